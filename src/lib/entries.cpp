@@ -1,8 +1,7 @@
-// What each game brings to the shell. A game that is not part of the program yet has a stand-in:
-// its title on its colour as the tile, an empty page with the close button.
+// What each game brings to the shell. A game whose package the build leaves out has a stand-in:
+// its id on black as the tile, an empty page with the close button.
 
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "gamekit/chrome.hpp"
@@ -17,22 +16,9 @@ namespace {
 
 constinit const qel_localization::Catalog kPendingTitles{"quindle_pending", "en", detail::pending_entries};
 
-// Whether the stand-ins' catalog has a title for the game: it has one for each game not yet built,
-// and none for a built game, whose package brings its own; a build that leaves the package out
-// shows the game's id instead. Every locale holds the same keys.
-bool has_pending_title(GameKind kind) {
-    const std::string key = "\ntitle_" + id(kind) + " =";
-    for (const qel_localization::CatalogEntry& entry : detail::pending_entries) {
-        if (entry.locale == kPendingTitles.default_locale) return entry.source.find(key) != std::string_view::npos;
-    }
-    return false;
-}
-
+// A game whose package the build leaves out is called by its id.
 LocalizedText pending_title(GameKind kind) {
-    if (!has_pending_title(kind)) {
-        return qel_localization_ui::localized(kPendingTitles, "title_unnamed").arg("id", id(kind));
-    }
-    return qel_localization_ui::localized(kPendingTitles, "title_" + id(kind));
+    return qel_localization_ui::localized(kPendingTitles, "title_unnamed").arg("id", id(kind));
 }
 
 BoxedPiece stand_in_tile(GameKind kind) {

@@ -29,8 +29,9 @@ std::set<G> visible(std::size_t players, bool filter_on) {
     return shown;
 }
 
-// The home grid's rule for each shape of player rule, through the stand-ins that carry them: which
-// counts show the tile, with the filter off (the count is then 1) and on.
+// The home grid's rule for each shape of player rule, through the games that carry them: which
+// counts show the tile, with the filter off (the count is then 1) and on. A game the build leaves out
+// is drawn for one player alone, so its case is skipped.
 TEST(VisibilityRule, EachShapeOfRuleForEveryCountWithTheFilterOnAndOff) {
     struct Case {
         G kind;
@@ -47,6 +48,7 @@ TEST(VisibilityRule, EachShapeOfRuleForEveryCountWithTheFilterOnAndOff) {
         {G::impostor, {}, {3, 4}},          // a party of three or four
     };
     for (const Case& each : cases) {
+        if (!descriptor_of(each.kind)) continue;
         for (std::size_t players = 0; players <= 5; ++players) {
             EXPECT_EQ(game_visible_for_players(each.kind, players, false), each.off.contains(players))
                 << id(each.kind) << ", " << players << " players, filter off";
@@ -57,16 +59,17 @@ TEST(VisibilityRule, EachShapeOfRuleForEveryCountWithTheFilterOnAndOff) {
     // At start (filter off, one player) the grid shows every game but the eight party games.
     const std::set<G> party = {G::charades,   G::samething, G::moles,     G::snakes,
                                G::paintfight, G::impostor,  G::fruitduel, G::basketball};
-    for (std::size_t i = 0; i < kGameCount; ++i) {
-        const G kind = static_cast<G>(i);
-        EXPECT_EQ(is_party_game(kind), party.contains(kind)) << id(kind);
-    }
     std::set<G> not_party;
     for (std::size_t i = 0; i < kGameCount; ++i) {
-        if (!party.contains(static_cast<G>(i))) not_party.insert(static_cast<G>(i));
+        const G kind = static_cast<G>(i);
+        const bool built = descriptor_of(kind) != nullptr;
+        EXPECT_EQ(is_party_game(kind), built && party.contains(kind)) << id(kind);
+        if (!built || !party.contains(kind)) not_party.insert(kind);
     }
     EXPECT_EQ(visible(1, false), not_party);
-    EXPECT_EQ(not_party.size(), 18u);
+    if (built_games().size() == kGameCount) {
+        EXPECT_EQ(not_party.size(), 18u);
+    }
     for (std::size_t players : {0u, 2u, 5u}) EXPECT_EQ(visible(players, false), std::set<G>{}) << players;
     EXPECT_EQ(visible(0, true), std::set<G>{});
     EXPECT_EQ(visible(5, true), std::set<G>{});
@@ -92,7 +95,7 @@ TEST(Routes, IdsRouteStringsAndRefusals) {
     EXPECT_EQ(ordered.size(), kGameCount);
 }
 
-// Every tile of the grid, a built game's or a stand-in's, has its id declared by the app.
+// Every tile of the grid, a built game's or one the build leaves out, has its id declared by the app.
 TEST(Routes, EveryGameHasItsTileIdDeclaredByTheApp) {
     const qel_core::element_id::DeclarationIndex& index = qel_core::element_id::declaration_index();
     ASSERT_TRUE(index.has_value()) << index.error();
@@ -107,15 +110,25 @@ TEST(Routes, EveryGameHasItsTileIdDeclaredByTheApp) {
     }
 }
 
-// A game's page argument and colour, from its stand-in's row until it is built and from its
-// descriptor after (below): the same facts either way.
+// A game's page argument and colour come from its descriptor (below); a game the build leaves out
+// is drawn black and its page takes nothing.
 TEST(Routes, PageArgumentsAndColours) {
-    EXPECT_EQ(count_argument(G::pool), CountArgument::Count);
-    EXPECT_EQ(count_argument(G::basketball), CountArgument::Count);
-    EXPECT_EQ(count_argument(G::charades), CountArgument::None);
-    EXPECT_EQ(count_argument(G::fruitmerge), CountArgument::None);
-    EXPECT_EQ(game_color(G::charades), (qel_core::Rgba{0.1, 0.07, 0.2, 1.0}));
-    EXPECT_EQ(game_color(G::buttonsoccer), (qel_core::Rgba{248 / 255.0, 152 / 255.0, 117 / 255.0, 1.0}));
+    struct Case {
+        G kind;
+        CountArgument count;
+    };
+    for (const Case& each : {Case{G::pool, CountArgument::Count}, Case{G::basketball, CountArgument::Count},
+                             Case{G::charades, CountArgument::None}, Case{G::fruitmerge, CountArgument::None}}) {
+        if (descriptor_of(each.kind)) {
+            EXPECT_EQ(count_argument(each.kind), each.count) << id(each.kind);
+        }
+    }
+    if (descriptor_of(G::charades)) {
+        EXPECT_EQ(game_color(G::charades), (qel_core::Rgba{0.1, 0.07, 0.2, 1.0}));
+    }
+    if (descriptor_of(G::buttonsoccer)) {
+        EXPECT_EQ(game_color(G::buttonsoccer), (qel_core::Rgba{248 / 255.0, 152 / 255.0, 117 / 255.0, 1.0}));
+    }
 }
 
 TEST(BuiltGames, EachDescriptorNamesAGameOnceAndSpeaksForIt) {
@@ -136,37 +149,34 @@ TEST(BuiltGames, EachDescriptorNamesAGameOnceAndSpeaksForIt) {
             }
         }
         EXPECT_TRUE(game->title && game->home_tile && game->open_screen) << game->id;
-        // Its facts are said once, by the game: no stand-in's row is left for it.
-        EXPECT_FALSE(has_stand_in_row(*kind)) << game->id;
         // A game with records has its place in the order they are reset, and only such a game.
         EXPECT_EQ(static_cast<bool>(game->reset_records), game->records_rank != 0) << game->id;
         GameEntry entry = game_entry(*kind);
         EXPECT_TRUE(entry.landed) << game->id;
         EXPECT_EQ(static_cast<bool>(entry.reset_records), static_cast<bool>(game->reset_records)) << game->id;
     }
-    // A game the build does not bring is a stand-in until it is built.
+    // A game the build leaves out is drawn black, for one player, without records.
     for (std::size_t i = 0; i < kGameCount; ++i) {
         const G kind = static_cast<G>(i);
         if (descriptor_of(kind)) continue;
-        EXPECT_TRUE(has_stand_in_row(kind)) << id(kind);
         EXPECT_FALSE(game_entry(kind).landed) << id(kind);
+        EXPECT_EQ(game_color(kind), (qel_core::Rgba{0, 0, 0, 1})) << id(kind);
+        EXPECT_EQ(count_argument(kind), CountArgument::None) << id(kind);
     }
 }
 
-// The games with records, built or stand-ins, in the order of their ranks: each rank held by one game.
+// The games with records in the order of their ranks: each rank held by one game.
 TEST(BuiltGames, RecordsAreResetInTheOrderOfTheirRanks) {
-    // The ranks of the games that keep records and are not built yet, as their stand-ins say them.
-    const auto stand_in_rank = [](G kind) -> std::uint8_t {
-        if (descriptor_of(kind)) return 0;
-        return kind == G::fruitmerge ? 1 : kind == G::charades ? 4 : 0;
-    };
     std::vector<std::uint8_t> ranks;
     for (G kind : record_keepers()) {
         const gamekit::GameDescriptor* game = descriptor_of(kind);
-        ranks.push_back(game ? game->records_rank : stand_in_rank(kind));
+        ASSERT_NE(game, nullptr) << id(kind) << ": records without a game";
+        ranks.push_back(game->records_rank);
     }
     ASSERT_GE(ranks.size(), 2u);
-    EXPECT_EQ(record_keepers().front(), G::fruitmerge);
+    if (descriptor_of(G::fruitmerge)) {
+        EXPECT_EQ(record_keepers().front(), G::fruitmerge);
+    }
     for (std::size_t i = 0; i < ranks.size(); ++i) {
         EXPECT_NE(ranks[i], 0) << id(record_keepers()[i]);
         if (i > 0) {
@@ -174,10 +184,11 @@ TEST(BuiltGames, RecordsAreResetInTheOrderOfTheirRanks) {
         }
     }
     std::size_t with_records = 0;
-    for (std::size_t i = 0; i < kGameCount; ++i) with_records += stand_in_rank(static_cast<G>(i)) != 0;
     for (const gamekit::GameDescriptor* game : built_games()) with_records += game->records_rank != 0;
     EXPECT_EQ(record_keepers().size(), with_records);
-    EXPECT_NE(std::find(record_keepers().begin(), record_keepers().end(), G::charades), record_keepers().end());
+    if (descriptor_of(G::charades)) {
+        EXPECT_NE(std::find(record_keepers().begin(), record_keepers().end(), G::charades), record_keepers().end());
+    }
 }
 
 TEST(GamesSeed, DecimalUnsignedWithBlanksAndOnePlus) {
@@ -219,8 +230,8 @@ TEST(AppCatalog, ThirteenLocalesInOrderEachWithEveryKey) {
     }
 }
 
-// The stand-in tiles' titles read in every language the program speaks, not in English alone; a
-// built game's title is its own, and the shell keeps none for it.
+// The title of a game whose package the build leaves out reads in every language the program
+// speaks; a built game's title is its own, and the shell keeps none for it.
 TEST(PendingTitles, EveryLocaleHasEveryTitleAndNoneOfABuiltGame) {
     constexpr std::array<std::string_view, 13> locales = {"ar", "de", "en", "es",    "fr", "hi",   "id",
                                                           "it", "ja", "ko", "pt-BR", "ru", "zh-CN"};
@@ -229,15 +240,7 @@ TEST(PendingTitles, EveryLocaleHasEveryTitleAndNoneOfABuiltGame) {
     std::set<std::string_view> seen;
     for (const qel_localization::CatalogEntry& entry : detail::pending_entries) seen.insert(entry.locale);
     EXPECT_EQ(seen, (std::set<std::string_view>(locales.begin(), locales.end())));
-    // Until the games are built, their titles are the shell's to say.
-    if (!descriptor_of(G::charades)) {
-        EXPECT_EQ(qel_localization::format_catalog(catalog, "de", "title_charades"), "Scharade");
-    }
-    if (!descriptor_of(G::pool)) {
-        EXPECT_EQ(qel_localization::format_catalog(catalog, "ja", "title_pool"), "ビリヤード");
-    }
-    // Every game the build does not bring reads a title: a stand-in's own, or, for a game of the
-    // table whose package the build leaves out, its id.
+    // Every game the build does not bring reads a title: its id.
     qel_test::on_fresh_thread([&catalog] {
         qel_localization::set_locale("en");
         for (std::size_t i = 0; i < kGameCount; ++i) {

@@ -15,6 +15,7 @@
 #include "qel_reactive/signal.hpp"
 #include "qel_test/with_tree.hpp"
 #include "quindle/app.hpp"
+#include "quindle/built_games.hpp"
 
 namespace quindle {
 namespace {
@@ -99,6 +100,9 @@ bool chip_selected(HomeRecordingTree& tree, std::size_t n) {
 }
 
 TEST(QuindleHome, TheFilterBarShowsWhileTheFilterIsOnAndItsChipsChooseTheTiles) {
+    // The counts below are those of the whole table of games; a build that leaves a package out
+    // shows that game for one player alone.
+    if (built_games().size() != kGameCount) GTEST_SKIP() << "a build without every game";
     qel_test::with_tree<HomeRecordingTree>([](HomeRecordingTree& tree, NodeId root) {
         auto state = fresh_home_state();
         qel_pieces::build(home_page(state, true), root);

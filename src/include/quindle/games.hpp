@@ -2,8 +2,8 @@
 // The games of the app: their kinds in route order, their ids (the route strings and module names),
 // their accent colours, the order of the home grid and the rule that says which tiles the home
 // screen offers for a player count. The kinds, ids and home order are the shell's own table; a game
-// that is part of the program says the rest itself (its descriptor), and the others are stand-ins
-// the shell describes. No tree, no GTK.
+// that is part of the program says the rest itself (its descriptor); one whose package the build
+// leaves out is drawn black under its id, for one player. No tree, no GTK.
 
 #include "gamekit/descriptor.hpp"
 #include "qel_core/tree/values.hpp"
@@ -98,8 +98,5 @@ CountArgument count_argument(GameKind kind);
 
 // The games that keep records, in the order their records are reset.
 std::vector<GameKind> record_keepers();
-
-// Whether the shell describes the game itself: a stand-in's row, for a game not yet in the program.
-bool has_stand_in_row(GameKind kind);
 
 }  // namespace quindle
