@@ -49,14 +49,7 @@ void read_members(Reader& reader, const std::array<std::string_view, N>& names, 
 }
 
 void read_four(Reader& reader, std::array<std::uint32_t, 4>& values) {
-    const std::size_t at = reader.value_offset();
-    reader.begin_array();
-    std::size_t count = 0;
-    while (reader.next_element()) {
-        if (count == values.size()) reader.fail_at(at, "expected an array of length 4");
-        values[count++] = reader.read_integer<std::uint32_t>();
-    }
-    if (count != values.size()) reader.fail_at(at, "expected an array of length 4");
+    values = Codec<std::array<std::uint32_t, 4>>::read(reader);
 }
 
 void write_four(Writer& writer, const std::array<std::uint32_t, 4>& values) {

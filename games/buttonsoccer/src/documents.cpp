@@ -17,23 +17,6 @@ using buttonsoccer::Formation;
 using buttonsoccer::Scores;
 using buttonsoccer::TrailPoint;
 
-namespace {
-
-// Reads the elements of an array of exactly `length` values, each with `element(index)`.
-template <class Element>
-void read_exactly(Reader& reader, std::size_t length, Element&& element) {
-    std::size_t at = reader.value_offset();
-    reader.begin_array();
-    std::size_t index = 0;
-    while (reader.next_element()) {
-        if (index == length) reader.fail_at(at, "expected an array of length " + std::to_string(length));
-        element(index++);
-    }
-    if (index != length) reader.fail_at(at, "expected an array of length " + std::to_string(length));
-}
-
-}  // namespace
-
 Scores Codec<Scores>::read(Reader& reader) {
     Scores scores;
     read_exactly(reader, scores.goals.size(),

@@ -79,15 +79,9 @@ namespace qel_json {
 using dotsboxes::SavedScores;
 
 SavedScores Codec<SavedScores>::read(Reader& reader) {
-    std::size_t at = reader.value_offset();
-    reader.begin_array();
     SavedScores scores;
-    std::size_t index = 0;
-    while (reader.next_element()) {
-        if (index == scores.values.size()) reader.fail_at(at, "expected an array of length 4");
-        scores.values[index++] = reader.read_integer<std::uint32_t>();
-    }
-    if (index != scores.values.size()) reader.fail_at(at, "expected an array of length 4");
+    read_exactly(reader, scores.values.size(),
+                 [&](std::size_t i) { scores.values[i] = reader.read_integer<std::uint32_t>(); });
     return scores;
 }
 

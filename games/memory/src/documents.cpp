@@ -48,14 +48,7 @@ constexpr std::array<bool, MemberCount> kRequired = {true,  true,  true, true, t
 
 template <class T, std::size_t N>
 void read_fixed(Reader& reader, std::array<T, N>& values) {
-    const std::size_t at = reader.value_offset();
-    reader.begin_array();
-    std::size_t count = 0;
-    while (reader.next_element()) {
-        if (count == N) reader.fail_at(at, "expected an array of length " + std::to_string(N));
-        values[count++] = Codec<T>::read(reader);
-    }
-    if (count != N) reader.fail_at(at, "expected an array of length " + std::to_string(N));
+    values = Codec<std::array<T, N>>::read(reader);
 }
 
 template <class T, std::size_t N>

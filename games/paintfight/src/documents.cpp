@@ -130,14 +130,7 @@ std::optional<Burst> read_burst(Reader& reader) {
 
 template <class T, std::size_t N, class ReadOne>
 void read_four(Reader& reader, std::array<T, N>& values, ReadOne&& read_one) {
-    const std::size_t at = reader.value_offset();
-    reader.begin_array();
-    std::size_t count = 0;
-    while (reader.next_element()) {
-        if (count == N) reader.fail_at(at, "expected an array of length " + std::to_string(N));
-        values[count++] = read_one();
-    }
-    if (count != N) reader.fail_at(at, "expected an array of length " + std::to_string(N));
+    read_exactly(reader, N, [&](std::size_t i) { values[i] = read_one(); });
 }
 
 void read_member(Reader& reader, Game& game, std::size_t member) {

@@ -41,14 +41,9 @@ bool Records::record(std::uint64_t size, std::uint32_t moves) {
 
 pipes::BestPerSize qel_json::Codec<pipes::BestPerSize>::read(Reader& reader) {
     pipes::BestPerSize result;
-    const std::size_t at = reader.value_offset();
-    reader.begin_array();
-    std::size_t count = 0;
-    while (reader.next_element()) {
-        if (count == result.values.size()) reader.fail_at(at, "expected an array of length 3");
-        result.values[count++] = Codec<std::optional<std::uint32_t>>::read(reader);
-    }
-    if (count != result.values.size()) reader.fail_at(at, "expected an array of length 3");
+    qel_json::read_exactly(reader, result.values.size(), [&](std::size_t i) {
+        result.values[i] = Codec<std::optional<std::uint32_t>>::read(reader);
+    });
     return result;
 }
 

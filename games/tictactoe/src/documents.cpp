@@ -50,14 +50,7 @@ template <class T, std::size_t N>
 struct qel_json::Codec<tictactoe::Fixed<T, N>> {
     static tictactoe::Fixed<T, N> read(Reader& reader) {
         tictactoe::Fixed<T, N> result;
-        std::size_t at = reader.value_offset();
-        reader.begin_array();
-        std::size_t count = 0;
-        while (reader.next_element()) {
-            if (count == N) reader.fail_at(at, "expected an array of length " + std::to_string(N));
-            result.values[count++] = Codec<T>::read(reader);
-        }
-        if (count != N) reader.fail_at(at, "expected an array of length " + std::to_string(N));
+        result.values = Codec<std::array<T, N>>::read(reader);
         return result;
     }
     static void write(Writer& writer, const tictactoe::Fixed<T, N>& array) {

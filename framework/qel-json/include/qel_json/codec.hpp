@@ -128,19 +128,26 @@ struct Codec<std::vector<T>> {
     }
 };
 
+// Reads an array of exactly `length` elements, each with `element(index)`; a shorter or longer
+// array is an error ("expected an array of length <length>", at the array).
+template <class Element>
+void read_exactly(Reader& reader, std::size_t length, Element&& element) {
+    const std::size_t at = reader.value_offset();
+    reader.begin_array();
+    std::size_t index = 0;
+    while (reader.next_element()) {
+        if (index == length) reader.fail_at(at, "expected an array of length " + std::to_string(length));
+        element(index++);
+    }
+    if (index != length) reader.fail_at(at, "expected an array of length " + std::to_string(length));
+}
+
 // A fixed-size array: exactly N elements, a shorter or longer array is an error.
 template <Codable T, std::size_t N>
 struct Codec<std::array<T, N>> {
     static std::array<T, N> read(Reader& reader) {
         std::array<T, N> values{};
-        const std::size_t at = reader.value_offset();
-        reader.begin_array();
-        std::size_t count = 0;
-        while (reader.next_element()) {
-            if (count == N) reader.fail_at(at, "expected an array of length " + std::to_string(N));
-            values[count++] = Codec<T>::read(reader);
-        }
-        if (count != N) reader.fail_at(at, "expected an array of length " + std::to_string(N));
+        read_exactly(reader, N, [&](std::size_t i) { values[i] = Codec<T>::read(reader); });
         return values;
     }
     static void write(Writer& writer, const std::array<T, N>& values) {

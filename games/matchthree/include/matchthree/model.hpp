@@ -213,14 +213,8 @@ template <>
 struct qel_json::Codec<matchthree::Stars> {
     static matchthree::Stars read(Reader& reader) {
         matchthree::Stars stars{};
-        std::size_t at = reader.value_offset();
-        reader.begin_array();
-        std::size_t count = 0;
-        while (reader.next_element()) {
-            if (count == matchthree::kLevelCount) reader.fail_at(at, "expected an array of length 6");
-            stars[count++] = Codec<std::uint8_t>::read(reader);
-        }
-        if (count != matchthree::kLevelCount) reader.fail_at(at, "expected an array of length 6");
+        read_exactly(reader, matchthree::kLevelCount,
+                     [&](std::size_t i) { stars[i] = Codec<std::uint8_t>::read(reader); });
         return stars;
     }
     static void write(Writer& writer, const matchthree::Stars& stars) {

@@ -69,15 +69,8 @@ struct Stats {
 template <class T>
 struct qel_json::Codec<solitaire::PerMode<T>> {
     static solitaire::PerMode<T> read(Reader& reader) {
-        std::size_t at = reader.value_offset();
         solitaire::PerMode<T> result;
-        reader.begin_array();
-        std::size_t count = 0;
-        while (reader.next_element()) {
-            if (count == 2) reader.fail_at(at, "expected an array of length 2");
-            result.values[count++] = Codec<T>::read(reader);
-        }
-        if (count != 2) reader.fail_at(at, "expected an array of length 2");
+        read_exactly(reader, 2, [&](std::size_t i) { result.values[i] = Codec<T>::read(reader); });
         return result;
     }
     static void write(Writer& writer, const solitaire::PerMode<T>& per_mode) {
