@@ -142,8 +142,16 @@ SampleRange sampled_pixels(double from, double to, int size) {
 // sprite shown at a third of its size ran cairo's downscaling filter over three times its pixels.
 // The copies go with the replay, so an image drawn once (a tile's picture) keeps no second copy.
 constexpr int kHalvings = 4;
+// The sampled part of an image (its rectangle in the image's pixels) halved `level` times.
+struct HalvedPart {
+    SampleRange columns;
+    SampleRange rows;
+    int level = 0;
+    qel::CairoSurface surface;
+};
 struct KeptSurfaces {
-    std::array<qel::CairoSurface, kHalvings + 1> levels{};
+    qel::CairoSurface whole;
+    std::vector<HalvedPart> halved;
 };
 struct ReplaySurfaces {
     std::vector<std::pair<ObjectRef, KeptSurfaces>> images;
@@ -159,45 +167,64 @@ KeptSurfaces& kept_surfaces(GdkPixbuf* pixbuf, KeptSurfaces& fallback) {
     return t_replay_surfaces->images.back().second;
 }
 
-// Level 0 is the pixbuf's own pixels; level k has half the width and height of level k - 1,
-// each pixel the average of the four it covers. Null when cairo could not make it.
-cairo_surface_t* pixbuf_surface(cairo_t* cr, GdkPixbuf* pixbuf, KeptSurfaces& kept, int level) {
-    qel::CairoSurface& slot = kept.levels[static_cast<std::size_t>(level)];
-    if (slot) return slot.get();
-    if (level == 0) {
-        cairo_save(cr);
-        gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
-        cairo_surface_t* image = nullptr;
-        if (cairo_pattern_get_surface(cairo_get_source(cr), &image) == CAIRO_STATUS_SUCCESS &&
-            cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
-            slot = qel::CairoSurface(cairo_surface_reference(image));
-        }
-        cairo_restore(cr);
-        return slot.get();
+// The pixbuf's own pixels as a cairo surface. Null when cairo could not make it.
+cairo_surface_t* whole_surface(cairo_t* cr, GdkPixbuf* pixbuf, KeptSurfaces& kept) {
+    if (kept.whole) return kept.whole.get();
+    cairo_save(cr);
+    gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
+    cairo_surface_t* image = nullptr;
+    if (cairo_pattern_get_surface(cairo_get_source(cr), &image) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        kept.whole = qel::CairoSurface(cairo_surface_reference(image));
     }
-    cairo_surface_t* larger = pixbuf_surface(cr, pixbuf, kept, level - 1);
-    if (larger == nullptr) return nullptr;
-    const int width = cairo_image_surface_get_width(larger) / 2;
-    const int height = cairo_image_surface_get_height(larger) / 2;
-    if (width < 1 || height < 1) return nullptr;
-    qel::CairoSurface halved(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    cairo_restore(cr);
+    return kept.whole.get();
+}
+
+// Half the width and height of `larger`, each pixel the average of the four it covers.
+qel::CairoSurface halved(cairo_surface_t* larger, int width, int height) {
+    qel::CairoSurface half(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width / 2, height / 2));
     {
-        qel::CairoContext draw(cairo_create(halved.get()));
+        qel::CairoContext draw(cairo_create(half.get()));
         cairo_scale(draw.get(), 0.5, 0.5);
         cairo_set_source_surface(draw.get(), larger, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(draw.get()), CAIRO_FILTER_GOOD);
         cairo_set_operator(draw.get(), CAIRO_OPERATOR_SOURCE);
         cairo_paint(draw.get());
     }
-    cairo_surface_flush(halved.get());
-    if (cairo_surface_status(halved.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-    slot = std::move(halved);
-    return slot.get();
+    cairo_surface_flush(half.get());
+    if (cairo_surface_status(half.get()) != CAIRO_STATUS_SUCCESS) return qel::CairoSurface();
+    return half;
 }
 
-// How many halvings the draw can use: as many as leave the image at least as large as it is shown
-// (at most four), and only where the sampled pixels' edges fall on whole pixels of the halved copy,
-// so that a sprite-sheet tile still takes nothing from its neighbours.
+// The sampled part halved `level` times (level 1 or more), made once a replay. Null when cairo could
+// not make it.
+cairo_surface_t* halved_part(cairo_t* cr, GdkPixbuf* pixbuf, KeptSurfaces& kept, SampleRange columns, SampleRange rows,
+                             int level) {
+    for (const HalvedPart& part : kept.halved) {
+        if (part.level == level && part.columns.first == columns.first && part.columns.last == columns.last &&
+            part.rows.first == rows.first && part.rows.last == rows.last) {
+            return part.surface.get();
+        }
+    }
+    cairo_surface_t* whole = whole_surface(cr, pixbuf, kept);
+    if (whole == nullptr) return nullptr;
+    int width = columns.last - columns.first;
+    int height = rows.last - rows.first;
+    qel::CairoSurface current(cairo_surface_create_for_rectangle(whole, columns.first, rows.first, width, height));
+    for (int step = 0; step < level && current; ++step) {
+        current = halved(current.get(), width, height);
+        width /= 2;
+        height /= 2;
+    }
+    if (!current) return nullptr;
+    kept.halved.push_back({columns, rows, level, std::move(current)});
+    return kept.halved.back().surface.get();
+}
+
+// How many halvings the draw can use: as many as leave the sampled part at least as large as it is
+// shown (at most four), and only while its width and height halve to whole pixels, so that no edge
+// row or column of a sprite-sheet tile is dropped or taken from its neighbour.
 int halvings_for(cairo_t* cr, SampleRange columns, SampleRange rows) {
     double ux = 1, uy = 0, vx = 0, vy = 1;
     cairo_user_to_device_distance(cr, &ux, &uy);
@@ -206,9 +233,7 @@ int halvings_for(cairo_t* cr, SampleRange columns, SampleRange rows) {
     int level = 0;
     while (level < kHalvings && std::isfinite(shown) && shown * static_cast<double>(2 << level) <= 1.0) {
         const int step = 2 << level;
-        if (columns.first % step != 0 || columns.last % step != 0 || rows.first % step != 0 || rows.last % step != 0) {
-            break;
-        }
+        if ((columns.last - columns.first) % step != 0 || (rows.last - rows.first) % step != 0) break;
         ++level;
     }
     return level;
@@ -223,17 +248,21 @@ bool set_sampled_source(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, Sam
     KeptSurfaces alone;
     KeptSurfaces& kept = kept_surfaces(pixbuf, alone);
     int level = halvings_for(cr, columns, rows);
-    cairo_surface_t* image = pixbuf_surface(cr, pixbuf, kept, level);
-    if (image == nullptr && level > 0) {
-        level = 0;
-        image = pixbuf_surface(cr, pixbuf, kept, 0);
+    qel::CairoSurface part;
+    if (level > 0) {
+        if (cairo_surface_t* small = halved_part(cr, pixbuf, kept, columns, rows, level)) {
+            part = qel::CairoSurface(cairo_surface_reference(small));
+        } else {
+            level = 0;
+        }
     }
-    if (image == nullptr) return false;
+    if (level == 0) {
+        cairo_surface_t* whole = whole_surface(cr, pixbuf, kept);
+        if (whole == nullptr) return false;
+        part = qel::CairoSurface(cairo_surface_create_for_rectangle(
+            whole, columns.first, rows.first, columns.last - columns.first, rows.last - rows.first));
+    }
     const int factor = 1 << level;
-    qel::CairoSurface whole(cairo_surface_reference(image));
-    qel::CairoSurface part(cairo_surface_create_for_rectangle(whole.get(), columns.first / factor, rows.first / factor,
-                                                              (columns.last - columns.first) / factor,
-                                                              (rows.last - rows.first) / factor));
     qel::CairoPattern pattern(cairo_pattern_create_for_surface(part.get()));
     cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
     // A halved copy is shown at between half and all of its size: sampling between its pixels is

@@ -119,7 +119,9 @@ void draw_fruit(canvas::Painter& painter, const Sheet& sheet, std::uint64_t kind
     // A turn by `angle` about (x, y).
     canvas::transform(painter, c, s, -s, c, x - c * x + s * y, y - s * x - c * y);
     const double column = static_cast<double>(kind % 4), row = static_cast<double>(kind / 4);
-    canvas::draw_image_part_alpha(painter, *sheet, {kCell * column, kCell * row, kCell, kCell},
+    // Four cells to a row: the board's sheet has cells of 256 pixels, the home tile's a smaller one.
+    const double cell = sheet->info().width > 0 ? sheet->info().width / 4 : kCell;
+    canvas::draw_image_part_alpha(painter, *sheet, {cell * column, cell * row, cell, cell},
                                   {x - r, y - r, 2 * r, 2 * r}, opacity);
     canvas::restore(painter);
 }

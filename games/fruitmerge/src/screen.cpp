@@ -153,6 +153,8 @@ BoxedPiece open_screen() {
     return board_game::screen(1, std::move(spec), std::make_shared<Screen>());
 }
 
-BoxedPiece home_tile() { return gamekit::decorate::picture_canvas("fruitmerge/fruits.png", draw_home_tile); }
+// The tile draws its four fruits from a smaller rendering of the same sheet: the home screen decodes
+// a sixteenth of the board's pixels at start.
+BoxedPiece home_tile() { return gamekit::decorate::picture_canvas("fruitmerge/fruits_tile.png", draw_home_tile); }
 
 }  // namespace fruitmerge
