@@ -8,7 +8,7 @@ data the pause card shows over the same table, the status line as it was left.""
 import shutil
 import tempfile
 
-from quindle_driver import Program, run, stored
+from quindle_driver import Program, run, stored, wait_until
 
 SEED = {"QEL_GAMES_SEED": "4242"}
 
@@ -68,6 +68,9 @@ def pool_plays_a_turn_against_the_computer_and_is_restored(binary):
             app.wait_for("pool_quit", 5)
             app.tap("pool_quit")
             app.wait_for("tile_pool")
+            # The page stores its match as it closes; on a slow machine the write may come a moment
+            # after the home screen shows, and the program must not be ended before it.
+            assert wait_until(lambda: stored(data, "save.pool.v1") is not None, 15), "nothing stored on close"
 
         match = stored(data, "save.pool.v1")
         assert match is not None, "the match was not stored when the game closed"
