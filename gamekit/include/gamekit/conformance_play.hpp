@@ -34,12 +34,25 @@ struct ScreenPlay {
     std::vector<qel_script::conformance::TestAction> steps;
 };
 
-namespace detail {
-
-inline qel_core::conformance::PendingResult run_action(const qel_core::conformance::TestDriver& driver,
-                                                       qel_script::conformance::TestAction action) {
+// One test action on the screen under test.
+inline qel_core::conformance::PendingResult run_step(const qel_core::conformance::TestDriver& driver,
+                                                     qel_script::conformance::TestAction action) {
     return (*driver)(qel_core::AnyValue(std::move(action)));
 }
+
+// The actions in order; the first that fails ends the run with its result.
+inline qel_core::conformance::PendingResult run_steps(qel_core::conformance::TestDriver driver,
+                                                      std::vector<qel_script::conformance::TestAction> actions) {
+    // Each action is a named local before it is awaited: the compiler destroys a temporary of a
+    // co_await expression twice.
+    for (qel_script::conformance::TestAction action : actions) {
+        qel_core::conformance::TestResult done = co_await run_step(driver, action);
+        if (!done) co_return done;
+    }
+    co_return qel_core::conformance::TestResult{};
+}
+
+namespace detail {
 
 inline qel_core::conformance::PendingResult play_steps(qel_core::conformance::TestDriver driver,
                                                        std::shared_ptr<const ScreenPlay> play) {
@@ -47,12 +60,8 @@ inline qel_core::conformance::PendingResult play_steps(qel_core::conformance::Te
     // Each action is a named local before it is awaited: the compiler destroys a temporary of a
     // co_await expression twice.
     TestAction help_done = qel_script::conformance::action::Tap{play->help_done};
-    (void)co_await run_action(driver, help_done);
-    for (TestAction action : play->steps) {
-        qel_core::conformance::TestResult done = co_await run_action(driver, action);
-        if (!done) co_return done;
-    }
-    co_return qel_core::conformance::TestResult{};
+    (void)co_await run_step(driver, help_done);
+    co_return co_await run_steps(driver, play->steps);
 }
 
 }  // namespace detail

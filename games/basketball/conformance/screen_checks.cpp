@@ -45,55 +45,46 @@ TestAction swipe_at_hoop() {
     return act::DragWithVelocity{"basketball_board", {ball.x, ball.y}, {aim.x, aim.y}, {0, -2400 * fit.s}};
 }
 
-PendingResult run(TestDriver driver, TestAction action) { return (*driver)(qel_core::AnyValue(std::move(action))); }
+using gamekit::conformance::run_step;
+using gamekit::conformance::run_steps;
 
 // Each action is a named local before it is awaited: the compiler destroys a temporary of a
 // co_await expression twice.
 PendingResult throws_and_pauses(TestDriver driver) {
     TestAction help_done = act::Tap{"basketball_help_done"};
-    (void)co_await run(driver, help_done);
-    const TestAction before[] = {act::AssertVisible{"basketball_board"}, act::AssertMissing{"basketball_menu"},
-                                 // The waiting ball needs a moment on the court before it can be thrown.
-                                 act::Pause{0.6}, act::Shot{"before-throw"}};
-    for (TestAction step : before) {
-        TestResult done = co_await run(driver, step);
-        if (!done) co_return done;
-    }
+    (void)co_await run_step(driver, help_done);
+    std::vector<TestAction> before = {act::AssertVisible{"basketball_board"}, act::AssertMissing{"basketball_menu"},
+                                      // The waiting ball needs a moment on the court before it can be thrown.
+                                      act::Pause{0.6}, act::Shot{"before-throw"}};
+    TestResult ready = co_await run_steps(driver, std::move(before));
+    if (!ready) co_return ready;
     TestAction swipe = swipe_at_hoop();
-    TestResult swiped = co_await run(driver, swipe);
+    TestResult swiped = co_await run_step(driver, swipe);
     if (!swiped) co_return swiped;
-    const TestAction after[] = {act::Pause{0.25},
-                                act::Shot{"in-flight"},
-                                act::Key{"Escape", std::string("basketball_board")},
-                                act::AssertVisible{"basketball_menu"},
-                                act::Tap{"basketball_settings"},
-                                act::Select{"basketball_difficulty", 2},
-                                act::Tap{"basketball_done"},
-                                act::AssertVisible{"basketball_resume"},
-                                act::WaitIdle{},
-                                act::Shot{"paused"}};
-    for (TestAction step : after) {
-        TestResult done = co_await run(driver, step);
-        if (!done) co_return done;
-    }
-    co_return TestResult{};
+    std::vector<TestAction> after = {act::Pause{0.25},
+                                     act::Shot{"in-flight"},
+                                     act::Key{"Escape", std::string("basketball_board")},
+                                     act::AssertVisible{"basketball_menu"},
+                                     act::Tap{"basketball_settings"},
+                                     act::Select{"basketball_difficulty", 2},
+                                     act::Tap{"basketball_done"},
+                                     act::AssertVisible{"basketball_resume"},
+                                     act::WaitIdle{},
+                                     act::Shot{"paused"}};
+    co_return co_await run_steps(driver, std::move(after));
 }
 
 PendingResult reopens_paused(TestDriver driver) {
-    const TestAction steps[] = {act::AssertVisible{"basketball_menu"},
-                                act::AssertVisible{"basketball_resume"},
-                                act::Pause{0.3},
-                                act::WaitIdle{},
-                                act::Shot{"reopened"},
-                                act::Tap{"basketball_resume"},
-                                act::AssertMissing{"basketball_menu"},
-                                act::Pause{0.3},
-                                act::Shot{"resumed"}};
-    for (TestAction step : steps) {
-        TestResult done = co_await run(driver, step);
-        if (!done) co_return done;
-    }
-    co_return TestResult{};
+    std::vector<TestAction> steps = {act::AssertVisible{"basketball_menu"},
+                                     act::AssertVisible{"basketball_resume"},
+                                     act::Pause{0.3},
+                                     act::WaitIdle{},
+                                     act::Shot{"reopened"},
+                                     act::Tap{"basketball_resume"},
+                                     act::AssertMissing{"basketball_menu"},
+                                     act::Pause{0.3},
+                                     act::Shot{"resumed"}};
+    co_return co_await run_steps(driver, std::move(steps));
 }
 
 void describe(qel_core::conformance::TestCase& test, PendingResult (*body)(TestDriver)) {

@@ -25,28 +25,14 @@ using qel_core::conformance::TestDriver;
 using qel_core::conformance::TestResult;
 using qel_script::conformance::TestAction;
 
-PendingResult duel_step(const TestDriver& driver, TestAction action) {
-    return gamekit::conformance::detail::run_action(driver, std::move(action));
-}
-
-// Each action is a named local before it is awaited: the compiler destroys a temporary of a
-// co_await expression twice.
-PendingResult duel_steps(TestDriver driver, std::vector<TestAction> actions) {
-    for (TestAction action : actions) {
-        TestResult done = co_await duel_step(driver, action);
-        if (!done) co_return done;
-    }
-    co_return TestResult{};
-}
-
 PendingResult plays_pauses_and_resumes(TestDriver driver) {
     // The instructions come up on a first visit only; a stored match opens paused.
     TestAction help_done = act::Tap{"fruitduel_help_done"};
-    (void)co_await duel_step(driver, help_done);
+    (void)co_await gamekit::conformance::run_step(driver, help_done);
     TestAction resume = act::Tap{"board_resume"};
-    (void)co_await duel_step(driver, resume);
+    (void)co_await gamekit::conformance::run_step(driver, resume);
     TestAction idle = act::WaitIdle{};
-    (void)co_await duel_step(driver, idle);
+    (void)co_await gamekit::conformance::run_step(driver, idle);
 
     std::optional<qel_core::NodeId> board = qel_core::tree::find_by_id("fruitduel_board");
     std::optional<qel_core::tree::Rect> frame = board ? qel_core::tree::element_frame(*board) : std::nullopt;
@@ -65,7 +51,7 @@ PendingResult plays_pauses_and_resumes(TestDriver driver) {
     playing.insert(playing.end(),
                    {act::Shot{"after-taps"}, act::Tap{"fruitduel_pause"}, act::AssertVisible{"board_pause_card"},
                     act::Pause{0.5}, act::WaitIdle{}, act::Shot{"paused"}});
-    TestResult played = co_await duel_steps(driver, std::move(playing));
+    TestResult played = co_await gamekit::conformance::run_steps(driver, std::move(playing));
     if (!played) co_return played;
 
     // Closing the screen stores the match (its save hook); the screen built again reads it back.
@@ -84,7 +70,7 @@ PendingResult plays_pauses_and_resumes(TestDriver driver) {
                                         act::AssertMissing{"board_pause_card"},
                                         act::Pause{0.5},
                                         act::Shot{"resumed"}};
-    co_return co_await duel_steps(driver, std::move(reopened));
+    co_return co_await gamekit::conformance::run_steps(driver, std::move(reopened));
 }
 
 }  // namespace

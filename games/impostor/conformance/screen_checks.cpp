@@ -26,20 +26,6 @@ using qel_core::conformance::TestDriver;
 using qel_core::conformance::TestResult;
 using qel_script::conformance::TestAction;
 
-PendingResult impostor_step(const TestDriver& driver, TestAction action) {
-    return gamekit::conformance::detail::run_action(driver, std::move(action));
-}
-
-// Each action is a named local before it is awaited: the compiler destroys a temporary of a
-// co_await expression twice.
-PendingResult impostor_steps(TestDriver driver, std::vector<TestAction> actions) {
-    for (TestAction action : actions) {
-        TestResult done = co_await impostor_step(driver, action);
-        if (!done) co_return done;
-    }
-    co_return TestResult{};
-}
-
 // The button is (or becomes, within the step's patience) enabled or disabled.
 TestAction enabled(std::string id, bool on) {
     act::AssertNative check;
@@ -64,9 +50,9 @@ std::vector<TestAction> hold_card(double seconds) {
 PendingResult plays_a_round_and_reopens(TestDriver driver) {
     // The instructions come up on a first visit only.
     TestAction help_done = act::Tap{"impostor_help_done"};
-    (void)co_await impostor_step(driver, help_done);
+    (void)co_await gamekit::conformance::run_step(driver, help_done);
     TestAction idle = act::WaitIdle{};
-    (void)co_await impostor_step(driver, idle);
+    (void)co_await gamekit::conformance::run_step(driver, idle);
 
     std::vector<TestAction> round = {act::AssertMissing{"impostor_resume"}, act::AssertVisible{"impostor_reveal"},
                                      enabled("impostor_next", false)};
@@ -82,13 +68,13 @@ PendingResult plays_a_round_and_reopens(TestDriver driver) {
          act::AssertVisible{"impostor_vote:1"}, enabled("impostor_confirm", false), act::Tap{"impostor_vote:1"},
          enabled("impostor_confirm", true), act::Tap{"impostor_confirm"}, act::AssertVisible{"impostor_next_round"},
          act::Shot{"result"}, act::Tap{"impostor_next_round"}, act::AssertVisible{"impostor_reveal"}});
-    TestResult played = co_await impostor_steps(driver, std::move(round));
+    TestResult played = co_await gamekit::conformance::run_steps(driver, std::move(round));
     if (!played) co_return played;
 
     // Player 1 of the new round sees the card, then the group leaves.
     std::vector<TestAction> second = hold_card(0.4);
     second.push_back(enabled("impostor_next", true));
-    TestResult seen = co_await impostor_steps(driver, std::move(second));
+    TestResult seen = co_await gamekit::conformance::run_steps(driver, std::move(second));
     if (!seen) co_return seen;
 
     // Closing the screen stores the match (its save hook); the screen built again reads it back.
@@ -105,7 +91,7 @@ PendingResult plays_a_round_and_reopens(TestDriver driver) {
                                         enabled("impostor_next", true),
                                         act::Tap{"impostor_next"},
                                         enabled("impostor_next", false)};
-    co_return co_await impostor_steps(driver, std::move(reopened));
+    co_return co_await gamekit::conformance::run_steps(driver, std::move(reopened));
 }
 
 }  // namespace

@@ -31,10 +31,6 @@ using qel_script::conformance::TestAction;
 // The countdown of a new match, with room for a slow first frame.
 constexpr double kCountdownWait = 3.4;
 
-PendingResult run(const TestDriver& driver, TestAction action) {
-    return (*driver)(qel_core::AnyValue(std::move(action)));
-}
-
 // The steps of the first case, worked out once the screen is up: the field of a new match is the
 // seed's (the program runs these cases with a fixed seed), so the first player's mole stands in a
 // known hole until it has been up 1.4 s.
@@ -82,30 +78,21 @@ std::vector<TestAction> pointer_steps() {
 
 PendingResult play_a_point(TestDriver driver) {
     TestAction done = act::Tap{"moles_help_done"};
-    (void)co_await run(driver, done);
-    for (TestAction step : point_steps()) {
-        TestResult result = co_await run(driver, step);
-        if (!result) co_return result;
-    }
-    const std::vector<TestAction> pointer = pointer_steps();
+    (void)co_await gamekit::conformance::run_step(driver, done);
+    TestResult played = co_await gamekit::conformance::run_steps(driver, point_steps());
+    if (!played) co_return played;
+    // The field's frame is read once the steps before have run: the board is laid out by then.
+    std::vector<TestAction> pointer = pointer_steps();
     if (pointer.empty()) co_return std::unexpected(std::string("the field has no frame to touch"));
-    for (TestAction step : pointer) {
-        TestResult result = co_await run(driver, step);
-        if (!result) co_return result;
-    }
-    co_return TestResult{};
+    co_return co_await gamekit::conformance::run_steps(driver, std::move(pointer));
 }
 
 PendingResult resume_the_stored_match(TestDriver driver) {
-    const std::vector<TestAction> steps = {
+    std::vector<TestAction> steps = {
         act::AssertVisible{"moles_menu"}, act::AssertVisible{"moles_resume"}, act::Shot{"reopened"},
         act::Tap{"moles_resume"},         act::AssertMissing{"moles_menu"},
     };
-    for (TestAction step : steps) {
-        TestResult result = co_await run(driver, step);
-        if (!result) co_return result;
-    }
-    co_return TestResult{};
+    co_return co_await gamekit::conformance::run_steps(driver, std::move(steps));
 }
 
 void describe(TestCase& test, PendingResult (*body)(TestDriver)) {

@@ -50,15 +50,6 @@ std::optional<qel_script_protocol::Point> board_point(Vec2 at) {
     return qel_script_protocol::Point{point.x, point.y};
 }
 
-// Runs the actions in order; the first that fails ends the case.
-PendingResult run_all(TestDriver driver, std::vector<TestAction> actions) {
-    for (TestAction action : actions) {
-        TestResult done = co_await gamekit::conformance::detail::run_action(driver, action);
-        if (!done) co_return done;
-    }
-    co_return TestResult{};
-}
-
 void describe(qel_core::conformance::TestCase& test, std::uint64_t players,
               std::function<PendingResult(TestDriver)> body) {
     test.proves = {"game:paintfight"};
@@ -70,14 +61,14 @@ void describe(qel_core::conformance::TestCase& test, std::uint64_t players,
 PendingResult steer_and_pause(TestDriver driver) {
     // The instructions show on the first visit only; a store that has seen them opens the board.
     TestAction done = act::Tap{"paintfight_help_done"};
-    (void)co_await gamekit::conformance::detail::run_action(driver, done);
+    (void)co_await gamekit::conformance::run_step(driver, done);
     // Each list is a named local before it is awaited: the compiler mishandles a braced temporary in a
     // co_await expression.
     std::vector<TestAction> by_key = {act::AssertVisible{kBoard},         act::AssertVisible{"paintfight_status"},
                                       act::Pause{kCountdownWait},         act::Shot{"before-paint"},
                                       act::KeyPhase{"d", "down", kBoard}, act::Pause{1.0},
                                       act::KeyPhase{"d", "up", kBoard}};
-    TestResult ready = co_await run_all(driver, std::move(by_key));
+    TestResult ready = co_await gamekit::conformance::run_steps(driver, std::move(by_key));
     if (!ready) co_return ready;
     const auto centre = board_point(gamekit::arena_input::kJoystickCentres[0]);
     const auto aside = board_point(
@@ -91,7 +82,7 @@ PendingResult steer_and_pause(TestDriver driver) {
                                            act::Key{"Escape", kBoard},
                                            act::AssertVisible{"paintfight_menu"},
                                            act::Shot{"paused"}};
-    co_return co_await run_all(driver, std::move(by_joystick));
+    co_return co_await gamekit::conformance::run_steps(driver, std::move(by_joystick));
 }
 
 PendingResult reopen_paused(TestDriver driver) {
@@ -110,12 +101,12 @@ PendingResult reopen_paused(TestDriver driver) {
                                        act::Pause{0.5},
                                        act::Key{"Escape", kBoard},
                                        act::AssertVisible{"paintfight_menu"}};
-    co_return co_await run_all(driver, std::move(resumed));
+    co_return co_await gamekit::conformance::run_steps(driver, std::move(resumed));
 }
 
 PendingResult two_seats_at_once(TestDriver driver) {
     TestAction done = act::Tap{"paintfight_help_done"};
-    (void)co_await gamekit::conformance::detail::run_action(driver, done);
+    (void)co_await gamekit::conformance::run_step(driver, done);
     std::vector<TestAction> both = {act::AssertMissing{"paintfight_menu"},
                                     act::Pause{kCountdownWait},
                                     act::Shot{"two-before"},
@@ -125,7 +116,7 @@ PendingResult two_seats_at_once(TestDriver driver) {
                                     act::KeyPhase{"w", "up", kBoard},
                                     act::KeyPhase{"ArrowDown", "up", kBoard},
                                     act::Shot{"two-after"}};
-    co_return co_await run_all(driver, std::move(both));
+    co_return co_await gamekit::conformance::run_steps(driver, std::move(both));
 }
 
 }  // namespace

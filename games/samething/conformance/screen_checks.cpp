@@ -37,20 +37,6 @@ using qel_script::conformance::TestAction;
 
 constexpr const char* kBoard = "samething_board";
 
-PendingResult same_thing_step(const TestDriver& driver, TestAction action) {
-    return gamekit::conformance::detail::run_action(driver, std::move(action));
-}
-
-// Each action is a named local before it is awaited: the compiler destroys a temporary of a
-// co_await expression twice.
-PendingResult same_thing_steps(TestDriver driver, std::vector<TestAction> actions) {
-    for (TestAction action : actions) {
-        TestResult done = co_await same_thing_step(driver, action);
-        if (!done) co_return done;
-    }
-    co_return TestResult{};
-}
-
 // The board's accessible value, the scores as a screen reader hears them.
 std::string board_value() {
     std::optional<qel_core::NodeId> board = qel_core::tree::find_by_id(kBoard);
@@ -88,11 +74,11 @@ PendingResult until_value(TestDriver driver, std::string wanted, double seconds,
         if (board_value() == wanted) co_return TestResult{};
         if (point) {
             std::vector<TestAction> press = press_at(*point);
-            TestResult pressed = co_await same_thing_steps(driver, std::move(press));
+            TestResult pressed = co_await gamekit::conformance::run_steps(driver, std::move(press));
             if (!pressed) co_return pressed;
         }
         TestAction pause = act::Pause{0.1};
-        (void)co_await same_thing_step(driver, pause);
+        (void)co_await gamekit::conformance::run_step(driver, pause);
     }
     if (board_value() == wanted) co_return TestResult{};
     co_return std::unexpected("the board reads \"" + board_value() + "\", not \"" + wanted + "\"");
@@ -101,9 +87,9 @@ PendingResult until_value(TestDriver driver, std::string wanted, double seconds,
 PendingResult plays_against_the_computer(TestDriver driver) {
     // The instructions come up on a first visit only.
     TestAction help_done = act::Tap{"samething_help_done"};
-    (void)co_await same_thing_step(driver, help_done);
+    (void)co_await gamekit::conformance::run_step(driver, help_done);
     TestAction idle = act::WaitIdle{};
-    (void)co_await same_thing_step(driver, idle);
+    (void)co_await gamekit::conformance::run_step(driver, idle);
 
     // The match the screen dealt from the program's seed, followed step by step.
     Game match = Game::create(1, gamekit::seed());
@@ -111,13 +97,13 @@ PendingResult plays_against_the_computer(TestDriver driver) {
     if (!answer) co_return std::unexpected(std::string("no board shown"));
     std::vector<TestAction> first = {act::AssertMissing{"board_pause_card"}, act::Shot{"dealt"}};
     for (TestAction& press : press_at(*answer)) first.push_back(std::move(press));
-    TestResult played = co_await same_thing_steps(driver, std::move(first));
+    TestResult played = co_await gamekit::conformance::run_steps(driver, std::move(first));
     if (!played) co_return played;
     const std::string first_point = "Player 1: 1 · Computer: 0";
     played = co_await until_value(driver, first_point, 5, std::nullopt);
     if (!played) co_return played;
     TestAction revealed = act::Shot{"found"};
-    (void)co_await same_thing_step(driver, revealed);
+    (void)co_await gamekit::conformance::run_step(driver, revealed);
 
     // The reveal ends in the next deal; a wrong picture of it, pressed until the new pair is down,
     // gives the computer its point.
@@ -134,14 +120,14 @@ PendingResult plays_against_the_computer(TestDriver driver) {
     played = co_await until_value(driver, computer_given, 10, wrong);
     if (!played) co_return played;
     TestAction missed = act::Shot{"missed"};
-    (void)co_await same_thing_step(driver, missed);
+    (void)co_await gamekit::conformance::run_step(driver, missed);
 
     // The computer finds the picture on its own within its wait.
     const std::string computer_found = "Player 1: 1 · Computer: 2";
     played = co_await until_value(driver, computer_found, 15, std::nullopt);
     if (!played) co_return played;
     std::vector<TestAction> settle = {act::Pause{1.2}, act::WaitIdle{}, act::Shot{"computer-scored"}};
-    played = co_await same_thing_steps(driver, std::move(settle));
+    played = co_await gamekit::conformance::run_steps(driver, std::move(settle));
     if (!played) co_return played;
 
     // Closing the screen stores the match (its save hook); the screen built again reads it back.
@@ -151,12 +137,12 @@ PendingResult plays_against_the_computer(TestDriver driver) {
     qel_reactive::flush();
     std::vector<TestAction> reopened = {act::WaitIdle{}, act::AssertVisible{"board_pause_card"},
                                         act::AssertVisible{"board_resume"}, act::Shot{"reopened"}};
-    played = co_await same_thing_steps(driver, std::move(reopened));
+    played = co_await gamekit::conformance::run_steps(driver, std::move(reopened));
     if (!played) co_return played;
     if (board_value() != computer_found)
         co_return std::unexpected("reopened, the board reads \"" + board_value() + "\"");
     std::vector<TestAction> resumed = {act::Tap{"board_resume"}, act::AssertMissing{"board_pause_card"}};
-    co_return co_await same_thing_steps(driver, std::move(resumed));
+    co_return co_await gamekit::conformance::run_steps(driver, std::move(resumed));
 }
 
 }  // namespace

@@ -49,14 +49,6 @@ std::optional<Point> joystick_point(double dx, double dy) {
     return Point{fit->x + (centre.x + dx) * fit->scale, fit->y + (centre.y + dy) * fit->scale};
 }
 
-PendingResult run_all(TestDriver driver, std::vector<TestAction> actions) {
-    for (TestAction action : actions) {
-        TestResult done = co_await gamekit::conformance::detail::run_action(driver, action);
-        if (!done) co_return done;
-    }
-    co_return TestResult{};
-}
-
 // The countdown, then each pair of keys held together for a moment.
 std::vector<TestAction> into_play(std::vector<std::pair<std::string, std::string>> held) {
     std::vector<TestAction> actions = {act::Pause{kCountdownWait}};
@@ -96,8 +88,8 @@ std::optional<std::vector<TestAction>> drag_and_pause() {
 // Done on the instructions, which show on a first visit only: its result is not checked.
 PendingResult after_instructions(TestDriver driver, std::vector<TestAction> actions) {
     TestAction done = act::Tap{"snakes_help_done"};
-    (void)co_await gamekit::conformance::detail::run_action(driver, done);
-    co_return co_await run_all(driver, std::move(actions));
+    (void)co_await gamekit::conformance::run_step(driver, done);
+    co_return co_await gamekit::conformance::run_steps(driver, std::move(actions));
 }
 
 PendingResult steer_and_pause(TestDriver driver) {
@@ -109,7 +101,7 @@ PendingResult steer_and_pause(TestDriver driver) {
     // Seat 0's joystick, held and dragged up and to the left, then let go.
     std::optional<std::vector<TestAction>> drag = drag_and_pause();
     if (!drag) co_return TestResult(std::unexpected(std::string("the board has no size")));
-    co_return co_await run_all(driver, std::move(*drag));
+    co_return co_await gamekit::conformance::run_steps(driver, std::move(*drag));
 }
 
 void describe(qel_core::conformance::TestCase& test, std::size_t players) {
@@ -140,7 +132,7 @@ void snakes_reopens_paused_from_the_stored_match(qel_core::conformance::TestCase
         act::AssertText{"snakes_status", "Everyone plays"},
     };
     test.body = std::make_shared<const std::function<PendingResult(TestDriver)>>(
-        [actions](TestDriver driver) { return run_all(std::move(driver), actions); });
+        [actions](TestDriver driver) { return gamekit::conformance::run_steps(std::move(driver), actions); });
 }
 
 void snakes_two_players_steer_at_once(qel_core::conformance::TestCase& test) {
