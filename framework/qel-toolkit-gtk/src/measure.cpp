@@ -60,8 +60,10 @@ std::pair<int, int> unrequested_natural_size(GtkWidget* view, int for_width = -1
 }  // namespace
 
 qel_spec::TextMetrics measure_text(std::string_view text, const CanvasTextStyle& style, double size) {
+    // Measured as it is drawn: laid out at the canvas's layout size and scaled.
+    const bool scaled = size > 0 && std::isfinite(size);
     PangoContext* context = measuring_context();
-    FontDescription font = font_description(style, size);
+    FontDescription font = font_description(style, scaled ? kCanvasLayoutSize : size);
     Layout layout(pango_layout_new(context));
     pango_layout_set_font_description(layout.get(), font.get());
     pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
@@ -79,9 +81,9 @@ qel_spec::TextMetrics measure_text(std::string_view text, const CanvasTextStyle&
     pango_layout_get_extents(capital.get(), &capital_ink, nullptr);
     const int cap_height = pango_layout_get_baseline(capital.get()) - capital_ink.y;
 
-    constexpr double kUnit = PANGO_SCALE;
-    return qel_spec::TextMetrics{ink.x / kUnit,         ink.y / kUnit,          ink.width / kUnit, ink.height / kUnit,
-                                 logical.width / kUnit, logical.height / kUnit, baseline / kUnit,  cap_height / kUnit};
+    const double unit = scaled ? PANGO_SCALE * kCanvasLayoutSize / size : PANGO_SCALE;
+    return qel_spec::TextMetrics{ink.x / unit,         ink.y / unit,          ink.width / unit, ink.height / unit,
+                                 logical.width / unit, logical.height / unit, baseline / unit,  cap_height / unit};
 }
 
 std::pair<double, double> measure_label(GtkWidget* view, std::optional<double> proposed_width) {

@@ -322,9 +322,16 @@ ReplayImages::~ReplayImages() {
 }
 
 void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const PendingModifiers& pending) {
+    // The factor from the layout's size to the size shown; text at no size shows nothing.
+    const double factor = r.a5 / kCanvasLayoutSize;
+    if (!(factor > 0) || !std::isfinite(factor)) return;
     set_source_packed(cr, decode_color(r.a8));
-    ObjectRef layout = ObjectRef::adopt(pango_layout_new(canvas_text_context(cr)));
-    FontDescription font = font_description(pending.text_style.value_or(CanvasTextStyle{}), r.a5);
+    // The layout keeps the target's font options but not the transformation: the glyphs are placed
+    // in the layout's own units and cairo draws them through the whole transformation below.
+    PangoContext* context = canvas_text_context(cr);
+    pango_context_set_matrix(context, nullptr);
+    ObjectRef layout = ObjectRef::adopt(pango_layout_new(context));
+    FontDescription font = font_description(pending.text_style.value_or(CanvasTextStyle{}), kCanvasLayoutSize);
     pango_layout_set_font_description(layout.as<PangoLayout>(), font.get());
     pango_layout_set_single_paragraph_mode(layout.as<PangoLayout>(), TRUE);
     int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
@@ -335,17 +342,22 @@ void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const Pe
     if (horizontal != 0 || vertical != 0) {
         PangoRectangle logical;
         pango_layout_get_extents(layout.as<PangoLayout>(), nullptr, &logical);
-        double width = logical.width / static_cast<double>(PANGO_SCALE);
-        double height = logical.height / static_cast<double>(PANGO_SCALE);
-        double baseline = pango_layout_get_baseline(layout.as<PangoLayout>()) / static_cast<double>(PANGO_SCALE);
+        const double unit = factor / PANGO_SCALE;
+        double width = logical.width * unit;
+        double height = logical.height * unit;
+        double baseline = pango_layout_get_baseline(layout.as<PangoLayout>()) * unit;
         if (horizontal == 1) x -= width / 2;
         if (horizontal == 2) x -= width;
         if (vertical == 1) y -= height / 2;
         if (vertical == 2) y -= baseline;
         if (vertical == 3) y -= height;
     }
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout.as<PangoLayout>());
+    cairo_save(cr);
+    if (try_translate(cr, x, y) && try_scale(cr, factor, factor)) {
+        cairo_move_to(cr, 0, 0);
+        pango_cairo_show_layout(cr, layout.as<PangoLayout>());
+    }
+    cairo_restore(cr);
     cairo_new_path(cr);
 }
 

@@ -284,7 +284,9 @@ BoxedPiece open_screen() {
 }
 
 BoxedPiece home_tile() {
-    return Decorated(gamekit::decorate::canvas_of(draw_tile))
+    // The board `draw_tile` draws, rendered at the tile's size when the game is built
+    // (tools/tile_art.cpp): the same picture, without its shapes drawn again at every start.
+    return Decorated(gamekit::decorate::picture_canvas("matchthree/tile.png", draw_tile_picture))
         .background(Rgba{24.0 / 255, 19.0 / 255, 46.0 / 255, 1})
         .boxed();
 }

@@ -187,4 +187,10 @@ using FontDescription = qel::CHandle<PangoFontDescription, &pango_font_descripti
 // The Pango font of `style` at `size` user-space units.
 FontDescription font_description(const CanvasTextStyle& style, double size);
 
+// Canvas text is laid out at this size and scaled to the size asked for. Pango sorts the system's
+// fonts again for every size it is asked for (in a thread of its own each time), and a screen of
+// drawings asks for dozens of fractional sizes; at one size it sorts once per family and weight.
+// Glyphs are still rasterised by cairo at the size they are shown.
+inline constexpr double kCanvasLayoutSize = 32;
+
 }  // namespace qel_toolkit_gtk
