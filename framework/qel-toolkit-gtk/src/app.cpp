@@ -149,6 +149,12 @@ void on_startup(GApplication*) {
                                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
     follow_layout_direction();
+    // GTK began reading the icon theme's folders in a thread of its own when it opened the display;
+    // the icon resources the application and libadwaita added since made it drop what it had read,
+    // and the window's first icons would read it all again on this thread, before the first frame.
+    // Told that the theme setting changed (its value stays), the theme reads them again in its
+    // thread, now with every resource in place.
+    if (settings != nullptr) g_object_notify(G_OBJECT(settings), "gtk-icon-theme-name");
 }
 
 void verify_font_families(GtkWidget* window) {

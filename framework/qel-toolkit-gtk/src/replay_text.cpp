@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -95,17 +96,64 @@ std::optional<std::string> interface_font_family() {
     return cache.family;
 }
 
-// One Pango context per thread for canvas text, brought up to date with the cairo context (its
-// transformation and target's font options) before each layout: the same as a context made for
-// the text alone, without making one per text.
-PangoContext* canvas_text_context(cairo_t* cr) {
-    thread_local ObjectRef context;
-    PangoFontMap* font_map = pango_cairo_font_map_get_default();
-    if (!context || pango_context_get_font_map(context.as<PangoContext>()) != font_map) {
-        context = ObjectRef::adopt(pango_font_map_create_context(font_map));
+// Canvas text of one thread: one Pango context, brought up to date with the target's font options
+// before each text, and the layouts made in it. The layouts are kept by font and text: a board
+// draws the same few numbers in every cell and again at every frame, and each layout shaped its
+// text anew. A layout is made at the one layout size and shown at any size through the cairo
+// transformation, so one layout serves a text at every size. The context keeps no transformation:
+// Pango lays a kept layout out again by itself when the context's font options change.
+struct LayoutKey {
+    FontDescription font;
+    std::string text;
+};
+struct LayoutKeyHash {
+    std::size_t operator()(const LayoutKey& key) const {
+        return std::hash<std::string>{}(key.text) * 31 + pango_font_description_hash(key.font.get());
     }
-    pango_cairo_update_context(cr, context.as<PangoContext>());
-    return context.as<PangoContext>();
+};
+struct LayoutKeyEqual {
+    bool operator()(const LayoutKey& a, const LayoutKey& b) const {
+        return a.text == b.text && pango_font_description_equal(a.font.get(), b.font.get()) != FALSE;
+    }
+};
+// Enough for every text of a busy frame; past it the kept layouts are dropped and made again.
+constexpr std::size_t kKeptLayouts = 512;
+struct CanvasText {
+    ObjectRef context;
+    std::unordered_map<LayoutKey, ObjectRef, LayoutKeyHash, LayoutKeyEqual> layouts;
+};
+
+CanvasText& canvas_text(cairo_t* cr) {
+    thread_local CanvasText text;
+    PangoFontMap* font_map = pango_cairo_font_map_get_default();
+    if (!text.context || pango_context_get_font_map(text.context.as<PangoContext>()) != font_map) {
+        text.layouts.clear();
+        text.context = ObjectRef::adopt(pango_font_map_create_context(font_map));
+    }
+    // The target's font options, as a context made for the text alone would take them; setting
+    // options equal to the current ones leaves the context and its layouts as they are.
+    qel::CHandle<cairo_font_options_t, &cairo_font_options_destroy> options(cairo_font_options_create());
+    cairo_surface_get_font_options(cairo_get_target(cr), options.get());
+    qel::CHandle<cairo_font_options_t, &cairo_font_options_destroy> own(cairo_font_options_create());
+    cairo_get_font_options(cr, own.get());
+    cairo_font_options_merge(options.get(), own.get());
+    pango_cairo_context_set_font_options(text.context.as<PangoContext>(), options.get());
+    return text;
+}
+
+// The layout of `text` in `font`, made in the thread's context or kept from an earlier draw.
+PangoLayout* canvas_layout(CanvasText& canvas, FontDescription font, std::string_view text) {
+    LayoutKey key{std::move(font), std::string(text)};
+    if (auto kept = canvas.layouts.find(key); kept != canvas.layouts.end()) return kept->second.as<PangoLayout>();
+    if (canvas.layouts.size() >= kKeptLayouts) canvas.layouts.clear();
+    ObjectRef layout = ObjectRef::adopt(pango_layout_new(canvas.context.as<PangoContext>()));
+    pango_layout_set_font_description(layout.as<PangoLayout>(), key.font.get());
+    pango_layout_set_single_paragraph_mode(layout.as<PangoLayout>(), TRUE);
+    int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+    pango_layout_set_text(layout.as<PangoLayout>(), text.empty() ? "" : text.data(), length);
+    auto [placed, inserted] = canvas.layouts.emplace(std::move(key), std::move(layout));
+    (void)inserted;
+    return placed->second.as<PangoLayout>();
 }
 
 thread_local ImagePixbufLookup t_image_lookup;
@@ -328,24 +376,18 @@ void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const Pe
     set_source_packed(cr, decode_color(r.a8));
     // The layout keeps the target's font options but not the transformation: the glyphs are placed
     // in the layout's own units and cairo draws them through the whole transformation below.
-    PangoContext* context = canvas_text_context(cr);
-    pango_context_set_matrix(context, nullptr);
-    ObjectRef layout = ObjectRef::adopt(pango_layout_new(context));
-    FontDescription font = font_description(pending.text_style.value_or(CanvasTextStyle{}), kCanvasLayoutSize);
-    pango_layout_set_font_description(layout.as<PangoLayout>(), font.get());
-    pango_layout_set_single_paragraph_mode(layout.as<PangoLayout>(), TRUE);
-    int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
-    pango_layout_set_text(layout.as<PangoLayout>(), text.empty() ? "" : text.data(), length);
+    PangoLayout* layout = canvas_layout(
+        canvas_text(cr), font_description(pending.text_style.value_or(CanvasTextStyle{}), kCanvasLayoutSize), text);
 
     double x = r.a1, y = r.a2;
     auto [horizontal, vertical] = qel_spec::decode_text_alignment(r.a6);
     if (horizontal != 0 || vertical != 0) {
         PangoRectangle logical;
-        pango_layout_get_extents(layout.as<PangoLayout>(), nullptr, &logical);
+        pango_layout_get_extents(layout, nullptr, &logical);
         const double unit = factor / PANGO_SCALE;
         double width = logical.width * unit;
         double height = logical.height * unit;
-        double baseline = pango_layout_get_baseline(layout.as<PangoLayout>()) * unit;
+        double baseline = pango_layout_get_baseline(layout) * unit;
         if (horizontal == 1) x -= width / 2;
         if (horizontal == 2) x -= width;
         if (vertical == 1) y -= height / 2;
@@ -355,7 +397,7 @@ void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const Pe
     cairo_save(cr);
     if (try_translate(cr, x, y) && try_scale(cr, factor, factor)) {
         cairo_move_to(cr, 0, 0);
-        pango_cairo_show_layout(cr, layout.as<PangoLayout>());
+        pango_cairo_show_layout(cr, layout);
     }
     cairo_restore(cr);
     cairo_new_path(cr);

@@ -2,7 +2,9 @@
 
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -187,6 +189,51 @@ TEST(CanvasText, CastsAShadowLikeAnyDrawingRecord) {
                       .text("Hello"));
     EXPECT_GT(canvas.inked(0, 0, 200, 45), 50);
     EXPECT_EQ(canvas.inked(0, 0, 200, 45), canvas.inked(0, 50, 200, 95));
+}
+
+// A text is laid out once and its layout kept for the next time it is drawn; drawn again at another
+// size, or onto a target with other font options, it draws what it draws the first time (a thread
+// of its own keeps no layouts yet).
+TEST(CanvasText, ATextDrawnAgainDrawsAsItsFirstDrawing) {
+    auto draw = [](double size, bool antialiased) {
+        auto canvas = std::make_unique<Canvas>(220, 80);
+        if (!antialiased) {
+            cairo_font_options_t* options = cairo_font_options_create();
+            cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+            cairo_set_font_options(canvas->cr(), options);
+            cairo_font_options_destroy(options);
+        }
+        canvas->replay(ListBuilder().op(7, {5, 5, 0, 0, size, 0, 0, kRed}).text("Weigh 8"));
+        return canvas;
+    };
+    auto in_a_fresh_thread = [&](double size, bool antialiased) {
+        std::unique_ptr<Canvas> drawn;
+        std::thread([&] { drawn = draw(size, antialiased); }).join();
+        return drawn;
+    };
+    auto partly_covered = [](const Canvas& canvas) {
+        int partial = 0;
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) partial += canvas.alpha(x, y) > 0 && canvas.alpha(x, y) < 255;
+        }
+        return partial;
+    };
+    struct Step {
+        double size;
+        bool antialiased;
+    };
+    for (const Step& step : std::vector<Step>{{40, true}, {12, true}, {40, false}, {40, true}, {24, false}}) {
+        auto again = draw(step.size, step.antialiased);
+        auto first = in_a_fresh_thread(step.size, step.antialiased);
+        ASSERT_GT(first->inked(), 20) << step.size;
+        EXPECT_EQ(partly_covered(*again) > 0, step.antialiased) << step.size;
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 220; ++x) {
+                ASSERT_EQ(again->at(x, y), first->at(x, y))
+                    << step.size << " " << step.antialiased << " at " << x << "," << y;
+            }
+        }
+    }
 }
 
 }  // namespace
