@@ -132,9 +132,9 @@ CanvasText& canvas_text(cairo_t* cr) {
     }
     // The target's font options, as a context made for the text alone would take them; setting
     // options equal to the current ones leaves the context and its layouts as they are.
-    qel::CHandle<cairo_font_options_t, &cairo_font_options_destroy> options(cairo_font_options_create());
+    qel::CairoFontOptions options(cairo_font_options_create());
     cairo_surface_get_font_options(cairo_get_target(cr), options.get());
-    qel::CHandle<cairo_font_options_t, &cairo_font_options_destroy> own(cairo_font_options_create());
+    qel::CairoFontOptions own(cairo_font_options_create());
     cairo_get_font_options(cr, own.get());
     cairo_font_options_merge(options.get(), own.get());
     pango_cairo_context_set_font_options(text.context.as<PangoContext>(), options.get());
@@ -151,9 +151,7 @@ PangoLayout* canvas_layout(CanvasText& canvas, FontDescription font, std::string
     pango_layout_set_single_paragraph_mode(layout.as<PangoLayout>(), TRUE);
     int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
     pango_layout_set_text(layout.as<PangoLayout>(), text.empty() ? "" : text.data(), length);
-    auto [placed, inserted] = canvas.layouts.emplace(std::move(key), std::move(layout));
-    (void)inserted;
-    return placed->second.as<PangoLayout>();
+    return canvas.layouts.emplace(std::move(key), std::move(layout)).first->second.as<PangoLayout>();
 }
 
 thread_local ImagePixbufLookup t_image_lookup;

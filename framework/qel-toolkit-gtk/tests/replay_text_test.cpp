@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas_fixture.hpp"
+#include "qel/cairo_handles.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
@@ -198,10 +199,9 @@ TEST(CanvasText, ATextDrawnAgainDrawsAsItsFirstDrawing) {
     auto draw = [](double size, bool antialiased) {
         auto canvas = std::make_unique<Canvas>(220, 80);
         if (!antialiased) {
-            cairo_font_options_t* options = cairo_font_options_create();
-            cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
-            cairo_set_font_options(canvas->cr(), options);
-            cairo_font_options_destroy(options);
+            qel::CairoFontOptions options(cairo_font_options_create());
+            cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_NONE);
+            cairo_set_font_options(canvas->cr(), options.get());
         }
         canvas->replay(ListBuilder().op(7, {5, 5, 0, 0, size, 0, 0, kRed}).text("Weigh 8"));
         return canvas;
