@@ -33,6 +33,7 @@
 #include "qel_toolkit_gtk/input.hpp"
 #include "qel_toolkit_gtk/label_style.hpp"
 #include "qel_toolkit_gtk/style.hpp"
+#include "qel_toolkit_gtk/stylesheets.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/windows.hpp"
 
@@ -141,6 +142,7 @@ void on_startup(GApplication*) {
     if (theme == "light") adw_style_manager_set_color_scheme(style, ADW_COLOR_SCHEME_FORCE_LIGHT);
     if (theme == "dark") adw_style_manager_set_color_scheme(style, ADW_COLOR_SCHEME_FORCE_DARK);
 
+    install_adwaita_stylesheets();
     if (GdkDisplay* display = gdk_display_get_default()) {
         ObjectRef provider = ObjectRef::adopt(gtk_css_provider_new());
         constexpr std::string_view css = "viewport { background-color: @view_bg_color; }";
@@ -343,6 +345,7 @@ void run(GtkToolkit toolkit, qel_spec::AppDescription description, ActivateHook 
             QEL_LOG_WARN(kTarget, "could not register bundled font {}", file.string());
         }
     }
+    claim_theme_before_display();
     // Without a display GTK would only warn and the program would end as if all went well.
     if (!gtk_init_check()) {
         QEL_LOG_ERROR(kTarget, "no display found: {} needs a graphical session (DISPLAY or WAYLAND_DISPLAY)",

@@ -14,6 +14,7 @@
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/stylesheets.hpp"
 
 namespace qel_toolkit_gtk {
 
@@ -245,7 +246,9 @@ bool open_uri(const std::string& uri) {
         return false;
     }
     GError* error = nullptr;
-    const bool launched = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error) != FALSE;
+    ObjectRef context = ObjectRef::adopt(new_launch_context());
+    const bool launched =
+        g_app_info_launch_default_for_uri(uri.c_str(), context.as<GAppLaunchContext>(), &error) != FALSE;
     qel::GErrorHandle failure(error);
     if (!launched) {
         QEL_LOG_WARN(kPresentTarget, "gtk: opening {} failed: {}", qel::quoted(uri), failure ? failure->message : "?");

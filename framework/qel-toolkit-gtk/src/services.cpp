@@ -5,6 +5,8 @@
 #include <string>
 
 #include "qel/gobject_ref.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/stylesheets.hpp"
 
 namespace qel_toolkit_gtk {
 
@@ -14,7 +16,8 @@ void quit(GtkToolkit& toolkit) {
 
 void open_uri(std::string_view uri) {
     GError* error = nullptr;
-    g_app_info_launch_default_for_uri(std::string(uri).c_str(), nullptr, &error);
+    ObjectRef context = ObjectRef::adopt(new_launch_context());
+    g_app_info_launch_default_for_uri(std::string(uri).c_str(), context.as<GAppLaunchContext>(), &error);
     qel::GErrorHandle failure(error);
 }
 
