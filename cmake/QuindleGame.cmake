@@ -2,7 +2,7 @@
 #
 #   quindle_game(<id> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [TEST_DEPS <targets>...]
 #                [BENCH <name>...] [BENCH_DEPS <targets>...] [BENCH_ENVIRONMENT <VAR=value>...]
-#                [E2E <script>...])
+#                [E2E <script>...] [TILE_ART])
 #
 # <id> is the game's id: its route string, its target, its C++ namespace and the prefix of its
 # document keys. The call declares the package (qel_package, linked to the game kit), embeds its
@@ -15,7 +15,9 @@
 # build and tests that know nothing of it (the shell's table keeps its route and place, as a stand-in). BENCH names its benchmarks, bench/<name>.cpp, each linked to the game and BENCH_DEPS,
 # with BENCH_ENVIRONMENT for their smoke runs (qel_benchmark, QelBenchmark.cmake). E2E names its
 # end-to-end scripts, e2e/<script>.py, run against the program as the shell's are
-# (quindle_e2e_script below). Its tests/program/*_test.cpp start the whole program and drive it over
+# (quindle_e2e_script below). TILE_ART says that its descriptor's `tile_art` is still (the same at
+# every start): the build draws it once to <id>/tile_art.png and <id>/tile_art@2x.png
+# (src/tools/tile_art.cpp), which the home screen shows. Its tests/program/*_test.cpp start the whole program and drive it over
 # the automation connection (src/tests/display/driven_program.hpp): they join the shell's display
 # tests, which run one at a time beside the program they start.
 
@@ -23,7 +25,7 @@
 set(QUINDLE_LOCALES ar de en es fr hi id it ja ko pt-BR ru zh-CN)
 
 function(quindle_game id)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH;BENCH_DEPS;BENCH_ENVIRONMENT;E2E" ${ARGN})
+  cmake_parse_arguments(ARG "TILE_ART" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH;BENCH_DEPS;BENCH_ENVIRONMENT;E2E" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "quindle_game(${id}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -40,6 +42,11 @@ function(quindle_game id)
   quindle_game_assets(${id} DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   quindle_game_conformance(${id} DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   set_property(GLOBAL APPEND PROPERTY QUINDLE_GAMES ${id})
+  if(ARG_TILE_ART)
+    # gamekit::kStillTileSide at each of gamekit::kStillTileScales.
+    set_property(GLOBAL APPEND PROPERTY QUINDLE_TILE_ART ${id})
+    set_property(GLOBAL APPEND PROPERTY QUINDLE_ART_SHEETS "${id}/tile_art.png|134|134" "${id}/tile_art@2x.png|268|268")
+  endif()
   file(GLOB program_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/program/*_test.cpp")
   set_property(GLOBAL APPEND PROPERTY QUINDLE_PROGRAM_TESTS ${program_tests})
   if(QEL_BENCH)

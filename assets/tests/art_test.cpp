@@ -1,4 +1,5 @@
-// The sprite sheets the build renders from the games' SVG sources, read as the program reads images.
+// The sprite sheets the build renders from the games' SVG sources and the home tiles' still art,
+// read as the program reads images.
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
@@ -42,7 +43,10 @@ TEST(RenderedSheets, EachIsAPngOfItsStatedSizeWithTransparencyAndArtOnIt) {
         ASSERT_TRUE(gdk_pixbuf_get_has_alpha(image.get())) << "a sheet is drawn over the board: it needs alpha";
         const int drawn = drawn_pixels(image.get());
         EXPECT_GT(drawn, sheet.width * sheet.height / 20) << "next to nothing drawn";
-        EXPECT_LT(drawn, sheet.width * sheet.height) << "no transparent pixel";
+        // A home tile's still art may fill its square: the tile's rounded corners clip it.
+        if (!sheet.name.ends_with("/tile_art.png") && !sheet.name.ends_with("/tile_art@2x.png")) {
+            EXPECT_LT(drawn, sheet.width * sheet.height) << "no transparent pixel";
+        }
     }
 }
 

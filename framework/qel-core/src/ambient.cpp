@@ -1,5 +1,6 @@
 #include "qel_core/environment/ambient.hpp"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -110,6 +111,23 @@ void refresh_reduce_motion() {
     AmbientState& state = ambient();
     state.system_reduce_motion = *answer;
     if (state.reduce_motion_signal) state.reduce_motion_signal->set(motion_override() || *answer);
+}
+
+double display_scale() {
+    AmbientState& state = ambient();
+    if (!state.display_scale_signal) {
+        const double initial = state.system_display_scale;
+        state.display_scale_signal = create_lazily([&] { return qel_reactive::Signal<double>(initial); });
+    }
+    return state.display_scale_signal->get();
+}
+
+void set_display_scale(double scale) {
+    AmbientState& state = ambient();
+    state.system_display_scale = std::isfinite(scale) && scale >= 1 ? scale : 1.0;
+    if (state.display_scale_signal && state.display_scale_signal->get_untracked() != state.system_display_scale) {
+        state.display_scale_signal->set(state.system_display_scale);
+    }
 }
 
 double text_scale(const TextStyle& style) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
+#include <vector>
 
 #include "qel/panic.hpp"
 #include "qel_core/tree/tree.hpp"
@@ -100,6 +102,20 @@ TEST(Ambient, TextScaleIsReadAgainWhenTheSystemChangesIt) {
         qel_reactive::flush_now();
         EXPECT_EQ(seen, (std::vector<double>{1.5, 1.0}));
         EXPECT_EQ(recording.layout_runs, runs + 1);
+    });
+}
+
+TEST(Ambient, TheDisplayScaleIsTheBackendsLastReportAndOneForAnUnusableReport) {
+    on_fresh_thread([] {
+        RecordingTree::install();
+        qel_core::set_display_scale(2);
+        std::vector<double> seen;
+        qel_reactive::Effect effect([&] { seen.push_back(qel_core::display_scale()); });
+        for (double reported : {3.0, 0.5, std::numeric_limits<double>::quiet_NaN(), 2.0}) {
+            qel_core::set_display_scale(reported);
+            qel_reactive::flush_now();
+        }
+        EXPECT_EQ(seen, (std::vector<double>{2, 3, 1, 2}));
     });
 }
 

@@ -245,6 +245,13 @@ void activate_main_window(ActivationCell& cell, GApplication* application) {
         QEL_LOG_DEBUG(kShellTarget, "gtk: overlay title bar inset {}", *inset);
         qel_core::ambient::set_safe_area(qel_core::ambient::SafeAreaInsets{*inset, 0, 0, 0});
     }
+    // The screen's scale before the window is shown (GTK answers with the first monitor's then), so
+    // that what is built for the first frame can be made for it, and again whenever the window moves
+    // to a screen of another scale.
+    qel_core::set_display_scale(gtk_widget_get_scale_factor(GTK_WIDGET(window)));
+    connect_guarded<void(GtkWindow*, GParamSpec*)>(window, "notify::scale-factor", [](GtkWindow* scaled, GParamSpec*) {
+        qel_core::set_display_scale(gtk_widget_get_scale_factor(GTK_WIDGET(scaled)));
+    });
     const int header = shell::header_height(window).value_or(0);
     const double width = description.window_size.width;
     const double height = description.window_size.height;

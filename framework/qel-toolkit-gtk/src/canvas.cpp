@@ -9,7 +9,9 @@
 #include "qel/gobject_ref.hpp"
 #include "qel/panic.hpp"
 #include "qel_spec/platform.hpp"
+#include "qel/saturating.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/image_table.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 #include "qel_toolkit_gtk/state.hpp"
@@ -49,6 +51,23 @@ double drawing_scale(GtkWidget* canvas) {
 
 void release_surface(gpointer surface) { cairo_surface_destroy(static_cast<cairo_surface_t*>(surface)); }
 
+// The texture of a list that shows nothing but one decoded picture over the whole canvas, fully
+// opaque: a ready-made picture (a home tile's art) is handed to the renderer as it is, which
+// scales it, instead of being painted into a surface of the canvas's own first.
+std::optional<ObjectRef> whole_canvas_picture(const DrawList& list, int width, int height) {
+    if (list.record_count() != 1) return std::nullopt;
+    const DrawRecord record = read_record(list.ops, 0);
+    constexpr std::int32_t kImage = 22;
+    // The canvas's frame may stand a fraction of a pixel off the widget's whole-pixel size.
+    if (record.code != kImage || record.a1 != 0 || record.a2 != 0 || !(std::fabs(record.a3 - width) < 1) ||
+        !(std::fabs(record.a4 - height) < 1) || !(record.a6 >= 1)) {
+        return std::nullopt;
+    }
+    std::optional<ImageObjects> image = image_objects(qel::saturating_cast<std::uint64_t>(record.a5));
+    if (!image || !image->texture) return std::nullopt;
+    return std::move(image->texture);
+}
+
 }  // namespace
 
 void draw_canvas(GtkWidget* canvas, cairo_t* cr) {
@@ -74,7 +93,8 @@ void canvas_draw_func(GtkDrawingArea* area, cairo_t* cr, int /*width*/, int /*he
 void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot) {
     ffi_guard([&] {
         const int width = gtk_widget_get_width(canvas), height = gtk_widget_get_height(canvas);
-        if (width <= 0 || height <= 0 || !canvas_draw_list(canvas)) return;
+        std::shared_ptr<const DrawList> list = canvas_draw_list(canvas);
+        if (width <= 0 || height <= 0 || !list) return;
         const double scale = drawing_scale(canvas);
         // A canvas laid out at a fraction of a pixel (a tile in a grid of uneven widths) would have
         // its image sampled between pixels and blurred: the image is placed on the pixel nearest to the
@@ -86,6 +106,12 @@ void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot) {
                 shift_x = (at.x * scale - std::round(at.x * scale)) / scale;
                 shift_y = (at.y * scale - std::round(at.y * scale)) / scale;
             }
+        }
+        if (std::optional<ObjectRef> picture = whole_canvas_picture(*list, width, height)) {
+            graphene_rect_t bounds = GRAPHENE_RECT_INIT(static_cast<float>(-shift_x), static_cast<float>(-shift_y),
+                                                        static_cast<float>(width), static_cast<float>(height));
+            gtk_snapshot_append_texture(snapshot, picture->as<GdkTexture>(), &bounds);
+            return;
         }
         const int pixel_width = static_cast<int>(std::ceil(width * scale));
         const int pixel_height = static_cast<int>(std::ceil(height * scale));

@@ -4,6 +4,7 @@
 // cmake/QuindleGame.cmake). A game is part of the program once it has one.
 
 #include "gamekit/canvas.hpp"
+#include "gamekit/still_tile.hpp"
 #include "qel_localization_ui/localized.hpp"
 #include "qel_pieces/piece.hpp"
 
@@ -45,6 +46,9 @@ struct GameDescriptor {
     std::function<qel_localization_ui::LocalizedText()> title;
     // The artwork of its tile on the home screen.
     std::function<qel_pieces::BoxedPiece()> home_tile;
+    // The tile's art when it is the same at every start, which the build draws once to a picture
+    // (gamekit/still_tile.hpp) and `home_tile` shows; empty for a tile drawn afresh at each start.
+    std::function<StillTile()> tile_art;
     // The page, living as long as the owner scope current when it is built; receives the player
     // count as the rule's `count` says.
     std::function<qel_pieces::BoxedPiece(std::optional<std::size_t> players)> open_screen;
@@ -60,6 +64,11 @@ struct GameDescriptor {
     // a game without records.
     std::uint8_t records_rank = 0;
 };
+
+// The home tile of a game whose art is still: the build's picture of its `tile_art`.
+inline qel_pieces::BoxedPiece still_home_tile(const GameDescriptor& game) {
+    return still_tile(game.id, game.tile_art());
+}
 
 // The `open_screen` of a game whose screen takes a player count, for `CountArgument::Count`: the
 // home screen passes none or 1 while its player filter is off, one person against the computer.

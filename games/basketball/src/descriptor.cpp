@@ -11,6 +11,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "basketball",
         .title = title,
         .home_tile = home_tile,
+        .tile_art = {},
         .open_screen = gamekit::open_with_count(open_screen),
         // The round wins belong to the match in play; the game keeps no records.
         .reset_records = {},

@@ -12,6 +12,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "blockblast",
         .title = title,
         .home_tile = home_tile,
+        .tile_art = tile_art,
         .open_screen = [](std::optional<std::size_t>) { return open_screen(); },
         .reset_records = [] { return reset_records(); },
         .accent = {0.08, 0.08, 0.18, 1.0},

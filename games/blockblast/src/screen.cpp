@@ -178,6 +178,8 @@ BoxedPiece open_screen() {
     return board_game::screen(1, std::move(spec), std::make_shared<Page>());
 }
 
-BoxedPiece home_tile() { return gamekit::decorate::canvas_of(tile_icon_draw); }
+gamekit::StillTile tile_art() { return gamekit::still_art(tile_icon_draw); }
+
+BoxedPiece home_tile() { return gamekit::still_home_tile(descriptor()); }
 
 }  // namespace blockblast

@@ -12,6 +12,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "buttonsoccer",
         .title = title,
         .home_tile = home_tile,
+        .tile_art = {},
         // The home screen passes 1 while its player filter is off: one person against the computer.
         .open_screen = gamekit::open_with_count(open_screen),
         .reset_records = {},

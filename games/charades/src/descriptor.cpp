@@ -11,6 +11,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "charades",
         .title = title,
         .home_tile = home_tile,
+        .tile_art = {},
         .open_screen = [](std::optional<std::size_t>) { return open_screen(); },
         .reset_records = reset_records,
         .accent = kPageBackground,

@@ -11,6 +11,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "chess",
         .title = title,
         .home_tile = home_tile,
+        .tile_art = tile_art,
         .open_screen = [](std::optional<std::size_t> players) { return open_screen(players); },
         .reset_records = {},
         .accent = {23.0 / 255.0, 42.0 / 255.0, 37.0 / 255.0, 1.0},

@@ -3,6 +3,7 @@
 // tile.
 
 #include "chess/screen.hpp"
+#include "chess/descriptor.hpp"
 
 #include <algorithm>
 #include <array>
@@ -238,11 +239,12 @@ BoxedPiece open_screen(std::optional<std::size_t> players) {
     return page(view);
 }
 
-BoxedPiece home_tile() {
-    // A PNG the build renders: the home screen must not load the SVG renderer for one tile.
-    return gamekit::decorate::picture_canvas(
-        "chess/tile_knight.png", [](canvas::Painter& painter, const std::optional<qel_core::image::Image>& knight,
-                                    double width, double height) { draw_home_tile(painter, width, height, knight); });
+gamekit::StillTile tile_art() {
+    return {"chess/tile_knight.png",
+            [](qel_pieces::canvas::Painter& painter, const std::optional<qel_core::image::Image>& knight, double width,
+               double height) { draw_home_tile(painter, width, height, knight); }};
 }
+
+BoxedPiece home_tile() { return gamekit::still_home_tile(descriptor()); }
 
 }  // namespace chess

@@ -15,6 +15,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "flipside",
         .title = title,
         .home_tile = home_tile,
+        .tile_art = tile_art,
         // With the player filter off no count comes: the stored game resumes in its own mode.
         .open_screen =
             [](std::optional<std::size_t> players) {

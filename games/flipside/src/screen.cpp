@@ -3,6 +3,7 @@
 // cards).
 
 #include "flipside/screen.hpp"
+#include "flipside/descriptor.hpp"
 
 #include <memory>
 #include <utility>
@@ -383,13 +384,13 @@ BoxedPiece open_screen(std::optional<std::uint64_t> players) {
                               std::make_shared<Game>(std::move(opened)));
 }
 
-BoxedPiece home_tile() {
-    Board demo = demo_board();
-    return Decorated(gamekit::decorate::canvas_of([demo](canvas::Painter& painter, double width, double height) {
-               draw_home_tile(painter, demo, width, height);
-           }))
-        .expand(Axis::Both)
-        .boxed();
+gamekit::StillTile tile_art() {
+    return gamekit::still_art([](qel_pieces::canvas::Painter& painter, double width, double height) {
+        static const Board demo = demo_board();
+        draw_home_tile(painter, demo, width, height);
+    });
 }
+
+BoxedPiece home_tile() { return gamekit::still_home_tile(descriptor()); }
 
 }  // namespace flipside

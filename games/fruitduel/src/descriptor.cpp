@@ -12,6 +12,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "fruitduel",
         .title = title,
         .home_tile = home_tile,
+        .tile_art = tile_art,
         // A party game: shown only while the home screen's player filter is on; with it off the
         // screen is opened for one person against the computer.
         .open_screen = gamekit::open_with_count(open_screen),

@@ -1,4 +1,5 @@
 #include "fruitduel/screen.hpp"
+#include "fruitduel/descriptor.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -161,6 +162,8 @@ void home_tile_redraw(qel_pieces::canvas::Painter& painter, const std::optional<
     if (banner) qel_pieces::canvas::draw_image(painter, *banner, {0, 0, width, height});
 }
 
-BoxedPiece home_tile() { return gamekit::decorate::picture_canvas("fruitduel/banner.png", home_tile_redraw); }
+gamekit::StillTile tile_art() { return {"fruitduel/banner.png", home_tile_redraw}; }
+
+BoxedPiece home_tile() { return gamekit::still_home_tile(descriptor()); }
 
 }  // namespace fruitduel

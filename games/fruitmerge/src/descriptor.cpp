@@ -13,6 +13,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "fruitmerge",
         .title = title,
         .home_tile = home_tile,
+        .tile_art = tile_art,
         // One player: the home screen's count means nothing here.
         .open_screen = [](std::optional<std::size_t>) { return open_screen(); },
         .reset_records = [] { return reset_records(); },

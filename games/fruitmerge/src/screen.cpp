@@ -1,4 +1,5 @@
 #include "fruitmerge/screen.hpp"
+#include "fruitmerge/descriptor.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -155,6 +156,8 @@ BoxedPiece open_screen() {
 
 // The tile draws its four fruits from a smaller rendering of the same sheet: the home screen decodes
 // a sixteenth of the board's pixels at start.
-BoxedPiece home_tile() { return gamekit::decorate::picture_canvas("fruitmerge/fruits_tile.png", draw_home_tile); }
+gamekit::StillTile tile_art() { return {"fruitmerge/fruits_tile.png", draw_home_tile}; }
+
+BoxedPiece home_tile() { return gamekit::still_home_tile(descriptor()); }
 
 }  // namespace fruitmerge

@@ -14,6 +14,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "impostor",
         .title = title,
         .home_tile = home_tile,
+        .tile_art = tile_art,
         .open_screen = gamekit::open_with_count(open_screen),
         .reset_records = {},
         .accent = kAccent,

@@ -2,6 +2,7 @@
 // controls, and the layout of backdrop, header, round region, frame host and cards.
 
 #include "impostor/screen.hpp"
+#include "impostor/descriptor.hpp"
 
 #include <utility>
 
@@ -164,7 +165,9 @@ BoxedPiece open_screen(std::uint64_t home_players) {
     return page(state);
 }
 
-BoxedPiece home_tile() { return Decorated(gamekit::decorate::canvas_of(draw_tile_art)).expand(Axis::Both).boxed(); }
+gamekit::StillTile tile_art() { return gamekit::still_art(draw_tile_art); }
+
+BoxedPiece home_tile() { return gamekit::still_home_tile(descriptor()); }
 
 void changed(ScreenState& state) {
     Phase phase = state.match.borrow()->phase;

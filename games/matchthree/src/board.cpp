@@ -291,10 +291,4 @@ void draw_tile(Painter& list, double w, double h) {
                list, w, h);
 }
 
-void draw_tile_picture(Painter& list, const std::optional<qel_core::image::Image>& picture, double w, double h) {
-    const double side = std::min(w, h);
-    if (!picture || !(side > 0)) return;
-    canvas::draw_image(list, *picture, canvas::Rect{(w - side) / 2, (h - side) / 2, side, side});
-}
-
 }  // namespace matchthree

@@ -11,6 +11,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "matchthree",
         .title = [] { return text("nav_matchthree"); },
         .home_tile = home_tile,
+        .tile_art = tile_art,
         .open_screen = [](std::optional<std::size_t>) { return open_screen(); },
         // No records of its own: the stars live in the saved game.
         .reset_records = {},

@@ -283,10 +283,10 @@ BoxedPiece open_screen() {
     return page(screen);
 }
 
+gamekit::StillTile tile_art() { return gamekit::still_art(draw_tile); }
+
 BoxedPiece home_tile() {
-    // The board `draw_tile` draws, rendered at the tile's size when the game is built
-    // (tools/tile_art.cpp): the same picture, without its shapes drawn again at every start.
-    return Decorated(gamekit::decorate::picture_canvas("matchthree/tile.png", draw_tile_picture))
+    return Decorated(gamekit::still_home_tile(descriptor()))
         .background(Rgba{24.0 / 255, 19.0 / 255, 46.0 / 255, 1})
         .boxed();
 }

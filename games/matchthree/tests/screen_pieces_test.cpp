@@ -380,26 +380,6 @@ TEST(MatchThreeHomeTile, ThreeSpecialsOnTheDiagonalKeepTheirColours) {
     }
 }
 
-TEST(MatchThreeHomeTile, ThePictureOfTheBoardFillsTheSquareTheBoardTakes) {
-    on_fresh_thread([] {
-        canvas::Painter loading;
-        draw_tile_picture(loading, std::nullopt, 200, 100);
-        EXPECT_TRUE(loading.commands.empty()) << "the tile's own background shows until it decodes";
-        const qel_core::image::Image picture(7, {});
-        for (auto [w, h, expected] : {std::tuple{132.0, 132.0, canvas::Rect{0, 0, 132, 132}},
-                                      std::tuple{200.0, 100.0, canvas::Rect{50, 0, 100, 100}},
-                                      std::tuple{90.0, 150.0, canvas::Rect{0, 30, 90, 90}}}) {
-            canvas::Painter painter;
-            draw_tile_picture(painter, picture, w, h);
-            ASSERT_EQ(painter.commands.size(), 1u) << w << "x" << h;
-            EXPECT_EQ(painter.commands[0].get_if<canvas::DrawImage>()->destination, expected) << w << "x" << h;
-        }
-        canvas::Painter empty;
-        draw_tile_picture(empty, picture, 0, 100);
-        EXPECT_TRUE(empty.commands.empty());
-    });
-}
-
 // --- the moves cell's pulse ------------------------------------------------------------------------
 
 TEST_F(MatchThreePageTest, TheMovesCellPulsesOnlyOverItsLastFiveMovesWithAGoalOpen) {

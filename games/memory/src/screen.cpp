@@ -3,6 +3,7 @@
 // and the series).
 
 #include "memory/screen.hpp"
+#include "memory/descriptor.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -198,6 +199,8 @@ BoxedPiece open_screen(std::uint64_t players) {
         std::make_shared<Game>());
 }
 
-BoxedPiece home_tile() { return gamekit::decorate::picture_canvas("memory/banner.png", draw_home_art); }
+gamekit::StillTile tile_art() { return {"memory/banner.png", draw_home_art}; }
+
+BoxedPiece home_tile() { return gamekit::still_home_tile(descriptor()); }
 
 }  // namespace memory

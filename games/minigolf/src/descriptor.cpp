@@ -15,6 +15,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "minigolf",
         .title = title,
         .home_tile = home_tile,
+        .tile_art = {},
         // The home screen passes 1 while its player filter is off: one person against the computer.
         .open_screen =
             [](std::optional<std::size_t> players) {

@@ -11,6 +11,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "moles",
         .title = title,
         .home_tile = home_tile,
+        .tile_art = tile_art,
         // A party game: its tile shows for one to four players once the home screen's filter is on;
         // with the filter off the home screen passes 1, one person against the computer's colour.
         .open_screen = gamekit::open_with_count(open_screen),

@@ -3,6 +3,7 @@
 // and the series).
 
 #include "moles/screen.hpp"
+#include "moles/descriptor.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -248,6 +249,8 @@ BoxedPiece open_screen(std::uint64_t players) {
         std::make_shared<Game>());
 }
 
-BoxedPiece home_tile() { return gamekit::decorate::picture_canvas("moles/banner.png", draw_home_tile); }
+gamekit::StillTile tile_art() { return {"moles/banner.png", draw_home_tile}; }
+
+BoxedPiece home_tile() { return gamekit::still_home_tile(descriptor()); }
 
 }  // namespace moles

@@ -12,6 +12,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "pipes",
         .title = title,
         .home_tile = home_tile,
+        .tile_art = tile_art,
         .open_screen = [](std::optional<std::size_t>) { return open_screen(); },
         .reset_records = [] { return reset_records(); },
         .accent = {12.0 / 255.0, 32.0 / 255.0, 43.0 / 255.0, 1.0},

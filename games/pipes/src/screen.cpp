@@ -3,6 +3,7 @@
 // operations.
 
 #include "pipes/screen.hpp"
+#include "pipes/descriptor.hpp"
 
 #include <string>
 #include <utility>
@@ -393,6 +394,8 @@ BoxedPiece open_screen() {
     return page;
 }
 
-BoxedPiece home_tile() { return gamekit::decorate::canvas_of(draw_home_tile); }
+gamekit::StillTile tile_art() { return gamekit::still_art(draw_home_tile); }
+
+BoxedPiece home_tile() { return gamekit::still_home_tile(descriptor()); }
 
 }  // namespace pipes

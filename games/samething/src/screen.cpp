@@ -1,4 +1,5 @@
 #include "samething/screen.hpp"
+#include "samething/descriptor.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -138,6 +139,8 @@ void draw_samething_tile(qel_pieces::canvas::Painter& painter, const Sheet& shee
 
 }  // namespace
 
-BoxedPiece home_tile() { return gamekit::decorate::picture_canvas(std::string(kTileSheetAsset), draw_samething_tile); }
+gamekit::StillTile tile_art() { return {kTileSheetAsset, draw_samething_tile}; }
+
+BoxedPiece home_tile() { return gamekit::still_home_tile(descriptor()); }
 
 }  // namespace samething

@@ -12,6 +12,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "sirtet",
         .title = title,
         .home_tile = home_tile,
+        .tile_art = tile_art,
         .open_screen = [](std::optional<std::size_t>) { return open_screen(); },
         .reset_records = [] { return reset_records(); },
         .accent = {10.0 / 255.0, 10.0 / 255.0, 20.0 / 255.0, 1.0},

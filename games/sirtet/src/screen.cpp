@@ -251,6 +251,8 @@ BoxedPiece open_screen() {
     return board_game::screen(1, std::move(spec), std::make_shared<Screen>());
 }
 
-BoxedPiece home_tile() { return gamekit::decorate::canvas_of(draw_tile_art); }
+gamekit::StillTile tile_art() { return gamekit::still_art(draw_tile_art); }
+
+BoxedPiece home_tile() { return gamekit::still_home_tile(descriptor()); }
 
 }  // namespace sirtet

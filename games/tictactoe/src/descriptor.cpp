@@ -11,6 +11,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "tictactoe",
         .title = title,
         .home_tile = home_tile,
+        .tile_art = tile_art,
         .open_screen = gamekit::open_with_count(open_screen),
         .reset_records = {},
         .accent = kTileBackground,

@@ -2,6 +2,7 @@
 // its store, the board's drawing and input, the status line, the player cards and the series).
 
 #include "tictactoe/screen.hpp"
+#include "tictactoe/descriptor.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -153,6 +154,8 @@ BoxedPiece open_screen(std::uint64_t players) {
         std::make_shared<Game>());
 }
 
-BoxedPiece home_tile() { return gamekit::decorate::picture_canvas("tictactoe/banner.png", draw_home_tile); }
+gamekit::StillTile tile_art() { return {"tictactoe/banner.png", draw_home_tile}; }
+
+BoxedPiece home_tile() { return gamekit::still_home_tile(descriptor()); }
 
 }  // namespace tictactoe

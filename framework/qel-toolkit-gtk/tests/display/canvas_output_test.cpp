@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <variant>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "qel_toolkit_gtk/canvas.hpp"
 #include "qel_toolkit_gtk/capture.hpp"
 #include "qel_toolkit_gtk/image_lookup.hpp"
+#include "qel_toolkit_gtk/image_table.hpp"
+#include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 #include "main_loop.hpp"
@@ -128,6 +132,66 @@ TEST_F(CanvasOutput, ACanvasIsOneImageOnWholePixelsWhereverItIsLaidOut) {
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), static_cast<long>(pixels.size()) - 20 * 20 * scale * scale);
     gtk_window_destroy(GTK_WINDOW(window));
     qel_spec::notify_thread_listeners(area);
+}
+
+TEST_F(CanvasOutput, APictureOverTheWholeCanvasGoesToTheRendererAsItIsAndAnyOtherListIsDrawn) {
+    GtkWidget* window = gtk_window_new();
+    GtkWidget* area = new_qel_canvas(0x0000000700000003);
+    gtk_widget_set_size_request(area, 40, 30);
+    gtk_window_set_child(GTK_WINDOW(window), area);
+    gtk_window_present(GTK_WINDOW(window));
+    ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
+    // A picture of twice the canvas's size, opaque red: the renderer scales it down.
+    ObjectRef pixbuf = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 80, 60));
+    gdk_pixbuf_fill(pixbuf.as<GdkPixbuf>(), 0xFF0000FFu);
+    constexpr std::uint64_t kPicture = 0x51;
+    (void)store_image(kPicture, ImageEntry{pixbuf, {}, 80, 60, 1, qel_spec::ImageFormat::Png, true});
+    const ObjectRef shown = image_objects(kPicture)->texture;
+
+    struct Case {
+        canvas::DrawCommands commands;
+        bool as_it_is;
+    };
+    const canvas::Rgba green{0, 1, 0, 1};
+    const Case cases[] = {
+        {{canvas::DrawImage{std::nullopt, kPicture, canvas::Rect{0, 0, 40, 30}, 1}}, true},
+        // A frame a fraction of a pixel off the widget's whole pixels is the same canvas.
+        {{canvas::DrawImage{std::nullopt, kPicture, canvas::Rect{0, 0, 39.5, 30.4}, 1}}, true},
+        {{canvas::DrawImage{std::nullopt, kPicture, canvas::Rect{0, 0, 20, 30}, 1}}, false},
+        {{canvas::DrawImage{std::nullopt, kPicture, canvas::Rect{0, 0, 40, 30}, 0.5}}, false},
+        {{canvas::DrawImage{canvas::Rect{0, 0, 40, 30}, kPicture, canvas::Rect{0, 0, 40, 30}, 1}}, false},
+        {{canvas::DrawImage{std::nullopt, kPicture, canvas::Rect{0, 0, 40, 30}, 1},
+          canvas::Fill{canvas::Shape::rect(0, 0, 10, 10), green}},
+         false},
+        {{canvas::DrawImage{std::nullopt, 0x52, canvas::Rect{0, 0, 40, 30}, 1}}, false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        set_canvas_commands(area, cases[i].commands);
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        snapshot_canvas(area, snapshot);
+        qel::CHandle<GskRenderNode, &gsk_render_node_unref> node(gtk_snapshot_free_to_node(snapshot));
+        if (!node) {
+            EXPECT_FALSE(cases[i].as_it_is);
+            continue;
+        }
+        ASSERT_EQ(gsk_render_node_get_node_type(node.get()), GSK_TEXTURE_NODE);
+        EXPECT_EQ(gsk_texture_node_get_texture(node.get()) == shown.as<GdkTexture>(), cases[i].as_it_is);
+        graphene_rect_t bounds;
+        gsk_render_node_get_bounds(node.get(), &bounds);
+        EXPECT_GE(bounds.size.width, 40.0f);
+        EXPECT_GE(bounds.size.height, 30.0f);
+    }
+
+    // Painted, the picture fills the canvas in its own colour.
+    set_canvas_commands(area, cases[0].commands);
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels = painted(area, width, height);
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(pixels[static_cast<std::size_t>(height / 2) * width + width / 2], 0xFFFF0000u);
+    gtk_window_destroy(GTK_WINDOW(window));
+    qel_spec::notify_thread_listeners(area);
+    (void)store_image(kPicture, ImageEntry{});
 }
 
 TEST_F(CanvasOutput, ADrawThatComesBackIntoTheSameCanvasIsRefusedAndTheOuterDrawGoesOn) {

@@ -12,6 +12,7 @@
 //
 // UI thread only.
 
+#include "gamekit/still_tile.hpp"
 #include "gamekit/board_game.hpp"
 #include "blockblast/model.hpp"
 #include "blockblast/view.hpp"
@@ -66,6 +67,8 @@ struct Screen {
 BoxedPiece open_screen();
 // The artwork of the game's tile on the home screen.
 BoxedPiece home_tile();
+// The tile's art, drawn once by the build (gamekit/still_tile.hpp).
+gamekit::StillTile tile_art();
 
 // --- what the page's hooks do ---------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 //
 // UI thread only.
 
+#include "gamekit/still_tile.hpp"
 #include "chess/documents.hpp"
 #include "chess/view.hpp"
 #include "qel_pieces/piece.hpp"
@@ -27,6 +28,8 @@ using qel_pieces::BoxedPiece;
 BoxedPiece open_screen(std::optional<std::size_t> players);
 // The artwork of the game's tile on the home screen.
 BoxedPiece home_tile();
+// The tile's art, drawn once by the build (gamekit/still_tile.hpp).
+gamekit::StillTile tile_art();
 
 // The save slot of a way of playing.
 std::string_view slot_key(std::optional<std::size_t> players);

@@ -11,6 +11,7 @@
 //
 // UI thread only.
 
+#include "gamekit/still_tile.hpp"
 #include "flipside/rules.hpp"
 #include "gamekit/board_game.hpp"
 #include "gamekit/settings.hpp"
@@ -102,5 +103,7 @@ std::string white_count_text(const ScreenState& state);
 // The page; with a player count the opponent is fixed by it (2 or more: two players).
 BoxedPiece open_screen(std::optional<std::uint64_t> players);
 BoxedPiece home_tile();
+// The tile's art, drawn once by the build (gamekit/still_tile.hpp).
+gamekit::StillTile tile_art();
 
 }  // namespace flipside

@@ -6,6 +6,7 @@
 //
 // UI thread only.
 
+#include "gamekit/still_tile.hpp"
 #include "fruitduel/documents.hpp"
 #include "fruitduel/model.hpp"
 #include "gamekit/board_game.hpp"
@@ -83,6 +84,8 @@ std::vector<BoxedPiece> player_cards(const Game& game);
 // The page for `players` humans (1: one person against the computer).
 BoxedPiece open_screen(std::uint64_t players);
 BoxedPiece home_tile();
+// The tile's art, drawn once by the build (gamekit/still_tile.hpp).
+gamekit::StillTile tile_art();
 // The tile's picture: the accent colour, and the banner stretched over it once it has loaded.
 void home_tile_redraw(qel_pieces::canvas::Painter& painter, const std::optional<qel_core::image::Image>& banner,
                       double width, double height);

@@ -2,6 +2,7 @@
 // The game on the kit's board-game screen: its hooks, the entry points the shell calls, and the
 // mapping of the rules' cues to sounds.
 
+#include "gamekit/still_tile.hpp"
 #include "fruitmerge/model.hpp"
 #include "gamekit/board_game.hpp"
 #include "qel_pieces/piece.hpp"
@@ -55,5 +56,7 @@ public:
 
 BoxedPiece open_screen();
 BoxedPiece home_tile();
+// The tile's art, drawn once by the build (gamekit/still_tile.hpp).
+gamekit::StillTile tile_art();
 
 }  // namespace fruitmerge

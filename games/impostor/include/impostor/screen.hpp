@@ -11,6 +11,7 @@
 //
 // UI thread only.
 
+#include "gamekit/still_tile.hpp"
 #include "gamekit/settings.hpp"
 #include "impostor/model.hpp"
 #include "qel/borrow_cell.hpp"
@@ -74,6 +75,8 @@ Opening open_documents(std::uint64_t home_players, std::string_view locale);
 // The page for the home screen's player count, living as long as the owner scope current now.
 BoxedPiece open_screen(std::uint64_t home_players);
 BoxedPiece home_tile();
+// The tile's art, drawn once by the build (gamekit/still_tile.hpp).
+gamekit::StillTile tile_art();
 
 // --- what the page's controls do (exposed for the tests and the benchmark) -------------------------
 

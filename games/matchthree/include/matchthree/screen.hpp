@@ -6,6 +6,7 @@
 //
 // UI thread only.
 
+#include "gamekit/still_tile.hpp"
 #include "matchthree/fx.hpp"
 #include "gamekit/game_screen.hpp"
 #include "matchthree/documents.hpp"
@@ -83,6 +84,8 @@ using ScreenPtr = std::shared_ptr<Screen>;
 
 BoxedPiece open_screen();
 BoxedPiece home_tile();
+// The tile's art, drawn once by the build (gamekit/still_tile.hpp).
+gamekit::StillTile tile_art();
 
 // --- geometry --------------------------------------------------------------------------------------
 
@@ -177,10 +180,6 @@ void draw_board(const BoardScene& scene, qel_pieces::canvas::Painter& painter, d
 void draw_board(const Screen& screen, qel_pieces::canvas::Painter& painter, double w, double h);
 // The home tile's still board on a canvas of w × h.
 void draw_tile(qel_pieces::canvas::Painter& painter, double w, double h);
-// The home tile as the home screen shows it: `draw_tile`'s board rendered by the build (none while it
-// decodes), in the square the board takes on a canvas of w × h.
-void draw_tile_picture(qel_pieces::canvas::Painter& painter, const std::optional<qel_core::image::Image>& picture,
-                       double w, double h);
 // The home tile's board: level 0 dealt from seed 15 with three specials on the diagonal.
 Game home_tile_game();
 // A goal chip's icon and progress bar on canvases of w × h; nothing without the goal.

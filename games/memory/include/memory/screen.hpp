@@ -10,6 +10,7 @@
 //
 // UI thread only.
 
+#include "gamekit/still_tile.hpp"
 #include "gamekit/board_game.hpp"
 #include "memory/play.hpp"
 #include "qel_core/input/native_event.hpp"
@@ -84,5 +85,7 @@ Match save_match(const ScreenState& state);
 // than 4 as 4.
 BoxedPiece open_screen(std::uint64_t players);
 BoxedPiece home_tile();
+// The tile's art, drawn once by the build (gamekit/still_tile.hpp).
+gamekit::StillTile tile_art();
 
 }  // namespace memory

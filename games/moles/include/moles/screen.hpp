@@ -10,6 +10,7 @@
 //
 // UI thread only.
 
+#include "gamekit/still_tile.hpp"
 #include "gamekit/board_game.hpp"
 #include "moles/draw.hpp"
 #include "moles/model.hpp"
@@ -83,5 +84,7 @@ std::vector<BoxedPiece> player_cards(const Match& match);
 // The page for the home screen's player count: 0 plays as 1 (against the computer), more than 4 as 4.
 BoxedPiece open_screen(std::uint64_t players);
 BoxedPiece home_tile();
+// The tile's art, drawn once by the build (gamekit/still_tile.hpp).
+gamekit::StillTile tile_art();
 
 }  // namespace moles

@@ -11,6 +11,7 @@
 //
 // UI thread only.
 
+#include "gamekit/still_tile.hpp"
 #include "gamekit/board_game.hpp"
 #include "gamekit/sound.hpp"
 #include "pipes/documents.hpp"
@@ -97,6 +98,8 @@ void resume(const gamekit::board_game::BoardScreen& screen);
 
 BoxedPiece open_screen();
 BoxedPiece home_tile();
+// The tile's art, drawn once by the build (gamekit/still_tile.hpp).
+gamekit::StillTile tile_art();
 
 // The page's own card for an overlay; none for the kit's (settings, instructions) and `None`.
 std::optional<BoxedPiece> overlay_card(const gamekit::board_game::BoardScreen& screen, const ControlsPtr& controls,

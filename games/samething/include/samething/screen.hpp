@@ -5,6 +5,7 @@
 //
 // UI thread only.
 
+#include "gamekit/still_tile.hpp"
 #include "gamekit/board_game.hpp"
 #include "gamekit/sprites.hpp"
 #include "qel_pieces/piece.hpp"
@@ -76,5 +77,7 @@ std::vector<BoxedPiece> player_cards(const Game& game, std::span<const std::size
 // and a stored match is taken only when it was played by exactly `players` humans).
 BoxedPiece open_screen(std::uint64_t players);
 BoxedPiece home_tile();
+// The tile's art, drawn once by the build (gamekit/still_tile.hpp).
+gamekit::StillTile tile_art();
 
 }  // namespace samething

@@ -9,6 +9,7 @@
 //
 // UI thread only.
 
+#include "gamekit/still_tile.hpp"
 #include "gamekit/board_game.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_core/tasks/future.hpp"
@@ -31,6 +32,8 @@ using qel_pieces::BoxedPiece;
 BoxedPiece open_screen();
 // The artwork of the game's tile on the home screen.
 BoxedPiece home_tile();
+// The tile's art, drawn once by the build (gamekit/still_tile.hpp).
+gamekit::StillTile tile_art();
 
 // --- the game's handlers, called by the kit's hooks ------------------------------------------------
 //

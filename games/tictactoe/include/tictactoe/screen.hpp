@@ -10,6 +10,7 @@
 //
 // UI thread only.
 
+#include "gamekit/still_tile.hpp"
 #include "gamekit/board_game.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_pieces/piece.hpp"
@@ -111,5 +112,7 @@ std::optional<std::string> selection_label(const ScreenState& state);
 // The page for the home screen's player count: 0 and 1 play against the computer, more as two people.
 BoxedPiece open_screen(std::uint64_t players);
 BoxedPiece home_tile();
+// The tile's art, drawn once by the build (gamekit/still_tile.hpp).
+gamekit::StillTile tile_art();
 
 }  // namespace tictactoe

@@ -1,6 +1,6 @@
 #pragma once
-// Reactive environment values: the theme and dark appearance, reduced motion, the text scale and
-// the layout direction. Each is created on first read under a root owner of its own, so it belongs
+// Reactive environment values: the theme and dark appearance, reduced motion, the text scale, the
+// screen's scale factor and the layout direction. Each is created on first read under a root owner of its own, so it belongs
 // to no component. The system side comes from the installed tree; the backend pushes changes back
 // through the refresh operations.
 
@@ -20,6 +20,8 @@ struct AmbientState {
     std::optional<qel_reactive::Signal<bool>> reduce_motion_signal;
     std::optional<qel_reactive::Trigger> text_scale_trigger;
     bool system_reduce_motion = false;
+    std::optional<qel_reactive::Signal<double>> display_scale_signal;
+    double system_display_scale = 1;
     // Whether the layout runs right to left; none until decided.
     std::optional<bool> layout_rtl;
     // Guards lazy creation against re-entrance.
@@ -31,6 +33,9 @@ Theme theme();
 bool is_dark();
 bool reduce_motion();
 double text_scale(const TextStyle& style);
+// The screen's scale factor (device pixels per layout unit) the backend last reported; 1 until it
+// does.
+double display_scale();
 
 // Untracked: the override or the last system answer.
 bool reduce_motion_now();
@@ -41,6 +46,9 @@ void apply_color_scheme(ColorScheme scheme);
 void refresh_appearance();
 void refresh_reduce_motion();
 void text_scale_changed();
+// The backend's report of the scale factor of the screen the main window is on; a value below 1 or
+// not finite counts as 1.
+void set_display_scale(double scale);
 
 bool layout_is_rtl();
 void set_layout_rtl(bool rtl);

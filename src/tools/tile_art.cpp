@@ -1,0 +1,191 @@
+// Draws the still art of the home tiles to the pictures the home screen shows, with each game's own
+// drawing, at the tile's side for each screen scale the home screen knows, as a canvas replays a
+// drawing. Run by the build
+// for the games whose `quindle_game` call says TILE_ART; a game listed without still art, or with
+// still art and not listed, fails the build, so the pictures and the games never drift apart. So does
+// art that draws differently in any of the program's languages (a picture is one language's) or
+// that writes in the desktop's interface font (each user's own).
+//   quindle_tile_art <assets directory> <fonts directory> <locales, comma-separated> <game id>...
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gdk/gdk.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "gamekit/descriptor.hpp"
+#include "qel/cairo_handles.hpp"
+#include "qel_core/environment/image.hpp"
+#include "qel_localization/localizer.hpp"
+#include "qel_spec/lower.hpp"
+#include "qel_toolkit_gtk/image_table.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_toolkit_gtk/state.hpp"
+#include "quindle/built_games.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qel_toolkit_gtk::ObjectRef;
+
+void register_fonts(const fs::path& directory) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+        if (entry.is_regular_file())
+            FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(entry.path().c_str()));
+    }
+}
+
+// The picture a drawing reads, decoded into the image table the replay looks pictures up in.
+std::optional<qel_core::image::Image> load_picture(const fs::path& file, std::uint64_t id) {
+    GError* error = nullptr;
+    ObjectRef texture = ObjectRef::adopt(gdk_texture_new_from_filename(file.c_str(), &error));
+    if (error) g_error_free(error);
+    if (!texture) return std::nullopt;
+    qel_toolkit_gtk::ImageEntry entry;
+    entry.pixbuf = ObjectRef::adopt(gdk_pixbuf_get_from_texture(texture.as<GdkTexture>()));
+    if (!entry.pixbuf) return std::nullopt;
+    entry.width = gdk_texture_get_width(texture.as<GdkTexture>());
+    entry.height = gdk_texture_get_height(texture.as<GdkTexture>());
+    entry.format = qel_spec::ImageFormat::Png;
+    entry.has_alpha = gdk_pixbuf_get_has_alpha(entry.pixbuf.as<GdkPixbuf>()) != FALSE;
+    const qel_core::image::ImageInfo info{entry.width, entry.height, 1, entry.format, entry.has_alpha};
+    (void)qel_toolkit_gtk::store_image(id, std::move(entry));
+    return qel_core::image::Image(id, info);
+}
+
+qel_pieces::canvas::DrawCommands draw_art(const gamekit::StillTile& art,
+                                          const std::optional<qel_core::image::Image>& picture,
+                                          std::string_view locale) {
+    qel_localization::set_locale(locale);
+    qel_pieces::canvas::Painter painter;
+    art.draw(painter, picture, gamekit::kStillTileSide, gamekit::kStillTileSide);
+    return std::move(painter.commands);
+}
+
+// The locales an art draws differently in than in the first one.
+std::vector<std::string> locales_that_differ(const gamekit::StillTile& art,
+                                             const std::optional<qel_core::image::Image>& picture,
+                                             const std::vector<std::string>& locales) {
+    std::vector<std::string> differing;
+    const qel_pieces::canvas::DrawCommands first = draw_art(art, picture, locales.front());
+    for (std::size_t i = 1; i < locales.size(); ++i) {
+        if (!(draw_art(art, picture, locales[i]) == first)) differing.push_back(locales[i]);
+    }
+    return differing;
+}
+
+// Whether the art writes text in the desktop's interface font, which is each user's own setting.
+bool uses_interface_font(const qel_pieces::canvas::DrawCommands& commands) {
+    return std::any_of(commands.begin(), commands.end(), [](const auto& command) {
+        const auto* text = command.template get_if<qel_pieces::canvas::DrawText>();
+        return text != nullptr && (!text->family || text->family->empty());
+    });
+}
+
+// Draws the art and writes it, uncompressed: the home screen decodes it at every start, and a
+// stored picture decodes without inflating.
+bool write_art(const gamekit::StillTile& art, const std::optional<qel_core::image::Image>& picture,
+               const std::string& locale, double scale, const fs::path& output) {
+    const qel_spec::DrawList list = qel_spec::lower_canvas(draw_art(art, picture, locale));
+    const int pixels = static_cast<int>(gamekit::kStillTileSide * scale);
+    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels));
+    cairo_surface_set_device_scale(surface.get(), scale, scale);
+    {
+        qel::CairoContext cr(cairo_create(surface.get()));
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, scale);
+        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return false;
+    }
+    cairo_surface_flush(surface.get());
+    ObjectRef pixbuf = ObjectRef::adopt(gdk_pixbuf_get_from_surface(surface.get(), 0, 0, pixels, pixels));
+    if (!pixbuf) return false;
+    std::error_code error;
+    fs::create_directories(output.parent_path(), error);
+    GError* failure = nullptr;
+    const bool saved =
+        gdk_pixbuf_save(pixbuf.as<GdkPixbuf>(), output.c_str(), "png", &failure, "compression", "0", nullptr) != FALSE;
+    if (failure) g_error_free(failure);
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s <assets directory> <fonts directory> <locales> <game id>...\n", argv[0]);
+        return 2;
+    }
+    const fs::path assets = argv[1];
+    register_fonts(argv[2]);
+    std::vector<std::string> locales;
+    for (std::string_view rest = argv[3]; !rest.empty();) {
+        const std::size_t comma = std::min(rest.find(','), rest.size());
+        if (comma > 0) locales.emplace_back(rest.substr(0, comma));
+        rest.remove_prefix(std::min(comma + 1, rest.size()));
+    }
+    if (locales.empty()) {
+        std::fprintf(stderr, "%s: no locales\n", argv[0]);
+        return 2;
+    }
+    std::vector<std::string> listed(argv + 4, argv + argc);
+    qel_toolkit_gtk::install_image_table_lookup();
+    std::uint64_t next_image = 1;
+    int failures = 0;
+    for (const gamekit::GameDescriptor* game : quindle::built_games()) {
+        const std::string id(game->id);
+        const auto place = std::find(listed.begin(), listed.end(), id);
+        const bool wanted = place != listed.end();
+        if (wanted) listed.erase(place);
+        if (wanted != static_cast<bool>(game->tile_art)) {
+            std::fprintf(stderr, "%s: %s %s\n", argv[0], id.c_str(),
+                         wanted ? "is listed for TILE_ART but its descriptor has no tile_art"
+                                : "has a tile_art but its quindle_game call does not say TILE_ART");
+            ++failures;
+            continue;
+        }
+        if (!wanted) continue;
+        const gamekit::StillTile art = game->tile_art();
+        std::optional<qel_core::image::Image> picture;
+        if (!art.picture.empty()) {
+            picture = load_picture(assets / std::string(art.picture), next_image++);
+            if (!picture) {
+                std::fprintf(stderr, "%s: %s: cannot read %s\n", argv[0], id.c_str(), std::string(art.picture).c_str());
+                ++failures;
+                continue;
+            }
+        }
+        if (const std::vector<std::string> differing = locales_that_differ(art, picture, locales); !differing.empty()) {
+            std::fprintf(stderr, "%s: %s: the tile art draws differently in %s than in %s, so it is not still\n",
+                         argv[0], id.c_str(), differing.front().c_str(), locales.front().c_str());
+            ++failures;
+            continue;
+        }
+        if (uses_interface_font(draw_art(art, picture, locales.front()))) {
+            std::fprintf(stderr,
+                         "%s: %s: the tile art writes text in the desktop's interface font, so it is not still\n",
+                         argv[0], id.c_str());
+            ++failures;
+            continue;
+        }
+        for (const double scale : gamekit::kStillTileScales) {
+            const fs::path output = assets / gamekit::still_tile_asset(id, scale);
+            if (!write_art(art, picture, locales.front(), scale, output)) {
+                std::fprintf(stderr, "%s: %s: cannot write %s\n", argv[0], id.c_str(), output.c_str());
+                ++failures;
+            }
+        }
+    }
+    for (const std::string& unknown : listed) {
+        std::fprintf(stderr, "%s: %s is listed for TILE_ART but is not a built game\n", argv[0], unknown.c_str());
+        ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
