@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -25,10 +27,10 @@
 #include "qel_core/environment/image.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_spec/lower.hpp"
+#include "qel_toolkit_gtk/image_codec.hpp"
 #include "qel_toolkit_gtk/image_table.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
-#include "qel_toolkit_gtk/state.hpp"
 #include "quindle/built_games.hpp"
 
 namespace {
@@ -44,22 +46,15 @@ void register_fonts(const fs::path& directory) {
     }
 }
 
-// The picture a drawing reads, decoded into the image table the replay looks pictures up in.
+// The picture a drawing reads, decoded into the image table the replay looks pictures up in, as
+// the program decodes it.
 std::optional<qel_core::image::Image> load_picture(const fs::path& file, std::uint64_t id) {
-    GError* error = nullptr;
-    ObjectRef texture = ObjectRef::adopt(gdk_texture_new_from_filename(file.c_str(), &error));
-    if (error) g_error_free(error);
-    if (!texture) return std::nullopt;
-    qel_toolkit_gtk::ImageEntry entry;
-    entry.pixbuf = ObjectRef::adopt(gdk_pixbuf_get_from_texture(texture.as<GdkTexture>()));
-    if (!entry.pixbuf) return std::nullopt;
-    entry.width = gdk_texture_get_width(texture.as<GdkTexture>());
-    entry.height = gdk_texture_get_height(texture.as<GdkTexture>());
-    entry.format = qel_spec::ImageFormat::Png;
-    entry.has_alpha = gdk_pixbuf_get_has_alpha(entry.pixbuf.as<GdkPixbuf>()) != FALSE;
-    const qel_core::image::ImageInfo info{entry.width, entry.height, 1, entry.format, entry.has_alpha};
-    (void)qel_toolkit_gtk::store_image(id, std::move(entry));
-    return qel_core::image::Image(id, info);
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.good() && !in.eof()) return std::nullopt;
+    std::optional<qel_core::image::ImageInfo> info = qel_toolkit_gtk::keep_image(id, bytes);
+    if (!info) return std::nullopt;
+    return qel_core::image::Image(id, *info);
 }
 
 qel_pieces::canvas::DrawCommands draw_art(const gamekit::StillTile& art,

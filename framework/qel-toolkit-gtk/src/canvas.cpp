@@ -8,8 +8,9 @@
 #include "qel/cairo_handles.hpp"
 #include "qel/gobject_ref.hpp"
 #include "qel/panic.hpp"
-#include "qel_spec/platform.hpp"
 #include "qel/saturating.hpp"
+#include "qel_spec/lower.hpp"
+#include "qel_spec/platform.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/image_table.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
@@ -57,10 +58,9 @@ void release_surface(gpointer surface) { cairo_surface_destroy(static_cast<cairo
 std::optional<ObjectRef> whole_canvas_picture(const DrawList& list, int width, int height) {
     if (list.record_count() != 1) return std::nullopt;
     const DrawRecord record = read_record(list.ops, 0);
-    constexpr std::int32_t kImage = 22;
     // The canvas's frame may stand a fraction of a pixel off the widget's whole-pixel size.
-    if (record.code != kImage || record.a1 != 0 || record.a2 != 0 || !(std::fabs(record.a3 - width) < 1) ||
-        !(std::fabs(record.a4 - height) < 1) || !(record.a6 >= 1)) {
+    if (record.code != static_cast<std::int32_t>(qel_spec::DrawOp::Image) || record.a1 != 0 || record.a2 != 0 ||
+        !(std::fabs(record.a3 - width) < 1) || !(std::fabs(record.a4 - height) < 1) || !(record.a6 >= 1)) {
         return std::nullopt;
     }
     std::optional<ImageObjects> image = image_objects(qel::saturating_cast<std::uint64_t>(record.a5));

@@ -120,13 +120,9 @@ ObjectRef tinted_named_texture(const std::string& name, qel_spec::Rgba tint) {
 
 }  // namespace
 
-void decode_image(std::uint64_t image_id, std::span<const std::uint8_t> bytes) {
+std::optional<qel_core::image::ImageInfo> keep_image(std::uint64_t image_id, std::span<const std::uint8_t> bytes) {
     ObjectRef texture = texture_from_bytes(bytes);
-    if (!texture) {
-        emit_event(qel_core::kAppTarget,
-                   native_event::image_decoded(image_id, std::unexpected(qel_core::image::ImageError::Failed)));
-        return;
-    }
+    if (!texture) return std::nullopt;
     ObjectRef pixbuf = ObjectRef::adopt(gdk_pixbuf_get_from_texture(texture.as<GdkTexture>()));
     ImageEntry entry;
     entry.width = gdk_texture_get_width(texture.as<GdkTexture>());
@@ -145,7 +141,13 @@ void decode_image(std::uint64_t image_id, std::span<const std::uint8_t> bytes) {
     // The replaced image is released here, outside the table's borrow.
     std::optional<ImageEntry> replaced = store_image(image_id, std::move(entry));
     replaced.reset();
-    emit_event(qel_core::kAppTarget, native_event::image_decoded(image_id, info));
+    return info;
+}
+
+void decode_image(std::uint64_t image_id, std::span<const std::uint8_t> bytes) {
+    qel_core::image::DecodeAnswer answer = std::unexpected(qel_core::image::ImageError::Failed);
+    if (std::optional<qel_core::image::ImageInfo> kept = keep_image(image_id, bytes)) answer = *kept;
+    emit_event(qel_core::kAppTarget, native_event::image_decoded(image_id, answer));
 }
 
 std::pair<int, int> encode_size(int width, int height, std::optional<std::pair<double, double>> max_size) {

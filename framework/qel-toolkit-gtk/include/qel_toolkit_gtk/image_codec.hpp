@@ -25,6 +25,8 @@ namespace qel_toolkit_gtk {
 // of that id. Answers `ImageDecoded` keyed by the id: the image's info, or `ImageError::Failed` when the
 // bytes do not decode (then nothing is kept).
 void decode_image(std::uint64_t image_id, std::span<const std::uint8_t> bytes);
+// The same without the answer: the kept image's info, none when the bytes do not decode.
+std::optional<qel_core::image::ImageInfo> keep_image(std::uint64_t image_id, std::span<const std::uint8_t> bytes);
 
 struct EncodeOptions {
     std::optional<double> quality;                      // 0..1, JPEG only

@@ -68,13 +68,19 @@ std::vector<std::uint32_t> painted(GtkWidget* widget, int& width, int& height) {
     return pixels;
 }
 
-TEST_F(CanvasOutput, GtkPaintsTheCommandsLastSetOnACanvas) {
-    GtkWidget* window = gtk_window_new();
-    GtkWidget* area = new_qel_canvas(0x0000000700000001);
-    gtk_widget_set_size_request(area, 80, 60);
+// A canvas of that size alone in a shown window, once it is mapped and laid out.
+GtkWidget* shown_canvas(GtkWidget* window, std::uint64_t id, int width, int height) {
+    GtkWidget* area = new_qel_canvas(id);
+    gtk_widget_set_size_request(area, width, height);
     gtk_window_set_child(GTK_WINDOW(window), area);
     gtk_window_present(GTK_WINDOW(window));
-    ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
+    EXPECT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
+    return area;
+}
+
+TEST_F(CanvasOutput, GtkPaintsTheCommandsLastSetOnACanvas) {
+    GtkWidget* window = gtk_window_new();
+    GtkWidget* area = shown_canvas(window, 0x0000000700000001, 80, 60);
 
     int width = 0, height = 0;
     std::vector<std::uint32_t> before = painted(area, width, height);
@@ -136,11 +142,7 @@ TEST_F(CanvasOutput, ACanvasIsOneImageOnWholePixelsWhereverItIsLaidOut) {
 
 TEST_F(CanvasOutput, APictureOverTheWholeCanvasGoesToTheRendererAsItIsAndAnyOtherListIsDrawn) {
     GtkWidget* window = gtk_window_new();
-    GtkWidget* area = new_qel_canvas(0x0000000700000003);
-    gtk_widget_set_size_request(area, 40, 30);
-    gtk_window_set_child(GTK_WINDOW(window), area);
-    gtk_window_present(GTK_WINDOW(window));
-    ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
+    GtkWidget* area = shown_canvas(window, 0x0000000700000003, 40, 30);
     // A picture of twice the canvas's size, opaque red: the renderer scales it down.
     ObjectRef pixbuf = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 80, 60));
     gdk_pixbuf_fill(pixbuf.as<GdkPixbuf>(), 0xFF0000FFu);
