@@ -15,6 +15,8 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "qel/gobject_ref.hpp"
@@ -44,6 +46,40 @@ namespace {
 constexpr const char* kTarget = "qel_toolkit_gtk";
 constexpr const char* kShellTarget = "qel_toolkit_gtk::shell";
 
+void register_bundled_fonts() {
+    for (const std::filesystem::path& file : qel_spec::app_font_files()) {
+        if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str()))) {
+            QEL_LOG_WARN(kTarget, "could not register bundled font {}", file.string());
+        }
+    }
+}
+
+// The bundled fonts, registered in a thread of their own. The first registration is fontconfig's
+// first call, which reads its whole configuration and font cache; it runs while the application
+// registers on the bus and starts up, which look no font up, and the first window waits for it.
+// It starts once the display is open: opening it changes the environment fontconfig reads.
+class BundledFonts {
+public:
+    BundledFonts() {
+        try {
+            worker_ = std::thread(register_bundled_fonts);
+        } catch (const std::system_error&) {
+            register_bundled_fonts();
+        }
+    }
+    BundledFonts(const BundledFonts&) = delete;
+    BundledFonts& operator=(const BundledFonts&) = delete;
+    ~BundledFonts() { wait(); }
+
+    // Returns once every file is registered.
+    void wait() {
+        if (worker_.joinable()) worker_.join();
+    }
+
+private:
+    std::thread worker_;
+};
+
 // Shared with the "activate" handler; the first activation takes the description out.
 struct ActivationCell {
     GtkToolkit toolkit;
@@ -51,6 +87,7 @@ struct ActivationCell {
     std::optional<qel_spec::AppDescription> description;
     // The main window once built: a later activation (a second launch, opened files) presents it.
     WeakRef main_window;
+    std::shared_ptr<BundledFonts> fonts;
 };
 
 // Per UI thread: the system value of "gtk-enable-animations" before the backend turned animations
@@ -230,6 +267,8 @@ void release_startup_memory_after_first_frame(GtkWindow* window) {
 }
 
 void activate_main_window(ActivationCell& cell, GApplication* application) {
+    // Nothing has looked a font up yet: the bundled ones are in place before anything does.
+    if (cell.fonts) cell.fonts->wait();
     if (!cell.description) {
         if (ObjectRef window = cell.main_window.lock()) gtk_window_present(window.as<GtkWindow>());
         return;
@@ -347,11 +386,6 @@ std::pair<double, double> content_size_for(double width, double height, int head
 }
 
 void run(GtkToolkit toolkit, qel_spec::AppDescription description, ActivateHook hook) {
-    for (const std::filesystem::path& file : qel_spec::app_font_files()) {
-        if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str()))) {
-            QEL_LOG_WARN(kTarget, "could not register bundled font {}", file.string());
-        }
-    }
     claim_theme_before_display();
     // Without a display GTK would only warn and the program would end as if all went well.
     if (!gtk_init_check()) {
@@ -361,6 +395,7 @@ void run(GtkToolkit toolkit, qel_spec::AppDescription description, ActivateHook 
         std::fflush(nullptr);
         std::_Exit(EXIT_FAILURE);
     }
+    auto fonts = std::make_shared<BundledFonts>();
     const std::string app_id = application_id_from(env_var("QEL_APP_ID"));
     ObjectRef application = ObjectRef::adopt(g_object_new(ADW_TYPE_APPLICATION, "application-id", app_id.c_str(),
                                                           "flags", G_APPLICATION_HANDLES_OPEN, nullptr));
@@ -384,7 +419,7 @@ void run(GtkToolkit toolkit, qel_spec::AppDescription description, ActivateHook 
     connect_guarded<void(GApplication*)>(application.get(), "shutdown", [](GApplication*) { emit_shutdown(); });
 
     auto cell = std::make_shared<ActivationCell>(
-        ActivationCell{std::move(toolkit), std::move(hook), std::move(description), WeakRef()});
+        ActivationCell{std::move(toolkit), std::move(hook), std::move(description), WeakRef(), std::move(fonts)});
     auto cell_in_use = std::make_shared<bool>(false);
     connect_guarded<void(GApplication*)>(application.get(), "activate", [cell, cell_in_use](GApplication* app) {
         if (*cell_in_use) qel::panic("qel-toolkit-gtk: the activation cell is already borrowed");

@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "qel/gobject_ref.hpp"
 #include "qel/saturating.hpp"
@@ -57,6 +61,36 @@ std::pair<int, int> unrequested_natural_size(GtkWidget* view, int for_width = -1
     return {width, height};
 }
 
+// What a label measured for the inputs it was last measured with: its size with no width to fit
+// (and the widest proposal that leaves it so) and its size at the last proposed width. A layout
+// pass asks a label for its size several times, at the same widths again and again.
+struct LabelMeasures {
+    struct Inputs {
+        std::string content;
+        guint serial = 0;
+        double spacing = 0;
+        std::uint32_t lines = 0;
+        int ellipsize = 0;
+        bool wraps = false;
+        friend bool operator==(const Inputs&, const Inputs&) = default;
+    };
+    Inputs inputs;
+    std::optional<double> natural_width;
+    std::optional<std::pair<double, double>> free;
+    std::optional<std::pair<double, std::pair<double, double>>> last;
+};
+
+LabelMeasures& label_measures(GtkWidget* view) {
+    static const GQuark key = g_quark_from_static_string("qel-label-measures");
+    auto* measures = static_cast<LabelMeasures*>(g_object_get_qdata(G_OBJECT(view), key));
+    if (measures == nullptr) {
+        measures = new LabelMeasures;
+        g_object_set_qdata_full(G_OBJECT(view), key, measures,
+                                [](gpointer data) { delete static_cast<LabelMeasures*>(data); });
+    }
+    return *measures;
+}
+
 }  // namespace
 
 qel_spec::TextMetrics measure_text(std::string_view text, const CanvasTextStyle& style, double size) {
@@ -95,31 +129,59 @@ std::pair<double, double> measure_label(GtkWidget* view, std::optional<double> p
     LabelState state;
     state.wraps = true;
     if (found && *found) state = **found;
-    Layout layout(pango_layout_new(gtk_widget_get_pango_context(view)));
+    PangoContext* context = gtk_widget_get_pango_context(view);
+    double spacing = 0;
+    if (std::optional<int> units =
+            letter_spacing_units(state.letter_spacing, font_pixel_size(state.style, screen_dpi()))) {
+        spacing = std::fmax(*units / static_cast<double>(PANGO_SCALE), 0.0);
+    }
+    const std::uint32_t lines = state.wraps ? std::min<std::uint32_t>(state.line_limit, 2147483647U) : 1;
+
+    // Everything the measurement depends on: the text as laid out, how it wraps and is cut, and the
+    // context's serial, which moves with its font, its resolution and the fonts there are.
+    std::string content;
     if (state.runs) {
         StyledText plain = *state.runs;
         for (qel_spec::TextRun& run : plain.runs) run.link.reset();
-        const std::string markup = pango_markup_for_runs(plain, state, screen_dpi());
-        pango_layout_set_markup(layout.get(), markup.c_str(), -1);
+        content = "m" + pango_markup_for_runs(plain, state, screen_dpi());
+    } else {
+        content = std::string("t") + gtk_label_get_text(GTK_LABEL(view));
+        if (PangoAttrList* attributes = gtk_label_get_attributes(GTK_LABEL(view))) {
+            qel::GMemory<char> listed(pango_attr_list_to_string(attributes));
+            content += '\0';
+            content += listed.get();
+        }
+    }
+    LabelMeasures& measures = label_measures(view);
+    const LabelMeasures::Inputs inputs{std::move(content),
+                                       pango_context_get_serial(context),
+                                       spacing,
+                                       lines,
+                                       static_cast<int>(ellipsize_of(state.truncation)),
+                                       state.wraps};
+    if (measures.inputs != inputs) measures = LabelMeasures{inputs, {}, {}, {}};
+    const bool proposed = proposed_width && !std::isnan(*proposed_width);
+    // A width the text fits in measures as no width at all.
+    if (measures.free && (!proposed || *proposed_width >= *measures.natural_width)) return *measures.free;
+    if (proposed && measures.last && measures.last->first == *proposed_width) return measures.last->second;
+
+    Layout layout(pango_layout_new(context));
+    if (state.runs) {
+        pango_layout_set_markup(layout.get(), measures.inputs.content.c_str() + 1, -1);
     } else {
         pango_layout_set_text(layout.get(), gtk_label_get_text(GTK_LABEL(view)), -1);
         pango_layout_set_attributes(layout.get(), gtk_label_get_attributes(GTK_LABEL(view)));
     }
     pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
 
-    double spacing = 0;
-    if (std::optional<int> units =
-            letter_spacing_units(state.letter_spacing, font_pixel_size(state.style, screen_dpi()))) {
-        spacing = std::fmax(*units / static_cast<double>(PANGO_SCALE), 0.0);
-    }
     int pixel_width = 0;
     int pixel_height = 0;
     pango_layout_get_pixel_size(layout.get(), &pixel_width, nullptr);
-    double width = pixel_width + std::ceil(spacing);
-    if (proposed_width && !std::isnan(*proposed_width)) width = std::fmin(width, *proposed_width);
+    const double natural_width = pixel_width + std::ceil(spacing);
+    double width = natural_width;
+    if (proposed) width = std::fmin(width, *proposed_width);
     pango_layout_set_width(layout.get(), qel::saturating_cast<int>(std::round(width * PANGO_SCALE)));
 
-    const std::uint32_t lines = state.wraps ? std::min<std::uint32_t>(state.line_limit, 2147483647U) : 1;
     if (lines > 0) {
         pango_layout_set_ellipsize(layout.get(), ellipsize_of(state.truncation));
         if (state.wraps) pango_layout_set_height(layout.get(), -static_cast<int>(lines));
@@ -133,7 +195,13 @@ std::pair<double, double> measure_label(GtkWidget* view, std::optional<double> p
         pango_layout_iter_get_line_extents(iter.get(), nullptr, &line);
         height = std::ceil((line.y + line.height) / static_cast<double>(PANGO_SCALE));
     }
-    return {std::ceil(width), height};
+    const std::pair<double, double> measured{std::ceil(width), height};
+    if (width == natural_width) {
+        measures.natural_width = natural_width;
+        measures.free = measured;
+    }
+    if (proposed) measures.last = {*proposed_width, measured};
+    return measured;
 }
 
 std::pair<double, double> measure_view(GtkToolkit& toolkit, GtkWidget* view, std::string_view kind,

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qel_pieces/decorators.hpp"
@@ -325,6 +327,63 @@ TEST_F(ViewsOnDisplay, LabelsMeasureTheLinesTheyShow) {
     const auto [single_width, single_height] = measure_view(toolkit_, single.as<GtkWidget>(), "qel.label", {80.0, {}});
     EXPECT_EQ(single_width, 80);
     EXPECT_EQ(single_height, one_line);
+}
+
+// A label measured again after its text, its style or the font it is drawn in changed measures as
+// a label built with them, at every width: what it measured before is not handed back.
+TEST_F(ViewsOnDisplay, ALabelMeasuredAgainAfterAChangeMeasuresAsOneBuiltWithIt) {
+    leaves::LabelProps props;
+    props.text = "Tic-Tac-Toe";
+    props.style.font = qel_spec::TextStyleKind::Body;
+    props.wrap = 1;
+    props.max_lines = 2;
+    ObjectRef label = build("qel.label", props);
+    GtkWidget* view = label.as<GtkWidget>();
+    const std::vector<std::optional<double>> widths = {std::nullopt, 400.0, 40.0, 400.0, 40.0, std::nullopt};
+    auto sizes = [&](GtkWidget* measured) {
+        std::vector<std::pair<double, double>> out;
+        for (const std::optional<double>& width : widths)
+            out.push_back(measure_view(toolkit_, measured, "qel.label", {width, {}}));
+        return out;
+    };
+    auto built_with = [&](const leaves::LabelProps& changed) {
+        return sizes(build("qel.label", changed).as<GtkWidget>());
+    };
+    EXPECT_EQ(sizes(view), built_with(props));
+    EXPECT_LT(sizes(view)[2].first, sizes(view)[1].first);
+
+    props.text = "Dots and Boxes, a much longer caption";
+    update_view(toolkit_, view, "qel.label", leaves::LabelUpdate{leaves::LabelUpdate::TextOnly{props.text}});
+    EXPECT_EQ(sizes(view), built_with(props));
+
+    props.style.font = qel_spec::TextStyleKind::Display;
+    update_view(toolkit_, view, "qel.label", leaves::LabelUpdate{leaves::LabelUpdate::Style{props.style}});
+    EXPECT_EQ(sizes(view), built_with(props));
+
+    leaves::LabelUpdate::LineMetrics metrics;
+    metrics.letter_spacing = 6;
+    metrics.max_lines = 1;
+    props.letter_spacing = 6;
+    props.max_lines = 1;
+    update_view(toolkit_, view, "qel.label", leaves::LabelUpdate{metrics});
+    EXPECT_EQ(sizes(view), built_with(props));
+
+    // A font the label takes from its style sheet, which changes the context it is laid out in.
+    GtkWidget* window = gtk_window_new();
+    GtkWidget* plain = gtk_label_new("Tic-Tac-Toe");
+    gtk_window_set_child(GTK_WINDOW(window), plain);
+    gtk_window_present(GTK_WINDOW(window));
+    const std::vector<std::pair<double, double>> before = sizes(plain);
+    ObjectRef css = ObjectRef::adopt(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(css.as<GtkCssProvider>(), "label.measure-bigger { font-size: 40px; }", -1);
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(), css.as<GtkStyleProvider>(),
+                                               GTK_STYLE_PROVIDER_PRIORITY_USER);
+    gtk_widget_add_css_class(plain, "measure-bigger");
+    EXPECT_TRUE(testing::iterate_until([&] { return sizes(plain)[0].first > before[0].first; }));
+    gtk_widget_remove_css_class(plain, "measure-bigger");
+    EXPECT_TRUE(testing::iterate_until([&] { return sizes(plain) == before; }));
+    gtk_style_context_remove_provider_for_display(gdk_display_get_default(), css.as<GtkStyleProvider>());
+    gtk_window_destroy(GTK_WINDOW(window));
 }
 
 TEST_F(ViewsOnDisplay, NavigationMenusAndTextAreasMeasureByTheirOwnRules) {
