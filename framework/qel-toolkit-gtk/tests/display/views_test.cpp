@@ -253,6 +253,16 @@ TEST_F(ViewsOnDisplay, StyledLabelsCarryMarkupAndPlainOnesAttributes) {
     EXPECT_TRUE(gtk_widget_get_can_target(linked.as<GtkWidget>()));
 }
 
+// A body-text label that wraps onto at most two lines.
+leaves::LabelProps two_line_label(std::string text) {
+    leaves::LabelProps props;
+    props.text = std::move(text);
+    props.style.font = qel_spec::TextStyleKind::Body;
+    props.wrap = 1;
+    props.max_lines = 2;
+    return props;
+}
+
 TEST_F(ViewsOnDisplay, TextMeasuresAsPangoLaysItOut) {
     const CanvasTextStyle style{"", 400, false};
     const qel_spec::TextMetrics metrics = measure_text("Hg", style, 20);
@@ -276,12 +286,8 @@ TEST_F(ViewsOnDisplay, TextMeasuresAsPangoLaysItOut) {
     EXPECT_EQ(measure_text("", style, 20).width, 0);
     EXPECT_GT(measure_text("", style, 20).height, 0);
 
-    leaves::LabelProps props;
-    props.text = "one two three four five six seven eight nine ten eleven twelve";
-    props.style.font = qel_spec::TextStyleKind::Body;
-    props.wrap = 1;
-    props.max_lines = 2;
-    ObjectRef label = build("qel.label", props);
+    ObjectRef label =
+        build("qel.label", two_line_label("one two three four five six seven eight nine ten eleven twelve"));
     const auto [wide_width, one_line] = measure_view(toolkit_, label.as<GtkWidget>(), "qel.label", {4000.0, {}});
     const auto [narrow_width, two_lines] = measure_view(toolkit_, label.as<GtkWidget>(), "qel.label", {60.0, {}});
     EXPECT_LE(narrow_width, 60);
@@ -332,11 +338,7 @@ TEST_F(ViewsOnDisplay, LabelsMeasureTheLinesTheyShow) {
 // A label measured again after its text, its style or the font it is drawn in changed measures as
 // a label built with them, at every width: what it measured before is not handed back.
 TEST_F(ViewsOnDisplay, ALabelMeasuredAgainAfterAChangeMeasuresAsOneBuiltWithIt) {
-    leaves::LabelProps props;
-    props.text = "Tic-Tac-Toe";
-    props.style.font = qel_spec::TextStyleKind::Body;
-    props.wrap = 1;
-    props.max_lines = 2;
+    leaves::LabelProps props = two_line_label("Tic-Tac-Toe");
     ObjectRef label = build("qel.label", props);
     GtkWidget* view = label.as<GtkWidget>();
     const std::vector<std::optional<double>> widths = {std::nullopt, 400.0, 40.0, 400.0, 40.0, std::nullopt};
