@@ -10,6 +10,7 @@
 #include "qel_core/environment/ambient.hpp"
 #include "qel_core/tree/values.hpp"
 #include "qel_part_preferences/file.hpp"
+#include "qel_piece_settings/language.hpp"
 #include "qel_pieces/containers.hpp"
 #include "qel_toolkit_gtk/env.hpp"
 #include "quindle/catalog_entries.hpp"
@@ -35,8 +36,14 @@ void apply_fixed_seed() {
     if (std::optional<std::uint64_t> seed = games_seed_from(*value)) gamekit::set_fixed_seed(*seed);
 }
 
+// The store holds "dark" after every start; a start that finds it there leaves the file as it is
+// instead of rewriting it, with its lock and its flushes to disk, before the first frame.
 void force_dark_appearance() {
-    (void)qel_part_preferences::set("qel.appearance", "dark");
+    const qel_part_preferences::TypedPreference<qel_piece_settings::ThemeChoice>& appearance =
+        qel_piece_settings::theme_descriptor();
+    if (appearance.signal().get_untracked() != qel_piece_settings::ThemeChoice::Dark) {
+        appearance.set(qel_piece_settings::ThemeChoice::Dark);
+    }
     qel_core::apply_color_scheme(kAppearance);
 }
 

@@ -2,14 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
+#include "qel/testing/scoped_env.hpp"
+#include "qel/testing/temp_dir.hpp"
 #include "qel_part_preferences/typed.hpp"
 #include "qel_piece_settings/model.hpp"
+#include "qel_pieces/piece.hpp"
+#include "qel_reactive/runtime.hpp"
+#include "qel_test/post_queue.hpp"
 #include "qel_test/with_tree.hpp"
 #include "quindle/app.hpp"
 #include "memory_preferences.hpp"
@@ -18,6 +27,12 @@ namespace quindle {
 namespace {
 
 namespace settings = qel_piece_settings;
+
+// The store file's whole text.
+std::string stored_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 std::vector<std::string> row_ids(const settings::SettingsGroup& group) {
     std::vector<std::string> ids;
@@ -75,6 +90,39 @@ TEST(QuindleSettings, TheSoundSwitchesShareTheGameKitsPreferences) {
         EXPECT_FALSE(kSame.signal().get_untracked());
         sounds.value.set(true);
     });
+}
+
+// The app starts dark and leaves the store holding "dark"; a start that finds "dark" stored does
+// not write the store again.
+TEST(QuindleSettings, TheAppearanceIsStoredDarkAndAStoreThatHoldsItIsNotRewritten) {
+    qel::testing::TempDir prefs;
+    qel::testing::ScopedEnv env;
+    env.set("QEL_PREFS_DIR", prefs.path().string());
+    env.set("QEL_APP_ID", "appearance");
+    env.unset("QEL_THEME");
+    const std::filesystem::path store = prefs.path() / "appearance.store";
+    auto start = [] {
+        // A thread of its own: the preference is read from the store once per thread.
+        std::thread([] {
+            qel_test::with_tree([](qel_test::RecordingTree&, qel_core::NodeId root) {
+                (void)qel_pieces::build(app_root(), root);
+                qel_reactive::flush_now();
+                qel_test::PostQueue::get().run();
+            });
+        }).join();
+    };
+    for (const char* stored : {"", "qel.appearance=light\n", "qel.appearance=system\n"}) {
+        {
+            std::ofstream out(store, std::ios::binary | std::ios::trunc);
+            out << stored;
+        }
+        start();
+        EXPECT_EQ(stored_text(store), "qel.appearance=dark\n") << "from \"" << stored << '"';
+    }
+    const std::filesystem::file_time_type written = std::filesystem::last_write_time(store);
+    start();
+    EXPECT_EQ(stored_text(store), "qel.appearance=dark\n");
+    EXPECT_EQ(std::filesystem::last_write_time(store), written);
 }
 
 }  // namespace
