@@ -61,12 +61,14 @@ std::pair<int, int> unrequested_natural_size(GtkWidget* view, int for_width = -1
     return {width, height};
 }
 
-// What a label measured for the inputs it was last measured with: its size with no width to fit
-// (and the widest proposal that leaves it so) and its size at the last proposed width. A layout
-// pass asks a label for its size several times, at the same widths again and again.
+// What a label measured for the inputs it was last measured with: its size with no width to fit,
+// with the narrowest width that still leaves it so, and its size at the last width proposed. A
+// layout pass asks a label for its size several times, at the same widths again and again.
 struct LabelMeasures {
     struct Inputs {
-        std::string content;
+        bool markup = false;
+        // The markup, or the text and its attributes.
+        std::string text;
         guint serial = 0;
         double spacing = 0;
         std::uint32_t lines = 0;
@@ -74,10 +76,13 @@ struct LabelMeasures {
         bool wraps = false;
         friend bool operator==(const Inputs&, const Inputs&) = default;
     };
+    struct Measured {
+        double width = 0;
+        std::pair<double, double> size;
+    };
     Inputs inputs;
-    std::optional<double> natural_width;
-    std::optional<std::pair<double, double>> free;
-    std::optional<std::pair<double, std::pair<double, double>>> last;
+    std::optional<Measured> free;
+    std::optional<Measured> last;
 };
 
 LabelMeasures& label_measures(GtkWidget* view) {
@@ -139,35 +144,35 @@ std::pair<double, double> measure_label(GtkWidget* view, std::optional<double> p
 
     // Everything the measurement depends on: the text as laid out, how it wraps and is cut, and the
     // context's serial, which moves with its font, its resolution and the fonts there are.
-    std::string content;
+    LabelMeasures::Inputs inputs{static_cast<bool>(state.runs),
+                                 {},
+                                 pango_context_get_serial(context),
+                                 spacing,
+                                 lines,
+                                 static_cast<int>(ellipsize_of(state.truncation)),
+                                 state.wraps};
     if (state.runs) {
         StyledText plain = *state.runs;
         for (qel_spec::TextRun& run : plain.runs) run.link.reset();
-        content = "m" + pango_markup_for_runs(plain, state, screen_dpi());
+        inputs.text = pango_markup_for_runs(plain, state, screen_dpi());
     } else {
-        content = std::string("t") + gtk_label_get_text(GTK_LABEL(view));
+        inputs.text = gtk_label_get_text(GTK_LABEL(view));
         if (PangoAttrList* attributes = gtk_label_get_attributes(GTK_LABEL(view))) {
             qel::GMemory<char> listed(pango_attr_list_to_string(attributes));
-            content += '\0';
-            content += listed.get();
+            inputs.text += '\0';
+            inputs.text += listed.get();
         }
     }
     LabelMeasures& measures = label_measures(view);
-    const LabelMeasures::Inputs inputs{std::move(content),
-                                       pango_context_get_serial(context),
-                                       spacing,
-                                       lines,
-                                       static_cast<int>(ellipsize_of(state.truncation)),
-                                       state.wraps};
-    if (measures.inputs != inputs) measures = LabelMeasures{inputs, {}, {}, {}};
+    if (measures.inputs != inputs) measures = LabelMeasures{std::move(inputs), {}, {}};
     const bool proposed = proposed_width && !std::isnan(*proposed_width);
     // A width the text fits in measures as no width at all.
-    if (measures.free && (!proposed || *proposed_width >= *measures.natural_width)) return *measures.free;
-    if (proposed && measures.last && measures.last->first == *proposed_width) return measures.last->second;
+    if (measures.free && (!proposed || *proposed_width >= measures.free->width)) return measures.free->size;
+    if (proposed && measures.last && measures.last->width == *proposed_width) return measures.last->size;
 
     Layout layout(pango_layout_new(context));
     if (state.runs) {
-        pango_layout_set_markup(layout.get(), measures.inputs.content.c_str() + 1, -1);
+        pango_layout_set_markup(layout.get(), measures.inputs.text.c_str(), -1);
     } else {
         pango_layout_set_text(layout.get(), gtk_label_get_text(GTK_LABEL(view)), -1);
         pango_layout_set_attributes(layout.get(), gtk_label_get_attributes(GTK_LABEL(view)));
@@ -196,11 +201,8 @@ std::pair<double, double> measure_label(GtkWidget* view, std::optional<double> p
         height = std::ceil((line.y + line.height) / static_cast<double>(PANGO_SCALE));
     }
     const std::pair<double, double> measured{std::ceil(width), height};
-    if (width == natural_width) {
-        measures.natural_width = natural_width;
-        measures.free = measured;
-    }
-    if (proposed) measures.last = {*proposed_width, measured};
+    if (width == natural_width) measures.free = LabelMeasures::Measured{natural_width, measured};
+    if (proposed) measures.last = LabelMeasures::Measured{*proposed_width, measured};
     return measured;
 }
 
