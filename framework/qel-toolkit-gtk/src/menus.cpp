@@ -369,8 +369,15 @@ void install_menu_bar(GtkToolkit& toolkit, const std::vector<MenuItem>& items) {
         gtk_menu_button_set_primary(GTK_MENU_BUTTON(button), TRUE);
         gtk_widget_set_name(button, "qel-primary-menu");
         gtk_widget_set_tooltip_text(button, qel_localization::tr("qel_menu").c_str());
-        ObjectRef primary = primary_menu_model(items, G_ACTION_MAP(group.get()));
-        gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(button), primary.as<GMenuModel>());
+        // The menu's popover is built when it first opens, not before the window's first frame.
+        auto* primary = new ObjectRef(primary_menu_model(items, G_ACTION_MAP(group.get())));
+        gtk_menu_button_set_create_popup_func(
+            GTK_MENU_BUTTON(button),
+            [](GtkMenuButton* opened, gpointer model) {
+                ffi_guard(
+                    [&] { gtk_menu_button_set_menu_model(opened, static_cast<ObjectRef*>(model)->as<GMenuModel>()); });
+            },
+            primary, [](gpointer model) { delete static_cast<ObjectRef*>(model); });
         adw_header_bar_pack_end(ADW_HEADER_BAR(header), button);
         state.primary_menu.set(button);
         return;
