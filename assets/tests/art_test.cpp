@@ -4,8 +4,11 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "gamekit/still_tile.hpp"
 #include "shipped.hpp"
 
 namespace {
@@ -48,6 +51,23 @@ TEST(RenderedSheets, EachIsAPngOfItsStatedSizeWithTransparencyAndArtOnIt) {
             EXPECT_LT(drawn, sheet.width * sheet.height) << "no transparent pixel";
         }
     }
+}
+
+// Beside each home tile's still art, how the interface font measured its texts there, read as the
+// home screen reads it.
+TEST(RenderedSheets, EachStillTileHasItsFontProbesInTheirForm) {
+    std::size_t tiles = 0;
+    for (const quindle::assets::Sheet& sheet : quindle::assets::kSheets) {
+        if (!sheet.name.ends_with("/tile_art.png")) continue;
+        ++tiles;
+        const std::string id(sheet.name.substr(0, sheet.name.find('/')));
+        SCOPED_TRACE(id);
+        std::ifstream in(kAssets / gamekit::still_tile_fonts_asset(id), std::ios::binary);
+        ASSERT_TRUE(in) << "no font probes";
+        const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_TRUE(gamekit::parse_font_probes(file).has_value()) << file;
+    }
+    EXPECT_GT(tiles, 0u);
 }
 
 }  // namespace

@@ -1,16 +1,20 @@
 #include "gamekit/still_tile.hpp"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "gamekit/sprites.hpp"
 #include "qel_core/environment/ambient.hpp"
 #include "qel_core/environment/image.hpp"
+#include "qel_core/layout/text_measure.hpp"
 #include "qel_core/tasks/local_tasks.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_spec/assets.hpp"
@@ -42,6 +46,74 @@ present::Future<> load_ready(std::string path, qel_reactive::Signal<Ready> ready
     ready.set(decoded ? Ready{std::move(*decoded), false} : Ready{std::nullopt, true});
 }
 
+// The fields of a probe line, split at single spaces.
+std::vector<std::string_view> fields_of(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const std::size_t space = line.find(' ');
+        fields.push_back(line.substr(0, space));
+        if (space == std::string_view::npos) return fields;
+        line.remove_prefix(space + 1);
+    }
+}
+
+std::optional<double> read_measure(std::string_view field) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value, std::chars_format::hex);
+    if (error != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> read_hex_text(std::string_view field) {
+    if (field.size() % 2 != 0) return std::nullopt;
+    std::string text;
+    text.reserve(field.size() / 2);
+    for (std::size_t i = 0; i < field.size(); i += 2) {
+        unsigned byte = 0;
+        const auto [end, error] = std::from_chars(field.data() + i, field.data() + i + 2, byte, 16);
+        if (error != std::errc() || end != field.data() + i + 2) return std::nullopt;
+        text.push_back(static_cast<char>(byte));
+    }
+    return text;
+}
+
+std::optional<FontProbe> read_probe(std::string_view line) {
+    const std::vector<std::string_view> fields = fields_of(line);
+    if (fields.size() != 11) return std::nullopt;
+    FontProbe probe;
+    unsigned weight = 0;
+    const auto [end, error] = std::from_chars(fields[0].data(), fields[0].data() + fields[0].size(), weight);
+    if (error != std::errc() || end != fields[0].data() + fields[0].size()) return std::nullopt;
+    if (weight != 0 && (weight % 100 != 0 || weight > 900)) return std::nullopt;
+    probe.weight = static_cast<std::uint16_t>(weight);
+    if (fields[1] != "0" && fields[1] != "1") return std::nullopt;
+    probe.italic = fields[1] == "1";
+    std::optional<std::string> text = read_hex_text(fields[2]);
+    if (!text || text->empty()) return std::nullopt;
+    probe.text = std::move(*text);
+    std::array<double*, 8> measures = {&probe.metrics.ink_x,      &probe.metrics.ink_y,     &probe.metrics.ink_width,
+                                       &probe.metrics.ink_height, &probe.metrics.width,     &probe.metrics.height,
+                                       &probe.metrics.baseline,   &probe.metrics.cap_height};
+    for (std::size_t i = 0; i < measures.size(); ++i) {
+        std::optional<double> value = read_measure(fields[3 + i]);
+        if (!value) return std::nullopt;
+        *measures[i] = *value;
+    }
+    return probe;
+}
+
+// Whether the desktop's interface font measures the probes as the build's did. A file that is
+// missing or not in its form cannot tell, and the art is drawn live.
+bool fonts_as_drawn(std::string_view id) {
+    std::optional<qel_spec::AssetBytes> asset = qel_spec::read_asset(still_tile_fonts_asset(id));
+    if (!asset) return false;
+    std::optional<std::vector<FontProbe>> probes = parse_font_probes(asset->view());
+    if (!probes) return false;
+    return std::all_of(probes->begin(), probes->end(), [](const FontProbe& probe) {
+        return qel_core::measure_text(probe.text, probe_style(probe), kFontProbeSize) == probe.metrics;
+    });
+}
+
 // The tile's pictures, one per scale the build draws, each loaded when a screen of its scale first
 // asks for it; and the drawing's own picture, loaded only if the art is ever drawn live. Loads are
 // started under the tile's owner rather than the draw effect's, which each redraw replaces.
@@ -50,6 +122,24 @@ struct StillPictures {
     qel_reactive::OwnerKey owner;
     std::array<std::optional<qel_reactive::Signal<Ready>>, kStillTileScales.size()> ready;
     std::optional<sprites::ImageSignal> own;
+    // Whether the pictures' fonts are the desktop's, asked once.
+    std::optional<bool> fonts_match;
+
+    bool fonts_are_the_desktops() {
+        if (!fonts_match) fonts_match = qel_reactive::untrack([&] { return fonts_as_drawn(id); });
+        return *fonts_match;
+    }
+
+    // The picture the drawing itself reads, for drawing the art live.
+    std::optional<image::Image> own_picture(const StillTile& art) {
+        if (art.picture.empty()) return std::nullopt;
+        if (!own) {
+            own = qel_reactive::untrack([&] {
+                return qel_reactive::with_owner(owner, [&] { return sprites::load_image(std::string(art.picture)); });
+            });
+        }
+        return own->get();
+    }
 
     Ready at(std::size_t index) {
         if (!ready[index]) {
@@ -86,6 +176,76 @@ StillTile still_art(canvas::DrawFunction draw) {
                                      double width, double height) { draw(painter, width, height); }};
 }
 
+std::string still_tile_fonts_asset(std::string_view id) { return std::string(id) + "/tile_art.fonts"; }
+
+std::string format_font_probes(const std::vector<FontProbe>& probes) {
+    std::string file;
+    auto append_measure = [&](double value) {
+        std::array<char, 64> buffer{};
+        const auto [end, error] =
+            std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::hex);
+        file.push_back(' ');
+        file.append(buffer.data(), error == std::errc() ? end : buffer.data());
+    };
+    for (const FontProbe& probe : probes) {
+        file += std::to_string(probe.weight);
+        file += probe.italic ? " 1 " : " 0 ";
+        constexpr std::string_view kDigits = "0123456789abcdef";
+        for (const char c : probe.text) {
+            const auto byte = static_cast<unsigned char>(c);
+            file.push_back(kDigits[byte >> 4]);
+            file.push_back(kDigits[byte & 0xF]);
+        }
+        const qel_core::TextMetrics& m = probe.metrics;
+        for (double value : {m.ink_x, m.ink_y, m.ink_width, m.ink_height, m.width, m.height, m.baseline, m.cap_height})
+            append_measure(value);
+        file.push_back('\n');
+    }
+    return file;
+}
+
+std::optional<std::vector<FontProbe>> parse_font_probes(std::string_view file) {
+    std::vector<FontProbe> probes;
+    while (!file.empty()) {
+        const std::size_t end = file.find('\n');
+        if (end == std::string_view::npos) return std::nullopt;
+        std::optional<FontProbe> probe = read_probe(file.substr(0, end));
+        if (!probe) return std::nullopt;
+        probes.push_back(std::move(*probe));
+        file.remove_prefix(end + 1);
+    }
+    return probes;
+}
+
+std::vector<FontProbe> interface_font_texts(const canvas::DrawCommands& commands) {
+    // Each probe starts with a sample of letters and digits, so that two fonts that happen to
+    // measure a short text alike (a score of "x2") still measure apart.
+    std::vector<FontProbe> probes;
+    for (const auto& command : commands) {
+        const auto* text = command.get_if<qel_draw::canvas::DrawText>();
+        if (text == nullptr || (text->family && !text->family->empty()) || text->text.empty()) continue;
+        const std::uint16_t weight = qel_core::TextStyle::css_weight(text->weight).value_or(0);
+        auto probe = std::find_if(probes.begin(), probes.end(), [&](const FontProbe& kept) {
+            return kept.weight == weight && kept.italic == text->italic;
+        });
+        if (probe == probes.end()) {
+            probes.push_back(FontProbe{weight, text->italic, std::string(kFontProbeSample) + " " + text->text, {}});
+            continue;
+        }
+        // Each text once: a board of equal numbers measures no more than one of them.
+        const std::string spaced = " " + probe->text + " ";
+        if (spaced.find(" " + text->text + " ") == std::string::npos) probe->text += " " + text->text;
+    }
+    return probes;
+}
+
+qel_core::TextStyle probe_style(const FontProbe& probe) {
+    qel_core::TextStyle style;
+    if (probe.weight != 0) style.weight = static_cast<qel_draw::canvas::FontWeight>(probe.weight / 100 - 1);
+    style.italic = probe.italic;
+    return style;
+}
+
 std::string still_tile_asset(std::string_view id, double scale) {
     std::string name = std::string(id) + "/tile_art";
     if (scale != 1) name += "@" + std::to_string(static_cast<int>(scale)) + "x";
@@ -98,6 +258,10 @@ qel_pieces::BoxedPiece still_tile(std::string_view id, StillTile art) {
     pictures->owner = qel_reactive::current_owner();
     return decorate::Decorated(decorate::canvas_of([pictures, art = std::move(art)](canvas::Painter& painter,
                                                                                     double width, double height) {
+               if (!pictures->fonts_are_the_desktops()) {
+                   art.draw(painter, pictures->own_picture(art), width, height);
+                   return;
+               }
                const std::size_t wanted = still_tile_scale_index(qel_core::display_scale());
                const Ready ready = pictures->at(wanted);
                std::optional<image::Image> shown = ready.picture;
@@ -114,17 +278,7 @@ qel_pieces::BoxedPiece still_tile(std::string_view id, StillTile art) {
                    case StillTileShows::Drawing:
                        break;
                }
-               std::optional<image::Image> picture;
-               if (!art.picture.empty()) {
-                   if (!pictures->own) {
-                       pictures->own = qel_reactive::untrack([&] {
-                           return qel_reactive::with_owner(
-                               pictures->owner, [&] { return sprites::load_image(std::string(art.picture)); });
-                       });
-                   }
-                   picture = pictures->own->get();
-               }
-               art.draw(painter, picture, width, height);
+               art.draw(painter, pictures->own_picture(art), width, height);
            }))
         .expand(decorate::Axis::Both)
         .boxed();

@@ -3,9 +3,47 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "piece_fixture.hpp"
+#include "qel/testing/scoped_env.hpp"
+#include "qel/testing/temp_dir.hpp"
+#include "qel_test/fresh_thread.hpp"
+#include "ui_loop.hpp"
 
 namespace gamekit {
 namespace {
+
+namespace canvas = qel_pieces::canvas;
+using qel_draw::canvas::FontWeight;
+
+canvas::CanvasTextStyle interface_text(FontWeight weight, bool italic = false) {
+    canvas::CanvasTextStyle style;
+    style.weight = weight;
+    style.italic = italic;
+    style.color = canvas::Color::literal(canvas::Rgba{1, 1, 1, 1});
+    return style;
+}
+
+// A scoreboard in the interface font over a rule in a family of the program's own.
+void scoreboard(canvas::Painter& painter, double width, double /*height*/) {
+    canvas::draw_text(painter, "x2", interface_text(FontWeight::ExtraBold), width / 2, 10);
+    canvas::draw_text(painter, "128", interface_text(FontWeight::Unset), 10, 40);
+    canvas::draw_text(painter, "x2", interface_text(FontWeight::ExtraBold), width / 2, 60);
+    canvas::draw_text(painter, "Ace", interface_text(FontWeight::ExtraBold, true), 10, 80);
+    canvas::CanvasTextStyle own = interface_text(FontWeight::Bold);
+    own.family = "Atkinson Hyperlegible Next";
+    canvas::draw_text(painter, "1 2 3", own, 10, 100);
+}
+
+canvas::DrawCommands drawn(const canvas::DrawFunction& draw) {
+    canvas::Painter painter;
+    draw(painter, kStillTileSide, kStillTileSide);
+    return painter.commands;
+}
 
 TEST(StillTile, ThePictureShowsOnceDecodedAndTheDrawingOnlyWhenThePictureIsMissing) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -45,6 +83,121 @@ TEST(StillTile, AScreenShowsThePictureOfTheLargestScaleNotAboveItsOwn) {
     }
     EXPECT_EQ(still_tile_asset("mines", 1), "mines/tile_art.png");
     EXPECT_EQ(still_tile_asset("mines", 2), "mines/tile_art@2x.png");
+}
+
+TEST(StillTile, TheInterfaceFontsTextsAreProbedOncePerWeightAndSlantAfterTheSample) {
+    const std::vector<FontProbe> probes = interface_font_texts(drawn(scoreboard));
+    const std::string sample(kFontProbeSample);
+    const std::vector<FontProbe> expected = {
+        {800, false, sample + " x2", {}},
+        {0, false, sample + " 128", {}},
+        {800, true, sample + " Ace", {}},
+    };
+    EXPECT_EQ(probes, expected);
+    EXPECT_TRUE(interface_font_texts(drawn([](canvas::Painter& painter, double, double) {
+                    canvas::fill(painter, canvas::Shape::rect(0, 0, 4, 4), canvas::Rgba{1, 0, 0, 1});
+                })).empty());
+}
+
+TEST(StillTile, ProbesReadBackExactlyAndAnythingElseReadsAsNone) {
+    FontProbe probe{700, true, "Q 10 \xe2\x99\xa0", {}};
+    probe.metrics = {-1.5, 0.1, 614.25, 33, 1e-300, 45, 35.000000000000007, 23};
+    const FontProbe plain{0, false, "2048", {0, 10, 519, 33, 520, 45, 35, 23}};
+    const std::string file = format_font_probes({probe, plain});
+    EXPECT_EQ(parse_font_probes(file), (std::vector<FontProbe>{probe, plain}));
+    EXPECT_EQ(parse_font_probes(""), std::vector<FontProbe>{});
+
+    // One field of a good line changed at a time.
+    const std::vector<std::string> good = {"0",       "0",       "32303438", "0p+0",    "1.4p+3", "1.03p+9",
+                                           "1.08p+5", "1.04p+9", "1.68p+5",  "1.18p+5", "1.7p+4"};
+    auto with = [&](std::size_t field, std::string value) {
+        std::vector<std::string> fields = good;
+        fields[field] = std::move(value);
+        std::string joined;
+        for (const std::string& f : fields) joined += (joined.empty() ? "" : " ") + f;
+        return joined + "\n";
+    };
+    const std::string line = with(0, "0");
+    ASSERT_TRUE(parse_font_probes(line)) << line;
+    const std::string bad[] = {
+        line.substr(0, line.size() - 1),  // no line end
+        with(0, "950"),                   // no CSS weight
+        with(0, "150"),                   // nor this
+        with(0, "-100"),
+        with(1, "2"),    // a slant of neither 0 nor 1
+        with(2, "323"),  // text of an odd length
+        with(2, "zz"),   // text not in hexadecimal
+        with(2, ""),     // no text
+        with(3, "inf"),  // a measure not finite
+        with(3, "nan"),
+        with(4, "1.8p+4x"),
+        with(4, ""),
+        line.substr(0, line.size() - 1) + " 1p+0\n",  // a ninth measure
+        line.substr(0, line.rfind(' ')) + "\n",       // a measure missing
+        line.substr(0, line.size() - 1) + " \n",      // a trailing space
+        line + "garbage\n",
+    };
+    for (const std::string& file_text : bad) EXPECT_EQ(parse_font_probes(file_text), std::nullopt) << file_text;
+}
+
+// The home screen's choice for art in the interface font, on a tree whose text measurer stands for
+// the desktop's font: the build's picture (loading, so nothing drawn yet) while that font measures
+// the probes as the file says, and the art drawn live when it does not, or when the file is missing
+// or not in its form.
+TEST(StillTile, ArtInTheInterfaceFontShowsThePictureOnlyWhileTheDesktopsFontMeasuresAsTheBuildsDid) {
+    qel::testing::TempDir assets;
+    qel::testing::ScopedEnv env;
+    env.set("QEL_ASSET_ROOT", assets.path().string());
+    env.unset("QEL_PIECE_ASSET_ROOT");
+    assets.write(still_tile_asset("score", 1), "a picture the tree is asked to decode");
+
+    auto desktop_measure = [](const std::string& text, const qel_core::TextStyle& style, double size) {
+        qel_core::TextMetrics metrics;
+        metrics.width = 0.5 * size * static_cast<double>(text.size()) + (style.italic ? 3 : 0);
+        metrics.height = 1.2 * size;
+        return metrics;
+    };
+    std::vector<FontProbe> measured = interface_font_texts(drawn(scoreboard));
+    for (FontProbe& probe : measured) probe.metrics = desktop_measure(probe.text, probe_style(probe), kFontProbeSize);
+    std::vector<FontProbe> other_font = measured;
+    other_font.back().metrics.width += 1;
+
+    struct Case {
+        const char* what;
+        std::optional<std::string> file;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"the same font", format_font_probes(measured), true},
+        {"another font", format_font_probes(other_font), false},
+        {"no file", std::nullopt, false},
+        {"a file not in its form", "800 0 78\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(assets.path() / still_tile_fonts_asset("score"));
+        if (c.file) assets.write(still_tile_fonts_asset("score"), *c.file);
+        qel_test::on_fresh_thread([&] {
+            (void)test::UiLoop::fresh();
+            testing::Screen screen;
+            screen.recording.text_measurer = [&](const std::string& text, const qel_core::TextStyle& style,
+                                                 double size) {
+                return std::optional(desktop_measure(text, style, size));
+            };
+            qel_reactive::OwnerKey owner = qel_reactive::create_root_owner();
+            qel_reactive::with_owner(owner, [&] {
+                const NodeId tile = screen.mount(still_tile("score", still_art(scoreboard)));
+                screen.recording.set_main_root_size(kStillTileSide, kStillTileSide);
+                screen.recording.run_layout();
+                std::optional<NodeId> art = screen.find_kind(tile, "qel.canvas");
+                ASSERT_TRUE(art);
+                const auto* commands = screen.at(*art).draw_commands.get_if<canvas::DrawCommands>();
+                const bool live = commands != nullptr && !commands->empty();
+                EXPECT_EQ(live, !c.picture);
+            });
+            qel_reactive::dispose_owner(owner);
+        });
+    }
 }
 
 }  // namespace

@@ -3,14 +3,17 @@
 // drawing. Run by the build
 // for the games whose `quindle_game` call says TILE_ART; a game listed without still art, or with
 // still art and not listed, fails the build, so the pictures and the games never drift apart. So does
-// art that draws differently in any of the program's languages (a picture is one language's) or
-// that writes in the desktop's interface font (each user's own).
+// art that draws differently in any of the program's languages (a picture is one language's). Art
+// that writes in the desktop's interface font is drawn in the font found here, and how that font
+// measures its texts is written beside the pictures, for the home screen to compare with the
+// desktop's (gamekit/still_tile.hpp).
 //   quindle_tile_art <assets directory> <fonts directory> <locales, comma-separated> <game id>...
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,12 +26,14 @@
 #include <vector>
 
 #include "gamekit/descriptor.hpp"
+#include "gamekit/still_tile.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel_core/environment/image.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_spec/lower.hpp"
 #include "qel_toolkit_gtk/image_codec.hpp"
 #include "qel_toolkit_gtk/image_table.hpp"
+#include "qel_toolkit_gtk/measure.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 #include "quindle/built_games.hpp"
@@ -78,12 +83,43 @@ std::vector<std::string> locales_that_differ(const gamekit::StillTile& art,
     return differing;
 }
 
-// Whether the art writes text in the desktop's interface font, which is each user's own setting.
-bool uses_interface_font(const qel_pieces::canvas::DrawCommands& commands) {
-    return std::any_of(commands.begin(), commands.end(), [](const auto& command) {
-        const auto* text = command.template get_if<qel_pieces::canvas::DrawText>();
-        return text != nullptr && (!text->family || text->family->empty());
-    });
+// The family GTK names for the interface font when the desktop names none, which the program's
+// canvases then draw in: the default of its font setting, read without a display.
+std::optional<std::string> default_interface_family() {
+    auto* settings = static_cast<GObjectClass*>(g_type_class_ref(GTK_TYPE_SETTINGS));
+    GParamSpec* spec = g_object_class_find_property(settings, "gtk-font-name");
+    std::optional<std::string> family;
+    if (spec != nullptr && G_IS_PARAM_SPEC_STRING(spec)) {
+        if (const char* name = g_value_get_string(g_param_spec_get_default_value(spec))) {
+            PangoFontDescription* described = pango_font_description_from_string(name);
+            const char* named = pango_font_description_get_family(described);
+            if (named != nullptr && *named != '\0') family = named;
+            pango_font_description_free(described);
+        }
+    }
+    g_type_class_unref(settings);
+    return family;
+}
+
+// How the interface font found here measures the art's texts in it, as the program measures text.
+std::vector<gamekit::FontProbe> measured_probes(const qel_pieces::canvas::DrawCommands& commands) {
+    std::vector<gamekit::FontProbe> probes = gamekit::interface_font_texts(commands);
+    for (gamekit::FontProbe& probe : probes) {
+        qel_toolkit_gtk::CanvasTextStyle style;
+        style.weight = probe.weight;
+        style.italic = probe.italic;
+        probe.metrics = qel_toolkit_gtk::measure_text(probe.text, style, gamekit::kFontProbeSize);
+    }
+    return probes;
+}
+
+bool write_probes(const std::vector<gamekit::FontProbe>& probes, const fs::path& output) {
+    std::error_code error;
+    fs::create_directories(output.parent_path(), error);
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
+    out << gamekit::format_font_probes(probes);
+    out.close();
+    return out.good();
 }
 
 // Draws the art and writes it, uncompressed: the home screen decodes it at every start, and a
@@ -120,6 +156,7 @@ int main(int argc, char** argv) {
     }
     const fs::path assets = argv[1];
     register_fonts(argv[2]);
+    qel_toolkit_gtk::set_offscreen_interface_font_family(default_interface_family());
     std::vector<std::string> locales;
     for (std::string_view rest = argv[3]; !rest.empty();) {
         const std::size_t comma = std::min(rest.find(','), rest.size());
@@ -163,12 +200,10 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        if (uses_interface_font(draw_art(art, picture, locales.front()))) {
-            std::fprintf(stderr,
-                         "%s: %s: the tile art writes text in the desktop's interface font, so it is not still\n",
-                         argv[0], id.c_str());
+        const fs::path probes = assets / gamekit::still_tile_fonts_asset(id);
+        if (!write_probes(measured_probes(draw_art(art, picture, locales.front())), probes)) {
+            std::fprintf(stderr, "%s: %s: cannot write %s\n", argv[0], id.c_str(), probes.c_str());
             ++failures;
-            continue;
         }
         for (const double scale : gamekit::kStillTileScales) {
             const fs::path output = assets / gamekit::still_tile_asset(id, scale);

@@ -59,6 +59,7 @@ struct InterfaceFamilyCache {
     gulong handler = 0;
     bool known = false;
     std::optional<std::string> family;
+    std::optional<std::string> offscreen_family;
 };
 
 // Never destroyed: a settings object may notify while the program ends.
@@ -73,13 +74,16 @@ void forget_interface_font_family(GObject*, GParamSpec*, gpointer) {
     cache.known = false;
 }
 
-// The family of the desktop's interface font; none before GTK is initialised (off-screen use
-// without a display) or when the setting names no family.
+// The family of the desktop's interface font; before GTK is initialised (off-screen use without a
+// display) the one set for that, and none when the setting names no family.
 std::optional<std::string> interface_font_family() {
-    if (!gtk_is_initialized()) return std::nullopt;
+    InterfaceFamilyCache& cache = interface_family_cache();
+    if (!gtk_is_initialized()) {
+        std::lock_guard lock(cache.mutex);
+        return cache.offscreen_family;
+    }
     GtkSettings* settings = gtk_settings_get_default();
     if (settings == nullptr) return std::nullopt;
-    InterfaceFamilyCache& cache = interface_family_cache();
     std::lock_guard lock(cache.mutex);
     // The default settings follow the default display; another display brings other settings.
     if (ObjectRef watched = cache.watched.lock(); watched.get() != settings) {
@@ -343,6 +347,12 @@ FontDescription font_description(const CanvasTextStyle& style, double size) {
     double units = std::max(0, qel::saturating_cast<int>(size * PANGO_SCALE));
     pango_font_description_set_absolute_size(description.get(), units);
     return description;
+}
+
+void set_offscreen_interface_font_family(std::optional<std::string> family) {
+    InterfaceFamilyCache& cache = interface_family_cache();
+    std::lock_guard lock(cache.mutex);
+    cache.offscreen_family = std::move(family);
 }
 
 ImagePixbufLookup set_image_pixbuf_lookup(ImagePixbufLookup lookup) {

@@ -6,13 +6,16 @@
 // shape and text of every tile.
 
 #include "gamekit/decorate.hpp"
+#include "qel_core/tree/values.hpp"
 #include "qel_pieces/piece.hpp"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gamekit {
 
@@ -42,6 +45,36 @@ StillTile still_art(qel_pieces::canvas::DrawFunction draw);
 // The asset the build writes for the game with that id at a scale ("<id>/tile_art.png" at 1,
 // "<id>/tile_art@2x.png" at 2).
 std::string still_tile_asset(std::string_view id, double scale);
+
+// Art that writes in the desktop's interface font is each user's own: its pictures hold the font
+// the build found. Beside them the build keeps how that font measured the art's texts, one probe
+// per weight and slant ("<id>/tile_art.fonts"; empty when the art writes no such text), and the
+// home screen shows the pictures only while the desktop's font measures those texts the same, so
+// is the same font; otherwise it draws the art live.
+struct FontProbe {
+    // The CSS weight, 0 when the art leaves it unset.
+    std::uint16_t weight = 0;
+    bool italic = false;
+    // The art's texts in that weight and slant, one space between them.
+    std::string text;
+    qel_core::TextMetrics metrics;
+    friend bool operator==(const FontProbe&, const FontProbe&) = default;
+};
+// The size the probes are measured at: text is laid out at one size and scaled, so this size is
+// measured without rounding.
+inline constexpr double kFontProbeSize = 32;
+inline constexpr std::string_view kFontProbeSample = "Hamburgefonstiv 0123456789";
+std::string still_tile_fonts_asset(std::string_view id);
+// The file's form: a line a probe, its weight, slant (0 or 1), text (UTF-8 in hexadecimal) and the
+// eight measures in hexadecimal floating point, which read back exactly.
+std::string format_font_probes(const std::vector<FontProbe>& probes);
+// None for anything not in that form.
+std::optional<std::vector<FontProbe>> parse_font_probes(std::string_view file);
+// The texts in the interface font that the art draws, grouped by weight and slant in the order
+// they first appear (measures not filled in).
+std::vector<FontProbe> interface_font_texts(const qel_pieces::canvas::DrawCommands& commands);
+// The style a probe measures in: the interface font at its weight and slant.
+qel_core::TextStyle probe_style(const FontProbe& probe);
 
 // The tile art of game `id`: the build's picture for the screen's scale once it has decoded (nothing
 // before), and the art drawn live when the picture is missing.

@@ -12,7 +12,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "breakout",
         .title = title,
         .home_tile = home_tile,
-        .tile_art = {},
+        .tile_art = tile_art,
         // The home screen's player count means nothing to a game of one.
         .open_screen = [](std::optional<std::size_t>) { return open_screen(); },
         .reset_records = [] { return reset_records(); },

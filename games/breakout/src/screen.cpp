@@ -321,6 +321,8 @@ BoxedPiece open_screen() {
     return board_game::screen(1, std::move(spec), std::make_shared<Screen>());
 }
 
-BoxedPiece home_tile() { return gamekit::decorate::canvas_of(tile_scene); }
+gamekit::StillTile tile_art() { return gamekit::still_art(tile_scene); }
+
+BoxedPiece home_tile() { return gamekit::still_home_tile(descriptor()); }
 
 }  // namespace breakout

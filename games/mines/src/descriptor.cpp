@@ -13,7 +13,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "mines",
         .title = title,
         .home_tile = home_tile,
-        .tile_art = {},
+        .tile_art = tile_art,
         .open_screen = [](std::optional<std::size_t>) { return open_screen(); },
         .reset_records = [] { return reset_records(); },
         .accent = {16.0 / 255.0, 20.0 / 255.0, 34.0 / 255.0, 1.0},

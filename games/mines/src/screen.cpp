@@ -280,6 +280,8 @@ BoxedPiece open_screen() {
                               std::make_shared<Game>(settings));
 }
 
-BoxedPiece home_tile() { return gamekit::decorate::canvas_of(draw_home_tile); }
+gamekit::StillTile tile_art() { return gamekit::still_art(draw_home_tile); }
+
+BoxedPiece home_tile() { return gamekit::still_home_tile(descriptor()); }
 
 }  // namespace mines

@@ -11,7 +11,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "solitaire",
         .title = title,
         .home_tile = home_tile,
-        .tile_art = {},
+        .tile_art = tile_art,
         .open_screen = [](std::optional<std::size_t>) { return open_screen(); },
         .reset_records = [] { return reset_records(); },
         .accent = {0.03, 0.22, 0.14, 1.0},

@@ -387,7 +387,9 @@ BoxedPiece open_screen() {
         std::make_shared<SolitaireBoard>());
 }
 
-BoxedPiece home_tile() { return gamekit::decorate::canvas_of(draw_home_tile); }
+gamekit::StillTile tile_art() { return gamekit::still_art(draw_home_tile); }
+
+BoxedPiece home_tile() { return gamekit::still_home_tile(descriptor()); }
 
 bool reset_records() { return documents().reset_records().cleared; }
 

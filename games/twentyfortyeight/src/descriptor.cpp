@@ -11,7 +11,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "twentyfortyeight",
         .title = title,
         .home_tile = home_tile,
-        .tile_art = {},
+        .tile_art = tile_art,
         .open_screen = [](std::optional<std::size_t>) { return open_screen(); },
         .reset_records = reset_records,
         .accent = {250.0 / 255.0, 248.0 / 255.0, 239.0 / 255.0, 1.0},

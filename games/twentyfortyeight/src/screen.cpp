@@ -201,6 +201,8 @@ BoxedPiece open_screen() {
     return gamekit::board_game::screen(1, std::move(spec), std::make_shared<Page>());
 }
 
-BoxedPiece home_tile() { return gamekit::decorate::canvas_of(draw_home_art); }
+gamekit::StillTile tile_art() { return gamekit::still_art(draw_home_art); }
+
+BoxedPiece home_tile() { return gamekit::still_home_tile(descriptor()); }
 
 }  // namespace twentyfortyeight

@@ -81,6 +81,11 @@ struct CanvasTextStyle {
     bool italic = false;
 };
 
+// The family that stands for the desktop's interface font while GTK is not initialised (drawing
+// and measuring off-screen, with no desktop to ask); none leaves the family to the font system.
+// Once GTK is initialised its font setting names the family instead.
+void set_offscreen_interface_font_family(std::optional<std::string> family);
+
 // The part of an image drawn, in image pixels.
 struct ImageSourceRect {
     double x = 0, y = 0, width = 0, height = 0;

@@ -17,6 +17,7 @@
 #include "breakout/documents.hpp"
 #include "breakout/model.hpp"
 #include "breakout/play.hpp"
+#include "gamekit/still_tile.hpp"
 #include "gamekit/board_game.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_core/tasks/future.hpp"
@@ -58,6 +59,8 @@ std::vector<gamekit::chrome::Paragraph> help_paragraphs();
 BoxedPiece open_screen();
 // The artwork of the game's tile on the home screen: the fixed demonstration scene.
 BoxedPiece home_tile();
+// The tile's art, drawn once by the build (gamekit/still_tile.hpp).
+gamekit::StillTile tile_art();
 
 // --- the page's handlers, called by the kit's hooks -------------------------------------------------
 //

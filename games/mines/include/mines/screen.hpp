@@ -11,6 +11,7 @@
 // UI thread only.
 
 #include "mines/play.hpp"
+#include "gamekit/still_tile.hpp"
 #include "gamekit/board_game.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/signal.hpp"
@@ -38,6 +39,8 @@ struct Round {
 
 BoxedPiece open_screen();
 BoxedPiece home_tile();
+// The tile's art, drawn once by the build (gamekit/still_tile.hpp).
+gamekit::StillTile tile_art();
 
 // --- what the page's cards do ---------------------------------------------------------------------
 

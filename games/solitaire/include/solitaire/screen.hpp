@@ -11,6 +11,7 @@
 // UI thread only.
 
 #include "solitaire/play.hpp"
+#include "gamekit/still_tile.hpp"
 #include "gamekit/board_game.hpp"
 #include "qel_pieces/piece.hpp"
 
@@ -37,6 +38,8 @@ struct Session {
 
 BoxedPiece open_screen();
 BoxedPiece home_tile();
+// The tile's art, drawn once by the build (gamekit/still_tile.hpp).
+gamekit::StillTile tile_art();
 // Clears the statistics, stored and open; false when the store could not be rewritten.
 bool reset_records();
 

@@ -8,6 +8,7 @@
 //
 // UI thread only.
 
+#include "gamekit/still_tile.hpp"
 #include "gamekit/board_game.hpp"
 #include "gamekit/documents.hpp"
 #include "gamekit/sound.hpp"
@@ -58,6 +59,8 @@ inline constexpr gamekit::SoundEffect kSmallMergeSound{.path = "sounds/shared/pl
 BoxedPiece open_screen();
 // The artwork of the game's tile on the home screen.
 BoxedPiece home_tile();
+// The tile's art, drawn once by the build (gamekit/still_tile.hpp).
+gamekit::StillTile tile_art();
 // Clears the best score: the stored one, and the open page's or else the saved game's.
 bool reset_records();
 
