@@ -2,7 +2,7 @@
 #
 #   quindle_game(<id> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [TEST_DEPS <targets>...]
 #                [BENCH <name>...] [BENCH_DEPS <targets>...] [BENCH_ENVIRONMENT <VAR=value>...]
-#                [E2E <script>...] [TILE_ART])
+#                [E2E <script>...] [TILE_ART [TILE_ART_FORMS <count>]])
 #
 # <id> is the game's id: its route string, its target, its C++ namespace and the prefix of its
 # document keys. The call declares the package (qel_package, linked to the game kit), embeds its
@@ -16,8 +16,10 @@
 # with BENCH_ENVIRONMENT for their smoke runs (qel_benchmark, QelBenchmark.cmake). E2E names its
 # end-to-end scripts, e2e/<script>.py, run against the program as the shell's are
 # (quindle_e2e_script below). TILE_ART says that its descriptor's `tile_art` is still (the same at
-# every start): the build draws it once to <id>/tile_art.png and <id>/tile_art@2x.png
-# (src/tools/tile_art.cpp), which the home screen shows. Its tests/program/*_test.cpp start the whole program and drive it over
+# every start): the build draws it once to <id>/tile_art.png and <id>/tile_art@2x.png, with how the
+# interface font measured its texts in <id>/tile_art.fonts (src/tools/tile_art.cpp), which the home
+# screen shows; art that follows a setting says how many forms it takes with TILE_ART_FORMS, and
+# each form after the first is drawn to <id>/tile_art-<form>.png and the like. Its tests/program/*_test.cpp start the whole program and drive it over
 # the automation connection (src/tests/display/driven_program.hpp): they join the shell's display
 # tests, which run one at a time beside the program they start.
 
@@ -25,7 +27,7 @@
 set(QUINDLE_LOCALES ar de en es fr hi id it ja ko pt-BR ru zh-CN)
 
 function(quindle_game id)
-  cmake_parse_arguments(ARG "TILE_ART" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH;BENCH_DEPS;BENCH_ENVIRONMENT;E2E" ${ARGN})
+  cmake_parse_arguments(ARG "TILE_ART" "TILE_ART_FORMS" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH;BENCH_DEPS;BENCH_ENVIRONMENT;E2E" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "quindle_game(${id}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -43,9 +45,27 @@ function(quindle_game id)
   quindle_game_conformance(${id} DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   set_property(GLOBAL APPEND PROPERTY QUINDLE_GAMES ${id})
   if(ARG_TILE_ART)
-    # gamekit::kStillTileSide at each of gamekit::kStillTileScales.
-    set_property(GLOBAL APPEND PROPERTY QUINDLE_TILE_ART ${id})
-    set_property(GLOBAL APPEND PROPERTY QUINDLE_ART_SHEETS "${id}/tile_art.png|134|134" "${id}/tile_art@2x.png|268|268")
+    set(forms 1)
+    if(ARG_TILE_ART_FORMS)
+      set(forms ${ARG_TILE_ART_FORMS})
+    endif()
+    if(forms EQUAL 1)
+      set_property(GLOBAL APPEND PROPERTY QUINDLE_TILE_ART ${id})
+    else()
+      set_property(GLOBAL APPEND PROPERTY QUINDLE_TILE_ART "${id}=${forms}")
+    endif()
+    # gamekit::kStillTileSide at each of gamekit::kStillTileScales, for each form.
+    math(EXPR last_form "${forms} - 1")
+    foreach(form RANGE ${last_form})
+      set(stem "${id}/tile_art")
+      if(form GREATER 0)
+        set(stem "${id}/tile_art-${form}")
+      endif()
+      set_property(GLOBAL APPEND PROPERTY QUINDLE_ART_SHEETS "${stem}.png|134|134" "${stem}@2x.png|268|268")
+      set_property(GLOBAL APPEND PROPERTY QUINDLE_TILE_ART_FILES "${stem}.png" "${stem}@2x.png" "${stem}.fonts")
+    endforeach()
+  elseif(ARG_TILE_ART_FORMS)
+    message(FATAL_ERROR "quindle_game(${id}): TILE_ART_FORMS without TILE_ART")
   endif()
   file(GLOB program_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/program/*_test.cpp")
   set_property(GLOBAL APPEND PROPERTY QUINDLE_PROGRAM_TESTS ${program_tests})

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "gamekit/still_tile.hpp"
 #include "shipped.hpp"
@@ -33,6 +34,12 @@ int drawn_pixels(GdkPixbuf* pixbuf) {
     return drawn;
 }
 
+// A home tile's still art at a scale, of any form: "<id>/tile_art[-<form>][@2x].png".
+bool is_still_tile(std::string_view name) {
+    const std::size_t slash = name.rfind('/');
+    return slash != std::string_view::npos && name.substr(slash + 1).starts_with("tile_art");
+}
+
 TEST(RenderedSheets, EachIsAPngOfItsStatedSizeWithTransparencyAndArtOnIt) {
     ASSERT_FALSE(quindle::assets::kSheets.empty()) << "the build renders no sheet";
     for (const quindle::assets::Sheet& sheet : quindle::assets::kSheets) {
@@ -47,7 +54,7 @@ TEST(RenderedSheets, EachIsAPngOfItsStatedSizeWithTransparencyAndArtOnIt) {
         const int drawn = drawn_pixels(image.get());
         EXPECT_GT(drawn, sheet.width * sheet.height / 20) << "next to nothing drawn";
         // A home tile's still art may fill its square: the tile's rounded corners clip it.
-        if (!sheet.name.ends_with("/tile_art.png") && !sheet.name.ends_with("/tile_art@2x.png")) {
+        if (!is_still_tile(sheet.name)) {
             EXPECT_LT(drawn, sheet.width * sheet.height) << "no transparent pixel";
         }
     }
@@ -58,11 +65,12 @@ TEST(RenderedSheets, EachIsAPngOfItsStatedSizeWithTransparencyAndArtOnIt) {
 TEST(RenderedSheets, EachStillTileHasItsFontProbesInTheirForm) {
     std::size_t tiles = 0;
     for (const quindle::assets::Sheet& sheet : quindle::assets::kSheets) {
-        if (!sheet.name.ends_with("/tile_art.png")) continue;
+        if (!is_still_tile(sheet.name) || sheet.name.ends_with("@2x.png")) continue;
         ++tiles;
-        const std::string id(sheet.name.substr(0, sheet.name.find('/')));
-        SCOPED_TRACE(id);
-        std::ifstream in(kAssets / gamekit::still_tile_fonts_asset(id), std::ios::binary);
+        std::string probes(sheet.name);
+        probes.replace(probes.size() - 4, 4, ".fonts");
+        SCOPED_TRACE(probes);
+        std::ifstream in(kAssets / probes, std::ios::binary);
         ASSERT_TRUE(in) << "no font probes";
         const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         EXPECT_TRUE(gamekit::parse_font_probes(file).has_value()) << file;

@@ -104,8 +104,8 @@ std::optional<FontProbe> read_probe(std::string_view line) {
 
 // Whether the desktop's interface font measures the probes as the build's did. A file that is
 // missing or not in its form cannot tell, and the art is drawn live.
-bool fonts_as_drawn(std::string_view id) {
-    std::optional<qel_spec::AssetBytes> asset = qel_spec::read_asset(still_tile_fonts_asset(id));
+bool fonts_as_drawn(std::string_view id, std::size_t form) {
+    std::optional<qel_spec::AssetBytes> asset = qel_spec::read_asset(still_tile_fonts_asset(id, form));
     if (!asset) return false;
     std::optional<std::vector<FontProbe>> probes = parse_font_probes(asset->view());
     if (!probes) return false;
@@ -114,20 +114,22 @@ bool fonts_as_drawn(std::string_view id) {
     });
 }
 
-// The tile's pictures, one per scale the build draws, each loaded when a screen of its scale first
-// asks for it; and the drawing's own picture, loaded only if the art is ever drawn live. Loads are
-// started under the tile's owner rather than the draw effect's, which each redraw replaces.
+// The tile's pictures, one per form and scale the build draws, each loaded when a screen of its
+// scale first asks for that form; and the drawing's own picture, loaded only if the art is ever
+// drawn live. Loads are started under the tile's owner rather than the draw effect's, which each
+// redraw replaces.
 struct StillPictures {
+    using Scales = std::array<std::optional<qel_reactive::Signal<Ready>>, kStillTileScales.size()>;
     std::string id;
     qel_reactive::OwnerKey owner;
-    std::array<std::optional<qel_reactive::Signal<Ready>>, kStillTileScales.size()> ready;
+    std::vector<Scales> ready;
     std::optional<sprites::ImageSignal> own;
-    // Whether the pictures' fonts are the desktop's, asked once.
-    std::optional<bool> fonts_match;
+    // Whether each form's pictures were drawn in the desktop's fonts, asked once a form.
+    std::vector<std::optional<bool>> fonts_match;
 
-    bool fonts_are_the_desktops() {
-        if (!fonts_match) fonts_match = qel_reactive::untrack([&] { return fonts_as_drawn(id); });
-        return *fonts_match;
+    bool fonts_are_the_desktops(std::size_t form) {
+        if (!fonts_match[form]) fonts_match[form] = qel_reactive::untrack([&] { return fonts_as_drawn(id, form); });
+        return *fonts_match[form];
     }
 
     // The picture the drawing itself reads, for drawing the art live.
@@ -141,16 +143,17 @@ struct StillPictures {
         return own->get();
     }
 
-    Ready at(std::size_t index) {
-        if (!ready[index]) {
+    Ready at(std::size_t form, std::size_t index) {
+        std::optional<qel_reactive::Signal<Ready>>& slot = ready[form][index];
+        if (!slot) {
             qel_reactive::untrack([&] {
                 qel_reactive::with_owner(owner, [&] {
-                    ready[index].emplace(Ready{});
-                    present::spawn(load_ready(still_tile_asset(id, kStillTileScales[index]), *ready[index]));
+                    slot.emplace(Ready{});
+                    present::spawn(load_ready(still_tile_asset(id, kStillTileScales[index], form), *slot));
                 });
             });
         }
-        return ready[index]->get();
+        return slot->get();
     }
 };
 
@@ -176,7 +179,20 @@ StillTile still_art(canvas::DrawFunction draw) {
                                      double width, double height) { draw(painter, width, height); }};
 }
 
-std::string still_tile_fonts_asset(std::string_view id) { return std::string(id) + "/tile_art.fonts"; }
+namespace {
+
+// "<id>/tile_art", with the form after the first.
+std::string still_tile_stem(std::string_view id, std::size_t form) {
+    std::string stem = std::string(id) + "/tile_art";
+    if (form != 0) stem += "-" + std::to_string(form);
+    return stem;
+}
+
+}  // namespace
+
+std::string still_tile_fonts_asset(std::string_view id, std::size_t form) {
+    return still_tile_stem(id, form) + ".fonts";
+}
 
 std::string format_font_probes(const std::vector<FontProbe>& probes) {
     std::string file;
@@ -246,8 +262,8 @@ qel_core::TextStyle probe_style(const FontProbe& probe) {
     return style;
 }
 
-std::string still_tile_asset(std::string_view id, double scale) {
-    std::string name = std::string(id) + "/tile_art";
+std::string still_tile_asset(std::string_view id, double scale, std::size_t form) {
+    std::string name = still_tile_stem(id, form);
     if (scale != 1) name += "@" + std::to_string(static_cast<int>(scale)) + "x";
     return name + ".png";
 }
@@ -256,18 +272,23 @@ qel_pieces::BoxedPiece still_tile(std::string_view id, StillTile art) {
     auto pictures = std::make_shared<StillPictures>();
     pictures->id = std::string(id);
     pictures->owner = qel_reactive::current_owner();
+    pictures->ready.resize(still_forms(art));
+    pictures->fonts_match.resize(still_forms(art));
     return decorate::Decorated(decorate::canvas_of([pictures, art = std::move(art)](canvas::Painter& painter,
                                                                                     double width, double height) {
-               if (!pictures->fonts_are_the_desktops()) {
-                   art.draw(painter, pictures->own_picture(art), width, height);
+               const std::size_t form = art.form ? std::min(art.form(), still_forms(art) - 1) : 0;
+               const decorate::PictureDraw& live = art.forms.empty() ? art.draw : art.forms[form];
+               if (!pictures->fonts_are_the_desktops(form)) {
+                   live(painter, pictures->own_picture(art), width, height);
                    return;
                }
                const std::size_t wanted = still_tile_scale_index(qel_core::display_scale());
-               const Ready ready = pictures->at(wanted);
+               const Ready ready = pictures->at(form, wanted);
                std::optional<image::Image> shown = ready.picture;
                // Until the picture for a new screen's scale has decoded, the one already shown stays.
-               for (std::size_t other = 0; !shown && other < pictures->ready.size(); ++other) {
-                   if (other != wanted && pictures->ready[other]) shown = pictures->ready[other]->get().picture;
+               const StillPictures::Scales& scales = pictures->ready[form];
+               for (std::size_t other = 0; !shown && other < scales.size(); ++other) {
+                   if (other != wanted && scales[other]) shown = scales[other]->get().picture;
                }
                switch (still_tile_shows(shown.has_value(), ready.missing, width, height)) {
                    case StillTileShows::Nothing:
@@ -278,7 +299,7 @@ qel_pieces::BoxedPiece still_tile(std::string_view id, StillTile art) {
                    case StillTileShows::Drawing:
                        break;
                }
-               art.draw(painter, pictures->own_picture(art), width, height);
+               live(painter, pictures->own_picture(art), width, height);
            }))
         .expand(decorate::Axis::Both)
         .boxed();

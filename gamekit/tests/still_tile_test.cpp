@@ -83,6 +83,10 @@ TEST(StillTile, AScreenShowsThePictureOfTheLargestScaleNotAboveItsOwn) {
     }
     EXPECT_EQ(still_tile_asset("mines", 1), "mines/tile_art.png");
     EXPECT_EQ(still_tile_asset("mines", 2), "mines/tile_art@2x.png");
+    EXPECT_EQ(still_tile_asset("sudoku", 1, 3), "sudoku/tile_art-3.png");
+    EXPECT_EQ(still_tile_asset("sudoku", 2, 3), "sudoku/tile_art-3@2x.png");
+    EXPECT_EQ(still_tile_fonts_asset("mines"), "mines/tile_art.fonts");
+    EXPECT_EQ(still_tile_fonts_asset("sudoku", 3), "sudoku/tile_art-3.fonts");
 }
 
 TEST(StillTile, TheInterfaceFontsTextsAreProbedOncePerWeightAndSlantAfterTheSample) {
@@ -198,6 +202,59 @@ TEST(StillTile, ArtInTheInterfaceFontShowsThePictureOnlyWhileTheDesktopsFontMeas
             qel_reactive::dispose_owner(owner);
         });
     }
+}
+
+// Art that follows a setting: the tile asks for the picture of the form the setting names, and
+// follows the setting when it changes; a form whose fonts cannot be told is drawn live in that form.
+TEST(StillTile, ArtOfSeveralFormsShowsTheFormTheSettingAsksFor) {
+    qel::testing::TempDir assets;
+    qel::testing::ScopedEnv env;
+    env.set("QEL_ASSET_ROOT", assets.path().string());
+    env.unset("QEL_PIECE_ASSET_ROOT");
+    for (std::size_t form : {0u, 1u, 2u}) assets.write(still_tile_asset("digits", 1, form), "a picture");
+    assets.write(still_tile_fonts_asset("digits", 0), "");
+    assets.write(still_tile_fonts_asset("digits", 2), "");
+    qel_test::on_fresh_thread([&] {
+        (void)test::UiLoop::fresh();
+        testing::Screen screen;
+        qel_reactive::OwnerKey owner = qel_reactive::create_root_owner();
+        qel_reactive::with_owner(owner, [&] {
+            qel_reactive::Signal<std::size_t> setting{0};
+            StillTile art;
+            for (const char* name : {"first", "second", "third"}) {
+                art.forms.push_back(
+                    [name](canvas::Painter& painter, const std::optional<qel_core::image::Image>&, double, double) {
+                        canvas::CanvasTextStyle own = interface_text(FontWeight::Bold);
+                        own.family = "Atkinson Hyperlegible Next";
+                        canvas::draw_text(painter, name, own, 0, 0);
+                    });
+            }
+            art.form = [setting] { return setting.get(); };
+            const NodeId tile = screen.mount(still_tile("digits", std::move(art)));
+            screen.recording.set_main_root_size(kStillTileSide, kStillTileSide);
+            screen.recording.run_layout();
+            std::optional<NodeId> canvas_node = screen.find_kind(tile, "qel.canvas");
+            ASSERT_TRUE(canvas_node);
+            // What the canvas shows: nothing while a picture loads, else the text drawn live.
+            auto shown = [&]() -> std::string {
+                const auto* commands = screen.at(*canvas_node).draw_commands.get_if<canvas::DrawCommands>();
+                if (commands == nullptr || commands->empty()) return "picture";
+                const auto* text = commands->front().get_if<qel_draw::canvas::DrawText>();
+                return text != nullptr ? text->text : "?";
+            };
+            EXPECT_EQ(shown(), "picture");
+            setting.set(1);
+            qel_reactive::flush();
+            EXPECT_EQ(shown(), "second");  // its fonts file is missing
+            setting.set(2);
+            qel_reactive::flush();
+            EXPECT_EQ(shown(), "picture");
+            setting.set(7);  // past the last form: the last
+            qel_reactive::flush();
+            EXPECT_EQ(shown(), "picture");
+        });
+        qel_reactive::dispose_owner(owner);
+    });
 }
 
 }  // namespace

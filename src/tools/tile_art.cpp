@@ -7,7 +7,7 @@
 // that writes in the desktop's interface font is drawn in the font found here, and how that font
 // measures its texts is written beside the pictures, for the home screen to compare with the
 // desktop's (gamekit/still_tile.hpp).
-//   quindle_tile_art <assets directory> <fonts directory> <locales, comma-separated> <game id>...
+//   quindle_tile_art <assets directory> <fonts directory> <locales, comma-separated> <game id>[=<forms>]...
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -17,12 +17,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "gamekit/descriptor.hpp"
@@ -62,17 +64,17 @@ std::optional<qel_core::image::Image> load_picture(const fs::path& file, std::ui
     return qel_core::image::Image(id, *info);
 }
 
-qel_pieces::canvas::DrawCommands draw_art(const gamekit::StillTile& art,
+qel_pieces::canvas::DrawCommands draw_art(const gamekit::decorate::PictureDraw& art,
                                           const std::optional<qel_core::image::Image>& picture,
                                           std::string_view locale) {
     qel_localization::set_locale(locale);
     qel_pieces::canvas::Painter painter;
-    art.draw(painter, picture, gamekit::kStillTileSide, gamekit::kStillTileSide);
+    art(painter, picture, gamekit::kStillTileSide, gamekit::kStillTileSide);
     return std::move(painter.commands);
 }
 
 // The locales an art draws differently in than in the first one.
-std::vector<std::string> locales_that_differ(const gamekit::StillTile& art,
+std::vector<std::string> locales_that_differ(const gamekit::decorate::PictureDraw& art,
                                              const std::optional<qel_core::image::Image>& picture,
                                              const std::vector<std::string>& locales) {
     std::vector<std::string> differing;
@@ -124,7 +126,7 @@ bool write_probes(const std::vector<gamekit::FontProbe>& probes, const fs::path&
 
 // Draws the art and writes it, uncompressed: the home screen decodes it at every start, and a
 // stored picture decodes without inflating.
-bool write_art(const gamekit::StillTile& art, const std::optional<qel_core::image::Image>& picture,
+bool write_art(const gamekit::decorate::PictureDraw& art, const std::optional<qel_core::image::Image>& picture,
                const std::string& locale, double scale, const fs::path& output) {
     const qel_spec::DrawList list = qel_spec::lower_canvas(draw_art(art, picture, locale));
     const int pixels = static_cast<int>(gamekit::kStillTileSide * scale);
@@ -167,14 +169,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: no locales\n", argv[0]);
         return 2;
     }
-    std::vector<std::string> listed(argv + 4, argv + argc);
+    // Each game listed as "<id>", or "<id>=<forms>" for art of more than one form.
+    std::vector<std::pair<std::string, std::size_t>> listed;
+    for (int i = 4; i < argc; ++i) {
+        const std::string_view entry = argv[i];
+        const std::size_t equals = entry.find('=');
+        std::size_t forms = 1;
+        if (equals != std::string_view::npos)
+            forms = std::strtoul(std::string(entry.substr(equals + 1)).c_str(), nullptr, 10);
+        listed.emplace_back(std::string(entry.substr(0, equals)), forms);
+    }
     qel_toolkit_gtk::install_image_table_lookup();
     std::uint64_t next_image = 1;
     int failures = 0;
     for (const gamekit::GameDescriptor* game : quindle::built_games()) {
         const std::string id(game->id);
-        const auto place = std::find(listed.begin(), listed.end(), id);
+        const auto place =
+            std::find_if(listed.begin(), listed.end(), [&](const auto& entry) { return entry.first == id; });
         const bool wanted = place != listed.end();
+        const std::size_t forms_listed = wanted ? place->second : 0;
         if (wanted) listed.erase(place);
         if (wanted != static_cast<bool>(game->tile_art)) {
             std::fprintf(stderr, "%s: %s %s\n", argv[0], id.c_str(),
@@ -185,6 +198,12 @@ int main(int argc, char** argv) {
         }
         if (!wanted) continue;
         const gamekit::StillTile art = game->tile_art();
+        if (gamekit::still_forms(art) != forms_listed) {
+            std::fprintf(stderr, "%s: %s: the tile art takes %zu forms, its quindle_game call says %zu\n", argv[0],
+                         id.c_str(), gamekit::still_forms(art), forms_listed);
+            ++failures;
+            continue;
+        }
         std::optional<qel_core::image::Image> picture;
         if (!art.picture.empty()) {
             picture = load_picture(assets / std::string(art.picture), next_image++);
@@ -194,26 +213,30 @@ int main(int argc, char** argv) {
                 continue;
             }
         }
-        if (const std::vector<std::string> differing = locales_that_differ(art, picture, locales); !differing.empty()) {
-            std::fprintf(stderr, "%s: %s: the tile art draws differently in %s than in %s, so it is not still\n",
-                         argv[0], id.c_str(), differing.front().c_str(), locales.front().c_str());
-            ++failures;
-            continue;
-        }
-        const fs::path probes = assets / gamekit::still_tile_fonts_asset(id);
-        if (!write_probes(measured_probes(draw_art(art, picture, locales.front())), probes)) {
-            std::fprintf(stderr, "%s: %s: cannot write %s\n", argv[0], id.c_str(), probes.c_str());
-            ++failures;
-        }
-        for (const double scale : gamekit::kStillTileScales) {
-            const fs::path output = assets / gamekit::still_tile_asset(id, scale);
-            if (!write_art(art, picture, locales.front(), scale, output)) {
-                std::fprintf(stderr, "%s: %s: cannot write %s\n", argv[0], id.c_str(), output.c_str());
+        for (std::size_t form = 0; form < gamekit::still_forms(art); ++form) {
+            const gamekit::decorate::PictureDraw& draw = art.forms.empty() ? art.draw : art.forms[form];
+            if (const std::vector<std::string> differing = locales_that_differ(draw, picture, locales);
+                !differing.empty()) {
+                std::fprintf(stderr, "%s: %s: the tile art draws differently in %s than in %s, so it is not still\n",
+                             argv[0], id.c_str(), differing.front().c_str(), locales.front().c_str());
                 ++failures;
+                break;
+            }
+            const fs::path probes = assets / gamekit::still_tile_fonts_asset(id, form);
+            if (!write_probes(measured_probes(draw_art(draw, picture, locales.front())), probes)) {
+                std::fprintf(stderr, "%s: %s: cannot write %s\n", argv[0], id.c_str(), probes.c_str());
+                ++failures;
+            }
+            for (const double scale : gamekit::kStillTileScales) {
+                const fs::path output = assets / gamekit::still_tile_asset(id, scale, form);
+                if (!write_art(draw, picture, locales.front(), scale, output)) {
+                    std::fprintf(stderr, "%s: %s: cannot write %s\n", argv[0], id.c_str(), output.c_str());
+                    ++failures;
+                }
             }
         }
     }
-    for (const std::string& unknown : listed) {
+    for (const auto& [unknown, forms] : listed) {
         std::fprintf(stderr, "%s: %s is listed for TILE_ART but is not a built game\n", argv[0], unknown.c_str());
         ++failures;
     }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,15 @@ struct StillTile {
     std::string_view picture;
     // Draws the art at a size; the picture is the decoded asset (none while it loads).
     decorate::PictureDraw draw;
+    // Art that follows a setting takes one of a few forms, each drawn once by the build: `forms`
+    // draws each, and `form` says which one the setting asks for now (a tracked read, so the tile
+    // follows the setting). Art of one form leaves both empty.
+    std::vector<decorate::PictureDraw> forms = {};
+    std::function<std::size_t()> form = {};
 };
+
+// How many forms the art takes.
+inline std::size_t still_forms(const StillTile& art) { return art.forms.empty() ? 1 : art.forms.size(); }
 
 // The side of the home grid's tile art at the program's window size (it changes little with the
 // window's width before the grid takes another column, and the renderer scales the picture to it),
@@ -43,12 +52,12 @@ std::size_t still_tile_scale_index(double display_scale);
 StillTile still_art(qel_pieces::canvas::DrawFunction draw);
 
 // The asset the build writes for the game with that id at a scale ("<id>/tile_art.png" at 1,
-// "<id>/tile_art@2x.png" at 2).
-std::string still_tile_asset(std::string_view id, double scale);
+// "<id>/tile_art@2x.png" at 2), and for a form after the first ("<id>/tile_art-1.png" ...).
+std::string still_tile_asset(std::string_view id, double scale, std::size_t form = 0);
 
 // Art that writes in the desktop's interface font is each user's own: its pictures hold the font
 // the build found. Beside them the build keeps how that font measured the art's texts, one probe
-// per weight and slant ("<id>/tile_art.fonts"; empty when the art writes no such text), and the
+// per weight and slant ("<id>/tile_art.fonts", and one a form after the first; empty when the art writes no such text), and the
 // home screen shows the pictures only while the desktop's font measures those texts the same, so
 // is the same font; otherwise it draws the art live.
 struct FontProbe {
@@ -64,7 +73,7 @@ struct FontProbe {
 // measured without rounding.
 inline constexpr double kFontProbeSize = 32;
 inline constexpr std::string_view kFontProbeSample = "Hamburgefonstiv 0123456789";
-std::string still_tile_fonts_asset(std::string_view id);
+std::string still_tile_fonts_asset(std::string_view id, std::size_t form = 0);
 // The file's form: a line a probe, its weight, slant (0 or 1), text (UTF-8 in hexadecimal) and the
 // eight measures in hexadecimal floating point, which read back exactly.
 std::string format_font_probes(const std::vector<FontProbe>& probes);

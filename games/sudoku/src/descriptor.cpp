@@ -12,7 +12,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "sudoku",
         .title = title,
         .home_tile = home_tile,
-        .tile_art = {},
+        .tile_art = tile_art,
         .open_screen = [](std::optional<std::size_t>) { return open_screen(); },
         .reset_records = [] { return reset_records(); },
         .accent = {0.04, 0.04, 0.1, 1.0},

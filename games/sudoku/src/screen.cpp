@@ -3,6 +3,7 @@
 
 #include "sudoku/screen.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -471,10 +472,20 @@ BoxedPiece open_screen() {
     return page(screen);
 }
 
-BoxedPiece home_tile() {
-    return gamekit::decorate::canvas_of([font = settings_signal()](canvas::Painter& painter, double w, double h) {
-        draw_tile_art(painter, font.get(), w, h);
-    });
+gamekit::StillTile tile_art() {
+    gamekit::StillTile art;
+    for (const DigitFont font : kDigitFonts) {
+        art.forms.push_back([font](canvas::Painter& painter, const std::optional<qel_core::image::Image>& /*picture*/,
+                                   double w, double h) { draw_tile_art(painter, font, w, h); });
+    }
+    // The stored setting is read only once the home screen draws the tile.
+    art.form = [] {
+        const DigitFont font = settings_signal().get();
+        return static_cast<std::size_t>(std::find(kDigitFonts.begin(), kDigitFonts.end(), font) - kDigitFonts.begin());
+    };
+    return art;
 }
+
+BoxedPiece home_tile() { return gamekit::still_home_tile(descriptor()); }
 
 }  // namespace sudoku

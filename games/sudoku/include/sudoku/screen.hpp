@@ -12,6 +12,7 @@
 // UI thread only.
 
 #include "gamekit/game_screen.hpp"
+#include "gamekit/still_tile.hpp"
 #include "gamekit/sound.hpp"
 #include "qel/borrow_cell.hpp"
 #include "qel_core/input/native_event.hpp"
@@ -73,6 +74,8 @@ inline constexpr gamekit::SoundEffect kSolvedSound{.path = "sounds/sudoku/solved
 
 BoxedPiece open_screen();
 BoxedPiece home_tile();
+// The tile's art in each digit font, drawn once by the build (gamekit/still_tile.hpp).
+gamekit::StillTile tile_art();
 
 // --- what the page's controls do (exposed for the tests) ------------------------------------------
 
