@@ -181,17 +181,22 @@ std::pair<double, double> measure_label(GtkWidget* view, std::optional<double> p
 
     int pixel_width = 0;
     int pixel_height = 0;
-    pango_layout_get_pixel_size(layout.get(), &pixel_width, nullptr);
+    pango_layout_get_pixel_size(layout.get(), &pixel_width, &pixel_height);
     const double natural_width = pixel_width + std::ceil(spacing);
     double width = natural_width;
     if (proposed) width = std::fmin(width, *proposed_width);
-    pango_layout_set_width(layout.get(), qel::saturating_cast<int>(std::round(width * PANGO_SCALE)));
-
-    if (lines > 0) {
-        pango_layout_set_ellipsize(layout.get(), ellipsize_of(state.truncation));
-        if (state.wraps) pango_layout_set_height(layout.get(), -static_cast<int>(lines));
+    // Text that keeps its own width and is within its line limit is laid out at that width as it
+    // was without one: its height stands, and the text is not laid out a second time.
+    const bool as_laid_out =
+        width == natural_width && (lines == 0 || pango_layout_get_line_count(layout.get()) <= static_cast<int>(lines));
+    if (!as_laid_out) {
+        pango_layout_set_width(layout.get(), qel::saturating_cast<int>(std::round(width * PANGO_SCALE)));
+        if (lines > 0) {
+            pango_layout_set_ellipsize(layout.get(), ellipsize_of(state.truncation));
+            if (state.wraps) pango_layout_set_height(layout.get(), -static_cast<int>(lines));
+        }
+        pango_layout_get_pixel_size(layout.get(), nullptr, &pixel_height);
     }
-    pango_layout_get_pixel_size(layout.get(), nullptr, &pixel_height);
     double height = pixel_height;
     if (state.wraps && lines > 0 && pango_layout_get_line_count(layout.get()) > static_cast<int>(lines)) {
         LayoutIter iter(pango_layout_get_iter(layout.get()));
