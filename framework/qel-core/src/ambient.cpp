@@ -86,7 +86,13 @@ void refresh_appearance() {
         state.dark_signal = create_lazily([&] { return qel_reactive::Signal<bool>(dark); });
     }
     qel_spec::set_theme_palette(answer->second);
-    if (state.theme_signal) state.theme_signal->set(answer->second);
+    if (state.theme_signal) {
+        state.theme_signal->set(answer->second);
+    } else {
+        // The theme just read is the one a first reader would read again, colour by colour.
+        Theme theme = answer->second;
+        state.theme_signal = create_lazily([&] { return qel_reactive::Signal<Theme>(theme); });
+    }
 }
 
 bool motion_override() {
