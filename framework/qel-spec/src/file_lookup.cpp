@@ -12,10 +12,14 @@
 namespace qel_spec::detail {
 
 std::optional<std::filesystem::path> executable_dir() {
-    std::error_code error;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || !exe.has_parent_path()) return std::nullopt;
-    return exe.parent_path();
+    // Read once: every asset lookup asks, and the running program's file does not change.
+    static const std::optional<std::filesystem::path> directory = []() -> std::optional<std::filesystem::path> {
+        std::error_code error;
+        std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (error || !exe.has_parent_path()) return std::nullopt;
+        return exe.parent_path();
+    }();
+    return directory;
 }
 
 std::optional<std::filesystem::path> unicode_env_path(const char* name) {
