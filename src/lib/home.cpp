@@ -456,11 +456,22 @@ BoxedPiece visibility_animator(const AppStatePtr& state) {
 
 std::vector<std::string> caption_unbroken_runs(std::string_view text, std::string_view locale) {
     std::vector<std::string> runs;
-    UErrorCode status = U_ZERO_ERROR;
-    const std::string tag(locale);
-    std::unique_ptr<icu::BreakIterator> breaks(
-        icu::BreakIterator::createLineInstance(icu::Locale::forLanguageTag(tag, status), status));
-    if (U_FAILURE(status) || !breaks) return {std::string(text)};
+    // One iterator per thread for the language last asked, reset for each text: every caption of
+    // the home grid asks, and making an iterator costs more than breaking a title.
+    struct LineBreaks {
+        std::string tag;
+        std::unique_ptr<icu::BreakIterator> iterator;
+    };
+    thread_local LineBreaks kept;
+    if (!kept.iterator || kept.tag != locale) {
+        UErrorCode status = U_ZERO_ERROR;
+        kept.tag = std::string(locale);
+        kept.iterator.reset(
+            icu::BreakIterator::createLineInstance(icu::Locale::forLanguageTag(kept.tag, status), status));
+        if (U_FAILURE(status)) kept.iterator.reset();
+    }
+    if (!kept.iterator) return {std::string(text)};
+    icu::BreakIterator* breaks = kept.iterator.get();
     const icu::UnicodeString unicode =
         icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
     breaks->setText(unicode);
