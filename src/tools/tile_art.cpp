@@ -14,8 +14,11 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
+#include <png.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -124,8 +127,37 @@ bool write_probes(const std::vector<gamekit::FontProbe>& probes, const fs::path&
     return out.good();
 }
 
-// Draws the art and writes it, uncompressed: the home screen decodes it at every start, and a
-// stored picture decodes without inflating.
+// Writes the pixbuf's straight RGBA rows as a PNG, stored rather than compressed and with no row
+// filter: the home screen decodes the picture at every start, and such a file decodes without
+// inflating or reversing a filter, a row copy each. (The pixbuf saver lets the filters be chosen
+// per row, and undoing them was half of each decode.)
+bool write_png(GdkPixbuf* pixbuf, const fs::path& output) {
+    std::FILE* file = std::fopen(output.c_str(), "wb");
+    if (file == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool written = false;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        const int width = gdk_pixbuf_get_width(pixbuf);
+        const int height = gdk_pixbuf_get_height(pixbuf);
+        const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+        const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+        png_init_io(png, file);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                     PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_compression_level(png, 0);
+        png_write_info(png, info);
+        for (int row = 0; row < height; ++row) png_write_row(png, pixels + static_cast<std::ptrdiff_t>(row) * stride);
+        png_write_end(png, nullptr);
+        written = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0 && written;
+}
+
+// Draws the art and writes it as the picture the home screen shows.
 bool write_art(const gamekit::decorate::PictureDraw& art, const std::optional<qel_core::image::Image>& picture,
                const std::string& locale, double scale, const fs::path& output) {
     const qel_spec::DrawList list = qel_spec::lower_canvas(draw_art(art, picture, locale));
@@ -139,14 +171,10 @@ bool write_art(const gamekit::decorate::PictureDraw& art, const std::optional<qe
     }
     cairo_surface_flush(surface.get());
     ObjectRef pixbuf = ObjectRef::adopt(gdk_pixbuf_get_from_surface(surface.get(), 0, 0, pixels, pixels));
-    if (!pixbuf) return false;
+    if (!pixbuf || gdk_pixbuf_get_n_channels(pixbuf.as<GdkPixbuf>()) != 4) return false;
     std::error_code error;
     fs::create_directories(output.parent_path(), error);
-    GError* failure = nullptr;
-    const bool saved =
-        gdk_pixbuf_save(pixbuf.as<GdkPixbuf>(), output.c_str(), "png", &failure, "compression", "0", nullptr) != FALSE;
-    if (failure) g_error_free(failure);
-    return saved;
+    return write_png(pixbuf.as<GdkPixbuf>(), output);
 }
 
 }  // namespace
