@@ -444,7 +444,7 @@ std::optional<qel_core::tree::ViewBounds> view_bounds(GtkWidget* view) {
     if (decoration && decoration->fill && decoration->fill->tag == Paint::Tag::Color) {
         out.background = std::get<Color>(decoration->fill->payload).resolve();
     }
-    if ((decoration && decoration->clip) || gtk_widget_get_overflow(view) == GTK_OVERFLOW_HIDDEN) out.clip = out.rect;
+    if ((decoration && decoration->clip) || clips_children(view)) out.clip = out.rect;
     return out;
 }
 

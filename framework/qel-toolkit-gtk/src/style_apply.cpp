@@ -53,12 +53,16 @@ void hand_to_custom_container(GtkWidget* view, const ViewDecoration& decoration)
 }
 
 void set_overflow_for(GtkWidget* view, const ViewDecoration& decoration) {
-    if (decoration.clip) {
+    const bool rounded = std::any_of(decoration.radii.begin(), decoration.radii.end(), [](double r) { return r > 0; });
+    const bool clips = decoration.clip || (!decoration.shadow && rounded);
+    // A container clips to its rounded shape itself (see set_fixed_rounded_clip); a square clip
+    // costs GTK nothing and stays a hidden overflow.
+    if (clips && rounded && set_fixed_rounded_clip(view, decoration.radii)) return;
+    (void)set_fixed_rounded_clip(view, std::nullopt);
+    if (clips) {
         gtk_widget_set_overflow(view, GTK_OVERFLOW_HIDDEN);
     } else if (decoration.shadow) {
         gtk_widget_set_overflow(view, GTK_OVERFLOW_VISIBLE);
-    } else if (std::any_of(decoration.radii.begin(), decoration.radii.end(), [](double r) { return r > 0; })) {
-        gtk_widget_set_overflow(view, GTK_OVERFLOW_HIDDEN);
     }
 }
 

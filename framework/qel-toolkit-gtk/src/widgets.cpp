@@ -48,14 +48,6 @@ GType register_type(GType parent, const char* name, guint class_size, GClassInit
 
 // --- QelFixed ----------------------------------------------------------------------------------
 
-gboolean fixed_contains(GtkWidget* widget, double x, double y) {
-    return ffi_guard(FALSE, [&]() -> gboolean {
-        const HitRecord& record = detail::fixed_private(widget)->hit;
-        return hit_test(record, gtk_widget_get_width(widget), gtk_widget_get_height(widget),
-                        gtk_widget_get_direction(widget) == GTK_TEXT_DIR_RTL, x, y);
-    });
-}
-
 GskRoundedRect rounded_bounds(double width, double height, const CornerRadii& radii) {
     graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
     std::array<graphene_size_t, 4> corners{};
@@ -82,6 +74,80 @@ private:
     GtkSnapshot* snapshot_;
 };
 
+// Whether (x, y) of `widget` lies inside the rounded shape of every container around it (itself
+// included) that clips its children itself: those take no input outside their shape, as a hidden
+// overflow would see to.
+bool inside_own_clips(GtkWidget* widget, double x, double y) {
+    const graphene_point_t point = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
+    for (GtkWidget* clip = widget; clip != nullptr; clip = gtk_widget_get_parent(clip)) {
+        if (!is_qel_fixed(clip)) continue;
+        const detail::FixedPrivate* priv = detail::fixed_private(clip);
+        if (!priv->rounded_clip || priv->overflow_hidden) continue;
+        graphene_point_t there = point;
+        if (clip != widget && !gtk_widget_compute_point(widget, clip, &point, &there)) return false;
+        const GskRoundedRect shape =
+            rounded_bounds(gtk_widget_get_width(clip), gtk_widget_get_height(clip), *priv->rounded_clip);
+        if (!gsk_rounded_rect_contains_point(&shape, &there)) return false;
+    }
+    return true;
+}
+
+gboolean fixed_contains(GtkWidget* widget, double x, double y) {
+    return ffi_guard(FALSE, [&]() -> gboolean {
+        const HitRecord& record = detail::fixed_private(widget)->hit;
+        return hit_test(record, gtk_widget_get_width(widget), gtk_widget_get_height(widget),
+                        gtk_widget_get_direction(widget) == GTK_TEXT_DIR_RTL, x, y) &&
+               inside_own_clips(widget, x, y);
+    });
+}
+
+// The most widgets looked at for other kinds of widget that reach outside a container's shape; a
+// larger subtree is clipped by a hidden overflow.
+constexpr int kOwnClipBudget = 256;
+
+// Whether a widget of another kind than QelFixed and QelCanvas under `widget` (reached through
+// visible overflows) can take input outside `shape`, given in `container`'s coordinates. Those
+// widgets do not know of the container's clip, so for them only a hidden overflow keeps the input
+// inside.
+bool others_reach_outside(GtkWidget* container, GtkWidget* widget, const GskRoundedRect& shape, int& budget) {
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (!gtk_widget_get_visible(child)) continue;
+        if (--budget < 0) return true;
+        if (!is_qel_fixed(child) && !is_qel_canvas(child) && gtk_widget_get_can_target(child)) {
+            graphene_rect_t bounds;
+            if (!gtk_widget_compute_bounds(child, container, &bounds)) return true;
+            if (!gsk_rounded_rect_contains_rect(&shape, &bounds)) return true;
+        }
+        if (gtk_widget_get_overflow(child) == GTK_OVERFLOW_VISIBLE &&
+            others_reach_outside(container, child, shape, budget))
+            return true;
+    }
+    return false;
+}
+
+// Draws the children of a container that clips them itself: each child's drawing is clipped to
+// the shape only when it reaches outside it.
+void snapshot_children_inside(GtkWidget* widget, GtkSnapshot* snapshot, const GskRoundedRect& shape) {
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        GtkSnapshot* own = gtk_snapshot_new();
+        gtk_widget_snapshot_child(widget, child, own);
+        GskRenderNode* node = gtk_snapshot_free_to_node(own);
+        if (node == nullptr) continue;
+        graphene_rect_t bounds;
+        gsk_render_node_get_bounds(node, &bounds);
+        if (gsk_rounded_rect_contains_rect(&shape, &bounds)) {
+            gtk_snapshot_append_node(snapshot, node);
+        } else {
+            gtk_snapshot_push_rounded_clip(snapshot, &shape);
+            gtk_snapshot_append_node(snapshot, node);
+            gtk_snapshot_pop(snapshot);
+        }
+        gsk_render_node_unref(node);
+    }
+}
+
 void fixed_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
     ffi_guard([&] {
         detail::FixedPrivate* priv = detail::fixed_private(widget);
@@ -96,7 +162,18 @@ void fixed_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
             qel::CairoContext cr(gtk_snapshot_append_cairo(snapshot, &bounds));
             paint_conic_background(cr.get(), background->gradient, width, height);
         }
-        GTK_WIDGET_CLASS(g_fixed_parent_class)->snapshot(widget, snapshot);
+        if (priv->rounded_clip && !priv->overflow_hidden && width >= 1 && height >= 1) {
+            const GskRoundedRect shape = rounded_bounds(width, height, *priv->rounded_clip);
+            int budget = kOwnClipBudget;
+            if (others_reach_outside(widget, widget, shape, budget)) {
+                // From the next frame on GTK clips; this one is clipped here all the same.
+                priv->overflow_hidden = true;
+                gtk_widget_set_overflow(widget, GTK_OVERFLOW_HIDDEN);
+            }
+            snapshot_children_inside(widget, snapshot, shape);
+        } else {
+            GTK_WIDGET_CLASS(g_fixed_parent_class)->snapshot(widget, snapshot);
+        }
         std::optional<FixedBorder> border = priv->border;
         if (border && width >= 1 && height >= 1 && border->width > 0) {
             GskRoundedRect outline = rounded_bounds(width, height, border->radii);
@@ -132,7 +209,8 @@ gboolean canvas_contains(GtkWidget* widget, double x, double y) {
     return ffi_guard(FALSE, [&]() -> gboolean {
         const HitRecord& record = detail::canvas_private(widget)->hit;
         return hit_test(record, gtk_widget_get_width(widget), gtk_widget_get_height(widget),
-                        gtk_widget_get_direction(widget) == GTK_TEXT_DIR_RTL, x, y);
+                        gtk_widget_get_direction(widget) == GTK_TEXT_DIR_RTL, x, y) &&
+               inside_own_clips(widget, x, y);
     });
 }
 

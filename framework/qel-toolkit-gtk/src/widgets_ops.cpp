@@ -169,4 +169,21 @@ bool set_fixed_border(GtkWidget* view, std::optional<FixedBorder> border) {
     return true;
 }
 
+bool set_fixed_rounded_clip(GtkWidget* view, std::optional<CornerRadii> radii) {
+    if (!is_qel_fixed(view)) return false;
+    detail::FixedPrivate* priv = detail::fixed_private(view);
+    if (priv->rounded_clip == radii) return true;
+    const bool had = priv->rounded_clip.has_value();
+    priv->rounded_clip = radii;
+    priv->overflow_hidden = false;
+    if (radii) gtk_widget_set_overflow(view, GTK_OVERFLOW_VISIBLE);
+    if (radii || had) gtk_widget_queue_draw(view);
+    return true;
+}
+
+bool clips_children(GtkWidget* view) {
+    if (gtk_widget_get_overflow(view) == GTK_OVERFLOW_HIDDEN) return true;
+    return is_qel_fixed(view) && detail::fixed_private(view)->rounded_clip.has_value();
+}
+
 }  // namespace qel_toolkit_gtk

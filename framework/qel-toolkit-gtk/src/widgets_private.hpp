@@ -17,6 +17,12 @@ struct FixedPrivate {
     HitRecord hit;
     // Shared while painted, exclusive while written: a write from inside a paint is caught.
     RefCell<std::optional<FixedBackground>> background;
+    // The corner radii of the rounded shape the container's surface clips its children to, when
+    // the container clips them itself rather than through a hidden overflow.
+    std::optional<CornerRadii> rounded_clip;
+    // Whether, for a widget of another kind under it that reaches outside that shape, the
+    // container has gone back to a hidden overflow.
+    bool overflow_hidden = false;
 };
 
 struct CanvasPrivate {

@@ -159,6 +159,14 @@ void apply_fixed_frame(GtkFixed* parent, GtkWidget* view, Frame frame);
 bool set_fixed_background(GtkWidget* view, std::optional<FixedBackground> background);
 // The border part of a container's decoration, with the same rules.
 bool set_fixed_border(GtkWidget* view, std::optional<FixedBorder> border);
+// On a QelFixed: makes the container clip its children to the rounded shape of these radii (none:
+// stop) and answers true; on any other widget: false. While every child (with the margin it takes
+// pointer input in) lies inside the shape, the overflow stays visible and the container clips only
+// the drawing of a child that reaches outside it, since GTK renders a rounded clip held inside
+// another one through an off-screen pass; otherwise the overflow is hidden.
+bool set_fixed_rounded_clip(GtkWidget* view, std::optional<CornerRadii> radii);
+// Whether the view clips what it holds: a hidden overflow or a QelFixed's own rounded clip.
+bool clips_children(GtkWidget* view);
 // The width a border is drawn with on a `width` by `height` container: no more than half the
 // smaller side.
 double border_draw_width(double border_width, double width, double height);

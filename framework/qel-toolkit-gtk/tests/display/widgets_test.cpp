@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "../canvas_fixture.hpp"
+#include "qel/cairo_handles.hpp"
 #include "qel/panic.hpp"
 #include "qel_toolkit_gtk/canvas.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/state.hpp"
+#include "qel_toolkit_gtk/style.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 #include "main_loop.hpp"
 
@@ -211,6 +214,97 @@ TEST_F(WidgetsOnDisplay, AFillCellGivesChildrenItsWholeSizeAndReportsEachAllocat
     EXPECT_EQ(gtk_widget_get_height(large), 200);
     g_object_run_dispose(G_OBJECT(widget));
     EXPECT_EQ(gtk_widget_get_parent(small), nullptr);
+}
+
+// The widget as its window's renderer paints it, one premultiplied ARGB word a pixel.
+std::vector<std::uint32_t> rendered(GtkWidget* widget, int& width) {
+    width = gtk_widget_get_width(widget);
+    const int height = gtk_widget_get_height(widget);
+    ObjectRef paintable = ObjectRef::adopt(gtk_widget_paintable_new(widget));
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable.as<GdkPaintable>(), snapshot, width, height);
+    qel::CHandle<GskRenderNode, &gsk_render_node_unref> node(gtk_snapshot_free_to_node(snapshot));
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    if (!node) return pixels;
+    GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
+    const graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+    ObjectRef texture = ObjectRef::adopt(gsk_renderer_render_texture(renderer, node.get(), &area));
+    gdk_texture_download(texture.as<GdkTexture>(), reinterpret_cast<guchar*>(pixels.data()),
+                         static_cast<gsize>(width) * 4);
+    return pixels;
+}
+
+TEST_F(WidgetsOnDisplay, ARoundedContainerClipsItsChildrenAsAHiddenOverflowWould) {
+    GtkWidget* root = new_qel_fixed();
+    // Three 100 x 100 containers of corner radius 20: one whose canvas stands 12 in from its
+    // edges, one whose canvas covers it, and one covered by a widget of another kind.
+    GtkWidget* inset = new_qel_fixed();
+    GtkWidget* covered = new_qel_fixed();
+    GtkWidget* foreign = new_qel_fixed();
+    GtkWidget* inset_canvas = new_qel_canvas(0x0000000500000002);
+    GtkWidget* covering_canvas = new_qel_canvas(0x0000000500000003);
+    GtkWidget* button = gtk_button_new_with_label("covering");
+    store_canvas_draw_list(inset_canvas, testing::ListBuilder().op(0, {0, 0, 100, 100, 0, 0, 0, testing::kRed}));
+    store_canvas_draw_list(covering_canvas, testing::ListBuilder().op(0, {0, 0, 100, 100, 0, 0, 0, testing::kRed}));
+    const struct {
+        GtkWidget* parent;
+        GtkWidget* child;
+        Frame frame;
+    } placed[] = {{root, inset, {0, 0, 100, 100}},
+                  {root, covered, {110, 0, 100, 100}},
+                  {root, foreign, {0, 110, 100, 100}},
+                  {inset, inset_canvas, {12, 12, 76, 76}},
+                  {covered, covering_canvas, {0, 0, 100, 100}},
+                  {foreign, button, {0, 0, 100, 100}}};
+    for (const auto& [parent, child, frame] : placed) {
+        gtk_fixed_put(GTK_FIXED(parent), child, 0, 0);
+        set_view_frame(child, frame);
+    }
+    ViewDecoration rounded;
+    rounded.radii = {20, 20, 20, 20};
+    rounded.clip = true;
+    for (GtkWidget* view : {inset, covered, foreign}) {
+        apply_decoration(view, rounded);
+        input::mark_targetable(view);
+    }
+    input::mark_targetable(inset_canvas);
+    input::mark_targetable(covering_canvas);
+    ShownWindow shown(root, 300, 260);
+    shown.settle();
+
+    int width = 0;
+    const std::vector<std::uint32_t> pixels = rendered(root, width);
+    auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; };
+    constexpr std::uint32_t kRedWord = 0xFFFF0000u;
+    // Inside the shape nothing is cut: the inset canvas keeps its square corners.
+    EXPECT_EQ(at(12, 12), kRedWord);
+    EXPECT_EQ(at(87, 87), kRedWord);
+    // The covering canvas is cut to the rounded corners, and whole elsewhere.
+    EXPECT_EQ(at(110 + 1, 1) >> 24, 0u);
+    EXPECT_EQ(at(110 + 98, 98) >> 24, 0u);
+    EXPECT_EQ(at(110 + 50, 50), kRedWord);
+    EXPECT_EQ(at(110 + 20, 1), kRedWord);
+
+    // No input outside the shape, as with a hidden overflow; inside it as before.
+    EXPECT_EQ(gtk_widget_pick(root, 110 + 2, 2, GTK_PICK_DEFAULT), nullptr);
+    EXPECT_EQ(gtk_widget_pick(root, 110 + 50, 50, GTK_PICK_DEFAULT), covering_canvas);
+    EXPECT_EQ(gtk_widget_pick(root, 2, 2, GTK_PICK_DEFAULT), nullptr);
+    EXPECT_EQ(gtk_widget_pick(root, 6, 50, GTK_PICK_DEFAULT), inset);
+    EXPECT_EQ(gtk_widget_pick(root, 50, 50, GTK_PICK_DEFAULT), inset_canvas);
+
+    // Only a hidden overflow keeps another kind of widget inside, so that container goes back to one.
+    EXPECT_EQ(gtk_widget_get_overflow(inset), GTK_OVERFLOW_VISIBLE);
+    EXPECT_EQ(gtk_widget_get_overflow(foreign), GTK_OVERFLOW_HIDDEN);
+    GtkWidget* corner = gtk_widget_pick(root, 2, 110 + 2, GTK_PICK_DEFAULT);
+    EXPECT_FALSE(corner == button || gtk_widget_is_ancestor(corner, button));
+    EXPECT_TRUE(clips_children(inset));
+    EXPECT_TRUE(clips_children(foreign));
+
+    // Without the shape the container clips nothing.
+    EXPECT_TRUE(set_fixed_rounded_clip(covered, std::nullopt));
+    EXPECT_FALSE(clips_children(covered));
+    ObjectRef label = ObjectRef::retain(gtk_label_new("x"));
+    EXPECT_FALSE(set_fixed_rounded_clip(label.as<GtkWidget>(), CornerRadii{4, 4, 4, 4}));
 }
 
 TEST_F(WidgetsOnDisplay, TypesRegisterOnceAndDecorationsOnlyTakeOnContainers) {
