@@ -141,8 +141,8 @@ void snapshot_children_inside(GtkWidget* widget, GtkSnapshot* snapshot, const Gs
             gtk_snapshot_append_node(snapshot, node);
         } else {
             gtk_snapshot_push_rounded_clip(snapshot, &shape);
+            SnapshotPop pop_clip(snapshot);
             gtk_snapshot_append_node(snapshot, node);
-            gtk_snapshot_pop(snapshot);
         }
         gsk_render_node_unref(node);
     }

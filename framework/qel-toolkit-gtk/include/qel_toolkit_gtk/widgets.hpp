@@ -160,10 +160,11 @@ bool set_fixed_background(GtkWidget* view, std::optional<FixedBackground> backgr
 // The border part of a container's decoration, with the same rules.
 bool set_fixed_border(GtkWidget* view, std::optional<FixedBorder> border);
 // On a QelFixed: makes the container clip its children to the rounded shape of these radii (none:
-// stop) and answers true; on any other widget: false. While every child (with the margin it takes
-// pointer input in) lies inside the shape, the overflow stays visible and the container clips only
-// the drawing of a child that reaches outside it, since GTK renders a rounded clip held inside
-// another one through an off-screen pass; otherwise the overflow is hidden.
+// stop) and answers true; on any other widget: false. The container keeps a visible overflow and
+// clips in its own snapshot only the children whose drawing reaches outside the shape, since GTK
+// renders a rounded clip held inside another one through an off-screen pass; its own widgets take
+// no input outside the shape. A widget of another kind that reaches outside it puts the container
+// back to a hidden overflow.
 bool set_fixed_rounded_clip(GtkWidget* view, std::optional<CornerRadii> radii);
 // Whether the view clips what it holds: a hidden overflow or a QelFixed's own rounded clip.
 bool clips_children(GtkWidget* view);
