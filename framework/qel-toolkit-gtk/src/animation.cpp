@@ -8,6 +8,7 @@
 
 #include "qel_core/tree/frame.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
+#include "qel_toolkit_gtk/canvas.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/gtk_handles.hpp"
 #include "qel_toolkit_gtk/state.hpp"
@@ -140,6 +141,7 @@ void apply_child_transform(GtkFixed* parent, GtkWidget* view, const ViewTransfor
         point = GRAPHENE_POINT_INIT(origin.x, origin.y);
         TransformHandle moved(gsk_transform_translate(nullptr, &point));
         gtk_fixed_set_child_transform(parent, view, moved.get());
+        redraw_culled_canvases();
         return;
     }
     const double w = width > 0 ? width : gtk_widget_get_width(view);
@@ -156,6 +158,7 @@ void apply_child_transform(GtkFixed* parent, GtkWidget* view, const ViewTransfor
     graphene_point_t back = GRAPHENE_POINT_INIT(-px, -py);
     built.reset(gsk_transform_translate(built.release(), &back));
     gtk_fixed_set_child_transform(parent, view, built.get());
+    redraw_culled_canvases();
 }
 
 void animate_position(GtkWidget* view, ViewTransform transform, std::optional<qel_spec::Animation> animation,

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "qel/cairo_handles.hpp"
 #include "qel/gobject_ref.hpp"
@@ -68,7 +71,86 @@ std::optional<ObjectRef> whole_canvas_picture(const DrawList& list, int width, i
     return std::move(image->texture);
 }
 
+// Canvases left unpainted outside their scroll view, and the mark each carries while listed.
+std::vector<qel::WeakRef>& culled_canvases() {
+    thread_local std::vector<qel::WeakRef> culled;
+    return culled;
+}
+
+GQuark culled_mark() {
+    static const GQuark mark = g_quark_from_static_string("qel-canvas-culled");
+    return mark;
+}
+
+void watch_scrolling(GtkAdjustment* adjustment) {
+    static const GQuark watched = g_quark_from_static_string("qel-culling-watch");
+    if (adjustment == nullptr || g_object_get_qdata(G_OBJECT(adjustment), watched) != nullptr) return;
+    g_object_set_qdata(G_OBJECT(adjustment), watched, GINT_TO_POINTER(1));
+    for (const char* signal : {"value-changed", "changed"}) {
+        connect_guarded<void(GtkAdjustment*)>(adjustment, signal, [](GtkAdjustment*) { redraw_culled_canvases(); });
+    }
+}
+
+// How much of the canvas its nearest scroll view shows: none, all, or (for a canvas only moved, not
+// turned or scaled) the part inside it, in the canvas's own units. Only the nearest one is asked: a
+// canvas it shows is drawn even where an outer one hides it.
+struct ShownPart {
+    GtkScrolledWindow* scroll = nullptr;
+    bool hidden = false;
+    std::optional<graphene_rect_t> part;
+};
+
+ShownPart shown_part(GtkWidget* canvas, int width, int height) {
+    GtkWidget* scroll = gtk_widget_get_ancestor(canvas, GTK_TYPE_SCROLLED_WINDOW);
+    if (scroll == nullptr) return {};
+    graphene_rect_t bounds;
+    if (!gtk_widget_compute_bounds(canvas, scroll, &bounds)) return {};
+    const graphene_rect_t view = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(gtk_widget_get_width(scroll)),
+                                                    static_cast<float>(gtk_widget_get_height(scroll)));
+    graphene_rect_t inside;
+    if (!graphene_rect_intersection(&bounds, &view, &inside) || inside.size.width <= 0 || inside.size.height <= 0) {
+        return {GTK_SCROLLED_WINDOW(scroll), true, std::nullopt};
+    }
+    const bool moved_only = std::fabs(bounds.size.width - static_cast<float>(width)) < 0.01F &&
+                            std::fabs(bounds.size.height - static_cast<float>(height)) < 0.01F;
+    if (!moved_only || graphene_rect_equal(&inside, &bounds)) return {GTK_SCROLLED_WINDOW(scroll), false, std::nullopt};
+    // Whole pixels of the canvas, so that no edge of the part is drawn half.
+    const float left = std::floor(inside.origin.x - bounds.origin.x);
+    const float top = std::floor(inside.origin.y - bounds.origin.y);
+    const float right = std::ceil(inside.origin.x + inside.size.width - bounds.origin.x);
+    const float bottom = std::ceil(inside.origin.y + inside.size.height - bounds.origin.y);
+    return {GTK_SCROLLED_WINDOW(scroll), false, GRAPHENE_RECT_INIT(left, top, right - left, bottom - top)};
+}
+
+// Whether the canvas was ever painted: only its first painting may leave out what its scroll view
+// does not show yet.
+bool painted_before(GtkWidget* canvas) {
+    static const GQuark mark = g_quark_from_static_string("qel-canvas-painted");
+    if (g_object_get_qdata(G_OBJECT(canvas), mark) != nullptr) return true;
+    g_object_set_qdata(G_OBJECT(canvas), mark, GINT_TO_POINTER(1));
+    return false;
+}
+
+void cull(GtkWidget* canvas, GtkScrolledWindow* scroll) {
+    watch_scrolling(gtk_scrolled_window_get_vadjustment(scroll));
+    watch_scrolling(gtk_scrolled_window_get_hadjustment(scroll));
+    if (g_object_get_qdata(G_OBJECT(canvas), culled_mark()) != nullptr) return;
+    g_object_set_qdata(G_OBJECT(canvas), culled_mark(), GINT_TO_POINTER(1));
+    culled_canvases().emplace_back(canvas);
+}
+
 }  // namespace
+
+void redraw_culled_canvases() {
+    if (culled_canvases().empty()) return;
+    const std::vector<qel::WeakRef> culled = std::exchange(culled_canvases(), {});
+    for (const qel::WeakRef& weak : culled) {
+        if (auto canvas = weak.lock()) {
+            g_object_set_qdata(G_OBJECT(canvas.get()), culled_mark(), nullptr);
+            gtk_widget_queue_draw(GTK_WIDGET(canvas.get()));
+        }
+    }
+}
 
 void draw_canvas(GtkWidget* canvas, cairo_t* cr) {
     std::shared_ptr<const DrawList> list = canvas_draw_list(canvas);
@@ -113,6 +195,15 @@ void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot) {
             gtk_snapshot_append_texture(snapshot, picture->as<GdkTexture>(), &bounds);
             return;
         }
+        ShownPart shown = shown_part(canvas, width, height);
+        if (shown.hidden) {
+            cull(canvas, shown.scroll);
+            return;
+        }
+        // A canvas at the edge of its scroll view is first painted only where it shows, and whole
+        // when anything may show more of it.
+        if (painted_before(canvas)) shown.part.reset();
+        if (shown.part) cull(canvas, shown.scroll);
         const int pixel_width = static_cast<int>(std::ceil(width * scale));
         const int pixel_height = static_cast<int>(std::ceil(height * scale));
         qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixel_width, pixel_height));
@@ -120,6 +211,11 @@ void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot) {
         cairo_surface_set_device_scale(surface.get(), scale, scale);
         {
             qel::CairoContext cr(cairo_create(surface.get()));
+            if (shown.part) {
+                cairo_rectangle(cr.get(), shown.part->origin.x, shown.part->origin.y, shown.part->size.width,
+                                shown.part->size.height);
+                cairo_clip(cr.get());
+            }
             canvas_draw_func(GTK_DRAWING_AREA(canvas), cr.get(), width, height, nullptr);
         }
         cairo_surface_flush(surface.get());

@@ -7,6 +7,7 @@
 #include "qel/saturating.hpp"
 #include "qel_spec/hooks.hpp"
 #include "qel_toolkit_gtk/animation.hpp"
+#include "qel_toolkit_gtk/canvas.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 #include "widgets_private.hpp"
@@ -130,6 +131,7 @@ void apply_fixed_frame(GtkFixed* parent, GtkWidget* view, Frame frame) {
         apply_child_transform(parent, view, transform, frame.width, frame.height);
     gtk_widget_set_size_request(view, size_request_length(frame.width), size_request_length(frame.height));
     refresh_size_dependent_css(view, frame.width, frame.height);
+    redraw_culled_canvases();
 }
 
 void set_view_frame(GtkWidget* view, Frame frame) {
@@ -139,6 +141,7 @@ void set_view_frame(GtkWidget* view, Frame frame) {
         detail::CellPrivate* priv = detail::cell_private(parent);
         priv->frames.borrow_mut()->insert_or_assign(view, frame);
         if (!priv->in_width_callback) gtk_widget_queue_resize(parent);
+        redraw_culled_canvases();
         return;
     }
     if (parent != nullptr && GTK_IS_FIXED(parent)) {

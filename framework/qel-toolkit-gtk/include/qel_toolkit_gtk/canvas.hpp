@@ -30,7 +30,16 @@ void draw_canvas(GtkWidget* canvas, cairo_t* cr);
 // frames between two lists show; drawing straight to pixels keeps no copy of every path and image
 // the list names, which drawing through the toolkit's cairo node would (it records the calls and
 // replays them when the frame is rendered).
+// A canvas that lies wholly outside the scroll view it is in paints nothing, and one at its edge is
+// first painted only where the view shows it: a grid of drawn tiles below the fold would otherwise
+// be painted whole before the first frame. Either is painted whole as soon as anything may have
+// shown more of it (see `redraw_culled_canvases`).
 void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot);
+// Queues a redraw of every canvas left unpainted outside its scroll view, each of which paints or is
+// left out again when next drawn. Called whenever a scroll view scrolls or changes its extent and
+// whenever a view is moved, since any of these can bring such a canvas into view without changing
+// its size (and so without the toolkit drawing it anew).
+void redraw_culled_canvases();
 
 // The process-wide capture scale: `QEL_CAPTURE_SCALE` when valid, read once; else 1.
 double capture_scale();

@@ -307,6 +307,71 @@ TEST_F(WidgetsOnDisplay, ARoundedContainerClipsItsChildrenAsAHiddenOverflowWould
     EXPECT_FALSE(set_fixed_rounded_clip(label.as<GtkWidget>(), CornerRadii{4, 4, 4, 4}));
 }
 
+TEST_F(WidgetsOnDisplay, ACanvasOutsideItsScrollViewPaintsOnceItCanShow) {
+    GtkWidget* scroll = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_EXTERNAL);
+    GtkWidget* content = gtk_fixed_new();
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroll), content);
+    // The content keeps its extent, so that only the move below can bring a canvas into view.
+    gtk_widget_set_size_request(content, 200, 700);
+    // Red canvases in a view 100 high: one inside it, one reaching 10 into it, one below it, and
+    // one further down that is later moved up.
+    GtkWidget* inside = new_qel_canvas(0x0000000500000004);
+    GtkWidget* edge = new_qel_canvas(0x0000000500000005);
+    GtkWidget* below = new_qel_canvas(0x0000000500000006);
+    GtkWidget* moved = new_qel_canvas(0x0000000500000007);
+    const struct {
+        GtkWidget* canvas;
+        Frame frame;
+    } placed[] = {
+        {inside, {0, 0, 50, 50}}, {edge, {60, 90, 50, 50}}, {below, {0, 300, 50, 50}}, {moved, {0, 600, 50, 50}}};
+    for (const auto& [canvas, frame] : placed) {
+        store_canvas_draw_list(canvas, testing::ListBuilder().op(0, {0, 0, 50, 50, 0, 0, 0, testing::kRed}));
+        gtk_fixed_put(GTK_FIXED(content), canvas, 0, 0);
+        set_view_frame(canvas, frame);
+    }
+    ShownWindow shown(scroll, 200, 100);
+    shown.settle();
+    constexpr std::uint32_t kRedWord = 0xFFFF0000u;
+    auto centre_of = [](GtkWidget* canvas) {
+        int width = 0;
+        const std::vector<std::uint32_t> pixels = rendered(canvas, width);
+        return pixels.empty() ? 0u : pixels[static_cast<std::size_t>(25) * width + 25];
+    };
+    auto pixel_of = [](GtkWidget* canvas, int x, int y) {
+        int width = 0;
+        const std::vector<std::uint32_t> pixels = rendered(canvas, width);
+        return pixels.empty() ? 0u : pixels[static_cast<std::size_t>(y) * width + x];
+    };
+    // What shows is painted, what does not is left out: at first even the unseen part of a canvas
+    // at the edge of the view.
+    EXPECT_EQ(centre_of(inside), kRedWord);
+    EXPECT_EQ(pixel_of(edge, 25, 5), kRedWord);
+    EXPECT_EQ(centre_of(edge) >> 24, 0u);
+    EXPECT_EQ(centre_of(below) >> 24, 0u);
+    EXPECT_EQ(centre_of(moved) >> 24, 0u);
+
+    // Once the view scrolls, the canvas at the edge is painted whole.
+    GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroll));
+    gtk_adjustment_set_value(vertical, 20);
+    iterate_until([&] { return bounds_in(edge, scroll).origin.y == 70; });
+    EXPECT_EQ(centre_of(edge), kRedWord);
+
+    // Scrolled into view, it is painted, though its size never changed.
+    gtk_adjustment_set_value(vertical, 280);
+    iterate_until([&] { return bounds_in(below, scroll).origin.y == 20; });
+    int width = 0;
+    std::vector<std::uint32_t> pixels = rendered(scroll, width);
+    EXPECT_EQ(pixels[static_cast<std::size_t>(45) * width + 25], kRedWord);
+    EXPECT_EQ(centre_of(moved) >> 24, 0u);
+
+    // So is a canvas moved into view.
+    set_view_frame(moved, {100, 300, 50, 50});
+    iterate_until([&] { return bounds_in(moved, scroll).origin.x == 100; });
+    pixels = rendered(scroll, width);
+    EXPECT_EQ(pixels[static_cast<std::size_t>(45) * width + 125], kRedWord);
+}
+
 TEST_F(WidgetsOnDisplay, TypesRegisterOnceAndDecorationsOnlyTakeOnContainers) {
     EXPECT_STREQ(g_type_name(qel_fixed_get_type()), "QelFixed");
     EXPECT_STREQ(g_type_name(qel_canvas_get_type()), "QelCanvas");
