@@ -143,6 +143,7 @@ void text_resolution_changed() {
 
 // One appearance refresh per burst of style-manager notifications.
 void appearance_changed() {
+    forget_role_colors();
     StartupState& state = startup_state();
     if (state.appearance_pending) return;
     state.appearance_pending = true;

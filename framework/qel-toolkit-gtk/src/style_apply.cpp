@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "qel/gobject_ref.hpp"
@@ -276,13 +278,24 @@ void install_theme_css() {
     tables.theme_css_installed = add_display_css(css);
 }
 
-Rgba role_color(std::uint8_t role) {
-    if (gdk_display_get_default() == nullptr) {
-        return fallback_role_color(role, adw_style_manager_get_dark(adw_style_manager_get_default()) != FALSE);
-    }
+namespace {
+
+// The role colours GTK answered, for the theme state they were read in: each answer styles a label
+// of its own, and a change of appearance asks for all sixteen again, once on every change it hears of.
+struct RoleColours {
+    std::optional<std::pair<bool, bool>> state;
+    std::array<std::optional<Rgba>, 16> colours;
+};
+
+RoleColours& role_colours() {
+    thread_local RoleColours colours;
+    return colours;
+}
+
+Rgba resolve_role_color(std::uint8_t role) {
     install_theme_css();
     ObjectRef label = ObjectRef::retain(gtk_label_new(nullptr));
-    gtk_widget_add_css_class(label.as<GtkWidget>(), ("qel-role-" + std::to_string(role % 16)).c_str());
+    gtk_widget_add_css_class(label.as<GtkWidget>(), ("qel-role-" + std::to_string(role)).c_str());
     GdkRGBA colour{};
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_style_context_get_color(gtk_widget_get_style_context(label.as<GtkWidget>()), &colour);
@@ -290,6 +303,23 @@ Rgba role_color(std::uint8_t role) {
     auto unit = [](float value) { return std::clamp(static_cast<double>(value), 0.0, 1.0); };
     return Rgba{unit(colour.red), unit(colour.green), unit(colour.blue), unit(colour.alpha)};
 }
+
+}  // namespace
+
+Rgba role_color(std::uint8_t role) {
+    AdwStyleManager* style = adw_style_manager_get_default();
+    if (gdk_display_get_default() == nullptr)
+        return fallback_role_color(role, adw_style_manager_get_dark(style) != FALSE);
+    RoleColours& known = role_colours();
+    const std::pair<bool, bool> state{adw_style_manager_get_dark(style) != FALSE,
+                                      adw_style_manager_get_high_contrast(style) != FALSE};
+    if (known.state != state) known = RoleColours{state, {}};
+    std::optional<Rgba>& colour = known.colours[role % 16];
+    if (!colour) colour = resolve_role_color(role % 16);
+    return *colour;
+}
+
+void forget_role_colors() { role_colours() = RoleColours{}; }
 
 void install_focus_css() {
     StyleTables& tables = style_tables();

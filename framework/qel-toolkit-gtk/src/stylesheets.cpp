@@ -9,6 +9,7 @@
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/style.hpp"
 
 namespace qel_toolkit_gtk {
 
@@ -46,6 +47,7 @@ void load(AdwStyleManager* style) {
             dark ? "/org/gnome/Adwaita/styles/defaults-dark.css" : "/org/gnome/Adwaita/styles/defaults-light.css");
         sheets.colours_dark = dark;
     }
+    forget_role_colors();
 }
 
 }  // namespace

@@ -125,7 +125,10 @@ Rgba apply_button_style(GtkWidget* button, const qel_pieces::leaves::ButtonStyle
 
 // The colour of a theme role as GTK draws it now (each component clamped to 0..1); without a
 // display, libadwaita's default light or dark colour.
+// Answers are kept for the dark and high-contrast state they were read in, until
+// `forget_role_colors`, which whatever changes the sheets or the accent colour calls.
 Rgba role_color(std::uint8_t role);
+void forget_role_colors();
 // The built-in role colours used without a display.
 Rgba fallback_role_color(std::uint8_t role, bool dark);
 // The "qel-role-{n}" classes, once per UI thread.

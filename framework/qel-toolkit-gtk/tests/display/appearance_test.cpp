@@ -89,6 +89,29 @@ protected:
     GtkToolkit toolkit_;
 };
 
+// A role's colour is read again whenever the appearance changes, and after the sheets change once
+// it is told so.
+TEST_F(AppearanceOnDisplay, RoleColoursFollowTheAppearanceAndTheSheets) {
+    constexpr std::uint8_t kText = 1;
+    set_scheme(ADW_COLOR_SCHEME_FORCE_LIGHT, false);
+    const Rgba light = role_color(kText);
+    set_scheme(ADW_COLOR_SCHEME_FORCE_DARK, false);
+    const Rgba dark = role_color(kText);
+    EXPECT_GT(dark.red, light.red);
+    set_scheme(ADW_COLOR_SCHEME_FORCE_LIGHT, false);
+    EXPECT_EQ(role_color(kText), light);
+
+    ObjectRef sheet = ObjectRef::adopt(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(sheet.as<GtkCssProvider>(), ".qel-role-1 { color: #ff0000; }", -1);
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(), sheet.as<GtkStyleProvider>(),
+                                               GTK_STYLE_PROVIDER_PRIORITY_USER);
+    forget_role_colors();
+    EXPECT_EQ(role_color(kText), (Rgba{1, 0, 0, 1}));
+    gtk_style_context_remove_provider_for_display(gdk_display_get_default(), sheet.as<GtkStyleProvider>());
+    forget_role_colors();
+    EXPECT_EQ(role_color(kText), light);
+}
+
 TEST_F(AppearanceOnDisplay, PicturesRecolouredAtLoadFollowTheAppearanceAndFixedOnesStay) {
     const Rgba light_blue{0, 0, 1, 1};
     const Rgba dark_green{0, 1, 0, 1};
