@@ -15,6 +15,7 @@
 #include "qel_core/environment/ambient.hpp"
 #include "qel_core/environment/image.hpp"
 #include "qel_core/layout/text_measure.hpp"
+#include "qel_core/tasks/after_first_frame.hpp"
 #include "qel_core/tasks/local_tasks.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "qel_spec/assets.hpp"
@@ -102,14 +103,17 @@ std::optional<FontProbe> read_probe(std::string_view line) {
     return probe;
 }
 
-// Whether the desktop's interface font measures the probes as the build's did. A file that is
-// missing or not in its form cannot tell, and the art is drawn live.
-bool fonts_as_drawn(std::string_view id, std::size_t form) {
+// The build's probes of a form's pictures: none when the file is missing or not in its form, and
+// the art cannot tell whether the desktop's font is the build's.
+std::optional<std::vector<FontProbe>> probes_of(std::string_view id, std::size_t form) {
     std::optional<qel_spec::AssetBytes> asset = qel_spec::read_asset(still_tile_fonts_asset(id, form));
-    if (!asset) return false;
-    std::optional<std::vector<FontProbe>> probes = parse_font_probes(asset->view());
-    if (!probes) return false;
-    return std::all_of(probes->begin(), probes->end(), [](const FontProbe& probe) {
+    if (!asset) return std::nullopt;
+    return parse_font_probes(asset->view());
+}
+
+// Whether the desktop's interface font measures the probes as the build's did.
+bool measure_as_drawn(const std::vector<FontProbe>& probes) {
+    return std::all_of(probes.begin(), probes.end(), [](const FontProbe& probe) {
         return qel_core::measure_text(probe.text, probe_style(probe), kFontProbeSize) == probe.metrics;
     });
 }
@@ -124,12 +128,31 @@ struct StillPictures {
     qel_reactive::OwnerKey owner;
     std::vector<Scales> ready;
     std::optional<sprites::ImageSignal> own;
-    // Whether each form's pictures were drawn in the desktop's fonts, asked once a form.
-    std::vector<std::optional<bool>> fonts_match;
+    // Whether each form's pictures were drawn in the desktop's fonts, asked once a form. Each
+    // weight a probe measures is a font look-up of its own, so while the window's first frame is
+    // still to show the picture stands and the probes are measured after that frame; only a
+    // desktop whose font is not the build's then sees the art drawn again, live.
+    std::vector<std::optional<qel_reactive::Signal<bool>>> fonts_match;
 
-    bool fonts_are_the_desktops(std::size_t form) {
-        if (!fonts_match[form]) fonts_match[form] = qel_reactive::untrack([&] { return fonts_as_drawn(id, form); });
-        return *fonts_match[form];
+    bool fonts_are_the_desktops(const std::shared_ptr<StillPictures>& self, std::size_t form) {
+        std::optional<qel_reactive::Signal<bool>>& slot = fonts_match[form];
+        if (!slot) {
+            qel_reactive::untrack([&] {
+                std::optional<std::vector<FontProbe>> probes = probes_of(id, form);
+                const bool measure = probes && !probes->empty();
+                const bool later = measure && qel_core::present::first_frame_pending();
+                const bool now = probes && (!measure || later || measure_as_drawn(*probes));
+                qel_reactive::with_owner(owner, [&] { slot.emplace(now); });
+                if (!later) return;
+                std::weak_ptr<StillPictures> weak = self;
+                qel_core::present::after_first_frame([weak, form, probes = std::move(*probes)] {
+                    std::shared_ptr<StillPictures> pictures = weak.lock();
+                    if (!pictures || !pictures->fonts_match[form]) return;
+                    if (!measure_as_drawn(probes)) pictures->fonts_match[form]->set(false);
+                });
+            });
+        }
+        return slot->get();
     }
 
     // The picture the drawing itself reads, for drawing the art live.
@@ -278,7 +301,7 @@ qel_pieces::BoxedPiece still_tile(std::string_view id, StillTile art) {
                                                                                     double width, double height) {
                const std::size_t form = art.form ? std::min(art.form(), still_forms(art) - 1) : 0;
                const decorate::PictureDraw& live = art.forms.empty() ? art.draw : art.forms[form];
-               if (!pictures->fonts_are_the_desktops(form)) {
+               if (!pictures->fonts_are_the_desktops(pictures, form)) {
                    live(painter, pictures->own_picture(art), width, height);
                    return;
                }

@@ -11,6 +11,7 @@
 #include "piece_fixture.hpp"
 #include "qel/testing/scoped_env.hpp"
 #include "qel/testing/temp_dir.hpp"
+#include "qel_core/tasks/after_first_frame.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "ui_loop.hpp"
 
@@ -198,6 +199,74 @@ TEST(StillTile, ArtInTheInterfaceFontShowsThePictureOnlyWhileTheDesktopsFontMeas
                 const auto* commands = screen.at(*art).draw_commands.get_if<canvas::DrawCommands>();
                 const bool live = commands != nullptr && !commands->empty();
                 EXPECT_EQ(live, !c.picture);
+            });
+            qel_reactive::dispose_owner(owner);
+        });
+    }
+}
+
+// While the window's first frame is still to show, the picture stands and the probes wait: once
+// the frame has shown they are measured, and only a font that measures otherwise redraws the art
+// live. A file that cannot tell draws live at once.
+TEST(StillTile, TheProbesAreMeasuredOnceTheFirstFrameHasShown) {
+    qel::testing::TempDir assets;
+    qel::testing::ScopedEnv env;
+    env.set("QEL_ASSET_ROOT", assets.path().string());
+    env.unset("QEL_PIECE_ASSET_ROOT");
+    assets.write(still_tile_asset("score", 1), "a picture the tree is asked to decode");
+    auto desktop_measure = [](const std::string& text, const qel_core::TextStyle&, double size) {
+        qel_core::TextMetrics metrics;
+        metrics.width = 0.5 * size * static_cast<double>(text.size());
+        metrics.height = 1.2 * size;
+        return metrics;
+    };
+    std::vector<FontProbe> measured = interface_font_texts(drawn(scoreboard));
+    for (FontProbe& probe : measured) probe.metrics = desktop_measure(probe.text, probe_style(probe), kFontProbeSize);
+    std::vector<FontProbe> other_font = measured;
+    other_font.front().metrics.height += 1;
+
+    struct Case {
+        const char* what;
+        std::optional<std::string> file;
+        bool live_before;
+        bool live_after;
+    };
+    const Case cases[] = {
+        {"the same font", format_font_probes(measured), false, false},
+        {"another font", format_font_probes(other_font), false, true},
+        {"no file", std::nullopt, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(assets.path() / still_tile_fonts_asset("score"));
+        if (c.file) assets.write(still_tile_fonts_asset("score"), *c.file);
+        qel_test::on_fresh_thread([&] {
+            (void)test::UiLoop::fresh();
+            testing::Screen screen;
+            int measures = 0;
+            screen.recording.text_measurer = [&](const std::string& text, const qel_core::TextStyle& style,
+                                                 double size) {
+                ++measures;
+                return std::optional(desktop_measure(text, style, size));
+            };
+            qel_core::present::expect_first_frame();
+            qel_reactive::OwnerKey owner = qel_reactive::create_root_owner();
+            qel_reactive::with_owner(owner, [&] {
+                const NodeId tile = screen.mount(still_tile("score", still_art(scoreboard)));
+                screen.recording.set_main_root_size(kStillTileSide, kStillTileSide);
+                screen.recording.run_layout();
+                std::optional<NodeId> art = screen.find_kind(tile, "qel.canvas");
+                ASSERT_TRUE(art);
+                auto live = [&] {
+                    const auto* commands = screen.at(*art).draw_commands.get_if<canvas::DrawCommands>();
+                    return commands != nullptr && !commands->empty();
+                };
+                EXPECT_EQ(live(), c.live_before);
+                EXPECT_EQ(measures, 0);
+                qel_core::present::first_frame_shown();
+                qel_reactive::flush();
+                EXPECT_EQ(live(), c.live_after);
+                EXPECT_EQ(measures > 0, c.file.has_value());
             });
             qel_reactive::dispose_owner(owner);
         });

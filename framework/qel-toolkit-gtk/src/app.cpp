@@ -25,6 +25,7 @@
 #include "qel_core/environment/ambient.hpp"
 #include "qel_core/environment/size_classes.hpp"
 #include "qel_core/environment/documents.hpp"
+#include "qel_core/tasks/after_first_frame.hpp"
 #include "qel_part_preferences/file.hpp"
 #include "qel_spec/dirs.hpp"
 #include "qel_spec/fonts.hpp"
@@ -249,11 +250,13 @@ void correct_capture_size(GtkWindow* window, GtkWidget* header, double width, do
     });
 }
 
-// Once the main window has painted its first frame, the memory start-up used only for a while
-// (catalogs parsed, lists built and copied, shaders compiled) goes back to the system. The allocator
-// returns only what is free at the top of its heap by itself; what start-up freed in the middle
-// would stay resident. Done once, at idle after that frame, so the frame never waits for it.
-void release_startup_memory_after_first_frame(GtkWindow* window) {
+// Once the main window has painted its first frame, what start-up left for later runs (at idle
+// after that frame, so the frame never waits for it), and then the memory start-up used only for a
+// while (catalogs parsed, lists built and copied, shaders compiled) goes back to the system. The
+// allocator returns only what is free at the top of its heap by itself; what start-up freed in the
+// middle would stay resident.
+void after_first_frame_of(GtkWindow* window) {
+    qel_core::present::expect_first_frame();
     auto asked = std::make_shared<bool>(false);
     connect_guarded<void(GtkWidget*)>(GTK_WIDGET(window), "map", [asked](GtkWidget* mapped) {
         GdkFrameClock* clock = gtk_widget_get_frame_clock(mapped);
@@ -262,7 +265,10 @@ void release_startup_memory_after_first_frame(GtkWindow* window) {
         *handler = connect_guarded<void(GdkFrameClock*)>(clock, "after-paint", [handler](GdkFrameClock* painted) {
             if (*handler == 0) return;
             g_signal_handler_disconnect(painted, std::exchange(*handler, 0));
-            add_idle(G_PRIORITY_DEFAULT_IDLE, [] { (void)malloc_trim(0); });
+            add_idle(G_PRIORITY_DEFAULT_IDLE, [] {
+                qel_core::present::first_frame_shown();
+                (void)malloc_trim(0);
+            });
         });
     });
 }
@@ -304,7 +310,13 @@ void activate_main_window(ActivationCell& cell, GApplication* application) {
         gtk_window_set_default_size(window, clamp_i32(width), clamp_i32(height + measured));
         correct_capture_size(window, built.header_bar.as<GtkWidget>(), width, height, measured);
     }
-    verify_font_families(GTK_WIDGET(window));
+    // What is built from here on may leave work for after the window's first frame.
+    after_first_frame_of(window);
+    // A warning for the log only: the families are listed and the font files read once the home
+    // screen shows.
+    qel_core::present::after_first_frame([weak_window = WeakRef(window)] {
+        if (ObjectRef live = weak_window.lock()) verify_font_families(live.as<GtkWidget>());
+    });
     apply_icon_theme(window);
 
     GtkEventController* keys = gtk_event_controller_key_new();
@@ -347,7 +359,6 @@ void activate_main_window(ActivationCell& cell, GApplication* application) {
                                                                shell::update_app_active(live.as<GApplication>());
                                                        });
                                                    });
-    release_startup_memory_after_first_frame(window);
     gtk_window_present(window);
 }
 

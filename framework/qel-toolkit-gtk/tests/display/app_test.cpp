@@ -15,6 +15,7 @@
 #include "qel/panic.hpp"
 #include "qel/testing/capture_logger.hpp"
 #include "qel/testing/scoped_env.hpp"
+#include "qel_core/tasks/after_first_frame.hpp"
 #include "qel_toolkit_gtk/app.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
@@ -91,6 +92,8 @@ TEST(ApplicationOnDisplay, StartsOpensWindowsAndDialogsAndReportsEvents) {
     const std::uint64_t kDialogKey = 0x0000000900000004;
     const std::uint64_t kEarlyKey = 0x0000000b00000005;
     const std::uint64_t kButtonNode = 0x0000000d00000006;
+    bool held_work_ran = false;
+    bool painted_before_held_work = false;
 
     run(build_renderer_registry_from({}), description, [&](LaunchRecord record) {
         ++activations;
@@ -105,6 +108,22 @@ TEST(ApplicationOnDisplay, StartsOpensWindowsAndDialogsAndReportsEvents) {
         toolkit->emplace(std::move(record.toolkit));
         auto* application = (*toolkit)->application.as<GApplication>();
 
+        // What the app leaves for after the first frame waits for the main window to paint it.
+        EXPECT_TRUE(qel_core::present::first_frame_pending());
+        qel_core::present::after_first_frame([&] {
+            GtkWidget* window = gtk_widget_get_ancestor(root.as<GtkWidget>(), GTK_TYPE_WINDOW);
+            GdkFrameClock* clock = window != nullptr ? gtk_widget_get_frame_clock(window) : nullptr;
+            painted_before_held_work =
+                clock != nullptr && gdk_frame_clock_get_frame_counter(clock) > 0 && gtk_widget_get_mapped(window);
+            held_work_ran = true;
+        });
+        EXPECT_FALSE(held_work_ran);
+        steps.then([&] { return held_work_ran; });
+        steps.then([&] {
+            EXPECT_TRUE(painted_before_held_work);
+            EXPECT_FALSE(qel_core::present::first_frame_pending());
+            return true;
+        });
         // The main window reports its content size to the app.
         steps.then([&] { return has_event(*events, qel_core::kAppTarget, EventKind::SizeChanged); });
         // A second activation builds nothing.
