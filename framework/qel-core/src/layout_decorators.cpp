@@ -220,7 +220,9 @@ std::optional<double> MinHeightLayout::baseline(LayoutHost& host, const std::vec
 // --- frame ---------------------------------------------------------------------------------------
 
 Size FrameLayout::measure(LayoutHost& host, const std::vector<NodeId>& children, SizeProposal proposal) {
-    if (children.empty()) return {width.value_or(0), height.value_or(0)};
+    // A frame fixed in both axes is its own size whatever the child would answer, and the child is
+    // placed in its bounds: measuring it (a label's font looked up, say) would change nothing.
+    if (children.empty() || (width && height)) return {width.value_or(0), height.value_or(0)};
     SizeProposal offered{width ? width : proposal.width, height ? height : proposal.height};
     Size size = host.measure_child(children.front(), offered);
     return {width.value_or(size.width), height.value_or(size.height)};
