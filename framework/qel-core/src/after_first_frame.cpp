@@ -29,7 +29,8 @@ void after_first_frame(std::function<void()> work) {
 }
 
 void expect_first_frame() {
-    if (!held.shown) held.expected = true;
+    held.expected = true;
+    held.shown = false;
 }
 
 void first_frame_shown() {

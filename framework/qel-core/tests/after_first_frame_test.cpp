@@ -22,7 +22,7 @@ TEST(AfterFirstFrame, WorkRunsAtOnceWhereNoFirstFrameIsExpected) {
 }
 
 // Work asked for before the frame waits for it and then runs in order, work it asks for in turn runs
-// at once, and work asked for after the frame (or after a second window expects one) does not wait.
+// at once, work asked for after the frame does not wait, and a window built later holds work again.
 TEST(AfterFirstFrame, WorkWaitsForTheExpectedFrameAndThenRunsInOrder) {
     qel_test::on_fresh_thread([] {
         std::vector<std::string> ran;
@@ -40,11 +40,15 @@ TEST(AfterFirstFrame, WorkWaitsForTheExpectedFrameAndThenRunsInOrder) {
         EXPECT_EQ(ran, (std::vector<std::string>{"first", "asked by the first", "second"}));
         EXPECT_FALSE(present::first_frame_pending());
 
+        present::after_first_frame([&] { ran.push_back("after"); });
+        EXPECT_EQ(ran.back(), "after");
+
+        // A window built later holds work until its own first frame.
         present::expect_first_frame();
         present::after_first_frame([&] { ran.push_back("later"); });
-        EXPECT_EQ(ran.back(), "later");
+        EXPECT_EQ(ran.back(), "after");
         present::first_frame_shown();
-        EXPECT_EQ(ran.size(), 4u);
+        EXPECT_EQ(ran.back(), "later");
     });
 }
 

@@ -12,6 +12,7 @@
 #include "qel/gobject_ref.hpp"
 #include "qel/panic.hpp"
 #include "qel/saturating.hpp"
+#include "qel_core/tasks/after_first_frame.hpp"
 #include "qel_spec/lower.hpp"
 #include "qel_spec/platform.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
@@ -139,6 +140,16 @@ void cull(GtkWidget* canvas, GtkScrolledWindow* scroll) {
     culled_canvases().emplace_back(canvas);
 }
 
+// Asked once for all the canvases the first frame leaves out.
+void redraw_culled_after_first_frame() {
+    thread_local bool asked = false;
+    if (std::exchange(asked, true)) return;
+    qel_core::present::after_first_frame([] {
+        asked = false;
+        redraw_culled_canvases();
+    });
+}
+
 }  // namespace
 
 void redraw_culled_canvases() {
@@ -201,7 +212,13 @@ void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot) {
             return;
         }
         // A canvas at the edge of its scroll view is first painted only where it shows, and whole
-        // when anything may show more of it.
+        // when anything may show more of it. The window's first frame shows what lies wholly in
+        // view; such a canvas (a row of tiles cut by the bottom of the window) is painted right after.
+        if (shown.part && qel_core::present::first_frame_pending()) {
+            cull(canvas, shown.scroll);
+            redraw_culled_after_first_frame();
+            return;
+        }
         if (painted_before(canvas)) shown.part.reset();
         if (shown.part) cull(canvas, shown.scroll);
         const int pixel_width = static_cast<int>(std::ceil(width * scale));

@@ -32,8 +32,9 @@ void draw_canvas(GtkWidget* canvas, cairo_t* cr);
 // replays them when the frame is rendered).
 // A canvas that lies wholly outside the scroll view it is in paints nothing, and one at its edge is
 // first painted only where the view shows it: a grid of drawn tiles below the fold would otherwise
-// be painted whole before the first frame. Either is painted whole as soon as anything may have
-// shown more of it (see `redraw_culled_canvases`).
+// be painted whole before the first frame. While the main window's first frame is still to show,
+// one at the edge waits for that frame and is painted right after it. Either is painted whole as
+// soon as anything may have shown more of it (see `redraw_culled_canvases`).
 void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot);
 // Queues a redraw of every canvas left unpainted outside its scroll view, each of which paints or is
 // left out again when next drawn. Called whenever a scroll view scrolls or changes its extent and

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../canvas_fixture.hpp"
+#include "qel_core/tasks/after_first_frame.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel/panic.hpp"
 #include "qel_toolkit_gtk/canvas.hpp"
@@ -370,6 +371,43 @@ TEST_F(WidgetsOnDisplay, ACanvasOutsideItsScrollViewPaintsOnceItCanShow) {
     iterate_until([&] { return bounds_in(moved, scroll).origin.x == 100; });
     pixels = rendered(scroll, width);
     EXPECT_EQ(pixels[static_cast<std::size_t>(45) * width + 125], kRedWord);
+}
+
+// The main window's first frame shows the canvases wholly in view; one cut by the edge of the view
+// is painted once that frame has shown, where it shows.
+TEST_F(WidgetsOnDisplay, ACanvasAtTheEdgeOfItsScrollViewWaitsForTheFirstFrame) {
+    qel_core::present::expect_first_frame();
+    struct Shown {
+        ~Shown() { qel_core::present::first_frame_shown(); }
+    } shown_at_the_end;
+    GtkWidget* scroll = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_EXTERNAL);
+    GtkWidget* content = gtk_fixed_new();
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroll), content);
+    gtk_widget_set_size_request(content, 200, 700);
+    GtkWidget* inside = new_qel_canvas(0x0000000500000008);
+    GtkWidget* edge = new_qel_canvas(0x0000000500000009);
+    for (GtkWidget* canvas : {inside, edge}) {
+        store_canvas_draw_list(canvas, testing::ListBuilder().op(0, {0, 0, 50, 50, 0, 0, 0, testing::kRed}));
+        gtk_fixed_put(GTK_FIXED(content), canvas, 0, 0);
+    }
+    set_view_frame(inside, {0, 0, 50, 50});
+    set_view_frame(edge, {60, 90, 50, 50});
+    ShownWindow window(scroll, 200, 100);
+    window.settle();
+    constexpr std::uint32_t kRedWord = 0xFFFF0000u;
+    auto pixel_of = [](GtkWidget* canvas, int x, int y) {
+        int width = 0;
+        const std::vector<std::uint32_t> pixels = rendered(canvas, width);
+        return pixels.empty() ? 0u : pixels[static_cast<std::size_t>(y) * width + x];
+    };
+    EXPECT_EQ(pixel_of(inside, 25, 25), kRedWord);
+    EXPECT_EQ(pixel_of(edge, 25, 5) >> 24, 0u);
+
+    qel_core::present::first_frame_shown();
+    window.settle();
+    EXPECT_EQ(pixel_of(edge, 25, 5), kRedWord);
+    EXPECT_EQ(pixel_of(edge, 25, 25) >> 24, 0u);
 }
 
 TEST_F(WidgetsOnDisplay, TypesRegisterOnceAndDecorationsOnlyTakeOnContainers) {

@@ -14,7 +14,8 @@ void after_first_frame(std::function<void()> work);
 // Whether work asked for now would be held.
 bool first_frame_pending();
 
-// The backend: its main window will tell when its first frame has shown.
+// The backend: the main window it builds now will tell when its first frame has shown (work asked
+// for from here on waits for that frame).
 void expect_first_frame();
 // The backend: the first frame has shown; runs what was held (work asked for meanwhile runs too).
 void first_frame_shown();
