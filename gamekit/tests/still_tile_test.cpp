@@ -148,7 +148,8 @@ TEST(StillTile, ProbesReadBackExactlyAndAnythingElseReadsAsNone) {
 // The home screen's choice for art in the interface font, on a tree whose text measurer stands for
 // the desktop's font: the build's picture (loading, so nothing drawn yet) while that font measures
 // the probes as the file says, and the art drawn live when it does not, or when the file is missing
-// or not in its form.
+// or not in its form. While the window's first frame is still to show, the picture stands and the
+// probes wait for that frame; a file that cannot tell draws live at once.
 TEST(StillTile, ArtInTheInterfaceFontShowsThePictureOnlyWhileTheDesktopsFontMeasuresAsTheBuildsDid) {
     qel::testing::TempDir assets;
     qel::testing::ScopedEnv env;
@@ -171,105 +172,52 @@ TEST(StillTile, ArtInTheInterfaceFontShowsThePictureOnlyWhileTheDesktopsFontMeas
         const char* what;
         std::optional<std::string> file;
         bool picture;
+        bool tells;
     };
     const Case cases[] = {
-        {"the same font", format_font_probes(measured), true},
-        {"another font", format_font_probes(other_font), false},
-        {"no file", std::nullopt, false},
-        {"a file not in its form", "800 0 78\n", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::filesystem::remove(assets.path() / still_tile_fonts_asset("score"));
-        if (c.file) assets.write(still_tile_fonts_asset("score"), *c.file);
-        qel_test::on_fresh_thread([&] {
-            (void)test::UiLoop::fresh();
-            testing::Screen screen;
-            screen.recording.text_measurer = [&](const std::string& text, const qel_core::TextStyle& style,
-                                                 double size) {
-                return std::optional(desktop_measure(text, style, size));
-            };
-            qel_reactive::OwnerKey owner = qel_reactive::create_root_owner();
-            qel_reactive::with_owner(owner, [&] {
-                const NodeId tile = screen.mount(still_tile("score", still_art(scoreboard)));
-                screen.recording.set_main_root_size(kStillTileSide, kStillTileSide);
-                screen.recording.run_layout();
-                std::optional<NodeId> art = screen.find_kind(tile, "qel.canvas");
-                ASSERT_TRUE(art);
-                const auto* commands = screen.at(*art).draw_commands.get_if<canvas::DrawCommands>();
-                const bool live = commands != nullptr && !commands->empty();
-                EXPECT_EQ(live, !c.picture);
-            });
-            qel_reactive::dispose_owner(owner);
-        });
-    }
-}
-
-// While the window's first frame is still to show, the picture stands and the probes wait: once
-// the frame has shown they are measured, and only a font that measures otherwise redraws the art
-// live. A file that cannot tell draws live at once.
-TEST(StillTile, TheProbesAreMeasuredOnceTheFirstFrameHasShown) {
-    qel::testing::TempDir assets;
-    qel::testing::ScopedEnv env;
-    env.set("QEL_ASSET_ROOT", assets.path().string());
-    env.unset("QEL_PIECE_ASSET_ROOT");
-    assets.write(still_tile_asset("score", 1), "a picture the tree is asked to decode");
-    auto desktop_measure = [](const std::string& text, const qel_core::TextStyle&, double size) {
-        qel_core::TextMetrics metrics;
-        metrics.width = 0.5 * size * static_cast<double>(text.size());
-        metrics.height = 1.2 * size;
-        return metrics;
-    };
-    std::vector<FontProbe> measured = interface_font_texts(drawn(scoreboard));
-    for (FontProbe& probe : measured) probe.metrics = desktop_measure(probe.text, probe_style(probe), kFontProbeSize);
-    std::vector<FontProbe> other_font = measured;
-    other_font.front().metrics.height += 1;
-
-    struct Case {
-        const char* what;
-        std::optional<std::string> file;
-        bool live_before;
-        bool live_after;
-    };
-    const Case cases[] = {
-        {"the same font", format_font_probes(measured), false, false},
+        {"the same font", format_font_probes(measured), true, true},
         {"another font", format_font_probes(other_font), false, true},
-        {"no file", std::nullopt, true, true},
+        {"no file", std::nullopt, false, false},
+        {"a file not in its form", "800 0 78\n", false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::filesystem::remove(assets.path() / still_tile_fonts_asset("score"));
-        if (c.file) assets.write(still_tile_fonts_asset("score"), *c.file);
-        qel_test::on_fresh_thread([&] {
-            (void)test::UiLoop::fresh();
-            testing::Screen screen;
-            int measures = 0;
-            screen.recording.text_measurer = [&](const std::string& text, const qel_core::TextStyle& style,
-                                                 double size) {
-                ++measures;
-                return std::optional(desktop_measure(text, style, size));
-            };
-            qel_core::present::expect_first_frame();
-            qel_reactive::OwnerKey owner = qel_reactive::create_root_owner();
-            qel_reactive::with_owner(owner, [&] {
-                const NodeId tile = screen.mount(still_tile("score", still_art(scoreboard)));
-                screen.recording.set_main_root_size(kStillTileSide, kStillTileSide);
-                screen.recording.run_layout();
-                std::optional<NodeId> art = screen.find_kind(tile, "qel.canvas");
-                ASSERT_TRUE(art);
-                auto live = [&] {
-                    const auto* commands = screen.at(*art).draw_commands.get_if<canvas::DrawCommands>();
-                    return commands != nullptr && !commands->empty();
+        for (const bool frame_pending : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (frame_pending ? ", before the first frame" : ""));
+            std::filesystem::remove(assets.path() / still_tile_fonts_asset("score"));
+            if (c.file) assets.write(still_tile_fonts_asset("score"), *c.file);
+            qel_test::on_fresh_thread([&] {
+                (void)test::UiLoop::fresh();
+                testing::Screen screen;
+                int measures = 0;
+                screen.recording.text_measurer = [&](const std::string& text, const qel_core::TextStyle& style,
+                                                     double size) {
+                    ++measures;
+                    return std::optional(desktop_measure(text, style, size));
                 };
-                EXPECT_EQ(live(), c.live_before);
-                EXPECT_EQ(measures, 0);
-                qel_core::present::first_frame_shown();
-                qel_reactive::flush();
-                EXPECT_EQ(live(), c.live_after);
-                EXPECT_EQ(measures > 0, c.file.has_value());
+                if (frame_pending) qel_core::present::expect_first_frame();
+                qel_reactive::OwnerKey owner = qel_reactive::create_root_owner();
+                qel_reactive::with_owner(owner, [&] {
+                    const NodeId tile = screen.mount(still_tile("score", still_art(scoreboard)));
+                    screen.recording.set_main_root_size(kStillTileSide, kStillTileSide);
+                    screen.recording.run_layout();
+                    std::optional<NodeId> art = screen.find_kind(tile, "qel.canvas");
+                    ASSERT_TRUE(art);
+                    auto live = [&] {
+                        const auto* commands = screen.at(*art).draw_commands.get_if<canvas::DrawCommands>();
+                        return commands != nullptr && !commands->empty();
+                    };
+                    if (frame_pending) {
+                        EXPECT_EQ(live(), !c.tells);
+                        EXPECT_EQ(measures, 0);
+                        qel_core::present::first_frame_shown();
+                        qel_reactive::flush();
+                    }
+                    EXPECT_EQ(live(), !c.picture);
+                    EXPECT_EQ(measures > 0, c.tells);
+                });
+                qel_reactive::dispose_owner(owner);
             });
-            qel_reactive::dispose_owner(owner);
-        });
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "../canvas_fixture.hpp"
@@ -308,13 +309,19 @@ TEST_F(WidgetsOnDisplay, ARoundedContainerClipsItsChildrenAsAHiddenOverflowWould
     EXPECT_FALSE(set_fixed_rounded_clip(label.as<GtkWidget>(), CornerRadii{4, 4, 4, 4}));
 }
 
-TEST_F(WidgetsOnDisplay, ACanvasOutsideItsScrollViewPaintsOnceItCanShow) {
+// A vertical scroll view over content 200 x 700 that keeps its extent, so that only a scroll or a
+// move can bring what it holds into view.
+std::pair<GtkWidget*, GtkWidget*> scroll_view_over_fixed_content() {
     GtkWidget* scroll = gtk_scrolled_window_new();
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_EXTERNAL);
     GtkWidget* content = gtk_fixed_new();
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroll), content);
-    // The content keeps its extent, so that only the move below can bring a canvas into view.
     gtk_widget_set_size_request(content, 200, 700);
+    return {scroll, content};
+}
+
+TEST_F(WidgetsOnDisplay, ACanvasOutsideItsScrollViewPaintsOnceItCanShow) {
+    auto [scroll, content] = scroll_view_over_fixed_content();
     // Red canvases in a view 100 high: one inside it, one reaching 10 into it, one below it, and
     // one further down that is later moved up.
     GtkWidget* inside = new_qel_canvas(0x0000000500000004);
@@ -380,11 +387,7 @@ TEST_F(WidgetsOnDisplay, ACanvasAtTheEdgeOfItsScrollViewWaitsForTheFirstFrame) {
     struct Shown {
         ~Shown() { qel_core::present::first_frame_shown(); }
     } shown_at_the_end;
-    GtkWidget* scroll = gtk_scrolled_window_new();
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_EXTERNAL);
-    GtkWidget* content = gtk_fixed_new();
-    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroll), content);
-    gtk_widget_set_size_request(content, 200, 700);
+    auto [scroll, content] = scroll_view_over_fixed_content();
     GtkWidget* inside = new_qel_canvas(0x0000000500000008);
     GtkWidget* edge = new_qel_canvas(0x0000000500000009);
     for (GtkWidget* canvas : {inside, edge}) {
@@ -404,9 +407,9 @@ TEST_F(WidgetsOnDisplay, ACanvasAtTheEdgeOfItsScrollViewWaitsForTheFirstFrame) {
     EXPECT_EQ(pixel_of(inside, 25, 25), kRedWord);
     EXPECT_EQ(pixel_of(edge, 25, 5) >> 24, 0u);
 
+    // Painted by the next frame, where it shows.
     qel_core::present::first_frame_shown();
-    window.settle();
-    EXPECT_EQ(pixel_of(edge, 25, 5), kRedWord);
+    EXPECT_TRUE(iterate_until([&] { return pixel_of(edge, 25, 5) == kRedWord; }));
     EXPECT_EQ(pixel_of(edge, 25, 25) >> 24, 0u);
 }
 
