@@ -59,7 +59,8 @@ std::string still_tile_asset(std::string_view id, double scale, std::size_t form
 // the build found. Beside them the build keeps how that font measured the art's texts, one probe
 // per weight and slant ("<id>/tile_art.fonts", and one a form after the first; empty when the art writes no such text), and the
 // home screen shows the pictures only while the desktop's font measures those texts the same, so
-// is the same font; otherwise it draws the art live.
+// is the same font; otherwise it draws the art live. The texts are measured once the main window's
+// first frame has shown: until then the picture stands.
 struct FontProbe {
     // The CSS weight, 0 when the art leaves it unset.
     std::uint16_t weight = 0;
