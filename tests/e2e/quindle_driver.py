@@ -477,9 +477,16 @@ class Program:
         return bool(self.step({"op": "assert_text", "id": element_id, "text": text, "timeout_secs": wait}).get("ok"))
 
     def shows_value(self, element_id, value, wait):
-        """Whether the element's accessible value reads `value` within `wait` seconds."""
-        step = {"op": "assert_value", "id": element_id, "value": value, "timeout_secs": wait}
-        return bool(self.step(step).get("ok"))
+        """Whether the element's accessible value reads `value` within `wait` seconds. The program
+        retries one assertion for its own few seconds, whatever the step asks: a longer wait asks
+        again until it is over."""
+        step = {"op": "assert_value", "id": element_id, "value": value}
+        deadline = time.monotonic() + wait
+        while True:
+            if self.step(step).get("ok"):
+                return True
+            if time.monotonic() >= deadline:
+                return False
 
     def audit(self, where):
         """What assistive technology is shown matches what the screen declared (passed over where the

@@ -32,8 +32,7 @@ PLAYER_1_DISC = "#ff5f57"
 
 def reads(app, value, wait):
     """Whether the board says `value` (its accessible value) within `wait` seconds."""
-    step = {"op": "assert_value", "id": "buttonsoccer_board", "value": value, "timeout_secs": wait}
-    return app.step(step).get("ok")
+    return app.shows_value("buttonsoccer_board", value, wait)
 
 
 def on_board(point, width, height):

@@ -23,8 +23,7 @@ LOCK = 0.8
 
 def reads(app, value, wait):
     """Whether the board says `value` (its accessible value) within `wait` seconds."""
-    step = {"op": "assert_value", "id": "dotsboxes_board", "value": value, "timeout_secs": wait}
-    return app.step(step).get("ok")
+    return app.shows_value("dotsboxes_board", value, wait)
 
 
 def grid(width, height):

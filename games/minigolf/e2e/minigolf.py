@@ -23,8 +23,7 @@ TURN_DELAY = 1.0
 
 def reads(app, value, wait):
     """Whether the board says `value` (its accessible value) within `wait` seconds."""
-    step = {"op": "assert_value", "id": "minigolf_board", "value": value, "timeout_secs": wait}
-    return app.step(step).get("ok")
+    return app.shows_value("minigolf_board", value, wait)
 
 
 def ball_and_pull(app, pull):
