@@ -466,6 +466,13 @@ class Program:
         self.tap(f"tile_{game}")
         self.wait_for(shown)
 
+    def back_home(self, game, shown):
+        """Waits until the home grid shows the game's tile ("tile_<game>") and `shown`, the game's
+        screen, is gone. The home grid is there before the game's screen has finished leaving, and
+        that screen stores its game as it goes."""
+        self.wait_for(f"tile_{game}")
+        self.ok({"op": "assert_missing", "id": shown})
+
     def dismiss_card(self, card, button):
         """Waits for a card, closes it with its button and checks that it is gone."""
         self.wait_for(card)

@@ -100,7 +100,7 @@ def blockblast_plays_and_is_restored(binary):
             assert score > 0, "two placements scored nothing"
 
             app.ok({"op": "nav_back"})
-            app.wait_for("tile_blockblast")
+            app.back_home("blockblast", "bb_canvas")
             saved = stored(data, "save.blockblast.v1")
             assert saved is not None, "leaving stored no game"
             assert saved["difficulty"] == "Easy", f"stored difficulty {saved['difficulty']}"
@@ -115,7 +115,7 @@ def blockblast_plays_and_is_restored(binary):
             assert settled_number(again, "bb_score", score) == score, "the score was not kept"
             assert settled_number(again, "bb_best", best) == best, "the best was not kept"
             again.ok({"op": "nav_back"})
-            again.wait_for("tile_blockblast")
+            again.back_home("blockblast", "bb_canvas")
             assert stored(data, "save.blockblast.v1") == saved, "the board came back changed"
 
 

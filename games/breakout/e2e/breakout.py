@@ -59,7 +59,7 @@ def breakout_plays_and_is_restored(binary):
             paused_score = app.read_number("bk_score", score)
             level = app.read_number("bk_level", 1)
             app.ok({"op": "nav_back"})
-            app.wait_for("tile_breakout")
+            app.back_home("breakout", "bk_canvas")
             first = as_record(stored(data, SAVE_KEY))
             assert first is not None, "leaving stored no game"
             assert first["score"] == paused_score, f"stored score {first['score']}, shown {paused_score}"
@@ -74,7 +74,7 @@ def breakout_plays_and_is_restored(binary):
             assert again.read_number("bk_score", paused_score) == paused_score, "the score was not kept"
             assert again.read_number("bk_level", level) == level, "the level was not kept"
             again.ok({"op": "nav_back"})
-            again.wait_for("tile_breakout")
+            again.back_home("breakout", "bk_canvas")
             second = as_record(stored(data, SAVE_KEY))
             for field in ("alive", "score", "lives", "level", "launched"):
                 assert second[field] == first[field], f"{field}: {second[field]} after {first[field]}"
@@ -93,7 +93,7 @@ def breakout_follows_the_pointer_and_launches_by_key(binary):
             key(app, "Escape")
             app.wait_for("bk_pause_menu")
             app.ok({"op": "nav_back"})
-            app.wait_for("tile_breakout")
+            app.back_home("breakout", "bk_canvas")
             saved = as_record(stored(data, SAVE_KEY))
             assert saved is not None, "leaving stored no game"
             assert saved["launched"], "ArrowUp did not launch the ball"

@@ -63,7 +63,7 @@ def two_players_play_and_are_restored(binary):
             app.wait_for("chess_resume")
             app.ok({"op": "assert_visible", "id": "chess_offer"})
             app.ok({"op": "nav_back"})
-            app.wait_for("tile_chess")
+            app.back_home("chess", "chess_board")
             saved = stored(data, "save.chess.desktop.v1")
             assert saved and saved["moves"] == ["e2e4", "e7e5", "g1f3"], f"stored {saved}"
             assert saved["players"] == 2, f"stored {saved}"
@@ -90,7 +90,7 @@ def two_players_play_and_are_restored(binary):
             status_is(again, "Computer is thinking…")
             status_is(again, "White to move")
             again.ok({"op": "nav_back"})
-            again.wait_for("tile_chess")
+            again.back_home("chess", "chess_board")
             saved = stored(data, "save.chess.desktop.v1")
             assert saved and saved["moves"][0] == "d2d4" and len(saved["moves"]) == 2, f"stored {saved}"
             assert saved["players"] == 1, f"stored {saved}"

@@ -47,14 +47,7 @@ def close_game(app):
     app.press("Escape", over=BOARD)
     app.wait_for("board_pause_card")
     app.tap("board_quit")
-    left_for_home(app)
-
-
-def left_for_home(app):
-    """The home grid shows, and the game's screen, which stores the game as it goes, is gone: the
-    home screen is there before the game's screen has finished leaving."""
-    app.wait_for("tile_fruitmerge")
-    app.ok({"op": "assert_missing", "id": BOARD})
+    app.back_home("fruitmerge", BOARD)
 
 
 def fruit_merge_plays_undoes_and_is_restored(binary):
@@ -109,7 +102,7 @@ def fruit_merge_plays_undoes_and_is_restored(binary):
             app.tap("board_settings_done")
             app.wait_for("board_pause_card")
             app.tap("board_quit")
-            left_for_home(app)
+            app.back_home("fruitmerge", BOARD)
             after = as_game(stored(data, SAVE_KEY))
             assert len(after["history"]) == drops - 1, f"{len(after['history'])} drops left after one undo"
             last = before["history"][-1]

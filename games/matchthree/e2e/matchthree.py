@@ -185,7 +185,7 @@ def matchthree_plays_and_is_restored(binary):
             app.dismiss_card("mt_pause_card", "mt_resume")
             # Leaving stores the running level through the kit's hook.
             app.ok({"op": "nav_back"})
-            app.wait_for("tile_matchthree")
+            app.back_home("matchthree", "mt_board")
             before = stored(data, SAVE_KEY)
 
         with Program(binary, data_dir=data, extra_env=SEED) as again:
@@ -195,7 +195,7 @@ def matchthree_plays_and_is_restored(binary):
             kept = field(game_of(before), "score", 4)
             assert again.read_number("mt_score", kept) == kept, "the score was not kept"
             again.ok({"op": "nav_back"})
-            again.wait_for("tile_matchthree")
+            again.back_home("matchthree", "mt_board")
             assert stored(data, SAVE_KEY) == before, "the board changed across the restart"
             assert stored(data, "save.matchthree.settings")["theme"] == "stones", "the theme was not kept"
 

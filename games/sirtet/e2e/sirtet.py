@@ -78,7 +78,7 @@ def sirtet_plays_ends_and_is_restored(binary):
 
             # Leaving stores the game: the piece turned twice and is back in its column.
             app.ok({"op": "nav_back"})
-            app.wait_for("tile_sirtet")
+            app.back_home("sirtet", "st_canvas")
             saved = stored(data, "save.sirtet.v1")
             assert saved is not None, "leaving stored no game"
             assert saved["rot"] == 2 and saved["pcol"] == 3, f"the piece stands at {saved}"
