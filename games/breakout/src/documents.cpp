@@ -36,7 +36,10 @@ bool restore(Game& game, const SaveState& save) {
     // A ball in flight that cannot move as a ball in play does (at rest, say) would never reach the
     // paddle or the floor again: the game could neither go on nor end.
     const bool in_flight = save.launched && !save.game_over && !save.level_complete;
-    if (in_flight && !speed_in_play(save.ball.vx, save.ball.vy, save.level)) return false;
+    if (in_flight &&
+        !(speed_in_play(save.ball.vx, save.ball.vy, save.level) && heading_in_play(save.ball.vx, save.ball.vy))) {
+        return false;
+    }
     game.lives = std::clamp(save.lives, 0, kMaxLives);
     game.level = std::max(save.level, 1);
     game.base_speed = base_speed_of(game.level);

@@ -35,6 +35,10 @@ constexpr double kPopupRise = 60;
 constexpr double kSpeedPerFallenBrick = 1.5;
 constexpr double kUpDriveShare = 0.6;
 constexpr double kDownDriveShare = 0.8;
+// A paddle's hit sends the ball off at most this far from the vertical (its edge, 0.95 of the half
+// width out, times 1.15), and Multi splits a ball off this far to either side of the main one.
+constexpr double kSteepestHit = 0.95 * 1.15;
+constexpr double kSplitTurn = 0.32;
 
 }  // namespace
 
@@ -55,6 +59,13 @@ bool speed_in_play(double vx, double vy, std::int32_t level) {
     // The margins only absorb rounding: sin and cos of an angle times a speed give back that speed
     // to within a few units in the last place.
     return std::isfinite(speed) && speed >= base * (1 - 1e-9) && speed <= fastest * (1 + 1e-9);
+}
+
+bool heading_in_play(double vx, double vy) {
+    // Walls and bricks only mirror a ball, which keeps its angle to the vertical; the launch (at
+    // most 0.4) and the paddle's hits set it, and a ball split off by Multi turns 0.32 further.
+    const double from_vertical = std::atan2(std::fabs(vx), std::fabs(vy));
+    return from_vertical <= (kSteepestHit + kSplitTurn) * (1 + 1e-9);
 }
 
 std::uint64_t xorshift(std::uint64_t& state) { return gamekit::random::draw(state); }

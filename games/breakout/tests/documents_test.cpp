@@ -248,6 +248,53 @@ TEST(BreakoutDocuments, ABallInFlightThatCannotMoveIsNotRestored) {
     }
 }
 
+// A ball in flight at an allowed speed is played on only when it heads as play sends a ball: within
+// the paddle's steepest hit of the vertical, or a Multi split further. Across the field it would
+// run from wall to wall for ever with every brick standing; the save is ignored for a fresh game.
+// Each one played on comes down to the paddle's line within a minute of frames.
+TEST(BreakoutDocuments, ABallInFlightHeadingAcrossTheFieldIsNotRestored) {
+    const gamekit::GameSettings seen{.sounds = true, .vibrations = true, .instructions_shown = true};
+    auto at_angle = [](double from_vertical, double up) {
+        return Ball{120, 300, 320 * std::sin(from_vertical), -up * 320 * std::cos(from_vertical)};
+    };
+    struct Case {
+        const char* name;
+        Ball ball;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"straight up", at_angle(0, 1), true},
+        {"the widest launch", at_angle(0.4, 1), true},
+        {"the paddle's steepest hit", at_angle(0.95 * 1.15, 1), true},
+        {"the steepest hit, going down", at_angle(-0.95 * 1.15, -1), true},
+        {"split off the steepest hit", at_angle(0.95 * 1.15 + 0.32, 1), true},
+        {"a little steeper than any split", at_angle(1.42, -1), false},
+        {"across to the right", {120, 300, 320, 0}, false},
+        {"across to the left, fast", {120, 300, -700, 0}, false},
+        {"across with the least drift up", {120, 300, 320, -5e-324}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveState save = saved(3, 1);
+        save.ball = c.ball;
+        ASSERT_TRUE(speed_in_play(c.ball.vx, c.ball.vy, 1));
+        Opening opening = open_game(seen, seen, 44, save, 3);
+        EXPECT_EQ(opening.game.score, c.restored ? 321 : 0);
+        EXPECT_EQ(opening.game.launched, c.restored);
+        if (!c.restored) continue;
+        Game& game = opening.game;
+        bool came_down = false;
+        for (int frame = 0; frame < 3600 && !came_down; ++frame) {
+            game.step(1.0 / 60);
+            for (const Event& event : game.events) {
+                came_down = came_down || event.kind == EventKind::PaddleHit || event.kind == EventKind::LifeLost;
+            }
+            game.events.clear();
+        }
+        EXPECT_TRUE(came_down);
+    }
+}
+
 class BreakoutStore : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "qel/panic.hpp"
+#include "qel/saturating.hpp"
 
 namespace buttonsoccer {
 
@@ -76,9 +77,12 @@ bool Game::is_valid() const {
     if (count != (humans < 3 ? 2 : humans)) return false;
     if (turn >= count) return false;
     if (bodies.size() != kBodies) return false;
-    for (const Body& body : bodies) {
+    for (std::size_t i = 0; i < kBodies; ++i) {
+        const Body& body = bodies[i];
         if (!placeable(body.p) || !placeable(body.v)) return false;
-        if (!(body.mass > 0) || !std::isfinite(body.spin)) return false;
+        // No rule changes a mass: any other than the body's own is not a match that was played, and
+        // an extreme one (1e308, 1e-300) overflows the collision impulse into infinities.
+        if (body.mass != (i == kBall ? kBallMass : kDiscMass) || !std::isfinite(body.spin)) return false;
     }
     for (double timer : {elapsed, accumulator, settle, shot_time, goal_age, delay}) {
         if (!std::isfinite(timer)) return false;
@@ -170,7 +174,8 @@ void Game::score_goal(std::vector<Cue>& cues) {
         if (scorer >= count) throw qel::Panic("validated game invariant");
     }
     last_scorer = scorer;
-    scores[scorer] += 1;
+    // A stored score at the top of its range stays there rather than wrapping to 0.
+    scores[scorer] = qel::saturating_add(scores[scorer], std::uint32_t{1});
     goal_age = kGoalPause;
     moving = false;
     cues.push_back({scorer == turn ? kGoalCue : kOwnGoalCue, 0});
@@ -269,6 +274,9 @@ Game admitted(Game game) {
     std::erase_if(game.trail, [](const TrailPoint& point) {
         return !(point.age >= 0 && point.age < kTrailLife) || !placeable(point.p);
     });
+    // Play adds one entry a frame and drops it after 0.22 s; more than that many frames' worth
+    // would only hold the first frames up while they are drawn and aged.
+    if (game.trail.size() > kTrailKept) game.trail.erase(game.trail.begin(), game.trail.end() - kTrailKept);
     for (Formation& formation : game.formations) {
         if (!is_placeable(formation)) formation = kDefaultFormation;
     }

@@ -159,6 +159,16 @@ TEST(SoccerAdmission, ClampsWhatNoFrameWouldBringBack) {
              EXPECT_EQ(g.trail[0].p, (Vec2{1, 1}));
              EXPECT_EQ(g.trail[1].p, (Vec2{5, 5}));
          }},
+        {"a trail of 100000 entries",
+         [](Game& g) {
+             g.trail.clear();
+             for (int i = 0; i < 100000; ++i) g.trail.push_back({{0, i * 1e-4}, 0.1});
+         },
+         [](const Game& g) {
+             ASSERT_EQ(g.trail.size(), kTrailKept);
+             EXPECT_EQ(g.trail.front().p, (Vec2{0, (100000 - kTrailKept) * 1e-4})) << "the newest, in order";
+             EXPECT_EQ(g.trail.back().p, (Vec2{0, 99999 * 1e-4}));
+         }},
         {"a formation placing a disc out of reach",
          [](Game& g) {
              Formation far = kDefaultFormation;
@@ -190,6 +200,64 @@ TEST(SoccerAdmission, ClampsWhatNoFrameWouldBringBack) {
     resumed.step(0.1);
     EXPECT_LE(resumed.shot_time, 25 * kStep);
     EXPECT_GT(resumed.shot_time, 0);
+}
+
+// Stored values at the edges of what admission takes, played on for ten seconds of shots: the
+// match written afterwards holds no null and reads back (a null would set the whole match aside).
+TEST(SoccerAdmission, AnAdmittedMatchPlaysOnIntoADocumentThatReadsBack) {
+    struct Case {
+        const char* name;
+        void (*change)(Game&);
+    };
+    const Case cases[] = {
+        {"bodies at the edge of reach, racing",
+         [](Game& g) {
+             for (std::size_t i = 0; i < kBodies; ++i) {
+                 double side = i % 2 == 0 ? 1 : -1;
+                 g.bodies[i].p = {side * 9999.9, -side * 9999.9};
+                 g.bodies[i].v = {-side * 9999.9, side * 9999.9};
+             }
+         }},
+        {"bodies on top of each other, racing",
+         [](Game& g) {
+             for (Body& body : g.bodies) body.p = {0, 0}, body.v = {9999.9, -9999.9};
+         }},
+        {"spins and clocks near the largest double",
+         [](Game& g) {
+             for (Body& body : g.bodies) body.spin = 1.7e308;
+             g.elapsed = g.shot_time = g.settle = 1.7e308;
+             g.bodies[kBall].v = {40, 60};
+         }},
+        {"a slide from far away",
+         [](Game& g) {
+             g.reset_from.assign(kBodies, Vec2{-9999.9, 9999.9});
+             g.reset_progress = 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        Game stored = testing::ready(2);
+        c.change(stored);
+        stored.moving = true;
+        std::optional<Game> played = playable(stored, 2);
+        ASSERT_TRUE(played) << c.name;
+        for (int frame = 0; frame < 600; ++frame) {
+            (void)played->step(1.0 / 60);
+            if (!played->moving && played->delay == 0 && played->goal_age == 0 && !played->finished) {
+                ASSERT_TRUE(played->shoot(played->first_shooting_disc(), 0.5, 3.5)) << c.name;
+            }
+        }
+        played->selected.reset();
+        played->drag.reset();
+        const std::string text = qel_json::write(*played).value();
+        std::string numbers = text;
+        for (std::string_view optional : {R"("selected":null)", R"("drag":null)"}) {
+            numbers.erase(numbers.find(optional), optional.size());
+        }
+        EXPECT_EQ(numbers.find("null"), std::string::npos) << c.name << ": " << text;
+        auto read = qel_json::read<Game>(text);
+        ASSERT_TRUE(read) << c.name << ": " << read.error().message;
+        EXPECT_TRUE(playable(*read, 2)) << c.name;
+    }
 }
 
 TEST(SoccerFormationsFile, OnlyTheExactShapeReads) {

@@ -98,6 +98,10 @@ TEST(SoccerLoadCheck, RefusesWhatTheRulesCannotPlay) {
         {"turn equal to count", [](Game& g) { g.turn = 2; }, false},
         {"ten bodies", [](Game& g) { g.bodies.pop_back(); }, false},
         {"a disc of mass 0", [](Game& g) { g.bodies[3].mass = 0; }, false},
+        {"a disc of mass 1e308", [](Game& g) { g.bodies[3].mass = 1e308; }, false},
+        {"a disc of mass 1e-300", [](Game& g) { g.bodies[7].mass = 1e-300; }, false},
+        {"a disc as light as the ball", [](Game& g) { g.bodies[0].mass = kBallMass; }, false},
+        {"a ball as heavy as a disc", [](Game& g) { g.bodies[kBall].mass = kDiscMass; }, false},
         {"a position of 10000", [](Game& g) { g.bodies[1].p.x = 10000.0; }, false},
         {"a velocity of -10000", [](Game& g) { g.bodies[1].v.y = -10000.0; }, false},
         {"an endless spin", [](Game& g) { g.bodies[10].spin = INFINITY; }, false},
@@ -238,6 +242,17 @@ TEST(SoccerGoals, TheThirdEndsTheMatchWhenTheCountdownRunsOut) {
     EXPECT_TRUE(game.step(0.1).empty());
     EXPECT_EQ(game, over) << "nothing changes once over";
     EXPECT_FALSE(game.shoot(0, 0, 3));
+}
+
+TEST(SoccerGoals, AScoreAtTheTopOfItsRangeStaysThereAndEndsTheMatch) {
+    Game game = ready(2);
+    game.scores[0] = 4294967295u;
+    testing::send_ball(game, {0, 17.5}, {0, 5});
+    EXPECT_EQ(kinds(game.step(1.0 / 60)), Kinds{kGoalCue});
+    EXPECT_EQ(game.scores[0], 4294967295u) << "no wrap to 0";
+    (void)run(game);
+    EXPECT_TRUE(game.finished);
+    EXPECT_EQ(game.winners(), std::vector<std::uint64_t>{0});
 }
 
 TEST(SoccerEndOfShot, StopsEverythingAndPutsBodiesBackOutOfTheGoals) {

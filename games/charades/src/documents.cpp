@@ -2,12 +2,15 @@
 
 #include "gamekit/documents.hpp"
 #include "gamekit/settings.hpp"
+#include "qel/saturating.hpp"
 
 namespace charades {
 
 bool Records::record_round(std::string_view id, std::uint32_t correct) {
     std::string key(id);
-    ++played[key];
+    // A stored count at the top of its range stays there: wrapping would wipe the deck's rounds.
+    std::uint32_t& rounds = played[key];
+    rounds = qel::saturating_add(rounds, std::uint32_t{1});
     std::uint32_t& record = best[key];
     if (record >= correct) return false;
     record = correct;

@@ -78,6 +78,19 @@ TEST(CharadesRecords, RoundsRaiseTheBestOnlyWhenBeaten) {
     EXPECT_EQ(records.rounds_played(), 5u);
 }
 
+TEST(CharadesRecords, ACountAtTheTopOfItsRangeStaysThere) {
+    auto records = qel_json::read<Records>(R"({"played":{"animals":4294967295,"jobs":7},"best":{"animals":9}})");
+    ASSERT_TRUE(records) << records.error().message;
+    EXPECT_TRUE(records->record_round("animals", 4294967295u));
+    EXPECT_EQ(records->played.at("animals"), 4294967295u);
+    EXPECT_EQ(records->best_of("animals"), 4294967295u);
+    EXPECT_FALSE(records->record_round("animals", 0));
+    EXPECT_EQ(records->played.at("animals"), 4294967295u);
+    EXPECT_EQ(records->rounds_played(), 4294967295ull + 7);
+    EXPECT_EQ(qel_json::write(*records).value(),
+              R"({"played":{"animals":4294967295,"jobs":7},"best":{"animals":4294967295}})");
+}
+
 class CharadesStoredDocuments : public gamekit::test::OwnStore {
 protected:
     CharadesStoredDocuments() : OwnStore("charades") {}

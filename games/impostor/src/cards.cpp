@@ -137,6 +137,7 @@ BoxedPiece name_row(const StatePtr& state, std::uint64_t player) {
     });
     leaves::TextField field{typed};
     field.placeholder = localized_text(numbered_player(player));
+    field.max_length = kLongestName;
     BoxedPiece control = qel_pieces::make_piece([field = std::move(field)](const qel_core::NodeId& parent) mutable {
         return leaves::mount_text_field(std::move(field), parent);
     });

@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "qel_spec/text.hpp"
+
 namespace impostor {
 
 namespace {
@@ -93,7 +95,24 @@ bool resumable(const Game& game, std::uint64_t home_players) {
     if (std::any_of(game.impostors.begin(), game.impostors.end(), [n](std::uint64_t i) { return i >= n; })) {
         return false;
     }
-    return !game.word.empty() && game.selected_players == home_players;
+    if (game.word.empty() || game.selected_players != home_players) return false;
+    // Play only sets these from the word lists; a longer stored one holds the screen up for seconds
+    // each time it is drawn.
+    for (const std::string* text : {&game.word, &game.category, &game.previous_word}) {
+        if (qel_spec::count_scalars(*text) > kLongestWord) return false;
+    }
+    return true;
+}
+
+Game admitted(Game game) {
+    for (std::string& name : game.names) {
+        std::size_t end = 0;
+        for (std::uint32_t kept = 0; kept < kLongestName && end < name.size(); ++kept) {
+            end += std::max<std::size_t>(1, qel_spec::decode_scalar(name, end).length);
+        }
+        name.resize(std::min(end, name.size()));
+    }
+    return game;
 }
 
 }  // namespace impostor

@@ -96,7 +96,7 @@ Opening open_documents(std::uint64_t home_players, std::string_view locale) {
     opening.settings = repaired(gamekit::load<Settings>(kSettingsKey).value_or(default_settings(locale)));
     std::optional<Game> stored = gamekit::load<Game>(kSaveKey);
     if (stored && resumable(*stored, home_players)) {
-        opening.match = stored->snapshot();
+        opening.match = admitted(stored->snapshot());
         opening.resumed = true;
     } else {
         opening.match = Game::new_game(home_players, gamekit::seed());

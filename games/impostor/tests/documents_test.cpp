@@ -142,6 +142,18 @@ TEST(ImpostorMatchDocument, ResumesOnlyAPlayableMatchOfTheSameHomeCount) {
          },
          4, false},
         {"empty word", [](Game& g) { g.word.clear(); }, 4, false},
+        // The bound counts characters, not bytes: 64 four-byte characters are 256 bytes.
+        {"a word of 64 characters",
+         [](Game& g) {
+             g.word.clear();
+             for (int i = 0; i < 64; ++i) g.word += "\xF0\x9F\x8D\x90";
+         },
+         4, true},
+        {"a word of 65 characters", [](Game& g) { g.word.assign(65, 'w'); }, 4, false},
+        {"a word of ten mebibytes", [](Game& g) { g.word.assign(10 << 20, 'w'); }, 4, false},
+        {"a category of 65 characters", [](Game& g) { g.category.assign(65, 'c'); }, 4, false},
+        {"a previous word of a mebibyte", [](Game& g) { g.previous_word.assign(1 << 20, 'p'); }, 4, false},
+        {"a long name is cut, not refused", [](Game& g) { g.names[1].assign(100000, 'n'); }, 4, true},
         {"the same impostor twice is not checked",
          [](Game& g) {
              g.impostors = {1, 1};
@@ -152,6 +164,32 @@ TEST(ImpostorMatchDocument, ResumesOnlyAPlayableMatchOfTheSameHomeCount) {
         Game game = sample();
         c.change(game);
         EXPECT_EQ(resumable(game, c.home), c.resumed) << c.name;
+    }
+}
+
+TEST(ImpostorMatchDocument, ResumedNamesAreCutWhereTheNameFieldCutsThem) {
+    std::string e_acute_33;
+    for (int i = 0; i < 33; ++i) e_acute_33 += "\xC3\xA9";
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::string played;
+    };
+    const Case cases[] = {
+        {"a short name", "Zo\xC3\xAB", "Zo\xC3\xAB"},
+        {"no name", "", ""},
+        {"exactly 32", std::string(32, 'a'), std::string(32, 'a')},
+        {"100000 characters", std::string(100000, 'a'), std::string(32, 'a')},
+        {"a mebibyte", std::string(1 << 20, 'b'), std::string(32, 'b')},
+        {"33 two-byte characters, cut whole", e_acute_33, e_acute_33.substr(0, 64)},
+    };
+    for (const Case& c : cases) {
+        Game game = sample();
+        game.names[2] = c.stored;
+        Game played = admitted(game);
+        EXPECT_EQ(played.names[2], c.played) << c.name;
+        played.names[2] = game.names[2];
+        EXPECT_EQ(played, game) << c.name << ": nothing else changes";
     }
 }
 
@@ -206,6 +244,26 @@ TEST_F(ImpostorStore, AStoredMatchResumesPausedAndABrokenOneIsSetAside) {
         EXPECT_EQ(other.card, Card::None);
         EXPECT_EQ(other.match.count, 4u);
         EXPECT_EQ(gamekit::load<Game>(kSaveKey), three);
+
+        // Names of a hostile length resume cut to what the field takes, with the scores and the
+        // round; a word no list holds gives a new match and leaves the stored one for the next save.
+        Game long_names = sample();
+        long_names.names[0].assign(1 << 20, 'x');
+        long_names.names[3].assign(100000, 'y');
+        gamekit::store(kSaveKey, long_names);
+        Opening named = open_documents(4, "en");
+        EXPECT_TRUE(named.resumed);
+        EXPECT_EQ(named.match.names,
+                  (std::vector<std::string>{std::string(32, 'x'), "", "Q\"uote\\d", std::string(32, 'y')}));
+        EXPECT_EQ(named.match.scores, sample().scores);
+        Game long_word = sample();
+        long_word.word.assign(10 << 20, 'w');
+        gamekit::store(kSaveKey, long_word);
+        Opening worded = open_documents(4, "en");
+        EXPECT_FALSE(worded.resumed);
+        EXPECT_TRUE(worded.match.word == "Apple" || worded.match.word == "Pear") << worded.match.word;
+        EXPECT_EQ(worded.card, Card::None);
+        EXPECT_EQ(gamekit::load<Game>(kSaveKey), long_word);
 
         const std::string broken = kSample.substr(0, kSample.size() - 1) + ",}";
         qel_part_preferences::set(gamekit::save_key(kSaveKey), broken);

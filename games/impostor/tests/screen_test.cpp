@@ -196,6 +196,27 @@ TEST_F(ImpostorPage, TheSettingsCardStoresItsChoicesAndKeepsOneCategory) {
     });
 }
 
+TEST_F(ImpostorPage, ANameFieldTakesThirtyTwoCharacters) {
+    on_fresh_thread([] {
+        gamekit::store(kFeedbackKey, gamekit::test::kInstructionsSeen);
+        Page page(3);
+        page.press("impostor_pause");
+        page.press("impostor_settings");
+        std::vector<qel_core::NodeId> fields = page.of_kind("qel.text_field");
+        ASSERT_EQ(fields.size(), 3u);
+        ASSERT_TRUE(page.tree.at(fields[1]).text_field_options);
+        EXPECT_EQ(page.tree.at(fields[1]).text_field_options->max_length, std::optional<std::uint32_t>(kLongestName));
+        // A paste of 100000 characters reaches the match cut.
+        page.tree.dispatch(fields[1], {qel_core::EventKind::TextChanged, std::string(100000, 'z')});
+        qel_reactive::flush_now();
+        page.press("impostor_settings_done");
+        page.press("impostor_resume");
+        gamekit::suspend_open_games();
+        qel_reactive::flush_now();
+        EXPECT_EQ(gamekit::load<Game>(kSaveKey).value().names.at(1), std::string(32, 'z'));
+    });
+}
+
 TEST_F(ImpostorPage, WithoutAListNothingIsPlayableAndNextRoundIsSilent) {
     on_fresh_thread([] {
         gamekit::store(kFeedbackKey, gamekit::test::kInstructionsSeen);

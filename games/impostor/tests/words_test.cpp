@@ -7,7 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "impostor/documents.hpp"
 #include "impostor/shipped_assets.hpp"
+#include "qel_spec/text.hpp"
 
 namespace impostor {
 namespace {
@@ -81,11 +83,14 @@ TEST(ImpostorWordList, EveryShippedListReadsAndHoldsTheTwelveCategories) {
             const Category& category = (*list)[i];
             EXPECT_EQ(category.id, i + 1) << asset;
             EXPECT_FALSE(category.title.empty()) << asset;
+            // A round of any word is one a stored match resumes with.
+            EXPECT_LE(qel_spec::count_scalars(category.title), kLongestWord) << asset << ": " << category.title;
             EXPECT_TRUE(titles.insert(category.title).second) << asset << ": " << category.title;
             EXPECT_GE(category.words.size(), 30u) << asset << ": " << category.title;
             std::set<std::string> seen;
             for (const std::string& word : category.words) {
                 EXPECT_FALSE(word.empty()) << asset << ": " << category.title;
+                EXPECT_LE(qel_spec::count_scalars(word), kLongestWord) << asset << ": " << word;
                 EXPECT_NE(word.front(), ' ') << asset << ": " << word;
                 EXPECT_NE(word.back(), ' ') << asset << ": " << word;
                 EXPECT_TRUE(seen.insert(word).second) << asset << ": " << category.title << " repeats " << word;

@@ -1,10 +1,11 @@
 // Mini Golf: the computer's whole search on each shipped course (at most 8 ms on the slowest: it runs
-// inside one frame), one fixed step on the busiest, and the board's draw list at 1280 × 800 on a
+// inside one frame) and on the largest course a match takes, one fixed step on the busiest, and the board's draw list at 1280 × 800 on a
 // course with turning walls and wind (at most 4 ms). The course file is read from the assets
 // (QEL_ASSET_ROOT=build/Resources/assets when run by hand).
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -57,6 +58,35 @@ void BM_ComputerSearch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ComputerSearch)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+// The search on the largest course a match takes: every point the size bound allows in turning
+// walls across the surface, and every post in a ring closing the hole, so that no putt sinks and
+// all 196 roll out. A stored course beyond the bound is refused.
+void BM_ComputerSearchAtTheSizeBound(benchmark::State& state) {
+    minigolf::Course course;
+    for (std::size_t i = 0; i < minigolf::kMostCoursePoints / 4; ++i) {
+        double x = i % 2 == 0 ? -1.6 : 1.0;
+        double y = -6 + 0.75 * static_cast<double>(i);
+        course.rotating.push_back({{x, y}, {x + 0.6, y}, {x + 0.6, y + 0.15}, {x, y + 0.15}});
+    }
+    for (std::size_t i = 0; i < minigolf::kMostCoursePosts; ++i) {
+        double angle = 2 * M_PI * static_cast<double>(i) / minigolf::kMostCoursePosts;
+        course.circles.push_back({{1.2 * std::cos(angle), -5 + 1.2 * std::sin(angle)}, 0.25});
+    }
+    minigolf::Game game = minigolf::Game::create(1, 1, std::vector<minigolf::Course>(minigolf::kCourses, course));
+    game.turn = 1;
+    game.ball = {0, 5};
+    game.delay = 0;
+    if (!game.is_valid()) {
+        state.SkipWithError("the course lies beyond the size bound");
+        return;
+    }
+    for (auto _ : state) {
+        minigolf::Vec2 pull = game.computer_pull();
+        benchmark::DoNotOptimize(pull);
+    }
+}
+BENCHMARK(BM_ComputerSearchAtTheSizeBound)->Unit(benchmark::kMillisecond);
 
 void BM_FixedStep(benchmark::State& state) {
     minigolf::Game start = busiest();

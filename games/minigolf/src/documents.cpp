@@ -19,6 +19,9 @@ Game from_save(SavedMatch saved) {
     // Only finiteness is checked on admission; the step loop must still see less than one step.
     double waiting = std::isfinite(game.accumulator) ? game.accumulator : 0.0;
     game.accumulator = std::clamp(waiting, 0.0, std::nextafter(kStep, 0.0));
+    // Play keeps the newest positions of a shot only; a longer stored trail would be drawn whole,
+    // and shifted along, at every frame of the roll.
+    if (game.trail.size() > kTrailLength) game.trail.erase(game.trail.begin(), game.trail.end() - kTrailLength);
     return game;
 }
 

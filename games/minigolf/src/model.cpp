@@ -15,7 +15,6 @@ constexpr int kSearchSteps = 900;
 constexpr double kSearchAngle = 0.055;
 constexpr int kSearchSpread = 24;
 constexpr std::array<double, 4> kSearchPowers = {1.5, 2.5, 3.5, 4.5};
-constexpr std::size_t kTrailLength = 16;
 
 double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 
@@ -361,6 +360,12 @@ bool is_sound(const Course& course) {
     auto outlines_near = [](const std::vector<Outline>& outlines) {
         return std::all_of(outlines.begin(), outlines.end(), [](const Outline& o) { return near(o); });
     };
+    // Counted outline by outline, so that a list of a great many empty outlines counts too.
+    std::size_t points = 0;
+    for (const std::vector<Outline>* outlines : {&course.polygons, &course.wind, &course.rotating}) {
+        for (const Outline& outline : *outlines) points += std::max<std::size_t>(outline.size(), 1);
+    }
+    if (points > kMostCoursePoints || course.circles.size() > kMostCoursePosts) return false;
     return outlines_near(course.polygons) && outlines_near(course.wind) && outlines_near(course.rotating) &&
            std::all_of(course.circles.begin(), course.circles.end(),
                        [](const Circle& c) { return near(c.p.x) && near(c.p.y) && near(c.r) && c.r >= 0; });

@@ -70,6 +70,16 @@ TEST(MiniGolfCourseFile, AnyFaultRejectsTheWholeFile) {
         {"a negative radius", R"([{"polygons":[],"circles":[{"p":[0,0],"r":-0.1}],"wind":[],"rotating":[]}])"},
         {"beyond a double", R"([{"polygons":[[[1e400,0]]],"circles":[],"wind":[],"rotating":[]}])"},
         {"good then bad", "[" + kEmptyCourse + R"(, {"polygons":[],"circles":[],"wind":[],"rotating":[[[0]]]}])"},
+        {"more points than a course holds",
+         [] {
+             Course big{.rotating = std::vector<Outline>(kMostCoursePoints / 4 + 1, testing::box(-1, -1, 1, 1))};
+             return "[" + qel_json::write(big).value() + "]";
+         }()},
+        {"more posts than a course holds",
+         [] {
+             Course posts{.circles = std::vector<Circle>(kMostCoursePosts + 1, Circle{{0, 0}, 0.1})};
+             return "[" + qel_json::write(posts).value() + "]";
+         }()},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(read_courses(c.text)) << c.name;

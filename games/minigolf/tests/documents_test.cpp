@@ -190,12 +190,65 @@ TEST(MiniGolfStoredMatch, WhichMatchesAreResumed) {
              g.courses[2].circles.push_back({{0, 1}, -1});
          },
          false},
-        {"a long trail", [](Game& g) { g.trail.resize(40); }, true},
+        {"a long trail, cut when played", [](Game& g) { g.trail.resize(100000); }, true},
+        {"5000 turning walls",
+         [](Game& g) { g.courses[g.order[g.round]].rotating.assign(5000, testing::box(-1, -1, 1, 1)); }, false},
+        {"a course at its size bound",
+         [](Game& g) {
+             Course& course = g.courses[4];
+             course = {};
+             for (std::size_t i = 0; i < kMostCoursePoints / 4; ++i) {
+                 double y = -6 + 0.7 * static_cast<double>(i);
+                 (i % 3 == 0   ? course.polygons
+                  : i % 3 == 1 ? course.wind
+                               : course.rotating)
+                     .push_back(testing::box(-2, y, -1.8, y + 0.2));
+             }
+             course.circles.assign(kMostCoursePosts, Circle{{1.5, 0}, 0.2});
+         },
+         true},
+        {"a wall point past the bound",
+         [](Game& g) {
+             Course& course = g.courses[4];
+             course = {};
+             course.polygons.push_back(Outline(kMostCoursePoints + 1, Point{1, 1}));
+         },
+         false},
+        {"a post past the bound",
+         [](Game& g) {
+             g.courses[0].circles.assign(kMostCoursePosts + 1, {{1, 1}, 0.1});
+         },
+         false},
+        {"a million empty wind zones", [](Game& g) { g.courses[6].wind.assign(1000000, Outline{}); }, false},
     };
     for (const Case& c : cases) {
         Game game = busy_match();
         c.change(game);
         EXPECT_EQ(game.is_valid(), c.valid) << c.name;
+    }
+}
+
+TEST(MiniGolfStoredMatch, AStoredTrailIsCutToTheNewestPositionsPlayKeeps) {
+    struct Case {
+        const char* name;
+        std::size_t stored;
+    };
+    for (Case c : {Case{"none", 0}, Case{"a few", 5}, Case{"as played", kTrailLength}, Case{"one more", 17},
+                   Case{"100000", 100000}}) {
+        Game game = busy_match();
+        game.trail.clear();
+        for (std::size_t i = 0; i < c.stored; ++i) game.trail.push_back({0, static_cast<double>(i) * 1e-5});
+        auto read = qel_json::read<SavedMatch>(text_of(game));
+        ASSERT_TRUE(read) << c.name;
+        Game played = from_save(std::move(*read));
+        std::size_t kept = std::min(c.stored, kTrailLength);
+        ASSERT_EQ(played.trail.size(), kept) << c.name;
+        for (std::size_t i = 0; i < kept; ++i) {
+            EXPECT_EQ(played.trail[i], game.trail[c.stored - kept + i]) << c.name << ": the newest, in order";
+        }
+        played.tick(1.0 / 60);
+        EXPECT_EQ(played.trail.size(), std::min(kept + 1, kTrailLength)) << c.name << ": a frame's position more";
+        EXPECT_EQ(played.trail.back(), played.ball) << c.name;
     }
 }
 

@@ -65,8 +65,8 @@ SaveState snapshot(const Game& game);
 // to 1, a fresh layout of the level with the fallen bricks knocked out (standing bricks at full hit
 // points, carriers drawn anew), the saved paddle x and ball (the ball back on the paddle when it was
 // not launched). A save whose `alive` does not hold exactly 80 entries, or whose ball in flight does
-// not move at a speed a ball in play has on its level (`speed_in_play`), is ignored: false, and the
-// game is unchanged.
+// not move at a speed a ball in play has on its level (`speed_in_play`) or in a direction play gives
+// a ball (`heading_in_play`), is ignored: false, and the game is unchanged.
 bool restore(Game& game, const SaveState& save);
 
 // What an opening screen starts from.

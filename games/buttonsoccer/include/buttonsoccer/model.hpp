@@ -51,6 +51,9 @@ inline constexpr double kKickOffDelay = 0.7;
 inline constexpr double kGoalPause = 2.0;
 // Trail entries live this long.
 inline constexpr double kTrailLife = 0.22;
+// The most trail entries a stored match keeps, the newest: one a frame for 0.22 s is fewer than
+// this even at 1000 frames a second.
+inline constexpr std::size_t kTrailKept = 256;
 // A press picks a disc whose centre is closer than this.
 inline constexpr double kPickReach = 1.5;
 // Stored values must stay below this in magnitude.
@@ -221,8 +224,9 @@ double board_scale(double width, double height);
 
 // The stored match as it may be played: the load check passed, then the values no frame could
 // bring back into range clamped (the accumulator into [0, 1/240), the timers to their own ranges,
-// the slide's progress into [0, 1]), trail entries too old, too young or too far dropped, and
-// formations with unplaceable points replaced by the default layout.
+// the slide's progress into [0, 1]), trail entries too old, too young or too far dropped and the
+// newest `kTrailKept` of the rest kept, and formations with unplaceable points replaced by the
+// default layout.
 Game admitted(Game game);
 
 }  // namespace buttonsoccer

@@ -20,6 +20,12 @@ inline constexpr std::string_view kFeedbackKey = "impostor.feedback";
 
 // The highest word-list language; a larger stored index reads as it.
 inline constexpr std::uint64_t kLastLanguage = 5;
+// The longest player name in characters: what the settings card's name field takes.
+inline constexpr std::uint32_t kLongestName = 32;
+// The longest word, category title or previous word of a match that is resumed, in characters: well
+// above every word (23) and title (25) of the shipped lists, and far below what holds up the card
+// and the result view while the text is laid out.
+inline constexpr std::size_t kLongestWord = 64;
 
 // The word language a locale code suggests: "es" 1, "fr" 2, "de" 3, "it" 4, "pt" 5 (by its first two
 // bytes), anything else 0.
@@ -29,8 +35,12 @@ std::uint64_t language_for_locale(std::string_view locale);
 Settings default_settings(std::string_view locale);
 // Settings as the game uses them: language at most 5, roles 1 or 2, an empty enabled list as 1 to 12.
 Settings repaired(Settings settings);
-// Whether a stored match may be played on for a screen opened with `home_players`.
+// Whether a stored match may be played on for a screen opened with `home_players`: its words no
+// longer than `kLongestWord` besides the rules' own checks.
 bool resumable(const Game& game, std::uint64_t home_players);
+// A resumable match as it is played on: each name cut after `kLongestName` characters, as the name
+// field cuts what is typed or pasted into it.
+Game admitted(Game game);
 
 }  // namespace impostor
 

@@ -24,7 +24,8 @@ struct SavedMatch {
 // The match as it is written: the aim point left out.
 SavedMatch to_save(const Game& game);
 // A read match as it is played on: the frame time waiting for a step brought into one step, so a
-// huge stored accumulator cannot hold a frame in the step loop.
+// huge stored accumulator cannot hold a frame in the step loop, and the trail cut to its newest
+// `kTrailLength` positions.
 Game from_save(SavedMatch saved);
 
 }  // namespace minigolf

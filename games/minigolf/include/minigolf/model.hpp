@@ -66,6 +66,13 @@ inline constexpr double kTurnRate = 1.5;
 inline constexpr Vec2 kWind{-43.47, 11.65};
 // Coordinates at or beyond this are not a course or a ball: a stored one is refused.
 inline constexpr double kFar = 10000;
+// The most points a course holds in its walls, wind zones and turning walls together, and the most
+// posts: a few times what a course on the 5.4 by 14.2 surface needs (the shipped ones hold at most
+// 12 and 7), and few enough that the computer's search over every edge stays within a few frames.
+inline constexpr std::size_t kMostCoursePoints = 64;
+inline constexpr std::size_t kMostCoursePosts = 16;
+// The ball positions a rolling shot keeps for its trail, one a frame.
+inline constexpr std::size_t kTrailLength = 16;
 
 // What happened, for the screen to sound: a shot taken, a step that bounced (value: the speed
 // after it over 25), the ball in the hole, the turn passed or the match over.
@@ -183,7 +190,7 @@ double board_scale(double width, double height);
 bool contains(const Outline& zone, double x, double y);
 
 // Whether the course's geometry is finite and near (every coordinate and radius below 10000 in
-// magnitude, no radius negative).
+// magnitude, no radius negative) and no larger than `kMostCoursePoints` and `kMostCoursePosts`.
 bool is_sound(const Course& course);
 
 // The players at the top score, ascending.
