@@ -2,15 +2,17 @@
 """Button Soccer's cards as a user meets them, by clicks through the X server: the rules card is as
 tall as its four lines, not as tall as its scroll limit; a finished match reopens on the game-over
 card, whose Settings lead on Done to the pause card; and the winner's pill holds the whole outcome,
-in English on one line and in Arabic on two rather than losing its end."""
+in English on one line and in Arabic on two rather than losing its end; Ctrl+Q then ends the program
+with nothing in its log but its clean exit."""
 
 import base64
 import json
 import os
 import shutil
+import subprocess
 import tempfile
 
-from quindle_driver import Program, pixels, run, stored, unescape
+from quindle_driver import Program, pixels, press_in_window, run, stored, unescape
 
 SEED = {"QEL_GAMES_SEED": "4242"}
 MATCH = "save.buttonsoccer.v2"
@@ -111,11 +113,22 @@ def buttonsoccer_cards_fit_and_settings_return_to_the_pause_card(binary):
             app.tap("board_resume")
             app.wait_for("board_result_card")
 
-        with Program(binary, data_dir=data, extra_env={**SEED, "QEL_LOCALE": "ar"}) as app:
+        # Its error stream kept: the quit that ends this run must log no fault.
+        with Program(binary, data_dir=data, extra_env={**SEED, "QEL_LOCALE": "ar"}, connect=False) as app:
+            app.conn = app._connect()
             app.open_from_tile("buttonsoccer", "buttonsoccer_board")
             app.wait_for("board_result_card")
             height = pill_height(app)
             assert height > ONE_LINE + 8, f"the Arabic outcome is cut to one line ({height} px)"
+            # Ctrl+Q, as a person quits.
+            press_in_window("ctrl+q")
+            try:
+                app.process.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                raise AssertionError("Ctrl+Q did not end the program") from None
+            log = app.log_text()
+            assert "Clean exit" in log, f"the program did not end cleanly: {log[-2000:]!r}"
+            assert "not released" not in log, f"the quit logged images it did not release: {log[-2000:]!r}"
     finally:
         shutil.rmtree(data, ignore_errors=True)
 
