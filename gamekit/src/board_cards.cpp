@@ -151,6 +151,7 @@ BoxedPiece pause_card(const std::shared_ptr<BoardContext>& context) {
         .settings = [context] { open_card(*context, BoardCard::Settings); },
         .instructions = [context] { open_card(*context, BoardCard::Help); },
         .extra = command_buttons(context),
+        .spacing = 10,
     });
 }
 
@@ -253,7 +254,10 @@ BoxedPiece settings_card(const std::shared_ptr<BoardContext>& context) {
         .vibrations_id = ids.vibrations,
         .extra_rows = std::move(rows),
         .done_id = ids.settings_done,
-        .done = [context] { back(*context); },
+        // Settings opened from the game-over card too: Done shows the pause card, whose Resume
+        // leads back to the board (and so to the game-over card again).
+        .done = [context] { show_card(*context, BoardCard::Paused); },
+        .spacing = 10,
     });
 }
 

@@ -131,7 +131,7 @@ BoxedPiece pause_card(PauseCard parts) {
                                        std::move(parts.instructions)));
     for (Button& extra : parts.extra) rows.push_back(button(std::move(extra)));
     rows.push_back(chrome::close_game_button(kRed, std::move(parts.ids.quit)));
-    return chrome::card(std::move(rows), 14, std::move(parts.ids.card));
+    return chrome::card(std::move(rows), parts.spacing, std::move(parts.ids.card));
 }
 
 BoxedPiece switch_row(LocalizedText label, qel_reactive::Signal<bool> value, ElementId id) {
@@ -150,7 +150,7 @@ BoxedPiece settings_card(SettingsCard parts) {
     rows.push_back(switch_row(label_gk_vibrations(), std::move(parts.vibrations), std::move(parts.vibrations_id)));
     for (BoxedPiece& row : parts.extra_rows) rows.push_back(std::move(row));
     rows.push_back(chrome::card_button(label_gk_done(), std::nullopt, std::move(parts.done_id), std::move(parts.done)));
-    return chrome::card(std::move(rows), 12, std::move(parts.id));
+    return chrome::card(std::move(rows), parts.spacing, std::move(parts.id));
 }
 
 BoxedPiece score_settings_card(SettingsCard parts, ElementId reset_id, Action reset_records) {

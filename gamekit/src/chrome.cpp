@@ -220,8 +220,9 @@ BoxedPiece top_bar(LocalizedText title, std::function<Rgba()> title_colour, Elem
     return bar_row(std::move(heading), pause_button(std::move(pause_id), std::move(pause_action)));
 }
 
-// The width a scroll bar that stays on screen takes beside the text it scrolls.
-constexpr double kScrollBarRoom = 14;
+// The gap between the text and the scroll bar beside it (the bar's own width the scroll view leaves
+// out of the text's).
+constexpr double kScrollBarGap = 6;
 
 BoxedPiece instructions_card(LocalizedText title, std::vector<Paragraph> paragraphs, ElementId done_id,
                              std::function<void()> done_action) {
@@ -241,15 +242,18 @@ BoxedPiece instructions_card(LocalizedText title, std::vector<Paragraph> paragra
             .expand(Axis::Width)
             .max_width(300)
             .boxed();
+    // The area is as tall as the rules, up to its limit; only longer rules scroll.
     BoxedPiece scroll = qel_pieces::make_piece([column = std::move(column)](const NodeId& parent) mutable {
+        NodeId holder = qel_core::tree::mount_layout_node(parent, std::make_shared<FittedLayout>(), {}, false);
         containers::ScrollOptions options;
         options.axis = containers::Axis::Vertical;
         // Rules longer than the card's room go on below its edge: the bar says so, beside the text
         // rather than over it.
         options.indicators_always = true;
-        options.insets.trailing = kScrollBarRoom;
+        options.insets.trailing = kScrollBarGap;
         options.content = qel_pieces::ChildBuilder(std::move(column));
-        return containers::scroll(std::move(options), parent);
+        containers::scroll(std::move(options), holder);
+        return holder;
     });
 
     std::vector<BoxedPiece> children;

@@ -129,6 +129,14 @@ Decorated&& Decorated::accessibility_label_value(qel_localization_ui::LocalizedT
         });
 }
 
+Decorated&& Decorated::accessibility_role(qel_spec::AccessibleRole role) && {
+    return std::move(*this).wrap([role](ChildBuilder child, const NodeId& parent) {
+        qel_pieces::AccessibilitySpec spec;
+        spec.base.role_kind = role;
+        return decorators::accessible({std::move(spec), std::move(child)}, parent);
+    });
+}
+
 Decorated&& Decorated::element_id(qel_pieces::ElementId id) && {
     piece_ = qel_pieces::with_element_id(std::move(piece_), std::move(id));
     return std::move(*this);

@@ -253,9 +253,11 @@ BoxedPiece status_pill(LocalizedText text, std::optional<Rgba> colour) {
         Decorated(canvas_of([text_colour](canvas::Painter& painter, double, double) { crown(painter, text_colour); }))
             .frame(30, 30)
             .boxed());
+    // A long outcome ("الفوز من نصيب اللاعب ٢!") takes a second line rather than losing its end.
     children.push_back(Decorated(decorate::label(std::move(text), {.kind = qel_spec::TextStyleKind::Heading,
                                                                    .weight = canvas::FontWeight::ExtraBold,
-                                                                   .colour = text_colour}))
+                                                                   .colour = text_colour,
+                                                                   .wrap = true}))
                            .expand(Axis::Width)
                            .boxed());
     return Decorated(decorate::stack(containers::Axis::Horizontal, 9, CrossAlignment::Center, std::move(children)))

@@ -53,6 +53,7 @@ BoxedPiece pause_card(const PartyCards& cards) {
         .new_game = cards.new_series,
         .settings = cards.open_settings,
         .instructions = cards.open_help,
+        .spacing = 10,
     });
 }
 
@@ -91,8 +92,11 @@ BoxedPiece series_row(std::vector<SeriesEntry> series) {
     return qel_pieces::make_piece([entries = std::move(entries)](const qel_core::NodeId& parent) mutable {
         qel_core::NodeId row = qel_core::tree::mount_element_with_layout(
             parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
-            containers::wrap_layout({.spacing = 10, .line_spacing = 3, .alignment = CrossAlignment::Center}), {},
-            false);
+            containers::wrap_layout({.spacing = 10,
+                                     .line_spacing = 3,
+                                     .alignment = CrossAlignment::Center,
+                                     .arrangement = containers::WrapArrangement::Uniform}),
+            {}, false);
         for (BoxedPiece& entry : entries) qel_pieces::build(std::move(entry), row);
         return row;
     });
@@ -103,8 +107,13 @@ BoxedPiece result_card(const PartyCards& cards, PartyResult result) {
     if (result.leader && *result.leader < PLAYER_COLORS.size()) colour = PLAYER_COLORS[*result.leader];
     std::vector<BoxedPiece> rows;
     rows.push_back(multiplayer::status_pill(std::move(result.outcome), colour));
+    // The round's cards as the screen shows them: a row of one column per player, sharing the width.
+    std::vector<BoxedPiece> columns;
+    columns.reserve(result.scoreboard.size());
+    for (BoxedPiece& card : result.scoreboard)
+        columns.push_back(Decorated(std::move(card)).expand(Axis::Width).boxed());
     rows.push_back(
-        Decorated(decorate::stack(containers::Axis::Vertical, 6, CrossAlignment::Center, std::move(result.scoreboard)))
+        Decorated(decorate::stack(containers::Axis::Horizontal, 6, CrossAlignment::Center, std::move(columns)))
             .expand(Axis::Width)
             .boxed());
     rows.push_back(

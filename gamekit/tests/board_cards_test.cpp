@@ -266,7 +266,9 @@ TEST_F(BoardTest, InstructionsReturnToTheCardTheyWereOpenedFrom) {
     }
 }
 
-TEST_F(BoardTest, SettingsLeadBackToTheCardTheyWereOpenedFrom) {
+// Done on the settings shows the pause card, also when the game-over card opened them; Resume
+// there leads back to the finished board, whose game-over card comes again at the next frame.
+TEST_F(BoardTest, SettingsDoneShowsThePauseCardWhicheverCardOpenedThem) {
     store("tiles.settings", kSeen);
     store("tiles.v1", almost_full());
     on_fresh_thread([] {
@@ -285,6 +287,13 @@ TEST_F(BoardTest, SettingsLeadBackToTheCardTheyWereOpenedFrom) {
         screen.press("board_settings");
         ASSERT_EQ(screen.card(), BoardCard::Settings);
         screen.press("board_settings_done");
+        EXPECT_EQ(screen.card(), BoardCard::Paused);
+        EXPECT_TRUE(screen.shows("board_resume"));
+        screen.press("board_resume");
+        EXPECT_EQ(screen.card(), BoardCard::None);
+        double t = 20;
+        screen.tree.frame(t);
+        screen.tree.frame(t += 0.1);
         EXPECT_EQ(screen.card(), BoardCard::GameOver);
     });
 }

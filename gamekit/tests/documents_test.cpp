@@ -78,6 +78,9 @@ TEST_F(Documents, LenientTextsLoad) {
         "{\"vibrations\":false,\"instructions_shown\":true}  \n\r\t",
         R"({"instructions_shown":true,"unknown":{"a":[1,2.5,null]},"vibrations":false,"sounds":true})",
         "\n{ \"vibrations\" : false ,\n  \"instructions_shown\" : true }",
+        // The switches in order, and a member nothing reads whose names repeat inside it.
+        "[true,false,true]",
+        R"({"comment":{"a":1,"a":2},"sounds":true,"vibrations":false,"instructions_shown":true})",
     };
     for (const std::string& text : texts) {
         prefs::set("save.mazes.settings", text);

@@ -68,23 +68,26 @@ TEST(CardStack, EachCardGoesBackWhereItWasOpenedFrom) {
 using FeedbackTest = test::OwnStore;
 
 TEST_F(FeedbackTest, TheSwitchesComeFromTheDocumentAndAreKeptStored) {
-    qel_part_preferences::set("save.game.settings", R"({"sounds":false,"vibrations":true,"instructions_shown":true})");
-    qel_test::on_fresh_thread([] {
-        qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
-        Feedback feedback = qel_reactive::with_owner(owner, [] { return open_feedback("game.settings"); });
-        EXPECT_FALSE(feedback.first_open);
-        EXPECT_FALSE(feedback.sounds.get_untracked());
-        EXPECT_TRUE(feedback.vibrations.get_untracked());
-        feedback.vibrations.set(false);
-        qel_reactive::flush_now();
-        EXPECT_EQ(load<GameSettings>("game.settings"),
-                  (GameSettings{.sounds = false, .vibrations = false, .instructions_shown = true}));
-        qel_reactive::dispose_owner(owner);
-        // Closed: a change is no longer written.
-        feedback.sounds.set(true);
-        qel_reactive::flush_now();
-        EXPECT_FALSE(load<GameSettings>("game.settings")->sounds);
-    });
+    for (const char* stored :
+         {R"({"sounds":false,"vibrations":true,"instructions_shown":true})", "[false,true,true]"}) {
+        qel_part_preferences::set("save.game.settings", stored);
+        qel_test::on_fresh_thread([] {
+            qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
+            Feedback feedback = qel_reactive::with_owner(owner, [] { return open_feedback("game.settings"); });
+            EXPECT_FALSE(feedback.first_open);
+            EXPECT_FALSE(feedback.sounds.get_untracked());
+            EXPECT_TRUE(feedback.vibrations.get_untracked());
+            feedback.vibrations.set(false);
+            qel_reactive::flush_now();
+            EXPECT_EQ(load<GameSettings>("game.settings"),
+                      (GameSettings{.sounds = false, .vibrations = false, .instructions_shown = true}));
+            qel_reactive::dispose_owner(owner);
+            // Closed: a change is no longer written.
+            feedback.sounds.set(true);
+            qel_reactive::flush_now();
+            EXPECT_FALSE(load<GameSettings>("game.settings")->sounds);
+        });
+    }
 }
 
 TEST_F(FeedbackTest, AFirstOrDamagedDocumentOpensWithTheInstructionsAndIsReplacedAtOnce) {

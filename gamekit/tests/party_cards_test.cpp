@@ -13,6 +13,7 @@
 #include "gamekit/texts.hpp"
 #include "piece_fixture.hpp"
 #include "qel_core/layout/flow.hpp"
+#include "qel_core/layout/stack.hpp"
 #include "qel_pieces/container_props.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_test/fresh_thread.hpp"
@@ -110,6 +111,12 @@ TEST(PartyCards, PauseSettingsAndHelpCarryTheGamesIdsTextsAndActions) {
         Wiring wiring;
         NodeId pause = screen.mount(pause_card(wiring.cards));
         EXPECT_EQ(screen.at(pause).element_id, std::optional<std::string>("pt_menu"));
+        for (NodeId node : screen.recording.subtree_of(pause)) {
+            if (auto column = std::dynamic_pointer_cast<qel_core::layout::StackLayout>(screen.at(node).layout)) {
+                EXPECT_EQ(column->spacing, 10) << "the card's rows";
+                break;
+            }
+        }
         EXPECT_EQ(texts_under(screen, pause),
                   (Strings{"PAUSED", "Resume", "New Game", "Settings", "Instructions", "Close Game"}));
         for (std::string_view id : {"pt_resume", "pt_new_game", "pt_settings", "pt_instructions"}) {
@@ -146,7 +153,7 @@ TEST(PartyCards, TheResultCardShowsTheRoundAndTheSeriesInTheSeatsColours) {
             return qel_localization_ui::localized(catalog(), "party_player").arg("n", n);
         };
         std::vector<BoxedPiece> scoreboard;
-        scoreboard.push_back(chrome::section_label(label_party_board()));
+        for (int seat = 0; seat < 3; ++seat) scoreboard.push_back(chrome::section_label(label_party_board()));
         NodeId card = screen.mount(
             result_card(wiring.cards, {.outcome = label_party_draw(),
                                        .leader = 2,
@@ -165,6 +172,18 @@ TEST(PartyCards, TheResultCardShowsTheRoundAndTheSeriesInTheSeatsColours) {
                                                              canvas::Color::literal(PLAYER_COLORS[2])}));
         EXPECT_EQ(*(texts.end() - 7), "Round wins");
         EXPECT_EQ(Strings(texts.end() - 3, texts.end()), (Strings{"Play Again", "New Game", "Close Game"}));
+
+        // The round's cards stand side by side, 6 apart, as on the screen: one column per player.
+        int rows = 0;
+        for (NodeId node : screen.recording.subtree_of(card)) {
+            auto stack = std::dynamic_pointer_cast<qel_core::layout::StackLayout>(screen.at(node).layout);
+            if (!stack || screen.children(node).size() != 3) continue;
+            if (texts_under(screen, node) != Strings(3, qel_localization_ui::resolve(label_party_board()))) continue;
+            ++rows;
+            EXPECT_TRUE(stack->horizontal);
+            EXPECT_EQ(stack->spacing, 6);
+        }
+        EXPECT_EQ(rows, 1);
 
         // The pill takes the leader's colour.
         bool pill = false;
@@ -238,6 +257,7 @@ TEST(PartyCards, TheSeriesWrapsCentredTenApartAndThreeBetweenLines) {
         EXPECT_EQ(flow->spacing, 10);
         EXPECT_EQ(flow->line_spacing, 3);
         EXPECT_EQ(flow->line_alignment, qel_core::layout::CrossAlignment::Center);
+        EXPECT_TRUE(flow->uniform) << "every entry as wide as the widest";
     });
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,26 @@ TEST(GameSettingsJson, WrittenCompactlyAndReadWithOnlySoundsOptional) {
     EXPECT_EQ(missing.error().message, "missing member \"instructions_shown\" at line 1, column 1");
     EXPECT_FALSE(qel_json::read<GameSettings>(R"({"sounds":true,"instructions_shown":false})"));
     EXPECT_FALSE(qel_json::read<GameSettings>(R"({"sounds":null,"vibrations":true,"instructions_shown":false})"));
+}
+
+// The array form holds the three switches in order; any other array is unreadable.
+TEST(GameSettingsJson, AlsoReadFromTheArrayOfTheSwitchesInOrder) {
+    struct Case {
+        const char* text;
+        std::optional<GameSettings> read;
+    };
+    const Case cases[] = {
+        {"[true,false,true]", GameSettings{true, false, true}},
+        {"[false, true, false]", GameSettings{false, true, false}},
+        {"[true,false]", std::nullopt},
+        {"[true,false,true,true]", std::nullopt},
+        {"[1,0,1]", std::nullopt},
+        {"[]", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto read = qel_json::read<GameSettings>(c.text);
+        EXPECT_EQ(read ? std::optional(*read) : std::nullopt, c.read) << c.text;
+    }
 }
 
 TEST(Vec2Math, LengthDistanceAndNormalized) {

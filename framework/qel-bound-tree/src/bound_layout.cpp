@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "bound_store.hpp"
@@ -44,7 +45,9 @@ public:
 
     Size measure_child(NodeId child, layout::SizeProposal proposal) override { return store_.measure(child, proposal); }
     void place_child(NodeId child, Rect rect) override {
-        if (rtl_) rect.x = size_.width - rect.x - rect.width;
+        // Inside a scroll view the children are mirrored within the content, which a bar beside it
+        // makes narrower than the view.
+        if (rtl_) rect.x = mirror_width_.value_or(size_.width) - rect.x - rect.width;
         store_.commit(child, rect, false, offset_x_, offset_y_);
     }
     void place_child_unmirrored(NodeId child, Rect rect) override {
@@ -71,9 +74,14 @@ public:
         Node* node = store_.live_node(node_);
         if (node == nullptr) return;
         node->content_size = Size{width, height};
+        mirror_width_ = width;
         if (node->view) qel_toolkit_gtk::set_outer_size_request(widget_of(*node), width, height);
     }
-    double scrollbar_reserve(bool) override { return 0; }
+    double scrollbar_reserve(bool vertical) override {
+        const Node* node = store_.live_node(node_);
+        if (node == nullptr || !node->view) return 0;
+        return qel_toolkit_gtk::scrollbar_room(widget_of(*node), vertical);
+    }
     void report_overflow(double) override {}
 
 private:
@@ -83,6 +91,7 @@ private:
     double offset_y_;
     Size size_;
     bool rtl_;
+    std::optional<double> mirror_width_;
 };
 
 }  // namespace

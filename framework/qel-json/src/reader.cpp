@@ -434,7 +434,7 @@ std::optional<std::string> Reader::next_member() {
     skip_whitespace();
     if (at_ >= text_.size() || text_[at_] != ':') fail_here("expected ':' after the member name", Fault::ExpectedColon);
     ++at_;
-    if (options_.unique_names && !names_[depth_ - 1].insert(name).second) {
+    if (options_.unique_names && skipping_ == 0 && !names_[depth_ - 1].insert(name).second) {
         fail_at(member_offset_, "member " + quoted(name) + " appears twice", Fault::RepeatedName);
     }
     return name;
@@ -456,13 +456,23 @@ void Reader::skip_value() {
             read_string();
             return;
         case Kind::Array:
-            begin_array();
-            while (next_element()) skip_value();
-            return;
         case Kind::Object:
-            begin_object();
-            while (next_member()) skip_value();
-            return;
+            break;
+    }
+    // Undone also when the read fails inside the value.
+    struct Skipping {
+        std::uint32_t& depth;
+        explicit Skipping(std::uint32_t& held) : depth(held) { ++depth; }
+        ~Skipping() { --depth; }
+        Skipping(const Skipping&) = delete;
+        Skipping& operator=(const Skipping&) = delete;
+    } skipping(skipping_);
+    if (peek() == Kind::Array) {
+        begin_array();
+        while (next_element()) skip_value();
+    } else {
+        begin_object();
+        while (next_member()) skip_value();
     }
 }
 

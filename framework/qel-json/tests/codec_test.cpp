@@ -80,6 +80,25 @@ TEST(Codec, MembersInAnyOrderUnknownOnesSkippedMissingDefaultedOnesKeepTheirDefa
     EXPECT_EQ(with_null->target, std::nullopt);
 }
 
+// What a member the record does not know holds is nobody's to read: names repeated inside it, at any
+// depth, do not refuse the document.
+TEST(Codec, AnUnknownMemberIsSkippedWhateverNamesItRepeats) {
+    const char* texts[] = {
+        R"({"comment":{"a":1,"a":2},"name":"n","score":1,"level":0,"path":[]})",
+        R"({"name":"n","score":1,"level":0,"path":[],"notes":[{"k":1,"k":{"k":2,"k":3}}]})",
+        R"({"name":"n","extra":{"x":{"y":[{"z":1,"z":1}]},"x":0},"score":1,"level":0,"path":[]})",
+    };
+    for (const char* text : texts) {
+        auto game = read<Game>(text);
+        ASSERT_TRUE(game) << text << ": " << game.error().message;
+        EXPECT_EQ(*game, (Game{"n", 1, Level::Easy, Suit::Hearts, {}, std::nullopt, {}, false})) << text;
+    }
+    // After a skipped member the record's own names are still told apart.
+    auto twice = read<Game>(R"({"comment":{"a":1,"a":2},"name":"n","score":1,"level":0,"path":[],"score":2})");
+    ASSERT_FALSE(twice);
+    EXPECT_EQ(twice.error().fault, Fault::RepeatedName);
+}
+
 TEST(Codec, UnreadableRecordsSayWhy) {
     struct Case {
         std::string text;
@@ -92,9 +111,13 @@ TEST(Codec, UnreadableRecordsSayWhy) {
         {R"({"name":"n","score":1,"level":0,"path":[{"x":1}]})", "missing member \"y\" at line 1, column 41"},
         {R"({"name":"n","score":1,"level":0,"path":[],"score":2})",
          "member \"score\" appears twice at line 1, column 43"},
-        // A member the record skips is still read strictly.
-        {R"({"name":"n","score":1,"level":0,"path":[],"x":{"a":1,"a":2}})",
-         "member \"a\" appears twice at line 1, column 54"},
+        // The names of the record's own level may not repeat, even an unknown one's.
+        {R"({"name":"n","score":1,"level":0,"path":[],"x":1,"x":2})",
+         "member \"x\" appears twice at line 1, column 49"},
+        // Inside a member the record reads, repeated names count as ever.
+        {R"({"name":"n","score":1,"level":0,"path":[{"x":1,"y":2,"x":3}]})",
+         "member \"x\" appears twice at line 1, column 54"},
+        // A member the record skips is still read for its grammar.
         {R"({"name":"n","score":1,"level":0,"path":[],"x":[1,})", "unexpected character '}' at line 1, column 50"},
         {R"({"name":"n","score":70000,"level":0,"path":[]})",
          "integer 70000 is out of range (0 to 65535) at line 1, column 21"},

@@ -43,8 +43,9 @@ void SettingsScrollContentLayout::place(qel_core::layout::LayoutHost& host, cons
         }
     }
     const double height = std::fmax(size.height, bounds.height);
-    host.place_child(body, {0, 0, width, height});
+    // The content's size first: a right-to-left body is mirrored within it.
     host.set_content_size(width, height);
+    host.place_child(body, {0, 0, width, height});
 }
 
 namespace {

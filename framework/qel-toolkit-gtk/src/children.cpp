@@ -100,6 +100,29 @@ void set_outer_size_request(GtkWidget* view, double width, double height) {
     gtk_widget_set_size_request(holder, round_length(width), round_length(height));
 }
 
+double scrollbar_room(GtkWidget* view, bool vertical) {
+    if (view == nullptr || !GTK_IS_SCROLLED_WINDOW(view)) return 0;
+    GtkScrolledWindow* scroll = GTK_SCROLLED_WINDOW(view);
+    // An overlaid bar takes no room: the view's own choice, unless the desktop turned it off.
+    bool overlaid = gtk_scrolled_window_get_overlay_scrolling(scroll);
+    if (overlaid) {
+        GtkSettings* settings = gtk_widget_get_settings(view);
+        if (settings != nullptr &&
+            g_object_class_find_property(G_OBJECT_GET_CLASS(settings), "gtk-overlay-scrolling") != nullptr) {
+            gboolean desktop = TRUE;
+            g_object_get(settings, "gtk-overlay-scrolling", &desktop, nullptr);
+            overlaid = desktop != FALSE;
+        }
+    }
+    if (overlaid) return 0;
+    GtkWidget* bar = vertical ? gtk_scrolled_window_get_vscrollbar(scroll) : gtk_scrolled_window_get_hscrollbar(scroll);
+    if (bar == nullptr) return 0;
+    int natural = 0;
+    gtk_widget_measure(bar, vertical ? GTK_ORIENTATION_HORIZONTAL : GTK_ORIENTATION_VERTICAL, -1, nullptr, &natural,
+                       nullptr, nullptr);
+    return natural > 0 ? static_cast<double>(natural) : 0;
+}
+
 bool kind_has_baseline(std::string_view kind) {
     if (kind == "qel.label" || kind == "qel.button" || kind == "qel.text_field" || kind == "qel.text_area" ||
         kind == "qel.picker" || kind == "qel.tree") {

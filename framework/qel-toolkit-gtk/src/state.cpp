@@ -48,6 +48,10 @@ std::optional<ImageEntry> store_image(std::uint64_t id, ImageEntry entry) {
 }
 
 void cancel_pending_load(std::uint64_t id) {
+    // Images still held while the thread ends (by signals its reactive runtime tears down after
+    // the backend's state) have nothing left to release: the table let go of every image it held
+    // as it went.
+    if (PerThread<ToolkitState>::torn_down()) return;
     std::optional<ImageEntry> removed;
     if (auto images = toolkit_state().images.borrow_mut(); auto node = images->extract(id)) {
         removed.emplace(std::move(node.mapped()));

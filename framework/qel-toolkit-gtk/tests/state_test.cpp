@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "qel/panic.hpp"
@@ -91,6 +92,24 @@ TEST(ImageTable, ACancelledIdLeavesNoEntry) {
         cancel_pending_load(4);
         EXPECT_EQ(pending_load_state(77), std::nullopt);
     });
+}
+
+// An image still held when its thread ends is let go after the backend's state, when the reactive
+// runtime that holds it is torn down: that release finds the table gone with its images and does
+// nothing, rather than reaching the state being destroyed.
+TEST(ImageTable, AnImageReleasedAfterTheThreadsBackendStateWentIsNoFault) {
+    struct ReleasedLate {
+        ~ReleasedLate() { cancel_pending_load(9); }
+    };
+    bool released = false;
+    std::thread([&released] {
+        // Built before the backend's state, so torn down after it.
+        thread_local ReleasedLate holder;
+        (void)&holder;
+        store_image(9, ImageEntry{{}, {}, 20, 10, 2, qel_spec::ImageFormat::Png, true});
+        released = true;
+    }).join();
+    EXPECT_TRUE(released);
 }
 
 TEST(Covers, EscapeWithNoCoverLetsTheKeyPassAndEmitsNothing) {

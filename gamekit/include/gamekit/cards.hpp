@@ -79,6 +79,8 @@ struct PauseCard {
     Action instructions{};
     // A game's own buttons, between Instructions and Close Game.
     std::vector<Button> extra{};
+    // Between the rows; the board-game and party screens' cards are spaced 10.
+    double spacing = 14;
 };
 BoxedPiece pause_card(PauseCard parts);
 // The pause card's ids of a game whose ids start with the string literal `prefix`:
@@ -109,6 +111,8 @@ struct SettingsCard {
     std::vector<BoxedPiece> extra_rows{};
     ElementId done_id{};
     Action done{};
+    // Between the rows; the board-game screen's cards are spaced 10.
+    double spacing = 12;
 };
 BoxedPiece settings_card(SettingsCard parts);
 // A settings row: the label, then a switch bound both ways to `value`, carrying `id`.

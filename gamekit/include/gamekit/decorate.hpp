@@ -54,6 +54,8 @@ public:
     Decorated&& accessibility_label(qel_localization_ui::LocalizedText text) &&;
     // The label as above and a value read again whenever what the value reads changes.
     Decorated&& accessibility_label_value(qel_localization_ui::LocalizedText text, qel_pieces::Text value) &&;
+    // The role assistive technology announces (a tappable card that acts as a button says so).
+    Decorated&& accessibility_role(qel_spec::AccessibleRole role) &&;
     Decorated&& element_id(qel_pieces::ElementId id) &&;
     // A tap on the element, or an activation that arrives as a tap, runs `action` in the owner
     // scope current when the piece is built; once that scope is gone it does nothing.

@@ -77,7 +77,7 @@ struct PartyResult {
     LocalizedText outcome{};
     // The one seat with the best score, whose colour the outcome takes; none on a tie.
     std::optional<std::size_t> leader{};
-    // The round's player cards (`multiplayer::player_card`), in a column.
+    // The round's player cards (`multiplayer::player_card`), in a row of one column per player.
     std::vector<BoxedPiece> scoreboard{};
     std::vector<SeriesEntry> series{};
 };
@@ -97,8 +97,8 @@ BoxedPiece instructions_card(const PartyCards& cards);
 // Play Again, New Game and Close Game.
 BoxedPiece result_card(const PartyCards& cards, PartyResult result);
 
-// The series as a centred wrapping row of "Player 1: 2" texts, each in its seat's colour (white
-// beyond the four seat colours).
+// The series as a centred wrapping row of "Player 1: 2" texts, each as wide as the widest and in its
+// seat's colour (white beyond the four seat colours).
 BoxedPiece series_row(std::vector<SeriesEntry> series);
 
 }  // namespace gamekit::party

@@ -17,11 +17,12 @@ struct GameSettings {
     bool instructions_shown = false;
 
     // A stored document may leave out "sounds" (then on); without either of the other two it is
-    // unreadable.
+    // unreadable. It may also be the array of the three switches in this order.
     static constexpr auto json_record() {
         return qel_json::record(qel_json::defaulted("sounds", &GameSettings::sounds),
                                 qel_json::required("vibrations", &GameSettings::vibrations),
-                                qel_json::required("instructions_shown", &GameSettings::instructions_shown));
+                                qel_json::required("instructions_shown", &GameSettings::instructions_shown))
+            .accept_array();
     }
     friend bool operator==(const GameSettings&, const GameSettings&) = default;
 };

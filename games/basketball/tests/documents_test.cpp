@@ -64,6 +64,8 @@ TEST(MatchDocument, ReadsWhatItShouldAndRefusesTheRest) {
          true},
         {"a member missing", with(kNewSoloMatch, R"("end_wait":0.0,)", ""), false},
         {"a member twice", with(kNewSoloMatch, R"("turn":0,)", R"("turn":0,"turn":0,)"), false},
+        {"an unknown member repeating a name inside it", with(kNewSoloMatch, "{", R"({"comment":{"a":1,"a":2},)"),
+         true},
         {"difficulty in lower case", with(kNewSoloMatch, R"("Medium")", R"("medium")"), false},
         {"difficulty as an object", with(kNewSoloMatch, R"("Medium")", R"({"Medium":null})"), true},
         {"difficulty of another name", with(kNewSoloMatch, R"("Medium")", R"("Expert")"), false},

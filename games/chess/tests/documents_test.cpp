@@ -109,8 +109,8 @@ TEST(Documents, RefusesMalformedSavedGames) {
         {"comma_before_brace", R"({"players":1,"pace":"Blitz","remaining":[300,300],"moves":[],})", ""},
         {"comma_before_bracket", R"({"players":1,"pace":"Blitz","remaining":[300,300,],"moves":[]})", ""},
         {"repeated_member", R"({"players":1,"players":1,"pace":"Blitz","remaining":[300,300],"moves":[]})", ""},
-        {"repeated_in_skipped", R"({"x":{"a":1,"a":2},"players":1,"pace":"Blitz","remaining":[300,300],"moves":[]})",
-         ""},
+        // A member nothing reads is skipped whatever names it repeats, but not past broken grammar.
+        {"broken_in_skipped", R"({"x":{"a":1,},"players":1,"pace":"Blitz","remaining":[300,300],"moves":[]})", ""},
         {"missing_players_and_pace", R"({"remaining":[300,300],"moves":[]})", "players"},
         {"missing_pace", R"({"players":1,"remaining":[300,300],"moves":[]})", "pace"},
         {"missing_remaining", R"({"players":1,"pace":"Blitz","moves":[]})", "remaining"},

@@ -187,10 +187,12 @@ BoxedPiece vote_card(const StatePtr& state, std::uint64_t player) {
     std::vector<BoxedPiece> layers;
     layers.push_back(std::move(name));
     layers.push_back(std::move(ring));
-    // The tap belongs to the whole card, ring included, so a click anywhere on it picks the player.
+    // The tap belongs to the whole card, ring included, so a click anywhere on it picks the player;
+    // assistive technology announces the card as the button it acts as.
     return Decorated(overlay(std::move(layers)))
         .tap_action(
             gamekit::hook_of([state, player] { qel_reactive::untrack([&] { select_player(*state, player); }); }))
+        .accessibility_role(qel_spec::AccessibleRole::Button)
         .element_id(ElementId("impostor_vote:" + std::to_string(player)))
         .expand(Axis::Width)
         .boxed();

@@ -234,5 +234,26 @@ TEST_F(ImpostorPage, WithoutAListNothingIsPlayableAndNextRoundIsSilent) {
     });
 }
 
+// Once every player has seen the card and the discussion is over, each vote card is announced as
+// the button it acts as.
+TEST_F(ImpostorPage, TheVoteCardsAreButtons) {
+    on_fresh_thread([] {
+        gamekit::store(kFeedbackKey, gamekit::test::kInstructionsSeen);
+        Page page(3);
+        page.frames_of(1, 0);
+        for (int player = 0; player < 3; ++player) {
+            page.touch(qel_core::event::TouchPhase::Began);
+            page.frames_of(3, 0.1);
+            page.touch(qel_core::event::TouchPhase::Ended);
+            page.press("impostor_next");
+        }
+        page.press("impostor_discussed");
+        for (const char* id : {"impostor_vote:0", "impostor_vote:1", "impostor_vote:2"}) {
+            ASSERT_TRUE(page.shows(id)) << id;
+            EXPECT_EQ(page.tree.at(page.must(id)).accessibility.role_kind, qel_spec::AccessibleRole::Button) << id;
+        }
+    });
+}
+
 }  // namespace
 }  // namespace impostor

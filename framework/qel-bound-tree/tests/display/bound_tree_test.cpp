@@ -660,6 +660,47 @@ TEST_F(BoundTreeOnDisplay, AScrollViewScrollsToItsEdgesAndToAnOffset) {
     EXPECT_FALSE(scroll_reveal(scroll, false));
 }
 
+// A scroll bar that stays on screen takes its width from the view: the content is laid out as wide as
+// what is left of the view (less the trailing inset asked for) and sits inside it, left to right and
+// right to left, so nothing of it lies under the bar or beyond the view's edge.
+TEST_F(BoundTreeOnDisplay, ContentBesideAScrollBarThatStaysIsLaidOutInsideTheView) {
+    ShownWindow window(root_view_.as<GtkWidget>());
+    for (bool rtl : {false, true}) {
+        set_layout_rtl(rtl);
+        NodeId box =
+            element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{20, 10, 300, 200}}));
+        // Taller than the view: the bar shows.
+        auto heights = std::make_shared<std::map<std::uint64_t, double>>();
+        (*heights)[0] = 600;
+        NodeId content;
+        qel_pieces::containers::ScrollOptions options;
+        options.indicators_always = true;
+        options.insets.trailing = 6;
+        options.content = qel_pieces::ChildBuilder([&](const NodeId& parent) {
+            content = element(parent, "qel.container", true, std::make_shared<TallAs>(heights, 0));
+            return content;
+        });
+        NodeId scroll = qel_pieces::containers::scroll(std::move(options), box);
+        run_layout();
+        GtkWidget* scrolled = widget(scroll);
+        GtkWidget* viewport = gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(scrolled));
+        ASSERT_TRUE(loop_until([&] { return gtk_widget_get_width(viewport) > 0; })) << rtl;
+        // Laid out again now that the view has its style: the bar's width is known.
+        mark_all_needs_layout();
+        run_layout();
+        ASSERT_TRUE(loop_until([&] { return gtk_widget_get_width(viewport) < 300; })) << rtl;
+        const double shown = gtk_widget_get_width(viewport);
+        std::optional<Rect> frame = element_frame(content);
+        ASSERT_TRUE(frame) << rtl;
+        EXPECT_DOUBLE_EQ(frame->width, shown - 6) << rtl;
+        const double x = origin_in_fixed(widget(content)).x;
+        EXPECT_DOUBLE_EQ(x, rtl ? 6 : 0) << rtl;
+        EXPECT_LE(x + frame->width, shown) << rtl;
+        remove_from_parent(box);
+        run_layout();
+    }
+}
+
 // A direction set on a container reaches its subtree's views and its layout, a child can set its
 // own, and taking the container's away leaves the subtree on the app's direction again.
 TEST_F(BoundTreeOnDisplay, ALayoutDirectionAppliesToTheSubtreeUntilItIsRemoved) {

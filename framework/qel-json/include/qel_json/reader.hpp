@@ -2,7 +2,8 @@
 // The program's one JSON reader: a strict pull reader over a UTF-8 text. Codecs ask it for the value
 // they expect next; it checks the grammar as it goes, so nothing is ever built from a text that is
 // not JSON. Strict means: exactly one value followed by nothing but JSON whitespace, no member
-// repeated within an object (also inside values that are skipped), integers and numbers with a
+// repeated within an object the reader's caller reads (a value it skips is checked for its grammar,
+// not for its names, which nothing reads), integers and numbers with a
 // fraction or exponent told apart, integers checked against the range of their destination, a
 // limited nesting depth, and strings that are valid UTF-8 without raw control characters.
 //
@@ -136,7 +137,8 @@ public:
     // Where the name of the last member returned by `next_member` starts.
     std::size_t member_offset() const { return member_offset_; }
 
-    // Reads and discards the next value, checking it as strictly as any other.
+    // Reads and discards the next value, checking its grammar, nesting and strings as strictly as any
+    // other; the member names inside it may repeat, since nothing reads them.
     void skip_value();
 
     // After the top-level value: only whitespace may follow.
@@ -185,6 +187,8 @@ private:
     std::vector<Level> levels_;
     std::vector<std::unordered_set<std::string>> names_;
     std::size_t member_offset_ = 0;
+    // Above 0 while a value is being skipped: its objects' names are not kept.
+    std::uint32_t skipping_ = 0;
 };
 
 template <std::integral I>

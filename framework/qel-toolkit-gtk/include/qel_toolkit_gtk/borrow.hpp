@@ -37,6 +37,8 @@ public:
     }
     // Whether this thread has built the value and not yet torn it down.
     static bool alive() { return !gone_ && slot_.value != nullptr; }
+    // Whether the thread's teardown has begun: the value is gone, or going.
+    static bool torn_down() { return gone_; }
 
 private:
     struct Slot {

@@ -34,6 +34,9 @@ void follow_layout_direction();
 void set_size_request(GtkWidget* view, double width, double height);
 // On the view's content container, rounded to nearest; nothing when that is the view itself.
 void set_outer_size_request(GtkWidget* view, double width, double height);
+// The width (vertical) or height (horizontal) a scrolled window's bar takes from its viewport: 0
+// for a bar laid over the content, and for a view that is not a scrolled window.
+double scrollbar_room(GtkWidget* view, bool vertical);
 
 // Whether the kind has a text baseline worth reporting.
 bool kind_has_baseline(std::string_view kind);
