@@ -105,6 +105,44 @@ bool at_rest(const Fruit& fruit) {
            fruit.v.length() + std::fabs(fruit.spin) * radius_of(fruit.kind) < 1;
 }
 
+// Every pair i < j whose centres lie within the broad-phase distance (with the passes' own margin
+// for rounding), in the order i ascending, then j.
+std::vector<std::pair<std::size_t, std::size_t>> near_pairs(const std::vector<Fruit>& fruits,
+                                                            const std::vector<double>& radii) {
+    std::vector<std::size_t> order(fruits.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // NaN centres sort last and meet nothing, as the distance test would have it.
+    auto x_of = [&](std::size_t i) {
+        const double x = fruits[i].p.x;
+        return std::isnan(x) ? std::numeric_limits<double>::infinity() : x;
+    };
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return x_of(a) < x_of(b); });
+    const double largest = radii.empty() ? 0 : *std::max_element(radii.begin(), radii.end());
+    std::vector<std::pair<std::size_t, std::size_t>> near;
+    for (std::size_t s = 0; s < order.size(); ++s) {
+        const std::size_t i = order[s];
+        const double xi = x_of(i);
+        const double farthest = kBroadPhase * (radii[i] + largest) * 1.0001;
+        for (std::size_t t = s + 1; t < order.size(); ++t) {
+            const std::size_t j = order[t];
+            if (!(x_of(j) - xi <= farthest)) break;
+            const double reach = kBroadPhase * (radii[i] + radii[j]);
+            const double dx = fruits[j].p.x - fruits[i].p.x, dy = fruits[j].p.y - fruits[i].p.y;
+            if (dx * dx + dy * dy > reach * reach * 1.0001) continue;
+            near.emplace_back(std::min(i, j), std::max(i, j));
+        }
+    }
+    std::sort(near.begin(), near.end());
+    return near;
+}
+
+// Whether the fruit's outline, reaching `reach` from its centre, lies well away from both walls and
+// the floor, so that holding it inside them would do nothing.
+bool clear_of_walls(const Fruit& fruit, double reach) {
+    const double margin = reach + 1;
+    return fruit.p.x > margin && fruit.p.x < kWidth - margin && fruit.p.y < kDepth - margin;
+}
+
 bool mergeable(const Fruit& a, const Fruit& b) {
     return a.kind == b.kind && a.merge_age >= kMergeWait && b.merge_age >= kMergeWait;
 }
@@ -124,40 +162,81 @@ void Game::step(std::vector<Cue>& cues) {
         fruit.angle += fruit.spin * kStep;
         fruit.spin *= kSpinDamping;
         fruit.age += kStep;
+        if (clear_of_walls(fruit, outlines.reach(fruit, i))) continue;
         const double speed = collide_walls(fruit, outlines.of(fruit, i), kWidth, kDepth);
         if (speed > kWallCueSpeed) cues.push_back({kHitCue, speed / 900});
     }
 
-    std::vector<std::pair<std::size_t, std::size_t>> pairs;
-    std::vector<bool> merging(fruits.size(), false);
+    // The pairs near enough to touch during this step's passes: those within the broad-phase
+    // distance as the passes begin, found by sweeping the centres along x and visited in the
+    // passes' own order (i ascending, then j). A pair further apart would have to close more than a
+    // quarter of its size within one step's pushes to touch, and is then met on the next step.
     std::vector<double> radii(fruits.size());
     for (std::size_t i = 0; i < fruits.size(); ++i) radii[i] = radius_of(fruits[i].kind);
-    for (std::size_t pass = 0; pass < kContactPasses; ++pass) {
-        for (std::size_t i = 0; i < fruits.size(); ++i) {
-            for (std::size_t j = i + 1; j < fruits.size(); ++j) {
-                Fruit& a = fruits[i];
-                Fruit& b = fruits[j];
-                const double reach = kBroadPhase * (radii[i] + radii[j]);
-                const double dx = b.p.x - a.p.x, dy = b.p.y - a.p.y;
-                // A cheap reject well clear of the bound; the exact distance decides near it.
-                if (dx * dx + dy * dy > reach * reach * 1.0001) continue;
-                // Outlines that cannot reach each other need no separating-axis test to say so (the
-                // contact test itself applies the exact bound of the centres' distance).
-                const double apart = outlines.reach(a, i) + outlines.reach(b, j);
-                if (dx * dx + dy * dy > apart * apart * 1.0001) continue;
-                std::optional<Contact> touch = outline_contact(a, b, outlines.outline(a, i), outlines.outline(b, j));
-                if (!touch) continue;
-                if (mergeable(a, b)) {
-                    if (!merging[i] && !merging[j]) {
-                        merging[i] = merging[j] = true;
-                        pairs.emplace_back(i, j);
-                    }
-                    continue;
-                }
-                const double speed = resolve_contact(a, b, *touch);
-                if (speed > kFruitCueSpeed && cues.size() < kFruitCuesBelow) cues.push_back({kHitCue, speed / 1200});
+    const std::vector<std::pair<std::size_t, std::size_t>> near = near_pairs(fruits, radii);
+
+    // What each near pair carried in from the last step, applied when the pair is first found
+    // touching; both lists are in the same order.
+    std::vector<CarriedImpulse> held(near.size());
+    std::vector<CarriedPair> pending(near.size());
+    std::vector<bool> warm(near.size(), false);
+    {
+        std::size_t c = 0;
+        const std::vector<CarriedPair>& last = carried.pairs;
+        for (std::size_t k = 0; k < near.size(); ++k) {
+            while (c < last.size() && std::pair(last[c].i, last[c].j) < near[k]) ++c;
+            if (c < last.size() && std::pair(last[c].i, last[c].j) == near[k]) {
+                pending[k] = last[c];
+                warm[k] = true;
             }
         }
+    }
+
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    std::vector<bool> merging(fruits.size(), false);
+    for (std::size_t pass = 0; pass < kContactPasses; ++pass) {
+        for (std::size_t k = 0; k < near.size(); ++k) {
+            const auto [i, j] = near[k];
+            Fruit& a = fruits[i];
+            Fruit& b = fruits[j];
+            const double reach = kBroadPhase * (radii[i] + radii[j]);
+            const double dx = b.p.x - a.p.x, dy = b.p.y - a.p.y;
+            // A cheap reject well clear of the bound; the exact distance decides near it.
+            if (dx * dx + dy * dy > reach * reach * 1.0001) continue;
+            // Outlines that cannot reach each other need no separating-axis test to say so (the
+            // contact test itself applies the exact bound of the centres' distance).
+            const double apart = outlines.reach(a, i) + outlines.reach(b, j);
+            if (dx * dx + dy * dy > apart * apart * 1.0001) continue;
+            std::optional<Contact> touch = outline_contact(a, b, outlines.outline(a, i), outlines.outline(b, j));
+            if (!touch) continue;
+            if (mergeable(a, b)) {
+                if (!merging[i] && !merging[j]) {
+                    merging[i] = merging[j] = true;
+                    pairs.emplace_back(i, j);
+                }
+                continue;
+            }
+            const bool first_touch = warm[k];
+            if (first_touch) {
+                held[k].normal = pending[k].normal;
+                held[k].tangent = pending[k].tangent;
+                warm[k] = false;
+            }
+            const double speed = press_contact(a, b, *touch, held[k], first_touch);
+            if (speed > kFruitCueSpeed && cues.size() < kFruitCuesBelow) cues.push_back({kHitCue, speed / 1200});
+        }
+        // The pushes between fruits may have moved some into a wall or the floor, or set them moving
+        // into one: each pass ends with every fruit back inside, so the last leaves none outside.
+        for (std::size_t i = 0; i < fruits.size(); ++i) {
+            if (clear_of_walls(fruits[i], outlines.reach(fruits[i], i))) continue;
+            keep_in_walls(fruits[i], outlines.of(fruits[i], i), kWidth, kDepth);
+        }
+    }
+
+    carried.pairs.clear();
+    for (std::size_t k = 0; k < near.size(); ++k) {
+        if (held[k].normal > 0)
+            carried.pairs.push_back({near[k].first, near[k].second, held[k].normal, held[k].tangent});
     }
 
     if (!pairs.empty()) {
@@ -188,8 +267,25 @@ void Game::step(std::vector<Cue>& cues) {
         }
         std::vector<Fruit> kept;
         kept.reserve(fruits.size() - 2 * pairs.size() + made.size());
+        // The fruits that stay move down the list; what they carry follows them, what the merged
+        // ones carried goes with them.
+        std::vector<std::size_t> moved_to(fruits.size(), 0);
         for (std::size_t i = 0; i < fruits.size(); ++i) {
-            if (!merging[i]) kept.push_back(std::move(fruits[i]));
+            if (merging[i]) continue;
+            moved_to[i] = kept.size();
+            kept.push_back(std::move(fruits[i]));
+        }
+        std::erase_if(carried.pairs, [&](const CarriedPair& pair) { return merging[pair.i] || merging[pair.j]; });
+        for (CarriedPair& pair : carried.pairs) {
+            pair.i = moved_to[pair.i];
+            pair.j = moved_to[pair.j];
+        }
+        // A fruit made by a merge is bigger than either of the two, and where they lay against a
+        // wall or on the floor it would reach through it: it starts inside, like every other fruit.
+        for (Fruit& fruit : made) {
+            std::vector<Vec2> points;
+            if (fruit.kind < shapes.size()) collision::world_points(shapes[fruit.kind], fruit, points);
+            keep_in_walls(fruit, points, kWidth, kDepth);
         }
         kept.insert(kept.end(), made.begin(), made.end());
         fruits = std::move(kept);

@@ -30,6 +30,9 @@ inline constexpr double kBroadPhase = 1.42;
 // the wall, bounces it; returns the largest approach speed of those bounces, 0 for none. `points`
 // empty: the fruit is a circle.
 double collide_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height);
+// The same without the floor's drag on the sideways motion and spin, which a fruit feels once a
+// step: what holds a fruit in the jar again after the contacts between fruits moved it.
+double keep_in_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height);
 
 // Whether fruits `a` and `b` touch, and how; neither changes.
 std::optional<Contact> contact(const Fruit& a, const Fruit& b, std::span<const Vec2> points_a,
@@ -62,6 +65,24 @@ void edge_normals(std::span<const Vec2> points, std::vector<Vec2>& normals, std:
 // Pushes the two apart and, when they approach, applies the normal and friction impulses; returns
 // the speed of approach along the normal, 0 when they separate.
 double resolve_contact(Fruit& a, Fruit& b, const Contact& contact);
+
+// What a touching pair of fruits pushes each other with over a step: the normal and friction
+// impulses so far, and the speed its hit is to part at. A pile lies still only when each contact
+// bears the weight above it; found afresh in every step, six passes carry that weight only a few
+// fruits down from the top, and the pile jitters. Carried from step to step, the impulses start
+// where the last step ended.
+struct CarriedImpulse {
+    double normal = 0;
+    double tangent = 0;
+    double bounce = 0;
+    // Whether the pair was met in this step yet: the first meeting fixes its bounce.
+    bool seen = false;
+};
+
+// `resolve_contact` with impulses that add up over the passes of a step, the normal one never
+// pulling and the friction within 0.35 of it: `warm` first applies what the pair carried in from
+// the last step. Returns the speed of approach along the normal as the pair came, 0 when parting.
+double press_contact(Fruit& a, Fruit& b, const Contact& contact, CarriedImpulse& carried, bool warm);
 
 namespace collision {
 
