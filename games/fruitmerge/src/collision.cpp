@@ -95,11 +95,16 @@ struct AxisSearch {
     // The overlap found on some axis of the test beforehand: an axis whose overlap surely exceeds
     // it is not the first with the least overlap, whatever comes before it.
     double bound = std::numeric_limits<double>::infinity();
+    // How far apart the shapes lie along the axis that separated them.
+    double gap = 0;
 
     // False when the unit axis `u` separates the shapes, given their extents along it.
     bool test(Vec2 u, Interval ia, Interval ib) {
         const double overlap_here = lesser(ia.max, ib.max) - greater(ia.min, ib.min);
-        if (overlap_here <= 0) return false;
+        if (overlap_here <= 0) {
+            gap = -overlap_here;
+            return false;
+        }
         // The first of equal overlaps wins; a NaN neither separates nor wins.
         if (overlap_here < overlap) {
             overlap = overlap_here;
@@ -110,6 +115,15 @@ struct AxisSearch {
 
     bool test_axis(Vec2 raw) {
         const Vec2 u = unit(raw);
+        // Each outline covers a disc about its centre (a circle is one): when even those overlap by
+        // as much as the best so far, the axis neither separates nor wins.
+        const double inner_a = outline_a.points.empty() ? radius_of(a.kind) : outline_a.inner;
+        const double inner_b = outline_b.points.empty() ? radius_of(b.kind) : outline_b.inner;
+        if (inner_a > 0 && inner_b > 0) {
+            const double at_a = dot(u, a.p), at_b = dot(u, b.p);
+            const double at_least = lesser(at_a + inner_a, at_b + inner_b) - greater(at_a - inner_a, at_b - inner_b);
+            if (at_least > 0 && at_least >= overlap) return true;
+        }
         return test(u, project(a, outline_a.points, u), project(b, outline_b.points, u));
     }
 
@@ -370,8 +384,9 @@ std::optional<Contact> contact(const Fruit& a, const Fruit& b, std::span<const V
     std::vector<double> low_a, high_a, low_b, high_b;
     edge_normals(points_a, normals_a, low_a, high_a);
     edge_normals(points_b, normals_b, low_b, high_b);
-    return outline_contact(a, b, Outline{points_a, normals_a, low_a, high_a, {}},
-                           Outline{points_b, normals_b, low_b, high_b, {}});
+    Outline outline_a{points_a, normals_a, low_a, high_a};
+    Outline outline_b{points_b, normals_b, low_b, high_b};
+    return outline_contact(a, b, outline_a, outline_b);
 }
 
 std::optional<Contact> outline_contact(const Fruit& a, const Fruit& b, const Outline& outline_a,
@@ -399,6 +414,78 @@ std::optional<Contact> outline_contact(const Fruit& a, const Fruit& b, const Out
     }
     if (!points_b.empty() && !search.test_axis(minus(nearest_point(points_b, a.p), a.p))) return std::nullopt;
     if (!points_a.empty() && !search.test_axis(minus(nearest_point(points_a, b.p), b.p))) return std::nullopt;
+    Vec2 n = search.axis;
+    if (dot(delta, n) < 0) n = scaled(n, -1);
+    Vec2 from_a = points_a.empty() ? Vec2{a.p.x + ra * n.x, a.p.y + ra * n.y} : support(points_a, n);
+    Vec2 from_b = points_b.empty() ? Vec2{b.p.x - rb * n.x, b.p.y - rb * n.y} : support(points_b, scaled(n, -1));
+    return Contact{n, search.overlap, {(from_a.x + from_b.x) / 2, (from_a.y + from_b.y) / 2}};
+}
+
+std::size_t pair_extents_size(const Outline& outline_a, const Outline& outline_b) {
+    return 2 * (outline_a.normals.size() + outline_b.normals.size());
+}
+
+void pair_extents(const Fruit& a, const Fruit& b, const Outline& outline_a, const Outline& outline_b,
+                  std::span<double> out) {
+    std::size_t at = 0;
+    auto extents = [&](const Outline& own, const Fruit& other_fruit, const Outline& other) {
+        for (Vec2 u : own.normals) {
+            Interval extent;
+            if (other.offsets.empty()) {
+                const double r = radius_of(other_fruit.kind);
+                extent = {-r, r};
+            } else {
+                for (Vec2 q : other.offsets) {
+                    const double d = dot(u, q);
+                    if (d < extent.min) extent.min = d;
+                    if (d > extent.max) extent.max = d;
+                }
+            }
+            out[at++] = extent.min;
+            out[at++] = extent.max;
+        }
+    };
+    extents(outline_a, b, outline_b);
+    extents(outline_b, a, outline_a);
+}
+
+std::optional<Contact> pair_contact(const Fruit& a, const Fruit& b, const Outline& outline_a, const Outline& outline_b,
+                                    std::span<const double> extents, double& gap) {
+    gap = 0;
+    const std::span<const Vec2> points_a = outline_a.points;
+    const std::span<const Vec2> points_b = outline_b.points;
+    const Vec2 delta = minus(b.p, a.p);
+    const double distance = std::sqrt(delta.x * delta.x + delta.y * delta.y);
+    const double ra = radius_of(a.kind);
+    const double rb = radius_of(b.kind);
+    if (distance > kBroadPhase * (ra + rb)) return std::nullopt;
+    if (points_a.empty() && points_b.empty()) {
+        double overlap = ra + rb - distance;
+        if (!(overlap > 0)) return std::nullopt;
+        Vec2 n = distance > 1e-6 ? scaled(delta, 1 / distance) : Vec2{1, 0};
+        return Contact{n, overlap, {a.p.x + ra * n.x, a.p.y + ra * n.y}};
+    }
+    AxisSearch search{a, b, outline_a, outline_b};
+    std::size_t at = 0;
+    // Each edge normal of `own`, with its own extent and the other's from the figures.
+    auto edges = [&](const Outline& own, const Fruit& own_fruit, const Fruit& other_fruit, bool own_is_a) {
+        for (std::size_t k = 0; k < own.normals.size(); ++k) {
+            const Vec2 u = own.normals[k];
+            const double mine_at = dot(u, own_fruit.p), theirs_at = dot(u, other_fruit.p);
+            const Interval mine{mine_at + own.low[k], mine_at + own.high[k]};
+            const Interval theirs{theirs_at + extents[at], theirs_at + extents[at + 1]};
+            at += 2;
+            if (!(own_is_a ? search.test(u, mine, theirs) : search.test(u, theirs, mine))) return false;
+        }
+        return true;
+    };
+    const bool touching = edges(outline_a, a, b, true) && edges(outline_b, b, a, false) &&
+                          (points_b.empty() || search.test_axis(minus(nearest_point(points_b, a.p), a.p))) &&
+                          (points_a.empty() || search.test_axis(minus(nearest_point(points_a, b.p), b.p)));
+    if (!touching) {
+        gap = search.gap;
+        return std::nullopt;
+    }
     Vec2 n = search.axis;
     if (dot(delta, n) < 0) n = scaled(n, -1);
     Vec2 from_a = points_a.empty() ? Vec2{a.p.x + ra * n.x, a.p.y + ra * n.y} : support(points_a, n);

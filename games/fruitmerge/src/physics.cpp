@@ -27,7 +27,12 @@ constexpr std::size_t kContactPasses = 6;
 // when the centre moved: the same sums `collision::world_points` makes, without the trigonometry.
 class PlacedOutlines {
 public:
-    PlacedOutlines(const Shapes& shapes, std::size_t count) : shapes_(shapes), cache_(count) {}
+    // The entries' room is kept from step to step (a step would otherwise allocate five lists per
+    // fruit); what they hold is worked out again in every step.
+    PlacedOutlines(const Shapes& shapes, std::size_t count) : shapes_(shapes), cache_(room()) {
+        if (cache_.size() < count) cache_.resize(count);
+        for (Entry& entry : cache_) entry.turned = false;
+    }
 
     std::span<const Vec2> of(const Fruit& fruit, std::size_t index) {
         if (fruit.kind >= shapes_.size() || shapes_[fruit.kind].empty()) return {};
@@ -71,7 +76,9 @@ public:
         std::span<const Vec2> points = of(fruit, index);
         if (points.empty()) return {};
         const Entry& entry = cache_[index];
-        return {points, entry.normals, entry.low, entry.high, fruit.p, entry.inner, entry.reach * (1 + 1e-9) + 1e-9};
+        return {
+            points,       entry.normals, entry.low, entry.high, fruit.p, entry.inner, entry.reach * (1 + 1e-9) + 1e-9,
+            entry.offsets};
     }
 
     // How far the fruit's outline reaches from its centre (its radius for a circle), a little
@@ -96,8 +103,12 @@ private:
         bool turned = false;
         bool placed = false;
     };
+    static std::vector<Entry>& room() {
+        thread_local std::vector<Entry> entries;
+        return entries;
+    }
     const Shapes& shapes_;
-    std::vector<Entry> cache_;
+    std::vector<Entry>& cache_;
 };
 
 bool at_rest(const Fruit& fruit) {
@@ -142,6 +153,9 @@ bool clear_of_walls(const Fruit& fruit, double reach) {
     const double margin = reach + 1;
     return fruit.p.x > margin && fruit.p.x < kWidth - margin && fruit.p.y < kDepth - margin;
 }
+
+// How far a fruit moved from `then` to `now`.
+Vec2 moved_by(Vec2 now, Vec2 then) { return {now.x - then.x, now.y - then.y}; }
 
 bool mergeable(const Fruit& a, const Fruit& b) {
     return a.kind == b.kind && a.merge_age >= kMergeWait && b.merge_age >= kMergeWait;
@@ -192,6 +206,19 @@ void Game::step(std::vector<Cue>& cues) {
         }
     }
 
+    // What each near pair's contact test found in this step: its contact once the two touch (the
+    // passes then follow it as the fruits move, as a reference engine keeps a step's contacts), or
+    // how far apart an axis found them and where they were then.
+    struct Geometry {
+        bool touching = false;
+        Contact contact{};
+        double gap = 0;
+        Vec2 a{};
+        Vec2 b{};
+        std::vector<double> extents;
+    };
+    std::vector<Geometry> geometry(near.size());
+
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
     std::vector<bool> merging(fruits.size(), false);
     for (std::size_t pass = 0; pass < kContactPasses; ++pass) {
@@ -199,16 +226,42 @@ void Game::step(std::vector<Cue>& cues) {
             const auto [i, j] = near[k];
             Fruit& a = fruits[i];
             Fruit& b = fruits[j];
-            const double reach = kBroadPhase * (radii[i] + radii[j]);
-            const double dx = b.p.x - a.p.x, dy = b.p.y - a.p.y;
-            // A cheap reject well clear of the bound; the exact distance decides near it.
-            if (dx * dx + dy * dy > reach * reach * 1.0001) continue;
-            // Outlines that cannot reach each other need no separating-axis test to say so (the
-            // contact test itself applies the exact bound of the centres' distance).
-            const double apart = outlines.reach(a, i) + outlines.reach(b, j);
-            if (dx * dx + dy * dy > apart * apart * 1.0001) continue;
-            std::optional<Contact> touch = outline_contact(a, b, outlines.outline(a, i), outlines.outline(b, j));
-            if (!touch) continue;
+            std::optional<Contact> touch;
+            Geometry& found = geometry[k];
+            if (found.touching) {
+                // Found touching in an earlier pass: the same contact, followed as the two moved
+                // since (they only move within the passes, never turn).
+                const Vec2 da = moved_by(a.p, found.a), db = moved_by(b.p, found.b);
+                const Vec2 n = found.contact.normal;
+                const double depth = found.contact.depth - (n.x * (db.x - da.x) + n.y * (db.y - da.y));
+                if (!(depth > 0)) continue;
+                touch = Contact{
+                    n, depth, {found.contact.point.x + (da.x + db.x) / 2, found.contact.point.y + (da.y + db.y) / 2}};
+            } else {
+                const double reach = kBroadPhase * (radii[i] + radii[j]);
+                const double dx = b.p.x - a.p.x, dy = b.p.y - a.p.y;
+                // A cheap reject well clear of the bound; the exact distance decides near it.
+                if (dx * dx + dy * dy > reach * reach * 1.0001) continue;
+                // Outlines that cannot reach each other need no separating-axis test to say so (the
+                // contact test itself applies the exact bound of the centres' distance).
+                const double apart = outlines.reach(a, i) + outlines.reach(b, j);
+                if (dx * dx + dy * dy > apart * apart * 1.0001) continue;
+                // Apart by more than the two have moved since: the axis that parted them still does.
+                if (found.gap > 0 &&
+                    Vec2::distance(a.p, found.a) + Vec2::distance(b.p, found.b) < found.gap * (1 - 1e-9)) {
+                    continue;
+                }
+                const Outline outline_a = outlines.outline(a, i), outline_b = outlines.outline(b, j);
+                std::vector<double>& extents = found.extents;
+                extents.resize(pair_extents_size(outline_a, outline_b));
+                pair_extents(a, b, outline_a, outline_b, extents);
+                touch = pair_contact(a, b, outline_a, outline_b, extents, found.gap);
+                found.a = a.p;
+                found.b = b.p;
+                if (!touch) continue;
+                found.touching = true;
+                found.contact = *touch;
+            }
             if (mergeable(a, b)) {
                 if (!merging[i] && !merging[j]) {
                     merging[i] = merging[j] = true;

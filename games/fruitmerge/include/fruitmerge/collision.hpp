@@ -53,9 +53,24 @@ struct Outline {
     double inner = 0;
     // A radius about `origin` the outline surely stays within (infinite: none known).
     double outer = std::numeric_limits<double>::infinity();
+    // The points about `origin`, unmoved: what `pair_extents` projects.
+    std::span<const Vec2> offsets{};
 };
 std::optional<Contact> outline_contact(const Fruit& a, const Fruit& b, const Outline& outline_a,
                                        const Outline& outline_b);
+
+// Within one step's contact passes the fruits only move, never turn, so a pair's outlines keep their
+// extents along every edge normal of either. `pair_extents` writes them once: for each normal of
+// `a`, the extent of `b` about its centre (low, high), then for each normal of `b` that of `a`; a
+// circle's is its radius either way. `pair_contact` is then `outline_contact` from those figures,
+// without projecting the outlines onto the edge normals again. With no contact, `gap` is how far
+// apart an axis found them (0 when unknown): until the two have moved that far between them, they
+// still do not touch.
+std::size_t pair_extents_size(const Outline& outline_a, const Outline& outline_b);
+void pair_extents(const Fruit& a, const Fruit& b, const Outline& outline_a, const Outline& outline_b,
+                  std::span<double> out);
+std::optional<Contact> pair_contact(const Fruit& a, const Fruit& b, const Outline& outline_a, const Outline& outline_b,
+                                    std::span<const double> extents, double& gap);
 
 // The unit normals of a polygon's edges and its extent along each, about the origin; a zero edge
 // has the normal (0, 0).
