@@ -26,6 +26,8 @@ constexpr std::size_t kContactPasses = 6;
 // step, so its turned and scaled points are kept for the step and moved to its centre again only
 // when the centre moved: the same sums `collision::world_points` makes, without the trigonometry.
 class PlacedOutlines {
+    struct Entry;
+
 public:
     // The entries' room is kept from step to step (a step would otherwise allocate five lists per
     // fruit); what they hold is worked out again in every step.
@@ -35,31 +37,9 @@ public:
     }
 
     std::span<const Vec2> of(const Fruit& fruit, std::size_t index) {
-        if (fruit.kind >= shapes_.size() || shapes_[fruit.kind].empty()) return {};
-        Entry& entry = cache_[index];
-        if (!entry.turned || entry.angle != fruit.angle || entry.kind != fruit.kind) {
-            const std::vector<Vec2>& polygon = shapes_[fruit.kind];
-            const double size = SIZES[fruit.kind];
-            const double c = std::cos(fruit.angle), s = std::sin(fruit.angle);
-            entry.offsets.clear();
-            entry.reach = 0;
-            for (Vec2 q : polygon) {
-                entry.offsets.push_back({size * (q.x * c - q.y * s), size * (q.x * s + q.y * c)});
-                entry.reach = std::fmax(entry.reach, entry.offsets.back().length());
-            }
-            edge_normals(entry.offsets, entry.normals, entry.low, entry.high);
-            // The nearest edge line from the centre, when the centre lies inside the outline: a
-            // little short of it, for the rounding of the placed points.
-            entry.inner = std::numeric_limits<double>::infinity();
-            for (std::size_t k = 0; k < entry.normals.size(); ++k) {
-                entry.inner = std::fmin(entry.inner, std::fmin(entry.high[k], -entry.low[k]));
-            }
-            entry.inner = entry.inner > 0 && !entry.normals.empty() ? entry.inner * (1 - 1e-9) - 1e-9 : 0;
-            entry.angle = fruit.angle;
-            entry.kind = fruit.kind;
-            entry.turned = true;
-            entry.placed = false;
-        }
+        Entry* turned = turn(fruit, index);
+        if (turned == nullptr) return {};
+        Entry& entry = *turned;
         if (!entry.placed || entry.p != fruit.p) {
             entry.points.resize(entry.offsets.size());
             for (std::size_t k = 0; k < entry.offsets.size(); ++k) {
@@ -69,6 +49,37 @@ public:
             entry.placed = true;
         }
         return entry.points;
+    }
+
+    // The fruit's outline turned and scaled about its centre, not yet placed; none for a circle.
+    Entry* turn(const Fruit& fruit, std::size_t index) {
+        if (fruit.kind >= shapes_.size() || shapes_[fruit.kind].empty()) return nullptr;
+        Entry& entry = cache_[index];
+        if (!entry.turned || entry.angle != fruit.angle || entry.kind != fruit.kind) {
+            const std::vector<Vec2>& polygon = shapes_[fruit.kind];
+            const double size = SIZES[fruit.kind];
+            const double c = std::cos(fruit.angle), s = std::sin(fruit.angle);
+            entry.offsets.clear();
+            entry.reach = 0;
+            for (Vec2 q : polygon) {
+                entry.offsets.push_back({size * (q.x * c - q.y * s), size * (q.x * s + q.y * c)});
+                const Vec2 placed = entry.offsets.back();
+                entry.reach = std::max(entry.reach, std::sqrt(placed.x * placed.x + placed.y * placed.y));
+            }
+            edge_normals(entry.offsets, entry.normals, entry.low, entry.high);
+            // The nearest edge line from the centre, when the centre lies inside the outline: a
+            // little short of it, for the rounding of the placed points.
+            entry.inner = std::numeric_limits<double>::infinity();
+            for (std::size_t k = 0; k < entry.normals.size(); ++k) {
+                entry.inner = std::min(entry.inner, std::min(entry.high[k], -entry.low[k]));
+            }
+            entry.inner = entry.inner > 0 && !entry.normals.empty() ? entry.inner * (1 - 1e-9) - 1e-9 : 0;
+            entry.angle = fruit.angle;
+            entry.kind = fruit.kind;
+            entry.turned = true;
+            entry.placed = false;
+        }
+        return &entry;
     }
 
     // The placed outline with its edge normals, for the contact test.
@@ -84,8 +95,9 @@ public:
     // How far the fruit's outline reaches from its centre (its radius for a circle), a little
     // generously: two fruits further apart than their reaches together cannot touch.
     double reach(const Fruit& fruit, std::size_t index) {
-        if (of(fruit, index).empty()) return radius_of(fruit.kind);
-        return cache_[index].reach * (1 + 1e-9) + 1e-9;
+        const Entry* entry = turn(fruit, index);
+        if (entry == nullptr || entry->offsets.empty()) return radius_of(fruit.kind);
+        return entry->reach * (1 + 1e-9) + 1e-9;
     }
 
 private:
@@ -211,6 +223,7 @@ void Game::step(std::vector<Cue>& cues) {
     // how far apart an axis found them and where they were then.
     struct Geometry {
         bool touching = false;
+        bool measured = false;
         Contact contact{};
         double gap = 0;
         Vec2 a{};
@@ -247,14 +260,19 @@ void Game::step(std::vector<Cue>& cues) {
                 const double apart = outlines.reach(a, i) + outlines.reach(b, j);
                 if (dx * dx + dy * dy > apart * apart * 1.0001) continue;
                 // Apart by more than the two have moved since: the axis that parted them still does.
-                if (found.gap > 0 &&
-                    Vec2::distance(a.p, found.a) + Vec2::distance(b.p, found.b) < found.gap * (1 - 1e-9)) {
-                    continue;
+                if (found.gap > 0) {
+                    const Vec2 da = moved_by(a.p, found.a), db = moved_by(b.p, found.b);
+                    const double moved = std::sqrt(da.x * da.x + da.y * da.y) + std::sqrt(db.x * db.x + db.y * db.y);
+                    if (moved < found.gap * (1 - 1e-9)) continue;
                 }
                 const Outline outline_a = outlines.outline(a, i), outline_b = outlines.outline(b, j);
+                // The outlines do not turn within the passes: their extents hold for the step.
                 std::vector<double>& extents = found.extents;
-                extents.resize(pair_extents_size(outline_a, outline_b));
-                pair_extents(a, b, outline_a, outline_b, extents);
+                if (!found.measured) {
+                    extents.resize(pair_extents_size(outline_a, outline_b));
+                    pair_extents(a, b, outline_a, outline_b, extents);
+                    found.measured = true;
+                }
                 touch = pair_contact(a, b, outline_a, outline_b, extents, found.gap);
                 found.a = a.p;
                 found.b = b.p;
