@@ -1,6 +1,7 @@
 #include "fruitmerge/collision.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -10,9 +11,18 @@ namespace {
 
 constexpr double kSupportTolerance = 0.8;
 constexpr double kRestitution = 1.06;
+// An approach slower than two steps of gravity is a fruit lying on another or on the floor, not a
+// hit: it gets no bounce. Bounced, a resting fruit would leave its support at 6 % of what gravity
+// adds every step, half of what the rest test allows, and a pile would never be still.
+constexpr double kRestingApproach = 2 * kGravityStep;
+
+// How much of an approach a contact gives back: 6 % of a hit, nothing of a resting touch.
+double rebound(double approach) { return approach > kRestingApproach ? kRestitution : 1.0; }
 constexpr double kFriction = 0.35;
 constexpr double kSlop = 0.05;
 constexpr double kCorrection = 0.65;
+// How near a wall a fruit's outline counts as lying on it once the contacts have moved the fruit.
+constexpr double kTouching = 0.05;
 
 double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
@@ -85,11 +95,16 @@ struct AxisSearch {
     // The overlap found on some axis of the test beforehand: an axis whose overlap surely exceeds
     // it is not the first with the least overlap, whatever comes before it.
     double bound = std::numeric_limits<double>::infinity();
+    // How far apart the shapes lie along the axis that separated them.
+    double gap = 0;
 
     // False when the unit axis `u` separates the shapes, given their extents along it.
     bool test(Vec2 u, Interval ia, Interval ib) {
         const double overlap_here = lesser(ia.max, ib.max) - greater(ia.min, ib.min);
-        if (overlap_here <= 0) return false;
+        if (overlap_here <= 0) {
+            gap = -overlap_here;
+            return false;
+        }
         // The first of equal overlaps wins; a NaN neither separates nor wins.
         if (overlap_here < overlap) {
             overlap = overlap_here;
@@ -100,6 +115,15 @@ struct AxisSearch {
 
     bool test_axis(Vec2 raw) {
         const Vec2 u = unit(raw);
+        // Each outline covers a disc about its centre (a circle is one): when even those overlap by
+        // as much as the best so far, the axis neither separates nor wins.
+        const double inner_a = outline_a.points.empty() ? radius_of(a.kind) : outline_a.inner;
+        const double inner_b = outline_b.points.empty() ? radius_of(b.kind) : outline_b.inner;
+        if (inner_a > 0 && inner_b > 0) {
+            const double at_a = dot(u, a.p), at_b = dot(u, b.p);
+            const double at_least = lesser(at_a + inner_a, at_b + inner_b) - greater(at_a - inner_a, at_b - inner_b);
+            if (at_least > 0 && at_least >= overlap) return true;
+        }
         return test(u, project(a, outline_a.points, u), project(b, outline_b.points, u));
     }
 
@@ -178,36 +202,165 @@ Vec2 nearest_point(std::span<const Vec2> points, Vec2 to) {
 
 }  // namespace
 
-double collide_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height) {
-    struct Wall {
-        Vec2 n;
-        double offset;
-    };
-    const std::array<Wall, 3> walls = {Wall{{-1, 0}, 0}, Wall{{1, 0}, width}, Wall{{0, 1}, height}};
-    const double r = radius_of(fruit.kind);
+namespace {
+
+struct Wall {
+    Vec2 n;
+    double offset;
+};
+
+std::array<Wall, 3> walls_of(double width, double height) {
+    return {Wall{{-1, 0}, 0}, Wall{{1, 0}, width}, Wall{{0, 1}, height}};
+}
+
+// The points by which an outline bears on a wall: those within the tolerance of the deepest, the
+// circle's deepest point for a circle. At most the outline's own points; `out` is cleared first.
+void bearing_points(const Fruit& fruit, std::span<const Vec2> points, Vec2 n, std::vector<Vec2>& out) {
+    out.clear();
+    if (points.empty()) {
+        const double r = radius_of(fruit.kind);
+        out.push_back({fruit.p.x + r * n.x, fruit.p.y + r * n.y});
+        return;
+    }
+    double deepest = -std::numeric_limits<double>::infinity();
+    for (Vec2 q : points) deepest = greater(deepest, dot(n, q));
+    for (Vec2 q : points) {
+        if (deepest - dot(n, q) < kSupportTolerance) out.push_back(q);
+    }
+}
+
+// How fast the fruit's point at `lever` from its centre moves along `n`.
+double normal_speed(const Fruit& fruit, Vec2 lever, Vec2 n) {
+    return dot(n, Vec2{fruit.v.x - fruit.spin * lever.y, fruit.v.y + fruit.spin * lever.x});
+}
+
+// One wall's response to a fruit already moved out of it: impulses at the two outermost points it
+// bears on (one for a circle or a single point), so that neither is left moving into the wall. An
+// outline lying on a face bears on both ends of it; a single impulse at their middle, off the line
+// through the centre, would turn the fruit on every step and keep it rocking. `target[k]` is how fast
+// point k is to leave the wall (its bounce); neither impulse pulls. Solved exactly: both points
+// pressing, then either alone.
+void bear_on(Fruit& fruit, Vec2 n, std::span<const Vec2> bearing, std::span<const double> target, double m,
+             double inertia) {
+    // The two ends of the bearing points along the wall.
+    const Vec2 t{-n.y, n.x};
+    std::size_t first = 0, last = 0;
+    for (std::size_t k = 1; k < bearing.size(); ++k) {
+        if (dot(t, bearing[k]) < dot(t, bearing[first])) first = k;
+        if (dot(t, bearing[k]) > dot(t, bearing[last])) last = k;
+    }
+    const Vec2 lever1 = minus(bearing[first], fruit.p), lever2 = minus(bearing[last], fruit.p);
+    const double arm1 = cross(lever1, n), arm2 = cross(lever2, n);
+    // How fast each point must stop moving into the wall, and how an impulse at one moves both.
+    const double b1 = normal_speed(fruit, lever1, n) + target[first];
+    const double b2 = normal_speed(fruit, lever2, n) + target[last];
+    const double a11 = 1 / m + arm1 * arm1 / inertia, a22 = 1 / m + arm2 * arm2 / inertia;
+    const double a12 = 1 / m + arm1 * arm2 / inertia;
+    double j1 = 0, j2 = 0;
+    const double det = a11 * a22 - a12 * a12;
+    bool solved = false;
+    if (first != last && det > 1e-12 * a11 * a22) {
+        j1 = (b1 * a22 - b2 * a12) / det;
+        j2 = (b2 * a11 - b1 * a12) / det;
+        solved = j1 >= 0 && j2 >= 0;
+    }
+    if (!solved) {
+        // One point alone: the one whose impulse leaves the other clear, else the one pressing more.
+        const double only1 = std::fmax(b1 / a11, 0.0), only2 = std::fmax(b2 / a22, 0.0);
+        const bool one_clears = b2 - a12 * only1 <= 0;
+        const bool two_clears = b1 - a12 * only2 <= 0;
+        if (first == last || (one_clears && !(two_clears && only2 > only1))) {
+            j1 = only1;
+            j2 = 0;
+        } else if (two_clears) {
+            j1 = 0;
+            j2 = only2;
+        } else {
+            j1 = only1 >= only2 ? only1 : 0;
+            j2 = only1 >= only2 ? 0 : only2;
+        }
+    }
+    const double j = j1 + j2;
+    fruit.v = minus(fruit.v, scaled(n, j / m));
+    fruit.spin = clamp_spin(fruit.spin - (j1 * arm1 + j2 * arm2) / inertia);
+}
+
+// Moves the fruit out of each wall by its deepest point (the whole outline then lies inside, to the
+// rounding of the sums) and answers the wall with impulses at the points bearing on it. Returns the
+// largest approach of the fruit's contact point (the middle of the bearing points) into a wall.
+double hold_in_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height, bool floor_drag,
+                     double touch) {
     const double m = mass_of(fruit.kind);
     const double inertia = inertia_of(fruit.kind);
     double fastest = 0;
-    for (const Wall& wall : walls) {
-        Vec2 c = points.empty() ? Vec2{fruit.p.x + r * wall.n.x, fruit.p.y + r * wall.n.y} : support(points, wall.n);
-        double depth = dot(wall.n, c) - wall.offset;
-        if (!(depth > 0)) continue;
-        fruit.p = minus(fruit.p, scaled(wall.n, depth));
-        Vec2 lever = minus(c, fruit.p);
-        Vec2 u{fruit.v.x - fruit.spin * lever.y, fruit.v.y + fruit.spin * lever.x};
-        double approach = dot(wall.n, u);
-        if (!(approach > 0)) continue;
-        double arm = cross(lever, wall.n);
-        double j = kRestitution * approach / (1 / m + arm * arm / inertia);
-        fruit.v = minus(fruit.v, scaled(wall.n, j / m));
-        fruit.spin = clamp_spin(fruit.spin - j * arm / inertia);
-        if (wall.n.y > 0) {
-            fruit.v.x *= 0.99;
-            fruit.spin *= 0.995;
+    // The points are placed at the centre the fruit had on entry; a push out of a wall moves them
+    // with it.
+    Vec2 shift{};
+    thread_local std::vector<Vec2> moved;
+    thread_local std::vector<Vec2> bearing;
+    std::array<double, 256> targets{};
+    // In a corner the floor's impulse turns the fruit, which may set it moving into the wall again:
+    // the walls are answered again until none acts, a few rounds at most.
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        bool acted = false;
+        for (const Wall& wall : walls_of(width, height)) {
+            if (shift.x != 0 || shift.y != 0) {
+                moved.resize(points.size());
+                for (std::size_t k = 0; k < points.size(); ++k) {
+                    moved[k] = {points[k].x + shift.x, points[k].y + shift.y};
+                }
+                points = moved;
+                shift = {};
+            }
+            bearing_points(fruit, points, wall.n, bearing);
+            double deepest = -std::numeric_limits<double>::infinity();
+            Vec2 middle{};
+            for (Vec2 q : bearing) {
+                deepest = greater(deepest, dot(wall.n, q));
+                middle = {middle.x + q.x, middle.y + q.y};
+            }
+            middle = scaled(middle, 1 / static_cast<double>(bearing.size()));
+            const double depth = deepest - wall.offset;
+            if (!(depth > -touch)) continue;
+            if (depth > 0) {
+                fruit.p = minus(fruit.p, scaled(wall.n, depth));
+                shift = {shift.x - wall.n.x * depth, shift.y - wall.n.y * depth};
+                for (Vec2& q : bearing) q = minus(q, scaled(wall.n, depth));
+                middle = minus(middle, scaled(wall.n, depth));
+                acted = true;
+            }
+            const double approach = normal_speed(fruit, minus(middle, fruit.p), wall.n);
+            const std::size_t count = std::min<std::size_t>(bearing.size(), targets.size());
+            bool pressing = false;
+            for (std::size_t k = 0; k < count; ++k) {
+                const double into = normal_speed(fruit, minus(bearing[k], fruit.p), wall.n);
+                targets[k] = (rebound(into) - 1) * std::fmax(into, 0.0);
+                pressing = pressing || into > 0;
+            }
+            if (!pressing) continue;
+            bear_on(fruit, wall.n, std::span(bearing).first(count), std::span(targets).first(count), m, inertia);
+            acted = true;
+            if (floor_drag && round == 0 && wall.n.y > 0) {
+                fruit.v.x *= 0.99;
+                fruit.spin *= 0.995;
+            }
+            if (round == 0) fastest = std::fmax(fastest, approach);
         }
-        fastest = std::fmax(fastest, approach);
+        if (!acted) break;
     }
     return fastest;
+}
+
+}  // namespace
+
+double collide_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height) {
+    return hold_in_walls(fruit, points, width, height, true, 0);
+}
+
+double keep_in_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height) {
+    // A fruit the previous push left on the wall, or a hair from it, still bears on it.
+    return hold_in_walls(fruit, points, width, height, false, kTouching);
 }
 
 void edge_normals(std::span<const Vec2> points, std::vector<Vec2>& normals, std::vector<double>& low,
@@ -231,8 +384,9 @@ std::optional<Contact> contact(const Fruit& a, const Fruit& b, std::span<const V
     std::vector<double> low_a, high_a, low_b, high_b;
     edge_normals(points_a, normals_a, low_a, high_a);
     edge_normals(points_b, normals_b, low_b, high_b);
-    return outline_contact(a, b, Outline{points_a, normals_a, low_a, high_a, {}},
-                           Outline{points_b, normals_b, low_b, high_b, {}});
+    Outline outline_a{points_a, normals_a, low_a, high_a};
+    Outline outline_b{points_b, normals_b, low_b, high_b};
+    return outline_contact(a, b, outline_a, outline_b);
 }
 
 std::optional<Contact> outline_contact(const Fruit& a, const Fruit& b, const Outline& outline_a,
@@ -240,7 +394,7 @@ std::optional<Contact> outline_contact(const Fruit& a, const Fruit& b, const Out
     const std::span<const Vec2> points_a = outline_a.points;
     const std::span<const Vec2> points_b = outline_b.points;
     const Vec2 delta = minus(b.p, a.p);
-    const double distance = delta.length();
+    const double distance = std::sqrt(delta.x * delta.x + delta.y * delta.y);
     const double ra = radius_of(a.kind);
     const double rb = radius_of(b.kind);
     if (distance > kBroadPhase * (ra + rb)) return std::nullopt;
@@ -267,6 +421,78 @@ std::optional<Contact> outline_contact(const Fruit& a, const Fruit& b, const Out
     return Contact{n, search.overlap, {(from_a.x + from_b.x) / 2, (from_a.y + from_b.y) / 2}};
 }
 
+std::size_t pair_extents_size(const Outline& outline_a, const Outline& outline_b) {
+    return 2 * (outline_a.normals.size() + outline_b.normals.size());
+}
+
+void pair_extents(const Fruit& a, const Fruit& b, const Outline& outline_a, const Outline& outline_b,
+                  std::span<double> out) {
+    std::size_t at = 0;
+    auto extents = [&](const Outline& own, const Fruit& other_fruit, const Outline& other) {
+        for (Vec2 u : own.normals) {
+            Interval extent;
+            if (other.offsets.empty()) {
+                const double r = radius_of(other_fruit.kind);
+                extent = {-r, r};
+            } else {
+                for (Vec2 q : other.offsets) {
+                    const double d = dot(u, q);
+                    if (d < extent.min) extent.min = d;
+                    if (d > extent.max) extent.max = d;
+                }
+            }
+            out[at++] = extent.min;
+            out[at++] = extent.max;
+        }
+    };
+    extents(outline_a, b, outline_b);
+    extents(outline_b, a, outline_a);
+}
+
+std::optional<Contact> pair_contact(const Fruit& a, const Fruit& b, const Outline& outline_a, const Outline& outline_b,
+                                    std::span<const double> extents, double& gap) {
+    gap = 0;
+    const std::span<const Vec2> points_a = outline_a.points;
+    const std::span<const Vec2> points_b = outline_b.points;
+    const Vec2 delta = minus(b.p, a.p);
+    const double distance = std::sqrt(delta.x * delta.x + delta.y * delta.y);
+    const double ra = radius_of(a.kind);
+    const double rb = radius_of(b.kind);
+    if (distance > kBroadPhase * (ra + rb)) return std::nullopt;
+    if (points_a.empty() && points_b.empty()) {
+        double overlap = ra + rb - distance;
+        if (!(overlap > 0)) return std::nullopt;
+        Vec2 n = distance > 1e-6 ? scaled(delta, 1 / distance) : Vec2{1, 0};
+        return Contact{n, overlap, {a.p.x + ra * n.x, a.p.y + ra * n.y}};
+    }
+    AxisSearch search{a, b, outline_a, outline_b};
+    std::size_t at = 0;
+    // Each edge normal of `own`, with its own extent and the other's from the figures.
+    auto edges = [&](const Outline& own, const Fruit& own_fruit, const Fruit& other_fruit, bool own_is_a) {
+        for (std::size_t k = 0; k < own.normals.size(); ++k) {
+            const Vec2 u = own.normals[k];
+            const double mine_at = dot(u, own_fruit.p), theirs_at = dot(u, other_fruit.p);
+            const Interval mine{mine_at + own.low[k], mine_at + own.high[k]};
+            const Interval theirs{theirs_at + extents[at], theirs_at + extents[at + 1]};
+            at += 2;
+            if (!(own_is_a ? search.test(u, mine, theirs) : search.test(u, theirs, mine))) return false;
+        }
+        return true;
+    };
+    const bool touching = edges(outline_a, a, b, true) && edges(outline_b, b, a, false) &&
+                          (points_b.empty() || search.test_axis(minus(nearest_point(points_b, a.p), a.p))) &&
+                          (points_a.empty() || search.test_axis(minus(nearest_point(points_a, b.p), b.p)));
+    if (!touching) {
+        gap = search.gap;
+        return std::nullopt;
+    }
+    Vec2 n = search.axis;
+    if (dot(delta, n) < 0) n = scaled(n, -1);
+    Vec2 from_a = points_a.empty() ? Vec2{a.p.x + ra * n.x, a.p.y + ra * n.y} : support(points_a, n);
+    Vec2 from_b = points_b.empty() ? Vec2{b.p.x - rb * n.x, b.p.y - rb * n.y} : support(points_b, scaled(n, -1));
+    return Contact{n, search.overlap, {(from_a.x + from_b.x) / 2, (from_a.y + from_b.y) / 2}};
+}
+
 double resolve_contact(Fruit& a, Fruit& b, const Contact& contact) {
     const Vec2 n = contact.normal;
     const double ma = mass_of(a.kind), mb = mass_of(b.kind);
@@ -282,7 +508,7 @@ double resolve_contact(Fruit& a, Fruit& b, const Contact& contact) {
     const double approach = dot(w, n);
     if (!(approach < 0)) return 0.0;
     const double an = cross(lever_a, n), bn = cross(lever_b, n);
-    const double jn = -kRestitution * approach / (1 / ma + 1 / mb + an * an / ia + bn * bn / ib);
+    const double jn = -rebound(-approach) * approach / (1 / ma + 1 / mb + an * an / ia + bn * bn / ib);
     const Vec2 t{-n.y, n.x};
     const double at = cross(lever_a, t), bt = cross(lever_b, t);
     double jt = -dot(w, t) / (1 / ma + 1 / mb + at * at / ia + bt * bt / ib);
@@ -293,6 +519,50 @@ double resolve_contact(Fruit& a, Fruit& b, const Contact& contact) {
     a.spin = clamp_spin(a.spin - cross(lever_a, impulse) / ia);
     b.spin = clamp_spin(b.spin + cross(lever_b, impulse) / ib);
     return std::fabs(approach);
+}
+
+double press_contact(Fruit& a, Fruit& b, const Contact& contact, CarriedImpulse& carried, bool warm) {
+    const Vec2 n = contact.normal;
+    const Vec2 t{-n.y, n.x};
+    const double ma = mass_of(a.kind), mb = mass_of(b.kind);
+    const double ia = inertia_of(a.kind), ib = inertia_of(b.kind);
+    const Vec2 lever_a = minus(contact.point, a.p);
+    const Vec2 lever_b = minus(contact.point, b.p);
+    const double push = std::fmax(contact.depth - kSlop, 0) * kCorrection / (1 / ma + 1 / mb);
+    a.p = minus(a.p, scaled(n, push / ma));
+    b.p = Vec2{b.p.x + n.x * push / mb, b.p.y + n.y * push / mb};
+    auto relative = [&] {
+        const Vec2 wa{a.v.x - a.spin * lever_a.y, a.v.y + a.spin * lever_a.x};
+        const Vec2 wb{b.v.x - b.spin * lever_b.y, b.v.y + b.spin * lever_b.x};
+        return minus(wb, wa);
+    };
+    auto apply = [&](Vec2 impulse) {
+        a.v = minus(a.v, scaled(impulse, 1 / ma));
+        b.v = Vec2{b.v.x + impulse.x / mb, b.v.y + impulse.y / mb};
+        a.spin -= cross(lever_a, impulse) / ia;
+        b.spin += cross(lever_b, impulse) / ib;
+    };
+    const double approach = dot(relative(), n);
+    if (!carried.seen) {
+        // A hit gives back 6 % of its approach as it was when the pair first met in this step.
+        carried.bounce = approach < 0 ? (rebound(-approach) - 1) * -approach : 0;
+        carried.seen = true;
+    }
+    if (warm) apply({carried.normal * n.x + carried.tangent * t.x, carried.normal * n.y + carried.tangent * t.y});
+    const double an = cross(lever_a, n), bn = cross(lever_b, n);
+    const double at = cross(lever_a, t), bt = cross(lever_b, t);
+    const double kn = 1 / ma + 1 / mb + an * an / ia + bn * bn / ib;
+    const double kt = 1 / ma + 1 / mb + at * at / ia + bt * bt / ib;
+    const double normal = std::fmax(carried.normal + (carried.bounce - dot(relative(), n)) / kn, 0.0);
+    apply(scaled(n, normal - carried.normal));
+    carried.normal = normal;
+    const double tangent =
+        std::clamp(carried.tangent - dot(relative(), t) / kt, -kFriction * normal, kFriction * normal);
+    apply(scaled(t, tangent - carried.tangent));
+    carried.tangent = tangent;
+    a.spin = clamp_spin(a.spin);
+    b.spin = clamp_spin(b.spin);
+    return approach < 0 ? -approach : 0.0;
 }
 
 namespace collision {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "fruitmerge/collision.hpp"
 #include "qel_spec/assets.hpp"
 
 namespace fruitmerge {
@@ -45,6 +46,30 @@ Game restored(Game game) {
         return burst.kind >= kKinds || !std::isfinite(burst.p.x) || !std::isfinite(burst.p.y) ||
                !std::isfinite(burst.age);
     });
+    // A burst's age, like the other clocks, within what play gives it: one from before it began
+    // would be shown for as long as its age took to reach its end, one beyond its end goes.
+    for (Burst& burst : game.bursts) burst.age = std::clamp(burst.age, 0.0, kBurstLife);
+    // Speeds and spins within what play gives a fruit: the contacts keep a spin within its limit,
+    // and nothing in the jar moves much faster than a fall from the drop height to the floor. A spin
+    // beyond it would turn into no number at the first step and spread to the fruits it touches; a
+    // speed beyond it would fling the fruit out of the jar and end the game.
+    auto tame = [](Fruit& fruit) {
+        fruit.spin = std::clamp(fruit.spin, -kSpinLimit, kSpinLimit);
+        const double speed = fruit.v.length();
+        if (speed > kFastestFruit) fruit.v = {fruit.v.x / speed * kFastestFruit, fruit.v.y / speed * kFastestFruit};
+    };
+    for (Fruit& fruit : game.fruits) tame(fruit);
+    for (Snapshot& snapshot : game.history) {
+        for (Fruit& fruit : snapshot.fruits) tame(fruit);
+    }
+    return game;
+}
+
+Game resumed(Game game) {
+    game = restored(std::move(game));
+    // The record is stored as play raises it, the game only as the screen leaves or is put away:
+    // after an end in between, the game's own best is older than the record.
+    game.best = std::max(game.best, gamekit::load<std::uint32_t>(kBestKey).value_or(0));
     return game;
 }
 

@@ -26,35 +26,20 @@ constexpr std::size_t kContactPasses = 6;
 // step, so its turned and scaled points are kept for the step and moved to its centre again only
 // when the centre moved: the same sums `collision::world_points` makes, without the trigonometry.
 class PlacedOutlines {
+    struct Entry;
+
 public:
-    PlacedOutlines(const Shapes& shapes, std::size_t count) : shapes_(shapes), cache_(count) {}
+    // The entries' room is kept from step to step (a step would otherwise allocate five lists per
+    // fruit); what they hold is worked out again in every step.
+    PlacedOutlines(const Shapes& shapes, std::size_t count) : shapes_(shapes), cache_(room()) {
+        if (cache_.size() < count) cache_.resize(count);
+        for (Entry& entry : cache_) entry.turned = false;
+    }
 
     std::span<const Vec2> of(const Fruit& fruit, std::size_t index) {
-        if (fruit.kind >= shapes_.size() || shapes_[fruit.kind].empty()) return {};
-        Entry& entry = cache_[index];
-        if (!entry.turned || entry.angle != fruit.angle || entry.kind != fruit.kind) {
-            const std::vector<Vec2>& polygon = shapes_[fruit.kind];
-            const double size = SIZES[fruit.kind];
-            const double c = std::cos(fruit.angle), s = std::sin(fruit.angle);
-            entry.offsets.clear();
-            entry.reach = 0;
-            for (Vec2 q : polygon) {
-                entry.offsets.push_back({size * (q.x * c - q.y * s), size * (q.x * s + q.y * c)});
-                entry.reach = std::fmax(entry.reach, entry.offsets.back().length());
-            }
-            edge_normals(entry.offsets, entry.normals, entry.low, entry.high);
-            // The nearest edge line from the centre, when the centre lies inside the outline: a
-            // little short of it, for the rounding of the placed points.
-            entry.inner = std::numeric_limits<double>::infinity();
-            for (std::size_t k = 0; k < entry.normals.size(); ++k) {
-                entry.inner = std::fmin(entry.inner, std::fmin(entry.high[k], -entry.low[k]));
-            }
-            entry.inner = entry.inner > 0 && !entry.normals.empty() ? entry.inner * (1 - 1e-9) - 1e-9 : 0;
-            entry.angle = fruit.angle;
-            entry.kind = fruit.kind;
-            entry.turned = true;
-            entry.placed = false;
-        }
+        Entry* turned = turn(fruit, index);
+        if (turned == nullptr) return {};
+        Entry& entry = *turned;
         if (!entry.placed || entry.p != fruit.p) {
             entry.points.resize(entry.offsets.size());
             for (std::size_t k = 0; k < entry.offsets.size(); ++k) {
@@ -66,19 +51,53 @@ public:
         return entry.points;
     }
 
+    // The fruit's outline turned and scaled about its centre, not yet placed; none for a circle.
+    Entry* turn(const Fruit& fruit, std::size_t index) {
+        if (fruit.kind >= shapes_.size() || shapes_[fruit.kind].empty()) return nullptr;
+        Entry& entry = cache_[index];
+        if (!entry.turned || entry.angle != fruit.angle || entry.kind != fruit.kind) {
+            const std::vector<Vec2>& polygon = shapes_[fruit.kind];
+            const double size = SIZES[fruit.kind];
+            const double c = std::cos(fruit.angle), s = std::sin(fruit.angle);
+            entry.offsets.clear();
+            entry.reach = 0;
+            for (Vec2 q : polygon) {
+                entry.offsets.push_back({size * (q.x * c - q.y * s), size * (q.x * s + q.y * c)});
+                const Vec2 placed = entry.offsets.back();
+                entry.reach = std::max(entry.reach, std::sqrt(placed.x * placed.x + placed.y * placed.y));
+            }
+            edge_normals(entry.offsets, entry.normals, entry.low, entry.high);
+            // The nearest edge line from the centre, when the centre lies inside the outline: a
+            // little short of it, for the rounding of the placed points.
+            entry.inner = std::numeric_limits<double>::infinity();
+            for (std::size_t k = 0; k < entry.normals.size(); ++k) {
+                entry.inner = std::min(entry.inner, std::min(entry.high[k], -entry.low[k]));
+            }
+            entry.inner = entry.inner > 0 && !entry.normals.empty() ? entry.inner * (1 - 1e-9) - 1e-9 : 0;
+            entry.angle = fruit.angle;
+            entry.kind = fruit.kind;
+            entry.turned = true;
+            entry.placed = false;
+        }
+        return &entry;
+    }
+
     // The placed outline with its edge normals, for the contact test.
     Outline outline(const Fruit& fruit, std::size_t index) {
         std::span<const Vec2> points = of(fruit, index);
         if (points.empty()) return {};
         const Entry& entry = cache_[index];
-        return {points, entry.normals, entry.low, entry.high, fruit.p, entry.inner, entry.reach * (1 + 1e-9) + 1e-9};
+        return {
+            points,       entry.normals, entry.low, entry.high, fruit.p, entry.inner, entry.reach * (1 + 1e-9) + 1e-9,
+            entry.offsets};
     }
 
     // How far the fruit's outline reaches from its centre (its radius for a circle), a little
     // generously: two fruits further apart than their reaches together cannot touch.
     double reach(const Fruit& fruit, std::size_t index) {
-        if (of(fruit, index).empty()) return radius_of(fruit.kind);
-        return cache_[index].reach * (1 + 1e-9) + 1e-9;
+        const Entry* entry = turn(fruit, index);
+        if (entry == nullptr || entry->offsets.empty()) return radius_of(fruit.kind);
+        return entry->reach * (1 + 1e-9) + 1e-9;
     }
 
 private:
@@ -96,14 +115,59 @@ private:
         bool turned = false;
         bool placed = false;
     };
+    static std::vector<Entry>& room() {
+        thread_local std::vector<Entry> entries;
+        return entries;
+    }
     const Shapes& shapes_;
-    std::vector<Entry> cache_;
+    std::vector<Entry>& cache_;
 };
 
 bool at_rest(const Fruit& fruit) {
     return fruit.age > 1 && fruit.overflow == 0 && fruit.merge_age > 0.15 &&
            fruit.v.length() + std::fabs(fruit.spin) * radius_of(fruit.kind) < 1;
 }
+
+// Every pair i < j whose centres lie within the broad-phase distance (with the passes' own margin
+// for rounding), in the order i ascending, then j.
+std::vector<std::pair<std::size_t, std::size_t>> near_pairs(const std::vector<Fruit>& fruits,
+                                                            const std::vector<double>& radii) {
+    std::vector<std::size_t> order(fruits.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // NaN centres sort last and meet nothing, as the distance test would have it.
+    auto x_of = [&](std::size_t i) {
+        const double x = fruits[i].p.x;
+        return std::isnan(x) ? std::numeric_limits<double>::infinity() : x;
+    };
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return x_of(a) < x_of(b); });
+    const double largest = radii.empty() ? 0 : *std::max_element(radii.begin(), radii.end());
+    std::vector<std::pair<std::size_t, std::size_t>> near;
+    for (std::size_t s = 0; s < order.size(); ++s) {
+        const std::size_t i = order[s];
+        const double xi = x_of(i);
+        const double farthest = kBroadPhase * (radii[i] + largest) * 1.0001;
+        for (std::size_t t = s + 1; t < order.size(); ++t) {
+            const std::size_t j = order[t];
+            if (!(x_of(j) - xi <= farthest)) break;
+            const double reach = kBroadPhase * (radii[i] + radii[j]);
+            const double dx = fruits[j].p.x - fruits[i].p.x, dy = fruits[j].p.y - fruits[i].p.y;
+            if (dx * dx + dy * dy > reach * reach * 1.0001) continue;
+            near.emplace_back(std::min(i, j), std::max(i, j));
+        }
+    }
+    std::sort(near.begin(), near.end());
+    return near;
+}
+
+// Whether the fruit's outline, reaching `reach` from its centre, lies well away from both walls and
+// the floor, so that holding it inside them would do nothing.
+bool clear_of_walls(const Fruit& fruit, double reach) {
+    const double margin = reach + 1;
+    return fruit.p.x > margin && fruit.p.x < kWidth - margin && fruit.p.y < kDepth - margin;
+}
+
+// How far a fruit moved from `then` to `now`.
+Vec2 moved_by(Vec2 now, Vec2 then) { return {now.x - then.x, now.y - then.y}; }
 
 bool mergeable(const Fruit& a, const Fruit& b) {
     return a.kind == b.kind && a.merge_age >= kMergeWait && b.merge_age >= kMergeWait;
@@ -124,19 +188,69 @@ void Game::step(std::vector<Cue>& cues) {
         fruit.angle += fruit.spin * kStep;
         fruit.spin *= kSpinDamping;
         fruit.age += kStep;
+        if (clear_of_walls(fruit, outlines.reach(fruit, i))) continue;
         const double speed = collide_walls(fruit, outlines.of(fruit, i), kWidth, kDepth);
         if (speed > kWallCueSpeed) cues.push_back({kHitCue, speed / 900});
     }
 
-    std::vector<std::pair<std::size_t, std::size_t>> pairs;
-    std::vector<bool> merging(fruits.size(), false);
+    // The pairs near enough to touch during this step's passes: those within the broad-phase
+    // distance as the passes begin, found by sweeping the centres along x and visited in the
+    // passes' own order (i ascending, then j). A pair further apart would have to close more than a
+    // quarter of its size within one step's pushes to touch, and is then met on the next step.
     std::vector<double> radii(fruits.size());
     for (std::size_t i = 0; i < fruits.size(); ++i) radii[i] = radius_of(fruits[i].kind);
+    const std::vector<std::pair<std::size_t, std::size_t>> near = near_pairs(fruits, radii);
+
+    // What each near pair carried in from the last step, applied when the pair is first found
+    // touching; both lists are in the same order.
+    std::vector<CarriedImpulse> held(near.size());
+    std::vector<CarriedPair> pending(near.size());
+    std::vector<bool> warm(near.size(), false);
+    {
+        std::size_t c = 0;
+        const std::vector<CarriedPair>& last = carried.pairs;
+        for (std::size_t k = 0; k < near.size(); ++k) {
+            while (c < last.size() && std::pair(last[c].i, last[c].j) < near[k]) ++c;
+            if (c < last.size() && std::pair(last[c].i, last[c].j) == near[k]) {
+                pending[k] = last[c];
+                warm[k] = true;
+            }
+        }
+    }
+
+    // What each near pair's contact test found in this step: its contact once the two touch (the
+    // passes then follow it as the fruits move, as a reference engine keeps a step's contacts), or
+    // how far apart an axis found them and where they were then.
+    struct Geometry {
+        bool touching = false;
+        bool measured = false;
+        Contact contact{};
+        double gap = 0;
+        Vec2 a{};
+        Vec2 b{};
+        std::vector<double> extents;
+    };
+    std::vector<Geometry> geometry(near.size());
+
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    std::vector<bool> merging(fruits.size(), false);
     for (std::size_t pass = 0; pass < kContactPasses; ++pass) {
-        for (std::size_t i = 0; i < fruits.size(); ++i) {
-            for (std::size_t j = i + 1; j < fruits.size(); ++j) {
-                Fruit& a = fruits[i];
-                Fruit& b = fruits[j];
+        for (std::size_t k = 0; k < near.size(); ++k) {
+            const auto [i, j] = near[k];
+            Fruit& a = fruits[i];
+            Fruit& b = fruits[j];
+            std::optional<Contact> touch;
+            Geometry& found = geometry[k];
+            if (found.touching) {
+                // Found touching in an earlier pass: the same contact, followed as the two moved
+                // since (they only move within the passes, never turn).
+                const Vec2 da = moved_by(a.p, found.a), db = moved_by(b.p, found.b);
+                const Vec2 n = found.contact.normal;
+                const double depth = found.contact.depth - (n.x * (db.x - da.x) + n.y * (db.y - da.y));
+                if (!(depth > 0)) continue;
+                touch = Contact{
+                    n, depth, {found.contact.point.x + (da.x + db.x) / 2, found.contact.point.y + (da.y + db.y) / 2}};
+            } else {
                 const double reach = kBroadPhase * (radii[i] + radii[j]);
                 const double dx = b.p.x - a.p.x, dy = b.p.y - a.p.y;
                 // A cheap reject well clear of the bound; the exact distance decides near it.
@@ -145,19 +259,55 @@ void Game::step(std::vector<Cue>& cues) {
                 // contact test itself applies the exact bound of the centres' distance).
                 const double apart = outlines.reach(a, i) + outlines.reach(b, j);
                 if (dx * dx + dy * dy > apart * apart * 1.0001) continue;
-                std::optional<Contact> touch = outline_contact(a, b, outlines.outline(a, i), outlines.outline(b, j));
-                if (!touch) continue;
-                if (mergeable(a, b)) {
-                    if (!merging[i] && !merging[j]) {
-                        merging[i] = merging[j] = true;
-                        pairs.emplace_back(i, j);
-                    }
-                    continue;
+                // Apart by more than the two have moved since: the axis that parted them still does.
+                if (found.gap > 0) {
+                    const Vec2 da = moved_by(a.p, found.a), db = moved_by(b.p, found.b);
+                    const double moved = std::sqrt(da.x * da.x + da.y * da.y) + std::sqrt(db.x * db.x + db.y * db.y);
+                    if (moved < found.gap * (1 - 1e-9)) continue;
                 }
-                const double speed = resolve_contact(a, b, *touch);
-                if (speed > kFruitCueSpeed && cues.size() < kFruitCuesBelow) cues.push_back({kHitCue, speed / 1200});
+                const Outline outline_a = outlines.outline(a, i), outline_b = outlines.outline(b, j);
+                // The outlines do not turn within the passes: their extents hold for the step.
+                std::vector<double>& extents = found.extents;
+                if (!found.measured) {
+                    extents.resize(pair_extents_size(outline_a, outline_b));
+                    pair_extents(a, b, outline_a, outline_b, extents);
+                    found.measured = true;
+                }
+                touch = pair_contact(a, b, outline_a, outline_b, extents, found.gap);
+                found.a = a.p;
+                found.b = b.p;
+                if (!touch) continue;
+                found.touching = true;
+                found.contact = *touch;
             }
+            if (mergeable(a, b)) {
+                if (!merging[i] && !merging[j]) {
+                    merging[i] = merging[j] = true;
+                    pairs.emplace_back(i, j);
+                }
+                continue;
+            }
+            const bool first_touch = warm[k];
+            if (first_touch) {
+                held[k].normal = pending[k].normal;
+                held[k].tangent = pending[k].tangent;
+                warm[k] = false;
+            }
+            const double speed = press_contact(a, b, *touch, held[k], first_touch);
+            if (speed > kFruitCueSpeed && cues.size() < kFruitCuesBelow) cues.push_back({kHitCue, speed / 1200});
         }
+        // The pushes between fruits may have moved some into a wall or the floor, or set them moving
+        // into one: each pass ends with every fruit back inside, so the last leaves none outside.
+        for (std::size_t i = 0; i < fruits.size(); ++i) {
+            if (clear_of_walls(fruits[i], outlines.reach(fruits[i], i))) continue;
+            keep_in_walls(fruits[i], outlines.of(fruits[i], i), kWidth, kDepth);
+        }
+    }
+
+    carried.pairs.clear();
+    for (std::size_t k = 0; k < near.size(); ++k) {
+        if (held[k].normal > 0)
+            carried.pairs.push_back({near[k].first, near[k].second, held[k].normal, held[k].tangent});
     }
 
     if (!pairs.empty()) {
@@ -188,8 +338,25 @@ void Game::step(std::vector<Cue>& cues) {
         }
         std::vector<Fruit> kept;
         kept.reserve(fruits.size() - 2 * pairs.size() + made.size());
+        // The fruits that stay move down the list; what they carry follows them, what the merged
+        // ones carried goes with them.
+        std::vector<std::size_t> moved_to(fruits.size(), 0);
         for (std::size_t i = 0; i < fruits.size(); ++i) {
-            if (!merging[i]) kept.push_back(std::move(fruits[i]));
+            if (merging[i]) continue;
+            moved_to[i] = kept.size();
+            kept.push_back(std::move(fruits[i]));
+        }
+        std::erase_if(carried.pairs, [&](const CarriedPair& pair) { return merging[pair.i] || merging[pair.j]; });
+        for (CarriedPair& pair : carried.pairs) {
+            pair.i = moved_to[pair.i];
+            pair.j = moved_to[pair.j];
+        }
+        // A fruit made by a merge is bigger than either of the two, and where they lay against a
+        // wall or on the floor it would reach through it: it starts inside, like every other fruit.
+        for (Fruit& fruit : made) {
+            std::vector<Vec2> points;
+            if (fruit.kind < shapes.size()) collision::world_points(shapes[fruit.kind], fruit, points);
+            keep_in_walls(fruit, points, kWidth, kDepth);
         }
         kept.insert(kept.end(), made.begin(), made.end());
         fruits = std::move(kept);

@@ -52,7 +52,7 @@ std::vector<BoardCue> sounds_of(std::span<const Cue> cues) {
 
 Game Screen::to_save(const Game& game) const { return stored_form(game); }
 
-Game Screen::from_save(Game document) const { return restored(std::move(document)); }
+Game Screen::from_save(Game document) const { return resumed(std::move(document)); }
 
 bool Screen::is_valid(const Game& document) const { return document.is_valid(); }
 

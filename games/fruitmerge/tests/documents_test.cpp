@@ -138,6 +138,53 @@ TEST(FruitDocuments, ARestoredGameIsMadePlayable) {
     EXPECT_EQ(restored(*qel_json::read<Game>(kWorkedExample)).accumulator, 0.004);
 }
 
+TEST(FruitDocuments, StoredSpinsSpeedsAndBurstAgesComeBackWithinWhatPlayGives) {
+    struct Case {
+        std::string name;
+        double spin;
+        Vec2 v;
+        double spin_back;
+        Vec2 v_back;
+    };
+    const std::vector<Case> cases = {
+        {"a huge spin", 1e308, {0, 0}, 25, {0, 0}},
+        {"a huge spin the other way", -1e6, {0, 0}, -25, {0, 0}},
+        {"a spin play gives stays", -3.5, {0, 0}, -3.5, {0, 0}},
+        {"a speed near the check's limit", 0, {0, -9999}, 0, {0, -1500}},
+        {"a fast fall stays", 0, {30, 1200}, 0, {30, 1200}},
+    };
+    for (const Case& c : cases) {
+        Game game = *qel_json::read<Game>(kWorkedExample);
+        game.fruits[0].spin = c.spin;
+        game.fruits[0].v = c.v;
+        game.history[0].fruits = game.fruits;
+        ASSERT_TRUE(game.is_valid()) << c.name;
+        Game back = restored(game);
+        EXPECT_EQ(back.fruits[0].spin, c.spin_back) << c.name;
+        EXPECT_NEAR(back.fruits[0].v.x, c.v_back.x, 1e-9) << c.name;
+        EXPECT_NEAR(back.fruits[0].v.y, c.v_back.y, 1e-9) << c.name;
+        EXPECT_EQ(back.history[0].fruits[0].spin, c.spin_back) << c.name;
+        // Played on, the fruit stays a fruit in the jar.
+        for (int s = 0; s < 240; ++s) back.update(kStep);
+        EXPECT_TRUE(std::isfinite(back.fruits[0].p.x) && std::isfinite(back.fruits[0].spin)) << c.name;
+        EXPECT_FALSE(back.finished) << c.name;
+    }
+
+    // Bursts from before their start or long past their end are gone within a burst's life.
+    Game game = *qel_json::read<Game>(kWorkedExample);
+    game.bursts.assign(1000, Burst{{150, 869.5}, 1, -1e308});
+    game.bursts.push_back({{150, 869.5}, 1, 1e308});
+    Game back = restored(game);
+    for (const Burst& burst : back.bursts) {
+        EXPECT_GE(burst.age, 0);
+        EXPECT_LE(burst.age, kBurstLife);
+    }
+    back.update(0.016);
+    EXPECT_EQ(back.bursts.size(), 1000u);
+    for (int frame = 0; frame < 32; ++frame) back.update(0.016);
+    EXPECT_TRUE(back.bursts.empty());
+}
+
 TEST(FruitDocuments, ANonFiniteFloatIsStoredAsNullAndNoLongerReads) {
     Game game = Game::create(3);
     game.elapsed = std::numeric_limits<double>::infinity();

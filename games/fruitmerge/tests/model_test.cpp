@@ -206,10 +206,20 @@ TEST(FruitMerging, TwoOfAKindBecomeTheNextAndScore) {
         EXPECT_EQ(game.bursts[0].kind, c.burst_kind);
         if (c.fruits_after == 1) {
             EXPECT_EQ(game.fruits[0].kind, c.kind + 1);
-            EXPECT_EQ(game.fruits[0].v, (Vec2{0, 91}));
+            // Bigger than the two on the floor, it starts on the floor, not through it: its fall of
+            // 91 units a second is answered by the floor's bounce.
+            EXPECT_EQ(game.fruits[0].v.x, 0);
+            EXPECT_NEAR(game.fruits[0].v.y, -0.06 * 91, 1e-9);
+            EXPECT_LE(game.fruits[0].p.y + radius_of(c.kind + 1), 903);
             EXPECT_EQ(game.fruits[0].merge_age, 0);
         }
     }
+    // Made in the open, a fruit starts falling at 91 units a second.
+    Game game = pair_on_floor(0);
+    for (Fruit& fruit : game.fruits) fruit.p.y = 400;
+    game.update(kStep);
+    ASSERT_EQ(game.fruits.size(), 1u);
+    EXPECT_EQ(game.fruits[0].v, (Vec2{0, 91}));
 }
 
 TEST(FruitMerging, OneMergePerFruitPerStepAndAWaitForNewFruits) {

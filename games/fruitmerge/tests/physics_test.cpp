@@ -121,16 +121,24 @@ std::size_t run_frames(Game& game, double dt, std::size_t steps_wanted) {
 
 TEST(FruitPhysicsProperties, FrameRatesGiveTheSameFruitsAtTheSameStepCount) {
     const Game start = seeded_jar(77, 30);
-    // Frames of 1/30 s hold four steps and frames of 1/144 s less than one: count steps, compare.
-    Game slow = start, fast = start;
-    std::vector<Fruit> at_slow, at_fast;
-    std::size_t slow_steps = 0, fast_steps = 0;
+    // Frames of 1/30 s hold four steps, of 1/60 s two and of 1/144 s less than one: count steps,
+    // compare bit for bit (what the contacts carry from step to step included).
+    Game slow = start;
+    std::size_t slow_steps = 0;
     while (slow_steps < 120) slow_steps += run_frames(slow, 1.0 / 30, 1);
-    while (fast_steps < slow_steps) fast_steps += run_frames(fast, 1.0 / 144, 1);
-    ASSERT_EQ(slow_steps, fast_steps);
-    ASSERT_EQ(slow.fruits.size(), fast.fruits.size());
-    for (std::size_t i = 0; i < slow.fruits.size(); ++i) {
-        EXPECT_EQ(slow.fruits[i], fast.fruits[i]) << i;
+    for (double dt : {1.0 / 60, 1.0 / 144}) {
+        Game other = start;
+        std::size_t steps = 0;
+        while (steps < slow_steps) steps += run_frames(other, dt, 1);
+        ASSERT_EQ(slow_steps, steps) << dt;
+        ASSERT_EQ(slow.fruits.size(), other.fruits.size()) << dt;
+        for (std::size_t i = 0; i < slow.fruits.size(); ++i) {
+            EXPECT_EQ(slow.fruits[i], other.fruits[i]) << dt << " fruit " << i;
+        }
+        ASSERT_EQ(slow.carried.pairs.size(), other.carried.pairs.size()) << dt;
+        for (std::size_t k = 0; k < slow.carried.pairs.size(); ++k) {
+            EXPECT_EQ(slow.carried.pairs[k].normal, other.carried.pairs[k].normal) << dt;
+        }
     }
 }
 

@@ -151,6 +151,30 @@ TEST_F(FruitPage, ASavedGameResumesPausedAndAFinishedOneOnItsCard) {
     EXPECT_EQ(stored_game().difficulty, 1u);
 }
 
+TEST_F(FruitPage, AResumedGameKeepsARecordHigherThanItsOwnBest) {
+    // The record rose in play after the game was last stored (the program then ended abruptly).
+    gamekit::store(kSettingsKey, gamekit::test::kInstructionsSeen);
+    Game game = Game::create(11);
+    game.score = 11;
+    game.best = 27;
+    gamekit::store(kSaveKey, game);
+    store_best(1540);
+    on_fresh_thread([] {
+        Page page;
+        page.close();
+    });
+    EXPECT_EQ(stored_game().best, 1540u);
+    EXPECT_EQ(gamekit::load<std::uint32_t>(kBestKey), 1540u);
+    // A game whose own best is the higher keeps it.
+    game.best = 2000;
+    gamekit::store(kSaveKey, game);
+    on_fresh_thread([] {
+        Page page;
+        page.close();
+    });
+    EXPECT_EQ(stored_game().best, 2000u);
+}
+
 TEST_F(FruitPage, AResetWithThePageOpenKeepsTheGameWithItsScoreAsBest) {
     gamekit::store(kSettingsKey, gamekit::test::kInstructionsSeen);
     Game game = Game::create(11);

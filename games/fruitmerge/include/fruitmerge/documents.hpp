@@ -35,7 +35,16 @@ Game stored_form(const Game& game);
 // leftover frame time within one step and the drop lock within its length (a huge stored value
 // would lock the game for good), and bursts the drawing could not show (a kind beyond the sheet, a
 // number not finite) dropped.
+// Speeds and spins are brought within what play gives (`kFastestFruit`, the spin limit), in the
+// undo states too, and bursts' ages within their life.
 Game restored(Game game);
+// A stored game as the screen resumes it: `restored`, with the higher of its own best and the
+// stored record, which play may have raised after the game was last stored.
+Game resumed(Game game);
+
+// The fastest a fruit moves in play, about the speed of a fall from the drop height to the floor
+// (1330 units a second) with room to spare.
+inline constexpr double kFastestFruit = 1500;
 
 // Stores the best after an update raised it.
 void store_best(std::uint32_t best);

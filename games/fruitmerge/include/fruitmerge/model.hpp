@@ -141,6 +141,21 @@ struct Mapping {
 };
 Mapping mapping_of(double width, double height);
 
+// The impulses with which fruits `i` and `j` (indices into the game's fruits) pressed on each other
+// at the end of the last step, which the next step starts from.
+struct CarriedPair {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    double normal = 0;
+    double tangent = 0;
+};
+// A cache of the physics, neither stored nor compared: a game without it (a loaded one) differs only
+// in needing a few steps more to lie still.
+struct CarriedPairs {
+    std::vector<CarriedPair> pairs;
+    friend bool operator==(const CarriedPairs&, const CarriedPairs&) { return true; }
+};
+
 struct Game {
     Shapes shapes;
     std::vector<Fruit> fruits;
@@ -160,6 +175,8 @@ struct Game {
     double accumulator = 0;
     // Not stored: how long every fruit has been at rest; the physics sleeps from kSleepAfter on.
     double settle = 0;
+    // Not stored: the contacts' impulses of the last step.
+    CarriedPairs carried;
 
     // A fresh game: the queue is the first four draws of the seed (0 counts as 1), each mod 5.
     static Game create(std::uint64_t seed, Shapes shapes = {}, std::uint32_t best = 0);

@@ -1,0 +1,264 @@
+// The jar as a player meets it, with the shipped outlines: after every step every fruit lies inside
+// the floor and both walls and none is left moving into one it lies on; a pile the game can build
+// comes to rest and its physics falls asleep; at rest no energy comes from nowhere.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fruitmerge/collision.hpp"
+#include "fruitmerge/documents.hpp"
+#include "fruitmerge/model.hpp"
+
+namespace fruitmerge {
+namespace {
+
+const Shapes& shipped_outlines() {
+    static const Shapes shapes = [] {
+        std::ifstream file(std::string(QUINDLE_SHIPPED_ASSETS) + "/fruitmerge/colliders.json", std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return read_colliders(text.str()).value_or(Shapes{});
+    }();
+    return shapes;
+}
+
+// Seeded numbers in [0, 1) for the columns and waits of a test game.
+struct Numbers {
+    std::uint64_t state;
+    double next() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) * 0x1p-53;
+    }
+};
+
+// A rounding step at the jar's scale: how far an outline may reach past a wall.
+constexpr double kRounding = 1e-9;
+
+// The fruit's outline as the physics places it: its world points, or none for a circle.
+std::vector<Vec2> outline_of(const Game& game, const Fruit& fruit) {
+    if (fruit.kind < game.shapes.size() && !game.shapes[fruit.kind].empty()) {
+        return collision::world_points(game.shapes[fruit.kind], fruit);
+    }
+    return {};
+}
+
+// How far the fruit reaches into the left wall, the right wall and the floor (negative: clear).
+std::array<double, 3> depths(const Game& game, const Fruit& fruit) {
+    const std::vector<Vec2> points = outline_of(game, fruit);
+    if (points.empty()) {
+        const double r = radius_of(fruit.kind);
+        return {r - fruit.p.x, fruit.p.x + r - kWidth, fruit.p.y + r - kDepth};
+    }
+    std::array<double, 3> deepest{-1e300, -1e300, -1e300};
+    for (Vec2 q : points) {
+        deepest[0] = std::fmax(deepest[0], -q.x);
+        deepest[1] = std::fmax(deepest[1], q.x - kWidth);
+        deepest[2] = std::fmax(deepest[2], q.y - kDepth);
+    }
+    return deepest;
+}
+
+// How fast the points of the outline that touch a wall (lie within `touching` of it) move into it.
+double fastest_into_walls(const Game& game, const Fruit& fruit, double touching) {
+    std::vector<Vec2> points = outline_of(game, fruit);
+    const double r = radius_of(fruit.kind);
+    const std::array<Vec2, 3> normals = {Vec2{-1, 0}, Vec2{1, 0}, Vec2{0, 1}};
+    const std::array<double, 3> offsets = {0, kWidth, kDepth};
+    double fastest = 0;
+    for (std::size_t w = 0; w < 3; ++w) {
+        const Vec2 n = normals[w];
+        std::vector<Vec2> at = points;
+        if (at.empty()) at = {{fruit.p.x + r * n.x, fruit.p.y + r * n.y}};
+        for (Vec2 q : at) {
+            if (n.x * q.x + n.y * q.y - offsets[w] < -touching) continue;
+            const Vec2 lever{q.x - fruit.p.x, q.y - fruit.p.y};
+            const double into = n.x * (fruit.v.x - fruit.spin * lever.y) + n.y * (fruit.v.y + fruit.spin * lever.x);
+            fastest = std::fmax(fastest, into);
+        }
+    }
+    return fastest;
+}
+
+struct Watch {
+    double deepest = -1e300;
+    double centre_out = -1e300;
+    double into = 0;
+    void see(const Game& game) {
+        for (const Fruit& f : game.fruits) {
+            for (double d : depths(game, f)) deepest = std::fmax(deepest, d);
+            centre_out = std::fmax(centre_out, std::fmax(-f.p.x, std::fmax(f.p.x - kWidth, f.p.y - kDepth)));
+            into = std::fmax(into, fastest_into_walls(game, f, 1e-6));
+        }
+    }
+};
+
+// Drops `drops` fruits at seeded columns with seeded pauses; calls `after_step` after every step.
+template <typename F>
+Game play(std::uint64_t seed, int drops, F&& after_step) {
+    Game game = Game::create(seed, shipped_outlines());
+    Numbers numbers{seed * 2654435761ULL + 1};
+    for (int d = 0; d < drops && !game.finished; ++d) {
+        game.aim = numbers.next() * kWidth;
+        game.delay = 0;
+        game.drop();
+        const int wait = 48 + static_cast<int>(numbers.next() * 60);
+        for (int s = 0; s < wait && !game.finished; ++s) {
+            game.update(kStep);
+            after_step(game);
+        }
+    }
+    return game;
+}
+
+// Steps until the physics sleeps; the seconds it took, or infinity after `limit` seconds.
+double time_to_sleep(Game& game, double limit) {
+    for (int s = 0; s < static_cast<int>(limit * 120); ++s) {
+        if (game.asleep()) return s * kStep;
+        game.update(kStep);
+    }
+    return game.asleep() ? limit : std::numeric_limits<double>::infinity();
+}
+
+// After every step of every game: no centre outside, no outline past a wall, none moving into one.
+void expect_inside(const Watch& watch, const std::string& name) {
+    EXPECT_LE(watch.deepest, kRounding) << name;
+    EXPECT_LE(watch.centre_out, 0) << name;
+    // The wall's answer leaves every bearing point still or leaving, to the rounding of the spin's
+    // limit and of the few rounds a corner gets.
+    EXPECT_LE(watch.into, 0.1) << name;
+}
+
+TEST(FruitJar, SeededGamesKeepEveryFruitInsideAfterEveryStep) {
+    for (std::uint64_t seed = 1; seed <= 16; ++seed) {
+        Watch watch;
+        play(seed, 30, [&](const Game& game) { watch.see(game); });
+        expect_inside(watch, "seed " + std::to_string(seed));
+    }
+}
+
+TEST(FruitJar, ALargeFruitDroppedOnASmallOneAgainstAWallPushesNoneOut) {
+    // The small one lies in the corner; the large one comes down on it, pressed to the same wall.
+    struct Case {
+        std::string name;
+        std::uint64_t small, large;
+        double column;
+    };
+    const std::vector<Case> cases = {
+        {"kind 4 on kind 0 at the right wall", 0, 4, kWidth},
+        {"kind 4 on kind 0 at the left wall", 0, 4, 0},
+        {"kind 3 on kind 1 at the right wall", 1, 3, kWidth},
+        {"kind 4 on kind 0 a little off the right wall", 0, 4, kWidth - 80},
+    };
+    for (const Case& c : cases) {
+        Game game = Game::create(5, shipped_outlines());
+        Watch watch;
+        game.next[0] = c.small;
+        game.aim = c.column;
+        game.delay = 0;
+        game.drop();
+        for (int s = 0; s < 120; ++s) game.update(kStep);
+        game.next[0] = c.large;
+        game.aim = c.column;
+        game.delay = 0;
+        game.drop();
+        // Faster than a drop: as if it had fallen from high above the jar.
+        game.fruits.back().v = {c.column > kMiddle ? 300.0 : -300.0, 1300};
+        for (int s = 0; s < 360; ++s) {
+            game.update(kStep);
+            watch.see(game);
+        }
+        expect_inside(watch, c.name);
+    }
+}
+
+TEST(FruitJar, EveryKindAloneFallsAsleepSoonAfterItsDrop) {
+    // Dropped in the middle and against either wall; the rest test needs a second of age, then half
+    // a second at rest.
+    for (std::uint64_t kind = 0; kind < kKinds; ++kind) {
+        for (double column : {kMiddle, 0.0, kWidth}) {
+            Game game = Game::create(1, shipped_outlines());
+            const double r = radius_of(kind);
+            Fruit fruit;
+            fruit.kind = kind;
+            fruit.p = {std::clamp(column, r, kWidth - r), kDropY};
+            fruit.v = {0, kDropSpeed};
+            game.fruits = {fruit};
+            EXPECT_LE(time_to_sleep(game, 20), 4.0) << "kind " << kind << " at " << column;
+        }
+    }
+}
+
+TEST(FruitJar, StacksOfTwoAndThreeFallAsleep) {
+    // Fruits of two kinds (no merge) dropped half a second apart in one column: in the middle they
+    // roll off one another, at a wall they lean on it.
+    for (int count = 2; count <= 3; ++count) {
+        for (std::uint64_t kind = 0; kind < 5; ++kind) {
+            for (double column : {kMiddle, 0.0, kWidth}) {
+                Game game = Game::create(1, shipped_outlines());
+                for (int k = 0; k < count; ++k) {
+                    game.next[0] = (kind + 2 * k) % 5;
+                    game.aim = column;
+                    game.delay = 0;
+                    game.drop();
+                    for (int s = 0; s < 60; ++s) game.update(kStep);
+                }
+                const std::string name =
+                    std::to_string(count) + " from kind " + std::to_string(kind) + " at " + std::to_string(column);
+                ASSERT_EQ(game.fruits.size(), static_cast<std::size_t>(count)) << name;
+                EXPECT_LE(time_to_sleep(game, 20), 8.0) << name;
+                // Asleep, nothing moves; a drop wakes it.
+                const std::vector<Fruit> still = game.fruits;
+                game.update(kStep);
+                EXPECT_EQ(game.fruits, still) << name;
+                game.delay = 0;
+                game.drop();
+                EXPECT_FALSE(game.asleep()) << name;
+            }
+        }
+    }
+}
+
+double kinetic_energy(const Game& game) {
+    double total = 0;
+    for (const Fruit& f : game.fruits) {
+        total += 0.5 * mass_of(f.kind) * (f.v.x * f.v.x + f.v.y * f.v.y) + 0.5 * inertia_of(f.kind) * f.spin * f.spin;
+    }
+    return total;
+}
+
+TEST(FruitJar, AtRestNoEnergyComesFromNowhere) {
+    // Once a stack has first passed the rest test, its motion stays within what the test allows
+    // (every fruit below 1 unit a second) until it sleeps.
+    for (double column : {kMiddle, 0.0}) {
+        Game game = Game::create(1, shipped_outlines());
+        for (std::uint64_t kind : {3, 0, 1}) {
+            game.next[0] = kind;
+            game.aim = column;
+            game.delay = 0;
+            game.drop();
+            for (int s = 0; s < 60; ++s) game.update(kStep);
+        }
+        double allowed = 0;
+        for (const Fruit& f : game.fruits) allowed += 0.5 * mass_of(f.kind);
+        bool resting = false;
+        for (int s = 0; s < 1200 && !game.asleep(); ++s) {
+            game.update(kStep);
+            resting = resting || game.settle > 0;
+            if (resting) {
+                ASSERT_LE(kinetic_energy(game), allowed) << column << " step " << s;
+            }
+        }
+        EXPECT_TRUE(game.asleep()) << column;
+    }
+}
+
+}  // namespace
+}  // namespace fruitmerge
