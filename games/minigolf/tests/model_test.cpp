@@ -286,9 +286,11 @@ TEST(MiniGolfTurns, OrderOfTurnsAndRoundsAndTheLastShot) {
 }
 
 TEST(MiniGolfFrames, FrameRatesGiveTheSameBallAtEqualStepCounts) {
-    // Walls, a post and wind: everything the step does but the turning walls, which follow frames.
-    Course course{
-        .polygons = {box(-2.7, 1.5, -0.5, 1.9)}, .circles = {{{1.2, -1.0}, 0.4}}, .wind = {box(-2.7, -3.5, 2.7, -0.5)}};
+    // Walls, a post, wind and a turning wall: everything the step does.
+    Course course{.polygons = {box(-2.7, 1.5, -0.5, 1.9)},
+                  .circles = {{{1.2, -1.0}, 0.4}},
+                  .wind = {box(-2.7, -3.5, 2.7, -0.5)},
+                  .rotating = {{{0.6, 3.2}, {2.0, 3.2}}}};
     auto run = [&](double dt) {
         Game game = on_course(course);
         EXPECT_TRUE(game.shoot(1.3, 2.9));
