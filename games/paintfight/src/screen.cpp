@@ -48,7 +48,10 @@ gamekit::PartyBadge badge_of(const Game& game, const std::vector<std::size_t>& l
 class PaintFight final : public board_game::BoardGame<ScreenState, Game> {
 public:
     Game to_save(const ScreenState& state) const override { return state.game; }
-    ScreenState from_save(Game game) const override { return open_state(std::move(game)); }
+    ScreenState from_save(Game game) const override {
+        game.admit_stored();
+        return open_state(std::move(game));
+    }
     bool is_valid(const Game& game) const override { return game.is_valid(); }
     std::uint32_t player_count(const ScreenState& state) const override {
         return static_cast<std::uint32_t>(state.game.humans);
