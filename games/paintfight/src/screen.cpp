@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "gamekit/decorate.hpp"
 #include "gamekit/multiplayer.hpp"
 #include "gamekit/texts.hpp"
+#include "paintfight/descriptor.hpp"
 #include "paintfight/documents.hpp"
 #include "paintfight/draw.hpp"
 #include "paintfight/texts.hpp"
@@ -168,6 +170,15 @@ BoxedPiece open_screen(std::uint64_t players) {
         std::make_shared<PaintFight>());
 }
 
-BoxedPiece home_tile() { return gamekit::decorate::picture_canvas("paintfight/tile.png", draw_tile); }
+gamekit::StillTile tile_art() {
+    static const Game snapshot = tile_snapshot();
+    return {.picture = "paintfight/rollers.png",
+            .draw = [](canvas::Painter& painter, const std::optional<Image>&, double width,
+                       double height) { draw_tile_floor(painter, snapshot, width, height); },
+            .over = [](canvas::Painter& painter, const std::optional<Image>& sheet, double width,
+                       double height) { draw_tile_over_floor(painter, snapshot, sheet, width, height); }};
+}
+
+BoxedPiece home_tile() { return gamekit::still_home_tile(descriptor()); }
 
 }  // namespace paintfight
