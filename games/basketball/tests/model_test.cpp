@@ -323,6 +323,38 @@ TEST(Backboard, TheFaceIsMetWhereTheStepsPathCrossesIt) {
     }
 }
 
+// The floor returns 0.61 of the speed coming down and keeps 0.86 along it; a side wall returns 0.7
+// of the speed into it; both from the court's own numbers, gravity taking 75/240 before the move.
+TEST(Bounces, TheFloorAndTheSideWallsReturnTheirShare) {
+    struct Case {
+        const char* name;
+        V3 p, v;
+        V3 after;
+        std::size_t bounces;
+    };
+    const double fall = 30 + 75.0 / 240;
+    const Case cases[] = {
+        {"onto the floor at 30 down", {1, -11.5, 12}, {4, -30, 6}, {4 * 0.86, fall * 0.61, 6 * 0.86}, 1},
+        {"onto the floor at 1 down: damped, no sound",
+         {1, -11.599, 12},
+         {4, -1, 6},
+         {4 * 0.86, (1 + 75.0 / 240) * 0.61, 6 * 0.86},
+         0},
+        {"into the right wall at 30", {5.0, 2, 12}, {30, 0, 0}, {-0.7 * 30, -75.0 / 240, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game game = ready_game();
+        game.balls.push_back(Ball{.p = c.p, .v = c.v});
+        game.step(kStep);
+        ASSERT_EQ(game.balls.size(), 1U);
+        EXPECT_NEAR(game.balls[0].v.x, c.after.x, 1e-9);
+        EXPECT_NEAR(game.balls[0].v.y, c.after.y, 1e-9);
+        EXPECT_NEAR(game.balls[0].v.z, c.after.z, 1e-9);
+        EXPECT_EQ(count_events(game, Event::Kind::Bounce), c.bounces);
+    }
+}
+
 // Whether, within one step, the straight path of b relative to a came within a ball's radius of a's
 // centre while the balls stood apart at both ends: one passed through the other unseen.
 bool passed_through(const V3& a0, const V3& b0, const V3& a1, const V3& b1) {
