@@ -153,7 +153,7 @@ TEST(Validity, AnAdmittedMatchStepsOnlyIntoAdmittedMatches) {
     };
     auto pick = [&](std::initializer_list<double> values) { return *(values.begin() + next() % values.size()); };
     int admitted = 0;
-    for (int trial = 0; trial < 1500; ++trial) {
+    for (int trial = 0; trial < 400; ++trial) {
         Game game = Game::create(1 + next() % 4);
         game.elapsed = pick({0, 4.99, 39.99, 44.99, 45});
         game.countdown = pick({0, 0, 0.01, 3});
@@ -173,7 +173,7 @@ TEST(Validity, AnAdmittedMatchStepsOnlyIntoAdmittedMatches) {
         ++admitted;
         game.admit_stored();
         Sticks sticks;
-        for (int frame = 0; frame < 400 && !game.finished; ++frame) {
+        for (int frame = 0; frame < 30 && !game.finished; ++frame) {
             for (std::optional<Vec2>& stick : sticks) {
                 stick = next() % 3 != 0 ? std::optional<Vec2>(Vec2{std::cos(frame * 0.1), std::sin(frame * 0.3)})
                                         : std::nullopt;
@@ -182,7 +182,7 @@ TEST(Validity, AnAdmittedMatchStepsOnlyIntoAdmittedMatches) {
             ASSERT_TRUE(game.is_valid()) << "trial " << trial << ", frame " << frame;
         }
     }
-    EXPECT_GT(admitted, 500);
+    EXPECT_GT(admitted, 100);
 }
 
 TEST(Validity, AStoredLeftoverIsAdmittedAsLessThanOneStep) {

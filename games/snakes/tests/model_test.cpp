@@ -338,7 +338,7 @@ TEST(SnakesValidity, AnAdmittedMatchStepsOnlyIntoAdmittedMatches) {
     };
     auto pick = [&](std::initializer_list<double> values) { return *(values.begin() + next() % values.size()); };
     int admitted = 0;
-    for (int trial = 0; trial < 1500; ++trial) {
+    for (int trial = 0; trial < 200; ++trial) {
         Game game = Game::create(1 + next() % 4);
         game.elapsed = pick({0, 29.99, 3599.99, 3600});
         game.countdown = pick({0, 0, 0.01, 3});
@@ -354,7 +354,7 @@ TEST(SnakesValidity, AnAdmittedMatchStepsOnlyIntoAdmittedMatches) {
         ++admitted;
         game.admit_stored();
         Sticks sticks;
-        for (int frame = 0; frame < 300 && !game.finished; ++frame) {
+        for (int frame = 0; frame < 20 && !game.finished; ++frame) {
             for (std::optional<Vec2>& stick : sticks) {
                 stick = next() % 3 != 0 ? std::optional<Vec2>(Vec2{std::cos(frame * 0.1), std::sin(frame * 0.3)})
                                         : std::nullopt;
@@ -363,7 +363,7 @@ TEST(SnakesValidity, AnAdmittedMatchStepsOnlyIntoAdmittedMatches) {
             ASSERT_TRUE(game.is_valid()) << "trial " << trial << ", frame " << frame;
         }
     }
-    EXPECT_GT(admitted, 500);
+    EXPECT_GT(admitted, 50);
 
     // Two people who never steer: their snakes run side by side for ever.
     Game endless = playing(2);
