@@ -301,8 +301,12 @@ qel_pieces::BoxedPiece still_tile(std::string_view id, StillTile art) {
                                                                                     double width, double height) {
                const std::size_t form = art.form ? std::min(art.form(), still_forms(art) - 1) : 0;
                const decorate::PictureDraw& live = art.forms.empty() ? art.draw : art.forms[form];
+               auto draw_over = [&] {
+                   if (art.over) art.over(painter, pictures->own_picture(art), width, height);
+               };
                if (!pictures->fonts_are_the_desktops(pictures, form)) {
                    live(painter, pictures->own_picture(art), width, height);
+                   draw_over();
                    return;
                }
                const std::size_t wanted = still_tile_scale_index(qel_core::display_scale());
@@ -318,11 +322,13 @@ qel_pieces::BoxedPiece still_tile(std::string_view id, StillTile art) {
                        return;
                    case StillTileShows::Picture:
                        canvas::draw_image(painter, *shown, {0, 0, width, height});
+                       draw_over();
                        return;
                    case StillTileShows::Drawing:
                        break;
                }
                live(painter, pictures->own_picture(art), width, height);
+               draw_over();
            }))
         .expand(decorate::Axis::Both)
         .boxed();

@@ -274,5 +274,51 @@ TEST(StillTile, ArtOfSeveralFormsShowsTheFormTheSettingAsksFor) {
     });
 }
 
+TEST(StillTile, WhatIsDrawnOverTheArtFollowsItLiveWhetherThePictureOrTheDrawingShows) {
+    qel::testing::TempDir assets;
+    qel::testing::ScopedEnv env;
+    env.set("QEL_ASSET_ROOT", assets.path().string());
+    env.unset("QEL_PIECE_ASSET_ROOT");
+    // No picture for the "plain" art: it is drawn live; the over layer follows it either way.
+    qel_test::on_fresh_thread([&] {
+        (void)test::UiLoop::fresh();
+        testing::Screen screen;
+        qel_reactive::OwnerKey owner = qel_reactive::create_root_owner();
+        qel_reactive::with_owner(owner, [&] {
+            qel_reactive::Signal<int> seconds{45};
+            auto written = [](std::string text) {
+                return [text](canvas::Painter& painter, const std::optional<qel_core::image::Image>&, double, double) {
+                    canvas::CanvasTextStyle own = interface_text(FontWeight::Bold);
+                    own.family = "Atkinson Hyperlegible Next";
+                    canvas::draw_text(painter, text, own, 0, 0);
+                };
+            };
+            StillTile art{.picture = {}, .draw = written("floor")};
+            art.over = [seconds, written](canvas::Painter& painter, const std::optional<qel_core::image::Image>& p,
+                                          double w,
+                                          double h) { written(std::to_string(seconds.get()))(painter, p, w, h); };
+            const NodeId tile = screen.mount(still_tile("plain", std::move(art)));
+            screen.recording.set_main_root_size(kStillTileSide, kStillTileSide);
+            screen.recording.run_layout();
+            std::optional<NodeId> canvas_node = screen.find_kind(tile, "qel.canvas");
+            ASSERT_TRUE(canvas_node);
+            auto shown = [&] {
+                std::vector<std::string> texts;
+                const auto* commands = screen.at(*canvas_node).draw_commands.get_if<canvas::DrawCommands>();
+                if (commands == nullptr) return texts;
+                for (const auto& command : *commands) {
+                    if (const auto* text = command.get_if<qel_draw::canvas::DrawText>()) texts.push_back(text->text);
+                }
+                return texts;
+            };
+            EXPECT_EQ(shown(), (std::vector<std::string>{"floor", "45"}));
+            seconds.set(44);
+            qel_reactive::flush();
+            EXPECT_EQ(shown(), (std::vector<std::string>{"floor", "44"}));
+        });
+        qel_reactive::dispose_owner(owner);
+    });
+}
+
 }  // namespace
 }  // namespace gamekit

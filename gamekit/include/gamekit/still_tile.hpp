@@ -30,6 +30,9 @@ struct StillTile {
     // follows the setting). Art of one form leaves both empty.
     std::vector<decorate::PictureDraw> forms = {};
     std::function<std::size_t()> form = {};
+    // Drawn live over the picture (or over the art drawn live), with the same raster asset: what the
+    // art writes in the reader's language, which one picture cannot hold. Empty for none.
+    decorate::PictureDraw over = {};
 };
 
 // How many forms the art takes.

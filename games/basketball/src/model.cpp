@@ -55,6 +55,15 @@ double dot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z;
 
 bool finite_below(double value, double limit) { return std::isfinite(value) && std::fabs(value) < limit; }
 
+// Whether the straight path from `from` to `to`, which crosses the board's plane, crosses it on the
+// face. Between contacts a step moves a ball along a straight line.
+bool hits_board(const V3& from, const V3& to) {
+    const double t = (kBoardZ - from.z) / (to.z - from.z);
+    const double x = from.x + (to.x - from.x) * t;
+    const double y = from.y + (to.y - from.y) * t;
+    return std::fabs(x) < kBoardHalfWidth && y >= kBoardBottom && y <= kBoardTop;
+}
+
 }  // namespace
 
 double rim_radius(Difficulty difficulty) { return tuning(difficulty).rim_radius; }
@@ -139,9 +148,10 @@ void Game::move_ball(Ball& ball) {
     ball.age += kStep;
     ball.spin += std::hypot(ball.v.z, ball.v.y) * kStep * 0.22;
 
-    // The backboard's face is a plane crossing, so no speed can pass through it between steps.
-    if (std::fabs(ball.p.x) < kBoardHalfWidth && old.z < kBoardZ && ball.p.y >= kBoardBottom && ball.p.y <= kBoardTop &&
-        ball.p.z >= kBoardZ) {
+    // The backboard's face is a plane crossing, so no speed can pass through it between steps; the
+    // face is tested where the step's path crosses the plane, so a ball that meets it near an edge
+    // and would end the step past that edge bounces too, and one that passes beside it does not.
+    if (old.z < kBoardZ && ball.p.z >= kBoardZ && hits_board(old, ball.p)) {
         ball.p.z = kBoardZ;
         ball.v.z = -std::fabs(ball.v.z) * 0.68;
         events.push_back({Event::Kind::Bounce, std::fabs(ball.v.z)});
@@ -234,7 +244,11 @@ bool Game::throw_ball(double x0, double y0, double x1, double y1, double duratio
     double miss = (slope - ideal) * 15.5;
     if (std::fabs(std::atan(slope) - std::atan(ideal)) < kAssistAngle) miss *= 0.12;
 
-    const double px = (x1 - 180) / kThrowScale;
+    // A ball leaves within the side walls and is aimed no farther out than them: a swipe that
+    // begins or ends far beyond the court would otherwise throw a ball so fast sideways that a step
+    // carries it past other balls and back and forth between the walls.
+    miss = std::clamp(miss, -kWallX, kWallX);
+    const double px = std::clamp((x1 - 180) / kThrowScale, -kWallX, kWallX);
     const double py = (390 - y1) / kThrowScale - 6.5;
     const double apex = std::max(py + 0.5, 4.0);
     const double vy = std::sqrt((apex - py) * 2 * kGravity);

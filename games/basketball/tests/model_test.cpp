@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -278,6 +279,126 @@ TEST(Tunnelling, NoBallAtTheFastestThrowSkipsTheRimOrTheBoardBetweenSteps) {
                     // Never behind the board's face within its edges.
                     const bool on_board = std::fabs(after.x) < 3.65 && after.y >= -2.15 && after.y <= 3.35;
                     EXPECT_FALSE(on_board && after.z > 23.61 && before.z < 23.61);
+                }
+            }
+        }
+    }
+}
+
+TEST(Backboard, TheFaceIsMetWhereTheStepsPathCrossesIt) {
+    struct Case {
+        const char* name;
+        V3 from;
+        V3 move;  // the step's displacement
+        bool bounces;
+    };
+    // Each step crosses the face's plane 0.55 of the way along (from z 23.5 to 23.7).
+    const Case cases[] = {
+        {"met above the lower edge, past it at the step's end", {0, -2.0, 23.5}, {0, -0.2, 0.2}, true},
+        {"met below the upper edge, past it at the step's end", {0, 3.3, 23.5}, {0, 0.08, 0.2}, true},
+        {"met inside a side edge, past it at the step's end", {3.58, 1, 23.5}, {0.12, 0, 0.2}, true},
+        {"passing under the lower edge, within it at the step's end", {0, -2.3, 23.5}, {0, 0.2, 0.2}, false},
+        {"passing beside a side edge, within it at the step's end", {3.8, 1, 23.5}, {-0.2, 0, 0.2}, false},
+        {"in the middle of the face", {0, 1, 23.5}, {0, 0, 0.2}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game game = ready_game();
+        // Gravity takes its step's worth of speed before the move.
+        game.balls.push_back(
+            Ball{.p = c.from, .v = {c.move.x / kStep, c.move.y / kStep + 75 * kStep, c.move.z / kStep}});
+        game.step(kStep);
+        ASSERT_EQ(game.balls.size(), 1U);
+        const Ball& ball = game.balls[0];
+        if (c.bounces) {
+            EXPECT_EQ(ball.p.z, 23.61);
+            // Back off the board at 68 % of the 48 units a second it came in with.
+            EXPECT_NEAR(ball.v.z, -0.68 * 48, 1e-9);
+            EXPECT_EQ(count_events(game, Event::Kind::Bounce), 1U);
+        } else {
+            EXPECT_NEAR(ball.p.z, 23.7, 1e-9);
+            EXPECT_NEAR(ball.v.z, 48, 1e-9);
+            EXPECT_EQ(count_events(game, Event::Kind::Bounce), 0U);
+        }
+    }
+}
+
+// The floor returns 0.61 of the speed coming down and keeps 0.86 along it; a side wall returns 0.7
+// of the speed into it; both from the court's own numbers, gravity taking 75/240 before the move.
+TEST(Bounces, TheFloorAndTheSideWallsReturnTheirShare) {
+    struct Case {
+        const char* name;
+        V3 p, v;
+        V3 after;
+        std::size_t bounces;
+    };
+    const double fall = 30 + 75.0 / 240;
+    const Case cases[] = {
+        {"onto the floor at 30 down", {1, -11.5, 12}, {4, -30, 6}, {4 * 0.86, fall * 0.61, 6 * 0.86}, 1},
+        {"onto the floor at 1 down: damped, no sound",
+         {1, -11.599, 12},
+         {4, -1, 6},
+         {4 * 0.86, (1 + 75.0 / 240) * 0.61, 6 * 0.86},
+         0},
+        {"into the right wall at 30", {5.0, 2, 12}, {30, 0, 0}, {-0.7 * 30, -75.0 / 240, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game game = ready_game();
+        game.balls.push_back(Ball{.p = c.p, .v = c.v});
+        game.step(kStep);
+        ASSERT_EQ(game.balls.size(), 1U);
+        EXPECT_NEAR(game.balls[0].v.x, c.after.x, 1e-9);
+        EXPECT_NEAR(game.balls[0].v.y, c.after.y, 1e-9);
+        EXPECT_NEAR(game.balls[0].v.z, c.after.z, 1e-9);
+        EXPECT_EQ(count_events(game, Event::Kind::Bounce), c.bounces);
+    }
+}
+
+// Whether, within one step, the straight path of b relative to a came within a ball's radius of a's
+// centre while the balls stood apart at both ends: one passed through the other unseen.
+bool passed_through(const V3& a0, const V3& b0, const V3& a1, const V3& b1) {
+    const V3 r0{b0.x - a0.x, b0.y - a0.y, b0.z - a0.z};
+    const V3 r1{b1.x - a1.x, b1.y - a1.y, b1.z - a1.z};
+    if (speed_of(r0) < 1.3 || speed_of(r1) < 1.3) return false;
+    const V3 d{r1.x - r0.x, r1.y - r0.y, r1.z - r0.z};
+    const double length = d.x * d.x + d.y * d.y + d.z * d.z;
+    const double t = length > 0 ? std::clamp(-(r0.x * d.x + r0.y * d.y + r0.z * d.z) / length, 0.0, 1.0) : 0.0;
+    return speed_of(V3{r0.x + d.x * t, r0.y + d.y * t, r0.z + d.z * t}) < 0.65;
+}
+
+TEST(Throw, ASwipeFromOrToFarBeyondTheCourtSendsNoBallThroughAnother) {
+    struct Case {
+        const char* name;
+        double x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {"begun far to the left of the window", -9000, 700, 150, 560},
+        {"begun far to the right, below the window", 9500, 1400, 200, 600},
+        {"ended far to the right of the window", 150, 700, 9999, 600},
+        {"ended far to the left and above the window", 200, 700, -9999, -3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game game = ready_game();
+        ASSERT_TRUE(game.throw_ball(c.x0, c.y0, c.x1, c.y1, 0.05));
+        const Ball wild = game.balls[0];
+        // The wild ball leaves between the side walls.
+        EXPECT_LE(std::fabs(wild.p.x), 5.05);
+        // A row of balls across the court flying beside it, in its way wherever it goes sideways.
+        for (double x = -4.4; x < 4.5; x += 1.6) {
+            if (std::fabs(x - std::clamp(wild.p.x, -5.05, 5.05)) > 1.4) {
+                game.balls.push_back(Ball{.p = {x, wild.p.y, wild.p.z}, .v = {0, wild.v.y, wild.v.z}});
+            }
+        }
+        for (int i = 0; i < 900 && !game.balls.empty(); ++i) {
+            const std::vector<Ball> before = game.balls;
+            game.step(kStep);
+            if (game.balls.size() != before.size()) continue;
+            for (std::size_t a = 0; a < before.size(); ++a) {
+                for (std::size_t b = a + 1; b < before.size(); ++b) {
+                    EXPECT_FALSE(passed_through(before[a].p, before[b].p, game.balls[a].p, game.balls[b].p))
+                        << "balls " << a << " and " << b << " at step " << i;
                 }
             }
         }

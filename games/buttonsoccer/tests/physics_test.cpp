@@ -117,6 +117,21 @@ TEST(SoccerPhysics, HeadOnDiscOnBallAndDiscsPushedApart) {
     EXPECT_TRUE(cues.empty()) << "at rest: no sound";
 }
 
+// Three discs in a row, each pair overlapping by 0.024 at rest: pushing one pair apart presses the
+// next together, and three passes over the pairs in one step leave them where the Part's rule puts
+// them (each disc of a pair moves half of the overlap plus 0.0001).
+TEST(SoccerPhysics, ThreeDiscsInARowSeparateOverThreePasses) {
+    Game game = parked();
+    for (std::size_t k = 0; k < 3; ++k) {
+        game.bodies[3 + k].p = {2.0 * static_cast<double>(k), 0};
+        game.bodies[3 + k].v = {};
+    }
+    one_step(game);
+    EXPECT_NEAR(game.bodies[3].p.x, -0.02334687500000023, 1e-12);
+    EXPECT_NEAR(game.bodies[4].p.x, 1.9996234374999995, 1e-12);
+    EXPECT_NEAR(game.bodies[5].p.x, 4.023723437499999, 1e-12);
+}
+
 TEST(SoccerPhysics, GoalsCountBeyondTheLineAndNetsHoldBodiesInside) {
     // Straight at the mouth, the ball's limit is the goal's back; the goal counts in the first step
     // that ends with its centre past 17.1.

@@ -1,6 +1,8 @@
 // The three pages a round passes through: the deck list, the play page with its canvas and
 // buttons, and the results.
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,15 +69,49 @@ BoxedPiece row(double spacing, std::vector<BoxedPiece> children) {
     return gamekit::decorate::stack(containers::Axis::Horizontal, spacing, CrossAlignment::Center, std::move(children));
 }
 
+// Lines that wrap as a flow's do, each centred in the width it is given: the flow itself starts
+// every line at the leading edge.
+class CentredLines final : public qel_core::layout::Layout {
+public:
+    CentredLines(double spacing, double line_spacing) : flow_(spacing, line_spacing, CrossAlignment::Center, false) {}
+
+    qel_core::layout::Size measure(qel_core::layout::LayoutHost& host, const std::vector<NodeId>& children,
+                                   qel_core::layout::SizeProposal proposal) override {
+        return flow_.measure(host, children, proposal);
+    }
+
+    void place(qel_core::layout::LayoutHost& host, const std::vector<NodeId>& children,
+               qel_core::layout::Rect bounds) override {
+        const std::vector<NodeId> items = qel_core::layout::flatten_children(host, children);
+        if (items.empty()) return;
+        const qel_core::layout::FlowBreak broken =
+            qel_core::layout::FlowLayout::break_lines(false, host, items, flow_.spacing, bounds.width);
+        double line_y = 0;
+        for (const qel_core::layout::FlowLine& line : broken.lines) {
+            double width = static_cast<double>(line.end - line.first - 1) * flow_.spacing;
+            for (std::size_t i = line.first; i < line.end; ++i) width += broken.sizes[i].width;
+            double x = std::max((bounds.width - width) / 2, 0.0);
+            for (std::size_t i = line.first; i < line.end; ++i) {
+                const qel_core::layout::Size size = broken.sizes[i];
+                host.place_child(items[i],
+                                 {x, line_y + std::max((line.height - size.height) / 2, 0.0), size.width, size.height});
+                x += size.width + flow_.spacing;
+            }
+            line_y += line.height + flow_.line_spacing;
+        }
+    }
+
+private:
+    qel_core::layout::FlowLayout flow_;
+};
+
 // Children laid out in lines that wrap, each line centred.
 BoxedPiece flow(double spacing, double line_spacing, std::vector<BoxedPiece> children) {
     return qel_pieces::make_piece(
         [spacing, line_spacing, children = std::move(children)](const NodeId& parent) mutable {
             NodeId element = qel_core::tree::mount_element_with_layout(
                 parent, "qel.container", qel_core::AnyValue(qel_pieces::decorators::ContainerProps{}),
-                containers::wrap_layout(
-                    {.spacing = spacing, .line_spacing = line_spacing, .alignment = CrossAlignment::Center}),
-                {}, false);
+                std::make_shared<CentredLines>(spacing, line_spacing), {}, false);
             for (BoxedPiece& child : children) qel_pieces::build(std::move(child), element);
             return element;
         });
@@ -128,15 +164,22 @@ BoxedPiece filled_button(LocalizedText title, std::optional<Rgba> fill, ElementI
     return Decorated(std::move(piece)).element_id(std::move(id)).boxed();
 }
 
-BoxedPiece deck_tile(const ScreenPtr& screen, const Deck& deck, std::uint32_t best) {
+BoxedPiece deck_tile(const ScreenPtr& screen, const Deck& deck) {
     std::vector<BoxedPiece> lines;
     lines.push_back(plain_text(deck.title, {.kind = TextStyleKind::Heading, .weight = canvas::FontWeight::Bold}));
     lines.push_back(plain_text(deck.blurb, {.kind = TextStyleKind::Body, .colour = {1, 1, 1, 0.85}, .wrap = true}));
-    lines.push_back(Decorated(gamekit::decorate::label(deck_meta(deck.card_count(), best),
-                                                       {.kind = TextStyleKind::Detail, .colour = {1, 1, 1, 0.7}}))
+    std::string id(deck.id);
+    // The meta line follows the records: a reset from the settings card shows at once, not only
+    // once the list is built again.
+    qel_pieces::Text meta = qel_pieces::Text::dynamic([screen, id, count = deck.card_count()] {
+        screen->changed.track();
+        std::uint32_t best = screen->play.borrow()->records.best_of(id);
+        return qel_localization_ui::resolve(deck_meta(count, best));
+    });
+    lines.push_back(Decorated(gamekit::decorate::text_label(std::move(meta),
+                                                            {.kind = TextStyleKind::Detail, .colour = {1, 1, 1, 0.7}}))
                         .element_id(ElementId("ch_deck_meta:" + deck_element_id(deck.id).substr(8)))
                         .boxed());
-    std::string id(deck.id);
     BoxedPiece tile = Decorated(column(6, CrossAlignment::Start, std::move(lines)))
                           .min_width(150)
                           .padding(14, 14, 14, 14)
@@ -223,8 +266,7 @@ BoxedPiece deck_list_page(const ScreenPtr& screen) {
     std::vector<BoxedPiece> tiles;
     {
         auto reading = screen->play.borrow();
-        for (const Deck& deck : reading->decks)
-            tiles.push_back(deck_tile(screen, deck, reading->records.best_of(deck.id)));
+        for (const Deck& deck : reading->decks) tiles.push_back(deck_tile(screen, deck));
     }
     std::vector<BoxedPiece> buttons;
     buttons.push_back(gamekit::cards::button({gamekit::label_gk_instructions(), gamekit::cards::kViolet,

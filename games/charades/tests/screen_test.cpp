@@ -14,6 +14,8 @@
 #include "charades/shipped_assets.hpp"
 #include "gamekit/documents.hpp"
 #include "gamekit_testing/screen_fixture.hpp"
+#include "qel/testing/scoped_env.hpp"
+#include "qel_core/present/present.hpp"
 #include "qel_part_preferences/file.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "qel_test/post_queue.hpp"
@@ -134,6 +136,46 @@ TEST_F(CharadesPage, ARoundFromTheDeckListToTheResultsAndBack) {
         page.press("ch_to_decks");
         EXPECT_TRUE(page.shows("ch_decks"));
         EXPECT_TRUE(page.has_text(deck_element_id("animals"), "221 cards · Best 2"));
+        page.close();
+    });
+}
+
+// Reset Records from the deck list's own settings card: the tiles under the card show the emptied
+// records at once, while the list stays open.
+TEST_F(CharadesPage, ResetRecordsFromTheDeckListShowsOnItsTilesAtOnce) {
+    namespace present = qel_core::present;
+    qel::testing::ScopedEnv env;
+    env.set("QEL_TEST_DIALOGS", "scripted");
+    store_seen_settings();
+    Records records;
+    records.record_round("animals", 4);
+    gamekit::store(kRecordsKey, records);
+    qel_test::PostQueue& queue = qel_test::PostQueue::get();
+    on_fresh_thread([&] {
+        Page page;
+        ASSERT_TRUE(present::set_dialog_mode(present::DialogMode::Scripted).has_value());
+        const std::string meta = "ch_deck_meta:animals";
+        EXPECT_EQ(page.shown_text(meta), "221 cards · Best 4");
+        page.press("ch_settings");
+        ASSERT_TRUE(page.shows("ch_settings_card"));
+        // Answers the confirmation Reset Records asks for: 0 resets, 1 cancels.
+        auto answer = [&](std::uint64_t button) {
+            page.press("ch_reset_records");
+            queue.run();
+            auto shown = present::pending();
+            ASSERT_TRUE(shown);
+            EXPECT_TRUE(present::respond(shown->first, present::Response::button(button)));
+            queue.run();
+            qel_reactive::flush_now();
+        };
+        answer(1);
+        EXPECT_EQ(page.shown_text(meta), "221 cards · Best 4");
+        answer(0);
+        EXPECT_FALSE(qel_part_preferences::get(gamekit::save_key(kRecordsKey)));
+        EXPECT_EQ(page.shown_text(meta), "221 cards · Best 0");
+        page.press("ch_done");
+        EXPECT_TRUE(page.shows("ch_decks"));
+        EXPECT_EQ(page.shown_text(meta), "221 cards · Best 0");
         page.close();
     });
 }

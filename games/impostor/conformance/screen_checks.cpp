@@ -64,7 +64,7 @@ PendingResult plays_a_round_and_reopens(TestDriver driver) {
     }
     round.insert(
         round.end(),
-        {act::AssertVisible{"impostor_discussed"}, act::Tap{"impostor_discussed"},
+        {act::AssertVisible{"impostor_discussed"}, act::Shot{"discussion"}, act::Tap{"impostor_discussed"},
          act::AssertVisible{"impostor_vote:1"}, enabled("impostor_confirm", false), act::Tap{"impostor_vote:1"},
          enabled("impostor_confirm", true), act::Tap{"impostor_confirm"}, act::AssertVisible{"impostor_next_round"},
          act::Shot{"result"}, act::Tap{"impostor_next_round"}, act::AssertVisible{"impostor_reveal"}});

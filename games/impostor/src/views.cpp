@@ -164,7 +164,10 @@ BoxedPiece reveal_view(const StatePtr& state) {
 BoxedPiece discussion_view(const StatePtr& state) {
     std::vector<BoxedPiece> parts;
     parts.push_back(chrome::heading(text("impostor_discuss"), kHeadingBlue));
-    parts.push_back(Decorated(fixed_label(text("impostor_clues"), kWhite)).padding(22, 22, 22, 22).boxed());
+    // The paragraph takes the whole width: otherwise the column keeps the width of its text and sits
+    // at the leading edge of a window wider than that, not in its middle.
+    parts.push_back(
+        Decorated(fixed_label(text("impostor_clues"), kWhite)).padding(22, 22, 22, 22).expand(Axis::Width).boxed());
     parts.push_back(card_button(qel_pieces::text_from_localized(gamekit::label_gk_done()), kInk,
                                 ElementId::from_static("impostor_discussed"), [state] { finish_discussion(*state); }));
     return Decorated(column(12, std::move(parts))).padding(20, 20, 20, 20).expand(Axis::Both).boxed();

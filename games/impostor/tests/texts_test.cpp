@@ -37,5 +37,29 @@ TEST(ImpostorTexts, BlankNamesShowThePlayersNumber) {
     });
 }
 
+// The player's name is a whole phrase ("Игрок 1", or a typed name) that Russian cannot decline, so
+// the texts that carry it leave it in the nominative, apart from the words around it.
+TEST(ImpostorTexts, RussianTextsNameThePlayerOnce) {
+    qel_test::on_fresh_thread([] {
+        qel_localization::set_locale("ru");
+        Game game = Game::new_game(3, 1);
+        game.names = {"", "Маша", ""};
+        struct Case {
+            const char* key;
+            std::uint64_t player;
+            const char* shown;
+        };
+        for (const Case& c :
+             {Case{"impostor_word_for", 0, "Игрок 1, ваше слово"}, Case{"impostor_word_for", 1, "Маша, ваше слово"},
+              Case{"impostor_pass", 2, "Передайте устройство: Игрок 3"},
+              Case{"impostor_confirm", 0, "Ваш выбор — Игрок 1?"}}) {
+            EXPECT_EQ(qel_localization::without_isolation_marks(
+                          qel_localization_ui::resolve(text(c.key, "player", player_name(game, c.player)))),
+                      c.shown)
+                << c.key;
+        }
+    });
+}
+
 }  // namespace
 }  // namespace impostor

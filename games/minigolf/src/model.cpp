@@ -95,10 +95,10 @@ std::vector<Feedback> Game::tick(double dt) {
     std::vector<Feedback> events;
     if (finished) return events;
     if (!(dt >= 0) || !std::isfinite(dt)) dt = 0;
-    elapsed += dt;
     delay = std::max(delay - dt, 0.0);
 
     if (sink > 0) {
+        elapsed += dt;
         sink += dt;
         double pull = std::min(14 * dt, 1.0);
         ball.x += pull * (0 - ball.x);
@@ -116,12 +116,18 @@ std::vector<Feedback> Game::tick(double dt) {
         accumulator += std::min(dt, 0.1);
         while (accumulator >= kStep) {
             accumulator -= kStep;
+            // While the ball rolls the match clock, and with it the turning walls, moves with the
+            // fixed steps: were the walls turned once a frame, the same putt would end otherwise at
+            // another refresh rate.
+            elapsed += kStep;
             step(events, kStep);
             if (!moving || sink > 0) break;
         }
         trail.push_back(ball);
         // A longer stored trail keeps its length: one position in, one out.
         if (trail.size() > kTrailLength) trail.erase(trail.begin());
+    } else {
+        elapsed += dt;
     }
     return events;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -187,7 +188,7 @@ std::string through_something(const Game& game, Vec2 before) {
 }
 
 // The fastest putt in every direction from both starts never passes through a wall or a post,
-// the wind's pull included, with the turning walls turning as the frames go.
+// the wind's pull included, with the turning walls turning step by step as they do in play.
 TEST(MiniGolfShippedCourses, NoBallTunnelsThroughAWallOrPost) {
     std::vector<Course> courses = shipped();
     ASSERT_EQ(courses.size(), kCourses);
@@ -201,9 +202,9 @@ TEST(MiniGolfShippedCourses, NoBallTunnelsThroughAWallOrPost) {
                 ASSERT_TRUE(game.shoot(7 * std::cos(angle), 7 * std::sin(angle)));
                 std::vector<Feedback> events;
                 for (int frame = 0; frame < 800 && game.moving; ++frame) {
-                    game.elapsed += 4 * kStep;
                     for (int k = 0; k < 4 && game.moving; ++k) {
                         Vec2 before = game.ball;
+                        game.elapsed += kStep;
                         game.step(events, kStep);
                         // A shot that ended put the ball at the next start.
                         if (game.sinking() || !game.moving) break;
@@ -215,6 +216,61 @@ TEST(MiniGolfShippedCourses, NoBallTunnelsThroughAWallOrPost) {
             }
         }
     }
+}
+
+// How a putt went, as far as the frames cannot change it: every bounce's speed in order, how long it
+// rolled, and whether and where it dropped.
+struct PuttEnd {
+    std::vector<double> bounces;
+    double rolled = 0;
+    std::array<std::uint32_t, 4> scores{};
+    bool dropped = false;
+    Vec2 at;
+    friend bool operator==(const PuttEnd&, const PuttEnd&) = default;
+};
+
+PuttEnd putt_at(const Course& course, std::uint64_t turn, double degrees, double pull, double fps) {
+    Game game = testing::on_course(course, 2);
+    game.turn = turn;
+    game.ball = {0, -game.hole()};
+    game.elapsed = 0.37;
+    EXPECT_TRUE(game.shoot(pull * std::cos(degrees * M_PI / 180), pull * std::sin(degrees * M_PI / 180)));
+    PuttEnd end;
+    for (int frame = 0; frame < 20 * fps && game.moving; ++frame) {
+        for (const Feedback& f : game.tick(1 / fps)) {
+            if (f.kind == kBounce) end.bounces.push_back(f.value);
+        }
+    }
+    end.rolled = game.shot_age;
+    end.scores = game.scores.values;
+    end.dropped = game.sinking();
+    if (end.dropped) end.at = game.ball;
+    return end;
+}
+
+// The turning walls turn with the ball's fixed steps, so a putt among them ends the same whatever the
+// display's refresh rate.
+TEST(MiniGolfShippedCourses, APuttAmongTurningWallsEndsTheSameAtAnyFrameRate) {
+    std::vector<Course> courses = shipped();
+    ASSERT_EQ(courses.size(), kCourses);
+    int compared = 0;
+    for (std::size_t index = 0; index < kCourses; ++index) {
+        if (courses[index].rotating.empty()) continue;
+        for (std::uint64_t turn : {0u, 1u}) {
+            for (double degrees = 3; degrees < 360; degrees += 17) {
+                for (double pull : {2.0, 4.5}) {
+                    const PuttEnd at60 = putt_at(courses[index], turn, degrees, pull, 60);
+                    EXPECT_EQ(putt_at(courses[index], turn, degrees, pull, 30), at60)
+                        << "course " << index << " turn " << turn << " at " << degrees << " degrees, pull " << pull;
+                    EXPECT_EQ(putt_at(courses[index], turn, degrees, pull, 144), at60)
+                        << "course " << index << " turn " << turn << " at " << degrees << " degrees, pull " << pull;
+                    ++compared;
+                }
+            }
+        }
+    }
+    // The shipped courses 4 and 7 have turning walls.
+    EXPECT_EQ(compared, 2 * 2 * 21 * 2);
 }
 
 // A putt of the computer's candidates from `turn`'s end that sinks, searched as the computer does

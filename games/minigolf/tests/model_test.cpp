@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "fixture.hpp"
@@ -113,15 +114,17 @@ TEST(MiniGolfHole, ABallCrossingItBetweenTwoStepsIsCaptured) {
     EXPECT_EQ(game.sink, 0.001);
     EXPECT_EQ(game.velocity, (Vec2{0, 0}));
 
-    // Just outside the reach the ball rolls on.
-    Game wide = on_course({});
-    wide.ball = {0.66, 4.0};
-    wide.velocity = {0, 480};
-    wide.moving = true;
-    events.clear();
-    wide.step(events, kStep);
-    EXPECT_EQ(count_of(events, kSunk), 0u);
-    EXPECT_TRUE(wide.moving);
+    // The hole takes a path passing closer than 0.65 to its centre, and no other.
+    for (const auto& [offset, drops] : {std::pair{0.63, true}, std::pair{0.64, true}, std::pair{0.66, false}}) {
+        Game wide = on_course({});
+        wide.ball = {offset, 4.0};
+        wide.velocity = {0, 480};
+        wide.moving = true;
+        events.clear();
+        wide.step(events, kStep);
+        EXPECT_EQ(count_of(events, kSunk), drops ? 1u : 0u) << offset;
+        EXPECT_EQ(wide.moving, !drops) << offset;
+    }
 
     // The sinking ball slides into the hole and the turn passes 0.6 s later.
     std::vector<Feedback> after = roll(game);
@@ -180,8 +183,8 @@ TEST(MiniGolfBounce, WallsPostsAndWindAtTheirEdges) {
     windy.velocity = {0, 0};
     windy.moving = true;
     windy.step(events, kStep);
-    EXPECT_DOUBLE_EQ(windy.velocity.x, kWind.x * kStep);
-    EXPECT_DOUBLE_EQ(windy.velocity.y, kWind.y * kStep);
+    EXPECT_DOUBLE_EQ(windy.velocity.x, -43.47 / 240);
+    EXPECT_DOUBLE_EQ(windy.velocity.y, 11.65 / 240);
     EXPECT_FALSE(contains({{-2, 0}, {2, 0}}, 0, 0));
 }
 
@@ -219,7 +222,10 @@ TEST(MiniGolfEndOfShot, TheBrakeFromTheFourthBounceAndTheTwelveSecondLimit) {
         game.step(events, kStep);
     }
     EXPECT_EQ(game.brake, kStep) << "the brake starts in the step of the fourth bounce";
-    EXPECT_LT(game.velocity.length(), 25);
+    // Bounces keep the whole speed; the brake takes 8/240 of it a step.
+    EXPECT_NEAR(game.velocity.length(), 25 * (1 - 8.0 / 240), 1e-9);
+    game.step(events, kStep);
+    EXPECT_NEAR(game.velocity.length(), 25 * (1 - 8.0 / 240) * (1 - 8.0 / 240), 1e-9);
     events.clear();
     int after = steps_to_end(game, events);
     EXPECT_NEAR(after, 120, 1) << "half a second later";
@@ -286,9 +292,11 @@ TEST(MiniGolfTurns, OrderOfTurnsAndRoundsAndTheLastShot) {
 }
 
 TEST(MiniGolfFrames, FrameRatesGiveTheSameBallAtEqualStepCounts) {
-    // Walls, a post and wind: everything the step does but the turning walls, which follow frames.
-    Course course{
-        .polygons = {box(-2.7, 1.5, -0.5, 1.9)}, .circles = {{{1.2, -1.0}, 0.4}}, .wind = {box(-2.7, -3.5, 2.7, -0.5)}};
+    // Walls, a post, wind and a turning wall: everything the step does.
+    Course course{.polygons = {box(-2.7, 1.5, -0.5, 1.9)},
+                  .circles = {{{1.2, -1.0}, 0.4}},
+                  .wind = {box(-2.7, -3.5, 2.7, -0.5)},
+                  .rotating = {{{0.6, 3.2}, {2.0, 3.2}}}};
     auto run = [&](double dt) {
         Game game = on_course(course);
         EXPECT_TRUE(game.shoot(1.3, 2.9));

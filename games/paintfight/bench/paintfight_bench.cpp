@@ -1,7 +1,8 @@
 // Paint Fight against its budgets: one call of the step with four riders (12 fixed steps and the
 // area count) within 0.5 ms; one star splash within 2 ms; the arena's draw list at 1280 × 800 for a
 // late round's striped grid within 4 ms; and the replay of that list onto a cairo surface beside
-// plain cairo filling the same rectangles, which the canvas should not exceed.
+// plain cairo filling the same rectangles, which the canvas should not exceed; and what the home
+// tile draws live over its still floor at the tile's side, its list and its replay.
 
 #include <benchmark/benchmark.h>
 
@@ -130,5 +131,24 @@ void BM_PlainCairoRuns(benchmark::State& state) {
 BENCHMARK(BM_PlainCairoRuns)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+void BM_TileOverTheFloor(benchmark::State& state) {
+    const Game snapshot = paintfight::tile_snapshot();
+    const paintfight::Image sheet(1, {});
+    constexpr double kSide = 134;
+    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide));
+    std::size_t commands = 0;
+    for (auto _ : state) {
+        qel_pieces::canvas::Painter painter;
+        paintfight::draw_tile_over_floor(painter, snapshot, sheet, kSide, kSide);
+        commands = painter.commands.size();
+        const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
+        qel::CairoContext cr(cairo_create(surface.get()));
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);
+        cairo_surface_flush(surface.get());
+    }
+    state.counters["commands"] = static_cast<double>(commands);
+}
+BENCHMARK(BM_TileOverTheFloor)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

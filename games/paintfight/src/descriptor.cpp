@@ -11,7 +11,7 @@ const gamekit::GameDescriptor& descriptor() {
         .id = "paintfight",
         .title = title,
         .home_tile = home_tile,
-        .tile_art = {},
+        .tile_art = tile_art,
         .open_screen = gamekit::open_with_count(open_screen),
         // The round wins belong to the match in play; the game keeps no records.
         .reset_records = {},

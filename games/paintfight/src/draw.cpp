@@ -163,8 +163,7 @@ void draw_pickup(canvas::Painter& painter, bool star, double x, double y, double
 
 }  // namespace art
 
-void draw_arena(canvas::Painter& painter, const Game& game, const gamekit::arena_input::Sticks& sticks,
-                const std::optional<Image>& sheet, double width, double height) {
+void draw_floor(canvas::Painter& painter, const Game& game, double width, double height) {
     const std::optional<gamekit::arena::Fit> fitted = gamekit::arena_input::fit(width, height);
     if (!fitted) return;
     const gamekit::arena::Fit& fit = *fitted;
@@ -172,6 +171,20 @@ void draw_arena(canvas::Painter& painter, const Game& game, const gamekit::arena
     canvas::fill(painter, Shape::rounded_rect(kFloorRadius * s, fit.x, fit.y, ARENA_WIDTH * s, ARENA_HEIGHT * s),
                  kFloorColour);
     if (game.paint.size() == CELL_COUNT) draw_runs(painter, game, fit);
+}
+
+void draw_arena(canvas::Painter& painter, const Game& game, const gamekit::arena_input::Sticks& sticks,
+                const std::optional<Image>& sheet, double width, double height) {
+    draw_floor(painter, game, width, height);
+    draw_over_floor(painter, game, sticks, sheet, width, height);
+}
+
+void draw_over_floor(canvas::Painter& painter, const Game& game, const gamekit::arena_input::Sticks& sticks,
+                     const std::optional<Image>& sheet, double width, double height) {
+    const std::optional<gamekit::arena::Fit> fitted = gamekit::arena_input::fit(width, height);
+    if (!fitted) return;
+    const gamekit::arena::Fit& fit = *fitted;
+    const double s = fit.scale;
     if (game.countdown <= 0) draw_remaining_time(painter, game, width, height, s);
     draw_splash_ring(painter, game, fit);
     if (game.pickup) {
@@ -199,19 +212,51 @@ void draw_board(canvas::Painter& painter, const Game& game, const gamekit::arena
     gamekit::draw_celebration(painter, winners, width, height, finish_time);
 }
 
-void draw_tile(canvas::Painter& painter, const std::optional<Image>& picture, double width, double height) {
+Game tile_snapshot() {
+    Game game = Game::create(2);
+    game.countdown = 0;
+    for (std::size_t r = 0; r < GRID_ROWS; ++r) {
+        for (std::size_t c = 0; c < GRID_COLUMNS; ++c) {
+            const double stripe = std::fmod(static_cast<double>(c) + 0.55 * static_cast<double>(r), 70.0);
+            game.paint[r * GRID_COLUMNS + c] = stripe < 22 ? 1 : (stripe > 38 && stripe < 60 ? 2 : 0);
+        }
+    }
+    game.riders[0] = {{145, 240}, 0.7};
+    game.riders[1] = {{215, 320}, 3.8};
+    return game;
+}
+
+namespace {
+
+// The arena of the tile: 1.8 times its width across, centred on it and clipped to its corners.
+template <class Draw>
+void on_tile(canvas::Painter& painter, double width, double height, Draw draw) {
     if (!(width > 0 && height > 0)) return;
+    const double arena_width = 1.8 * width;
+    const double arena_height = arena_width * ARENA_HEIGHT / ARENA_WIDTH;
     canvas::save(painter);
     canvas::clip(painter, Shape::rounded_rect(12, 0, 0, width, height));
-    canvas::fill(painter, Shape::rect(0, 0, width, height), kFloorColour);
-    // The square picture covers the tile, centred: the middle 200 arena units of a round.
-    const double side = std::max(width, height);
-    if (picture) canvas::draw_image(painter, *picture, {(width - side) / 2, (height - side) / 2, side, side});
-    // The faint time left of a round that has just begun, in the reader's own digits.
-    const double cos90 = std::cos(std::numbers::pi / 2);
-    canvas::transform(painter, cos90, -1, 1, cos90, width / 2, height / 2);
-    bold_text(painter, count_text(ROUND_SECONDS), Rgba{0, 0, 0, 0.15}, 0, 0, 66 * side / 200);
+    canvas::save(painter);
+    canvas::transform(painter, 1, 0, 0, 1, (width - arena_width) / 2, (height - arena_height) / 2);
+    draw(arena_width, arena_height);
     canvas::restore(painter);
+    canvas::restore(painter);
+}
+
+}  // namespace
+
+void draw_tile_floor(canvas::Painter& painter, const Game& snapshot, double width, double height) {
+    on_tile(painter, width, height, [&](double w, double h) { draw_floor(painter, snapshot, w, h); });
+}
+
+void draw_tile_over_floor(canvas::Painter& painter, const Game& snapshot, const std::optional<Image>& sheet,
+                          double width, double height) {
+    on_tile(painter, width, height, [&](double w, double h) { draw_over_floor(painter, snapshot, {}, sheet, w, h); });
+}
+
+void draw_tile_art(canvas::Painter& painter, const Game& snapshot, const std::optional<Image>& sheet, double width,
+                   double height) {
+    on_tile(painter, width, height, [&](double w, double h) { draw_arena(painter, snapshot, {}, sheet, w, h); });
 }
 
 }  // namespace paintfight

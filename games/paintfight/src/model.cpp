@@ -155,9 +155,12 @@ void Game::record_result() {
     recorded = true;
 }
 
+void Game::admit_stored() { accumulator = std::clamp(accumulator, 0.0, std::nextafter(STEP_SECONDS, 0.0)); }
+
 bool Game::is_valid() const {
     if (humans < 1 || humans > kMaxSeats || count != std::max<std::uint64_t>(humans, 2)) return false;
-    if (!within(elapsed, 0, 3600) || !within(countdown, 0, kCountdownSeconds) || !within(accumulator, 0, 1)) {
+    // The round's clock stops at its end: a stored clock beyond it is no round that was played.
+    if (!within(elapsed, 0, ROUND_SECONDS) || !within(countdown, 0, kCountdownSeconds) || !within(accumulator, 0, 1)) {
         return false;
     }
     if (riders.size() != count) return false;
@@ -187,7 +190,8 @@ void Game::step(const Sticks& sticks, double dt) {
     // The round clock runs on real time; only the simulation is capped.
     elapsed += dt;
     accumulator += std::min(dt, kMaxSimulated);
-    const double now = elapsed;
+    // What the last frame collects is stamped within the round, never past its end.
+    const double now = std::min(elapsed, ROUND_SECONDS);
     while (accumulator >= STEP_SECONDS) {
         accumulator -= STEP_SECONDS;
         ++steps;

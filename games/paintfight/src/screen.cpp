@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "gamekit/decorate.hpp"
 #include "gamekit/multiplayer.hpp"
 #include "gamekit/texts.hpp"
+#include "paintfight/descriptor.hpp"
 #include "paintfight/documents.hpp"
 #include "paintfight/draw.hpp"
 #include "paintfight/texts.hpp"
@@ -48,7 +50,10 @@ gamekit::PartyBadge badge_of(const Game& game, const std::vector<std::size_t>& l
 class PaintFight final : public board_game::BoardGame<ScreenState, Game> {
 public:
     Game to_save(const ScreenState& state) const override { return state.game; }
-    ScreenState from_save(Game game) const override { return open_state(std::move(game)); }
+    ScreenState from_save(Game game) const override {
+        game.admit_stored();
+        return open_state(std::move(game));
+    }
     bool is_valid(const Game& game) const override { return game.is_valid(); }
     std::uint32_t player_count(const ScreenState& state) const override {
         return static_cast<std::uint32_t>(state.game.humans);
@@ -165,6 +170,15 @@ BoxedPiece open_screen(std::uint64_t players) {
         std::make_shared<PaintFight>());
 }
 
-BoxedPiece home_tile() { return gamekit::decorate::picture_canvas("paintfight/tile.png", draw_tile); }
+gamekit::StillTile tile_art() {
+    static const Game snapshot = tile_snapshot();
+    return {.picture = "paintfight/rollers.png",
+            .draw = [](canvas::Painter& painter, const std::optional<Image>&, double width,
+                       double height) { draw_tile_floor(painter, snapshot, width, height); },
+            .over = [](canvas::Painter& painter, const std::optional<Image>& sheet, double width,
+                       double height) { draw_tile_over_floor(painter, snapshot, sheet, width, height); }};
+}
+
+BoxedPiece home_tile() { return gamekit::still_home_tile(descriptor()); }
 
 }  // namespace paintfight

@@ -179,21 +179,60 @@ TEST(ArenaDrawing, CelebrationGlowsOnlyForASingleWinner) {
     });
 }
 
-TEST(TileDrawing, ThePictureCoversTheTileUnderTheFaintTimeLeft) {
+// The tile's round: stripes where (c + 0.55 r) mod 70 is below 22 (seat 0) or strictly between 38
+// and 60 (seat 1), the two riders where the round is set, play under way.
+TEST(TileDrawing, TheSnapshotIsTheStripedRoundOfTwo) {
+    const Game snapshot = tile_snapshot();
+    EXPECT_EQ(snapshot.count, 2U);
+    EXPECT_EQ(snapshot.countdown, 0);
+    EXPECT_EQ(snapshot.riders[0], (Rider{{145, 240}, 0.7}));
+    EXPECT_EQ(snapshot.riders[1], (Rider{{215, 320}, 3.8}));
+    struct Case {
+        std::size_t column, row;
+        std::uint8_t cell;
+    };
+    for (const Case& c :
+         {Case{0, 0, 1}, Case{21, 0, 1}, Case{22, 0, 0}, Case{38, 0, 0}, Case{39, 0, 2}, Case{59, 0, 2}, Case{60, 0, 0},
+          Case{70, 0, 1}, Case{0, 20, 1}, Case{0, 40, 0}, Case{30, 100, 1}, Case{179, 279, 2}, Case{150, 200, 2}}) {
+        EXPECT_EQ(snapshot.paint[c.row * GRID_COLUMNS + c.column], c.cell) << c.column << ", " << c.row;
+    }
+}
+
+TEST(TileDrawing, TheArenaAtTheTilesScaleInTwoLayers) {
     on_fresh_thread([] {
-        qel_localization::set_locale("en");
+        const Game snapshot = tile_snapshot();
         canvas::Painter empty;
-        draw_tile(empty, std::nullopt, 0, 0);
+        draw_tile_art(empty, snapshot, std::nullopt, 0, 0);
         EXPECT_TRUE(empty.commands.empty());
-        canvas::Painter painter;
-        draw_tile(painter, Image(kSheetId, {}), 200, 160);
-        EXPECT_EQ(texts(painter), Strings{"45"});
-        EXPECT_LT(painter.commands.size(), 12u) << "cheap enough for the home screen";
-        for (const canvas::DrawCommand& command : painter.commands) {
-            if (const auto* image = command.get_if<canvas::DrawImage>()) {
-                EXPECT_EQ(image->destination, (canvas::Rect{0, -20, 200, 200}));
-            }
+        // On a square tile of 200 the arena is drawn at scale 1, from x -80 and y -180.
+        qel_localization::set_locale("en");
+        canvas::Painter whole;
+        draw_tile_art(whole, snapshot, Image(kSheetId, {}), 200, 200);
+        const canvas::Transform* shift = nullptr;
+        for (const canvas::DrawCommand& command : whole.commands) {
+            if (shift == nullptr) shift = command.get_if<canvas::Transform>();
         }
+        ASSERT_NE(shift, nullptr);
+        EXPECT_EQ(shift->e, -80);
+        EXPECT_EQ(shift->f, -180);
+        EXPECT_EQ(texts(whole), (Strings{"45", "Player 1", "Player 2"}));
+        // The floor with its stripes is the same in every language; the time left, in the reader's
+        // digits, and the riders lie over it.
+        canvas::Painter floor_en;
+        draw_tile_floor(floor_en, snapshot, 200, 200);
+        EXPECT_TRUE(texts(floor_en).empty());
+        EXPECT_GT(filled_rects(floor_en, gamekit::PLAYER_COLORS[0]).size(), 100U);
+        canvas::Painter over_en;
+        draw_tile_over_floor(over_en, snapshot, Image(kSheetId, {}), 200, 200);
+        EXPECT_EQ(texts(over_en), (Strings{"45", "Player 1", "Player 2"}));
+        EXPECT_EQ(count_of(over_en, [](const canvas::DrawCommand& c) { return c.get_if<canvas::DrawImage>(); }), 2U);
+        qel_localization::set_locale("ar");
+        canvas::Painter floor_ar;
+        draw_tile_floor(floor_ar, snapshot, 200, 200);
+        EXPECT_EQ(floor_ar.commands, floor_en.commands);
+        canvas::Painter over_ar;
+        draw_tile_over_floor(over_ar, snapshot, Image(kSheetId, {}), 200, 200);
+        EXPECT_EQ(texts(over_ar).front(), "\u0664\u0665");
     });
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace paintfight {
@@ -87,8 +89,8 @@ TEST(Validity, BoundsOfALoadedMatch) {
     const Case cases[] = {
         {"new", [](Game&) {}, true},
         {"count not max(humans, 2)", [](Game& g) { g.count = 3; }, false},
-        {"elapsed 3600", [](Game& g) { g.elapsed = 3600; }, true},
-        {"elapsed 3600.5", [](Game& g) { g.elapsed = 3600.5; }, false},
+        {"elapsed 45, the round's end", [](Game& g) { g.elapsed = 45; }, true},
+        {"elapsed 45.5, past it", [](Game& g) { g.elapsed = 45.5; }, false},
         {"elapsed NaN", [](Game& g) { g.elapsed = std::nan(""); }, false},
         {"countdown above 3", [](Game& g) { g.countdown = 3.01; }, false},
         {"accumulator 1", [](Game& g) { g.accumulator = 1; }, true},
@@ -136,6 +138,63 @@ TEST(Validity, BoundsOfALoadedMatch) {
     Game lone = Game::create(1);
     lone.humans = 0;
     EXPECT_FALSE(lone.is_valid());
+}
+
+// A stored match is admitted only as play could have left it, and stepping a match that is admitted
+// never makes one that the next opening refuses: the corners of every admitted bound, stepped with
+// sticks held and released at frame times up to a stall.
+TEST(Validity, AnAdmittedMatchStepsOnlyIntoAdmittedMatches) {
+    std::uint64_t x = 88172645463325252ULL;
+    auto next = [&] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    auto pick = [&](std::initializer_list<double> values) { return *(values.begin() + next() % values.size()); };
+    int admitted = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        Game game = Game::create(1 + next() % 4);
+        game.elapsed = pick({0, 4.99, 39.99, 44.99, 45});
+        game.countdown = pick({0, 0, 0.01, 3});
+        game.accumulator = pick({0, 0.5, 1});
+        for (Rider& rider : game.riders) {
+            rider.pos = {pick({-9999, 0, 180, 360, 9999}), pick({-9999, 0, 280, 560, 9999})};
+            rider.angle = pick({-1e300, -7, 0, 1e300});
+        }
+        // A pickup under a rider's wheels now and then, so the last frame may collect it.
+        if (next() % 2) game.pickup = game.riders[next() % game.count].pos;
+        if (game.pickup && !game.is_valid()) game.pickup = Vec2{pick({0, 180, 360}), pick({0, 280, 560})};
+        game.pickup_burst = next() % 2 != 0;
+        if (next() % 2) game.burst = Burst{{pick({-9999, 9999, 100}), 5}, pick({0, 45}), next() % game.count};
+        game.next_pickup = pick({0, 5, 3600});
+        for (double& until : game.boosted_until) until = pick({0, 44, 3600});
+        if (!game.is_valid()) continue;
+        ++admitted;
+        game.admit_stored();
+        Sticks sticks;
+        for (int frame = 0; frame < 30 && !game.finished; ++frame) {
+            for (std::optional<Vec2>& stick : sticks) {
+                stick = next() % 3 != 0 ? std::optional<Vec2>(Vec2{std::cos(frame * 0.1), std::sin(frame * 0.3)})
+                                        : std::nullopt;
+            }
+            game.step(sticks, pick({1.0 / 60, 0.05, 1.0}));
+            ASSERT_TRUE(game.is_valid()) << "trial " << trial << ", frame " << frame;
+        }
+    }
+    EXPECT_GT(admitted, 100);
+}
+
+TEST(Validity, AStoredLeftoverIsAdmittedAsLessThanOneStep) {
+    Game game = playing(2);
+    game.accumulator = 1;
+    ASSERT_TRUE(game.is_valid());
+    game.admit_stored();
+    EXPECT_LT(game.accumulator, STEP_SECONDS);
+    // The first frame then runs the twelve steps of its own 0.1 s and at most one of the leftover,
+    // not the hundred and twenty of a whole stored second.
+    game.step({}, 0.1);
+    EXPECT_LE(game.steps, 13U);
 }
 
 TEST(Step, CountdownClockAndFixedSteps) {

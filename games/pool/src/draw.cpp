@@ -333,7 +333,12 @@ void draw_table(canvas::Painter& painter, const Game& game, std::span<const Fall
     canvas::save(painter);
     canvas::clip(painter, table);
     draw_pockets(painter, falling, look);
+    canvas::restore(painter);
+    // The cue, the ghost ring and the guide reach past the rails when the cue ball lies near them:
+    // they are not cut at the table's edge, and the balls drawn after them still cover them.
     if (aim) draw_guide(painter, game, *aim);
+    canvas::save(painter);
+    canvas::clip(painter, table);
     draw_balls(painter, game, falling, look, numbers);
     canvas::restore(painter);
     canvas::restore(painter);

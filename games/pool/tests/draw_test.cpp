@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "gamekit/canvas.hpp"
 #include "qel_localization/localizer.hpp"
@@ -129,6 +130,38 @@ TEST(PoolDrawing, TalliesShowTheGroupCounts) {
         }
         EXPECT_EQ(solids, 7U);
         EXPECT_EQ(stripes, 2U);
+    });
+}
+
+// Each stroke of the given width, with how many clips were in force when it was drawn.
+std::vector<std::size_t> clips_under_strokes(const canvas::Painter& painter, double width) {
+    std::vector<std::size_t> open{0};
+    std::vector<std::size_t> found;
+    for (const DrawCommand& command : painter.commands) {
+        if (command.tag == DrawCommand::Tag::Save) open.push_back(open.back());
+        if (command.tag == DrawCommand::Tag::Restore) open.pop_back();
+        if (command.tag == DrawCommand::Tag::Clip) ++open.back();
+        const auto* stroke = command.get_if<canvas::Stroke>();
+        if (stroke != nullptr && stroke->style.width == width) found.push_back(open.back());
+    }
+    return found;
+}
+
+TEST(PoolDrawing, TheCueAndTheGuideReachPastTheRails) {
+    qel_test::on_fresh_thread([] {
+        Game game = Game::create(2, 1);
+        game.balls[kCueBall].pos = {60, 300};
+        // Dragged 100 units to the left: the cue lies from x = 11 to x = -75, across the left rail.
+        canvas::Painter painter;
+        draw_table(painter, game, {}, Vec2{100, 0}, 720, 560, {});
+        // Width 7 and 4.5: the cue's two strokes; 1.5 the ghost ring; 2 the guide line. None is
+        // drawn under the table's clip.
+        for (const double width : {7.0, 4.5, 1.5, 2.0}) {
+            EXPECT_EQ(clips_under_strokes(painter, width), std::vector<std::size_t>{0}) << width;
+        }
+        // The balls and the pockets' nets stay inside the table.
+        EXPECT_FALSE(clips_under_strokes(painter, 0.7).empty());
+        for (const std::size_t clips : clips_under_strokes(painter, 0.7)) EXPECT_GE(clips, 1U);
     });
 }
 

@@ -158,6 +158,45 @@ TEST(PoolPhysics, RestEndsTheShotAndSlowBallsRollWhileAnotherMoves) {
     for (const Ball& ball : crawling.balls) EXPECT_EQ(ball.velocity, (Vec2{}));
 }
 
+// The figures that decide a shot, each where it tips one way or the other, from the table's own
+// numbers: a cushion returns 0.88 of the speed across it, a pocket takes a centre closer than 25 to
+// its own, and the shot ends once every ball is slower than 1; friction takes 65/120 a step.
+TEST(PoolPhysics, CushionPocketAndRestAtTheirEdges) {
+    const double friction = 65.0 / 120;
+    {
+        SCOPED_TRACE("off the left cushion at 1200: back at 0.88 of it, less a step's friction");
+        Game game = table_with({});
+        game.balls[kCueBall].pos = {30, 200};
+        game.balls[kCueBall].velocity = {-1200, 0};
+        game.moving = true;
+        game.substep();
+        EXPECT_NEAR(game.balls[kCueBall].velocity.x, 0.88 * 1200 - friction, 1e-9);
+        EXPECT_EQ(game.balls[kCueBall].pos.x, 26);
+    }
+    struct Capture {
+        double distance;
+        bool taken;
+    };
+    for (const Capture& c : {Capture{24.9, true}, Capture{25.1, false}}) {
+        SCOPED_TRACE(::testing::Message() << "a ball " << c.distance << " from the middle pocket's centre");
+        Game game = table_with({{5, {16 + c.distance, 280}}});
+        game.moving = true;
+        game.substep();
+        EXPECT_EQ(game.balls[5].pocketed, c.taken);
+    }
+    struct Rest {
+        double speed;  // after this step's friction
+        bool ends;
+    };
+    for (const Rest& c : {Rest{0.99, true}, Rest{1.01, false}}) {
+        SCOPED_TRACE(::testing::Message() << "the last ball rolling at " << c.speed);
+        Game game = table_with({{3, {100, 100}, {c.speed + friction, 0}}});
+        game.moving = true;
+        game.substep();
+        EXPECT_EQ(game.moving, !c.ends);
+    }
+}
+
 TEST(PoolPhysics, RollingTurnsTheBallByItsPathAndStaysUnit) {
     // Rolling a quarter of the circumference to the right turns the front spot to the right limb.
     const double quarter = kBallRadius * M_PI / 2;

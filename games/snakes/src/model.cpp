@@ -197,7 +197,10 @@ void Game::step(double dt, const Sticks& sticks) {
     while (accumulator >= kStep) {
         accumulator -= kStep;
         ++steps;
-        elapsed += kStep;
+        // A round nobody ends (two snakes that never meet) may run for hours; its clock stops at the
+        // longest a stored match may hold, so closing and reopening still resumes it. Every growth
+        // beat has fallen long before.
+        elapsed = std::min(elapsed + kStep, kMaxElapsed);
         if (elapsed >= next_growth) {
             growth = std::min(growth + 1, kMaxGrowth);
             next_growth += 1 - std::min(elapsed, 30.0) / 75;
@@ -243,6 +246,8 @@ void Game::record_result() {
     }
     recorded = true;
 }
+
+void Game::admit_stored() { accumulator = std::clamp(accumulator, 0.0, std::nextafter(kStep, 0.0)); }
 
 bool Game::is_valid() const {
     if (humans < 1 || humans > kMaxSeats || count != std::max<std::uint64_t>(humans, 2)) return false;

@@ -81,6 +81,7 @@ class Arena final : public board_game::BoardGame<Play, Game> {
 public:
     Game to_save(const Play& play) const override { return play.game; }
     Play from_save(Game game) const override {
+        game.admit_stored();
         // A round stored in the moment it ended is counted now, once.
         game.record_result();
         return Play::of(std::move(game));

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace snakes {
@@ -321,6 +323,67 @@ TEST(SnakesResult, CountedOnceForASoleLeaderAndNeverBeyondTheMaximum) {
     saturated.round_wins[1] = std::numeric_limits<std::uint32_t>::max();
     saturated.record_result();
     EXPECT_EQ(saturated.round_wins[1], std::numeric_limits<std::uint32_t>::max());
+}
+
+// Stepping a match that a restore admits never makes one that the next restore refuses: the
+// corners of every admitted bound, stepped with sticks held and released at frame times up to a
+// stall; and a round nobody ends keeps its clock within the hour a stored match may hold.
+TEST(SnakesValidity, AnAdmittedMatchStepsOnlyIntoAdmittedMatches) {
+    std::uint64_t x = 88172645463325252ULL;
+    auto next = [&] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    auto pick = [&](std::initializer_list<double> values) { return *(values.begin() + next() % values.size()); };
+    int admitted = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+        Game game = Game::create(1 + next() % 4);
+        game.elapsed = pick({0, 29.99, 3599.99, 3600});
+        game.countdown = pick({0, 0, 0.01, 3});
+        game.accumulator = pick({0, 0.5, 1});
+        game.growth = static_cast<std::uint64_t>(pick({0, 999, 1000}));
+        game.next_growth = pick({-1e308, 0, 1e308, 3600});
+        for (Rider& rider : game.riders) {
+            rider.pos = {pick({-9999, 0, 180, 360, 9999}), pick({-9999, 0, 280, 560, 9999})};
+            rider.angle = pick({-1e300, -7, 0, 1e300});
+            if (next() % 3 == 0) rider.body.assign(4096, {pick({-9999, 9999, 5}), 3});
+        }
+        if (!game.is_valid()) continue;
+        ++admitted;
+        game.admit_stored();
+        Sticks sticks;
+        for (int frame = 0; frame < 20 && !game.finished; ++frame) {
+            for (std::optional<Vec2>& stick : sticks) {
+                stick = next() % 3 != 0 ? std::optional<Vec2>(Vec2{std::cos(frame * 0.1), std::sin(frame * 0.3)})
+                                        : std::nullopt;
+            }
+            game.step(pick({1.0 / 60, 0.05, 1.0}), sticks);
+            ASSERT_TRUE(game.is_valid()) << "trial " << trial << ", frame " << frame;
+        }
+    }
+    EXPECT_GT(admitted, 50);
+
+    // Two people who never steer: their snakes run side by side for ever.
+    Game endless = playing(2);
+    endless.elapsed = 3599.95;
+    for (int frame = 0; frame < 120; ++frame) endless.step(1.0 / 60, kNoSticks);
+    EXPECT_FALSE(endless.finished);
+    EXPECT_EQ(endless.elapsed, kMaxElapsed);
+    EXPECT_TRUE(endless.is_valid());
+}
+
+TEST(SnakesValidity, AStoredLeftoverIsAdmittedAsLessThanOneStep) {
+    Game game = playing(2);
+    game.accumulator = 1;
+    ASSERT_TRUE(game.is_valid());
+    game.admit_stored();
+    EXPECT_LT(game.accumulator, kStep);
+    // The first frame then runs the twelve steps of its own 0.1 s and at most one of the leftover,
+    // not the hundred and twenty of a whole stored second.
+    game.step(0.1, kNoSticks);
+    EXPECT_LE(game.steps, 13U);
 }
 
 TEST(SnakesValidity, WhatARestoredMatchMayHold) {

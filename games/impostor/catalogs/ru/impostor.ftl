@@ -2,18 +2,18 @@
 
 nav_impostor = Самозванец
 impostor_rules = Передавайте устройство по кругу и тайком смотрите своё слово. Один из игроков — самозванец. Давайте подсказки, обсуждайте и вместе голосуйте, чтобы его разоблачить.
-impostor_word_for = Слово для игрока { $player }
+impostor_word_for = { $player }, ваше слово
 impostor_hold = Удерживайте, чтобы открыть
 impostor_role = Вы самозванец!
 impostor_discuss = Обсуждение
 impostor_clues = По очереди называйте слово или фразу, связанные с загаданным словом. Пройдите 1–3 круга по часовой стрелке, а затем обсудите, кто может быть самозванцем.
 impostor_vote = Голосование
 impostor_choose = Решите вместе, кто самозванец.
-impostor_confirm = Голосовать за игрока { $player }?
+impostor_confirm = Ваш выбор — { $player }?
 impostor_caught = Самозванец разоблачён!
 impostor_escaped = Самозванец победил!
 impostor_secret = Загаданное слово
-impostor_pass = Передайте игроку { $player }
+impostor_pass = Передайте устройство: { $player }
 impostor_hint = Показывать категорию самозванцу
 impostor_roles = Самозванцы
 impostor_categories = Категории

@@ -121,7 +121,8 @@ struct Game {
     // Seconds before the next shot may be taken.
     double delay = kTurnDelay;
     double shot_age = 0;
-    // The match clock: turns the rotating walls.
+    // The match clock: turns the rotating walls. It runs with the frames, and while the ball rolls
+    // with the fixed steps, so the walls a putt meets do not depend on the frame rate.
     double elapsed = 0;
     bool finished = false;
     // Where the pointer is while the player aims.

@@ -30,6 +30,12 @@ inline constexpr double kRiderFrame = 128;
 void draw_arena(qel_pieces::canvas::Painter& painter, const Game& game, const gamekit::arena_input::Sticks& sticks,
                 const std::optional<Image>& sheet, double width, double height);
 
+// `draw_arena` in two layers: the floor with its paint, and what lies over it (the time left, the
+// splash, the pickup, the riders, the joysticks and the countdown).
+void draw_floor(qel_pieces::canvas::Painter& painter, const Game& game, double width, double height);
+void draw_over_floor(qel_pieces::canvas::Painter& painter, const Game& game, const gamekit::arena_input::Sticks& sticks,
+                     const std::optional<Image>& sheet, double width, double height);
+
 // The arena of the game screen: `draw_arena`, then the celebration of a finished round
 // (`finish_time` seconds after its end).
 void draw_board(qel_pieces::canvas::Painter& painter, const Game& game, const gamekit::arena_input::Sticks& sticks,
@@ -45,8 +51,16 @@ void draw_pickup(qel_pieces::canvas::Painter& painter, bool star, double x, doub
 
 }  // namespace art
 
-// The home tile: the build's picture of the middle of a two-rider round, covering the tile and
-// clipped to its rounded corners, with the round's faint 45 over it.
-void draw_tile(qel_pieces::canvas::Painter& painter, const std::optional<Image>& picture, double width, double height);
+// The home tile's fixed two-rider round: diagonal stripes of both colours, the riders mid-floor.
+Game tile_snapshot();
+// The home tile: the arena of `snapshot` at 1.8 times the tile's width, centred on the tile and
+// clipped to its rounded corners (so the middle 200 arena units across show on a square tile).
+void draw_tile_art(qel_pieces::canvas::Painter& painter, const Game& snapshot, const std::optional<Image>& sheet,
+                   double width, double height);
+// The same in the two layers of `draw_floor` and `draw_over_floor`: the floor is the same in every
+// language, the time left over it is written in the reader's digits.
+void draw_tile_floor(qel_pieces::canvas::Painter& painter, const Game& snapshot, double width, double height);
+void draw_tile_over_floor(qel_pieces::canvas::Painter& painter, const Game& snapshot, const std::optional<Image>& sheet,
+                          double width, double height);
 
 }  // namespace paintfight

@@ -93,6 +93,9 @@ struct Game {
     void record_result();
     // Whether a loaded match is consistent enough to continue.
     bool is_valid() const;
+    // Makes a loaded match that `is_valid` admitted ready to step: less than one fixed step left
+    // over, so its first frame runs no more steps than any other.
+    void admit_stored();
     // Advances the match by a frame of `dt` seconds with the seats' sticks (only human seats read
     // theirs). A time that is not a finite number above 0, or a finished round, changes nothing.
     void step(const Sticks& sticks, double dt);

@@ -10,6 +10,7 @@
 //
 // UI thread only.
 
+#include "gamekit/still_tile.hpp"
 #include "paintfight/play.hpp"
 #include "qel_pieces/piece.hpp"
 
@@ -28,5 +29,8 @@ std::vector<std::uint64_t> scoreboard_key(const Game& game);
 // than 4 as 4.
 BoxedPiece open_screen(std::uint64_t players);
 BoxedPiece home_tile();
+// The tile's art: its floor drawn once by the build (gamekit/still_tile.hpp), the time left and the
+// riders drawn over it.
+gamekit::StillTile tile_art();
 
 }  // namespace paintfight

@@ -113,6 +113,9 @@ struct Game {
     SeatList leaders() const;
     // Consistent enough to go on with after a restore.
     bool is_valid() const;
+    // Makes a restored match that `is_valid` admitted ready to step: less than one fixed step left
+    // over, so its first frame runs no more steps than any other.
+    void admit_stored();
     // The most trail points each snake keeps now.
     std::size_t body_limit() const;
 
