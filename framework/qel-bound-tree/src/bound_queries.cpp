@@ -83,8 +83,7 @@ std::vector<AccessibilityProbe> BoundTree::accessibility_probes() {
         probe.declared =
             AccessibleFacts{record.identifier, record.role_kind, record.role_level, record.label, record.value};
         GtkWidget* view = widget_of(node);
-        // Every GTK widget is an accessible: what it exposes can always be read back.
-        probe.available = GTK_IS_ACCESSIBLE(view);
+        probe.available = qel_toolkit_gtk::accessibility_readable(view);
         probe.native = qel_toolkit_gtk::exposed_accessibility(view);
         probe.visibility = qel_toolkit_gtk::view_visibility(view).visibility;
         probes.push_back(std::move(probe));

@@ -358,6 +358,15 @@ std::optional<std::string> exposed_text(GtkAccessible* accessible, GtkAccessible
 
 }  // namespace
 
+bool accessibility_readable(GtkWidget* view) {
+    // GTK reads the switch once, when it makes the first accessible context.
+    static const bool switched_off = [] {
+        const char* mode = g_getenv("GTK_A11Y");
+        return mode != nullptr && g_strcmp0(mode, "none") == 0;
+    }();
+    return view != nullptr && GTK_IS_ACCESSIBLE(view) && !switched_off;
+}
+
 qel_core::tree::AccessibleFacts exposed_accessibility(GtkWidget* view) {
     qel_core::tree::AccessibleFacts facts;
     if (view == nullptr || !GTK_IS_ACCESSIBLE(view)) return facts;
