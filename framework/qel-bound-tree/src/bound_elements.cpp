@@ -18,7 +18,10 @@
 #include "qel_core/tree/tree.hpp"
 #include "qel_pieces/inputs.hpp"
 #include "qel_pieces/leaves.hpp"
+#include "qel_pieces/list_item.hpp"
+#include "qel_pieces/nav.hpp"
 #include "qel_pieces/picker.hpp"
+#include "qel_pieces/search.hpp"
 #include "qel_toolkit_gtk/a11y.hpp"
 #include "qel_toolkit_gtk/animation.hpp"
 #include "qel_toolkit_gtk/app.hpp"
@@ -31,6 +34,7 @@
 #include "qel_toolkit_gtk/presentations.hpp"
 #include "qel_toolkit_gtk/services.hpp"
 #include "qel_toolkit_gtk/setters.hpp"
+#include "qel_toolkit_gtk/structure.hpp"
 #include "qel_toolkit_gtk/style.hpp"
 #include "qel_toolkit_gtk/transfer.hpp"
 #include "qel_toolkit_gtk/updates.hpp"
@@ -46,6 +50,7 @@ namespace leaves = qel_pieces::leaves;
 void take_summary(Node& node, const AnyValue& props) {
     if (const auto* label = props.get_if<leaves::LabelProps>()) {
         node.text = label->text;
+        node.value_summary = label->style;
     } else if (const auto* button = props.get_if<leaves::ButtonProps>()) {
         node.text = button->title;
         node.enabled = button->enabled;
@@ -71,6 +76,14 @@ void take_summary(Node& node, const AnyValue& props) {
             picker->selected >= 0 && static_cast<std::size_t>(picker->selected) < picker->labels.size();
         node.text = in_range ? picker->labels[static_cast<std::size_t>(picker->selected)] : std::string();
         node.enabled = picker->enabled;
+    } else if (const auto* item = props.get_if<leaves::ListItemProps>()) {
+        // Elements led by a text read back as that text: a list row by its title, a search field by
+        // what it holds, a navigation page by its title.
+        node.text = item->title;
+    } else if (const auto* search = props.get_if<qel_pieces::nav::SearchProps>()) {
+        node.text = search->text;
+    } else if (const auto* page = props.get_if<qel_pieces::nav::NavPageProps>()) {
+        node.text = page->title;
     }
 }
 
@@ -83,6 +96,8 @@ void refresh_summary(Node& node, const AnyValue& update) {
             node.text = plain->text;
         } else if (const auto* styled = std::get_if<leaves::LabelUpdate::TextAndRuns>(&label->change)) {
             node.text = styled->text;
+        } else if (const auto* style = std::get_if<leaves::LabelUpdate::Style>(&label->change)) {
+            node.value_summary = style->style;
         }
     } else if (const auto* button = update.get_if<leaves::ButtonUpdate>()) {
         std::visit(
@@ -128,6 +143,19 @@ void refresh_summary(Node& node, const AnyValue& update) {
         }
         const auto shown = static_cast<std::size_t>(std::max<std::int64_t>(node.selected_index.value_or(0), 0));
         node.text = shown < node.options.size() ? node.options[shown] : std::string();
+    } else if (const auto* item = update.get_if<leaves::ListItemUpdate>()) {
+        if (const auto* title = std::get_if<leaves::ListItemUpdate::Title>(&item->change)) node.text = title->title;
+    } else if (const auto* search = update.get_if<qel_pieces::nav::SearchUpdate>()) {
+        if (const auto* text = std::get_if<qel_pieces::nav::SearchUpdate::SetText>(&search->value)) {
+            node.text = text->text;
+        }
+    } else if (const auto* title = update.get_if<qel_toolkit_gtk::NavTitleUpdate>()) {
+        node.text = title->title;
+    } else if (const auto* menu = update.get_if<qel_toolkit_gtk::NavMenuUpdate>()) {
+        if (menu->variant == qel_toolkit_gtk::NavMenuUpdate::Variant::Select) {
+            node.selected_index = menu->selected ? static_cast<std::int64_t>(*menu->selected) : -1;
+            node.value = static_cast<double>(*node.selected_index);
+        }
     }
 }
 
@@ -178,6 +206,13 @@ void BoundTree::set_element_id(NodeId element, std::string id) {
     s.add_known_id(id);
     node->accessibility.identifier = id;
     node->element_id = std::move(id);
+    if (!node->view) return;
+    // A view built before its id was given takes it now: assistive technology and automation read
+    // the id from the view, and applying the record may replace a tooltip given earlier.
+    qel::ObjectRef view = node->view;
+    qel_toolkit_gtk::apply_accessibility(view.as<GtkWidget>(),
+                                         qel_toolkit_gtk::accessibility_props_of(node->accessibility));
+    if (node->tooltip_set) qel_toolkit_gtk::set_tooltip(view.as<GtkWidget>(), node->tooltip.value_or(std::string()));
 }
 
 std::vector<std::string> BoundTree::mounted_ids() { return store_->known_ids; }
@@ -294,7 +329,7 @@ void BoundTree::update_props(NodeId element, AnyValue update, bool needs_layout)
         }
         qel::ObjectRef view = node->view;
         const std::string kind = node->kind;
-        qel_toolkit_gtk::update_view(s.toolkit, view.as<GtkWidget>(), kind, update);
+        qel_toolkit_gtk::update_view(s.toolkit, view.as<GtkWidget>(), kind, update, s.effective_transition(element));
         node = s.live_node(element);
         if (node != nullptr && kind == "qel.button" && node->tooltip_set) {
             qel_toolkit_gtk::set_tooltip(view.as<GtkWidget>(), node->tooltip.value_or(std::string()));

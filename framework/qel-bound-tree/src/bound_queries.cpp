@@ -5,6 +5,7 @@
 
 #include "bound_store.hpp"
 #include "qel_core/windows/windows.hpp"
+#include "qel_toolkit_gtk/a11y.hpp"
 
 namespace qel_core::tree {
 
@@ -68,6 +69,26 @@ std::optional<AccessibilitySnapshot> BoundTree::accessibility_snapshot(NodeId el
     const Accessibility& record = node->accessibility;
     if (!record.label && !record.value && !record.hint) return std::nullopt;
     return AccessibilitySnapshot{record.label, record.value, record.hint};
+}
+
+std::vector<AccessibilityProbe> BoundTree::accessibility_probes() {
+    std::vector<AccessibilityProbe> probes;
+    const std::vector<Node>& nodes = store_->nodes;
+    for (std::uint32_t index = 0; index < nodes.size(); ++index) {
+        const Node& node = nodes[index];
+        if ((node.version & 1u) == 0 || !node.element_id || !node.view) continue;
+        AccessibilityProbe probe;
+        probe.element_id = *node.element_id;
+        const Accessibility& record = node.accessibility;
+        probe.declared =
+            AccessibleFacts{record.identifier, record.role_kind, record.role_level, record.label, record.value};
+        GtkWidget* view = widget_of(node);
+        probe.available = qel_toolkit_gtk::accessibility_readable(view);
+        probe.native = qel_toolkit_gtk::exposed_accessibility(view);
+        probe.visibility = qel_toolkit_gtk::view_visibility(view).visibility;
+        probes.push_back(std::move(probe));
+    }
+    return probes;
 }
 
 std::vector<NodeId> BoundTree::all_elements() {

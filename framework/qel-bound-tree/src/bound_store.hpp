@@ -19,6 +19,7 @@
 #include "qel_core/list/list.hpp"
 #include "qel_core/list/binding.hpp"
 #include "qel_core/tree/driver.hpp"
+#include "qel_spec/markup.hpp"
 #include "qel_toolkit_gtk/list_view.hpp"
 #include "qel_toolkit_gtk/scroll_input.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
@@ -49,7 +50,8 @@ struct Node {
     std::optional<Rect> frame_override;
     std::optional<Size> content_size;
     BaselineEntry baseline_cache;
-    // What automation reads of the element.
+    // What automation reads of the element: for a label also the style it was given.
+    std::optional<qel_spec::TextStyle> value_summary;
     std::optional<std::string> text;
     std::vector<std::string> options;
     std::optional<std::string> tooltip;

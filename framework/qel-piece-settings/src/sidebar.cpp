@@ -60,6 +60,19 @@ NavSidebar NavSidebar::row(NavItem item) && {
     return std::move(*this);
 }
 
+qel_toolkit_gtk::NavToolbarProps convert_nav_toolbar(const NavToolbar& toolbar) {
+    qel_toolkit_gtk::NavToolbarProps props;
+    for (const toolbar::ToolbarItem& item : toolbar.items) props.item_ids.push_back(item.id);
+    props.reports_number = toolbar.on_number.has_value();
+    props.reports_submit = toolbar.on_submit != nullptr;
+    return props;
+}
+
+void mount_nav_toolbar(NavToolbar& toolbar, NodeId nav) {
+    if (toolbar.items.empty()) return;
+    qel_pieces::toolbar::mount_toolbar(nav, std::exchange(toolbar.items, {}));
+}
+
 // --- snapshots -----------------------------------------------------------------------------------
 
 void push_columns(NavColumns& columns, const NavItem& row) {
@@ -367,11 +380,56 @@ void follow_menu_byte(NodeId menu, const NavSidebar& sidebar) {
     });
 }
 
-NodeId mount_menu_form(const std::shared_ptr<SidebarShared>& shared, bool reorders, const NodeId& parent) {
+// The menu's state, read without tracking: the fixed value or the function's answer.
+bool menu_state_now(const std::variant<bool, std::shared_ptr<const std::function<bool()>>>& state) {
+    if (const bool* fixed = std::get_if<bool>(&state)) return *fixed;
+    const auto& function = std::get<std::shared_ptr<const std::function<bool()>>>(state);
+    return function && qel_reactive::untrack([&] { return (*function)(); });
+}
+
+// The menu's own requests from the backend: the app's request runs while the state reads false,
+// and the menu is then sent the state; a regroup dropped in the menu goes through the move rules.
+void attach_menu_requests(NodeId menu, const std::shared_ptr<SidebarShared>& shared, const NavSidebar& sidebar) {
+    if (sidebar.on_menu_request) {
+        qel_pieces::attach_handler(menu, [menu, state = sidebar.menu_state,
+                                          request = sidebar.on_menu_request](const qel_core::NativeEvent& event) {
+            if (event.kind != kMenuRequestEvent) return;
+            if (!menu_state_now(state)) (*request)();
+            const auto byte = static_cast<std::uint8_t>(menu_state_now(state) ? 1 : 0);
+            qel_core::tree::update_props(menu, qel_core::AnyValue(byte), false);
+        });
+    }
+    if (std::holds_alternative<NavRegroupMoves>(shared->reorder)) {
+        std::weak_ptr<SidebarShared> weak = shared;
+        qel_pieces::attach_handler(menu, [weak](const qel_core::NativeEvent& event) {
+            if (event.kind != kMenuRegroupEvent) return;
+            const auto* payload = event.as<qel_core::AnyValue>();
+            const MenuRegroupWords* words = payload ? payload->get_if<MenuRegroupWords>() : nullptr;
+            auto live = weak.lock();
+            if (words == nullptr || !live) return;
+            const auto& regroup = std::get<NavRegroupMoves>(live->reorder);
+            const std::optional<std::uint64_t> landing = (*words)[0] != 0 ? std::optional((*words)[1]) : std::nullopt;
+            RegroupResult result = regroup_rows(section_layout_from_columns(live->snapshot_untracked()),
+                                                regroup.can_move, (*words)[2], (*words)[3], landing);
+            // A refusal and a drop that changes nothing are dropped without a word.
+            if (const auto* move = std::get_if<RegroupMove>(&result); move && regroup.on_regroup) {
+                (*regroup.on_regroup)(*move);
+            }
+        });
+    }
+}
+
+NodeId mount_menu_form(const std::shared_ptr<SidebarShared>& shared, bool reorders, const NodeId& parent,
+                       const NavSidebar& sidebar) {
     NodeId menu = qel_core::tree::mount_element(
         parent, "qel.nav_menu",
         qel_core::AnyValue(nav_menu_props(shared->snapshot_untracked(), shared->selection.get_untracked())), {});
     shared->menu_node = menu;
+    if (sidebar.on_event) {
+        qel_pieces::attach_handler(
+            menu, [on_event = sidebar.on_event](const qel_core::NativeEvent& event) { (*on_event)(event); });
+    }
+    attach_menu_requests(menu, shared, sidebar);
     std::weak_ptr<SidebarShared> weak = shared;
     // The menu reports the chosen destination by its index among the rows.
     qel_pieces::attach_handler(menu, [weak](const qel_core::NativeEvent& event) {
@@ -483,55 +541,82 @@ bool sidebar_event_flag(const qel_core::NativeEvent& event, bool fallback) {
     return fallback;
 }
 
-// What the backend reports on the sidebar's own node: a route to open, a back gesture, the
-// search field's text and the sidebar folding to one column or unfolding.
+// What the backend reports on the sidebar's own node: a route to open, a back gesture, and the
+// sidebar folding to one column or unfolding.
 void attach_sidebar_events(NodeId nav, const NavSidebar& sidebar,
                            std::shared_ptr<std::vector<std::function<void(std::uint8_t)>>> scope_back,
                            std::function<bool(bool)> gate_back) {
-    qel_pieces::attach_handler(
-        nav, [back_handlers = sidebar.back_handlers, collapsed = sidebar.collapsed, on_collapse = sidebar.on_collapse,
-              on_search = sidebar.on_search, on_submit = sidebar.on_search_submit, scope_back = std::move(scope_back),
-              gate_back = std::move(gate_back)](const qel_core::NativeEvent& event) {
-            using qel_core::EventKind;
-            switch (event.kind) {
-                case EventKind::OpenRoute:
-                    if (const auto* route = event.as<std::string>()) qel_core::nav::navigate(*route);
-                    return;
-                case EventKind::BackRequested: {
-                    const bool done = sidebar_event_flag(event, false);
-                    if (gate_back(done)) return;
-                    // A page of a stack that joined the sidebar is on top: it goes first.
-                    if (!scope_back->empty()) {
-                        std::function<void(std::uint8_t)> page_back = scope_back->back();
-                        page_back(done ? 1 : 0);
-                        return;
-                    }
-                    const bool folded = collapsed.get_untracked();
-                    std::function<void(bool)> collapse;
-                    if (on_collapse) collapse = *on_collapse;
-                    if (back_handlers) {
-                        // A copy: a handler may push or pop handlers while it runs.
-                        const qel_piece_settings::BackHandlers handlers = *back_handlers;
-                        handlers.back(done, folded, collapse);
-                    } else if (!done && folded && collapse) {
-                        collapse(false);
-                    }
+    qel_pieces::attach_handler(nav, [back_handlers = sidebar.back_handlers, collapsed = sidebar.collapsed,
+                                     on_collapse = sidebar.on_collapse, scope_back = std::move(scope_back),
+                                     gate_back = std::move(gate_back)](const qel_core::NativeEvent& event) {
+        using qel_core::EventKind;
+        switch (event.kind) {
+            case EventKind::OpenRoute:
+                if (const auto* route = event.as<std::string>()) qel_core::nav::navigate(*route);
+                return;
+            case EventKind::BackRequested: {
+                const bool done = sidebar_event_flag(event, false);
+                if (gate_back(done)) return;
+                // A page of a stack that joined the sidebar is on top: it goes first.
+                if (!scope_back->empty()) {
+                    std::function<void(std::uint8_t)> page_back = scope_back->back();
+                    page_back(done ? 1 : 0);
                     return;
                 }
-                case EventKind::TextChanged:
-                    if (const auto* text = event.as<std::string>(); text && on_search) (*on_search)(*text);
-                    return;
-                case EventKind::TextCommitted:
-                    if (const auto* text = event.as<std::string>(); text && on_submit) (*on_submit)(*text);
-                    return;
-                case EventKind::SwitchFlipped:
-                    collapsed.set(sidebar_event_flag(event, collapsed.get_untracked()));
-                    qel_core::tree::relayout();
-                    return;
-                default:
-                    return;
+                const bool folded = collapsed.get_untracked();
+                std::function<void(bool)> collapse;
+                if (on_collapse) collapse = *on_collapse;
+                if (back_handlers) {
+                    // A copy: a handler may push or pop handlers while it runs.
+                    const qel_piece_settings::BackHandlers handlers = *back_handlers;
+                    handlers.back(done, folded, collapse);
+                } else if (!done && folded && collapse) {
+                    collapse(false);
+                }
+                return;
             }
-        });
+            default:
+                if (event.kind != kSidebarFlagEvent) return;
+                collapsed.set(sidebar_event_flag(event, collapsed.get_untracked()));
+                qel_core::tree::relayout();
+                return;
+        }
+    });
+}
+
+// The search field of the sidebar's toolbar: its text and a chosen number go to the callbacks the
+// toolbar's signals hold now, a submitted text to its submit callback.
+void attach_toolbar_events(NodeId nav, const NavToolbar& toolbar) {
+    qel_pieces::attach_handler(nav, [on_text = toolbar.on_text, on_number = toolbar.on_number,
+                                     on_submit = toolbar.on_submit](const qel_core::NativeEvent& event) {
+        if (event.kind == kSearchTextEvent) {
+            const auto* text = event.as<std::string>();
+            SearchTextCallback callback = on_text.get_untracked();
+            if (text && callback) (*callback)(*text);
+        } else if (event.kind == kSearchNumberEvent) {
+            const auto* number = event.as<std::uint64_t>();
+            if (!number || !on_number) return;
+            if (SearchNumberCallback callback = on_number->get_untracked()) (*callback)(*number);
+        } else if (event.kind == kSearchSubmitEvent) {
+            const auto* text = event.as<std::string>();
+            if (text && on_submit) (*on_submit)(*text);
+        }
+    });
+}
+
+// Where the backend switches the layout mode itself and reports it, the mode it reports is applied
+// in place of one the sidebar would compute from the window's size.
+void attach_mode_events(NodeId nav, std::weak_ptr<SidebarShared> weak) {
+    qel_pieces::attach_handler(nav, [weak = std::move(weak)](const qel_core::NativeEvent& event) {
+        if (event.kind != kNavModeEvent) return;
+        std::optional<std::uint8_t> byte;
+        if (const auto* mode = event.as<std::uint8_t>()) byte = *mode;
+        if (const auto* mode = event.as<std::uint32_t>(); mode && *mode <= 255) byte = static_cast<std::uint8_t>(*mode);
+        auto live = weak.lock();
+        if (!byte || *byte > static_cast<std::uint8_t>(NavMode::StackedTall) || !live) return;
+        qel_reactive::untrack([&] { apply_nav_mode(live->split, static_cast<NavMode>(*byte)); });
+        qel_core::tree::relayout();
+    });
 }
 
 void register_sidebar_stack(const std::shared_ptr<SidebarShared>& shared) {
@@ -692,7 +777,7 @@ NodeId mount_destinations(const std::shared_ptr<SidebarShared>& shared, NavSideb
     } else if (choice.form == NavListForm::Tree) {
         list = mount_tree_form(shared, sidebar, list_parent);
     } else {
-        list = mount_menu_form(shared, choice.menu_reorders, list_parent);
+        list = mount_menu_form(shared, choice.menu_reorders, list_parent, sidebar);
         follow_menu_byte(list, sidebar);
     }
     qel_core::tree::set_element_id(list, choice.element_id);
@@ -811,8 +896,17 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     // The pages stand beside the list while the mode is side by side; the flag follows the mode.
     auto side_by_side = std::make_shared<bool>(layout.mode == NavMode::SideBySide);
     auto column_cell = std::make_shared<std::optional<NodeId>>();
+    qel_toolkit_gtk::NavSidebarRecord record;
+    record.sidebar_width = sidebar.sidebar_width;
+    record.title = title;
+    record.header = sidebar.header;
+    if (sidebar.toolbar) record.toolbar = convert_nav_toolbar(*sidebar.toolbar);
+    record.automatic = !sidebar.layout_override;
+    record.props_flag = sidebar.props_flag && sidebar.layout != NavLayout::Stacked;
+    record.passes = outcome;
+    record.secondary = static_cast<std::uint8_t>(layout.secondary);
     const NodeId nav = qel_core::tree::mount_element_with_layout(
-        parent, "qel.nav", qel_core::AnyValue(sidebar_nav_props()),
+        parent, "qel.nav", qel_core::AnyValue(sidebar_nav_props(std::move(record))),
         std::make_shared<qel_piece_settings::SettingsNavSplitLayout>(shared->sizes, side_by_side, column_cell), {},
         false);
     shared->nav = nav;
@@ -828,6 +922,10 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
     if (sidebar.on_event) {
         qel_pieces::attach_handler(
             nav, [on_event = sidebar.on_event](const qel_core::NativeEvent& event) { (*on_event)(event); });
+    }
+    if (sidebar.toolbar) {
+        mount_nav_toolbar(*sidebar.toolbar, nav);
+        attach_toolbar_events(nav, *sidebar.toolbar);
     }
     attach_sidebar_events(nav, sidebar, split.scope.back_handlers, [weak_split](bool done) {
         auto live = weak_split.lock();
@@ -861,9 +959,12 @@ NodeId build_nav_sidebar(NavSidebar sidebar, const NodeId& parent) {
             return live ? live->snapshot_untracked().ids : std::vector<std::string>{};
         });
     }
-    // Only where the backend leaves the mode to the piece and nothing fixed it.
-    if (layout_input.mode_events == Support::Native && !sidebar.layout_override &&
-        layout_input.side_by_side == Support::Native) {
+    // Only where the backend leaves the mode to the piece and nothing fixed it; a backend that
+    // switches the mode itself reports it instead.
+    if (layout_input.mode_events == Support::Partly) {
+        attach_mode_events(nav, weak);
+    } else if (layout_input.mode_events == Support::Native && !sidebar.layout_override &&
+               layout_input.side_by_side == Support::Native) {
         follow_layout_mode(layout_input, window, nav, layout.mode, [weak](NavMode mode) {
             auto live = weak.lock();
             if (!live) return;

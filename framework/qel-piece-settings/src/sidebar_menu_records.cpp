@@ -55,7 +55,11 @@ qel_toolkit_gtk::NavMenuUpdate nav_menu_select_update(const NavColumns& columns,
     return update;
 }
 
-qel_toolkit_gtk::NavProps sidebar_nav_props() { return qel_toolkit_gtk::NavProps{}; }
+qel_toolkit_gtk::NavProps sidebar_nav_props(qel_toolkit_gtk::NavSidebarRecord record) {
+    qel_toolkit_gtk::NavProps props;
+    props.sidebar = std::move(record);
+    return props;
+}
 
 qel_toolkit_gtk::NavDividerUpdate sidebar_width_update(double width) {
     return {qel_toolkit_gtk::NavDivider::Sidebar, width};
@@ -64,6 +68,8 @@ qel_toolkit_gtk::NavDividerUpdate sidebar_width_update(double width) {
 qel_toolkit_gtk::NavProps nav_stack_props() {
     qel_toolkit_gtk::NavProps props;
     props.style = qel_toolkit_gtk::NavStyle::NavigationView;
+    // A stack has no sidebar column: its pages are stacked from the start.
+    props.sidebar.secondary = 1;
     return props;
 }
 

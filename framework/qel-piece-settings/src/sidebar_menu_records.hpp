@@ -26,8 +26,9 @@ qel_toolkit_gtk::NavMenuProps nav_menu_props(const NavColumns& columns, const st
 qel_toolkit_gtk::NavMenuUpdate nav_menu_rows_update(const NavColumns& columns, const std::string& selected,
                                                     std::optional<std::vector<std::size_t>> changed);
 qel_toolkit_gtk::NavMenuUpdate nav_menu_select_update(const NavColumns& columns, const std::string& selected);
-// The sidebar's navigation element: the sidebar layout, the list in its leading column.
-qel_toolkit_gtk::NavProps sidebar_nav_props();
+// The sidebar's navigation element: the sidebar layout, the list in its leading column, with what
+// the sidebar describes of itself.
+qel_toolkit_gtk::NavProps sidebar_nav_props(qel_toolkit_gtk::NavSidebarRecord record);
 // The sidebar layout's leading column brought to the sidebar's width (the layout keeps it within
 // the limits it gives the user's dragging).
 qel_toolkit_gtk::NavDividerUpdate sidebar_width_update(double width);

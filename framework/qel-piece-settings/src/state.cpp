@@ -11,7 +11,11 @@
 #include "qel_core/tree/functions.hpp"
 #include "qel_core/windows/windows.hpp"
 #include "qel_localization/localizer.hpp"
+#include "qel_localization_ui/localized.hpp"
+#include "qel_piece_settings/cards.hpp"
 #include "qel_piece_settings/content.hpp"
+#include "qel_piece_settings/nav_stack.hpp"
+#include "qel_pieces/toolbar.hpp"
 #include "qel_reactive/runtime.hpp"
 
 namespace qel_piece_settings {
@@ -74,18 +78,47 @@ constexpr double kAboutHeight = 480;
 constexpr double kGroupPageWidth = 480;
 constexpr double kGroupPageHeight = 560;
 
+constexpr double kPreferencesWidth = 480;
+constexpr double kPreferencesHeight = 640;
+
+std::string about_name(const SettingsState& state) {
+    return state.about && state.about->name ? qel_pieces::text_get_untracked(*state.about->name)
+                                            : std::string("Quindle");
+}
+
 // "About <name>", in the language of the moment it is asked (the window keeps it once open).
 std::string about_window_title(const SettingsState& state) {
-    std::string name =
-        state.about && state.about->name ? qel_pieces::text_get_untracked(*state.about->name) : std::string("Quindle");
     std::string locale = qel_reactive::untrack([] { return qel_localization::locale_signal().get(); });
-    return qel_localization::format_app(locale, "qel_about_app", {{"app", std::move(name)}});
+    return qel_localization::format_app(locale, "qel_about_app", {{"app", about_name(state)}});
+}
+
+// The About window's content: the About page; where the backend shows no windows of its own, the
+// page sits in a navigation stack of its own, titled "About <name>" in the language of each
+// moment, whose bar carries the Done button that closes the window.
+qel_pieces::BoxedPiece about_window_content(const std::shared_ptr<SettingsState>& state, bool with_navigation) {
+    if (!with_navigation) return about_page(state);
+    qel_localization_ui::LocalizedText title =
+        qel_localization_ui::core_text("qel_about_app")
+            .arg("app", qel_localization::LocalizedArg{qel_localization::LocalizedArg::String{about_name(*state)}});
+    return qel_pieces::make_piece([state, title](const qel_core::NodeId& parent) {
+        qel_reactive::Signal<std::vector<qel_pieces::nav::PageKey>> path(std::vector<qel_pieces::nav::PageKey>{});
+        qel_pieces::nav::NavStackSpec spec(path, std::make_shared<const std::function<qel_pieces::BoxedPiece()>>(
+                                                     [state] { return about_page(state); }));
+        spec = std::move(spec).with_localized_title(title);
+        qel_pieces::toolbar::ToolbarItem done = qel_pieces::toolbar::button(
+            "about_done", qel_pieces::text_from_localized(qel_localization_ui::settings_done_text()));
+        done.action = close_window_action("qel.about");
+        spec.toolbar.push_back(std::move(done));
+        return qel_pieces::nav::build_nav_stack(std::move(spec), parent);
+    });
 }
 
 // Opens a window of its own whose content is the About page, 320 by 480 and shortened to the page.
-void open_about_window(const std::shared_ptr<SettingsState>& state) {
+void open_about_window(const std::shared_ptr<SettingsState>& state, bool with_navigation) {
     auto builder = std::make_shared<const std::function<void(qel_core::NodeId)>>(
-        [state](qel_core::NodeId parent) { qel_pieces::build(about_page(state), parent); });
+        [state, with_navigation](qel_core::NodeId parent) {
+            qel_pieces::build(about_window_content(state, with_navigation), parent);
+        });
     (void)qel_core::windows::open_keyed_window(window_spec(about_window_title(*state), kAboutWidth, kAboutHeight, true),
                                                "qel.about", qel_core::windows::WindowKind::About, builder);
 }
@@ -253,12 +286,15 @@ std::shared_ptr<SettingsState> install(Preferences preferences) {
 
     if (state->about) {
         bool custom = static_cast<bool>(state->about->custom);
-        qel_core::windows::register_about(std::make_shared<const std::function<void()>>([weak, custom] {
-            std::shared_ptr<SettingsState> shown = weak.lock();
-            if (!shown) return;
-            if (!custom && g_about_presenter != nullptr && g_about_presenter(*shown)) return;
-            open_about_window(shown);
-        }));
+        // Without windows of the backend's own, the About window brings its own navigation.
+        const bool with_navigation = unsupported(kWindowsFeature);
+        qel_core::windows::register_about(
+            std::make_shared<const std::function<void()>>([weak, custom, with_navigation] {
+                std::shared_ptr<SettingsState> shown = weak.lock();
+                if (!shown) return;
+                if (!custom && g_about_presenter != nullptr && g_about_presenter(*shown)) return;
+                open_about_window(shown, with_navigation);
+            }));
         register_about_command();
     }
     qel_core::menu::refresh_app_menus();
@@ -304,10 +340,12 @@ void open_preferences_window(const std::shared_ptr<SettingsState>& state) {
         return;
     }
     state->path.set({});
-    qel_reactive::OwnerKey owner = qel_reactive::create_child_owner_of(qel_reactive::root_owner());
-    qel_core::windows::open_window("qel.preferences", true, owner, [state](qel_core::NodeId parent) {
-        qel_pieces::build(settings_root(state, true), parent);
-    });
+    // Titled with the settings' title as it reads now, at the framework's window size.
+    auto content = std::make_shared<const std::function<void(qel_core::NodeId)>>(
+        [state](qel_core::NodeId parent) { qel_pieces::build(settings_root(state, true), parent); });
+    (void)qel_core::windows::open_keyed_window(
+        window_spec(qel_pieces::text_get_untracked(state->title), kPreferencesWidth, kPreferencesHeight, false),
+        "qel.preferences", qel_core::windows::WindowKind::Settings, content);
 }
 
 void open_group_page(const std::shared_ptr<SettingsState>& state, const std::string& name, PieceBuilder builder) {

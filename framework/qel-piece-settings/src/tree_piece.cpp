@@ -133,9 +133,9 @@ void TreeFallbackState::moved(const TreeMove& move) const {
 void label_cell(const TreeFallbackState& state, RowId id, NodeId cell) {
     std::optional<std::string> label = state.label_of(id);
     if (!label) return;
-    qel_core::Accessibility record;
-    record.identifier = std::move(*label);
-    qel_core::tree::set_accessibility(cell, std::move(record));
+    // The label is the cell's element id, so automation finds the row by it and its view is named
+    // after it.
+    qel_core::tree::set_element_id(cell, std::move(*label));
 }
 
 void fill_tree_driver(qel_core::tree_driver::TreeDriver& driver, const std::weak_ptr<const TreeFallbackState>& state,

@@ -24,6 +24,8 @@
 #include "qel_reactive/runtime.hpp"
 #include "qel_test/post_queue.hpp"
 #include "qel_test/with_tree.hpp"
+#include "qel_toolkit_gtk/navigation.hpp"
+#include "qel_pieces/nav.hpp"
 #include "memory_preferences.hpp"
 
 namespace qel_piece_settings {
@@ -296,6 +298,68 @@ TEST(SettingsWindows, AboutAndGroupPagesOpenOneWindowEachWithTheirTitleAndSize) 
         EXPECT_TRUE(qel_core::windows::find_window("qel.settings.Licences"));
         EXPECT_NE(qel_core::windows::find_window("qel.settings.Licences"), about_window);
     });
+}
+
+// The settings' own Preferences window is titled with the settings' title and opened at 480 by
+// 640, unshortened; where the backend shows no windows of its own (capability 53 answers 2), the
+// About window brings its own navigation: a stack titled "About <name>" whose bar carries the Done
+// button.
+TEST(SettingsWindows, ThePreferencesWindowHasItsTitleAndSizeAndAnAboutWithoutWindowsNavigates) {
+    for (const bool windows : {true, false}) {
+        qel_test::with_tree<OpeningTree>([&](OpeningTree& tree, NodeId) {
+            gtk_like(tree);
+            tree.support_table[41] = qel_core::tree::Support::NotOffered;
+            if (!windows) tree.support_table[53] = qel_core::tree::Support::NotOffered;
+            About about = About::make();
+            about.name = Text(std::string("Quindle"));
+            Preferences preferences = bare();
+            preferences.title = Text(std::string("Game settings"));
+            std::shared_ptr<SettingsState> state =
+                std::move(preferences).group(plain_group("general")).about(std::move(about)).install();
+            ASSERT_TRUE(state->uses_own_window());
+            open_preferences_window(state);
+            ASSERT_EQ(tree.opened.size(), 1u);
+            const auto& [spec, kind] = tree.opened[0];
+            EXPECT_EQ(kind, qel_core::windows::WindowKind::Settings);
+            EXPECT_EQ(spec.name, "Game settings");
+            EXPECT_EQ(spec.window_size.width, 480);
+            EXPECT_EQ(spec.window_size.height, 640);
+            EXPECT_FALSE(spec.fit_content_height);
+            const std::optional<NodeId> window = qel_core::windows::find_window("qel.preferences");
+            ASSERT_TRUE(window);
+            EXPECT_TRUE(tree.with_element_id(*window, "settings_root"));
+            // Once open, asking again brings the same window back.
+            open_preferences_window(state);
+            EXPECT_EQ(tree.opened.size(), 1u);
+
+            EXPECT_TRUE(qel_core::windows::open_about());
+            const std::optional<NodeId> about_window = qel_core::windows::find_window("qel.about");
+            ASSERT_TRUE(about_window);
+            EXPECT_TRUE(tree.with_element_id(*about_window, "about_page"));
+            std::optional<NodeId> stack;
+            for (NodeId node : tree.subtree_of(*about_window)) {
+                if (tree.at(node).kind == "qel.nav") stack = node;
+            }
+            EXPECT_EQ(stack.has_value(), !windows);
+            bool done_in_bar = false;
+            for (const auto& [window, items] : tree.header_bars) {
+                for (const auto& item : items) done_in_bar = done_in_bar || item.id == "about_done";
+            }
+            EXPECT_EQ(done_in_bar, !windows);
+            if (stack) {
+                const auto* props = tree.props_as<qel_toolkit_gtk::NavProps>(*stack);
+                ASSERT_NE(props, nullptr);
+                EXPECT_EQ(props->style, qel_toolkit_gtk::NavStyle::NavigationView);
+                std::vector<std::string> titles;
+                for (NodeId page : tree.children_of(*stack)) {
+                    if (const auto* page_props = tree.props_as<qel_pieces::nav::NavPageProps>(page)) {
+                        titles.push_back(page_props->title);
+                    }
+                }
+                EXPECT_THAT(titles, testing::Contains(HasSubstr("Quindle")));
+            }
+        });
+    }
 }
 
 TEST(SettingsInstall, OwnWindowModeShowsTheSettingsInTheirOwnWindowWithAPath) {

@@ -356,7 +356,12 @@ TEST(Sidebar, EveryNavEventReachesTheEventCallbackAndTheMenuFollowsItsByte) {
         tree.dispatch(nav, qel_core::NativeEvent::focus(true));
         EXPECT_EQ(seen, (std::vector<qel_core::EventKind>{qel_core::EventKind::Tap, qel_core::EventKind::Focus}));
 
+        // The menu's events reach the callback as well.
         const NodeId menu = *tree.find_by_id("nav_menu");
+        seen.clear();
+        tree.dispatch(menu, qel_core::NativeEvent{kMenuRequestEvent, std::monostate{}});
+        EXPECT_EQ(seen, std::vector<qel_core::EventKind>{kMenuRequestEvent});
+
         auto bytes = [&] {
             std::vector<std::uint8_t> sent;
             for (const qel_core::AnyValue& update : tree.at(menu).updates) {
@@ -495,8 +500,10 @@ TEST(Sidebar, BackGesturesRoutesSearchAndFoldingReachTheirCallbacks) {
         sidebar.back_handlers = handlers;
         sidebar.on_collapse = std::make_shared<const std::function<void(bool)>>(
             [&](bool folded) { calls.push_back(folded ? "fold" : "unfold"); });
-        sidebar.on_search = std::make_shared<const std::function<void(const std::string&)>>(
-            [&](const std::string& text) { calls.push_back("search " + text); });
+        NavToolbar toolbar(
+            qel_reactive::Signal<SearchTextCallback>(std::make_shared<const std::function<void(const std::string&)>>(
+                [&](const std::string& text) { calls.push_back("search " + text); })));
+        sidebar.toolbar = std::move(toolbar);
         auto selection = sidebar.selection;
         auto collapsed = sidebar.collapsed;
         NodeId nav = build_nav_sidebar(std::move(sidebar), root);
@@ -519,19 +526,160 @@ TEST(Sidebar, BackGesturesRoutesSearchAndFoldingReachTheirCallbacks) {
         // again instead; a done one still reaches the handler.
         calls.clear();
         handlers->pop();
-        send({EventKind::SwitchFlipped, true});
+        send({kSidebarFlagEvent, true});
         EXPECT_TRUE(collapsed.get_untracked());
         send({EventKind::BackRequested, false});
         send({EventKind::BackRequested, true});
         EXPECT_EQ(calls, (std::vector<std::string>{"unfold", "outer done"}));
 
-        // The search field's text, with no submit callback given; a route opens its destination.
+        // The search field's text, with no submit or number callback given; a route opens its
+        // destination.
         calls.clear();
-        send({EventKind::TextChanged, std::string("ab")});
-        send({EventKind::TextCommitted, std::string("ab")});
+        send({kSearchTextEvent, std::string("ab")});
+        send({kSearchSubmitEvent, std::string("ab")});
+        send({kSearchNumberEvent, std::uint64_t{2}});
         EXPECT_EQ(calls, std::vector<std::string>{"search ab"});
         send({EventKind::OpenRoute, std::string("B")});
         EXPECT_EQ(selection.get_untracked(), "B");
+    });
+}
+
+// The toolbar's search: the text and a chosen number reach the callbacks its signals hold when
+// the event comes (the app may swap them), a submitted text its submit callback; the navigation
+// element is told of the toolbar, the header and the four bytes.
+TEST(Sidebar, TheToolbarsSearchReportsReachTheCallbacksItsSignalsHoldNow) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        gtk_layout(tree);
+        std::vector<std::string> calls;
+        auto text_to = [&](std::string name) {
+            return std::make_shared<const std::function<void(const std::string&)>>(
+                [&calls, name](const std::string& text) { calls.push_back(name + " " + text); });
+        };
+        qel_reactive::Signal<SearchTextCallback> text(text_to("first"));
+        qel_reactive::Signal<SearchNumberCallback> number(std::make_shared<const std::function<void(std::uint64_t)>>(
+            [&](std::uint64_t n) { calls.push_back("number " + std::to_string(n)); }));
+        NavToolbar toolbar(text);
+        toolbar.on_number = number;
+        toolbar.on_submit = text_to("submit");
+        toolbar.items.push_back(qel_pieces::toolbar::button("refresh", Text(std::string("Refresh"))));
+        NavSidebar sidebar(qel_reactive::Signal<std::string>(std::string("a")));
+        sidebar.toolbar = std::move(toolbar);
+        sidebar.header = qel_toolkit_gtk::NavHeader{"Games", "All of them", 2};
+        sidebar.title = Text(std::string("Settings"));
+        sidebar.sidebar_width = 260;
+        const NodeId nav = build_nav_sidebar(std::move(sidebar).row(NavItem::make("a", Text(std::string("A")))), root);
+        qel_reactive::flush_now();
+
+        const auto* props = tree.props_as<qel_toolkit_gtk::NavProps>(nav);
+        ASSERT_NE(props, nullptr);
+        qel_toolkit_gtk::NavSidebarRecord expected;
+        expected.sidebar_width = 260;
+        expected.title = "Settings";
+        expected.header = qel_toolkit_gtk::NavHeader{"Games", "All of them", 2};
+        expected.toolbar = qel_toolkit_gtk::NavToolbarProps{{"refresh"}, true, true};
+        expected.automatic = true;
+        expected.props_flag = true;
+        expected.passes = true;
+        expected.secondary = 0;
+        EXPECT_EQ(props->sidebar, expected);
+
+        auto send = [&](qel_core::NativeEvent event) {
+            tree.dispatch(nav, std::move(event));
+            qel_reactive::flush_now();
+        };
+        send({kSearchTextEvent, std::string("go")});
+        text.set(text_to("second"));
+        send({kSearchTextEvent, std::string("golf")});
+        send({kSearchNumberEvent, std::uint64_t{3}});
+        send({kSearchSubmitEvent, std::string("golf")});
+        // Payloads of another shape are no report.
+        send({kSearchNumberEvent, std::string("3")});
+        send({kSearchTextEvent, std::uint64_t{1}});
+        EXPECT_EQ(calls, (std::vector<std::string>{"first go", "second golf", "number 3", "submit golf"}));
+    });
+}
+
+// Where the backend switches the layout mode itself (capability 37 answers 1), the sidebar takes
+// the mode it reports: a stacked mode replays the selection as a pushed page.
+TEST(Sidebar, ABackendThatSwitchesTheModeItselfHasItsReportedModeApplied) {
+    struct Case {
+        qel_core::tree::Support mode_events;
+        bool applied;
+    };
+    for (const Case& c : {Case{qel_core::tree::Support::Partly, true}, Case{qel_core::tree::Support::NotOffered, false},
+                          Case{qel_core::tree::Support::Native, false}}) {
+        qel_test::with_tree([&](RecordingTree& tree, NodeId root) {
+            gtk_layout(tree);
+            tree.support_table[37] = c.mode_events;
+            AppRows app({"A", "B"});
+            NavSidebar sidebar(qel_reactive::Signal<std::string>(std::string("A")));
+            sidebar.entries.emplace_back(app.generator());
+            sidebar.layout_override = NavMode::SideBySide;
+            auto selection = sidebar.selection;
+            const NodeId nav = build_nav_sidebar(std::move(sidebar), root);
+            qel_reactive::flush_now();
+            ASSERT_EQ(shown_pages(tree, nav), std::vector<std::string>{"A"});
+            tree.dispatch(nav, {kNavModeEvent, std::uint8_t{2}});
+            // A byte that names no mode changes nothing.
+            tree.dispatch(nav, {kNavModeEvent, std::uint8_t{9}});
+            qel_reactive::flush_now();
+            // Stacked, the next destination is pushed over the first; beside the list it replaces it.
+            selection.set("B");
+            qel_reactive::flush_now();
+            const std::vector<std::string> stacked{"A", "B"};
+            const std::vector<std::string> beside{"B"};
+            EXPECT_EQ(shown_pages(tree, nav), c.applied ? stacked : beside) << static_cast<int>(c.mode_events);
+        });
+    }
+}
+
+// The menu's request runs only while the menu's state reads false, and the menu is then sent the
+// state; a regroup dropped in the menu is checked by the rules and an accepted one reported.
+TEST(Sidebar, TheMenusRequestAndDroppedRegroupsGoThroughTheirRules) {
+    qel_test::with_tree([](RecordingTree& tree, NodeId root) {
+        gtk_layout(tree);
+        tree.support_table[20] = qel_core::tree::Support::Native;
+        AppRows app({"A", "B", "C", "D"}, {{"C", {"k2", "S2"}}});
+        bool open = false;
+        int requests = 0;
+        std::vector<RegroupMove> moves;
+        NavSidebar sidebar(qel_reactive::Signal<std::string>(std::string("A")));
+        sidebar.entries.emplace_back(app.generator());
+        sidebar.menu_state = std::make_shared<const std::function<bool()>>([&open] { return open; });
+        sidebar.on_menu_request = std::make_shared<const std::function<void()>>([&] {
+            ++requests;
+            open = true;
+        });
+        sidebar.reorder =
+            NavRegroupMoves{movable_except("B"), std::make_shared<const std::function<void(const RegroupMove&)>>(
+                                                     [&](const RegroupMove& m) { moves.push_back(m); })};
+        build_nav_sidebar(std::move(sidebar), root);
+        qel_reactive::flush_now();
+        const NodeId menu = *tree.find_by_id("nav_reorder_list");
+        auto last_byte = [&]() -> std::optional<std::uint8_t> {
+            const auto& updates = tree.at(menu).updates;
+            for (auto it = updates.rbegin(); it != updates.rend(); ++it) {
+                if (const auto* byte = it->get_if<std::uint8_t>()) return *byte;
+            }
+            return std::nullopt;
+        };
+        tree.dispatch(menu, {kMenuRequestEvent, std::monostate{}});
+        EXPECT_EQ(requests, 1);
+        EXPECT_EQ(last_byte(), std::optional<std::uint8_t>(1));
+        // Already open: the state is only sent again.
+        tree.dispatch(menu, {kMenuRequestEvent, std::monostate{}});
+        EXPECT_EQ(requests, 1);
+        EXPECT_EQ(last_byte(), std::optional<std::uint8_t>(1));
+
+        // A moves into section S2 (starting at row 2), landing before D; B is fixed and stays.
+        tree.dispatch(menu, {kMenuRegroupEvent, qel_core::AnyValue(MenuRegroupWords{1, 3, 0, 2})});
+        ASSERT_EQ(moves.size(), 1u);
+        EXPECT_EQ(moves[0].row, "A");
+        EXPECT_EQ(moves[0].section, std::optional<std::string>("k2"));
+        EXPECT_EQ(moves[0].before, std::optional<std::string>("D"));
+        tree.dispatch(menu, {kMenuRegroupEvent, qel_core::AnyValue(MenuRegroupWords{0, 0, 1, 2})});
+        tree.dispatch(menu, {kMenuRegroupEvent, std::uint64_t{4}});
+        EXPECT_EQ(moves.size(), 1u);
     });
 }
 

@@ -264,6 +264,7 @@ TEST(TreePiece, LabelsTextsMovesAndRevealOnTheNativeViewAndTheList) {
                 (*list->binding->mount_cell)(2, 300);
                 NodeId cell = tree.children_of(tree.list_record(node)->cells.at(list_id("x")).node).at(0);
                 EXPECT_EQ(tree.at(cell).accessibility.identifier, std::optional<std::string>("row-x"));
+                EXPECT_EQ(tree.at(cell).element_id, std::optional<std::string>("row-x"));
             }
         });
     }

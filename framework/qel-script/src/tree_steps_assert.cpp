@@ -392,28 +392,76 @@ bool interactive_kind(const std::optional<std::string>& kind) {
     return kind && std::find(std::begin(kKinds), std::end(kKinds), *kind) != std::end(kKinds);
 }
 
+// How the audit writes a role: by name, a heading with its level.
+std::string role_text(qel_spec::AccessibleRole role, std::uint8_t level) {
+    static constexpr std::array<std::string_view, 13> kNames = {"None",     "Button", "Toggle", "Slider", "TextInput",
+                                                                "Heading",  "Image",  "Meter",  "Group",  "Tree",
+                                                                "TreeItem", "Tab",    "TabList"};
+    const auto index = static_cast<std::size_t>(role);
+    if (index >= kNames.size()) return "None";
+    if (role == qel_spec::AccessibleRole::Heading) return fmt::format("Heading({})", level);
+    return std::string(kNames[index]);
+}
+
+// What the native layer exposes must be what the element tree declared: each shown element's
+// identifier always, and its role, label and value where the framework gave one.
+void compare_exposed(const qel_core::tree::AccessibilityProbe& probe, std::vector<std::string>& mismatches) {
+    using qel_spec::AccessibleRole;
+    const std::string& id = probe.element_id;
+    const qel_core::tree::AccessibleFacts& declared = probe.declared;
+    const qel_core::tree::AccessibleFacts& native = probe.native;
+    if (native.identifier != id) {
+        mismatches.push_back(
+            fmt::format("{}: native identifier {} ≠ {}", id, optional_text(native.identifier), qel::quoted(id)));
+    }
+    // Two headings are the same role whatever their levels.
+    if (declared.role != AccessibleRole::None && native.role != AccessibleRole::None && declared.role != native.role) {
+        mismatches.push_back(fmt::format("{}: role {} ≠ expected {}", id, role_text(native.role, native.level),
+                                         role_text(declared.role, declared.level)));
+    }
+    if (declared.label && native.label != declared.label) {
+        mismatches.push_back(
+            fmt::format("{}: label {} ≠ expected {}", id, optional_text(native.label), qel::quoted(*declared.label)));
+    }
+    if (declared.value && native.value != declared.value) {
+        mismatches.push_back(
+            fmt::format("{}: value {} ≠ expected {}", id, optional_text(native.value), qel::quoted(*declared.value)));
+    }
+}
+
 // Every shown interactive element with an element id must carry an accessible name: its
 // accessibility label, else the text its control shows.
-Response a11y_audit(const proto::A11yAudit& step) {
-    qel_reactive::flush();
-    std::vector<std::string> findings;
-    bool listed = false;
+void check_accessible_names(const std::optional<std::string>& only, std::vector<std::string>& findings) {
     for (NodeId node : qel_core::tree::all_elements()) {
         std::optional<std::string> id = qel_core::tree::element_id(node);
-        if (!id || (step.id && *id != *step.id)) continue;
+        if (!id || (only && *id != *only)) continue;
         // Only elements with a native view reach assistive technology.
         std::optional<qel_core::tree::NativeSnapshot> native = qel_core::tree::native_snapshot(node);
         if (!native) continue;
-        listed = true;
         if (!native->visible || qel_core::tree::visibility(node) == qel_core::tree::Visibility::Hidden) continue;
         const bool taps = qel_core::tree::gesture_target(node, qel_core::gesture::GestureKind::Tap) == node;
         if (!taps && !interactive_kind(qel_core::tree::kind_of(node))) continue;
         std::optional<qel_core::tree::AccessibilitySnapshot> declared = qel_core::tree::accessibility_snapshot(node);
         const bool labelled = declared && declared->label && !declared->label->empty();
-        const bool shows_text = native && native->text && !native->text->empty();
+        const bool shows_text = native->text && !native->text->empty();
         if (!labelled && !shows_text) findings.push_back(*id + ": no accessible name");
     }
-    if (step.id && !listed) return retry("a11y_audit: no element " + qel::quoted(*step.id));
+}
+
+Response a11y_audit(const proto::A11yAudit& step) {
+    qel_reactive::flush();
+    std::vector<qel_core::tree::AccessibilityProbe> probes = qel_core::tree::accessibility_probes();
+    if (step.id) {
+        std::erase_if(probes, [&](const auto& probe) { return probe.element_id != *step.id; });
+        if (probes.empty()) return retry("a11y_audit: no element " + qel::quoted(*step.id));
+    }
+    std::vector<std::string> findings;
+    for (const qel_core::tree::AccessibilityProbe& probe : probes) {
+        // What cannot be read back, or is not shown, tells assistive technology nothing.
+        if (!probe.available || probe.visibility == qel_core::tree::Visibility::Hidden) continue;
+        compare_exposed(probe, findings);
+    }
+    check_accessible_names(step.id, findings);
     if (findings.empty()) return Response::success();
     std::string joined;
     for (std::size_t i = 0; i < findings.size(); ++i) joined += (i > 0 ? "; " : "") + findings[i];

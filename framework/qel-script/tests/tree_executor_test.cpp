@@ -604,6 +604,65 @@ TEST_F(TreeExecutorTest, AccessibilityAuditWantsANameOnEveryShownControl) {
     EXPECT_EQ(run(R"({"op":"a11y_audit"})"), Response::success());
 }
 
+// The audit compares what the native layer exposes with what the tree declared: the identifier
+// always, the role, label and value where they were declared; probes that cannot be read back, or
+// of elements not shown, say nothing.
+TEST_F(TreeExecutorTest, AccessibilityAuditComparesTheNativeLayerWithTheTree) {
+    using qel_core::tree::AccessibleFacts;
+    using qel_spec::AccessibleRole;
+    struct Planted {
+        const char* id;
+        AccessibleRole role;
+        std::uint8_t level;
+        std::optional<std::string> value;
+        AccessibleFacts native;
+    };
+    const Planted planted[] = {
+        // Headings match whatever their levels.
+        {"title", AccessibleRole::Heading, 2, std::nullopt, {"title", AccessibleRole::Heading, 1, "Named", {}}},
+        {"play", AccessibleRole::Button, 0, std::nullopt, {"play", AccessibleRole::Switch, 0, "Named", {}}},
+        {"score", AccessibleRole::None, 0, std::nullopt, {"score", AccessibleRole::None, 0, std::nullopt, {}}},
+        {"level", AccessibleRole::None, 0, "3", {"level", AccessibleRole::None, 0, "Named", "4"}},
+        {"plain", AccessibleRole::None, 0, std::nullopt, {"GtkButton", AccessibleRole::Button, 0, "Named", {}}},
+        // A native role of none, or a declared one of none, is not compared.
+        {"loose", AccessibleRole::Slider, 0, std::nullopt, {"loose", AccessibleRole::None, 0, "Named", {}}},
+    };
+    for (const Planted& each : planted) {
+        NodeId node = element(each.id, {0, 0, 40, 20});
+        qel_core::Accessibility record;
+        record.label = "Named";
+        record.role_kind = each.role;
+        record.role_level = each.level;
+        record.value = each.value;
+        tree_->set_accessibility(node, record);
+        tree_->native_accessibility[each.id] = each.native;
+    }
+    // Not read back natively, or hidden: skipped however far it is from what the tree declared.
+    NodeId unread = element("unread", {0, 0, 40, 20});
+    qel_core::Accessibility unread_record;
+    unread_record.label = "Unread";
+    tree_->set_accessibility(unread, unread_record);
+    NodeId hidden = element("hidden", {0, 0, 40, 20});
+    tree_->set_accessibility(hidden, unread_record);
+    tree_->native_accessibility["hidden"] = AccessibleFacts{};
+    tree_->set_visible(hidden, false);
+
+    expect_failure(run(R"({"op":"a11y_audit"})"),
+                   "a11y_audit: play: role Toggle ≠ expected Button; "
+                   R"(score: label None ≠ expected "Named"; level: value Some("4") ≠ expected "3"; )"
+                   R"(plain: native identifier Some("GtkButton") ≠ "plain")",
+                   false);
+    EXPECT_EQ(run(R"({"op":"a11y_audit","id":"title"})"), Response::success());
+    EXPECT_EQ(run(R"({"op":"a11y_audit","id":"unread"})"), Response::success());
+    expect_failure(run(R"({"op":"a11y_audit","id":"level"})"), R"(a11y_audit: level: value Some("4") ≠ expected "3")",
+                   false);
+    // An element the tree holds but lists no probe for is not there for the audit.
+    NodeId layout = tree_->create_element("qel.layout", {}, {}, {}, false, false, {}, {});
+    tree_->append_child(root_, layout);
+    tree_->set_element_id(layout, "wrapper");
+    expect_failure(run(R"({"op":"a11y_audit","id":"wrapper"})"), R"(a11y_audit: no element "wrapper")", true);
+}
+
 TEST_F(TreeExecutorTest, SizeClassAndResizeNameTheirClasses) {
     struct Case {
         const char* step;

@@ -385,6 +385,26 @@ std::optional<tree::AccessibilitySnapshot> RecordingTree::accessibility_snapshot
     return tree::AccessibilitySnapshot{record.label, record.value, record.hint};
 }
 
+std::vector<tree::AccessibilityProbe> RecordingTree::accessibility_probes() {
+    std::vector<tree::AccessibilityProbe> probes;
+    for (NodeId id : all_elements()) {
+        const RecordedElement* recorded = live(id);
+        if (recorded == nullptr || !recorded->native || !recorded->element_id) continue;
+        tree::AccessibilityProbe probe;
+        probe.element_id = *recorded->element_id;
+        const qel_core::Accessibility& record = recorded->accessibility;
+        probe.declared =
+            tree::AccessibleFacts{record.identifier, record.role_kind, record.role_level, record.label, record.value};
+        if (auto native = native_accessibility.find(probe.element_id); native != native_accessibility.end()) {
+            probe.native = native->second;
+            probe.available = true;
+        }
+        probe.visibility = recorded->visible ? tree::Visibility::Drawn : tree::Visibility::Hidden;
+        probes.push_back(std::move(probe));
+    }
+    return probes;
+}
+
 std::vector<NodeId> RecordingTree::all_elements() {
     std::vector<NodeId> ids;
     for (std::uint32_t index = 0; index < slots_.size(); ++index) {

@@ -5,7 +5,9 @@
 #include <adwaita.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -303,6 +305,86 @@ void set_modal_focus(GtkWidget* view, std::uint64_t node, bool on) {
         },
         FALSE);
     gtk_widget_add_controller(view, keys);
+}
+
+namespace {
+
+// The element role a GTK role stands for: the inverse of `accessible_role_for` over the roles it
+// gives, None for every other.
+qel_spec::AccessibleRole element_role_of(GtkAccessibleRole role) {
+    using qel_spec::AccessibleRole;
+    switch (role) {
+        case GTK_ACCESSIBLE_ROLE_BUTTON:
+            return AccessibleRole::Button;
+        case GTK_ACCESSIBLE_ROLE_SWITCH:
+            return AccessibleRole::Switch;
+        case GTK_ACCESSIBLE_ROLE_SLIDER:
+            return AccessibleRole::Slider;
+        case GTK_ACCESSIBLE_ROLE_TEXT_BOX:
+            return AccessibleRole::TextBox;
+        case GTK_ACCESSIBLE_ROLE_HEADING:
+            return AccessibleRole::Heading;
+        case GTK_ACCESSIBLE_ROLE_IMG:
+            return AccessibleRole::Image;
+        case GTK_ACCESSIBLE_ROLE_METER:
+            return AccessibleRole::Meter;
+        case GTK_ACCESSIBLE_ROLE_GROUP:
+            return AccessibleRole::Group;
+        case GTK_ACCESSIBLE_ROLE_TREE:
+            return AccessibleRole::Tree;
+        case GTK_ACCESSIBLE_ROLE_TREE_ITEM:
+            return AccessibleRole::TreeItem;
+        case GTK_ACCESSIBLE_ROLE_TAB:
+            return AccessibleRole::Tab;
+        case GTK_ACCESSIBLE_ROLE_TAB_LIST:
+            return AccessibleRole::TabList;
+        default:
+            return AccessibleRole::None;
+    }
+}
+
+// A text property of the view's accessible as it is set. GTK reads properties back only through
+// its checking call, which answers the property's value whenever it differs from the value asked
+// about; a value nobody sets stands in for the question.
+std::optional<std::string> exposed_text(GtkAccessible* accessible, GtkAccessibleProperty property) {
+    if (!gtk_test_accessible_has_property(accessible, property)) return std::nullopt;
+    static constexpr const char* kUnlikely = "\x01qel-probe\x01";
+    char* differing = gtk_test_accessible_check_property(accessible, property, kUnlikely);
+    if (differing == nullptr) return std::string(kUnlikely);
+    std::string text(differing);
+    g_free(differing);
+    return text;
+}
+
+}  // namespace
+
+bool accessibility_readable(GtkWidget* view) {
+    // GTK reads the switch once, when it makes the first accessible context.
+    static const bool switched_off = [] {
+        const char* mode = g_getenv("GTK_A11Y");
+        return mode != nullptr && g_strcmp0(mode, "none") == 0;
+    }();
+    return view != nullptr && GTK_IS_ACCESSIBLE(view) && !switched_off;
+}
+
+qel_core::tree::AccessibleFacts exposed_accessibility(GtkWidget* view) {
+    qel_core::tree::AccessibleFacts facts;
+    if (view == nullptr || !GTK_IS_ACCESSIBLE(view)) return facts;
+    GtkAccessible* accessible = GTK_ACCESSIBLE(view);
+    facts.identifier = std::string(gtk_widget_get_name(view));
+    facts.role = element_role_of(gtk_accessible_get_accessible_role(accessible));
+    facts.label = exposed_text(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL);
+    facts.value = exposed_text(accessible, GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT);
+    if (facts.role == qel_spec::AccessibleRole::Heading &&
+        gtk_test_accessible_has_property(accessible, GTK_ACCESSIBLE_PROPERTY_LEVEL)) {
+        // The level is read back the same way, as its decimal text.
+        char* level = gtk_test_accessible_check_property(accessible, GTK_ACCESSIBLE_PROPERTY_LEVEL, 0);
+        if (level != nullptr) {
+            facts.level = static_cast<std::uint8_t>(std::clamp(std::atoi(level), 0, 255));
+            g_free(level);
+        }
+    }
+    return facts;
 }
 
 void apply_accessibility(GtkWidget* view, const AccessibilityProps& props) {

@@ -115,6 +115,7 @@ public:
     std::optional<Rect> element_frame(NodeId element) override;
     std::optional<NativeSnapshot> native_snapshot(NodeId element) override;
     std::optional<AccessibilitySnapshot> accessibility_snapshot(NodeId element) override;
+    std::vector<AccessibilityProbe> accessibility_probes() override;
     Visibility visibility(NodeId element) override;
     std::optional<ViewBounds> view_bounds(NodeId element) override;
     std::vector<NodeId> all_elements() override;

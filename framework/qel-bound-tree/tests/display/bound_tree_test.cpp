@@ -26,6 +26,8 @@
 #include "qel_pieces/decorators.hpp"
 #include "qel_pieces/inputs.hpp"
 #include "qel_pieces/leaves.hpp"
+#include "qel_pieces/list_item.hpp"
+#include "qel_pieces/search.hpp"
 #include "qel_pieces/picker.hpp"
 #include "qel_pieces/nav.hpp"
 #include "qel_test/tree_conformance.hpp"
@@ -984,6 +986,128 @@ TEST_F(BoundTreeOnDisplay, AToastAndAnAccessibleLabelReachTheWidgets) {
                                                                  GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Points so far");
     EXPECT_EQ(description_error, nullptr) << description_error;
     g_free(description_error);
+}
+
+// An id given to an element whose view already exists reaches the view (its name is the id, for
+// assistive technology and automation), and a tooltip given before stays.
+TEST_F(BoundTreeOnDisplay, AnIdGivenToAShownElementNamesItsViewAndKeepsItsTooltip) {
+    ShownWindow window(root_view_.as<GtkWidget>());
+    qel_pieces::leaves::LabelProps props;
+    props.text = "12";
+    NodeId label = element(root_, "qel.label", true, nullptr, AnyValue(props));
+    run_layout();
+    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_mapped(widget(label)); }));
+    EXPECT_STREQ(gtk_widget_get_name(widget(label)), "GtkLabel");
+    set_tooltip(label, "Points so far");
+    set_element_id(label, "score");
+    EXPECT_STREQ(gtk_widget_get_name(widget(label)), "score");
+    EXPECT_STREQ(gtk_widget_get_tooltip_text(widget(label)), "Points so far");
+    EXPECT_EQ(find_by_id("score"), std::optional<NodeId>(label));
+
+    // The probe reads the id back from the view, beside what the tree declared.
+    std::vector<AccessibilityProbe> probes = accessibility_probes();
+    auto probe = std::ranges::find(probes, std::string("score"), &AccessibilityProbe::element_id);
+    ASSERT_NE(probe, probes.end());
+    EXPECT_TRUE(probe->available);
+    EXPECT_EQ(probe->native.identifier, std::optional<std::string>("score"));
+    EXPECT_EQ(probe->declared.identifier, std::optional<std::string>("score"));
+    EXPECT_EQ(probe->visibility, Visibility::Drawn);
+}
+
+// Elements led by a text read back as that text after they are built and after the text changes:
+// a list row its title, a search field what it holds, a navigation page and view their titles. A
+// label keeps the style it was given.
+TEST_F(BoundTreeOnDisplay, ElementsLedByATextReadBackAsThatText) {
+    namespace leaves = qel_pieces::leaves;
+    leaves::ListItemProps item;
+    item.title = "Sound";
+    item.subtitle = "On";
+    NodeId row = element(root_, "qel.list_item", true, nullptr, AnyValue(item));
+    EXPECT_EQ(native_snapshot(row)->text, "Sound");
+    update_props(row, AnyValue(leaves::ListItemUpdate{leaves::ListItemUpdate::Title{"Music"}}), false);
+    EXPECT_EQ(native_snapshot(row)->text, "Music");
+    update_props(row, AnyValue(leaves::ListItemUpdate{leaves::ListItemUpdate::Subtitle{"Off"}}), false);
+    EXPECT_EQ(native_snapshot(row)->text, "Music");
+
+    qel_pieces::nav::SearchProps search;
+    search.text = "chess";
+    NodeId field = element(root_, qel_pieces::nav::kSearchFieldKind, true, nullptr, AnyValue(search));
+    EXPECT_EQ(native_snapshot(field)->text, "chess");
+    update_props(field, AnyValue(qel_pieces::nav::SearchUpdate{qel_pieces::nav::SearchUpdate::SetText{"golf"}}), false);
+    EXPECT_EQ(native_snapshot(field)->text, "golf");
+
+    NodeId nav = element(root_, "qel.nav", true, nullptr, AnyValue(qel_toolkit_gtk::NavProps{}));
+    NodeId page =
+        element(nav, "qel.nav_page", true, nullptr,
+                AnyValue(qel_pieces::nav::NavPageProps{"Settings", false, qel_pieces::nav::NavColumn::Content}));
+    EXPECT_EQ(native_snapshot(page)->text, "Settings");
+    update_props(nav, AnyValue(qel_toolkit_gtk::NavTitleUpdate{"About"}), false);
+    EXPECT_EQ(native_snapshot(nav)->text, "About");
+}
+
+// A container's background change runs with the transition its ancestors ask for: it does not
+// land at once, and it lands.
+TEST_F(BoundTreeOnDisplay, ABackgroundChangeAnimatesUnderATransition) {
+    ShownWindow window(root_view_.as<GtkWidget>());
+    NodeId outer = element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 80, 40}}));
+    NodeId inner = element(outer, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{}));
+    run_layout();
+    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_mapped(widget(inner)); }));
+    auto paint = [](double red) {
+        return AnyValue(
+            qel_pieces::decorators::BackgroundUpdate{qel_draw::canvas::Paint(qel_draw::canvas::Rgba{red, 0, 0, 1})});
+    };
+    update_props(inner, paint(0), false);
+    ASSERT_TRUE(view_bounds(inner).has_value() && view_bounds(inner)->background.has_value());
+    EXPECT_DOUBLE_EQ(view_bounds(inner)->background->red, 0);
+
+    qel_spec::Animation fade;
+    fade.duration_ms = 200;
+    set_transition(outer, fade);
+    update_props(inner, paint(1), false);
+    EXPECT_LT(view_bounds(inner)->background->red, 0.9);  // not at once
+    const gint64 until = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
+    while (view_bounds(inner)->background->red < 0.99 && g_get_monotonic_time() < until) {
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+    }
+    EXPECT_NEAR(view_bounds(inner)->background->red, 1, 0.01);
+    set_transition(outer, std::nullopt);
+}
+
+// What the native layer exposes is read back from GTK itself: a label, a value and a role the
+// element declared, and a change made to the widget behind the tree's back shows as a difference.
+TEST_F(BoundTreeOnDisplay, TheAccessibilityProbeReadsTheNativeLayerBack) {
+    ShownWindow window(root_view_.as<GtkWidget>());
+    qel_pieces::leaves::ButtonProps props;
+    props.title = "Play";
+    NodeId button = element(root_, "qel.button", true, nullptr, AnyValue(props));
+    Accessibility record;
+    record.label = "Start the game";
+    record.value = "Level 3";
+    record.role_kind = qel_spec::AccessibleRole::Button;
+    set_accessibility(button, record);
+    set_element_id(button, "play");
+    run_layout();
+    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_mapped(widget(button)); }));
+    auto probe_of = [&](const std::string& id) {
+        std::vector<AccessibilityProbe> probes = accessibility_probes();
+        auto found = std::ranges::find(probes, id, &AccessibilityProbe::element_id);
+        return found == probes.end() ? std::optional<AccessibilityProbe>() : std::optional(*found);
+    };
+    std::optional<AccessibilityProbe> probe = probe_of("play");
+    ASSERT_TRUE(probe.has_value());
+    EXPECT_EQ(probe->native, probe->declared);
+    EXPECT_EQ(probe->native.role, qel_spec::AccessibleRole::Button);
+
+    // Planted behind the tree's back: another label and name on the widget.
+    gtk_accessible_update_property(GTK_ACCESSIBLE(widget(button)), GTK_ACCESSIBLE_PROPERTY_LABEL, "Stop", -1);
+    gtk_widget_set_name(widget(button), "elsewhere");
+    probe = probe_of("play");
+    ASSERT_TRUE(probe.has_value());
+    EXPECT_EQ(probe->native.label, std::optional<std::string>("Stop"));
+    EXPECT_EQ(probe->native.identifier, std::optional<std::string>("elsewhere"));
+    EXPECT_EQ(probe->declared.label, std::optional<std::string>("Start the game"));
+    EXPECT_EQ(probe->native.value, std::optional<std::string>("Level 3"));
 }
 
 // Without the application there is no window to open: the root made for it goes again.

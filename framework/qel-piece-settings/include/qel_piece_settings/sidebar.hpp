@@ -18,7 +18,9 @@
 #include "qel_pieces/toolbar.hpp"
 #include "qel_reactive/signal.hpp"
 #include "qel_spec/color.hpp"
+#include "qel_toolkit_gtk/navigation.hpp"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -148,6 +150,43 @@ struct NavListChoice {
 // capability (`c20`).
 NavListChoice choose_list_form(bool has_section_state, const NavReorder& reorder, qel_core::tree::Support c20);
 
+// Events the backend reports on the sidebar's node and its menu's, beyond the core's named ones:
+// the layout mode it switched to (a mode byte), the search field's text, a chosen number and a
+// submitted text, the sidebar folding to one column or unfolding (a flag), a regroup dropped in
+// the menu (four words) and the menu asking for its request to be run.
+inline constexpr qel_core::EventKind kNavModeEvent = static_cast<qel_core::EventKind>(34);
+inline constexpr qel_core::EventKind kSearchTextEvent = static_cast<qel_core::EventKind>(46);
+inline constexpr qel_core::EventKind kSearchNumberEvent = static_cast<qel_core::EventKind>(47);
+inline constexpr qel_core::EventKind kSidebarFlagEvent = static_cast<qel_core::EventKind>(48);
+inline constexpr qel_core::EventKind kSearchSubmitEvent = static_cast<qel_core::EventKind>(49);
+inline constexpr qel_core::EventKind kMenuRegroupEvent = static_cast<qel_core::EventKind>(55);
+inline constexpr qel_core::EventKind kMenuRequestEvent = static_cast<qel_core::EventKind>(57);
+
+// The payload of a regroup dropped in the menu, in order: whether a landing row is given, the
+// landing row, the moved row and the first row of the section it goes to.
+using MenuRegroupWords = std::array<std::uint64_t, 4>;
+
+using SearchTextCallback = std::shared_ptr<const std::function<void(const std::string&)>>;
+using SearchNumberCallback = std::shared_ptr<const std::function<void(std::uint64_t)>>;
+
+// The sidebar's toolbar: items in the bar, and the search field it carries. The callbacks of the
+// text and of a chosen number (a scope, say) are held in signals so that the app may swap them
+// while the sidebar lives; the submit callback is fixed.
+struct NavToolbar {
+    std::vector<toolbar::ToolbarItem> items;
+    qel_reactive::Signal<SearchTextCallback> on_text;
+    std::optional<qel_reactive::Signal<SearchNumberCallback>> on_number;
+    SearchTextCallback on_submit;
+
+    explicit NavToolbar(qel_reactive::Signal<SearchTextCallback> text) : on_text(std::move(text)) {}
+};
+
+// The toolbar as the navigation element is told of it.
+qel_toolkit_gtk::NavToolbarProps convert_nav_toolbar(const NavToolbar& toolbar);
+// Puts the toolbar's items in the bar for the navigation element `nav`, kept current until the
+// current owner ends.
+void mount_nav_toolbar(NavToolbar& toolbar, NodeId nav);
+
 struct NavSidebar {
     NavReorder reorder = NavReorderDisabled{};
     std::vector<std::variant<NavItem, NavGenerator>> entries;
@@ -169,9 +208,12 @@ struct NavSidebar {
     qel_reactive::Signal<bool> collapsed{false};
     // Called with false when a back gesture on the folded sidebar should show the list again.
     std::shared_ptr<const std::function<void(bool)>> on_collapse;
-    // The search field: its text as typed and the text submitted.
-    std::shared_ptr<const std::function<void(const std::string&)>> on_search;
-    std::shared_ptr<const std::function<void(const std::string&)>> on_search_submit;
+    // Handed to the navigation element as given.
+    std::optional<qel_toolkit_gtk::NavHeader> header;
+    // The bar's items and its search field.
+    std::optional<NavToolbar> toolbar;
+    // Passed to the navigation element unless the layout is always stacked.
+    bool props_flag = true;
     // Content in front of the destinations the gate predicate marks (every one without a
     // predicate). Unless the backend shows it as a page of its own, it is shown with the page of
     // each gated destination; with a gate binding, the destination's page is presented over it
@@ -193,6 +235,10 @@ struct NavSidebar {
     // A byte for the menu form's native menu, sent again whenever the function answers another.
     std::optional<std::uint8_t> menu_byte;
     std::shared_ptr<const std::function<std::uint8_t()>> menu_byte_fn;
+    // The menu form's request: the backend asks for it, and it runs while the state reads false;
+    // the menu is then sent the state as its byte.
+    std::variant<bool, std::shared_ptr<const std::function<bool()>>> menu_state = false;
+    std::shared_ptr<const std::function<void()>> on_menu_request;
 
     explicit NavSidebar(qel_reactive::Signal<std::string> selected) : selection(std::move(selected)) {}
     NavSidebar row(NavItem item) &&;

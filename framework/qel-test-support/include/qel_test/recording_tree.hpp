@@ -131,6 +131,9 @@ public:
     qel_core::ColorScheme color_scheme = qel_core::ColorScheme::System;
     std::vector<std::string> opened_uris;
     std::map<std::uint64_t, tree::NativeSnapshot> control_states;
+    // What a native accessibility layer is said to expose, by element id. Elements with a native
+    // view and an element id that are not listed answer a probe that is not available.
+    std::map<std::string, tree::AccessibleFacts> native_accessibility;
     std::vector<std::string> announcements;
     std::vector<qel_core::menu::MenuItem> menu_bar;
     std::size_t menu_bar_calls = 0;
@@ -206,6 +209,7 @@ public:
     std::optional<tree::NativeSnapshot> control_snapshot(NodeId element) override;
     std::optional<tree::AccessibilitySnapshot> accessibility_snapshot(NodeId element) override;
     std::vector<NodeId> all_elements() override;
+    std::vector<tree::AccessibilityProbe> accessibility_probes() override;
     std::optional<NodeId> find_by_id(std::string id) override;
     std::optional<qel_core::TextMetrics> measure_text(const std::string& text, const qel_core::TextStyle& style,
                                                       double size) override;

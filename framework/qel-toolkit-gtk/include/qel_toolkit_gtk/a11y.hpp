@@ -47,6 +47,13 @@ void focus_view(GtkWidget* view, bool focus);
 // and an Escape that none of them takes reaches element `node`'s handlers as a key event.
 void set_modal_focus(GtkWidget* view, std::uint64_t node, bool on);
 void apply_accessibility(GtkWidget* view, const AccessibilityProps& props);
+// What the view exposes to assistive technology, read back from GTK's own accessible: its name as
+// the identifier, its role (a GTK role that no element role gives reads as None), the heading
+// level, and the label and value text properties when they are set.
+qel_core::tree::AccessibleFacts exposed_accessibility(GtkWidget* view);
+// Whether GTK keeps what the view exposes, so that it can be read back: not when accessibility is
+// switched off for the process (GTK_A11Y=none), where GTK keeps no accessible state at all.
+bool accessibility_readable(GtkWidget* view);
 // Asks the screen reader to speak `text` (priority 0 medium, 1 high). Nothing where the toolkit
 // offers no announcements or the view has no AT-SPI context.
 void announce(GtkWidget* view, const std::string& text, std::uint8_t priority);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qel_toolkit_gtk {
 
@@ -24,11 +25,45 @@ enum class NavStyle : std::uint8_t { Sidebar = 0, NavigationView = 1, ViewStack 
 
 // What a "qel.nav" view is built from: tabs whenever `tabs` is given. The middle width and flag
 // are the sidebar layout's middle column.
+// A sidebar's header: a title, a subtitle and a style byte, handed over as the app gave them.
+struct NavHeader {
+    std::string title;
+    std::string subtitle;
+    std::uint8_t style = 0;
+    friend bool operator==(const NavHeader&, const NavHeader&) = default;
+};
+
+// A sidebar's toolbar as the view is told of it: the ids of its items, and which of the search's
+// reports the sidebar listens to besides the text (46): a chosen number (47) and a submitted text
+// (49).
+struct NavToolbarProps {
+    std::vector<std::string> item_ids;
+    bool reports_number = false;
+    bool reports_submit = false;
+    friend bool operator==(const NavToolbarProps&, const NavToolbarProps&) = default;
+};
+
+// What the sidebar itself describes: its column's width and title, its header and toolbar, and
+// four bytes: whether its layout follows the window (no fixed mode), its props flag, whether the
+// destination shown first passes the gate, and the presentation its pages start in.
+struct NavSidebarRecord {
+    double sidebar_width = 0;
+    std::string title;
+    std::optional<NavHeader> header;
+    std::optional<NavToolbarProps> toolbar;
+    bool automatic = false;
+    bool props_flag = false;
+    bool passes = true;
+    std::uint8_t secondary = 0;
+    friend bool operator==(const NavSidebarRecord&, const NavSidebarRecord&) = default;
+};
+
 struct NavProps {
     NavStyle style = NavStyle::Sidebar;
     std::optional<TabsSpec> tabs;
     std::optional<double> middle_width;
     bool middle_shown = true;
+    NavSidebarRecord sidebar = {};
 };
 
 // The navigation view of `node`. A new floating widget.

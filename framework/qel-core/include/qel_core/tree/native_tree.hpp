@@ -282,6 +282,8 @@ public:
     // Shift+Tab go round them, and an Escape that none of them takes is handed to the element's
     // handlers as a key event.
     /* 186 */ virtual void set_modal_focus(NodeId /*element*/, bool /*on*/) {}
+    // One probe per element that carries an element ID and has a native view, in node order.
+    /* 187 */ virtual std::vector<AccessibilityProbe> accessibility_probes() { return {}; }
 };
 
 }  // namespace qel_core::tree

@@ -94,6 +94,7 @@ std::optional<AccessibilitySnapshot> accessibility_snapshot(NodeId element);
 Visibility visibility(NodeId element);
 std::optional<ViewBounds> view_bounds(NodeId element);
 std::vector<NodeId> all_elements();
+std::vector<AccessibilityProbe> accessibility_probes();
 std::optional<NodeId> find_by_id(std::string id);
 bool toggle_sidebar(NodeId element);
 std::uint64_t reserved_query_c();

@@ -152,6 +152,28 @@ struct AccessibilitySnapshot {
     friend bool operator==(const AccessibilitySnapshot&, const AccessibilitySnapshot&) = default;
 };
 
+// What assistive technology is told of an element: its identifier (the element ID), role, label
+// and value; a heading's level goes with its role.
+struct AccessibleFacts {
+    std::optional<std::string> identifier;
+    qel_spec::AccessibleRole role = qel_spec::AccessibleRole::None;
+    std::uint8_t level = 0;
+    std::optional<std::string> label;
+    std::optional<std::string> value;
+    friend bool operator==(const AccessibleFacts&, const AccessibleFacts&) = default;
+};
+
+// An element's accessibility twice: as the framework declared it and as its native view exposes
+// it. `available` says the native side could be read back at all; `visibility` is the view's.
+struct AccessibilityProbe {
+    std::string element_id;
+    AccessibleFacts declared;
+    AccessibleFacts native;
+    bool available = false;
+    Visibility visibility = Visibility::Detached;
+    friend bool operator==(const AccessibilityProbe&, const AccessibilityProbe&) = default;
+};
+
 // What a view shows as displayed: its frame in the window's content, the product of its own and
 // its ancestors' opacities, the sum of the translations set on it and its ancestors, the nearest
 // background set on it or an ancestor, and the rectangle (in the same coordinates as `rect`) an
