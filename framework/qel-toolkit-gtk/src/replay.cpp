@@ -377,35 +377,46 @@ struct LayerCache::Entry {
 
 LayerCache::LayerCache() = default;
 LayerCache::~LayerCache() = default;
-void LayerCache::clear() { entries_.clear(); }
+void LayerCache::clear() {
+    entries_.clear();
+    claimed_.clear();
+}
 std::size_t LayerCache::size() const { return entries_.size(); }
 
 class LayerReplay {
 public:
-    // Draws the layer whose opening record is `begin` and whose records are `ops`: from its kept
-    // picture when `layers` holds it unchanged as its `index`-th, else painted (and kept).
+    // Draws the layer whose opening record is `begin` and whose records are `ops`: from a kept
+    // picture when `layers` holds it unchanged, else in place (and kept for the next list).
     static void draw(cairo_t* cr, const DrawRecord& begin, std::span<const double> ops,
-                     std::span<const std::string> strings, double scale, LayerCache* layers, std::size_t index) {
+                     std::span<const std::string> strings, double scale, LayerCache* layers) {
         std::optional<LayerPixels> pixels = layer_pixels(cr, begin);
         // A layer with no records (a band of a board not painted yet) has nothing to show.
         if (!pixels || ops.empty()) return;
         cairo_matrix_t matrix;
         cairo_get_matrix(cr, &matrix);
         if (layers != nullptr) {
-            if (layers->entries_.size() <= index) layers->entries_.resize(index + 1);
-            std::unique_ptr<LayerCache::Entry>& slot = layers->entries_[index];
-            if (!slot) slot = std::make_unique<LayerCache::Entry>();
-            LayerCache::Entry& entry = *slot;
-            const bool same = entry.pixels == *pixels && std::memcmp(&entry.matrix, &matrix, sizeof matrix) == 0 &&
-                              same_ops(entry.ops, ops) && same_strings(entry.strings, strings);
+            auto same_as = [&](const std::unique_ptr<LayerCache::Entry>& kept) {
+                return kept && kept->pixels == *pixels && std::memcmp(&kept->matrix, &matrix, sizeof matrix) == 0 &&
+                       same_ops(kept->ops, ops) && same_strings(kept->strings, strings);
+            };
+            // Looked for where the last list had it first, then among all it had: a layer that
+            // went (a ball pocketed) moves the ones after it up the list.
+            std::vector<std::unique_ptr<LayerCache::Entry>>& last = layers->entries_;
+            const std::size_t index = layers->claimed_.size();
+            auto found = index < last.size() && same_as(last[index]) ? last.begin() + static_cast<std::ptrdiff_t>(index)
+                                                                     : std::find_if(last.begin(), last.end(), same_as);
+            const bool same = found != last.end();
+            std::unique_ptr<LayerCache::Entry> entry = same ? std::move(*found) : std::make_unique<LayerCache::Entry>();
+            if (!same) remember(*entry, *pixels, matrix, ops, strings);
+            LayerCache::Entry& kept = *entry;
+            layers->claimed_.push_back(std::move(entry));
             // A layer that changed since the last list (balls rolling, a board filling) is drawn in
             // place, as painting a picture no later list shows would only add to its cost; its
             // picture is painted once it stays the same for a second list.
-            if (same && (entry.picture || paint(entry, *pixels, ops, strings, scale, *layers))) {
-                show(cr, entry);
+            if (same && (kept.picture || paint(kept, *pixels, ops, strings, scale, *layers))) {
+                show(cr, kept);
                 return;
             }
-            if (!same) remember(entry, *pixels, matrix, ops, strings);
         }
         // Drawn in place as its picture would be: on transparent pixels of its own, with nothing of
         // the clip around it, then laid on the target through that clip. A frame drawn so and one
@@ -428,8 +439,10 @@ public:
         cairo_restore(cr);
     }
 
-    static void trim(LayerCache& layers, std::size_t met) {
-        if (layers.entries_.size() > met) layers.entries_.resize(met);
+    // What the list did not bring again is let go.
+    static void trim(LayerCache& layers) {
+        layers.entries_ = std::move(layers.claimed_);
+        layers.claimed_.clear();
     }
 
 private:
@@ -482,7 +495,6 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     bool grouped = needs_group(ops, count);
     if (grouped) cairo_push_group(cr);
 
-    std::size_t layers_met = 0;
     for (std::size_t i = 0; i < count; ++i) {
         DrawRecord record = read_record(ops, i);
         // Inside a layer another layer's records are plain records of no kind and draw nothing.
@@ -501,8 +513,7 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
             const std::span<const double> body =
                 ops.subspan((i + 1) * DrawList::kRecordWords, (end - i - 1) * DrawList::kRecordWords);
             replay.skip_strings(taken);
-            if (!replay.collapsed()) LayerReplay::draw(cr, record, body, body_strings, scale, layers, layers_met);
-            ++layers_met;
+            if (!replay.collapsed()) LayerReplay::draw(cr, record, body, body_strings, scale, layers);
             i = end;
             continue;
         }
@@ -514,7 +525,7 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
         cairo_pop_group_to_source(cr);
         if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) cairo_paint(cr);
     }
-    if (layers != nullptr) LayerReplay::trim(*layers, layers_met);
+    if (layers != nullptr) LayerReplay::trim(*layers);
 }
 
 }  // namespace

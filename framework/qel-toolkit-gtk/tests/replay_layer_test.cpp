@@ -79,8 +79,8 @@ int largest_difference(const Canvas& a, const Canvas& b) {
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
             const Pixel p = a.at(x, y), q = b.at(x, y);
-            largest = std::max({largest, std::abs(p.a - q.a), std::abs(p.r - q.r), std::abs(p.g - q.g),
-                                std::abs(p.b - q.b)});
+            largest =
+                std::max({largest, std::abs(p.a - q.a), std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
         }
     }
     return largest;
@@ -218,7 +218,6 @@ TEST(ReplayLayers, ALayerAtTwiceTheScaleIsKeptAtTheTargetsPixels) {
     for (int i = 0; i < stride * 220; ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
     EXPECT_EQ(largest, 0);
 }
-
 
 TEST(ReplayLayers, ACanvassImagesAreKeptForItsNextFramesAndAnOffscreenReplaysLetGo) {
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 32, 32);

@@ -175,20 +175,20 @@ TEST(PoolDrawing, TheTableFromTheCanvassKeptLayersIsTheTableDrawnWhole) {
             EXPECT_EQ(canvas.frame_at(board, width, 420), 0);
             EXPECT_EQ(canvas.repaints(), repaints);
         };
-        two_frames("the first frames: the table's and the balls' pictures painted", 2);
+        two_frames("the first frames: the table's picture and each ball's painted", 17);
         state.aim->current.y += 15;
-        two_frames("the cue drawn back: both kept", 2);
+        two_frames("the cue drawn back: all kept", 17);
         state.game.balls[5].pos.x += 4;
-        two_frames("a ball rolled: the balls painted anew", 3);
+        two_frames("a ball rolled: that ball painted anew", 18);
         state.game.balls[3].pocketed = true;
         state.game.scores[0] = 1;
-        two_frames("a ball pocketed and tallied: both painted anew", 5);
+        two_frames("a ball pocketed and tallied: the table painted anew, the others kept", 19);
         const BallNumbers english = ball_numbers();
         qel_localization::set_locale("hi");
-        const bool other_digits = ball_numbers() != english;
-        two_frames("another language's digits on the balls", other_digits ? 6 : 5);
+        const std::uint64_t numbered = ball_numbers() != english ? 14 : 0;
+        two_frames("another language's digits on the fourteen numbered balls", 19 + numbered);
         width = 500;
-        two_frames("the window resized: both painted anew", other_digits ? 8 : 7);
+        two_frames("the window resized: all painted anew", 19 + numbered + 16);
         EXPECT_GT(canvas.inked(), 100000);
     });
 }

@@ -137,9 +137,9 @@ std::optional<BoundingBox> add_point_list(cairo_t* cr, std::string_view text);
 void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale);
 
 // What a canvas keeps of the layers of the lists it replayed (`qel_draw::canvas::BeginLayer`): the
-// picture of each, with the records, strings, transformation and pixels it was painted from. The
-// n-th layer of a list is compared with the n-th one kept, and shown from its picture only when
-// none of that differs, so a layer is never shown from what an earlier list held. A layer that
+// picture of each, with the records, strings, transformation and pixels it was painted from. A
+// layer of a list is shown from a picture only when one kept was painted from the same records,
+// strings, transformation and pixels, so a layer is never shown from what an earlier list held. A layer that
 // differs from the last list's is drawn in place, and its picture painted when the next list
 // brings it unchanged: what changes with every list costs no picture. Layers a list no longer has
 // are let go after its replay.
@@ -160,7 +160,8 @@ public:
 
 private:
     friend class LayerReplay;
-    std::vector<std::unique_ptr<Entry>> entries_;
+    std::vector<std::unique_ptr<Entry>> entries_;  // what the last list brought, in its order
+    std::vector<std::unique_ptr<Entry>> claimed_;  // what the list being replayed brought so far
     std::uint64_t repaints_ = 0;
 };
 
