@@ -202,7 +202,12 @@ void draw_court_art(Painter& painter, const Game& game, const std::optional<qel_
         fill_shape(painter, Shape::ellipse(180 + ball->p.x * scale - r, 390 + 5.75 * scale - 0.27 * r, 2 * r, 0.54 * r),
                    canvas::with_alpha(kBlack, 0.18 * (1 - ball->fade)));
     }
+    // Each half of the net is a layer of the canvas: it hangs still between the swishes of a score,
+    // and the canvas shows it from its picture while the balls fly past.
+    const canvas::Rect net_bounds{140, 232, 80, 86};
+    canvas::begin_layer(painter, net_bounds);
     draw_net(painter, game.difficulty, false, game.net_age);
+    canvas::end_layer(painter);
     if (ball_image) {
         for (const Ball* ball : order) {
             if (ball->p.z >= 22.5) draw_ball(painter, *ball, *ball_image);
@@ -212,7 +217,9 @@ void draw_court_art(Painter& painter, const Game& game, const std::optional<qel_
     const Shape rim = Shape::ellipse(180 - 30 * k, 245 - 8 * k + shake, 60 * k, 16 * k);
     canvas::stroke(painter, rim, kBlack, canvas::stroke_style(5));
     canvas::stroke(painter, rim, kRim, canvas::stroke_style(2.7));
+    canvas::begin_layer(painter, net_bounds);
     draw_net(painter, game.difficulty, true, game.net_age);
+    canvas::end_layer(painter);
     if (ball_image) {
         for (const Ball* ball : order) {
             if (ball->p.z < 22.5) draw_ball(painter, *ball, *ball_image);

@@ -319,13 +319,15 @@ TEST(BasketballArt, TheCourtFromTheCanvassKeptLayerIsTheCourtDrawnWhole) {
             EXPECT_EQ(canvas.frame_at(court, width, 500), 0);
             EXPECT_EQ(canvas.repaints(), repaints);
         };
-        two_frames("the first frames: the court's picture painted", 1);
+        two_frames("the first frames: the court's and the two halves of the net's pictures painted", 3);
         game.step(0.25);
-        two_frames("the clouds drifting and the ball flying before the kept court", 1);
+        two_frames("the clouds drifting and the ball flying before the kept court and net", 3);
         game.turn = 1;
-        two_frames("the next player's turn: the court in its colours", 2);
+        two_frames("the next player's turn: the court in its colours", 4);
+        game.net_age = 0.2;
+        two_frames("the net swinging at a score", 6);
         width = 400;
-        two_frames("the window resized", 3);
+        two_frames("the window resized", 9);
         EXPECT_GT(canvas.inked(), 150000);
     });
 }
