@@ -170,6 +170,9 @@ void draw_court_art(Painter& painter, const Game& game, const std::optional<qel_
         fill_shape(painter, Shape::rounded_rect(20, cx - 35, y, 86, 40), kCloud);
         fill_shape(painter, Shape::ellipse(cx + 6 - 24, y - 24, 48, 48), kCloud);
     }
+    // From the grass to the backboard nothing moves between frames but at a change of turn: the
+    // canvas keeps its picture while the clouds drift behind it and the balls fly in front.
+    canvas::begin_layer(painter, {left - 800, 160, visible + 1600, 1420});
     fill_shape(painter, Shape::rect(left - 800, 406, visible + 1600, 70), kGrass);
     fill_shape(painter, Shape::rect(left - 800, 476, visible + 1600, 1104), kCourt);
     draw_lattice(painter, Shape::rect(left, 236, visible, 231), {.x_min = left, .x_max = right, .colour = kFence});
@@ -186,6 +189,7 @@ void draw_court_art(Painter& painter, const Game& game, const std::optional<qel_
     fill_shape(painter, Shape::rounded_rect(8, 104.5, 164.5, 151, 104), light);
     fill_shape(painter, Shape::rounded_rect(4, 109, 169, 142, 95), strong);
     canvas::stroke(painter, Shape::rounded_rect(6, 141, 201.5, 78, 53), light, canvas::stroke_style(4));
+    canvas::end_layer(painter);
 
     fill_shape(painter, Shape::rounded_rect(7, 156.5, 141, 47, 26), kBlack);
     fill_shape(painter, Shape::rounded_rect(4.5, 159, 143.5, 42, 21), kClockFace);
@@ -198,7 +202,12 @@ void draw_court_art(Painter& painter, const Game& game, const std::optional<qel_
         fill_shape(painter, Shape::ellipse(180 + ball->p.x * scale - r, 390 + 5.75 * scale - 0.27 * r, 2 * r, 0.54 * r),
                    canvas::with_alpha(kBlack, 0.18 * (1 - ball->fade)));
     }
+    // Each half of the net is a layer of the canvas: it hangs still between the swishes of a score,
+    // and the canvas shows it from its picture while the balls fly past.
+    const canvas::Rect net_bounds{140, 232, 80, 86};
+    canvas::begin_layer(painter, net_bounds);
     draw_net(painter, game.difficulty, false, game.net_age);
+    canvas::end_layer(painter);
     if (ball_image) {
         for (const Ball* ball : order) {
             if (ball->p.z >= 22.5) draw_ball(painter, *ball, *ball_image);
@@ -208,7 +217,9 @@ void draw_court_art(Painter& painter, const Game& game, const std::optional<qel_
     const Shape rim = Shape::ellipse(180 - 30 * k, 245 - 8 * k + shake, 60 * k, 16 * k);
     canvas::stroke(painter, rim, kBlack, canvas::stroke_style(5));
     canvas::stroke(painter, rim, kRim, canvas::stroke_style(2.7));
+    canvas::begin_layer(painter, net_bounds);
     draw_net(painter, game.difficulty, true, game.net_age);
+    canvas::end_layer(painter);
     if (ball_image) {
         for (const Ball* ball : order) {
             if (ball->p.z < 22.5) draw_ball(painter, *ball, *ball_image);

@@ -162,8 +162,13 @@ void draw_balls(canvas::Painter& painter, const Game& game, std::span<const Fall
         const bool dropping =
             std::any_of(falling.begin(), falling.end(), [n](const FallingBall& f) { return f.event.ball == n; });
         if (dropping) continue;
+        // Each ball is a layer of the canvas: those at rest are shown from their pictures while the
+        // others roll, and all of them while a player aims. Its shadow lies down and to the right.
+        canvas::begin_layer(painter, {ball.pos.x - kBallRadius - 1, ball.pos.y - kBallRadius - 1, 2 * kBallRadius + 5,
+                                      2 * kBallRadius + 6});
         draw_ball(painter, n, reduced_motion ? kIdentity : ball.orientation, true, ball.pos.x, ball.pos.y, kBallRadius,
                   0, numbers);
+        canvas::end_layer(painter);
     }
     for (const FallingBall& ball : falling) draw_falling(painter, ball, reduced_motion, numbers);
 }
@@ -316,6 +321,9 @@ void draw_table(canvas::Painter& painter, const Game& game, std::span<const Fall
 
     canvas::save(painter);
     canvas::transform(painter, s, 0, 0, s, fit.x, fit.y);
+    // The wood, the felt and the pockets stay the same from frame to frame while the balls roll
+    // (the nets swing only as a ball drops): the canvas keeps their picture.
+    canvas::begin_layer(painter, {0, 0, kTableWidth, kTableHeight});
     canvas::fill(painter, table, kFelt);
     canvas::stroke(painter, Shape::rounded_rect(12, 8, 8, 344, 544), kRail, canvas::stroke_style(16));
     for (const Vec2 at : {Vec2{8, 140}, Vec2{352, 140}, Vec2{8, 420}, Vec2{352, 420}}) {
@@ -334,6 +342,7 @@ void draw_table(canvas::Painter& painter, const Game& game, std::span<const Fall
     canvas::clip(painter, table);
     draw_pockets(painter, falling, look);
     canvas::restore(painter);
+    canvas::end_layer(painter);
     // The cue, the ghost ring and the guide reach past the rails when the cue ball lies near them:
     // they are not cut at the table's edge, and the balls drawn after them still cover them.
     if (aim) draw_guide(painter, game, *aim);

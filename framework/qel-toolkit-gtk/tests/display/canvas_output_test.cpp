@@ -98,6 +98,37 @@ TEST_F(CanvasOutput, GtkPaintsTheCommandsLastSetOnACanvas) {
     qel_spec::notify_thread_listeners(area);
 }
 
+// A layer of the given colour over the canvas's first 20 × 20 units.
+canvas::DrawCommands square_layer(canvas::Rgba colour) {
+    return {canvas::BeginLayer{{0, 0, 20, 20}}, canvas::Fill{canvas::Shape::rect(0, 0, 20, 20), colour},
+            canvas::EndLayer{}};
+}
+
+TEST_F(CanvasOutput, ALayerShowsWhatItsCanvasWasLastGivenAndACanvasBuiltAnewKeepsNothingOfTheOldOne) {
+    GtkWidget* window = gtk_window_new();
+    GtkWidget* area = shown_canvas(window, 0x0000000700000003, 80, 60);
+    const int scale = gtk_widget_get_scale_factor(area);
+    const std::size_t inside = 0;
+    int width = 0, height = 0;
+    set_canvas_commands(area, square_layer(canvas::Rgba{1, 0, 0, 1}));
+    // Painted in place, then from the picture the second frame keeps.
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(painted(area, width, height)[inside], 0xFFFF0000u) << frame;
+    set_canvas_commands(area, square_layer(canvas::Rgba{0, 1, 0, 1}));
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(painted(area, width, height)[inside], 0xFF00FF00u) << frame;
+
+    // The screen built again: a new canvas in the old one's place, given a layer of the same place.
+    GtkWidget* again = shown_canvas(window, 0x0000000700000004, 80, 60);
+    qel_spec::notify_thread_listeners(area);
+    set_canvas_commands(again, square_layer(canvas::Rgba{0, 0, 1, 1}));
+    for (int frame = 0; frame < 3; ++frame) {
+        const std::vector<std::uint32_t> pixels = painted(again, width, height);
+        EXPECT_EQ(pixels[inside], 0xFF0000FFu) << frame;
+        EXPECT_EQ(pixels[static_cast<std::size_t>(5 * scale) * width + 30 * scale] >> 24, 0u);
+    }
+    gtk_window_destroy(GTK_WINDOW(window));
+    qel_spec::notify_thread_listeners(again);
+}
+
 TEST_F(CanvasOutput, ACanvasIsOneImageOnWholePixelsWhereverItIsLaidOut) {
     GtkWidget* window = gtk_window_new();
     GtkWidget* fixed = gtk_fixed_new();
