@@ -356,7 +356,10 @@ void activate_main_window(ActivationCell& cell, GApplication* application) {
     WeakRef weak_application(application);
     connect_guarded<void(GtkWindow*, GParamSpec*)>(window, "notify::is-active",
                                                    [weak_application](GtkWindow*, GParamSpec*) {
-                                                       add_idle(G_PRIORITY_DEFAULT_IDLE, [weak_application] {
+                                                       // Above the frame clock's redraw, so that a
+                                                       // window busy with frames still pauses and
+                                                       // saves at once when the player leaves it.
+                                                       add_idle(G_PRIORITY_DEFAULT, [weak_application] {
                                                            if (ObjectRef live = weak_application.lock())
                                                                shell::update_app_active(live.as<GApplication>());
                                                        });
