@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -105,8 +106,10 @@ struct Memory {
     bool writing = false;
     // Counts the writer's finished turns, so that a flush knows when the turn it waits for is over.
     std::uint64_t turns = 0;
-    std::condition_variable work;
-    std::condition_variable idle;
+    // Made anew in a forked child: the parent's writer may be counted among their waiters there,
+    // and a wake-up meant for the child's own writer would go to it.
+    std::condition_variable* work = new std::condition_variable;
+    std::condition_variable* idle = new std::condition_variable;
     // The process the writer thread runs in; a forked child starts its own.
     pid_t writer_pid = 0;
     WriteReport report;
@@ -365,7 +368,7 @@ void run_writer() {
     Memory& state = memory();
     std::unique_lock guard(store_lock());
     for (;;) {
-        state.work.wait(guard, [&] { return !state.dirty.empty() || !state.jobs.empty(); });
+        state.work->wait(guard, [&] { return !state.dirty.empty() || !state.jobs.empty(); });
         state.writing = true;
         if (!state.jobs.empty()) {
             std::function<void()> job = std::move(state.jobs.front());
@@ -381,7 +384,7 @@ void run_writer() {
         }
         state.writing = false;
         ++state.turns;
-        state.idle.notify_all();
+        state.idle->notify_all();
     }
 }
 
@@ -396,12 +399,22 @@ void ensure_writer() {
     if (state.writer_pid == self) return;
     bool first = state.writer_pid == 0;
     state.writer_pid = self;
-    // A child forked while the parent's writer was busy inherits its marks but not the thread.
-    state.writing = false;
-    state.dirty.clear();
-    for (const auto& [path, changes] : state.pending) state.dirty.push_back(path);
+    if (!first) {
+        // A forked child inherits the parent's marks but not its thread: it writes its own changes
+        // (with whatever else waits for their store), and leaves the parent's to the parent.
+        state.writing = false;
+        state.dirty.clear();
+        state.jobs.clear();
+        // Made anew over the old ones, which no thread of this process waits on.
+        ::new (static_cast<void*>(state.work)) std::condition_variable;
+        ::new (static_cast<void*>(state.idle)) std::condition_variable;
+    }
     std::thread(run_writer).detach();
-    if (first) std::atexit(flush_at_exit);
+    if (first) {
+        std::atexit(flush_at_exit);
+        // Never forked in the middle of a store operation, so a child's copy of the lock is free.
+        pthread_atfork([] { store_lock().lock(); }, [] { store_lock().unlock(); }, [] { store_lock().unlock(); });
+    }
 }
 
 // Queues `path` for the writer unless it already waits. Called with the store lock held.
@@ -412,7 +425,7 @@ void mark_dirty(const std::filesystem::path& path) {
         if (queued == path) return;
     }
     state.dirty.push_back(path);
-    state.work.notify_one();
+    state.work->notify_one();
 }
 
 // Records `key`'s change for the writer; reads answer it at once. Called with the store lock held.
@@ -426,7 +439,7 @@ void commit(const std::filesystem::path& path, std::string_view key, std::option
 // Waits until the writer has nothing queued and no turn running. Called with the store lock held.
 void wait_idle(std::unique_lock<std::mutex>& guard) {
     Memory& state = memory();
-    state.idle.wait(guard, [&] { return state.dirty.empty() && state.jobs.empty() && !state.writing; });
+    state.idle->wait(guard, [&] { return state.dirty.empty() && state.jobs.empty() && !state.writing; });
 }
 
 // The file format holds any UTF-8 text; other bytes would make their line unreadable. An entry
@@ -496,8 +509,8 @@ bool save(const Store& store) {
         state.read_reports.erase(target);
         done = true;
     });
-    state.work.notify_one();
-    state.idle.wait(guard, [&] { return done.has_value() && !state.writing; });
+    state.work->notify_one();
+    state.idle->wait(guard, [&] { return done.has_value() && !state.writing; });
     return *done;
 }
 
