@@ -27,6 +27,8 @@ packages=(
   fonts-b612
   # test services: virtual display, session bus, sound server, real keyboard and mouse input
   xvfb xauth dbus pulseaudio xdotool
+  # the window an end-to-end script clicks to switch away from the program (Python's tkinter)
+  python3-tk
   # the end-to-end scripts (tests/e2e and each game's e2e folder)
   python3
 )

@@ -134,10 +134,11 @@ void detail::set_aside_unreadable(std::string_view key, std::string_view text, c
 
 bool remove_save(std::string_view key) {
     std::string stored = save_key(key);
-    // Removing a key that is not there reports false as well: what counts is that none is left in
-    // the file. A removal the store could not write is answered as done for the run, but the
-    // document is still in the file until a later write succeeds.
-    if (qel_part_preferences::remove(stored)) return true;
+    // What counts is that none is left in the file, so the answer waits for the store's writer
+    // (a reset the player asked for, never a frame). A removal the file did not take is answered as
+    // done for the run, but the document is still in the file until a later write succeeds.
+    (void)qel_part_preferences::remove(stored);
+    (void)qel_part_preferences::flush();
     return !qel_part_preferences::contains(stored) && !qel_part_preferences::is_unsaved(stored);
 }
 
@@ -158,10 +159,12 @@ void detail::register_save(std::string_view key, Hook save) {
     if (!owner_scope_live("save", key)) return;
     std::uint64_t stamp = enter(hooks().save, key, save);
     watch_app_lifecycle();
-    // The screen is closing: write its game one last time, then forget its hook (a newer screen's
-    // hook under the same key stays).
+    // The screen is closing: write its game one last time, and wait until the store's writer has it
+    // in the file, so that nothing of it waits in memory once the screen is gone; then forget its
+    // hook (a newer screen's hook under the same key stays).
     qel_reactive::on_cleanup(qel_reactive::current_owner(), [save = std::move(save), key = std::string(key), stamp] {
         if (save && *save) (*save)();
+        (void)qel_part_preferences::flush();
         erase(hooks().save, key, stamp);
     });
 }

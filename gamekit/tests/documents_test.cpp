@@ -346,6 +346,8 @@ TEST_F(Documents, ResettingRecordsReportsWhetherTheStoreLetThemGo) {
         store("tiles.v1", Vec2{5, 2048});
         const std::filesystem::path file = dir_.path() / (std::string(app_id_) + ".store");
         const std::filesystem::path lock = dir_.path() / (std::string(app_id_) + ".store.lock");
+        // The store's writer is done with the lock file before it is taken away.
+        qel_part_preferences::flush();
         std::filesystem::remove(lock);
         std::filesystem::create_directory(lock);
         EXPECT_FALSE((game.reset_records<Vec2>(clear_best)));
@@ -357,6 +359,7 @@ TEST_F(Documents, ResettingRecordsReportsWhetherTheStoreLetThemGo) {
 
         std::filesystem::remove(lock);
         store("tiles.settings", GameSettings{});
+        qel_part_preferences::flush();
         EXPECT_EQ(read_file(file).find("save.tiles.best="), std::string::npos);
         EXPECT_NE(read_file(file).find(R"(save.tiles.v1={"x":5.0,"y":0.0})"), std::string::npos);
         EXPECT_TRUE(game.reset_records().cleared);

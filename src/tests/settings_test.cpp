@@ -14,6 +14,7 @@
 
 #include "qel/testing/scoped_env.hpp"
 #include "qel/testing/temp_dir.hpp"
+#include "qel_part_preferences/file.hpp"
 #include "qel_part_preferences/typed.hpp"
 #include "qel_piece_settings/model.hpp"
 #include "qel_pieces/piece.hpp"
@@ -110,6 +111,7 @@ TEST(QuindleSettings, TheAppearanceIsStoredDarkAndAStoreThatHoldsItIsNotRewritte
                 qel_test::PostQueue::get().run();
             });
         }).join();
+        qel_part_preferences::flush();
     };
     for (const char* stored : {"", "qel.appearance=light\n", "qel.appearance=system\n"}) {
         {

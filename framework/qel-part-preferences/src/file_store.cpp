@@ -1,13 +1,30 @@
-// The store's operations under the process-wide lock and, for writes, the lock file that every
-// process writing the store shares; and the changes the file did not take, kept until it does.
+// The store's operations: answered from what this process holds (the file's entries as last read,
+// with the changes the file has not taken yet laid over them), while one writer thread of the
+// process brings the changes to the file, holding the lock file that every process writing the store
+// shares. A caller never waits on the disk unless it asks to, through `flush`.
 
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include <fmt/core.h>
 
@@ -25,33 +42,89 @@ constexpr const char* kLogTarget = "qel_part_preferences::file";
 using io::Condition;
 using io::Loaded;
 
-// Guards the file and the memory below. A failure while it is held unwinds through the guard, so
-// later operations proceed normally.
+// Guards everything below: held only while memory is read or changed, never across a file write,
+// so a caller on the UI thread never waits for the disk behind it. A failure while it is held
+// unwinds through the guard, so later operations proceed normally.
 std::mutex& store_lock() {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
-// A change the file did not take: the new value, or none for a removal.
-using Changes = std::map<std::string, std::optional<std::string>, std::less<>>;
+// A change the file has not taken yet: the new value, or none for a removal. The serial tells a
+// change that was written apart from a newer change of the same key made while it was written.
+struct Change {
+    std::optional<std::string> value;
+    std::uint64_t serial = 0;
+    // A write that carried it failed: the file still holds what it held before.
+    bool refused = false;
+};
+using Changes = std::map<std::string, Change, std::less<>>;
+
+// What identifies one version of the file without reading it: a rename gives a new inode, an edit
+// in place a new modification time or size.
+struct Signature {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::timespec modified{};
+    std::timespec changed{};
+
+    static Signature of(const struct stat& info) {
+        return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+    }
+    // Inode 0 is no file's: a version that could not be told, which matches none.
+    bool operator==(const Signature& other) const {
+        if (inode == 0 || other.inode == 0) return false;
+        auto same = [](const std::timespec& a, const std::timespec& b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        return device == other.device && inode == other.inode && size == other.size && same(modified, other.modified) &&
+               same(changed, other.changed);
+    }
+};
+
+// The file's readable entries as last read or written, with the version they came from.
+struct Cached {
+    Signature signature;
+    Store entries;
+};
 
 struct Memory {
-    // Per store path (it follows the environment), the changes waiting for a write that succeeds.
+    // Per store path (it follows the environment), the changes the file has not taken yet.
     std::map<std::filesystem::path, Changes> pending;
+    // Per store path, the entries of the file's version this process last read or wrote.
+    std::map<std::filesystem::path, Cached> cached;
     // Per store path, the read problem last logged, so that a store that keeps failing to read is
     // reported once rather than at every read.
     std::map<std::filesystem::path, std::string> read_reports;
+    std::uint64_t next_serial = 1;
+
+    // The writer's queue: store paths with changes to write, in the order they first came, and
+    // whole-store replacements asked for through `save`.
+    std::deque<std::filesystem::path> dirty;
+    std::deque<std::function<void()>> jobs;
+    bool writing = false;
+    // Counts the writer's finished turns, so that a flush knows when the turn it waits for is over.
+    std::uint64_t turns = 0;
+    // Made anew in a forked child: the parent's writer may be counted among their waiters there,
+    // and a wake-up meant for the child's own writer would go to it.
+    std::condition_variable* work = new std::condition_variable;
+    std::condition_variable* idle = new std::condition_variable;
+    // The process the writer thread runs in; a forked child starts its own.
+    pid_t writer_pid = 0;
+    WriteReport report;
 };
 
+// Never destroyed: the writer thread may still be waiting on it while the process exits.
 Memory& memory() {
-    static Memory state;
-    return state;
+    static auto* state = new Memory;
+    return *state;
 }
 
 void lay_over(Store& store, const Changes& changes) {
-    for (const auto& [key, value] : changes) {
-        if (value) {
-            store.insert_or_assign(key, *value);
+    for (const auto& [key, change] : changes) {
+        if (change.value) {
+            store.insert_or_assign(key, *change.value);
         } else if (auto found = store.find(key); found != store.end()) {
             store.erase(found);
         }
@@ -83,16 +156,69 @@ void report_read(const Loaded& loaded) {
     QEL_LOG_WARN(kLogTarget, "{}", problem);
 }
 
-// What this process holds for the store: the file's readable entries with the changes it did not
-// take laid over them.
-Store current(std::optional<std::filesystem::path> path) {
-    Loaded loaded = io::read_store(std::move(path));
-    report_read(loaded);
-    if (!loaded.path) return {};
-    if (auto found = memory().pending.find(*loaded.path); found != memory().pending.end()) {
-        lay_over(loaded.store, found->second);
+const Store& no_entries() {
+    static const Store* empty = new Store;
+    return *empty;
+}
+
+// The file's readable entries, read again only when the file is another version than the one last
+// read or written: a stat rather than a parse of the whole store for each call. Called with the
+// store lock held.
+const Store& file_entries(const std::filesystem::path& path) {
+    Memory& state = memory();
+    struct stat info {};
+    bool stated = ::stat(path.c_str(), &info) == 0;
+    if (!stated && errno == ENOENT) {
+        state.cached.erase(path);
+        Loaded missing;
+        missing.condition = Condition::Missing;
+        missing.path = path;
+        report_read(missing);
+        return no_entries();
     }
-    return std::move(loaded.store);
+    Signature signature = stated ? Signature::of(info) : Signature{};
+    auto found = state.cached.find(path);
+    if (stated && found != state.cached.end() && found->second.signature == signature) return found->second.entries;
+    Loaded loaded = io::read_store(path);
+    report_read(loaded);
+    if (!stated || (loaded.condition != Condition::Read && loaded.condition != Condition::Damaged)) {
+        state.cached.erase(path);
+        if (loaded.condition != Condition::Read && loaded.condition != Condition::Damaged) return no_entries();
+        // Read, but with no version to know it by: held until the next call reads it again.
+        Cached& unknown = state.cached[path];
+        unknown = Cached{Signature{}, std::move(loaded.store)};
+        return unknown.entries;
+    }
+    // Read after the stat: should the file have changed in between, the next call reads it again.
+    // A file modified within the clock's last few ticks may be edited again in place within the same
+    // tick, at the same size, and keep its signature; such a version is read again until it is older.
+    std::timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    constexpr long kTickNanoseconds = 50'000'000;
+    auto nanoseconds = [](const std::timespec& t) { return static_cast<long double>(t.tv_sec) * 1e9L + t.tv_nsec; };
+    if (nanoseconds(now) - nanoseconds(signature.modified) < kTickNanoseconds ||
+        nanoseconds(now) - nanoseconds(signature.changed) < kTickNanoseconds) {
+        signature = Signature{};
+    }
+    Cached& cached = state.cached[path];
+    cached = Cached{signature, std::move(loaded.store)};
+    return cached.entries;
+}
+
+const Changes* pending_of(const std::filesystem::path& path) {
+    auto found = memory().pending.find(path);
+    return found == memory().pending.end() ? nullptr : &found->second;
+}
+
+// What this process holds for `key`: its change not yet written, else the file's entry.
+std::optional<std::string> lookup(const std::filesystem::path& path, std::string_view key) {
+    if (const Changes* changes = pending_of(path)) {
+        if (auto found = changes->find(key); found != changes->end()) return found->second.value;
+    }
+    const Store& entries = file_entries(path);
+    auto found = entries.find(key);
+    if (found == entries.end()) return std::nullopt;
+    return found->second;
 }
 
 // Why a write did not happen. `keep` is false for a change that could never be written, which is
@@ -108,10 +234,11 @@ void create_parent(const std::filesystem::path& path) {
 }
 
 // Rewrites the file with `change` applied to its readable entries, holding the writer lock from
-// before the read until after the rename. A file that cannot be read is never replaced, and one with
-// lines that are not UTF-8 is kept aside whole before the rewrite leaves them out.
-template <class Change>
-std::expected<void, Unwritten> rewrite(const std::filesystem::path& path, Change change) {
+// before the read until after the rename, and gives the entries written with the version they are
+// in. A file that cannot be read is never replaced, and one with lines that are not UTF-8 is kept
+// aside whole before the rewrite leaves them out. Runs on the writer thread, without the store lock.
+template <class Apply>
+std::expected<Cached, Unwritten> rewrite(const std::filesystem::path& path, Apply change) {
     create_parent(path);
     std::expected<qel::Fd, io::Failure> lock = io::lock_for_writing(path);
     if (!lock) return std::unexpected(Unwritten{std::move(lock.error())});
@@ -137,38 +264,182 @@ std::expected<void, Unwritten> rewrite(const std::filesystem::path& path, Change
     }
     std::expected<void, io::Failure> replaced = io::replace_file(path, bytes);
     if (!replaced) return std::unexpected(Unwritten{std::move(replaced.error())});
-    // The file reads again: a later problem with it is news.
-    memory().read_reports.erase(path);
-    return {};
+    // Still under the lock file, so no other writer has replaced it since.
+    struct stat info {};
+    Cached written;
+    written.entries = std::move(loaded.store);
+    if (::stat(path.c_str(), &info) == 0) written.signature = Signature::of(info);
+    return written;
 }
 
 void warn_no_path() {
     QEL_LOG_WARN(kLogTarget, "qel-part-preferences: there is no folder for the store; nothing is written");
 }
 
-// Writes `key`'s change together with every change the file has not taken yet. When the file does
-// not take them they all stay in memory, so reads answer them and the next change writes them again.
-bool commit(const std::filesystem::path& path, std::string_view key, std::optional<std::string_view> value) {
-    Changes changes;
-    if (auto found = memory().pending.find(path); found != memory().pending.end()) changes = found->second;
-    changes.insert_or_assign(std::string(key), value ? std::optional<std::string>(*value) : std::nullopt);
-    std::expected<void, Unwritten> written = rewrite(path, [&](Store& store) { lay_over(store, changes); });
+// A write past the process's file-size limit raises SIGXFSZ at the writing thread, and that signal
+// ends the program by default. Blocked here, the write fails with EFBIG instead and is reported like
+// a full disk; the signal left pending is taken back, so it never reaches anything later.
+void block_file_size_signal() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void take_back_file_size_signal() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGXFSZ);
+    sigset_t waiting;
+    if (sigpending(&waiting) != 0 || sigismember(&waiting, SIGXFSZ) != 1) return;
+    const struct timespec now {};
+    while (sigtimedwait(&set, nullptr, &now) == SIGXFSZ) {
+    }
+}
+
+// Writes the changes waiting for `path` together, then keeps in memory only those the file did not
+// take: all of them after a failure (so reads answer them and the next change writes them again),
+// and the changes made while the file was written.
+void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path) {
+    Memory& state = memory();
+    const Changes* found = pending_of(path);
+    if (found == nullptr || found->empty()) return;
+    Changes snapshot = *found;
+    guard.unlock();
+    std::expected<Cached, Unwritten> written = rewrite(path, [&](Store& store) { lay_over(store, snapshot); });
+    take_back_file_size_signal();
+    guard.lock();
+    // Told once memory holds the outcome, outside the lock, so that the report may use the store.
+    struct Tell {
+        std::unique_lock<std::mutex>& guard;
+        const Changes& snapshot;
+        bool written;
+        ~Tell() {
+            WriteReport report = memory().report;
+            if (!report) return;
+            std::vector<std::string> keys;
+            keys.reserve(snapshot.size());
+            for (const auto& [key, change] : snapshot) keys.push_back(key);
+            guard.unlock();
+            report(std::move(keys), written);
+            guard.lock();
+        }
+    } tell{guard, snapshot, written.has_value()};
+    auto forget_written = [&] {
+        auto changes = state.pending.find(path);
+        if (changes == state.pending.end()) return;
+        for (const auto& [key, change] : snapshot) {
+            auto now = changes->second.find(key);
+            if (now != changes->second.end() && now->second.serial == change.serial) changes->second.erase(now);
+        }
+        if (changes->second.empty()) state.pending.erase(changes);
+    };
     if (written) {
-        memory().pending.erase(path);
-        return true;
+        forget_written();
+        if (written->signature.inode != 0) {
+            state.cached.insert_or_assign(path, std::move(*written));
+        } else {
+            state.cached.erase(path);
+        }
+        // The file reads again: a later problem with it is news.
+        state.read_reports.erase(path);
+        return;
     }
     if (!written.error().keep) {
+        forget_written();
         QEL_LOG_WARN(kLogTarget, "qel-part-preferences: {} is left as it was: {}; the change is refused", path.string(),
                      written.error().cause);
-        return false;
+        return;
     }
-    std::size_t count = changes.size();
-    memory().pending.insert_or_assign(path, std::move(changes));
+    if (auto changes = state.pending.find(path); changes != state.pending.end()) {
+        for (const auto& [key, change] : snapshot) {
+            auto now = changes->second.find(key);
+            if (now != changes->second.end() && now->second.serial == change.serial) now->second.refused = true;
+        }
+    }
     QEL_LOG_WARN(kLogTarget,
                  "qel-part-preferences: {} was not written: {}; {} unsaved change(s) stay in memory and are written "
                  "with the next change",
-                 path.string(), written.error().cause, count);
-    return false;
+                 path.string(), written.error().cause, snapshot.size());
+}
+
+void run_writer() {
+    block_file_size_signal();
+    Memory& state = memory();
+    std::unique_lock guard(store_lock());
+    for (;;) {
+        state.work->wait(guard, [&] { return !state.dirty.empty() || !state.jobs.empty(); });
+        state.writing = true;
+        if (!state.jobs.empty()) {
+            std::function<void()> job = std::move(state.jobs.front());
+            state.jobs.pop_front();
+            guard.unlock();
+            job();
+            take_back_file_size_signal();
+            guard.lock();
+        } else {
+            std::filesystem::path path = std::move(state.dirty.front());
+            state.dirty.pop_front();
+            write_pending(guard, path);
+        }
+        state.writing = false;
+        ++state.turns;
+        state.idle->notify_all();
+    }
+}
+
+// Whatever is still to be written reaches the file before the process ends through exit().
+void flush_at_exit() { (void)flush(); }
+
+// Starts the writer thread of this process, once (again in a forked child, which has none). Called
+// with the store lock held.
+void ensure_writer() {
+    Memory& state = memory();
+    pid_t self = ::getpid();
+    if (state.writer_pid == self) return;
+    bool first = state.writer_pid == 0;
+    state.writer_pid = self;
+    if (!first) {
+        // A forked child inherits the parent's marks but not its thread: it writes its own changes
+        // (with whatever else waits for their store), and leaves the parent's to the parent.
+        state.writing = false;
+        state.dirty.clear();
+        state.jobs.clear();
+        // Made anew over the old ones, which no thread of this process waits on.
+        ::new (static_cast<void*>(state.work)) std::condition_variable;
+        ::new (static_cast<void*>(state.idle)) std::condition_variable;
+    }
+    std::thread(run_writer).detach();
+    if (first) {
+        std::atexit(flush_at_exit);
+        // Never forked in the middle of a store operation, so a child's copy of the lock is free.
+        pthread_atfork([] { store_lock().lock(); }, [] { store_lock().unlock(); }, [] { store_lock().unlock(); });
+    }
+}
+
+// Queues `path` for the writer unless it already waits. Called with the store lock held.
+void mark_dirty(const std::filesystem::path& path) {
+    ensure_writer();
+    Memory& state = memory();
+    for (const std::filesystem::path& queued : state.dirty) {
+        if (queued == path) return;
+    }
+    state.dirty.push_back(path);
+    state.work->notify_one();
+}
+
+// Records `key`'s change for the writer; reads answer it at once. Called with the store lock held.
+void commit(const std::filesystem::path& path, std::string_view key, std::optional<std::string_view> value) {
+    Memory& state = memory();
+    Change change{value ? std::optional<std::string>(*value) : std::nullopt, state.next_serial++};
+    state.pending[path].insert_or_assign(std::string(key), std::move(change));
+    mark_dirty(path);
+}
+
+// Waits until the writer has nothing queued and no turn running. Called with the store lock held.
+void wait_idle(std::unique_lock<std::mutex>& guard) {
+    Memory& state = memory();
+    state.idle->wait(guard, [&] { return state.dirty.empty() && state.jobs.empty() && !state.writing; });
 }
 
 // The file format holds any UTF-8 text; other bytes would make their line unreadable. An entry
@@ -194,35 +465,73 @@ bool storable(std::string_view key, std::string_view value) {
 
 Store load() {
     std::lock_guard guard(store_lock());
-    return current(store_path());
+    std::optional<std::filesystem::path> path = store_path();
+    if (!path) return {};
+    Store store = file_entries(*path);
+    if (const Changes* changes = pending_of(*path)) lay_over(store, *changes);
+    return store;
 }
 
 bool save(const Store& store) {
     for (const auto& [key, value] : store) {
         if (!storable(key, value)) return false;
     }
-    std::lock_guard guard(store_lock());
+    std::unique_lock guard(store_lock());
     std::optional<std::filesystem::path> path = store_path();
     if (!path) {
         warn_no_path();
         return false;
     }
-    std::expected<void, Unwritten> written = rewrite(*path, [&](Store& entries) { entries = store; });
-    if (!written) {
-        QEL_LOG_WARN(kLogTarget, "qel-part-preferences: {} was not written: {}", path->string(), written.error().cause);
-        return false;
-    }
-    // The caller's entries replace everything, the changes that were waiting included.
-    memory().pending.erase(*path);
-    return true;
+    // Written by the writer thread, after every change queued before it, and waited for.
+    ensure_writer();
+    Memory& state = memory();
+    std::optional<bool> done;
+    std::uint64_t serial_before = state.next_serial;
+    state.jobs.emplace_back([&, target = *path] {
+        std::expected<Cached, Unwritten> written = rewrite(target, [&](Store& entries) { entries = store; });
+        std::lock_guard relock(store_lock());
+        if (!written) {
+            QEL_LOG_WARN(kLogTarget, "qel-part-preferences: {} was not written: {}", target.string(),
+                         written.error().cause);
+            done = false;
+            return;
+        }
+        // The caller's entries replace everything, the changes that were waiting included; only a
+        // change made since this call stays to be written after them.
+        if (auto changes = state.pending.find(target); changes != state.pending.end()) {
+            std::erase_if(changes->second, [&](const auto& entry) { return entry.second.serial < serial_before; });
+            if (changes->second.empty()) state.pending.erase(changes);
+        }
+        if (written->signature.inode != 0)
+            state.cached.insert_or_assign(target, std::move(*written));
+        else
+            state.cached.erase(target);
+        state.read_reports.erase(target);
+        done = true;
+    });
+    state.work->notify_one();
+    state.idle->wait(guard, [&] { return done.has_value() && !state.writing; });
+    return *done;
+}
+
+WriteReport set_write_report(WriteReport report) {
+    std::lock_guard guard(store_lock());
+    return std::exchange(memory().report, std::move(report));
+}
+
+bool flush() {
+    std::unique_lock guard(store_lock());
+    Memory& state = memory();
+    if (state.writer_pid == ::getpid()) wait_idle(guard);
+    std::optional<std::filesystem::path> path = store_path();
+    return !path || pending_of(*path) == nullptr;
 }
 
 std::optional<std::string> get(std::string_view key) {
     std::lock_guard guard(store_lock());
-    Store store = current(store_path());
-    auto found = store.find(key);
-    if (found == store.end()) return std::nullopt;
-    return std::move(found->second);
+    std::optional<std::filesystem::path> path = store_path();
+    if (!path) return std::nullopt;
+    return lookup(*path, key);
 }
 
 bool set(std::string_view key, std::string_view value) {
@@ -233,28 +542,33 @@ bool set(std::string_view key, std::string_view value) {
         warn_no_path();
         return false;
     }
-    return commit(*path, key, value);
+    commit(*path, key, value);
+    return true;
 }
 
 bool remove(std::string_view key) {
     std::lock_guard guard(store_lock());
     std::optional<std::filesystem::path> path = store_path();
     // An absent key leaves everything untouched, the lock file included.
-    if (!path || !current(path).contains(key)) return false;
-    return commit(*path, key, std::nullopt);
+    if (!path || !lookup(*path, key)) return false;
+    commit(*path, key, std::nullopt);
+    return true;
 }
 
 bool contains(std::string_view key) {
     std::lock_guard guard(store_lock());
-    return current(store_path()).contains(key);
+    std::optional<std::filesystem::path> path = store_path();
+    return path && lookup(*path, key).has_value();
 }
 
 bool is_unsaved(std::string_view key) {
     std::lock_guard guard(store_lock());
     std::optional<std::filesystem::path> path = store_path();
     if (!path) return false;
-    auto found = memory().pending.find(*path);
-    return found != memory().pending.end() && found->second.contains(key);
+    const Changes* changes = pending_of(*path);
+    if (changes == nullptr) return false;
+    auto found = changes->find(key);
+    return found != changes->end() && found->second.refused;
 }
 
 std::optional<std::string> FileStore::get(std::string_view key) { return file::get(key); }
@@ -270,5 +584,6 @@ bool set(std::string_view key, std::string_view value) { return file::set(key, v
 bool remove(std::string_view key) { return file::remove(key); }
 bool contains(std::string_view key) { return file::contains(key); }
 bool is_unsaved(std::string_view key) { return file::is_unsaved(key); }
+bool flush() { return file::flush(); }
 
 }  // namespace qel_part_preferences

@@ -1,10 +1,12 @@
 #include "qel_part_preferences/typed.hpp"
 
 #include <algorithm>
+#include <mutex>
 #include <unordered_map>
 
 #include "qel/log.hpp"
 #include "qel_part_preferences/file.hpp"
+#include "qel_reactive/poster.hpp"
 
 namespace qel_part_preferences {
 
@@ -34,8 +36,24 @@ ThreadState& state() {
     return thread_state;
 }
 
+// The store file answers a change at once and writes it later on its writer thread: the outcome of
+// each write comes back to the UI thread, where it keeps the unsaved keys up to date and a refused
+// write is logged as the answer of a set would have been.
+void report_file_writes() {
+    file::set_write_report([](std::vector<std::string> keys, bool written) {
+        if (!qel_reactive::main_poster_installed()) return;
+        qel_reactive::post_main([keys = std::move(keys), written] {
+            for (const std::string& key : keys) {
+                if (detail::registry_entry(key) != nullptr) report_write(key, written);
+            }
+        });
+    });
+}
+
 file::FileStore& file_store() {
     static file::FileStore store;
+    static std::once_flag reporting;
+    std::call_once(reporting, report_file_writes);
     return store;
 }
 

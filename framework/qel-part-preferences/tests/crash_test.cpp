@@ -13,6 +13,9 @@
 namespace qel_part_preferences {
 namespace {
 
+using test::remove_now;
+using test::set_now;
+
 using file::SaveStep;
 
 // Runs a set of key "k" in a child process that is killed with SIGKILL right after `kill_at`.
@@ -24,6 +27,7 @@ void set_in_child_killed_at(SaveStep kill_at, const std::string& value) {
             if (now == kill_at) ::kill(::getpid(), SIGKILL);
         });
         set("k", value);
+        flush();
         ::_exit(0);  // not reached when the step happened
     }
     int status = 0;
@@ -49,8 +53,8 @@ TEST(StoreCrash, AKillAtEveryStepLeavesTheOldOrTheNewStore) {
         test::TempDir dir;
         env.set("QEL_PREFS_DIR", dir.path().string());
         env.set("QEL_APP_ID", "crash");
-        ASSERT_TRUE(set("k", old_value));
-        ASSERT_TRUE(set("other", "kept"));
+        ASSERT_TRUE(set_now("k", old_value));
+        ASSERT_TRUE(set_now("other", "kept"));
 
         set_in_child_killed_at(c.step, new_value);
 
@@ -58,7 +62,7 @@ TEST(StoreCrash, AKillAtEveryStepLeavesTheOldOrTheNewStore) {
         EXPECT_EQ(test::read_bytes(dir.path() / "crash.store"), file::serialize(expected))
             << "killed after step " << static_cast<int>(c.step);
         // The store stays usable: the next write succeeds and keeps every entry.
-        ASSERT_TRUE(set("after", "1"));
+        ASSERT_TRUE(set_now("after", "1"));
         EXPECT_EQ(get("other"), "kept");
         EXPECT_EQ(file::load().size(), 3u);
         // The killed writer's temporary file is gone too.

@@ -20,6 +20,9 @@
 namespace qel_part_preferences {
 namespace {
 
+using test::remove_now;
+using test::set_now;
+
 using test::read_bytes;
 using test::write_bytes;
 
@@ -54,7 +57,7 @@ TEST_F(StoreFile, EveryEscapeRoundTripsAndIsWrittenAsTheTableSays) {
     };
     for (const Case& c : cases) {
         std::filesystem::remove(store());
-        ASSERT_TRUE(set(c.key, c.value)) << c.name;
+        ASSERT_TRUE(set_now(c.key, c.value)) << c.name;
         EXPECT_EQ(read_bytes(store()), c.line) << c.name;
         EXPECT_EQ(get(c.key), c.value) << c.name;
         EXPECT_TRUE(contains(c.key)) << c.name;
@@ -62,11 +65,11 @@ TEST_F(StoreFile, EveryEscapeRoundTripsAndIsWrittenAsTheTableSays) {
 }
 
 TEST_F(StoreFile, EntriesAreWrittenInByteOrder) {
-    ASSERT_TRUE(set("b", "2"));
-    ASSERT_TRUE(set("a", "1"));
-    ASSERT_TRUE(set("ab", "3"));
-    ASSERT_TRUE(set("\xc3\xa9", "4"));  // a lead byte above 0x7F sorts after ASCII
-    ASSERT_TRUE(set("B", "5"));
+    ASSERT_TRUE(set_now("b", "2"));
+    ASSERT_TRUE(set_now("a", "1"));
+    ASSERT_TRUE(set_now("ab", "3"));
+    ASSERT_TRUE(set_now("\xc3\xa9", "4"));  // a lead byte above 0x7F sorts after ASCII
+    ASSERT_TRUE(set_now("B", "5"));
     EXPECT_EQ(read_bytes(store()), "B=5\na=1\nab=3\nb=2\n\xc3\xa9=4\n");
 }
 
@@ -93,16 +96,16 @@ TEST(StoreFormat, ParsesHandEditedLines) {
 
 TEST_F(StoreFile, RewriteNormalisesTheFile) {
     write_bytes(store(), "k=1\r\nk=2\r\njunk\r\na=x\r\n");
-    ASSERT_TRUE(set("b", "y"));
+    ASSERT_TRUE(set_now("b", "y"));
     EXPECT_EQ(read_bytes(store()), "a=x\nb=y\nk=2\n");
 }
 
 TEST_F(StoreFile, RemovingAnAbsentKeyWritesNothing) {
-    ASSERT_TRUE(set("a", "1"));
+    ASSERT_TRUE(set_now("a", "1"));
     struct stat before {};
     ASSERT_EQ(::stat(store().c_str(), &before), 0);
     std::string bytes = read_bytes(store());
-    EXPECT_FALSE(remove("missing"));
+    EXPECT_FALSE(remove_now("missing"));
     struct stat after {};
     ASSERT_EQ(::stat(store().c_str(), &after), 0);
     EXPECT_EQ(read_bytes(store()), bytes);
@@ -112,8 +115,8 @@ TEST_F(StoreFile, RemovingAnAbsentKeyWritesNothing) {
 }
 
 TEST_F(StoreFile, RemovingTheLastKeyLeavesAnEmptyFile) {
-    ASSERT_TRUE(set("a", "1"));
-    EXPECT_TRUE(remove("a"));
+    ASSERT_TRUE(set_now("a", "1"));
+    EXPECT_TRUE(remove_now("a"));
     ASSERT_TRUE(std::filesystem::exists(store()));
     EXPECT_EQ(std::filesystem::file_size(store()), 0u);
     EXPECT_FALSE(contains("a"));
@@ -122,7 +125,7 @@ TEST_F(StoreFile, RemovingTheLastKeyLeavesAnEmptyFile) {
 
 TEST_F(StoreFile, NoTemporaryFileIsLeftAndMissingDirectoriesAreCreated) {
     env_.set("QEL_PREFS_DIR", (dir_.path() / "deep" / "er").string());
-    ASSERT_TRUE(set("a", "1"));
+    ASSERT_TRUE(set_now("a", "1"));
     EXPECT_EQ(test::file_names(dir_.path() / "deep" / "er"),
               (std::vector<std::string>{"test.app.store", "test.app.store.lock"}));
 }
@@ -138,17 +141,17 @@ TEST_F(StoreFile, PathFollowsTheEnvironmentAtEveryCall) {
     env_.set("XDG_CONFIG_HOME", (dir_.path() / "config").string());
     env_.set("QEL_APP_ID", "my.app");
     EXPECT_EQ(file::store_path(), dir_.path() / "config" / "my.app" / "preferences.store");
-    ASSERT_TRUE(set("k", "v"));
+    ASSERT_TRUE(set_now("k", "v"));
     EXPECT_EQ(read_bytes(dir_.path() / "config" / "my.app" / "preferences.store"), "k=v\n");
 }
 
 TEST_F(StoreFile, WithoutAnyDirectoryNothingIsStored) {
     for (const char* name : {"QEL_PREFS_DIR", "QEL_DATA_DIR", "XDG_CONFIG_HOME", "HOME"}) env_.unset(name);
     EXPECT_FALSE(file::store_path().has_value());
-    EXPECT_FALSE(set("k", "v"));
+    EXPECT_FALSE(set_now("k", "v"));
     EXPECT_FALSE(get("k").has_value());
     EXPECT_FALSE(contains("k"));
-    EXPECT_FALSE(remove("k"));
+    EXPECT_FALSE(remove_now("k"));
 }
 
 TEST_F(StoreFile, AWriteThatCannotHappenReportsFalseAndKeepsTheStore) {
@@ -156,7 +159,7 @@ TEST_F(StoreFile, AWriteThatCannotHappenReportsFalseAndKeepsTheStore) {
     write_bytes(dir_.path() / "blocked", "not a directory");
     env_.set("QEL_PREFS_DIR", (dir_.path() / "blocked").string());
     test::take_warnings();
-    EXPECT_FALSE(set("k", "v"));
+    EXPECT_FALSE(set_now("k", "v"));
     EXPECT_EQ(read_bytes(dir_.path() / "blocked"), "not a directory");
     EXPECT_EQ(
         test::count_containing(test::take_warnings(), "was not written: creating test.app.store.lock: Not a directory"),
@@ -166,7 +169,7 @@ TEST_F(StoreFile, AWriteThatCannotHappenReportsFalseAndKeepsTheStore) {
 // Permission bits stop every user but root: as root there is nothing to test here.
 TEST_F(StoreFile, AFolderThatRefusesWritesIsReportedWithItsRealCause) {
     if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
-    ASSERT_TRUE(set("a", "1"));
+    ASSERT_TRUE(set_now("a", "1"));
     struct Restore {
         std::filesystem::path dir;
         ~Restore() { std::filesystem::permissions(dir, std::filesystem::perms::owner_all); }
@@ -176,11 +179,11 @@ TEST_F(StoreFile, AFolderThatRefusesWritesIsReportedWithItsRealCause) {
     test::take_warnings();
 
     // Without a lock file the lock cannot be made; with one, the new store cannot be.
-    EXPECT_FALSE(set("b", "2"));
+    EXPECT_FALSE(set_now("b", "2"));
     std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
     write_bytes(dir_.path() / "test.app.store.lock", "");
     std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    EXPECT_FALSE(set("c", "3"));
+    EXPECT_FALSE(set_now("c", "3"));
 
     std::vector<std::string> warnings = test::take_warnings();
     ASSERT_EQ(warnings.size(), 2u);
@@ -192,9 +195,10 @@ TEST_F(StoreFile, AFolderThatRefusesWritesIsReportedWithItsRealCause) {
 }
 
 // A full disk: the size of every file this process writes is limited, as if the disk had filled.
+// SIGXFSZ keeps its default action, which ends the process: the store's writer must not raise it.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes) : previous_handler_(::signal(SIGXFSZ, SIG_IGN)) {
+    explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         rlimit limit = saved_;
         limit.rlim_cur = bytes;
@@ -202,25 +206,21 @@ public:
     }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::signal(SIGXFSZ, previous_handler_);
-    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
 
 private:
     rlimit saved_{};
-    sighandler_t previous_handler_;
 };
 
 TEST_F(StoreFile, AFailedWriteIsLoggedWithItsCauseAndMadeWithTheNextChange) {
-    ASSERT_TRUE(set("a", "1"));
-    ASSERT_TRUE(set("b", "2"));
+    ASSERT_TRUE(set_now("a", "1"));
+    ASSERT_TRUE(set_now("b", "2"));
     const std::string progress(4096, 'x');
     test::take_warnings();
     {
         FileSizeLimit full(1024);
-        EXPECT_FALSE(set("save.game.v1", progress));
-        EXPECT_FALSE(remove("a"));
+        EXPECT_FALSE(set_now("save.game.v1", progress));
+        EXPECT_FALSE(remove_now("a"));
         // The run goes on with what it stored, while the file keeps the last store it took.
         EXPECT_EQ(get("save.game.v1"), progress);
         EXPECT_FALSE(contains("a"));
@@ -236,7 +236,7 @@ TEST_F(StoreFile, AFailedWriteIsLoggedWithItsCauseAndMadeWithTheNextChange) {
     }
     EXPECT_NE(warnings[1].find("2 unsaved change(s)"), std::string::npos) << warnings[1];
 
-    ASSERT_TRUE(set("c", "3"));
+    ASSERT_TRUE(set_now("c", "3"));
     EXPECT_EQ(read_bytes(store()), "b=2\nc=3\nsave.game.v1=" + progress + "\n");
     EXPECT_FALSE(is_unsaved("a"));
     EXPECT_FALSE(is_unsaved("save.game.v1"));
@@ -276,14 +276,14 @@ TEST_F(StoreFile, ALineThatIsNotUtf8IsLeftOutAloneAndTheWholeFileKeptAside) {
         EXPECT_FALSE(std::filesystem::exists(aside)) << c.name;
         EXPECT_EQ(test::count_containing(test::take_warnings(), "1 line(s) of"), 1u) << c.name << ": reported once";
 
-        ASSERT_TRUE(set("k", "v")) << c.name;
+        ASSERT_TRUE(set_now("k", "v")) << c.name;
         EXPECT_EQ(read_bytes(aside), broken) << c.name;
         EXPECT_EQ(read_bytes(store()), "a=1\nk=v\n" + game + "z=last\n") << c.name;
         EXPECT_EQ(test::count_containing(test::take_warnings(), "the whole file was kept as " + aside.string()), 1u)
             << c.name;
 
         // The store goes on whole: later changes keep its entries and need no second copy.
-        ASSERT_TRUE(remove("a")) << c.name;
+        ASSERT_TRUE(remove_now("a")) << c.name;
         EXPECT_EQ(read_bytes(store()), "k=v\n" + game + "z=last\n") << c.name;
         EXPECT_EQ(read_bytes(aside), broken) << c.name;
         EXPECT_EQ(test::file_names(dir_.path()),
@@ -293,7 +293,7 @@ TEST_F(StoreFile, ALineThatIsNotUtf8IsLeftOutAloneAndTheWholeFileKeptAside) {
 
     // A later damaged store does not replace the copy kept before, and a removal keeps it aside too.
     write_bytes(store(), "k=v\nbad=\xc0\x80\n");
-    ASSERT_TRUE(remove("k"));
+    ASSERT_TRUE(remove_now("k"));
     std::filesystem::path second = store();
     second += ".corrupt.1";
     EXPECT_EQ(read_bytes(second), "k=v\nbad=\xc0\x80\n");
@@ -305,7 +305,7 @@ TEST_F(StoreFile, AStoreThatCannotBeReadIsNeverReplaced) {
     std::filesystem::create_directory(store());  // reading it fails
     std::filesystem::path inside = store() / "keep";
     write_bytes(inside, "x");
-    EXPECT_FALSE(set("k", "v"));
+    EXPECT_FALSE(set_now("k", "v"));
     EXPECT_TRUE(std::filesystem::is_directory(store()));
     EXPECT_EQ(read_bytes(inside), "x");
 }
@@ -334,10 +334,10 @@ TEST_F(StoreFile, AStoreThatIsNotARegularFileIsNeitherReadNorReplaced) {
         test::take_warnings();
         EXPECT_FALSE(get("k").has_value()) << c.name;
         EXPECT_FALSE(contains("k")) << c.name;
-        EXPECT_FALSE(remove("k")) << c.name;
+        EXPECT_FALSE(remove_now("k")) << c.name;
         EXPECT_TRUE(file::load().empty()) << c.name;
 
-        EXPECT_FALSE(set("k", "v")) << c.name;
+        EXPECT_FALSE(set_now("k", "v")) << c.name;
         EXPECT_EQ(get("k"), "v") << c.name;
         EXPECT_TRUE(is_unsaved("k")) << c.name;
         EXPECT_EQ(std::filesystem::symlink_status(store()).type(), c.type) << c.name;
@@ -347,7 +347,7 @@ TEST_F(StoreFile, AStoreThatIsNotARegularFileIsNeitherReadNorReplaced) {
         EXPECT_EQ(test::count_containing(warnings, "was not written"), 1u) << c.name;
 
         std::filesystem::remove(store());
-        ASSERT_TRUE(set("j", "w")) << c.name;
+        ASSERT_TRUE(set_now("j", "w")) << c.name;
         EXPECT_EQ(read_bytes(store()), "j=w\nk=v\n") << c.name;
         EXPECT_FALSE(is_unsaved("k")) << c.name;
         std::filesystem::remove(store());
@@ -362,8 +362,8 @@ TEST_F(StoreFile, AStoreLargerThanTheCapIsNeitherReadNorReplaced) {
     std::filesystem::resize_file(store(), file::kMaxStoreBytes + 1);  // sparse: no real disk use
     EXPECT_FALSE(get("keep").has_value());
     EXPECT_FALSE(contains("keep"));
-    EXPECT_FALSE(set("k", "v"));
-    EXPECT_FALSE(remove("keep"));
+    EXPECT_FALSE(set_now("k", "v"));
+    EXPECT_FALSE(remove_now("keep"));
     EXPECT_EQ(std::filesystem::file_size(store()), file::kMaxStoreBytes + 1);
     std::string head(7, '\0');
     std::ifstream(store(), std::ios::binary).read(head.data(), 7);
@@ -374,14 +374,19 @@ TEST_F(StoreFile, AStoreLargerThanTheCapIsNeitherReadNorReplaced) {
 
     // Once the file reads again, the next change writes the one that waited.
     write_bytes(store(), "keep=1\n");
-    ASSERT_TRUE(set("j", "w"));
+    ASSERT_TRUE(set_now("j", "w"));
     EXPECT_EQ(read_bytes(store()), "j=w\nk=v\nkeep=1\n");
 
-    // A change that would take a store just under the cap past it is refused, and not kept.
+    // A change that would take a store just under the cap past it is refused by the writer, and not
+    // kept: the run goes on without it.
     write_bytes(store(), "big=" + std::string(file::kMaxStoreBytes - 6, 'x') + "\n");
-    EXPECT_FALSE(set("k", "v"));
+    test::take_warnings();
+    EXPECT_TRUE(set("k", "w"));
+    flush();
     EXPECT_EQ(std::filesystem::file_size(store()), file::kMaxStoreBytes - 1);
     EXPECT_FALSE(is_unsaved("k"));
+    EXPECT_FALSE(get("k").has_value());
+    EXPECT_EQ(test::count_containing(test::take_warnings(), "the change is refused"), 1u);
 }
 
 // A file holding such an entry could not be read back: every other key would read as none and the
@@ -402,7 +407,7 @@ TEST_F(StoreFile, AnEntryTheFileCannotHoldIsRefusedAndTheStoreKept) {
     const std::string before = "a=1\n";
     for (const Case& c : cases) {
         write_bytes(store(), before);
-        EXPECT_FALSE(set(c.key, c.value)) << c.name;
+        EXPECT_FALSE(set_now(c.key, c.value)) << c.name;
         EXPECT_EQ(read_bytes(store()), before) << c.name;
         EXPECT_EQ(get("a"), "1") << c.name;
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(store()) += ".corrupt")) << c.name;
@@ -422,13 +427,13 @@ TEST_F(StoreFile, AnEarlierDamagedStoreKeptAsideIsNeverReplaced) {
     write_bytes(store(), broken);
 
     // Every name is taken: the damaged store stays where it is and nothing is written.
-    EXPECT_FALSE(set("k", "v"));
+    EXPECT_FALSE(set_now("k", "v"));
     EXPECT_EQ(read_bytes(store()), broken);
     for (int n : {0, 1, 998, 999}) EXPECT_EQ(read_bytes(aside(n)), "earlier " + std::to_string(n));
 
     // A freed name is used, and only that one.
     std::filesystem::remove(aside(500));
-    ASSERT_TRUE(set("k", "v"));
+    ASSERT_TRUE(set_now("k", "v"));
     EXPECT_EQ(read_bytes(store()), "k=v\n");
     EXPECT_EQ(read_bytes(aside(500)), broken);
     EXPECT_EQ(read_bytes(aside(999)), "earlier 999");
@@ -451,7 +456,7 @@ TEST_F(StoreFile, LeftoverTemporariesOfThisStoreAreRemovedOnTheNextWrite) {
     // Reading does not clean up; writing does.
     EXPECT_FALSE(get("a").has_value());
     EXPECT_TRUE(std::filesystem::exists(dir_.path() / leftovers[0]));
-    ASSERT_TRUE(set("a", "1"));
+    ASSERT_TRUE(set_now("a", "1"));
     for (const std::string& name : leftovers) EXPECT_FALSE(std::filesystem::exists(dir_.path() / name)) << name;
     for (const std::string& name : others) EXPECT_EQ(read_bytes(dir_.path() / name), "a=other\n") << name;
     EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "test.app.store.tmp.aaaaaaaaaaaa"));
@@ -471,7 +476,7 @@ TEST_F(StoreFile, WritersInTwoProcessesLoseNothing) {
             char go = 0;
             if (::read(start[0], &go, 1) != 0) ::_exit(2);  // both begin when the pipe closes
             for (int i = 0; i < kPerProcess; ++i) {
-                if (!set(std::string(1, prefix) + std::to_string(i), "v")) ::_exit(1);
+                if (!set_now(std::string(1, prefix) + std::to_string(i), "v")) ::_exit(1);
             }
             ::_exit(0);
         }
@@ -494,7 +499,7 @@ TEST_F(StoreFile, WritersInTwoProcessesLoseNothing) {
 TEST_F(StoreFile, ConcurrentWritersLoseNothing) {
     constexpr int kPerThread = 60;
     auto writer = [](char prefix) {
-        for (int i = 0; i < kPerThread; ++i) ASSERT_TRUE(set(std::string(1, prefix) + std::to_string(i), "v"));
+        for (int i = 0; i < kPerThread; ++i) ASSERT_TRUE(set_now(std::string(1, prefix) + std::to_string(i), "v"));
     };
     std::thread first(writer, 'a');
     std::thread second(writer, 'b');

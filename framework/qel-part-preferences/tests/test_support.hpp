@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "qel/log.hpp"
+#include "qel_part_preferences/file.hpp"
 #include "qel/testing/capture_logger.hpp"
 #include "qel/testing/scoped_env.hpp"
 #include "qel/testing/temp_dir.hpp"
@@ -42,6 +43,14 @@ inline std::vector<std::string> file_names(const std::filesystem::path& dir) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// A change and the writer's write of it: true when the store took the change and the file holds it.
+inline bool set_now(std::string_view key, std::string_view value) {
+    return qel_part_preferences::set(key, value) && qel_part_preferences::flush();
+}
+inline bool remove_now(std::string_view key) {
+    return qel_part_preferences::remove(key) && qel_part_preferences::flush();
 }
 
 // The warnings logged since the last call.

@@ -1,5 +1,7 @@
 #include "qel_part_preferences/typed.hpp"
 
+#include <deque>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include "qel/log.hpp"
 #include "qel/testing/capture_logger.hpp"
 #include "qel_part_preferences/file.hpp"
+#include "qel_reactive/poster.hpp"
 #include "test_support.hpp"
 
 // A value type declared by another package, with its own codec, as the settings piece does.
@@ -48,6 +51,43 @@ constexpr TypedPreference<Appearance> kAppearance{"qel.appearance", default_syst
 constexpr TypedPreference<std::string> kLocale{"qel.locale", default_empty, "QEL_LOCALE"};
 
 using test::take_warnings;
+
+// Stands in for the UI thread's main loop: what the store's writer posts waits here until the
+// test's own thread runs it.
+struct Posted {
+    std::mutex lock;
+    std::deque<reactive::Task> tasks;
+};
+
+Posted& posted() {
+    static Posted* queue = [] {
+        auto* made = new Posted;
+        reactive::install_main_poster([made](reactive::Task task) {
+            std::lock_guard guard(made->lock);
+            made->tasks.push_back(std::move(task));
+        });
+        return made;
+    }();
+    return *queue;
+}
+
+// The effects' writes reach the file, and their outcome the thread, as the main loop would bring it.
+void settle() {
+    Posted& queue = posted();
+    reactive::flush();
+    qel_part_preferences::flush();
+    for (;;) {
+        reactive::Task task;
+        {
+            std::lock_guard guard(queue.lock);
+            if (queue.tasks.empty()) break;
+            task = std::move(queue.tasks.front());
+            queue.tasks.pop_front();
+        }
+        task();
+    }
+    reactive::flush();
+}
 
 // Per-thread state (registry, runtime) starts fresh on a new thread.
 template <class F>
@@ -102,7 +142,7 @@ TEST_F(Typed, StoredTextsDecodeAndBadOnesGiveTheDefault) {
         EXPECT_EQ(store_bytes(), "games.sounds=0\ngames.vibrations=yes\nqel.appearance=Dark\n");
 
         kVibrations.set(false);
-        reactive::flush();
+        settle();
         EXPECT_EQ(store_bytes(), "games.sounds=0\ngames.vibrations=false\nqel.appearance=Dark\n");
     });
 }
@@ -110,19 +150,19 @@ TEST_F(Typed, StoredTextsDecodeAndBadOnesGiveTheDefault) {
 TEST_F(Typed, CreatingWritesNothingAndTheDefaultRemovesTheKey) {
     on_fresh_thread([&] {
         EXPECT_TRUE(kSounds.signal().get());
-        reactive::flush();
+        settle();
         EXPECT_FALSE(store_exists());
 
         kSounds.set(false);
-        reactive::flush();
+        settle();
         EXPECT_EQ(store_bytes(), "games.sounds=false\n");
 
         kSounds.set(true);
-        reactive::flush();
+        settle();
         EXPECT_EQ(store_bytes(), "");
 
         kLocale.set("de");
-        reactive::flush();
+        settle();
         EXPECT_EQ(store_bytes(), "qel.locale=de\n");
     });
 }
@@ -133,7 +173,7 @@ TEST_F(Typed, AnEnvironmentOverrideIgnoresTheStoreButStillWrites) {
     on_fresh_thread([&] {
         EXPECT_EQ(kAppearance.signal().get(), Appearance::System);
         kAppearance.set(Appearance::Dark);
-        reactive::flush();
+        settle();
         EXPECT_EQ(store_bytes(), "qel.appearance=dark\n");
     });
     env_.set("QEL_THEME", "");  // an empty override counts as none
@@ -184,14 +224,14 @@ TEST_F(Typed, FailedWritesAreLoggedEveryTimeAndListedOnce) {
         kVibrations.signal();
 
         kSounds.set(false);
-        reactive::flush();
+        settle();
         kSounds.set(false);
-        reactive::flush();
+        settle();
         EXPECT_EQ(typed::unsaved_keys().get(), std::vector<std::string>{"games.sounds"});
 
         // A reset that leaves the stored value in place is a failure too.
         kVibrations.set(true);
-        reactive::flush();
+        settle();
         EXPECT_EQ(typed::unsaved_keys().get(), (std::vector<std::string>{"games.sounds", "games.vibrations"}));
         EXPECT_TRUE(kSounds.signal().get() == false);  // the app goes on with the new value
 
@@ -203,7 +243,7 @@ TEST_F(Typed, FailedWritesAreLoggedEveryTimeAndListedOnce) {
 
         backend->refuse = false;
         kSounds.set(false);
-        reactive::flush();
+        settle();
         EXPECT_EQ(typed::unsaved_keys().get(), std::vector<std::string>{"games.vibrations"});
         EXPECT_TRUE(typed::reset("games.vibrations"));
         EXPECT_TRUE(typed::unsaved_keys().get().empty());
@@ -216,13 +256,13 @@ TEST_F(Typed, AnUnwritableStoreFileKeepsTheValueForTheRun) {
     take_warnings();
     on_fresh_thread([&] {
         kSounds.set(false);
-        reactive::flush();
+        settle();
         EXPECT_FALSE(kSounds.signal().get());
         EXPECT_EQ(typed::unsaved_keys().get(), std::vector<std::string>{"games.sounds"});
         // Back to the default: the store answers the removal it could not write as done for the
         // run, yet the key stays unsaved, since the file still holds the earlier value.
         kSounds.set(true);
-        reactive::flush();
+        settle();
         EXPECT_EQ(typed::unsaved_keys().get(), std::vector<std::string>{"games.sounds"});
     });
     std::vector<std::string> lines = take_warnings();

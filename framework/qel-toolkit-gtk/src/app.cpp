@@ -4,7 +4,9 @@
 #include "qel_toolkit_gtk/children.hpp"
 
 #include <adwaita.h>
+#include <glib-unix.h>
 #include <malloc.h>
+#include <signal.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -354,7 +356,10 @@ void activate_main_window(ActivationCell& cell, GApplication* application) {
     WeakRef weak_application(application);
     connect_guarded<void(GtkWindow*, GParamSpec*)>(window, "notify::is-active",
                                                    [weak_application](GtkWindow*, GParamSpec*) {
-                                                       add_idle(G_PRIORITY_DEFAULT_IDLE, [weak_application] {
+                                                       // Above the frame clock's redraw, so that a
+                                                       // window busy with frames still pauses and
+                                                       // saves at once when the player leaves it.
+                                                       add_idle(G_PRIORITY_DEFAULT, [weak_application] {
                                                            if (ObjectRef live = weak_application.lock())
                                                                shell::update_app_active(live.as<GApplication>());
                                                        });
@@ -428,7 +433,23 @@ void run(GtkToolkit toolkit, qel_spec::AppDescription description, ActivateHook 
     const char* accels[] = {"<Primary>q", nullptr};
     gtk_application_set_accels_for_action(application.as<GtkApplication>(), "app.quit", accels);
 
-    connect_guarded<void(GApplication*)>(application.get(), "shutdown", [](GApplication*) { emit_shutdown(); });
+    // The store writes its changes on a thread of its own: whatever the quit saved is in the file
+    // before the program ends.
+    connect_guarded<void(GApplication*)>(application.get(), "shutdown", [](GApplication*) {
+        emit_shutdown();
+        (void)qel_part_preferences::flush();
+    });
+    // The desktop ends its programs with SIGTERM as it logs out. The program still ends at once, as
+    // the signal asks, but only once every change already made to the store is in its file.
+    g_unix_signal_add(
+        SIGTERM,
+        [](gpointer) -> gboolean {
+            (void)qel_part_preferences::flush();
+            ::signal(SIGTERM, SIG_DFL);
+            ::raise(SIGTERM);
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
 
     auto cell = std::make_shared<ActivationCell>(
         ActivationCell{std::move(toolkit), std::move(hook), std::move(description), WeakRef(), std::move(fonts)});

@@ -1,8 +1,12 @@
 // One frame of a four-colour match: the tick, and the field's draw list at 1280 by 800 with every
-// hole puffing, the cursor framed and the sheet loaded.
+// hole puffing, the cursor framed and the sheet loaded; and the frame that ends a round and stores
+// the match, into a store holding every game's saved match (within 4 ms: the store writes its file
+// on a thread of its own).
 
 #include <benchmark/benchmark.h>
 
+#include "gamekit/documents.hpp"
+#include "gamekit_testing/busy_store.hpp"
 #include "moles/draw.hpp"
 #include "moles/screen.hpp"
 
@@ -40,6 +44,20 @@ void MolesDrawCanvas(benchmark::State& run) {
     }
 }
 BENCHMARK(MolesDrawCanvas);
+
+void MolesRoundEndStoringTheMatch(benchmark::State& run) {
+    gamekit::test::fill_busy_store("quindle-moles-bench");
+    for (auto _ : run) {
+        run.PauseTiming();
+        moles::ScreenState state = running_match();
+        state.match.finished = true;
+        run.ResumeTiming();
+        benchmark::DoNotOptimize(moles::frame_tick(state, 1.0 / 60));
+        gamekit::store(moles::kSaveKey, state.match);
+    }
+    qel_part_preferences::flush();
+}
+BENCHMARK(MolesRoundEndStoringTheMatch)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

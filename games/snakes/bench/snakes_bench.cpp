@@ -8,7 +8,9 @@
 //     raster size the sprites render at that scale (192 pixels wide for a head, 128 for a segment);
 //   - the same list with its replay at 1920 × 1080 and 1280 × 800 by a canvas that keeps its layers:
 //     in play, in a finished round's celebration and in a first frame;
-//   - writing and reading the stored match of those four snakes.
+//   - writing and reading the stored match of those four snakes, and the frame that ends a round
+//     and stores its match into a store holding every game's saved match, for an ordinary round
+//     (within 4 ms: the store writes its file on a thread of its own) and for those longest trails.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,8 @@
 #include <cstddef>
 #include <string>
 
+#include "gamekit/documents.hpp"
+#include "gamekit_testing/busy_store.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel_json/codec.hpp"
 #include "qel_spec/lower.hpp"
@@ -224,6 +228,35 @@ void BM_ReadTheMatch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadTheMatch)->Unit(benchmark::kMillisecond);
+
+// The frame that ends a round and stores its match: `points` trail points a snake, an ordinary
+// round's (a minute or so of play) or the longest trails of all, whose document alone takes the
+// JSON writer most of the time.
+void round_end_storing(benchmark::State& state, std::size_t points) {
+    gamekit::test::fill_busy_store("quindle-snakes-bench");
+    Game start = late_round(4);
+    for (snakes::Rider& rider : start.riders) {
+        if (rider.body.size() > points) rider.body.resize(points);
+    }
+    const snakes::Sticks sticks{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        Game game = start;
+        state.ResumeTiming();
+        game.step(1.0 / 60, sticks);
+        game.finished = true;
+        game.record_result();
+        gamekit::store(snakes::kSaveKey, game);
+    }
+    qel_part_preferences::flush();
+    state.counters["bytes"] = static_cast<double>(qel_json::write(start).value_or("").size());
+}
+
+void BM_RoundEndStoringAnOrdinaryMatch(benchmark::State& state) { round_end_storing(state, 400); }
+BENCHMARK(BM_RoundEndStoringAnOrdinaryMatch)->Unit(benchmark::kMicrosecond);
+
+void BM_RoundEndStoringTheLongestTrails(benchmark::State& state) { round_end_storing(state, 1u << 20); }
+BENCHMARK(BM_RoundEndStoringTheLongestTrails)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,39 +1,52 @@
 #pragma once
 // The preference store: one UTF-8 file of escaped key=value lines in byte-wise key order, holding
-// every saved game, setting and record of the app. Every operation reads the whole file, every change
-// rewrites it through a fresh temporary sibling that reaches the disk before it is renamed over the
-// store. One process-wide lock serialises all calls, and every change also holds an advisory lock on
-// "<store>.lock", so that two processes writing the same store never make a change on an outdated
-// copy.
+// every saved game, setting and record of the app. Reads are answered from memory: the file's entries
+// as this process last read or wrote them (read again only when the file is another version), with
+// the changes the file has not taken yet laid over them. A change is answered at once and written by
+// the store's own writer thread, so no caller waits on the disk: the changes made meanwhile are
+// gathered, in order, the latest value of a key winning, and each write goes through a fresh
+// temporary sibling that reaches the disk before it is renamed over the store, so the file is always
+// a whole earlier or later state. Every write also holds an advisory lock on "<store>.lock", so that
+// two processes writing the same store never make a change on an outdated copy. `flush` waits for
+// the writer: the app calls it as it quits and as a game's screen closes, and it runs at exit().
 //
 // Nothing is lost to a store that cannot be read or written. A change the file did not take (a full
-// disk, a read-only folder, a store that cannot be read) is logged with its cause and kept in memory:
-// reads answer it, and every later change writes it again with its own. A store that cannot be read
-// (not a regular file, larger than the cap, no permission) is never written over. A line that is not
-// UTF-8 is left out alone; before the first rewrite drops it, the whole file is kept aside as
-// "<store>.corrupt" (or the first free "<store>.corrupt.N").
+// disk, a read-only folder, a write past the process's file-size limit, a store that cannot be read)
+// is logged with its cause and kept in memory: reads answer it, and every later change writes it
+// again with its own. A store that cannot be read (not a regular file, larger than the cap, no
+// permission) is never written over. A line that is not UTF-8 is left out alone; before the first
+// rewrite drops it, the whole file is kept aside as "<store>.corrupt" (or the first free
+// "<store>.corrupt.N").
 
 #include "qel_part_preferences/backend.hpp"
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qel_part_preferences {
 
 // The value stored under `key`, or none.
 std::optional<std::string> get(std::string_view key);
-// Stores `value` under `key` and rewrites the file; true when the rewrite succeeded.
+// Stores `value` under `key` for the writer to write; false when it cannot be stored at all (no
+// folder for the store, a key or value that is not UTF-8 or that the file could not hold).
 bool set(std::string_view key, std::string_view value);
-// Deletes `key` and rewrites the file; false without writing when the key is absent.
+// Deletes `key` for the writer to write; false without writing when the key is absent.
 bool remove(std::string_view key);
 bool contains(std::string_view key);
-// Whether a change of `key` waits in memory because the file did not take it: reads answer the
-// change, but until a later write succeeds the file still holds what it held before.
+// Whether a change of `key` waits in memory because the file refused it: reads answer the change,
+// but until a later write succeeds the file still holds what it held before. (A change the writer
+// has not reached yet is not counted: `flush` waits for it.)
 bool is_unsaved(std::string_view key);
+// Waits until the writer has written every change made so far; true when the store file holds them
+// all. A change the file refused waits for the next change, as ever; one refused for good (the store
+// would grow past its cap) is logged and dropped.
+bool flush();
 
 namespace file {
 
@@ -45,6 +58,12 @@ bool set(std::string_view key, std::string_view value);
 bool remove(std::string_view key);
 bool contains(std::string_view key);
 bool is_unsaved(std::string_view key);
+bool flush();
+
+// Told on the writer thread after each write of changes: the keys it carried and whether the file
+// took them. One per process; an empty function removes it. Answers the one it replaces.
+using WriteReport = std::function<void(std::vector<std::string> keys, bool written)>;
+WriteReport set_write_report(WriteReport report);
 
 // The largest store file that is read. Every store this program writes is far smaller, so a larger
 // file is treated as unreadable and never replaced; a change that would grow the store past it is
@@ -56,8 +75,9 @@ std::optional<std::filesystem::path> store_path();
 // The entries as this process sees them: the file's readable entries with the changes it did not
 // take laid over them (only those when the file is missing or cannot be read).
 Store load();
-// Rewrites the whole file from `store`; true when the new file is in place. A store that cannot be
-// read is not replaced, and one with lines that are not UTF-8 is kept aside first.
+// Rewrites the whole file from `store` after every change made before, and waits for it; true when
+// the new file is in place. A store that cannot be read is not replaced, and one with lines that are
+// not UTF-8 is kept aside first.
 bool save(const Store& store);
 
 std::string escape(std::string_view text);

@@ -132,6 +132,7 @@ TEST(SettingsOnTheBoundTree, ControlsMovedIntoTheirRowsWriteTheRowsValuesAndASlo
     EXPECT_TRUE(kBoundHints.signal().get_untracked());
     std::optional<std::filesystem::path> store = qel_part_preferences::file::store_path();
     ASSERT_TRUE(store);
+    qel_part_preferences::flush();  // the store's writer has the change in the file
     EXPECT_THAT(display_support::read_text_file(*store), ::testing::HasSubstr("bound.hints=true"));
 
     // The user moves the slider in its row: the row's value follows.

@@ -146,6 +146,7 @@ TEST_F(SettingsPanelDisplay, ASmallAppFlipsPicksAndConfirmsInThePreferencesWindo
     EXPECT_TRUE(kHintsPreference.signal().get_untracked());
     std::optional<std::filesystem::path> store = qel_part_preferences::file::store_path();
     ASSERT_TRUE(store);
+    qel_part_preferences::flush();  // the store's writer has the change in the file
     EXPECT_THAT(display_support::read_text_file(*store), ::testing::HasSubstr("display.hints=true"));
 
     // Picking a language: the window's texts change to it.
@@ -155,6 +156,7 @@ TEST_F(SettingsPanelDisplay, ASmallAppFlipsPicksAndConfirmsInThePreferencesWindo
     EXPECT_STREQ(adw_preferences_row_get_title(ADW_PREFERENCES_ROW(language_row)), "Sprache");
     GtkWidget* page = gtk::panel_page(fixed, "general");
     EXPECT_STREQ(adw_preferences_page_get_title(ADW_PREFERENCES_PAGE(page)), "Allgemein");
+    qel_part_preferences::flush();  // the store's writer has the change in the file
     EXPECT_THAT(display_support::read_text_file(*store), ::testing::HasSubstr("qel.locale=de"));
 
     // Confirming the action runs its handler once; cancelling does not.

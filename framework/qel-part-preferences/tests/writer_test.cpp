@@ -1,0 +1,270 @@
+// The store's writer thread: whatever happens to the program between a change and its write (it
+// quits, it is killed, the disk refuses), the file on disk is a whole earlier or later state, and
+// quitting writes the last one. Each sequence runs in a child process, which may die as it would.
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <chrono>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "qel_part_preferences/file.hpp"
+#include "qel_part_preferences/save_steps.hpp"
+#include "test_support.hpp"
+
+namespace qel_part_preferences {
+namespace {
+
+using file::SaveStep;
+using namespace std::chrono_literals;
+
+// How a child ended: its exit code, or the signal that ended it.
+struct Ending {
+    bool signalled = false;
+    int code = 0;
+};
+
+Ending run_child(const std::function<int()>& body) {
+    // The parent's writer is idle, so the child inherits no lock in the middle of a turn.
+    flush();
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) return {true, WTERMSIG(status)};
+    return {false, WEXITSTATUS(status)};
+}
+
+// Holds the writer inside its write of the temporary file until released, so that changes can be
+// made while a write is in flight.
+struct HeldWriter {
+    std::atomic<bool> inside{false};
+    std::atomic<bool> release{false};
+    std::atomic<int> renames{0};
+
+    void install() {
+        file::set_save_step_hook([this](SaveStep step) {
+            if (step == SaveStep::Renamed) ++renames;
+            if (step != SaveStep::HalfWritten || release.load()) return;
+            inside = true;
+            while (!release.load()) std::this_thread::sleep_for(1ms);
+        });
+    }
+    void wait_inside() const {
+        while (!inside.load()) std::this_thread::sleep_for(1ms);
+    }
+};
+
+class StoreWriter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env_.set("QEL_PREFS_DIR", dir_.path().string());
+        env_.set("QEL_APP_ID", "writer");
+    }
+    void TearDown() override { file::set_save_step_hook({}); }
+    std::filesystem::path store() const { return dir_.path() / "writer.store"; }
+    std::string on_disk() const { return test::read_bytes(store()); }
+
+    test::ScopedEnv env_;
+    test::TempDir dir_;
+};
+
+// The whole states a sequence may leave: before its first change, after each change in turn.
+std::vector<std::string> states(file::Store start, const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::vector<std::string> out{file::serialize(start)};
+    for (const auto& [key, value] : changes) {
+        start.insert_or_assign(key, value);
+        out.push_back(file::serialize(start));
+    }
+    return out;
+}
+
+TEST_F(StoreWriter, EveryEndingLeavesAWholeStateAndQuittingTheLast) {
+    // Large values, so that a write takes long enough to be cut and a torn file would show.
+    const std::string big(200000, 'b');
+    const file::Store start{{"game", "old" + big}, {"other", "kept"}};
+    ASSERT_TRUE(file::save(start));
+
+    using Changes = std::vector<std::pair<std::string, std::string>>;
+    const Changes changes = {{"game", "one" + big}, {"game", "two" + big}, {"game", "three" + big}};
+    struct Case {
+        const char* name;
+        // Runs in the child after the changes' setup; answers the child's exit code.
+        std::function<int(const Changes&)> body;
+        // The file must end as the state after the last change (else any whole state).
+        bool last;
+    };
+    auto make_all = [](const Changes& all) {
+        for (const auto& [key, value] : all) set(key, value);
+    };
+    const std::vector<Case> cases = {
+        {"quit with a write in flight",
+         [](const Changes& all) {
+             auto* held = new HeldWriter;  // the writer thread still uses it as the process ends
+             held->install();
+             set(all[0].first, all[0].second);
+             held->wait_inside();
+             for (std::size_t i = 1; i < all.size(); ++i) set(all[i].first, all[i].second);
+             held->release = true;
+             std::exit(0);  // quitting: exit() writes what waits
+             return 0;
+         },
+         true},
+        {"quit right after the changes",
+         [&](const Changes& all) {
+             make_all(all);
+             std::exit(0);
+             return 0;
+         },
+         true},
+        {"killed right after the changes",
+         [&](const Changes& all) {
+             make_all(all);
+             ::kill(::getpid(), SIGKILL);
+             return 0;
+         },
+         false},
+        {"killed a moment after the changes",
+         [&](const Changes& all) {
+             make_all(all);
+             std::this_thread::sleep_for(2ms);
+             ::kill(::getpid(), SIGKILL);
+             return 0;
+         },
+         false},
+        {"killed with a write in flight",
+         [](const Changes& all) {
+             auto* held = new HeldWriter;
+             held->install();
+             set(all[0].first, all[0].second);
+             held->wait_inside();
+             ::kill(::getpid(), SIGKILL);
+             return 0;
+         },
+         false},
+    };
+    const std::vector<std::string> whole = states(start, changes);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(file::save(start)) << c.name;
+        Ending ending = run_child([&] { return c.body(changes); });
+        std::string bytes = on_disk();
+        if (c.last) {
+            EXPECT_FALSE(ending.signalled) << c.name;
+            EXPECT_EQ(ending.code, 0) << c.name;
+            EXPECT_EQ(bytes, whole.back()) << c.name;
+        } else {
+            EXPECT_TRUE(ending.signalled) << c.name;
+            EXPECT_NE(std::find(whole.begin(), whole.end(), bytes), whole.end())
+                << c.name << ": the file is no whole state (" << bytes.size() << " bytes)";
+        }
+        // Nothing the killed writer left behind stays, and this process writes on.
+        ASSERT_TRUE(test::set_now("after", "1")) << c.name;
+        EXPECT_EQ(get("other"), "kept") << c.name;
+        EXPECT_EQ(test::file_names(dir_.path()), (std::vector<std::string>{"writer.store", "writer.store.lock"}))
+            << c.name;
+    }
+}
+
+// Changes made while a write is in flight are gathered into the next write, the latest value of a
+// key winning, and reads answer each change at once.
+TEST_F(StoreWriter, ChangesMadeDuringAWriteGoTogetherLatestWinning) {
+    HeldWriter held;
+    held.install();
+    ASSERT_TRUE(set("first", "1"));
+    held.wait_inside();
+    ASSERT_TRUE(set("k", "a"));
+    ASSERT_TRUE(set("k", "b"));
+    ASSERT_TRUE(remove("first"));
+    EXPECT_EQ(get("k"), "b");
+    EXPECT_FALSE(contains("first"));
+    EXPECT_FALSE(is_unsaved("k")) << "not refused, only waiting";
+    held.release = true;
+    ASSERT_TRUE(flush());
+    EXPECT_EQ(on_disk(), "k=b\n");
+    EXPECT_EQ(held.renames.load(), 2);
+    EXPECT_FALSE(is_unsaved("k"));
+}
+
+// A full disk, and a write past the process's file-size limit, whose SIGXFSZ would otherwise end
+// the program: the write fails and is reported, its changes stay readable, the file keeps its last
+// whole state, and the next change writes them all once the disk takes them again.
+TEST_F(StoreWriter, AWritePastTheFileSizeLimitIsReportedNotFatal) {
+    ASSERT_TRUE(test::set_now("a", "1"));
+    const std::string progress(8192, 'p');
+    Ending ending = run_child([&] {
+        test::take_warnings();
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = 1024;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        if (!set("save.game.v1", progress)) return 11;
+        if (flush()) return 12;  // the file cannot have taken it
+        if (get("save.game.v1") != progress || !is_unsaved("save.game.v1")) return 13;
+        if (test::read_bytes(store()) != "a=1\n") return 14;
+        if (test::count_containing(test::take_warnings(), std::strerror(EFBIG)) != 1) return 15;
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        if (!set("b", "2") || !flush()) return 16;
+        if (test::read_bytes(store()) != "a=1\nb=2\nsave.game.v1=" + progress + "\n") return 17;
+        return 0;
+    });
+    EXPECT_FALSE(ending.signalled) << "ended by signal " << ending.code;
+    EXPECT_EQ(ending.code, 0);
+    EXPECT_EQ(on_disk(), "a=1\nb=2\nsave.game.v1=" + progress + "\n");
+}
+
+// A folder that stops taking writes (here a file takes its place, which stops root as well): the
+// changes wait in memory, the latest of a key winning, until the folder takes writes again.
+TEST_F(StoreWriter, AFolderThatStopsTakingWritesKeepsTheChangesForTheNextOne) {
+    const std::filesystem::path folder = dir_.path() / "sub";
+    env_.set("QEL_PREFS_DIR", folder.string());
+    ASSERT_TRUE(test::set_now("a", "1"));
+    std::filesystem::rename(folder, dir_.path() / "away");
+    test::write_bytes(folder, "a file where the folder was");
+    ASSERT_TRUE(set("b", "2"));
+    ASSERT_TRUE(set("b", "3"));
+    EXPECT_FALSE(flush());
+    EXPECT_EQ(get("b"), "3");
+    EXPECT_TRUE(is_unsaved("b"));
+    std::filesystem::remove(folder);
+    std::filesystem::rename(dir_.path() / "away", folder);
+    EXPECT_EQ(test::read_bytes(folder / "writer.store"), "a=1\n");
+    ASSERT_TRUE(test::set_now("c", "4"));
+    EXPECT_EQ(test::read_bytes(folder / "writer.store"), "a=1\nb=3\nc=4\n");
+    EXPECT_FALSE(is_unsaved("b"));
+}
+
+// What the writer tells of each write (the unsaved keys of the typed preferences follow it).
+TEST_F(StoreWriter, EachWriteIsReportedWithItsKeys) {
+    struct Told {
+        std::mutex lock;
+        std::vector<std::pair<std::vector<std::string>, bool>> writes;
+    };
+    auto told = std::make_shared<Told>();
+    file::WriteReport before = file::set_write_report([told](std::vector<std::string> keys, bool written) {
+        std::lock_guard guard(told->lock);
+        told->writes.emplace_back(std::move(keys), written);
+    });
+    ASSERT_TRUE(test::set_now("a", "1"));
+    test::write_bytes(dir_.path() / "blocked", "a file where the folder would be");
+    env_.set("QEL_PREFS_DIR", (dir_.path() / "blocked").string());
+    EXPECT_FALSE(test::set_now("b", "2"));
+    file::set_write_report(std::move(before));
+    std::lock_guard guard(told->lock);
+    ASSERT_EQ(told->writes.size(), 2u);
+    EXPECT_EQ(told->writes[0], (std::pair<std::vector<std::string>, bool>{{"a"}, true}));
+    EXPECT_EQ(told->writes[1], (std::pair<std::vector<std::string>, bool>{{"b"}, false}));
+}
+
+}  // namespace
+}  // namespace qel_part_preferences
