@@ -25,6 +25,39 @@ struct ContainerTables {
 
 ContainerTables& container_tables() { return PerThread<ContainerTables>::get(); }
 
+// GTK 4.8 allocates a classic vertical bar that belongs on the view's left (where right to left
+// puts it) at minus its own width, outside the view: it is never drawn nor reached by the pointer,
+// though the content leaves it its room at the left edge. The scroll view's own type puts such a bar
+// back at that edge after GTK's allocation; a bar GTK placed inside the view is left alone.
+gpointer g_scroll_parent_class = nullptr;
+
+void scroll_size_allocate(GtkWidget* widget, int width, int height, int baseline) {
+    GTK_WIDGET_CLASS(g_scroll_parent_class)->size_allocate(widget, width, height, baseline);
+    GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(widget));
+    if (bar == nullptr || !gtk_widget_get_child_visible(bar)) return;
+    GtkAllocation placed;
+    gtk_widget_get_allocation(bar, &placed);
+    if (placed.x >= 0) return;
+    placed.x = 0;
+    gtk_widget_size_allocate(bar, &placed, -1);
+}
+
+void scroll_class_init(gpointer klass, gpointer) {
+    g_scroll_parent_class = g_type_class_peek_parent(klass);
+    GTK_WIDGET_CLASS(klass)->size_allocate = scroll_size_allocate;
+}
+
+GType scroll_view_type() {
+    static const GType type = [] {
+        GTypeQuery parent{};
+        g_type_query(GTK_TYPE_SCROLLED_WINDOW, &parent);
+        return g_type_register_static_simple(GTK_TYPE_SCROLLED_WINDOW, g_intern_static_string("QelScrollView"),
+                                             parent.class_size, scroll_class_init, parent.instance_size, nullptr,
+                                             GTypeFlags(0));
+    }();
+    return type;
+}
+
 constexpr std::string_view kScrollCss =
     "scrolledwindow.qel-scroll, scrolledwindow.qel-scroll > viewport { background: none; }";
 
@@ -68,7 +101,7 @@ GtkWidget* build_container(const qel_draw::decorators::ContainerProps* props) {
 
 GtkWidget* build_scroll(const qel_pieces::containers::ScrollProps* props, std::uint64_t node) {
     const qel_pieces::containers::ScrollProps flags = props != nullptr ? *props : qel_pieces::containers::ScrollProps{};
-    GtkWidget* scroll = gtk_scrolled_window_new();
+    GtkWidget* scroll = GTK_WIDGET(g_object_new(scroll_view_type(), nullptr));
     const GtkPolicyType axis = flags.hide_indicators ? GTK_POLICY_EXTERNAL : GTK_POLICY_AUTOMATIC;
     if (flags.horizontal) {
         gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), axis, GTK_POLICY_NEVER);

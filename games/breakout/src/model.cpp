@@ -35,10 +35,6 @@ constexpr double kPopupRise = 60;
 constexpr double kSpeedPerFallenBrick = 1.5;
 constexpr double kUpDriveShare = 0.6;
 constexpr double kDownDriveShare = 0.8;
-// A paddle's hit sends the ball off at most this far from the vertical (its edge, 0.95 of the half
-// width out, times 1.15), and Multi splits a ball off this far to either side of the main one.
-constexpr double kSteepestHit = 0.95 * 1.15;
-constexpr double kSplitTurn = 0.32;
 
 }  // namespace
 
@@ -62,10 +58,16 @@ bool speed_in_play(double vx, double vy, std::int32_t level) {
 }
 
 bool heading_in_play(double vx, double vy) {
-    // Walls and bricks only mirror a ball, which keeps its angle to the vertical; the launch (at
-    // most 0.4) and the paddle's hits set it, and a ball split off by Multi turns 0.32 further.
-    const double from_vertical = std::atan2(std::fabs(vx), std::fabs(vy));
-    return from_vertical <= (kSteepestHit + kSplitTurn) * (1 + 1e-9);
+    // Walls and bricks only mirror a ball and a paddle's hit sends it at most 1.0925 from the
+    // vertical, but a ball Multi splits off turns 0.32 further, becomes the main ball when the main
+    // one is lost, and a second Multi splits it again: two splits take a hit of about 0.93 to the
+    // horizontal itself. What keeps a ball off it is only that sin and cos are taken of a double, and
+    // no double is a quarter turn: the least vertical share of its speed a split leaves a ball is
+    // the cosine of the double nearest to one, 6.1e-17. Less than that, straight across above all,
+    // play never gave a ball.
+    static const double least_share = std::cos(std::numbers::pi / 2);
+    const double speed = std::hypot(vx, vy);
+    return vy != 0 && std::fabs(vy) >= speed * least_share * (1 - 1e-9);
 }
 
 std::uint64_t xorshift(std::uint64_t& state) { return gamekit::random::draw(state); }

@@ -1,9 +1,12 @@
 #include "breakout/documents.hpp"
+#include "breakout/play.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
+#include <vector>
 
 #include "qel/testing/scoped_env.hpp"
 #include "qel/testing/temp_dir.hpp"
@@ -248,11 +251,12 @@ TEST(BreakoutDocuments, ABallInFlightThatCannotMoveIsNotRestored) {
     }
 }
 
-// A ball in flight at an allowed speed is played on only when it heads as play sends a ball: within
-// the paddle's steepest hit of the vertical, or a Multi split further. Across the field it would
-// run from wall to wall for ever with every brick standing; the save is ignored for a fresh game.
-// Each one played on comes down to the paddle's line within a minute of frames.
-TEST(BreakoutDocuments, ABallInFlightHeadingAcrossTheFieldIsNotRestored) {
+// A ball in flight at an allowed speed is played on in any direction play can give it, which Multi's
+// splits take as near the horizontal as a double comes to a quarter turn. Straight across, or with
+// less vertical speed than any split leaves, it was never in play; the save is ignored for a fresh
+// game. The ones turned no further than play usually turns a ball come down to the paddle's line
+// within a minute of frames.
+TEST(BreakoutDocuments, ABallInFlightStraightAcrossTheFieldIsNotRestored) {
     const gamekit::GameSettings seen{.sounds = true, .vibrations = true, .instructions_shown = true};
     auto at_angle = [](double from_vertical, double up) {
         return Ball{120, 300, 320 * std::sin(from_vertical), -up * 320 * std::cos(from_vertical)};
@@ -261,17 +265,20 @@ TEST(BreakoutDocuments, ABallInFlightHeadingAcrossTheFieldIsNotRestored) {
         const char* name;
         Ball ball;
         bool restored;
+        bool comes_down;
     };
     const Case cases[] = {
-        {"straight up", at_angle(0, 1), true},
-        {"the widest launch", at_angle(0.4, 1), true},
-        {"the paddle's steepest hit", at_angle(0.95 * 1.15, 1), true},
-        {"the steepest hit, going down", at_angle(-0.95 * 1.15, -1), true},
-        {"split off the steepest hit", at_angle(0.95 * 1.15 + 0.32, 1), true},
-        {"a little steeper than any split", at_angle(1.42, -1), false},
-        {"across to the right", {120, 300, 320, 0}, false},
-        {"across to the left, fast", {120, 300, -700, 0}, false},
-        {"across with the least drift up", {120, 300, 320, -5e-324}, false},
+        {"straight up", at_angle(0, 1), true, true},
+        {"the widest launch", at_angle(0.4, 1), true, true},
+        {"the paddle's steepest hit", at_angle(0.95 * 1.15, 1), true, true},
+        {"the steepest hit, going down", at_angle(-0.95 * 1.15, -1), true, true},
+        {"split off the steepest hit", at_angle(0.95 * 1.15 + 0.32, 1), true, true},
+        {"split twice past the horizontal", at_angle(1.0 + 2 * 0.32, 1), true, true},
+        {"as near the horizontal as a split comes", at_angle(std::numbers::pi / 2, 1), true, false},
+        {"less upward than any split leaves", {120, 300, 320, -1e-14}, false, false},
+        {"across to the right", {120, 300, 320, 0}, false, false},
+        {"across to the left, fast", {120, 300, -700, 0}, false, false},
+        {"across with the least drift up", {120, 300, 320, -5e-324}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,7 +288,7 @@ TEST(BreakoutDocuments, ABallInFlightHeadingAcrossTheFieldIsNotRestored) {
         Opening opening = open_game(seen, seen, 44, save, 3);
         EXPECT_EQ(opening.game.score, c.restored ? 321 : 0);
         EXPECT_EQ(opening.game.launched, c.restored);
-        if (!c.restored) continue;
+        if (!c.comes_down) continue;
         Game& game = opening.game;
         bool came_down = false;
         for (int frame = 0; frame < 3600 && !came_down; ++frame) {
@@ -293,6 +300,78 @@ TEST(BreakoutDocuments, ABallInFlightHeadingAcrossTheFieldIsNotRestored) {
         }
         EXPECT_TRUE(came_down);
     }
+}
+
+// How far a ball's heading lies from the vertical, up or down.
+double from_vertical(const Ball& ball) { return std::atan2(std::fabs(ball.vx), std::fabs(ball.vy)); }
+
+// Play itself turns a ball past the paddle's steepest hit: a ball Multi split off becomes the main
+// ball when the main one is lost, a second Multi splits it again, and the ball split off that one
+// becomes the main ball in turn. The player catches each capsule as the paddle meets it and then
+// keeps the paddle clear of every ball. Stored and opened again, that game goes on with its ball.
+TEST(BreakoutDocuments, ABallTurnedByTwoSplitsIsResumed) {
+    Game game = Game::create(29);
+    game.launched = true;
+    // Straight down onto the paddle 0.8 of its half width right of its centre: it leaves 0.92 from
+    // the vertical.
+    game.ball = {200 + 0.8 * kPaddleWidth / 2, 490, 0, 320};
+    game.target = {game.paddle_x, game.paddle_y};
+    std::vector<Event> events;
+    for (int frame = 0; frame < 60 && events.empty(); ++frame) events = advance_frame(game, 1.0 / 60);
+    ASSERT_EQ(events.size(), 1u);
+    ASSERT_EQ(events[0].kind, EventKind::PaddleHit);
+    ASSERT_NEAR(from_vertical(game.ball), 0.92, 1e-9);
+
+    // Where a ball comes to the paddle's line, off the side walls as it goes.
+    auto meets_line = [&](const Ball& ball) {
+        const double low = kBallRadius;
+        const double span = game.width - 2 * kBallRadius;
+        double x = ball.x + ball.vx * (game.paddle_y - ball.y) / ball.vy - low;
+        x = std::fmod(std::fabs(x), 2 * span);
+        return low + (x > span ? 2 * span - x : x);
+    };
+    // Catches a Multi, then steers the paddle to the side away from where the next ball comes down,
+    // until the main ball is lost and one it split off takes its place (the trail starts again).
+    auto split_and_lose_the_main = [&] {
+        game.power_ups.push_back({game.paddle_x, game.paddle_y - 8, PowerKind::Multi});
+        events = advance_frame(game, 1.0 / 60);
+        EXPECT_EQ(events.size(), 1u);
+        EXPECT_EQ(game.extra_balls.size(), 2u);
+        for (int frame = 0; frame < 60 * 60; ++frame) {
+            const Ball* next = nullptr;
+            auto time_to_line = [&](const Ball& ball) { return (game.paddle_y - ball.y) / ball.vy; };
+            auto consider = [&](const Ball& ball) {
+                if (ball.vy > 0 && ball.y < game.paddle_y &&
+                    (next == nullptr || time_to_line(ball) < time_to_line(*next))) {
+                    next = &ball;
+                }
+            };
+            consider(game.ball);
+            for (const Ball& extra : game.extra_balls) consider(extra);
+            if (next != nullptr) {
+                game.target.x = meets_line(*next) < game.width / 2 ? game.width - kPaddleWidth / 2 : kPaddleWidth / 2;
+            }
+            events = advance_frame(game, 1.0 / 60);
+            for (const Event& event : events) EXPECT_NE(event.kind, EventKind::PaddleHit);
+            if (!game.launched) return false;
+            if (game.trail.empty()) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(split_and_lose_the_main());
+    EXPECT_NEAR(from_vertical(game.ball), 0.92 + 0.32, 1e-9);
+    ASSERT_TRUE(split_and_lose_the_main());
+    const Ball turned = game.ball;
+    EXPECT_NEAR(from_vertical(turned), 0.92 + 2 * 0.32, 1e-9) << "past the paddle's steepest hit and one split";
+
+    auto stored = qel_json::read<SaveState>(*qel_json::write(snapshot(game)));
+    ASSERT_TRUE(stored);
+    const gamekit::GameSettings seen{.sounds = true, .vibrations = true, .instructions_shown = true};
+    Opening opening = open_game(seen, seen, 0, *stored, 3);
+    EXPECT_TRUE(opening.resumed_in_flight);
+    EXPECT_EQ(opening.phase, Phase::Paused);
+    EXPECT_EQ(opening.game.ball, turned);
+    EXPECT_EQ(opening.game.score, game.score);
 }
 
 class BreakoutStore : public ::testing::Test {

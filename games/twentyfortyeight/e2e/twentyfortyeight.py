@@ -2,12 +2,13 @@
 """2048 as a user meets it, with the mouse and the keyboard: it opens from its tile, plays by the arrow
 keys as soon as its instructions close by a click, after Resume and when it opens from its tile,
 plays by drags, pauses and resumes by Escape, keeps its score readout, and comes back as it was left
-after the program is closed and started again."""
+after the program is closed and started again; in Arabic its rules scroll by a drag on their bar,
+which stands at the card's left edge."""
 
 import shutil
 import tempfile
 
-from quindle_driver import Program, run
+from quindle_driver import Program, run, xdotool
 
 ARROWS = ["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown"]
 # Across the board and back, in the four directions (points in the board's own coordinates).
@@ -136,5 +137,26 @@ def twentyfortyeight_plays_and_is_restored(binary):
         shutil.rmtree(data, ignore_errors=True)
 
 
+def arabic_rules_scroll_by_their_bar(binary):
+    """Right to left, the rules' scroll bar stands at the card's left edge beside the text, and a
+    person scrolls them by dragging it down with the mouse. The pictures before and after are taken
+    with the pointer off the card, so only the rules' place can tell them apart."""
+    with Program(binary, extra_env={"QEL_LOCALE": "ar"}) as app:
+        open_twentyfortyeight(app)
+        app.wait_for("tf_instructions_card")
+        window, left, top, _, _ = app.where("tf_instructions_card")
+
+        def pointer_off_the_card():
+            xdotool("mousemove", "--window", str(window), str(round(left)), str(round(top - 20)))
+
+        pointer_off_the_card()
+        before = app.settled_screenshot()
+        # The card's panel starts 8 inside its frame and the rules 24 further in: the bar is there.
+        app.drag_at("tf_instructions_card", (42, 100), (42, 260))
+        pointer_off_the_card()
+        after = app.settled_screenshot()
+        assert after != before, "a drag down the left edge of the Arabic rules did not scroll them"
+
+
 if __name__ == "__main__":
-    run([twentyfortyeight_plays_and_is_restored])
+    run([twentyfortyeight_plays_and_is_restored, arabic_rules_scroll_by_their_bar])

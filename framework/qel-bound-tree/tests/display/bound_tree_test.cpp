@@ -698,6 +698,25 @@ TEST_F(BoundTreeOnDisplay, ContentBesideAScrollBarThatStaysIsLaidOutInsideTheVie
         const double x = origin_in_fixed(widget(content)).x;
         EXPECT_DOUBLE_EQ(x, rtl ? 6 : 0) << rtl;
         EXPECT_LE(x + frame->width, shown) << rtl;
+        // The bar itself is shown, inside the view and beside the content: at the right edge left to
+        // right, at the left edge right to left.
+        GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(scrolled));
+        ASSERT_NE(bar, nullptr);
+        graphene_rect_t bar_box{};
+        graphene_rect_t view_box{};
+        auto settled = [&] {
+            if (!gtk_widget_compute_bounds(bar, scrolled, &bar_box) ||
+                !gtk_widget_compute_bounds(viewport, scrolled, &view_box)) {
+                return false;
+            }
+            return rtl ? bar_box.origin.x < view_box.origin.x : bar_box.origin.x > view_box.origin.x;
+        };
+        EXPECT_TRUE(loop_until(settled)) << rtl;
+        EXPECT_TRUE(gtk_widget_get_mapped(bar)) << rtl;
+        EXPECT_TRUE(gtk_widget_get_child_visible(bar)) << rtl;
+        EXPECT_GT(bar_box.size.width, 0) << rtl;
+        EXPECT_FLOAT_EQ(bar_box.origin.x, rtl ? 0 : view_box.size.width) << rtl;
+        EXPECT_LE(bar_box.origin.x + bar_box.size.width, 300) << rtl;
         remove_from_parent(box);
         run_layout();
     }

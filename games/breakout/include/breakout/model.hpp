@@ -85,9 +85,10 @@ double base_speed_of(std::int32_t level);
 // brick, and walls and bricks only turn it. A ball at rest, crawling, racing or with a speed that is
 // not a number was never put in play.
 bool speed_in_play(double vx, double vy, std::int32_t level);
-// Whether a ball moving at (vx, vy) heads as play sends a ball: at most 1.0925 from the vertical
-// (the paddle's steepest hit) plus the 0.32 a Multi split turns it by. A ball across the field (vy
-// 0) would run from wall to wall for ever, never reaching a brick or the paddle again.
+// Whether a ball moving at (vx, vy) heads as play can send a ball: with a vertical speed of at least
+// 6.1e-17 of its speed, the least a ball turned by Multi's splits keeps (successive splits can turn
+// a ball as near the horizontal as a double can come to a quarter turn). A ball straight across
+// the field (vy 0) was never in play: it would run from wall to wall for ever.
 bool heading_in_play(double vx, double vy);
 
 struct Point {
