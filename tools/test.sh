@@ -16,8 +16,11 @@ bash tools/header-check.sh build-test --built
 ctest --test-dir build-test -LE display -j "$jobs" --output-on-failure --no-tests=error
 # grep reads the whole listing: with -q it would stop at the first match, ctest would die of SIGPIPE
 # and, under pipefail, the display tests would be skipped without a word.
+# -noreset: the server otherwise resets each time its last client leaves, and a test program that
+# connects during the reset cannot open the display. One case runs in each process, so with few
+# processors the count of clients falls to none often.
 if ctest --test-dir build-test -L display -LE e2e -N | grep 'Test *#' >/dev/null; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --test-dir build-test -L display -LE e2e -j "$jobs" --output-on-failure
 fi
 # Each end-to-end script starts its own virtual screen and spends most of its time waiting on the

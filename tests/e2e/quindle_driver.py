@@ -798,13 +798,15 @@ def _end_with_parent():
 
 class VirtualDisplay:
     """A virtual X screen of the script's own, so that scripts run side by side without sharing a
-    screen. The server picks a free display number itself and names it once it accepts clients."""
+    screen. The server picks a free display number itself and names it once it accepts clients. It
+    never resets: a reset each time its last client leaves (a program stopped before the next one
+    starts, an xdotool call) turns away a client that connects meanwhile."""
 
     def __init__(self, screen="1280x1024x24", patience=30.0):
         read_end, write_end = os.pipe()
         try:
             self.process = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL, preexec_fn=_end_with_parent)
         finally:
