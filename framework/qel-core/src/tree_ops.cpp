@@ -283,6 +283,9 @@ Visibility visibility(NodeId element) {
 std::optional<ViewBounds> view_bounds(NodeId element) {
     return call([&](NativeTree& installed) { return installed.view_bounds(element); });
 }
+std::optional<ScreenPresence> screen_presence(NodeId element) {
+    return call([&](NativeTree& installed) { return installed.screen_presence(element); });
+}
 std::vector<NodeId> all_elements() {
     return call([&](NativeTree& installed) { return installed.all_elements(); });
 }

@@ -282,6 +282,9 @@ public:
     // Shift+Tab go round them, and an Escape that none of them takes is handed to the element's
     // handlers as a key event.
     /* 186 */ virtual void set_modal_focus(NodeId /*element*/, bool /*on*/) {}
+    // Whether the element shows on the screen now (see ScreenPresence); none when the toolkit has no
+    // views to tell by.
+    /* 187 */ virtual std::optional<ScreenPresence> screen_presence(NodeId /*element*/) { return std::nullopt; }
 };
 
 }  // namespace qel_core::tree
