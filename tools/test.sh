@@ -11,6 +11,14 @@ bash tools/format-check.sh
 source tools/configs.sh
 
 bash tools/build.sh build-test "${release_ci_config[@]}"
+# The sanitizer tree compiles while the optimised tree's tests run, at the lowest priority: those
+# tests spend much of their time waiting (the scripts on the program, the display tests on the
+# virtual screen and on starting GTK), processor time the compile takes and the tests leave. It
+# runs in a process group of its own, so that a run that stops early stops it too.
+mkdir -p build-asan
+setsid nice -n 19 bash tools/build.sh build-asan "${sanitizer_test_config[@]}" >build-asan/build.log 2>&1 &
+asan_build=$!
+trap 'kill -- "-$asan_build" 2>/dev/null || true' EXIT
 # The batches above hide a header that forgets an include; each public header is parsed alone.
 bash tools/header-check.sh build-test --built
 ctest --test-dir build-test -LE display -j "$jobs" --output-on-failure --no-tests=error
@@ -29,6 +37,11 @@ if ctest --test-dir build-test -L e2e -N | grep 'Test *#' >/dev/null; then
   ctest --test-dir build-test -L e2e -j "$(( jobs > 4 ? jobs : 4 ))" --output-on-failure
 fi
 
-bash tools/build.sh build-asan "${sanitizer_test_config[@]}"
+if ! wait "$asan_build"; then
+  tail -40 build-asan/build.log
+  echo "test: the sanitizer tree did not build (build-asan/build.log)" >&2
+  exit 1
+fi
+trap - EXIT
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -LE 'display|bench' -j "$jobs" --output-on-failure --no-tests=error
