@@ -69,6 +69,10 @@ function(qel_test_executable target label)
     add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} qel-support-testing ${main_lib} GTest::gmock)
+  if(label STREQUAL "display")
+    # A display test that cannot open its display fails rather than being reported skipped.
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/framework/qel-support/testing/src/display_required.cpp")
+  endif()
   # The test's own sources compile at -Og in an optimised build: test code runs once, test programs
   # are about half of that build's compile time, and -Og compiles a batch of tests a quarter to two
   # fifths faster than -O2 (gtest's macros expand to much code the optimiser then works through).

@@ -11,13 +11,24 @@ bash tools/format-check.sh
 source tools/configs.sh
 
 bash tools/build.sh build-test "${release_ci_config[@]}"
+# The sanitizer tree compiles while the optimised tree's tests run, at the lowest priority: those
+# tests spend much of their time waiting (the scripts on the program, the display tests on the
+# virtual screen and on starting GTK), processor time the compile takes and the tests leave. It
+# runs in a process group of its own, so that a run that stops early stops it too.
+mkdir -p build-asan
+setsid nice -n 19 bash tools/build.sh build-asan "${sanitizer_test_config[@]}" >build-asan/build.log 2>&1 &
+asan_build=$!
+trap 'kill -- "-$asan_build" 2>/dev/null || true' EXIT
 # The batches above hide a header that forgets an include; each public header is parsed alone.
 bash tools/header-check.sh build-test --built
 ctest --test-dir build-test -LE display -j "$jobs" --output-on-failure --no-tests=error
 # grep reads the whole listing: with -q it would stop at the first match, ctest would die of SIGPIPE
 # and, under pipefail, the display tests would be skipped without a word.
+# -noreset: the server otherwise resets each time its last client leaves, and a test program that
+# connects during the reset cannot open the display. One case runs in each process, so with few
+# processors the count of clients falls to none often.
 if ctest --test-dir build-test -L display -LE e2e -N | grep 'Test *#' >/dev/null; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --test-dir build-test -L display -LE e2e -j "$jobs" --output-on-failure
 fi
 # Each end-to-end script starts its own virtual screen and spends most of its time waiting on the
@@ -26,6 +37,11 @@ if ctest --test-dir build-test -L e2e -N | grep 'Test *#' >/dev/null; then
   ctest --test-dir build-test -L e2e -j "$(( jobs > 4 ? jobs : 4 ))" --output-on-failure
 fi
 
-bash tools/build.sh build-asan "${sanitizer_test_config[@]}"
+if ! wait "$asan_build"; then
+  tail -40 build-asan/build.log
+  echo "test: the sanitizer tree did not build (build-asan/build.log)" >&2
+  exit 1
+fi
+trap - EXIT
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -LE 'display|bench' -j "$jobs" --output-on-failure --no-tests=error

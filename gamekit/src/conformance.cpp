@@ -3,11 +3,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "gamekit/decorate.hpp"
+#include "gamekit/documents.hpp"
+#include "gamekit/settings.hpp"
 #include "gamekit/screen_hooks.hpp"
 #include "qel_pieces/structure.hpp"
+#include "qel_reactive/runtime.hpp"
 #include "qel_reactive/signal.hpp"
 
 namespace gamekit::conformance {
@@ -37,6 +41,32 @@ void show_screen(qel_core::conformance::TestCase& test, Rgba accent, std::functi
         .accent = accent,
         .open = std::make_shared<const std::function<qel_pieces::BoxedPiece()>>(std::move(open)),
     });
+}
+
+void show_fresh_screen(qel_core::conformance::TestCase& test, Rgba accent, FreshStart fresh,
+                       std::function<qel_pieces::BoxedPiece()> open) {
+    // Described anew for each run, so each run forgets once.
+    auto first_showing = std::make_shared<bool>(true);
+    show_screen(test, accent, [first_showing, fresh = std::move(fresh), open = std::move(open)] {
+        if (std::exchange(*first_showing, false)) {
+            qel_reactive::untrack([&] {
+                for (const std::string& key : fresh.forget) (void)remove_save(key);
+            });
+        }
+        const std::optional<std::uint64_t> before = fixed_seed_now();
+        if (fresh.seed) set_fixed_seed(*fresh.seed);
+        qel_pieces::BoxedPiece screen = open();
+        restore_fixed_seed(before);
+        return screen;
+    });
+}
+
+void show_again(const qel_core::conformance::TestCase& test) {
+    // Hidden first, so that the screen shown closes (and stores) before the new one reads the store.
+    qel_core::conformance::hide_case();
+    qel_reactive::flush();
+    qel_core::conformance::show_case(test);
+    qel_reactive::flush();
 }
 
 qel_pieces::BoxedPiece test_host(std::function<qel_pieces::BoxedPiece()> app) {

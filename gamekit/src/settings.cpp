@@ -32,6 +32,10 @@ GameSettings default_feedback() {
 
 void set_fixed_seed(std::uint64_t value) { fixed_seed() = value | 1u; }
 
+std::optional<std::uint64_t> fixed_seed_now() { return fixed_seed(); }
+
+void restore_fixed_seed(std::optional<std::uint64_t> value) { fixed_seed() = value; }
+
 std::uint64_t seed() {
     if (std::optional<std::uint64_t> fixed = fixed_seed()) return *fixed;
     return clock_seed(std::chrono::system_clock::now());

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The home grid as a user meets it: every tile's id is declared by the app and a tap on one is
 reported as an interaction with it; the grid shows every solo game and no game page, and the
-libraries the grid has no use for are not loaded at start."""
+libraries the grid has no use for are not loaded at start. A click at start, while the grid is still
+being laid out, opens the game of the tile it aims at."""
 
 from quindle_driver import Program, home_order, run
 
@@ -34,7 +35,14 @@ def home_grid_shows_every_solo_game(binary):
         app.wait_for("home", 60)
         tiles = [element for element in app.mounted_ids() if element.startswith("tile_")]
         assert len(tiles) == SOLO_GAMES, f"{len(tiles)} tiles mounted: {tiles}"
+        # The grid is taller than the window: a tile below its edge has its frame but is not shown
+        # until the wheel brings it in.
+        below = [tile for tile in tiles
+                 if app.ok({"op": "assert_frame", "id": tile})["data"].get("on_screen") is False]
+        assert below, "every tile shows in the window at once"
+        app.ok({"op": "assert_hidden", "id": below[0]})
         for tile in tiles:
+            app.where(tile)
             app.ok({"op": "assert_visible", "id": tile})
         # No game's page is open: the close button every page carries is not there.
         app.ok({"op": "assert_missing", "id": "close_game"})
@@ -44,5 +52,23 @@ def home_grid_shows_every_solo_game(binary):
         assert not early, f"loaded before any use: {early}"
 
 
+# Tiles away from the grid's first row, with what each game shows once open.
+OPENED_BY_TILE = {"pipes": "pp_board", "matchthree": "mt_board", "memory": "memory_board"}
+
+
+def a_click_right_at_start_opens_the_game_of_its_tile(binary):
+    """A click aimed at a tile while the grid is still being laid out at start opens that tile's
+    game, no other; and once a game's page has replaced the grid, the grid's tiles are not shown."""
+    for game in ("matchthree", "memory"):
+        with Program(binary) as app:
+            app.tap(f"tile_{game}")
+            app.wait_for(OPENED_BY_TILE[game], 30)
+            for other, board in OPENED_BY_TILE.items():
+                if other != game:
+                    app.ok({"op": "assert_missing", "id": board})
+            app.ok({"op": "assert_hidden", "id": f"tile_{game}"})
+            app.ok({"op": "assert_hidden", "id": "home"})
+
+
 if __name__ == "__main__":
-    run([tile_ids_are_declared, home_grid_shows_every_solo_game])
+    run([tile_ids_are_declared, home_grid_shows_every_solo_game, a_click_right_at_start_opens_the_game_of_its_tile])

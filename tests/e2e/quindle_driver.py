@@ -326,6 +326,9 @@ class Program:
                 time.sleep(0.05)
                 continue
             moving = abs(data.get("translation_x", 0)) > 0.5 or abs(data.get("translation_y", 0)) > 0.5
+            # A layout the toolkit has not reached yet (a grid still being laid out at start) shows
+            # the element where it was, not where it goes.
+            moving = moving or data.get("placed") is False
             if reply.get("ok") and not moving:
                 # A card still fading in takes no clicks yet: wait until it shows fully.
                 shown = self.step({"op": "assert_displayed", "id": element_id, "opacity": 1.0, "tolerance": 0.02})
@@ -369,10 +372,24 @@ class Program:
         window, x, y, width, height = self.where(element_id)
         return window, round(x + fx * width), round(y + fy * height)
 
-    def pointer_to(self, element_id, fx=0.5, fy=0.5):
-        window, x, y = self.point(element_id, fx, fy)
-        xdotool("mousemove", "--window", str(window), str(x), str(y))
-        return window
+    def pointer_to(self, element_id, fx=0.5, fy=0.5, press=False, timeout=20):
+        """Moves the X server's pointer over the element. For a press (`press`) at a point inside
+        it, makes sure that the press reaches it: the program says what its toolkit would hit under
+        the pointer, and a layout that moved meanwhile has the element found again."""
+        deadline = time.monotonic() + timeout
+        while True:
+            window, x, y = self.point(element_id, fx, fy)
+            xdotool("mousemove", "--window", str(window), str(x), str(y))
+            if not (press and 0 < fx < 1 and 0 < fy < 1):
+                return window
+            reply = self.step({"op": "assert_frame", "id": element_id})
+            over = (reply.get("data") or {}).get("pointer_over")
+            if reply.get("ok") and over is not False:
+                return window
+            if time.monotonic() > deadline:
+                raise StepFailed(f"a press at ({x}, {y}) would not reach {element_id}: "
+                                 f"{reply.get('error') or reply.get('data')}")
+            time.sleep(0.05)
 
     def tap(self, element_id, fx=0.5, fy=0.5, hold=0.0):
         """Clicks the element with the X server's pointer: at fractions fx, fy of its frame, the
@@ -414,7 +431,7 @@ class Program:
         xdotool("mouseup", "1")
 
     def double_click(self, element_id, fx=0.5, fy=0.5):
-        self.pointer_to(element_id, fx, fy)
+        self.pointer_to(element_id, fx, fy, press=True)
         xdotool("click", "--repeat", "2", "--delay", "80", "1")
 
     def long_press(self, element_id, fx=0.5, fy=0.5, hold=1.0):
@@ -461,8 +478,9 @@ class Program:
         return self.ok({"op": "key", "id": element_id, "key": name})
 
     def open_from_tile(self, game, shown):
-        """Opens a game from its home tile ("tile_<game>") and waits until `shown` is on screen."""
-        self.wait_for(f"tile_{game}", 60)
+        """Opens a game from its home tile ("tile_<game>") and waits until `shown` is on screen. The
+        tile may lie below the window's edge: finding its place scrolls it into view."""
+        self.where(f"tile_{game}", 60)
         self.tap(f"tile_{game}")
         self.wait_for(shown)
 
@@ -470,7 +488,7 @@ class Program:
         """Waits until the home grid shows the game's tile ("tile_<game>") and `shown`, the game's
         screen, is gone. The home grid is there before the game's screen has finished leaving, and
         that screen stores its game as it goes."""
-        self.wait_for(f"tile_{game}")
+        self.where(f"tile_{game}")
         self.ok({"op": "assert_missing", "id": shown})
 
     def dismiss_card(self, card, button):
@@ -798,13 +816,15 @@ def _end_with_parent():
 
 class VirtualDisplay:
     """A virtual X screen of the script's own, so that scripts run side by side without sharing a
-    screen. The server picks a free display number itself and names it once it accepts clients."""
+    screen. The server picks a free display number itself and names it once it accepts clients. It
+    never resets: a reset each time its last client leaves (a program stopped before the next one
+    starts, an xdotool call) turns away a client that connects meanwhile."""
 
     def __init__(self, screen="1280x1024x24", patience=30.0):
         read_end, write_end = os.pipe()
         try:
             self.process = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL, preexec_fn=_end_with_parent)
         finally:

@@ -361,6 +361,65 @@ std::optional<ViewBounds> BoundTree::view_bounds(NodeId element) {
     return bounds;
 }
 
+namespace {
+
+// The node above `at`: its parent, or for a list's or tree's cell the element that shows it; none
+// at a root.
+std::optional<NodeId> node_above(BoundTree::Store& s, NodeId at) {
+    const Node* node = s.live_node(at);
+    if (node == nullptr || s.is_root(at)) return std::nullopt;
+    if (s.live_node(node->parent) == nullptr || node->parent == at) return s.cell_container(at);
+    return node->parent;
+}
+
+bool at_or_above(BoundTree::Store& s, NodeId upper, NodeId lower) {
+    std::optional<NodeId> at = lower;
+    for (std::size_t steps = 0; at && steps <= s.nodes.size(); ++steps, at = node_above(s, *at)) {
+        if (*at == upper) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<ScreenPresence> BoundTree::screen_presence(NodeId element) {
+    Store& s = *store_;
+    std::optional<NodeId> host = element;
+    for (std::size_t steps = 0; host && steps <= s.nodes.size(); ++steps) {
+        const Node* node = s.live_node(*host);
+        if (node == nullptr) return std::nullopt;
+        if (node->view) break;
+        host = node_above(s, *host);
+    }
+    if (!host) return std::nullopt;
+    qel::ObjectRef view = s.live_node(*host)->view;
+    qel_toolkit_gtk::ViewPresence seen = qel_toolkit_gtk::view_presence(view.as<GtkWidget>());
+    ScreenPresence out{.shown = seen.shown, .inside = seen.inside, .placed = seen.placed, .pointer = seen.pointer};
+    // A page that another replaced stays mapped under the cover presented over it: what the cover
+    // hides whole is not shown.
+    for (std::uint32_t index = 0; out.shown && index < s.nodes.size(); ++index) {
+        const Node& candidate = s.nodes[index];
+        if ((candidate.version & 1u) == 0 || candidate.kind != "qel.cover" || !candidate.view) continue;
+        const NodeId cover{candidate.version, index};
+        if (at_or_above(s, cover, element)) continue;
+        qel::ObjectRef cover_view = candidate.view;
+        if (qel_toolkit_gtk::hides_whole(cover_view.as<GtkWidget>(), view.as<GtkWidget>())) out.shown = false;
+    }
+    if (seen.under_pointer == nullptr) return out;
+    // The element whose view the press would reach: the nearest widget at or around the hit that is
+    // some node's view.
+    for (GtkWidget* widget = seen.under_pointer; widget != nullptr; widget = gtk_widget_get_parent(widget)) {
+        for (std::uint32_t index = 0; index < s.nodes.size(); ++index) {
+            const Node& candidate = s.nodes[index];
+            if ((candidate.version & 1u) == 0 || candidate.view.get() != static_cast<void*>(widget)) continue;
+            const NodeId hit{candidate.version, index};
+            out.pointer_hits = at_or_above(s, element, hit) || at_or_above(s, hit, element);
+            return out;
+        }
+    }
+    return out;
+}
+
 std::vector<Monitor> BoundTree::monitors() { return qel_toolkit_gtk::monitors(); }
 
 bool BoundTree::transitions_running() { return !qel_toolkit_gtk::scrolling_settled(); }

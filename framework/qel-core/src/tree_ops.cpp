@@ -286,6 +286,9 @@ std::optional<ViewBounds> view_bounds(NodeId element) {
 std::vector<AccessibilityProbe> accessibility_probes() {
     return call([&](NativeTree& installed) { return installed.accessibility_probes(); });
 }
+std::optional<ScreenPresence> screen_presence(NodeId element) {
+    return call([&](NativeTree& installed) { return installed.screen_presence(element); });
+}
 std::vector<NodeId> all_elements() {
     return call([&](NativeTree& installed) { return installed.all_elements(); });
 }

@@ -58,6 +58,9 @@ struct Probe {
 
 std::expected<NodeId, Response> resolve_element(const std::string& id);
 std::expected<NodeId, Response> require_visible_frame(const std::string& id);
+// `require_visible_frame`, and on a toolkit that can tell, the element shows on the screen now: its
+// view (or the nearest one around it) shows in its window and is not scrolled or clipped out.
+std::expected<NodeId, Response> require_shown(const std::string& id);
 std::expected<Probe, Response> probe_element(const std::string& id);
 qel_core::event::Point point_or_centre(NodeId node, const std::optional<proto::Point>& at);
 std::optional<Response> send_to_element(const std::string& id, NativeEvent event);

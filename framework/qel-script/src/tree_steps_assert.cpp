@@ -37,7 +37,7 @@ Response id_mounted() {
 }
 
 Response visible(const std::string& id) {
-    auto node = require_visible_frame(id);
+    auto node = require_shown(id);
     if (!node) return node.error();
     return Response::success();
 }
@@ -55,6 +55,10 @@ Response hidden(const std::string& id) {
     if (!is_hidden) {
         std::optional<qel_core::tree::NativeSnapshot> native = qel_core::tree::native_snapshot(*node);
         is_hidden = native && !native->visible;
+    }
+    if (!is_hidden) {
+        std::optional<qel_core::tree::ScreenPresence> presence = qel_core::tree::screen_presence(*node);
+        is_hidden = presence && (!presence->shown || !presence->inside);
     }
     if (is_hidden) return Response::success();
     return retry("element " + qel::quoted(id) + " is shown");
@@ -174,7 +178,8 @@ static std::optional<qel_core::tree::Rect> frame_in_window(NodeId node) {
 // driver outside the program can point the display server's own pointer at it. The place comes from
 // the nearest view at or above the element, which the toolkit laid out where it shows (a scrolled
 // list's rows included), and the element's layout offset inside that view.
-static Response frame_reply(NodeId node, const qel_core::tree::Rect& frame) {
+static Response frame_reply(NodeId node, const qel_core::tree::Rect& frame,
+                            const std::optional<qel_core::tree::ScreenPresence>& presence) {
     std::optional<qel_core::tree::ViewBounds> host;
     double offset_x = 0;
     double offset_y = 0;
@@ -195,6 +200,13 @@ static Response frame_reply(NodeId node, const qel_core::tree::Rect& frame) {
     }
     Response reply = Response::success();
     Json where{{"x", frame.x}, {"y", frame.y}, {"width", frame.width}, {"height", frame.height}};
+    // Whether a place read now is one to point at: the element shows, its layout has reached the
+    // screen (a grid still being laid out shows its tiles where they were), and what a press at the
+    // pointer would reach is this element.
+    if (presence) {
+        where["on_screen"] = presence->shown && presence->inside;
+        where["placed"] = presence->placed;
+    }
     if (host) {
         where["surface_x"] = host->rect.x + offset_x + host->content_on_surface->x;
         where["surface_y"] = host->rect.y + offset_y + host->content_on_surface->y;
@@ -208,6 +220,13 @@ static Response frame_reply(NodeId node, const qel_core::tree::Rect& frame) {
             where["surface_width"] = host->surface_size->x;
             where["surface_height"] = host->surface_size->y;
         }
+        if (presence && presence->pointer) {
+            const double left = where["surface_x"].get<double>();
+            const double top = where["surface_y"].get<double>();
+            const qel_core::tree::Point& at = *presence->pointer;
+            const bool within = at.x >= left && at.x < left + frame.width && at.y >= top && at.y < top + frame.height;
+            where["pointer_over"] = within && presence->pointer_hits;
+        }
     }
     reply.data = std::move(where);
     return reply;
@@ -219,6 +238,11 @@ Response assert_frame(const proto::AssertFrame& step) {
     if (!node) return node.error();
     std::optional<qel_core::tree::Rect> frame = frame_in_window(*node);
     if (!frame) return retry(qel::quoted(step.id) + " has no frame");
+    // The frame of an element that is not shown (its page replaced, its window not up) is where it
+    // would be, and no frame of what is on the screen. One scrolled out of sight passes: its place
+    // is what scrolls it back.
+    const std::optional<qel_core::tree::ScreenPresence> presence = qel_core::tree::screen_presence(*node);
+    if (presence && !presence->shown) return retry(qel::quoted(step.id) + " is not on the screen");
     // The native frame is the view's place in its window, as the toolkit laid it out.
     std::optional<qel_core::tree::ViewBounds> native = qel_core::tree::view_bounds(*node);
     double origin_x = 0;
@@ -261,7 +285,7 @@ Response assert_frame(const proto::AssertFrame& step) {
         for (std::size_t i = 0; i < mismatches.size(); ++i) joined += (i > 0 ? "; " : "") + mismatches[i];
         return retry(qel::quoted(step.id) + ": " + joined);
     }
-    Response reply = frame_reply(*node, *frame);
+    Response reply = frame_reply(*node, *frame, presence);
     // Without a view of its own the element's frame was compared on one side only.
     if (!native) reply.data->operator[]("unread") = Json::array({"frame"});
     return reply;

@@ -99,6 +99,18 @@ std::expected<NodeId, Response> require_visible_frame(const std::string& id) {
     return *node;
 }
 
+std::expected<NodeId, Response> require_shown(const std::string& id) {
+    auto node = require_visible_frame(id);
+    if (!node) return node;
+    // A laid-out frame says where the element would be, not that it is seen: a page that another
+    // replaced, a view not yet shown or one scrolled away keeps its frame.
+    if (std::optional<qel_core::tree::ScreenPresence> presence = qel_core::tree::screen_presence(*node)) {
+        if (!presence->shown) return std::unexpected(retry(qel::quoted(id) + " is not on the screen"));
+        if (!presence->inside) return std::unexpected(retry(qel::quoted(id) + " lies outside what its window shows"));
+    }
+    return *node;
+}
+
 namespace {
 
 // A drawn element (a counter on a canvas) has no control to read a number from; its accessibility

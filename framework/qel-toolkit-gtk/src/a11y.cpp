@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/input.hpp"
 #include "qel_toolkit_gtk/picker.hpp"
+#include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/style.hpp"
 #include "qel_toolkit_gtk/textarea.hpp"
 #include "qel_toolkit_gtk/widget_map.hpp"
@@ -528,6 +530,101 @@ std::optional<qel_core::tree::ViewBounds> view_bounds(GtkWidget* view) {
     }
     if ((decoration && decoration->clip) || clips_children(view)) out.clip = out.rect;
     return out;
+}
+
+namespace {
+
+// Whether GTK has laid the view and every view around it out where the framework last placed them.
+// A frame the framework sets takes effect at the window's next layout; until then the allocation,
+// and every place read from it, is the old one. A moved or scaled view (a transform of its own) is
+// compared by nothing: its allocation is not its place.
+bool laid_out_as_placed(GtkWidget* view) {
+    for (GtkWidget* widget = view; widget != nullptr; widget = gtk_widget_get_parent(widget)) {
+        std::optional<ChildPosition> wanted = child_position(widget);
+        if (!wanted || !current_transform(widget).is_identity()) continue;
+        GtkWidget* parent = gtk_widget_get_parent(widget);
+        graphene_rect_t bounds;
+        if (parent == nullptr || !gtk_widget_compute_bounds(widget, parent, &bounds)) continue;
+        // Within a pixel: a container may round a place it is given to whole pixels.
+        if (std::fabs(bounds.origin.x - wanted->x) > 1.0f || std::fabs(bounds.origin.y - wanted->y) > 1.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool clips_what_it_holds(GtkWidget* widget) {
+    return gtk_widget_get_overflow(widget) == GTK_OVERFLOW_HIDDEN || GTK_IS_SCROLLED_WINDOW(widget) ||
+           GTK_IS_VIEWPORT(widget) || clips_children(widget);
+}
+
+}  // namespace
+
+ViewPresence view_presence(GtkWidget* view) {
+    ViewPresence out;
+    if (view == nullptr || !gtk_widget_get_mapped(view)) return out;
+    GtkNative* native = gtk_widget_get_native(view);
+    if (native == nullptr) return out;
+    GtkWidget* window = GTK_WIDGET(native);
+    if (gtk_widget_get_width(view) <= 0 || gtk_widget_get_height(view) <= 0) return out;
+    for (GtkWidget* widget = view; widget != nullptr; widget = gtk_widget_get_parent(widget)) {
+        if (gtk_widget_get_opacity(widget) <= 0) return out;
+    }
+    out.shown = true;
+    out.placed = laid_out_as_placed(view);
+    graphene_rect_t bounds;
+    if (gtk_widget_compute_bounds(view, window, &bounds)) {
+        graphene_rect_t seen = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(gtk_widget_get_width(window)),
+                                                  static_cast<float>(gtk_widget_get_height(window)));
+        bool meets = graphene_rect_intersection(&bounds, &seen, &seen);
+        for (GtkWidget* around = gtk_widget_get_parent(view); meets && around != nullptr && around != window;
+             around = gtk_widget_get_parent(around)) {
+            graphene_rect_t clip;
+            if (!clips_what_it_holds(around) || !gtk_widget_compute_bounds(around, window, &clip)) continue;
+            meets = graphene_rect_intersection(&seen, &clip, &seen);
+        }
+        out.inside = meets && seen.size.width > 0 && seen.size.height > 0;
+    }
+    GdkSurface* surface = gtk_native_get_surface(native);
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(view));
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    double px = 0;
+    double py = 0;
+    if (surface != nullptr && pointer != nullptr &&
+        gdk_surface_get_device_position(surface, pointer, &px, &py, nullptr)) {
+        out.pointer = qel_core::tree::Point{px, py};
+        // The surface may begin outside the window's own frame (its shadow).
+        double sx = 0;
+        double sy = 0;
+        gtk_native_get_surface_transform(native, &sx, &sy);
+        out.under_pointer = gtk_widget_pick(window, px - sx, py - sy, GTK_PICK_DEFAULT);
+    }
+    return out;
+}
+
+bool hides_whole(GtkWidget* above, GtkWidget* view) {
+    GtkWidget* container = above != nullptr ? gtk_widget_get_parent(above) : nullptr;
+    if (container == nullptr || view == nullptr || !gtk_widget_get_mapped(above) ||
+        gtk_widget_get_opacity(above) < 0.99) {
+        return false;
+    }
+    GtkWidget* held = view;
+    while (held != nullptr && gtk_widget_get_parent(held) != container) held = gtk_widget_get_parent(held);
+    if (held == nullptr || held == above) return false;
+    bool stacked_above = false;
+    for (GtkWidget* next = gtk_widget_get_next_sibling(held); next != nullptr;
+         next = gtk_widget_get_next_sibling(next)) {
+        if (next == above) stacked_above = true;
+    }
+    graphene_rect_t cover;
+    graphene_rect_t seen;
+    if (!stacked_above || !gtk_widget_compute_bounds(above, container, &cover) ||
+        !gtk_widget_compute_bounds(view, container, &seen)) {
+        return false;
+    }
+    return cover.origin.x <= seen.origin.x + 0.5f && cover.origin.y <= seen.origin.y + 0.5f &&
+           cover.origin.x + cover.size.width >= seen.origin.x + seen.size.width - 0.5f &&
+           cover.origin.y + cover.size.height >= seen.origin.y + seen.size.height - 0.5f;
 }
 
 std::vector<qel_core::tree::Monitor> monitors() {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace gamekit {
 
@@ -34,6 +35,10 @@ GameSettings default_feedback();
 
 // From now on every new game on this thread takes `value` with its lowest bit set.
 void set_fixed_seed(std::uint64_t value);
+// The fixed seed of this thread (none when new games take the clock's), and its setting back to a
+// value that returned, none included.
+std::optional<std::uint64_t> fixed_seed_now();
+void restore_fixed_seed(std::optional<std::uint64_t> value);
 // The seed of a new game: the fixed seed when one is set, else `clock_seed` of the wall clock.
 std::uint64_t seed();
 // Nanoseconds since the Unix epoch with the lowest bit set (wrapping in 64 bits); a clock before

@@ -1,11 +1,16 @@
 // Basketball played inside the running program by the conformance runner: the screen shown on its
 // own in the test host, a ball swiped from the waiting ball towards the hoop, paused by Escape, set
-// to Hard; and the screen built again from what that left stored, on the same paused court.
+// to Hard; and the same play, the screen closed and built again from what it stored, on the same
+// paused court. Each case starts with nothing of the game stored, so it passes alone or after any
+// other.
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "basketball/canvases.hpp"
+#include "basketball/documents.hpp"
 #include "basketball/screen.hpp"
 #include "gamekit/conformance_play.hpp"
 #include "qel_core/diagnostics/conformance.hpp"
@@ -75,6 +80,11 @@ PendingResult throws_and_pauses(TestDriver driver) {
 }
 
 PendingResult reopens_paused(TestDriver driver) {
+    const std::optional<qel_core::conformance::TestCase> shown = qel_core::conformance::current_case();
+    if (!shown) co_return TestResult(std::unexpected(std::string("no case is shown")));
+    TestResult paused = co_await throws_and_pauses(driver);
+    if (!paused) co_return paused;
+    gamekit::conformance::show_again(*shown);
     std::vector<TestAction> steps = {act::AssertVisible{"basketball_menu"},
                                      act::AssertVisible{"basketball_resume"},
                                      act::Pause{0.3},
@@ -90,7 +100,8 @@ PendingResult reopens_paused(TestDriver driver) {
 void describe(qel_core::conformance::TestCase& test, PendingResult (*body)(TestDriver)) {
     test.proves = {"game:basketball"};
     test.time_limit = 60.0;
-    gamekit::conformance::show_screen(test, kBackground, open_for_test);
+    gamekit::conformance::show_fresh_screen(
+        test, kBackground, {.forget = {std::string(kSaveKey), std::string(kSettingsKey)}}, open_for_test);
     test.body = std::make_shared<const std::function<PendingResult(TestDriver)>>(body);
 }
 
@@ -98,7 +109,6 @@ void describe(qel_core::conformance::TestCase& test, PendingResult (*body)(TestD
 
 void basketball_throws_and_pauses(qel_core::conformance::TestCase& test) { describe(test, throws_and_pauses); }
 
-// Run after the one above: the screen is built again from the documents its closing stored.
 void basketball_reopens_paused(qel_core::conformance::TestCase& test) { describe(test, reopens_paused); }
 
 }  // namespace basketball::conformance

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Basketball in the program's test host: its tile stays hidden and its route closed, so its registered
-tests show the screen on its own. The first swipes a ball from the waiting ball at the hoop (the court
-changes while it flies), pauses with Escape and sets Hard; closing the screen stores the match. The
-second builds the screen again from what was stored: the pause card over the same court, and Resume
-plays on."""
+tests show the screen on its own. Each starts with nothing of the game stored, so they run here
+against their listed order. One swipes a ball from the waiting ball at the hoop (the court changes
+while it flies), pauses with Escape and sets Hard. The other plays the same, closes the screen, which
+stores the match, and builds it again from what was stored: the pause card over the same court, and
+Resume plays on."""
 
 import base64
 
@@ -31,14 +32,14 @@ def throw_pause_and_reopen(binary):
         # A party game: no tile while the player filter is off, and no route opens it.
         app.ok({"op": "assert_missing", "id": "tile_basketball"})
 
+        second = run_one(app, REOPENS)
+        assert decode_png(second["reopened"]) == decode_png(second["paused"]), "the reopened court differs"
+        assert second["resumed"] != second["reopened"]
+
         first = run_one(app, THROWS)
         width, height, _ = decode_png(first["before-throw"])
         assert width > 100 and height > 100, f"shot of {width}x{height}"
         assert first["in-flight"] != first["before-throw"], "the court did not change after the swipe"
-
-        second = run_one(app, REOPENS)
-        assert decode_png(second["reopened"]) == decode_png(first["paused"]), "the reopened court differs"
-        assert second["resumed"] != second["reopened"]
 
         # The run is over: the home screen is back and the game's screen gone.
         app.wait_for("home")

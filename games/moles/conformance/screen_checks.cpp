@@ -1,15 +1,17 @@
 // Whack-a-Mole played inside the running program by the conformance runner. Its tile stays hidden
-// while the home screen's player filter is off, so the screen is shown on its own in the test host:
-// the first case plays a point by the keys and taps a hole, then pauses; leaving the case closes
-// the screen, which stores the match. The second case builds the screen again from what was stored
-// and finds it on the pause card over the same field, then resumes it.
+// while the home screen's player filter is off, so the screen is shown on its own in the test host.
+// Each case starts with nothing stored and its own seed: the first plays a point by the keys and
+// taps a hole, then pauses. The second does the same, closes the screen, which stores the match,
+// builds the screen again from what was stored and finds it on the pause card over the same field,
+// then resumes it.
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gamekit/conformance_play.hpp"
-#include "gamekit/settings.hpp"
 #include "moles/draw.hpp"
 #include "moles/screen.hpp"
 #include "moles/texts.hpp"
@@ -30,12 +32,13 @@ using qel_script::conformance::TestAction;
 
 // The countdown of a new match, with room for a slow first frame.
 constexpr double kCountdownWait = 3.4;
+// The seed the cases' screen deals its field from, whatever seed the program runs with.
+constexpr std::uint64_t kSeed = 3939;
 
-// The steps of the first case, worked out once the screen is up: the field of a new match is the
-// seed's (the program runs these cases with a fixed seed), so the first player's mole stands in a
-// known hole until it has been up 1.4 s.
+// The steps of a point: the field of a new match is the seed's, so the first player's mole stands
+// in a known hole until it has been up 1.4 s.
 std::vector<TestAction> point_steps() {
-    const Match field = Match::create(1, gamekit::seed(), {});
+    const Match field = Match::create(1, kSeed, {});
     const auto hole =
         static_cast<std::size_t>(std::find(field.cells.begin(), field.cells.end(), 1) - field.cells.begin());
     Match shown = field;
@@ -88,6 +91,11 @@ PendingResult play_a_point(TestDriver driver) {
 }
 
 PendingResult resume_the_stored_match(TestDriver driver) {
+    const std::optional<TestCase> shown = qel_core::conformance::current_case();
+    if (!shown) co_return std::unexpected(std::string("no case is shown"));
+    TestResult played = co_await play_a_point(driver);
+    if (!played) co_return played;
+    gamekit::conformance::show_again(*shown);
     std::vector<TestAction> steps = {
         act::AssertVisible{"moles_menu"}, act::AssertVisible{"moles_resume"}, act::Shot{"reopened"},
         act::Tap{"moles_resume"},         act::AssertMissing{"moles_menu"},
@@ -98,7 +106,9 @@ PendingResult resume_the_stored_match(TestDriver driver) {
 void describe(TestCase& test, PendingResult (*body)(TestDriver)) {
     test.proves = {"game:moles"};
     test.time_limit = 60.0;
-    gamekit::conformance::show_screen(test, kScreenBackground, [] { return open_screen(1); });
+    gamekit::conformance::show_fresh_screen(
+        test, kScreenBackground, {.forget = {std::string(kSaveKey), std::string(kSettingsKey)}, .seed = kSeed},
+        [] { return open_screen(1); });
     test.body = std::make_shared<const std::function<PendingResult(TestDriver)>>(body);
 }
 

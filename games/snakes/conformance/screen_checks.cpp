@@ -3,9 +3,10 @@
 //   - steering: Done on the instructions, after the countdown A held, then D, then seat 0's
 //     joystick dragged, while the status reads "Everyone plays"; Escape opens the pause card, which
 //     is captured, and Close Game stores the match;
-//   - the screen built again from the stored documents opens on the pause card over the same arena
-//     (captured, for the script to compare), and Resume plays on;
+//   - the same steering and closing, then the screen built again from the stored documents opens on
+//     the pause card over the same arena (captured, for the script to compare), and Resume plays on;
 //   - two people steering at once with WASD and the arrows.
+// Each case starts with nothing of the game stored, so it passes alone or after any other.
 
 #include <cstddef>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "qel_core/tree/ops.hpp"
 #include "qel_script/test_action.hpp"
 #include "gamekit/arena_input.hpp"
+#include "snakes/documents.hpp"
 #include "snakes/draw.hpp"
 #include "snakes/screen.hpp"
 
@@ -104,10 +106,32 @@ PendingResult steer_and_pause(TestDriver driver) {
     co_return co_await gamekit::conformance::run_steps(driver, std::move(*drag));
 }
 
+PendingResult steer_close_and_reopen(TestDriver driver) {
+    const std::optional<qel_core::conformance::TestCase> shown = qel_core::conformance::current_case();
+    if (!shown) co_return TestResult(std::unexpected(std::string("no case is shown")));
+    TestResult closed = co_await steer_and_pause(driver);
+    if (!closed) co_return closed;
+    gamekit::conformance::show_again(*shown);
+    std::vector<TestAction> actions = {
+        act::AssertVisible{"snakes_menu"},
+        act::AssertVisible{"snakes_resume"},
+        // The snakes' sprites render in the background as the screen opens.
+        act::Pause{1.0},
+        act::WaitIdle{},
+        act::Shot{"reopened"},
+        act::Tap{"snakes_resume"},
+        act::AssertMissing{"snakes_menu"},
+        act::AssertText{"snakes_status", "Everyone plays"},
+    };
+    co_return co_await gamekit::conformance::run_steps(driver, std::move(actions));
+}
+
 void describe(qel_core::conformance::TestCase& test, std::size_t players) {
     test.proves = {"game:snakes"};
     test.time_limit = 60.0;
-    gamekit::conformance::show_screen(test, kScreenBackground, [players] { return open_screen(players); });
+    gamekit::conformance::show_fresh_screen(test, kScreenBackground,
+                                            {.forget = {std::string(kSaveKey), std::string(kSettingsKey)}},
+                                            [players] { return open_screen(players); });
 }
 
 }  // namespace
@@ -120,19 +144,8 @@ void snakes_steers_by_keys_and_joystick_and_pauses(qel_core::conformance::TestCa
 
 void snakes_reopens_paused_from_the_stored_match(qel_core::conformance::TestCase& test) {
     describe(test, 1);
-    std::vector<TestAction> actions = {
-        act::AssertVisible{"snakes_menu"},
-        act::AssertVisible{"snakes_resume"},
-        // The snakes' sprites render in the background as the screen opens.
-        act::Pause{1.0},
-        act::WaitIdle{},
-        act::Shot{"reopened"},
-        act::Tap{"snakes_resume"},
-        act::AssertMissing{"snakes_menu"},
-        act::AssertText{"snakes_status", "Everyone plays"},
-    };
     test.body = std::make_shared<const std::function<PendingResult(TestDriver)>>(
-        [actions](TestDriver driver) { return gamekit::conformance::run_steps(std::move(driver), actions); });
+        [](TestDriver driver) { return steer_close_and_reopen(std::move(driver)); });
 }
 
 void snakes_two_players_steer_at_once(qel_core::conformance::TestCase& test) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Snakes in the real program, through its registered tests in the conformance runner: the tile stays
 hidden while the player filter is off, so the program shows the game's screen in its test host.
-Played in order in one program: steering by keys and seat 0's joystick, then pausing and closing
-(which stores the match); the screen built again from the stored documents opens on the pause card
-over the same arena, and plays on; then two people steer at once with WASD and the arrows."""
+Each case starts with nothing of the game stored, so they run here one by one against their names'
+order: steering by keys and seat 0's joystick, pausing and closing (which stores the match), then
+the screen built again from the stored documents opens on the pause card over the same arena, and
+plays on; two people steer at once with WASD and the arrows; then the steering alone."""
 
 import base64
 
@@ -40,13 +41,13 @@ def snakes_plays_pauses_and_reopens_paused(binary):
             assert name in listing and "game:snakes" in listing[name]["proves"], sorted(listing)
         app.ok({"op": "assert_missing", "id": "tile_snakes"})
 
-        steered = run_one(app, STEER, ["playing", "steered", "paused"])
-        assert differing(steered["playing"], steered["steered"]) > 0.001, "the arena did not change"
-        reopened = run_one(app, REOPEN, ["reopened"])
-        share = differing(steered["paused"], reopened["reopened"])
-        assert share == 0, f"{share:.4%} of the reopened pause card differs from the one closed"
         two = run_one(app, TWO, ["playing", "steered"])
         assert differing(two["playing"], two["steered"]) > 0.001, "the two snakes did not move"
+        reopened = run_one(app, REOPEN, ["playing", "steered", "paused", "reopened"])
+        share = differing(reopened["paused"], reopened["reopened"])
+        assert share == 0, f"{share:.4%} of the reopened pause card differs from the one closed"
+        steered = run_one(app, STEER, ["playing", "steered", "paused"])
+        assert differing(steered["playing"], steered["steered"]) > 0.001, "the arena did not change"
 
         # The screen is gone with the runs and the home screen is back.
         app.ok({"op": "assert_missing", "id": "snakes_board"})

@@ -41,6 +41,8 @@ TEST_F(DrivenProgramTest, HomeGridShowsEverySoloGameAndNoPartyGame) {
         }
         ++solo;
         EXPECT_NE(mounted.find('"' + tile + '"'), std::string::npos) << tile << " in " << mounted;
+        // The grid is taller than the window: a tile shows once it is scrolled into view.
+        EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"scroll_to","id":")" + tile + R"("})")) << tile;
         EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"wait_for","id":")" + tile + R"(","timeout_secs":10})"))
             << tile;
     }

@@ -118,6 +118,7 @@ public:
     std::vector<AccessibilityProbe> accessibility_probes() override;
     Visibility visibility(NodeId element) override;
     std::optional<ViewBounds> view_bounds(NodeId element) override;
+    std::optional<ScreenPresence> screen_presence(NodeId element) override;
     std::vector<NodeId> all_elements() override;
     std::optional<NodeId> find_by_id(std::string id) override;
     CaptureResult capture_after_paint(NodeId element) override;

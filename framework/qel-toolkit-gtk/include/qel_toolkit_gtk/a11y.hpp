@@ -76,6 +76,21 @@ ViewReport view_visibility(GtkWidget* view);
 // a fixed container.
 std::optional<qel_core::tree::ViewBounds> view_bounds(GtkWidget* view);
 
+// Whether the view shows on its window now, with the place of the pointer over that window and
+// the widget a press there would hit (borrowed, null when the pointer is elsewhere). The caller
+// decides whether that widget stands for the element it asks about.
+struct ViewPresence {
+    bool shown = false;
+    bool inside = false;
+    bool placed = false;
+    std::optional<qel_core::tree::Point> pointer;
+    GtkWidget* under_pointer = nullptr;
+};
+ViewPresence view_presence(GtkWidget* view);
+// Whether `above`, shown whole over the container it sits in, hides all of `view`: it is stacked
+// above what holds `view` there and its frame holds the view's.
+bool hides_whole(GtkWidget* above, GtkWidget* view);
+
 // The default display's monitors (model, else maker, as the name); empty without a display.
 std::vector<qel_core::tree::Monitor> monitors();
 

@@ -284,6 +284,9 @@ public:
     /* 186 */ virtual void set_modal_focus(NodeId /*element*/, bool /*on*/) {}
     // One probe per element that carries an element ID and has a native view, in node order.
     /* 187 */ virtual std::vector<AccessibilityProbe> accessibility_probes() { return {}; }
+    // Whether the element shows on the screen now (see ScreenPresence); none when the toolkit has no
+    // views to tell by.
+    /* 188 */ virtual std::optional<ScreenPresence> screen_presence(NodeId /*element*/) { return std::nullopt; }
 };
 
 }  // namespace qel_core::tree

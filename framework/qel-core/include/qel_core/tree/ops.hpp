@@ -93,6 +93,7 @@ std::optional<NativeSnapshot> native_snapshot(NodeId element);
 std::optional<AccessibilitySnapshot> accessibility_snapshot(NodeId element);
 Visibility visibility(NodeId element);
 std::optional<ViewBounds> view_bounds(NodeId element);
+std::optional<ScreenPresence> screen_presence(NodeId element);
 std::vector<NodeId> all_elements();
 std::vector<AccessibilityProbe> accessibility_probes();
 std::optional<NodeId> find_by_id(std::string id);

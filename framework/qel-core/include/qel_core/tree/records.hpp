@@ -191,6 +191,25 @@ struct ViewBounds {
     std::optional<Point> surface_size;
 };
 
+// Whether a person looking at the screen sees an element now, as the toolkit shows it: read from the
+// nearest view at or above the element.
+struct ScreenPresence {
+    // The view is in a window that shows, with a size, and neither it nor anything around it is
+    // hidden, unshown (a page that another replaced) or faded out.
+    bool shown = false;
+    // Some of it lies inside its window and inside every view around it that clips what it holds
+    // (a scroll view's viewport among them).
+    bool inside = false;
+    // The toolkit has laid it and the views around it out where the framework last placed them: a
+    // place read now is where it shows, not where it is about to move.
+    bool placed = false;
+    // Where the pointer is on the view's window surface (surface pixels), when it is over it.
+    std::optional<Point> pointer;
+    // Whether a press there reaches the element: what the toolkit would hit at the pointer is the
+    // element, a view inside it, or a view around it with no other element's view in between.
+    bool pointer_hits = false;
+};
+
 struct CapturedImage {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
