@@ -30,26 +30,6 @@ Vec2 minus(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
 Vec2 scaled(Vec2 a, double s) { return {a.x * s, a.y * s}; }
 double clamp_spin(double spin) { return std::clamp(spin, -kSpinLimit, kSpinLimit); }
 
-// The mean of the outline's points that lie within the tolerance of the deepest one along `n`.
-Vec2 support(std::span<const Vec2> points, Vec2 n) {
-    double deepest = -std::numeric_limits<double>::infinity();
-    for (Vec2 q : points) {
-        const double d = dot(n, q);
-        if (d > deepest) deepest = d;
-    }
-    Vec2 sum{};
-    double count = 0;
-    for (Vec2 q : points) {
-        if (deepest - dot(n, q) < kSupportTolerance) {
-            sum.x += q.x;
-            sum.y += q.y;
-            count += 1;
-        }
-    }
-    count = std::max(count, 1.0);
-    return {sum.x / count, sum.y / count};
-}
-
 struct Interval {
     double min = std::numeric_limits<double>::infinity();
     double max = -std::numeric_limits<double>::infinity();
@@ -198,6 +178,48 @@ Vec2 nearest_point(std::span<const Vec2> points, Vec2 to) {
         }
     }
     return nearest;
+}
+
+// Where two touching outlines meet, given the normal from `a` to `b`: along the normal, midway
+// between the deepest points of the two; across it, the middle of the stretch where the points by
+// which each bears on the other (those within the tolerance of its deepest) overlap. A small fruit's
+// corner pressing on a large one's face meets it at the corner, not halfway to the face's middle: a
+// point off to the side turns the fruit as it is pushed, and a fruit so held in a pocket spins and
+// presses in for ever, at hundreds of units a second.
+Vec2 contact_point(const Fruit& a, const Fruit& b, std::span<const Vec2> points_a, std::span<const Vec2> points_b,
+                   Vec2 n) {
+    const Vec2 t{-n.y, n.x};
+    struct Bearing {
+        double deepest;
+        double low;
+        double high;
+    };
+    auto bearing = [&](const Fruit& fruit, std::span<const Vec2> points, Vec2 towards) {
+        if (points.empty()) {
+            const double r = radius_of(fruit.kind);
+            const Vec2 q{fruit.p.x + r * towards.x, fruit.p.y + r * towards.y};
+            return Bearing{dot(towards, q), dot(t, q), dot(t, q)};
+        }
+        double deepest = -std::numeric_limits<double>::infinity();
+        for (Vec2 q : points) deepest = greater(deepest, dot(towards, q));
+        Bearing found{deepest, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+        for (Vec2 q : points) {
+            if (deepest - dot(towards, q) < kSupportTolerance) {
+                found.low = lesser(found.low, dot(t, q));
+                found.high = greater(found.high, dot(t, q));
+            }
+        }
+        return found;
+    };
+    const Bearing from_a = bearing(a, points_a, n);
+    const Bearing from_b = bearing(b, points_b, scaled(n, -1));
+    // Along the normal: midway between A's deepest (along n) and B's (along -n, so negated).
+    const double along = (from_a.deepest - from_b.deepest) / 2;
+    // Across: the middle of the overlap of the two stretches, or of the gap between them when they
+    // miss.
+    const double low = greater(from_a.low, from_b.low), high = lesser(from_a.high, from_b.high);
+    const double across = (low + high) / 2;
+    return {n.x * along + t.x * across, n.y * along + t.y * across};
 }
 
 }  // namespace
@@ -416,9 +438,7 @@ std::optional<Contact> outline_contact(const Fruit& a, const Fruit& b, const Out
     if (!points_a.empty() && !search.test_axis(minus(nearest_point(points_a, b.p), b.p))) return std::nullopt;
     Vec2 n = search.axis;
     if (dot(delta, n) < 0) n = scaled(n, -1);
-    Vec2 from_a = points_a.empty() ? Vec2{a.p.x + ra * n.x, a.p.y + ra * n.y} : support(points_a, n);
-    Vec2 from_b = points_b.empty() ? Vec2{b.p.x - rb * n.x, b.p.y - rb * n.y} : support(points_b, scaled(n, -1));
-    return Contact{n, search.overlap, {(from_a.x + from_b.x) / 2, (from_a.y + from_b.y) / 2}};
+    return Contact{n, search.overlap, contact_point(a, b, points_a, points_b, n)};
 }
 
 std::size_t pair_extents_size(const Outline& outline_a, const Outline& outline_b) {
@@ -488,9 +508,7 @@ std::optional<Contact> pair_contact(const Fruit& a, const Fruit& b, const Outlin
     }
     Vec2 n = search.axis;
     if (dot(delta, n) < 0) n = scaled(n, -1);
-    Vec2 from_a = points_a.empty() ? Vec2{a.p.x + ra * n.x, a.p.y + ra * n.y} : support(points_a, n);
-    Vec2 from_b = points_b.empty() ? Vec2{b.p.x - rb * n.x, b.p.y - rb * n.y} : support(points_b, scaled(n, -1));
-    return Contact{n, search.overlap, {(from_a.x + from_b.x) / 2, (from_a.y + from_b.y) / 2}};
+    return Contact{n, search.overlap, contact_point(a, b, points_a, points_b, n)};
 }
 
 double resolve_contact(Fruit& a, Fruit& b, const Contact& contact) {
