@@ -252,6 +252,17 @@ void bearing_points(const Fruit& fruit, std::span<const Vec2> points, Vec2 n, st
     }
 }
 
+// How far the outline reaches along `n`: the deepest of its points, or of the circle.
+double deepest_along(const Fruit& fruit, std::span<const Vec2> points, Vec2 n) {
+    if (points.empty()) {
+        const double r = radius_of(fruit.kind);
+        return dot(n, Vec2{fruit.p.x + r * n.x, fruit.p.y + r * n.y});
+    }
+    double deepest = -std::numeric_limits<double>::infinity();
+    for (Vec2 q : points) deepest = greater(deepest, dot(n, q));
+    return deepest;
+}
+
 // How fast the fruit's point at `lever` from its centre moves along `n`.
 double normal_speed(const Fruit& fruit, Vec2 lever, Vec2 n) {
     return dot(n, Vec2{fruit.v.x - fruit.spin * lever.y, fruit.v.y + fruit.spin * lever.x});
@@ -348,6 +359,9 @@ double hold_in_walls(Fruit& fruit, std::span<const Vec2> points, double width, d
                 points = moved;
                 shift = {};
             }
+            // Most walls lie well away from most fruits near one: they are passed over before their
+            // bearing points are gathered.
+            if (!(deepest_along(fruit, points, wall.n) - wall.offset > -touch)) continue;
             bearing_points(fruit, points, wall.n, bearing);
             double deepest = -std::numeric_limits<double>::infinity();
             Vec2 middle{};
