@@ -19,7 +19,8 @@ constexpr double kRestingApproach = 2 * kGravityStep;
 // How much of an approach a contact gives back: 6 % of a hit, nothing of a resting touch.
 double rebound(double approach) { return approach > kRestingApproach ? kRestitution : 1.0; }
 constexpr double kFriction = 0.35;
-constexpr double kSlop = 0.05;
+constexpr double kRolling = 0.1;
+constexpr double kSlop = 0.5;
 constexpr double kCorrection = 0.65;
 // How near a wall a fruit's outline counts as lying on it once the contacts have moved the fruit.
 constexpr double kTouching = 0.05;
@@ -29,26 +30,6 @@ double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 Vec2 minus(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
 Vec2 scaled(Vec2 a, double s) { return {a.x * s, a.y * s}; }
 double clamp_spin(double spin) { return std::clamp(spin, -kSpinLimit, kSpinLimit); }
-
-// The mean of the outline's points that lie within the tolerance of the deepest one along `n`.
-Vec2 support(std::span<const Vec2> points, Vec2 n) {
-    double deepest = -std::numeric_limits<double>::infinity();
-    for (Vec2 q : points) {
-        const double d = dot(n, q);
-        if (d > deepest) deepest = d;
-    }
-    Vec2 sum{};
-    double count = 0;
-    for (Vec2 q : points) {
-        if (deepest - dot(n, q) < kSupportTolerance) {
-            sum.x += q.x;
-            sum.y += q.y;
-            count += 1;
-        }
-    }
-    count = std::max(count, 1.0);
-    return {sum.x / count, sum.y / count};
-}
 
 struct Interval {
     double min = std::numeric_limits<double>::infinity();
@@ -200,6 +181,48 @@ Vec2 nearest_point(std::span<const Vec2> points, Vec2 to) {
     return nearest;
 }
 
+// Where two touching outlines meet, given the normal from `a` to `b`: along the normal, midway
+// between the deepest points of the two; across it, the middle of the stretch where the points by
+// which each bears on the other (those within the tolerance of its deepest) overlap. A small fruit's
+// corner pressing on a large one's face meets it at the corner, not halfway to the face's middle: a
+// point off to the side turns the fruit as it is pushed, and a fruit so held in a pocket spins and
+// presses in for ever, at hundreds of units a second.
+Vec2 contact_point(const Fruit& a, const Fruit& b, std::span<const Vec2> points_a, std::span<const Vec2> points_b,
+                   Vec2 n) {
+    const Vec2 t{-n.y, n.x};
+    struct Bearing {
+        double deepest;
+        double low;
+        double high;
+    };
+    auto bearing = [&](const Fruit& fruit, std::span<const Vec2> points, Vec2 towards) {
+        if (points.empty()) {
+            const double r = radius_of(fruit.kind);
+            const Vec2 q{fruit.p.x + r * towards.x, fruit.p.y + r * towards.y};
+            return Bearing{dot(towards, q), dot(t, q), dot(t, q)};
+        }
+        double deepest = -std::numeric_limits<double>::infinity();
+        for (Vec2 q : points) deepest = greater(deepest, dot(towards, q));
+        Bearing found{deepest, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+        for (Vec2 q : points) {
+            if (deepest - dot(towards, q) < kSupportTolerance) {
+                found.low = lesser(found.low, dot(t, q));
+                found.high = greater(found.high, dot(t, q));
+            }
+        }
+        return found;
+    };
+    const Bearing from_a = bearing(a, points_a, n);
+    const Bearing from_b = bearing(b, points_b, scaled(n, -1));
+    // Along the normal: midway between A's deepest (along n) and B's (along -n, so negated).
+    const double along = (from_a.deepest - from_b.deepest) / 2;
+    // Across: the middle of the overlap of the two stretches, or of the gap between them when they
+    // miss.
+    const double low = greater(from_a.low, from_b.low), high = lesser(from_a.high, from_b.high);
+    const double across = (low + high) / 2;
+    return {n.x * along + t.x * across, n.y * along + t.y * across};
+}
+
 }  // namespace
 
 namespace {
@@ -229,6 +252,17 @@ void bearing_points(const Fruit& fruit, std::span<const Vec2> points, Vec2 n, st
     }
 }
 
+// How far the outline reaches along `n`: the deepest of its points, or of the circle.
+double deepest_along(const Fruit& fruit, std::span<const Vec2> points, Vec2 n) {
+    if (points.empty()) {
+        const double r = radius_of(fruit.kind);
+        return dot(n, Vec2{fruit.p.x + r * n.x, fruit.p.y + r * n.y});
+    }
+    double deepest = -std::numeric_limits<double>::infinity();
+    for (Vec2 q : points) deepest = greater(deepest, dot(n, q));
+    return deepest;
+}
+
 // How fast the fruit's point at `lever` from its centre moves along `n`.
 double normal_speed(const Fruit& fruit, Vec2 lever, Vec2 n) {
     return dot(n, Vec2{fruit.v.x - fruit.spin * lever.y, fruit.v.y + fruit.spin * lever.x});
@@ -241,7 +275,7 @@ double normal_speed(const Fruit& fruit, Vec2 lever, Vec2 n) {
 // point k is to leave the wall (its bounce); neither impulse pulls. Solved exactly: both points
 // pressing, then either alone.
 void bear_on(Fruit& fruit, Vec2 n, std::span<const Vec2> bearing, std::span<const double> target, double m,
-             double inertia) {
+             double inertia, std::array<double, 2>& held, std::array<double, 2>& bounce, bool& met, bool bounces) {
     // The two ends of the bearing points along the wall.
     const Vec2 t{-n.y, n.x};
     std::size_t first = 0, last = 0;
@@ -252,10 +286,19 @@ void bear_on(Fruit& fruit, Vec2 n, std::span<const Vec2> bearing, std::span<cons
     const Vec2 lever1 = minus(bearing[first], fruit.p), lever2 = minus(bearing[last], fruit.p);
     const double arm1 = cross(lever1, n), arm2 = cross(lever2, n);
     // How fast each point must stop moving into the wall, and how an impulse at one moves both.
-    const double b1 = normal_speed(fruit, lever1, n) + target[first];
-    const double b2 = normal_speed(fruit, lever2, n) + target[last];
     const double a11 = 1 / m + arm1 * arm1 / inertia, a22 = 1 / m + arm2 * arm2 / inertia;
     const double a12 = 1 / m + arm1 * arm2 / inertia;
+    // The speeds as they would be without what the wall has pushed with so far in this step: the
+    // impulses solved are the totals, so a wall that pushed too hard (a fruit above has since let up)
+    // gives some back rather than leaving the fruit leaving it.
+    // A hit's bounce is fixed when the wall first meets the fruit in the step, as a pair's is: met
+    // again, a fruit already leaving at its bounce keeps it.
+    if (!met) {
+        bounce = bounces ? std::array<double, 2>{target[first], target[last]} : std::array<double, 2>{};
+        met = true;
+    }
+    const double b1 = normal_speed(fruit, lever1, n) + bounce[0] + a11 * held[0] + a12 * held[1];
+    const double b2 = normal_speed(fruit, lever2, n) + bounce[1] + a12 * held[0] + a22 * held[1];
     double j1 = 0, j2 = 0;
     const double det = a11 * a22 - a12 * a12;
     bool solved = false;
@@ -280,16 +323,17 @@ void bear_on(Fruit& fruit, Vec2 n, std::span<const Vec2> bearing, std::span<cons
             j2 = only1 >= only2 ? 0 : only2;
         }
     }
-    const double j = j1 + j2;
-    fruit.v = minus(fruit.v, scaled(n, j / m));
-    fruit.spin = clamp_spin(fruit.spin - (j1 * arm1 + j2 * arm2) / inertia);
+    const double d1 = j1 - held[0], d2 = j2 - held[1];
+    held = {j1, j2};
+    fruit.v = minus(fruit.v, scaled(n, (d1 + d2) / m));
+    fruit.spin = clamp_spin(fruit.spin - (d1 * arm1 + d2 * arm2) / inertia);
 }
 
 // Moves the fruit out of each wall by its deepest point (the whole outline then lies inside, to the
 // rounding of the sums) and answers the wall with impulses at the points bearing on it. Returns the
 // largest approach of the fruit's contact point (the middle of the bearing points) into a wall.
 double hold_in_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height, bool floor_drag,
-                     double touch) {
+                     double touch, WallImpulses& held) {
     const double m = mass_of(fruit.kind);
     const double inertia = inertia_of(fruit.kind);
     double fastest = 0;
@@ -304,7 +348,9 @@ double hold_in_walls(Fruit& fruit, std::span<const Vec2> points, double width, d
     constexpr int kRounds = 3;
     for (int round = 0; round < kRounds; ++round) {
         bool acted = false;
-        for (const Wall& wall : walls_of(width, height)) {
+        const std::array<Wall, 3> walls = walls_of(width, height);
+        for (std::size_t w = 0; w < walls.size(); ++w) {
+            const Wall& wall = walls[w];
             if (shift.x != 0 || shift.y != 0) {
                 moved.resize(points.size());
                 for (std::size_t k = 0; k < points.size(); ++k) {
@@ -313,6 +359,9 @@ double hold_in_walls(Fruit& fruit, std::span<const Vec2> points, double width, d
                 points = moved;
                 shift = {};
             }
+            // Most walls lie well away from most fruits near one: they are passed over before their
+            // bearing points are gathered.
+            if (!(deepest_along(fruit, points, wall.n) - wall.offset > -touch)) continue;
             bearing_points(fruit, points, wall.n, bearing);
             double deepest = -std::numeric_limits<double>::infinity();
             Vec2 middle{};
@@ -338,8 +387,10 @@ double hold_in_walls(Fruit& fruit, std::span<const Vec2> points, double width, d
                 targets[k] = (rebound(into) - 1) * std::fmax(into, 0.0);
                 pressing = pressing || into > 0;
             }
+            if (!pressing && held.at[w][0] == 0 && held.at[w][1] == 0) continue;
+            bear_on(fruit, wall.n, std::span(bearing).first(count), std::span(targets).first(count), m, inertia,
+                    held.at[w], held.bounce[w], held.met[w], held.bounces);
             if (!pressing) continue;
-            bear_on(fruit, wall.n, std::span(bearing).first(count), std::span(targets).first(count), m, inertia);
             acted = true;
             if (floor_drag && round == 0 && wall.n.y > 0) {
                 fruit.v.x *= 0.99;
@@ -355,12 +406,22 @@ double hold_in_walls(Fruit& fruit, std::span<const Vec2> points, double width, d
 }  // namespace
 
 double collide_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height) {
-    return hold_in_walls(fruit, points, width, height, true, 0);
+    WallImpulses held;
+    return collide_walls(fruit, points, width, height, held);
+}
+
+double collide_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height, WallImpulses& held) {
+    return hold_in_walls(fruit, points, width, height, true, 0, held);
 }
 
 double keep_in_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height) {
+    WallImpulses held;
+    return keep_in_walls(fruit, points, width, height, held);
+}
+
+double keep_in_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height, WallImpulses& held) {
     // A fruit the previous push left on the wall, or a hair from it, still bears on it.
-    return hold_in_walls(fruit, points, width, height, false, kTouching);
+    return hold_in_walls(fruit, points, width, height, false, kTouching, held);
 }
 
 void edge_normals(std::span<const Vec2> points, std::vector<Vec2>& normals, std::vector<double>& low,
@@ -416,9 +477,7 @@ std::optional<Contact> outline_contact(const Fruit& a, const Fruit& b, const Out
     if (!points_a.empty() && !search.test_axis(minus(nearest_point(points_a, b.p), b.p))) return std::nullopt;
     Vec2 n = search.axis;
     if (dot(delta, n) < 0) n = scaled(n, -1);
-    Vec2 from_a = points_a.empty() ? Vec2{a.p.x + ra * n.x, a.p.y + ra * n.y} : support(points_a, n);
-    Vec2 from_b = points_b.empty() ? Vec2{b.p.x - rb * n.x, b.p.y - rb * n.y} : support(points_b, scaled(n, -1));
-    return Contact{n, search.overlap, {(from_a.x + from_b.x) / 2, (from_a.y + from_b.y) / 2}};
+    return Contact{n, search.overlap, contact_point(a, b, points_a, points_b, n)};
 }
 
 std::size_t pair_extents_size(const Outline& outline_a, const Outline& outline_b) {
@@ -488,9 +547,7 @@ std::optional<Contact> pair_contact(const Fruit& a, const Fruit& b, const Outlin
     }
     Vec2 n = search.axis;
     if (dot(delta, n) < 0) n = scaled(n, -1);
-    Vec2 from_a = points_a.empty() ? Vec2{a.p.x + ra * n.x, a.p.y + ra * n.y} : support(points_a, n);
-    Vec2 from_b = points_b.empty() ? Vec2{b.p.x - rb * n.x, b.p.y - rb * n.y} : support(points_b, scaled(n, -1));
-    return Contact{n, search.overlap, {(from_a.x + from_b.x) / 2, (from_a.y + from_b.y) / 2}};
+    return Contact{n, search.overlap, contact_point(a, b, points_a, points_b, n)};
 }
 
 double resolve_contact(Fruit& a, Fruit& b, const Contact& contact) {
@@ -548,7 +605,11 @@ double press_contact(Fruit& a, Fruit& b, const Contact& contact, CarriedImpulse&
         carried.bounce = approach < 0 ? (rebound(-approach) - 1) * -approach : 0;
         carried.seen = true;
     }
-    if (warm) apply({carried.normal * n.x + carried.tangent * t.x, carried.normal * n.y + carried.tangent * t.y});
+    if (warm) {
+        apply({carried.normal * n.x + carried.tangent * t.x, carried.normal * n.y + carried.tangent * t.y});
+        a.spin -= carried.rolling / ia;
+        b.spin += carried.rolling / ib;
+    }
     const double an = cross(lever_a, n), bn = cross(lever_b, n);
     const double at = cross(lever_a, t), bt = cross(lever_b, t);
     const double kn = 1 / ma + 1 / mb + an * an / ia + bn * bn / ib;
@@ -560,9 +621,42 @@ double press_contact(Fruit& a, Fruit& b, const Contact& contact, CarriedImpulse&
         std::clamp(carried.tangent - dot(relative(), t) / kt, -kFriction * normal, kFriction * normal);
     apply(scaled(t, tangent - carried.tangent));
     carried.tangent = tangent;
+    // Outlines resting on each other touch along a stretch, not at a point: turning one against the
+    // other lifts an end, which takes a twist up to the normal push times about a tenth of the
+    // smaller fruit's radius. Without it a fruit pivots on a single point and rocks for ever.
+    const double roll_limit = kRolling * std::fmin(radius_of(a.kind), radius_of(b.kind)) * normal;
+    const double rolling = std::clamp(carried.rolling - (b.spin - a.spin) / (1 / ia + 1 / ib), -roll_limit, roll_limit);
+    a.spin -= (rolling - carried.rolling) / ia;
+    b.spin += (rolling - carried.rolling) / ib;
+    carried.rolling = rolling;
     a.spin = clamp_spin(a.spin);
     b.spin = clamp_spin(b.spin);
     return approach < 0 ? -approach : 0.0;
+}
+
+void meet(const Fruit& a, const Fruit& b, const Contact& contact, CarriedImpulse& carried) {
+    const Vec2 n = contact.normal;
+    const Vec2 lever_a = minus(contact.point, a.p);
+    const Vec2 lever_b = minus(contact.point, b.p);
+    const Vec2 wa{a.v.x - a.spin * lever_a.y, a.v.y + a.spin * lever_a.x};
+    const Vec2 wb{b.v.x - b.spin * lever_b.y, b.v.y + b.spin * lever_b.x};
+    const double approach = dot(minus(wb, wa), n);
+    carried.bounce = approach < 0 ? (rebound(-approach) - 1) * -approach : 0;
+    carried.seen = true;
+}
+
+void warm_start(Fruit& a, Fruit& b, const Contact& contact, const CarriedImpulse& carried) {
+    const Vec2 n = contact.normal;
+    const Vec2 t{-n.y, n.x};
+    const double ma = mass_of(a.kind), mb = mass_of(b.kind);
+    const double ia = inertia_of(a.kind), ib = inertia_of(b.kind);
+    const Vec2 lever_a = minus(contact.point, a.p);
+    const Vec2 lever_b = minus(contact.point, b.p);
+    const Vec2 impulse{carried.normal * n.x + carried.tangent * t.x, carried.normal * n.y + carried.tangent * t.y};
+    a.v = minus(a.v, scaled(impulse, 1 / ma));
+    b.v = Vec2{b.v.x + impulse.x / mb, b.v.y + impulse.y / mb};
+    a.spin -= cross(lever_a, impulse) / ia + carried.rolling / ia;
+    b.spin += cross(lever_b, impulse) / ib + carried.rolling / ib;
 }
 
 namespace collision {

@@ -177,6 +177,7 @@ bool mergeable(const Fruit& a, const Fruit& b) {
 
 void Game::step(std::vector<Cue>& cues) {
     PlacedOutlines outlines(shapes, fruits.size());
+    std::vector<WallImpulses> walls(fruits.size());
     for (std::size_t i = 0; i < fruits.size(); ++i) {
         Fruit& fruit = fruits[i];
         fruit.merge_age += kStep;
@@ -189,7 +190,7 @@ void Game::step(std::vector<Cue>& cues) {
         fruit.spin *= kSpinDamping;
         fruit.age += kStep;
         if (clear_of_walls(fruit, outlines.reach(fruit, i))) continue;
-        const double speed = collide_walls(fruit, outlines.of(fruit, i), kWidth, kDepth);
+        const double speed = collide_walls(fruit, outlines.of(fruit, i), kWidth, kDepth, walls[i]);
         if (speed > kWallCueSpeed) cues.push_back({kHitCue, speed / 900});
     }
 
@@ -232,54 +233,88 @@ void Game::step(std::vector<Cue>& cues) {
     };
     std::vector<Geometry> geometry(near.size());
 
+    for (WallImpulses& wall : walls) wall.bounces = false;
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
     std::vector<bool> merging(fruits.size(), false);
+    // Whether near pair k touches now, and how.
+    auto touching = [&](std::size_t k) -> std::optional<Contact> {
+        const auto [i, j] = near[k];
+        const Fruit& a = fruits[i];
+        const Fruit& b = fruits[j];
+        Geometry& found = geometry[k];
+        if (found.touching) {
+            // Found touching earlier in the step: the same contact, followed as the two moved since
+            // (they only move within the passes, never turn).
+            const Vec2 da = moved_by(a.p, found.a), db = moved_by(b.p, found.b);
+            const Vec2 n = found.contact.normal;
+            const double depth = found.contact.depth - (n.x * (db.x - da.x) + n.y * (db.y - da.y));
+            if (!(depth > 0)) return std::nullopt;
+            return Contact{
+                n, depth, {found.contact.point.x + (da.x + db.x) / 2, found.contact.point.y + (da.y + db.y) / 2}};
+        }
+        const double reach = kBroadPhase * (radii[i] + radii[j]);
+        const double dx = b.p.x - a.p.x, dy = b.p.y - a.p.y;
+        // A cheap reject well clear of the bound; the exact distance decides near it.
+        if (dx * dx + dy * dy > reach * reach * 1.0001) return std::nullopt;
+        // Outlines that cannot reach each other need no separating-axis test to say so (the contact
+        // test itself applies the exact bound of the centres' distance).
+        const double apart = outlines.reach(a, i) + outlines.reach(b, j);
+        if (dx * dx + dy * dy > apart * apart * 1.0001) return std::nullopt;
+        // Apart by more than the two have moved since: the axis that parted them still does.
+        if (found.gap > 0) {
+            const Vec2 da = moved_by(a.p, found.a), db = moved_by(b.p, found.b);
+            const double moved = std::sqrt(da.x * da.x + da.y * da.y) + std::sqrt(db.x * db.x + db.y * db.y);
+            if (moved < found.gap * (1 - 1e-9)) return std::nullopt;
+        }
+        const Outline outline_a = outlines.outline(a, i), outline_b = outlines.outline(b, j);
+        // The outlines do not turn within the passes: their extents hold for the step.
+        std::vector<double>& extents = found.extents;
+        if (!found.measured) {
+            extents.resize(pair_extents_size(outline_a, outline_b));
+            pair_extents(a, b, outline_a, outline_b, extents);
+            found.measured = true;
+        }
+        std::optional<Contact> touch = pair_contact(a, b, outline_a, outline_b, extents, found.gap);
+        found.a = a.p;
+        found.b = b.p;
+        if (!touch) return std::nullopt;
+        found.touching = true;
+        found.contact = *touch;
+        return touch;
+    };
+    // Every touching pair first gives back what it carried from the last step, all at once, and the
+    // walls and floor answer what that presses into them: a pile then starts the passes as it ended
+    // the last step, each fruit bearing the weight above it. Given one pair at a time between the
+    // passes' own corrections, the carried pushes would meet fruits still moving from the pushes of
+    // others, and the passes would undo what the pile had built up.
+    // A pair's bounce is fixed by how the two approach as the step's contacts begin, before any of
+    // them has pushed: taken between the carried pushes, the approach of a fruit that the pushes
+    // from below have set moving up, and not yet those from above, would read as a hit.
+    std::vector<std::optional<Contact>> start(near.size());
+    for (std::size_t k = 0; k < near.size(); ++k) {
+        const auto [i, j] = near[k];
+        start[k] = touching(k);
+        if (start[k] && !mergeable(fruits[i], fruits[j])) meet(fruits[i], fruits[j], *start[k], held[k]);
+    }
+    for (std::size_t k = 0; k < near.size(); ++k) {
+        const auto [i, j] = near[k];
+        if (!warm[k] || !start[k] || mergeable(fruits[i], fruits[j])) continue;
+        held[k].normal = pending[k].normal;
+        held[k].tangent = pending[k].tangent;
+        held[k].rolling = pending[k].rolling;
+        warm_start(fruits[i], fruits[j], *start[k], held[k]);
+    }
+    for (std::size_t i = 0; i < fruits.size(); ++i) {
+        if (clear_of_walls(fruits[i], outlines.reach(fruits[i], i))) continue;
+        keep_in_walls(fruits[i], outlines.of(fruits[i], i), kWidth, kDepth, walls[i]);
+    }
     for (std::size_t pass = 0; pass < kContactPasses; ++pass) {
         for (std::size_t k = 0; k < near.size(); ++k) {
             const auto [i, j] = near[k];
             Fruit& a = fruits[i];
             Fruit& b = fruits[j];
-            std::optional<Contact> touch;
-            Geometry& found = geometry[k];
-            if (found.touching) {
-                // Found touching in an earlier pass: the same contact, followed as the two moved
-                // since (they only move within the passes, never turn).
-                const Vec2 da = moved_by(a.p, found.a), db = moved_by(b.p, found.b);
-                const Vec2 n = found.contact.normal;
-                const double depth = found.contact.depth - (n.x * (db.x - da.x) + n.y * (db.y - da.y));
-                if (!(depth > 0)) continue;
-                touch = Contact{
-                    n, depth, {found.contact.point.x + (da.x + db.x) / 2, found.contact.point.y + (da.y + db.y) / 2}};
-            } else {
-                const double reach = kBroadPhase * (radii[i] + radii[j]);
-                const double dx = b.p.x - a.p.x, dy = b.p.y - a.p.y;
-                // A cheap reject well clear of the bound; the exact distance decides near it.
-                if (dx * dx + dy * dy > reach * reach * 1.0001) continue;
-                // Outlines that cannot reach each other need no separating-axis test to say so (the
-                // contact test itself applies the exact bound of the centres' distance).
-                const double apart = outlines.reach(a, i) + outlines.reach(b, j);
-                if (dx * dx + dy * dy > apart * apart * 1.0001) continue;
-                // Apart by more than the two have moved since: the axis that parted them still does.
-                if (found.gap > 0) {
-                    const Vec2 da = moved_by(a.p, found.a), db = moved_by(b.p, found.b);
-                    const double moved = std::sqrt(da.x * da.x + da.y * da.y) + std::sqrt(db.x * db.x + db.y * db.y);
-                    if (moved < found.gap * (1 - 1e-9)) continue;
-                }
-                const Outline outline_a = outlines.outline(a, i), outline_b = outlines.outline(b, j);
-                // The outlines do not turn within the passes: their extents hold for the step.
-                std::vector<double>& extents = found.extents;
-                if (!found.measured) {
-                    extents.resize(pair_extents_size(outline_a, outline_b));
-                    pair_extents(a, b, outline_a, outline_b, extents);
-                    found.measured = true;
-                }
-                touch = pair_contact(a, b, outline_a, outline_b, extents, found.gap);
-                found.a = a.p;
-                found.b = b.p;
-                if (!touch) continue;
-                found.touching = true;
-                found.contact = *touch;
-            }
+            const std::optional<Contact> touch = touching(k);
+            if (!touch) continue;
             if (mergeable(a, b)) {
                 if (!merging[i] && !merging[j]) {
                     merging[i] = merging[j] = true;
@@ -287,27 +322,27 @@ void Game::step(std::vector<Cue>& cues) {
                 }
                 continue;
             }
-            const bool first_touch = warm[k];
-            if (first_touch) {
-                held[k].normal = pending[k].normal;
-                held[k].tangent = pending[k].tangent;
-                warm[k] = false;
-            }
-            const double speed = press_contact(a, b, *touch, held[k], first_touch);
+            const double speed = press_contact(a, b, *touch, held[k], false);
             if (speed > kFruitCueSpeed && cues.size() < kFruitCuesBelow) cues.push_back({kHitCue, speed / 1200});
         }
         // The pushes between fruits may have moved some into a wall or the floor, or set them moving
         // into one: each pass ends with every fruit back inside, so the last leaves none outside.
         for (std::size_t i = 0; i < fruits.size(); ++i) {
             if (clear_of_walls(fruits[i], outlines.reach(fruits[i], i))) continue;
-            keep_in_walls(fruits[i], outlines.of(fruits[i], i), kWidth, kDepth);
+            keep_in_walls(fruits[i], outlines.of(fruits[i], i), kWidth, kDepth, walls[i]);
         }
+    }
+    // A wall that gave back some of its push in the last pass may have left a corner it did not
+    // bear on moving into it: answered once more with nothing to give back, none is.
+    for (std::size_t i = 0; i < fruits.size(); ++i) {
+        if (clear_of_walls(fruits[i], outlines.reach(fruits[i], i))) continue;
+        keep_in_walls(fruits[i], outlines.of(fruits[i], i), kWidth, kDepth);
     }
 
     carried.pairs.clear();
     for (std::size_t k = 0; k < near.size(); ++k) {
         if (held[k].normal > 0)
-            carried.pairs.push_back({near[k].first, near[k].second, held[k].normal, held[k].tangent});
+            carried.pairs.push_back({near[k].first, near[k].second, held[k].normal, held[k].tangent, held[k].rolling});
     }
 
     if (!pairs.empty()) {

@@ -69,6 +69,20 @@ TEST(FruitContact, TableOfContacts) {
          {},
          square(40, 0, 20),
          Contact{{1, 0}, 6, {(26 + 20) / 2.0, 0}}},
+        // The face reaches well past the circle on either side: they meet where the circle bears on
+        // it, not halfway to the face's middle.
+        {"circle off the middle of a square's face meets it where it bears",
+         fruit_at(0, 0, -12),
+         fruit_at(0, 40, 0),
+         {},
+         square(40, 0, 20),
+         Contact{{1, 0}, 6, {(26 + 20) / 2.0, -12}}},
+        {"a square's corner on a wider square's face meets it at the corner",
+         fruit_at(0, 0, 0),
+         fruit_at(0, 0, 45),
+         {{0, 14}, {-10, 0}, {0, -14}, {10, 0}},
+         square(15, 45, 32),
+         Contact{{0, 1}, 1, {0, 13.5}}},
     };
     for (const ContactCase& c : cases) {
         std::optional<Contact> got = contact(c.a, c.b, c.points_a, c.points_b);

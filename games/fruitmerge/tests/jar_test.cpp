@@ -260,5 +260,94 @@ TEST(FruitJar, AtRestNoEnergyComesFromNowhere) {
     }
 }
 
+// The fastest motion in the jar as the rest test measures it.
+double fastest(const Game& game) {
+    double most = 0;
+    for (const Fruit& f : game.fruits) most = std::fmax(most, f.v.length() + std::fabs(f.spin) * radius_of(f.kind));
+    return most;
+}
+
+// Motion and height together: the pile may turn height into speed, never gain both.
+double total_energy(const Game& game) {
+    double total = kinetic_energy(game);
+    for (const Fruit& f : game.fruits) total += mass_of(f.kind) * 896 * (kDepth - f.p.y);
+    return total;
+}
+
+// What the pushes out of overlaps may lift the fruits by: half a unit each.
+double lift_allowed(const Game& game) {
+    double allowed = 0;
+    for (const Fruit& f : game.fruits) allowed += mass_of(f.kind) * 896 * 0.5;
+    return allowed;
+}
+
+TEST(FruitJar, SeededPilesFallAsleepSoonAfterTheLastDropOrMerge) {
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        const std::string name = "seed " + std::to_string(seed);
+        Watch watch;
+        Game game = play(seed, 30, [&](const Game& g) { watch.see(g); });
+        ASSERT_FALSE(game.finished) << name;
+        // From the last drop on, no drops: the pile settles, merging where two of a kind meet.
+        int since_event = 0;
+        std::size_t count = game.fruits.size();
+        // A merge makes a bigger fruit in the place of two, which pushes its neighbours aside and
+        // up: the energy is counted from a second after the last drop or merge.
+        double energy = std::numeric_limits<double>::quiet_NaN();
+        double rise = -1e300;
+        for (int s = 0; s < 20 * 120 && !game.asleep(); ++s) {
+            game.update(kStep);
+            watch.see(game);
+            ++since_event;
+            if (game.fruits.size() != count) {
+                count = game.fruits.size();
+                since_event = 0;
+                energy = std::numeric_limits<double>::quiet_NaN();
+            }
+            if (since_event == 120) energy = total_energy(game);
+            if (!std::isnan(energy)) rise = std::fmax(rise, total_energy(game) - energy - lift_allowed(game));
+        }
+        EXPECT_TRUE(game.asleep()) << name << ", fastest " << fastest(game);
+        EXPECT_LE(since_event * kStep, 5.0) << name;
+        EXPECT_LE(rise, 0) << name;
+        expect_inside(watch, name);
+    }
+}
+
+// The fullest jar play reaches, as the step's benchmark builds it: 160 fruits of the two smallest
+// kinds in rows, their merges held back so that none leaves.
+Game full_jar() {
+    Game game = Game::create(0x9e3779b97f4a7c15ULL, shipped_outlines());
+    for (int i = 0; i < 160; ++i) {
+        Fruit fruit;
+        fruit.kind = static_cast<std::uint64_t>((i * 7 + i / 13) % 2);
+        fruit.p = {30 + static_cast<double>(i % 13) * 52 + (i / 13 % 2) * 20, 870 - static_cast<double>(i / 13) * 58};
+        fruit.merge_age = -100;
+        game.fruits.push_back(fruit);
+    }
+    return game;
+}
+
+TEST(FruitJar, TheFullJarSettlesAndHoldsStill) {
+    // Its fruits never pass the rest test's merge clock, so its physics does not sleep; what is
+    // checked is the test's motion part: within five seconds every fruit stays below 1 unit a second
+    // for half a second (the physics would sleep there), and the pile gains no energy.
+    Game game = full_jar();
+    Watch watch;
+    double still = 0;
+    double settled_at = -1;
+    const double energy = total_energy(game);
+    for (int s = 0; s < 8 * 120; ++s) {
+        game.update(kStep);
+        watch.see(game);
+        ASSERT_LE(total_energy(game), energy + lift_allowed(game)) << "step " << s;
+        still = fastest(game) < 1 ? still + kStep : 0;
+        if (settled_at < 0 && still >= kSleepAfter) settled_at = s * kStep;
+    }
+    ASSERT_EQ(game.fruits.size(), 160u);
+    EXPECT_GE(settled_at, 0);
+    EXPECT_LE(settled_at, 5.0);
+    expect_inside(watch, "full jar");
+}
+
 }  // namespace
 }  // namespace fruitmerge

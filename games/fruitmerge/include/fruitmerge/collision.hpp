@@ -7,6 +7,7 @@
 
 #include "fruitmerge/model.hpp"
 
+#include <array>
 #include <limits>
 #include <optional>
 #include <span>
@@ -33,6 +34,22 @@ double collide_walls(Fruit& fruit, std::span<const Vec2> points, double width, d
 // The same without the floor's drag on the sideways motion and spin, which a fruit feels once a
 // step: what holds a fruit in the jar again after the contacts between fruits moved it.
 double keep_in_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height);
+
+// What each wall (left, right, floor) has pushed a fruit with so far in a step, at the two ends of
+// the stretch the fruit bears on it by. Given to every call of a step, the walls' pushes add up
+// like those between fruits and may be given back when a fruit above lets up.
+struct WallImpulses {
+    std::array<std::array<double, 2>, 3> at{};
+    // The speed each end is to leave the wall at, fixed when the wall first answers the fruit.
+    std::array<std::array<double, 2>, 3> bounce{};
+    std::array<bool, 3> met{};
+    // Whether a wall first meeting the fruit now may bounce it. Once the contacts between fruits
+    // have begun pushing, a fruit pressed into a wall is pressed by the pile, not hitting it: the
+    // speed of that press, bounced, would be energy from nowhere.
+    bool bounces = true;
+};
+double collide_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height, WallImpulses& held);
+double keep_in_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height, WallImpulses& held);
 
 // Whether fruits `a` and `b` touch, and how; neither changes.
 std::optional<Contact> contact(const Fruit& a, const Fruit& b, std::span<const Vec2> points_a,
@@ -89,6 +106,8 @@ double resolve_contact(Fruit& a, Fruit& b, const Contact& contact);
 struct CarriedImpulse {
     double normal = 0;
     double tangent = 0;
+    // The twist that resists the two turning against each other where they rest.
+    double rolling = 0;
     double bounce = 0;
     // Whether the pair was met in this step yet: the first meeting fixes its bounce.
     bool seen = false;
@@ -98,6 +117,11 @@ struct CarriedImpulse {
 // pulling and the friction within 0.35 of it: `warm` first applies what the pair carried in from
 // the last step. Returns the speed of approach along the normal as the pair came, 0 when parting.
 double press_contact(Fruit& a, Fruit& b, const Contact& contact, CarriedImpulse& carried, bool warm);
+// Fixes the pair's bounce for the step from how fast the two approach now, as `press_contact` does
+// when it first meets them.
+void meet(const Fruit& a, const Fruit& b, const Contact& contact, CarriedImpulse& carried);
+// Applies what the pair carried in from the last step, as `press_contact` does with `warm`.
+void warm_start(Fruit& a, Fruit& b, const Contact& contact, const CarriedImpulse& carried);
 
 namespace collision {
 

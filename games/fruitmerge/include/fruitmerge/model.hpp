@@ -148,6 +148,7 @@ struct CarriedPair {
     std::size_t j = 0;
     double normal = 0;
     double tangent = 0;
+    double rolling = 0;
 };
 // A cache of the physics, neither stored nor compared: a game without it (a loaded one) differs only
 // in needing a few steps more to lie still.
