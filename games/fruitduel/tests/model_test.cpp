@@ -266,6 +266,10 @@ TEST(Rules, TheFirstTapperOwnsTheFruit) {
     EXPECT_NEAR(game.split_offset.length(), 2.2, 1e-12);
     EXPECT_TRUE(game.swords[1].hit) << "the second blade touches the fruit without a point";
     EXPECT_EQ(game.swords[1].hit_age, game.swords[0].hit_age);
+    // A tap on a fruit keeps its sword busy for 0.66 s, far shorter than a decoy's 2.1 s: the first
+    // step at or past 0.66 · 240 = 158.4 steps frees it.
+    int rested = steps_until(game, [&](Game& g) { return !g.swords[0].active; });
+    EXPECT_EQ(cut + rested, 159);
 }
 
 TEST(Rules, ScoringAndTheNextItemComeInTheirSteps) {
