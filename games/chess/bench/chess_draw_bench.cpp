@@ -40,7 +40,6 @@ void ChessBoardFrame(benchmark::State& state) {
             image = qel_core::image::Image(id++, {192, 192, 1, qel_spec::ImageFormat::Png, true});
         }
     }
-    const gamekit::bench::SpriteStandIns sprites(192, 192);
     gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
         chess::draw_board(*view, images, chess::kSlideSeconds / 2, painter, width, height);
     });

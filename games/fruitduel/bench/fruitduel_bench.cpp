@@ -53,7 +53,6 @@ void BM_DrawBoardFourSwingsAndACut(benchmark::State& state) {
     }
     fruitduel::Images images;
     for (std::uint64_t slot = 0; slot < 20; ++slot) images.emplace_back(qel_core::image::Image(100 + slot, {}));
-    const gamekit::bench::SpriteStandIns sprites;
     gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
         fruitduel::draw_board(painter, game, images, width, height);
     });

@@ -72,7 +72,6 @@ void BM_DrawBoard(benchmark::State& state) {
     for (Fruit& fruit : game.fruits) fruit.overflow = 0.2;
     for (int i = 0; i < 8; ++i) game.bursts.push_back({{90.0 * i, 400}, static_cast<std::uint64_t>(i), 0.2});
     const fruitmerge::Sheet sheet = qel_core::image::Image(1, {});
-    const gamekit::bench::SpriteStandIns sprites;
     gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
         fruitmerge::draw_board(game, painter, sheet, width, height);
     });

@@ -128,7 +128,6 @@ void BM_DrawJewelsClear(benchmark::State& state) {
                               0.5 + static_cast<double>(i / 7 % 7), 1);
     }
     matchthree::fx::update(screen->bursts, 0.05);
-    const gamekit::bench::SpriteStandIns sprites;
     gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
         matchthree::draw_board(*screen, painter, width, height);
     });
@@ -141,7 +140,6 @@ BENCHMARK(BM_DrawJewelsClear)->Apply(gamekit::bench::frame_sizes);
 
 void BM_DrawStonesTide(benchmark::State& state) {
     auto screen = drawn_screen(matchthree::Theme::Stones, 6);
-    const gamekit::bench::SpriteStandIns sprites;
     gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
         matchthree::draw_board(*screen, painter, width, height);
     });

@@ -29,7 +29,6 @@ void BM_EveryCardInFlight(benchmark::State& state) {
     play.keyboard_mode = true;
     play.selection = 13;
     const memory::CardArt art{memory::Image(1, {}), memory::Image(2, {})};
-    const gamekit::bench::SpriteStandIns sprites;
     gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
         memory::paint_board(painter, play, art, width, height);
     });

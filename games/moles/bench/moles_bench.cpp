@@ -34,7 +34,6 @@ void MolesDrawCanvas(benchmark::State& run) {
     const moles::ScreenState state = running_match();
     const std::optional<qel_core::image::Image> loaded = sheet();
     const moles::FieldMarks marks{.keyboard = true, .cursor = state.cursor, .puffs = state.puffs};
-    const gamekit::bench::SpriteStandIns sprites;
     gamekit::bench::time_frame(run, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
         moles::draw_canvas(painter, state.match, marks, loaded, 0, width, height);
     });

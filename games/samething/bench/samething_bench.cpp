@@ -26,7 +26,6 @@ void BM_BoardFrame(benchmark::State& state) {
     game.pick(0, slot);
     game.tick(0.2);
     const samething::Sheet sheet = qel_core::image::Image(7, {1024, 512, 1, qel_spec::ImageFormat::Png, true});
-    const gamekit::bench::SpriteStandIns sprites(1024, 512);
     gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
         samething::draw_board(painter, game, sheet, width, height);
     });

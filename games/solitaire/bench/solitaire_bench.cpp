@@ -165,7 +165,6 @@ void BM_MotionLayerDuringDeal(benchmark::State& state) {
     solitaire::begin_deal(play.table, DrawMode::One, 0x5EED, false);
     for (int i = 0; i < 60 && play.table.deal_pending(); ++i) solitaire::tick(play.table, 1.0 / 60);
     for (int i = 0; i < 40; ++i) solitaire::tick(play.table, 1.0 / 60);
-    const gamekit::bench::SpriteStandIns sprites;
     gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
         solitaire::draw_motion_layer(painter, play.table, width, height, key_text);
     });
@@ -185,7 +184,6 @@ void BM_MotionLayerDuringCelebration(benchmark::State& state) {
     solitaire::spawn_confetti(play.table, 70, 640, 300);
     auto& party = *play.table.celebration;
     while (party.trail.size() < solitaire::kTrailLimit) party.trail.push_back({party.trail.size() * 5.0, 3, 400});
-    const gamekit::bench::SpriteStandIns sprites;
     gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
         solitaire::draw_motion_layer(painter, play.table, width, height, key_text);
     });
@@ -196,7 +194,6 @@ BENCHMARK(BM_MotionLayerDuringCelebration)->Apply(gamekit::bench::frame_sizes);
 
 void BM_TableLayer(benchmark::State& state) {
     solitaire::Play play = table_at(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)));
-    const gamekit::bench::SpriteStandIns sprites;
     gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
         solitaire::draw_table_layer(painter, play.table, width, height);
     });

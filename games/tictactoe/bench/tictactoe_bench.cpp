@@ -39,7 +39,6 @@ void BM_FinishedRoundFrame(benchmark::State& state) {
     tictactoe::MarkImages marks = [&](std::size_t sprite, double) -> std::optional<qel_core::image::Image> {
         return sprite == 0 ? cross : ring;
     };
-    const gamekit::bench::SpriteStandIns sprites;
     gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
         tictactoe::paint_board(painter, match, true, 4, scale, marks, 0.6, width, height);
     });
