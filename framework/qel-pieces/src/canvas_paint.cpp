@@ -63,6 +63,8 @@ void draw_image_part_alpha(Painter& painter, const qel_core::image::Image& image
 void clip(Painter& painter, Shape shape) { painter.commands.emplace_back(Clip{std::move(shape)}); }
 void save(Painter& painter) { painter.commands.emplace_back(Save{}); }
 void restore(Painter& painter) { painter.commands.emplace_back(Restore{}); }
+void begin_layer(Painter& painter, Rect bounds) { painter.commands.emplace_back(BeginLayer{bounds}); }
+void end_layer(Painter& painter) { painter.commands.emplace_back(EndLayer{}); }
 
 void transform(Painter& painter, double a, double b, double c, double d, double e, double f) {
     painter.commands.emplace_back(Transform{a, b, c, d, e, f});

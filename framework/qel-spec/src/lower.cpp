@@ -325,6 +325,14 @@ void Lowerer::command(const canvas::DrawCommand& command) {
             record(DrawOp::Transform, {t.a, t.b, t.c, t.d, t.e, t.f, 0, 0});
             break;
         }
+        case Tag::BeginLayer: {
+            const auto& b = std::get<canvas::BeginLayer>(command.payload).bounds;
+            record(DrawOp::Layer, {b.x, b.y, b.width, b.height, 0, 0, 0, 0});
+            break;
+        }
+        case Tag::EndLayer:
+            record(DrawOp::LayerEnd, {});
+            break;
     }
 }
 

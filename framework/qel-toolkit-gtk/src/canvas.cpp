@@ -163,10 +163,25 @@ void redraw_culled_canvases() {
     }
 }
 
+namespace {
+
+// The layers a canvas drew, kept with the widget and let go with it: a canvas made anew (a screen
+// built again) starts with none.
+LayerCache& canvas_layers(GtkWidget* canvas) {
+    static const GQuark key = g_quark_from_static_string("qel-canvas-layers");
+    if (auto* kept = static_cast<LayerCache*>(g_object_get_qdata(G_OBJECT(canvas), key))) return *kept;
+    auto* layers = new LayerCache();
+    g_object_set_qdata_full(G_OBJECT(canvas), key, layers,
+                            [](gpointer data) { delete static_cast<LayerCache*>(data); });
+    return *layers;
+}
+
+}  // namespace
+
 void draw_canvas(GtkWidget* canvas, cairo_t* cr) {
     std::shared_ptr<const DrawList> list = canvas_draw_list(canvas);
     if (!list) return;
-    replay_draw_list(cr, list->ops, list->strings, drawing_scale(canvas));
+    replay_draw_list(cr, list->ops, list->strings, drawing_scale(canvas), &canvas_layers(canvas));
 }
 
 void canvas_draw_func(GtkDrawingArea* area, cairo_t* cr, int /*width*/, int /*height*/, gpointer /*data*/) {

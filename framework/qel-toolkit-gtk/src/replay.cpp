@@ -1,18 +1,37 @@
 // The replay loop: pending modifiers, offsets, the save stack with its shadow states, clips,
 // transforms and blend operators.
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "cairo_safe.hpp"
+#include "qel/cairo_handles.hpp"
 #include "qel/saturating.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 #include "replay_internal.hpp"
 
 namespace qel_toolkit_gtk {
 
+namespace detail {
+
+// The pixels of the target a layer covers: its bounds carried to the device, cut to the clip, and
+// widened to whole pixels so that a layer shown from its picture and one drawn in place cover the
+// same pixels.
+struct LayerPixels {
+    int x = 0, y = 0, width = 0, height = 0;
+    double scale_x = 1, scale_y = 1;
+    friend bool operator==(const LayerPixels&, const LayerPixels&) = default;
+};
+
+}  // namespace detail
+
 namespace {
+
+using detail::LayerPixels;
 
 // The gradient kind a display-list record names; a number it does not know paints as linear.
 GradientKind gradient_kind_of(double number) {
@@ -53,6 +72,8 @@ enum Code : std::int32_t {
     kSetImageSource = 23,
     kSetShadow = 24,
     kSetBlend = 25,
+    kLayer = 26,
+    kLayerEnd = 27,
 };
 
 bool is_drawing_record(std::int32_t code) {
@@ -149,6 +170,10 @@ public:
         for (std::size_t i = 0; i < saves_.size(); ++i) cairo_restore(cr_);
         saves_.clear();
     }
+    // The strings a layer's records take are passed over by the list around it.
+    std::size_t string_cursor() const { return next_string_; }
+    void skip_strings(std::size_t count) { next_string_ += count; }
+    bool collapsed() const { return collapsed_; }
 
 private:
     std::string_view take_string() {
@@ -287,23 +312,221 @@ bool needs_group(std::span<const double> ops, std::size_t count) {
     return false;
 }
 
+// A layer picture is at most this many pixels on a side; a larger one is drawn in place.
+constexpr double kLargestLayerSide = 16384;
+
+std::optional<LayerPixels> layer_pixels(cairo_t* cr, const DrawRecord& begin) {
+    const double x = begin.a1, y = begin.a2, w = begin.a3, h = begin.a4;
+    if (!(w > 0 && h > 0) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) {
+        return std::nullopt;
+    }
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    for (auto [cx, cy] : {std::pair{x, y}, std::pair{x + w, y}, std::pair{x, y + h}, std::pair{x + w, y + h}}) {
+        cairo_user_to_device(cr, &cx, &cy);
+        left = std::fmin(left, cx), top = std::fmin(top, cy);
+        right = std::fmax(right, cx), bottom = std::fmax(bottom, cy);
+    }
+    double clip_left = 0, clip_top = 0, clip_right = 0, clip_bottom = 0;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &clip_left, &clip_top, &clip_right, &clip_bottom);
+    cairo_restore(cr);
+    LayerPixels pixels;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &pixels.scale_x, &pixels.scale_y);
+    const double px0 = std::floor(std::fmax(left, clip_left) * pixels.scale_x);
+    const double py0 = std::floor(std::fmax(top, clip_top) * pixels.scale_y);
+    const double px1 = std::ceil(std::fmin(right, clip_right) * pixels.scale_x);
+    const double py1 = std::ceil(std::fmin(bottom, clip_bottom) * pixels.scale_y);
+    if (!(px1 > px0 && py1 > py0) || !(px1 - px0 <= kLargestLayerSide && py1 - py0 <= kLargestLayerSide) ||
+        !(std::fabs(px0) < 1e9 && std::fabs(py0) < 1e9)) {
+        return std::nullopt;
+    }
+    pixels.x = static_cast<int>(px0);
+    pixels.y = static_cast<int>(py0);
+    pixels.width = static_cast<int>(px1 - px0);
+    pixels.height = static_cast<int>(py1 - py0);
+    return pixels;
+}
+
+void add_pixel_rect(cairo_t* cr, const LayerPixels& pixels) {
+    cairo_rectangle(cr, pixels.x / pixels.scale_x, pixels.y / pixels.scale_y, pixels.width / pixels.scale_x,
+                    pixels.height / pixels.scale_y);
+}
+
+bool same_strings(const std::vector<std::string>& kept, std::span<const std::string> strings) {
+    return std::equal(kept.begin(), kept.end(), strings.begin(), strings.end());
+}
+
+bool same_ops(const std::vector<double>& kept, std::span<const double> ops) {
+    // Compared as stored, so that a NaN matches itself and 0 never matches -0.
+    return kept.size() == ops.size() && std::memcmp(kept.data(), ops.data(), ops.size() * sizeof(double)) == 0;
+}
+
+void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
+                    LayerCache* layers, bool top);
+
 }  // namespace
 
-void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale) {
+struct LayerCache::Entry {
+    std::vector<double> ops;
+    std::vector<std::string> strings;
+    cairo_matrix_t matrix{};
+    LayerPixels pixels;
+    qel::CairoSurface picture;
+};
+
+LayerCache::LayerCache() = default;
+LayerCache::~LayerCache() = default;
+void LayerCache::clear() { entries_.clear(); }
+std::size_t LayerCache::size() const { return entries_.size(); }
+
+class LayerReplay {
+public:
+    // Draws the layer whose opening record is `begin` and whose records are `ops`: from its kept
+    // picture when `layers` holds it unchanged as its `index`-th, else painted (and kept).
+    static void draw(cairo_t* cr, const DrawRecord& begin, std::span<const double> ops,
+                     std::span<const std::string> strings, double scale, LayerCache* layers, std::size_t index) {
+        std::optional<LayerPixels> pixels = layer_pixels(cr, begin);
+        // A layer with no records (a band of a board not painted yet) has nothing to show.
+        if (!pixels || ops.empty()) return;
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr, &matrix);
+        if (layers != nullptr) {
+            if (layers->entries_.size() <= index) layers->entries_.resize(index + 1);
+            std::unique_ptr<LayerCache::Entry>& slot = layers->entries_[index];
+            if (!slot) slot = std::make_unique<LayerCache::Entry>();
+            LayerCache::Entry& entry = *slot;
+            const bool same = entry.pixels == *pixels && std::memcmp(&entry.matrix, &matrix, sizeof matrix) == 0 &&
+                              same_ops(entry.ops, ops) && same_strings(entry.strings, strings);
+            // A layer that changed since the last list (balls rolling, a board filling) is drawn in
+            // place, as painting a picture no later list shows would only add to its cost; its
+            // picture is painted once it stays the same for a second list.
+            if (same && (entry.picture || paint(entry, *pixels, ops, strings, scale, *layers))) {
+                show(cr, entry);
+                return;
+            }
+            if (!same) remember(entry, *pixels, matrix, ops, strings);
+        }
+        // Drawn in place as its picture would be: on transparent pixels of its own, with nothing of
+        // the clip around it, then laid on the target through that clip. A frame drawn so and one
+        // shown from the picture are the same to the pixel, whichever a canvas (or a screenshot)
+        // meets first.
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        add_pixel_rect(cr, *pixels);
+        cairo_clip(cr);
+        cairo_push_group(cr);
+        cairo_reset_clip(cr);
+        cairo_set_matrix(cr, &matrix);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        replay_records(cr, ops, strings, scale, nullptr, false);
+        cairo_pop_group_to_source(cr);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_identity_matrix(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) cairo_paint(cr);
+        cairo_restore(cr);
+    }
+
+    static void trim(LayerCache& layers, std::size_t met) {
+        if (layers.entries_.size() > met) layers.entries_.resize(met);
+    }
+
+private:
+    static void remember(LayerCache::Entry& entry, const LayerPixels& pixels, const cairo_matrix_t& matrix,
+                         std::span<const double> ops, std::span<const std::string> strings) {
+        entry.picture.reset();
+        entry.ops.assign(ops.begin(), ops.end());
+        entry.strings.assign(strings.begin(), strings.end());
+        entry.matrix = matrix;
+        entry.pixels = pixels;
+    }
+
+    static bool paint(LayerCache::Entry& entry, const LayerPixels& pixels, std::span<const double> ops,
+                      std::span<const std::string> strings, double scale, LayerCache& layers) {
+        qel::CairoSurface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height));
+        if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) return false;
+        cairo_surface_set_device_scale(picture.get(), pixels.scale_x, pixels.scale_y);
+        cairo_surface_set_device_offset(picture.get(), -pixels.x, -pixels.y);
+        {
+            qel::CairoContext cr(cairo_create(picture.get()));
+            cairo_set_matrix(cr.get(), &entry.matrix);
+            replay_records(cr.get(), ops, strings, scale, nullptr, false);
+        }
+        cairo_surface_flush(picture.get());
+        entry.picture = std::move(picture);
+        ++layers.repaints_;
+        return true;
+    }
+
+    static void show(cairo_t* cr, const LayerCache::Entry& entry) {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_source_surface(cr, entry.picture.get(), 0, 0);
+        // The picture lies on the target's own pixels: nothing is sampled between them.
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        add_pixel_rect(cr, entry.pixels);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+};
+
+namespace {
+
+void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
+                    LayerCache* layers, bool top) {
     std::size_t count = ops.size() / DrawList::kRecordWords;
-    detail::ReplayImages images;
     Replay replay(cr, strings, scale);
     // Blend operators combine with what the list itself drew, not with the widget behind it.
     bool grouped = needs_group(ops, count);
     if (grouped) cairo_push_group(cr);
 
-    for (std::size_t i = 0; i < count; ++i) replay.record(read_record(ops, i));
+    std::size_t layers_met = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        DrawRecord record = read_record(ops, i);
+        // Inside a layer another layer's records are plain records of no kind and draw nothing.
+        if (top && record.code == kLayer) {
+            std::size_t end = i + 1;
+            std::size_t taken = 0;
+            while (end < count) {
+                DrawRecord inner = read_record(ops, end);
+                if (inner.code == kLayerEnd) break;
+                if (takes_string(inner)) ++taken;
+                ++end;
+            }
+            const std::size_t first = std::min(replay.string_cursor(), strings.size());
+            const std::span<const std::string> body_strings =
+                strings.subspan(first, std::min(taken, strings.size() - first));
+            const std::span<const double> body =
+                ops.subspan((i + 1) * DrawList::kRecordWords, (end - i - 1) * DrawList::kRecordWords);
+            replay.skip_strings(taken);
+            if (!replay.collapsed()) LayerReplay::draw(cr, record, body, body_strings, scale, layers, layers_met);
+            ++layers_met;
+            i = end;
+            continue;
+        }
+        replay.record(record);
+    }
 
     if (grouped) {
         replay.unwind();
         cairo_pop_group_to_source(cr);
         if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) cairo_paint(cr);
     }
+    if (layers != nullptr) LayerReplay::trim(*layers, layers_met);
+}
+
+}  // namespace
+
+void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale) {
+    replay_draw_list(cr, ops, strings, scale, nullptr);
+}
+
+void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
+                      LayerCache* layers) {
+    detail::ReplayImages images(layers != nullptr);
+    replay_records(cr, ops, strings, scale, layers, true);
 }
 
 }  // namespace qel_toolkit_gtk

@@ -11,17 +11,15 @@ void draw_text(cairo_t* cr, const DrawRecord& record, std::string_view text, con
 void draw_image(cairo_t* cr, const DrawRecord& record, const PendingModifiers& pending);
 
 // While one lives on this thread, the images the replay draws keep their cairo surfaces (and the
-// halved copies of them it made) for the replay's other draws; they are let go with it.
+// halved copies of them it made) for its other draws. Those a `lasting` replay drew (a canvas's,
+// which draws them again next frame) are kept for the replays after it too; the last one to end
+// lets go of those no lasting replay drew for a few seconds, and of all the others.
 class ReplayImages {
 public:
-    ReplayImages();
+    explicit ReplayImages(bool lasting);
     ~ReplayImages();
     ReplayImages(const ReplayImages&) = delete;
     ReplayImages& operator=(const ReplayImages&) = delete;
-
-private:
-    void* outer_;
-    void* own_;
 };
 
 }  // namespace qel_toolkit_gtk::detail

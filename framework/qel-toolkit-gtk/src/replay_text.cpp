@@ -203,18 +203,71 @@ struct KeptSurfaces {
     qel::CairoSurface whole;
     std::vector<HalvedPart> halved;
 };
-struct ReplaySurfaces {
-    std::vector<std::pair<ObjectRef, KeptSurfaces>> images;
+// The surfaces of the images the replays of this thread drew lately. Converting a picture (a sheet of
+// sprites) into a surface costs more than drawing from it, and a canvas of play draws the same
+// pictures every frame: they are kept while replays keep drawing them, and let go once none drew
+// them for a few seconds or when they hold too many pixels. A picture's pixels never change once
+// it is in the image table, so its pixbuf names them.
+struct KeptImage {
+    ObjectRef image;
+    KeptSurfaces surfaces;
+    std::int64_t used = 0;  // monotonic microseconds
+    // Drawn by a canvas's replay: kept after it. What only off-screen replays drew (a worker
+    // thread's, which may never replay again) is let go when they end.
+    bool lasting = false;
 };
-thread_local ReplaySurfaces* t_replay_surfaces = nullptr;
+struct ReplaySurfaces {
+    std::vector<KeptImage> images;
+};
+thread_local ReplaySurfaces t_kept_images;
+// How many replays are running on this thread (one within another for a layer's picture), and
+// whether the outermost keeps its images.
+thread_local int t_replays = 0;
+thread_local bool t_lasting = false;
+
+constexpr std::int64_t kKeptImageMicroseconds = 3'000'000;
+constexpr std::size_t kKeptImageBytes = 96u << 20;
+
+std::size_t surface_bytes(cairo_surface_t* surface) {
+    if (surface == nullptr || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return 0;
+    return static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
+           static_cast<std::size_t>(cairo_image_surface_get_height(surface));
+}
+
+std::size_t kept_bytes(const KeptSurfaces& kept) {
+    std::size_t bytes = surface_bytes(kept.whole.get());
+    for (const auto& part : kept.halved) bytes += surface_bytes(part.surface.get());
+    return bytes;
+}
+
+// Lets go what no replay drew lately, then the least lately drawn while too much is kept.
+void trim_kept_images() {
+    std::vector<KeptImage>& images = t_kept_images.images;
+    const std::int64_t now = g_get_monotonic_time();
+    std::erase_if(images,
+                  [&](const KeptImage& kept) { return !kept.lasting || now - kept.used > kKeptImageMicroseconds; });
+    std::size_t bytes = 0;
+    for (const KeptImage& kept : images) bytes += kept_bytes(kept.surfaces);
+    while (bytes > kKeptImageBytes && !images.empty()) {
+        auto oldest = std::min_element(images.begin(), images.end(),
+                                       [](const KeptImage& a, const KeptImage& b) { return a.used < b.used; });
+        bytes -= std::min(bytes, kept_bytes(oldest->surfaces));
+        images.erase(oldest);
+    }
+}
 
 KeptSurfaces& kept_surfaces(GdkPixbuf* pixbuf, KeptSurfaces& fallback) {
-    if (t_replay_surfaces == nullptr) return fallback;
-    for (auto& [image, kept] : t_replay_surfaces->images) {
-        if (image.get() == G_OBJECT(pixbuf)) return kept;
+    if (t_replays == 0) return fallback;
+    const std::int64_t now = g_get_monotonic_time();
+    for (KeptImage& kept : t_kept_images.images) {
+        if (kept.image.get() == G_OBJECT(pixbuf)) {
+            kept.used = now;
+            kept.lasting = kept.lasting || t_lasting;
+            return kept.surfaces;
+        }
     }
-    t_replay_surfaces->images.emplace_back(ObjectRef::retain(pixbuf), KeptSurfaces{});
-    return t_replay_surfaces->images.back().second;
+    t_kept_images.images.push_back({ObjectRef::retain(pixbuf), KeptSurfaces{}, now, t_lasting});
+    return t_kept_images.images.back().surfaces;
 }
 
 // The pixbuf's own pixels as a cairo surface. Null when cairo could not make it.
@@ -247,7 +300,7 @@ qel::CairoSurface halved(cairo_surface_t* larger, int width, int height) {
     return half;
 }
 
-// The sampled part halved `level` times (level 1 or more), made once a replay. Null when cairo could
+// The sampled part halved `level` times (level 1 or more), made once and kept with the image. Null when cairo could
 // not make it.
 cairo_surface_t* halved_part(cairo_t* cr, GdkPixbuf* pixbuf, KeptSurfaces& kept, SampleRange columns, SampleRange rows,
                              int level) {
@@ -368,13 +421,12 @@ PixbufRef lookup_image_pixbuf(std::uint64_t image_id) {
 
 namespace detail {
 
-ReplayImages::ReplayImages() : outer_(t_replay_surfaces), own_(new ReplaySurfaces()) {
-    t_replay_surfaces = static_cast<ReplaySurfaces*>(own_);
+ReplayImages::ReplayImages(bool lasting) {
+    if (t_replays++ == 0) t_lasting = lasting;
 }
 
 ReplayImages::~ReplayImages() {
-    t_replay_surfaces = static_cast<ReplaySurfaces*>(outer_);
-    delete static_cast<ReplaySurfaces*>(own_);
+    if (--t_replays == 0) trim_kept_images();
 }
 
 void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const PendingModifiers& pending) {

@@ -66,7 +66,7 @@ TEST(ReplayStrings, CursorAdvancesPerStringRecordAndRunsOutToEmpty) {
                         .op(11, {1, 0, 0, 0, 0, 0, 0, kRed})
                         .text("0,0 10,0 10,10 0,10")
                         .op(17, {0, 0, 100, 100, 0, 0})
-                        .op(26)
+                        .op(99)
                         .op(15, {1, 0, 0, 0, 0, 0, 0, kGreen})
                         .text("M 20 0 L 30 0 L 30 10 L 20 10 Z")
                         .op(18, {0, 0, 10, 0, 1})

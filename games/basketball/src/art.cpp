@@ -170,6 +170,9 @@ void draw_court_art(Painter& painter, const Game& game, const std::optional<qel_
         fill_shape(painter, Shape::rounded_rect(20, cx - 35, y, 86, 40), kCloud);
         fill_shape(painter, Shape::ellipse(cx + 6 - 24, y - 24, 48, 48), kCloud);
     }
+    // From the grass to the backboard nothing moves between frames but at a change of turn: the
+    // canvas keeps its picture while the clouds drift behind it and the balls fly in front.
+    canvas::begin_layer(painter, {left - 800, 160, visible + 1600, 1420});
     fill_shape(painter, Shape::rect(left - 800, 406, visible + 1600, 70), kGrass);
     fill_shape(painter, Shape::rect(left - 800, 476, visible + 1600, 1104), kCourt);
     draw_lattice(painter, Shape::rect(left, 236, visible, 231), {.x_min = left, .x_max = right, .colour = kFence});
@@ -186,6 +189,7 @@ void draw_court_art(Painter& painter, const Game& game, const std::optional<qel_
     fill_shape(painter, Shape::rounded_rect(8, 104.5, 164.5, 151, 104), light);
     fill_shape(painter, Shape::rounded_rect(4, 109, 169, 142, 95), strong);
     canvas::stroke(painter, Shape::rounded_rect(6, 141, 201.5, 78, 53), light, canvas::stroke_style(4));
+    canvas::end_layer(painter);
 
     fill_shape(painter, Shape::rounded_rect(7, 156.5, 141, 47, 26), kBlack);
     fill_shape(painter, Shape::rounded_rect(4.5, 159, 143.5, 42, 21), kClockFace);

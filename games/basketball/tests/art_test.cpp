@@ -12,6 +12,7 @@
 
 #include "basketball/canvases.hpp"
 #include "gamekit/canvas.hpp"
+#include "gamekit_testing/layered_frames.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization/pseudo.hpp"
 #include "qel_test/fresh_thread.hpp"
@@ -299,6 +300,34 @@ TEST(Sheet, TheShippedBallSheetHoldsTwentyFourFramesOf192) {
     // The PNG header's width and height: eight frames across, three down.
     EXPECT_EQ(word(16), 8u * 192);
     EXPECT_EQ(word(20), 3u * 192);
+}
+
+TEST(BasketballArt, TheCourtFromTheCanvassKeptLayerIsTheCourtDrawnWhole) {
+    qel_test::on_fresh_thread([] {
+        qel_localization::set_locale("en");
+        Game game = new_game(2, Difficulty::Medium);
+        game.running = true;
+        game.balls.push_back(Ball{.p = {-1, 1, 12}, .v = {0.5, 8, 6}, .spin = 0.4});
+        gamekit::test::LayeredCanvas canvas(420, 500);
+        double width = 420;
+        auto court = [&](canvas::Painter& painter, double w, double h) {
+            draw_court_canvas(painter, game, std::nullopt, std::nullopt, 0, w, h);
+        };
+        auto two_frames = [&](const char* what, std::uint64_t repaints) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(canvas.frame_at(court, width, 500), 0);
+            EXPECT_EQ(canvas.frame_at(court, width, 500), 0);
+            EXPECT_EQ(canvas.repaints(), repaints);
+        };
+        two_frames("the first frames: the court's picture painted", 1);
+        game.step(0.25);
+        two_frames("the clouds drifting and the ball flying before the kept court", 1);
+        game.turn = 1;
+        two_frames("the next player's turn: the court in its colours", 2);
+        width = 400;
+        two_frames("the window resized", 3);
+        EXPECT_GT(canvas.inked(), 150000);
+    });
 }
 
 }  // namespace

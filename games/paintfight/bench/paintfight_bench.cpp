@@ -1,11 +1,16 @@
 // Paint Fight against its budgets: one call of the step with four riders (12 fixed steps and the
 // area count) within 0.5 ms; one star splash within 2 ms; the arena's draw list at 1280 × 800 for a
 // late round's striped grid within 4 ms; and the replay of that list onto a cairo surface beside
-// plain cairo filling the same rectangles, which the canvas should not exceed.
+// plain cairo filling the same rectangles, which the canvas should not exceed; and the draw list
+// with its replay by a canvas that keeps its layers, at 1920 × 1080 and 1280 × 800 (together within
+// 4 ms).
 
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
+
+#include <array>
+#include <utility>
 
 #include "paintfight/draw.hpp"
 #include "paintfight/model.hpp"
@@ -97,6 +102,73 @@ void BM_ReplayArenaList(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(list.record_count());
 }
 BENCHMARK(BM_ReplayArenaList)->Unit(benchmark::kMicrosecond);
+
+// The late round as a player sees it at 1920 × 1080 and 1280 × 800 (argument 0 or 1): its draw list
+// lowered as the canvas lowers it, and its replay by a canvas that keeps its layers, in the frames
+// that cost differently:
+//   - playing: four riders each lay a little paint every frame, each in a band of rows of its own;
+//   - still: no paint laid since the last frame (the countdown, a rider standing);
+//   - first: a frame whose canvas keeps nothing yet (a new screen, a resize, a theme change).
+constexpr std::array<std::array<double, 2>, 2> kScreens = {{{1920, 1080}, {1280, 800}}};
+
+enum class Frame { Playing, Still, First };
+
+Game frame_game(Frame frame, std::size_t n) {
+    Game game = striped_round();
+    if (frame != Frame::Playing || n % 2 == 0) return game;
+    // Four brushes of 5 × 5 cells, far apart.
+    for (const auto& [column, row] :
+         {std::pair{20U, 30U}, std::pair{150U, 90U}, std::pair{60U, 170U}, std::pair{120U, 250U}}) {
+        for (std::size_t r = row; r < row + 5; ++r) {
+            for (std::size_t c = column; c < column + 5; ++c) game.paint[r * paintfight::GRID_COLUMNS + c] = 1;
+        }
+    }
+    return game;
+}
+
+void BM_DrawAndLowerTheLateRound(benchmark::State& state) {
+    const auto [width, height] = kScreens[static_cast<std::size_t>(state.range(0))];
+    const Game game = striped_round();
+    for (auto _ : state) {
+        qel_pieces::canvas::Painter painter;
+        paintfight::draw_arena(painter, game, {}, std::nullopt, width, height);
+        benchmark::DoNotOptimize(qel_spec::lower_canvas(painter.commands));
+    }
+}
+BENCHMARK(BM_DrawAndLowerTheLateRound)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void replay_frames(benchmark::State& state, Frame frame) {
+    const auto [width, height] = kScreens[static_cast<std::size_t>(state.range(0))];
+    std::array<qel_spec::DrawList, 2> lists;
+    for (std::size_t n = 0; n < lists.size(); ++n) {
+        qel_pieces::canvas::Painter painter;
+        paintfight::draw_arena(painter, frame_game(frame, n), {}, std::nullopt, width, height);
+        lists[n] = qel_spec::lower_canvas(painter.commands);
+    }
+    qel::CairoSurface surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
+    qel_toolkit_gtk::LayerCache layers;
+    // The frames before those timed: what stays from one frame to the next is kept by now.
+    for (const qel_spec::DrawList& list : lists) {
+        qel::CairoContext cr(cairo_create(surface.get()));
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
+    }
+    std::size_t n = 0;
+    for (auto _ : state) {
+        if (frame == Frame::First) layers.clear();
+        const qel_spec::DrawList& list = lists[n++ % lists.size()];
+        qel::CairoContext cr(cairo_create(surface.get()));
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
+        cairo_surface_flush(surface.get());
+    }
+}
+
+void BM_ReplayTheLateRoundPlaying(benchmark::State& state) { replay_frames(state, Frame::Playing); }
+void BM_ReplayTheLateRoundStill(benchmark::State& state) { replay_frames(state, Frame::Still); }
+void BM_ReplayTheLateRoundFirstFrame(benchmark::State& state) { replay_frames(state, Frame::First); }
+BENCHMARK(BM_ReplayTheLateRoundPlaying)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayTheLateRoundStill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayTheLateRoundFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same runs filled with cairo directly: what the replay is measured against.
 void BM_PlainCairoRuns(benchmark::State& state) {

@@ -24,6 +24,8 @@ constexpr double kCell = 2;
 constexpr double kSeamOverlap = 0.3;
 constexpr double kFloorRadius = 12;
 constexpr double kSplashRingSeconds = 0.6;
+// The rows of paint in one layer of the canvas.
+constexpr std::size_t kBandRows = 10;
 
 constexpr std::array<gamekit::Vec2, 7> kBolt = {
     gamekit::Vec2{-1, -15}, {12, -15}, {2, -3}, {12, -3}, {-8, 16}, {-3, 3}, {-13, 3}};
@@ -57,13 +59,27 @@ void draw_runs(canvas::Painter& painter, const Game& game, const gamekit::arena:
         const bool starts = i % GRID_COLUMNS == 0 || game.paint[i] != game.paint[i - 1];
         runs += starts && game.paint[i] != 0 ? 1 : 0;
     }
-    painter.commands.reserve(painter.commands.size() + runs + 64);
+    painter.commands.reserve(painter.commands.size() + runs + 2 * (GRID_ROWS / kBandRows + 1) + 64);
+    // Snapped outward to whole canvas units: two antialiased edges that share a pixel let the
+    // floor show through as a faint line whatever their overlap, whole edges never.
+    auto row_top = [&](std::size_t r) { return std::floor(fit.y + kCell * static_cast<double>(r) * s); };
+    auto row_bottom = [&](std::size_t r) {
+        return std::ceil(fit.y + (kCell * static_cast<double>(r + 1) + kSeamOverlap) * s);
+    };
+    const double band_left = std::floor(fit.x);
+    const double band_right = std::ceil(fit.x + (kCell * static_cast<double>(GRID_COLUMNS) + kSeamOverlap) * s);
     for (std::size_t r = 0; r < GRID_ROWS; ++r) {
+        // The rows go in bands, each a layer of the canvas: a rider paints only the bands it
+        // crosses, and the canvas keeps the picture of every other.
+        if (r % kBandRows == 0) {
+            if (r > 0) canvas::end_layer(painter);
+            const std::size_t last = std::min(r + kBandRows, GRID_ROWS) - 1;
+            canvas::begin_layer(painter,
+                                {band_left, row_top(r), band_right - band_left, row_bottom(last) - row_top(r)});
+        }
         const std::uint8_t* row = game.paint.data() + r * GRID_COLUMNS;
-        // Snapped outward to whole canvas units: two antialiased edges that share a pixel let the
-        // floor show through as a faint line whatever their overlap, whole edges never.
-        const double top = std::floor(fit.y + kCell * static_cast<double>(r) * s);
-        const double bottom = std::ceil(fit.y + (kCell * static_cast<double>(r + 1) + kSeamOverlap) * s);
+        const double top = row_top(r);
+        const double bottom = row_bottom(r);
         std::size_t c = 0;
         while (c < GRID_COLUMNS) {
             const std::uint8_t value = row[c];
@@ -78,6 +94,7 @@ void draw_runs(canvas::Painter& painter, const Game& game, const gamekit::arena:
             c = end;
         }
     }
+    canvas::end_layer(painter);
 }
 
 // The time left, faint, reading from bottom to top through the arena's middle.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gamekit_testing/layered_frames.hpp"
 #include "qel_localization/pseudo.hpp"
 #include "qel_test/fresh_thread.hpp"
 
@@ -194,6 +195,42 @@ TEST(TileDrawing, ThePictureCoversTheTileUnderTheFaintTimeLeft) {
                 EXPECT_EQ(image->destination, (canvas::Rect{0, -20, 200, 200}));
             }
         }
+    });
+}
+
+TEST(ArenaDrawing, TheArenaFromTheCanvassKeptLayersIsTheArenaDrawnWhole) {
+    on_fresh_thread([] {
+        Game game = Game::create(4);
+        game.countdown = 0;
+        game.elapsed = 20;
+        for (std::size_t r = 0; r < GRID_ROWS; ++r) {
+            for (std::size_t c = 0; c < GRID_COLUMNS; ++c) {
+                game.paint[r * GRID_COLUMNS + c] = static_cast<std::uint8_t>(((c + 2 * r) / 5) % 5);
+            }
+        }
+        gamekit::test::LayeredCanvas canvas(300, 460);
+        double width = 300;
+        auto arena = [&](canvas::Painter& painter, double w, double h) {
+            draw_arena(painter, game, {}, std::nullopt, w, h);
+        };
+        // The frame a change comes in is drawn in place, the next from the pictures painted then.
+        auto two_frames = [&](const char* what, std::uint64_t repaints) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(canvas.frame_at(arena, width, 460), 0);
+            EXPECT_EQ(canvas.frame_at(arena, width, 460), 0);
+            EXPECT_EQ(canvas.repaints(), repaints);
+        };
+        two_frames("the first frames: every band of rows painted", 28);
+        game.elapsed = 21.5;
+        two_frames("the time running on: the paint kept", 28);
+        for (std::size_t c = 40; c < 46; ++c) game.paint[95 * GRID_COLUMNS + c] = 2;
+        two_frames("paint laid in one band: that band painted anew", 29);
+        // Paint on the last row of a band reaches into the next; both show it.
+        for (std::size_t c = 40; c < 46; ++c) game.paint[109 * GRID_COLUMNS + c] = 3;
+        two_frames("paint at the seam of two bands", 30);
+        width = 280;
+        two_frames("the window resized: every band painted anew", 58);
+        EXPECT_GT(canvas.inked(), 100000);
     });
 }
 

@@ -1,9 +1,12 @@
 // Pool: one physics step with all sixteen balls moving (at most 20 µs), a stalled frame that runs
 // its twelve steps (at most 0.3 ms), the draw list of a busy table at 1280 × 800 with the guide and
-// two balls dropping (at most 4 ms), and that list lowered and replayed onto an image surface.
+// two balls dropping (at most 4 ms), and that list lowered and replayed onto an image surface: whole,
+// and by a canvas that keeps its layers, at 1920 × 1080 and 1280 × 800 (draw list and replay
+// together within 4 ms).
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -113,6 +116,73 @@ void ReplayTableList(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(list.record_count());
 }
 BENCHMARK(ReplayTableList)->Unit(benchmark::kMillisecond);
+
+// The busy table as a player sees it at 1920 × 1080 and 1280 × 800 (argument 0 or 1): its draw list,
+// lowered as the canvas lowers it, and its replay by a canvas that keeps its layers, in the frames
+// that cost differently:
+//   - aiming: the balls lie still and only the cue and guide move, so the table and the balls are
+//     shown from their kept pictures;
+//   - rolling: every ball moves each frame, so only the table is kept and the balls are painted anew;
+//   - first: a frame whose canvas keeps nothing yet (a new screen, a resize, a theme change).
+constexpr std::array<std::array<int, 2>, 2> kScreens = {{{1920, 1080}, {1280, 800}}};
+
+enum class Frame { Aiming, Rolling, First };
+
+pool::ScreenState frame_state(const pool::ScreenState& table, Frame frame, std::size_t n) {
+    pool::ScreenState state = table;
+    const double wobble = static_cast<double>(n % 2);
+    if (frame == Frame::Aiming) state.aim->current.x += wobble;
+    if (frame == Frame::Rolling) {
+        for (pool::Ball& ball : state.game.balls) ball.pos.x += wobble;
+    }
+    return state;
+}
+
+void DrawAndLowerTheBusyTable(benchmark::State& state) {
+    qel_localization::set_locale("en");
+    const auto [width, height] = kScreens[static_cast<std::size_t>(state.range(0))];
+    const pool::ScreenState table = busy_table();
+    for (auto _ : state) {
+        qel_pieces::canvas::Painter painter;
+        pool::draw_board(painter, table, width, height, false);
+        benchmark::DoNotOptimize(qel_spec::lower_canvas(painter.commands));
+    }
+}
+BENCHMARK(DrawAndLowerTheBusyTable)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void replay_frames(benchmark::State& state, Frame frame) {
+    qel_localization::set_locale("en");
+    const auto [width, height] = kScreens[static_cast<std::size_t>(state.range(0))];
+    const pool::ScreenState table = busy_table();
+    std::array<qel_spec::DrawList, 2> lists;
+    for (std::size_t n = 0; n < lists.size(); ++n) {
+        qel_pieces::canvas::Painter painter;
+        pool::draw_board(painter, frame_state(table, frame, n), width, height, false);
+        lists[n] = qel_spec::lower_canvas(painter.commands);
+    }
+    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    qel_toolkit_gtk::LayerCache layers;
+    // The frames before those timed: what stays from one frame to the next is kept by now.
+    for (const qel_spec::DrawList& list : lists) {
+        qel::CairoContext cr(cairo_create(surface.get()));
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
+    }
+    std::size_t n = 0;
+    for (auto _ : state) {
+        if (frame == Frame::First) layers.clear();
+        const qel_spec::DrawList& list = lists[n++ % lists.size()];
+        qel::CairoContext cr(cairo_create(surface.get()));
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
+        cairo_surface_flush(surface.get());
+    }
+}
+
+void ReplayTheBusyTableAiming(benchmark::State& state) { replay_frames(state, Frame::Aiming); }
+void ReplayTheBusyTableRolling(benchmark::State& state) { replay_frames(state, Frame::Rolling); }
+void ReplayTheBusyTableFirstFrame(benchmark::State& state) { replay_frames(state, Frame::First); }
+BENCHMARK(ReplayTheBusyTableAiming)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReplayTheBusyTableRolling)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReplayTheBusyTableFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The home tile as the home screen's first frame draws it, at the tile's size.
 void HomeTileDrawList(benchmark::State& state) {

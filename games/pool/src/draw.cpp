@@ -316,6 +316,11 @@ void draw_table(canvas::Painter& painter, const Game& game, std::span<const Fall
 
     canvas::save(painter);
     canvas::transform(painter, s, 0, 0, s, fit.x, fit.y);
+    // The wood, the felt and the pockets stay the same from frame to frame while the balls roll
+    // (the nets swing only as a ball drops): the canvas keeps their picture. So does it the balls',
+    // which lie still while a player aims.
+    const canvas::Rect whole_table{0, 0, kTableWidth, kTableHeight};
+    canvas::begin_layer(painter, whole_table);
     canvas::fill(painter, table, kFelt);
     canvas::stroke(painter, Shape::rounded_rect(12, 8, 8, 344, 544), kRail, canvas::stroke_style(16));
     for (const Vec2 at : {Vec2{8, 140}, Vec2{352, 140}, Vec2{8, 420}, Vec2{352, 420}}) {
@@ -333,8 +338,14 @@ void draw_table(canvas::Painter& painter, const Game& game, std::span<const Fall
     canvas::save(painter);
     canvas::clip(painter, table);
     draw_pockets(painter, falling, look);
+    canvas::restore(painter);
+    canvas::end_layer(painter);
+    canvas::save(painter);
+    canvas::clip(painter, table);
     if (aim) draw_guide(painter, game, *aim);
+    canvas::begin_layer(painter, whole_table);
     draw_balls(painter, game, falling, look, numbers);
+    canvas::end_layer(painter);
     canvas::restore(painter);
     canvas::restore(painter);
 

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 #include "gamekit/canvas.hpp"
+#include "gamekit_testing/layered_frames.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_test/fresh_thread.hpp"
 
@@ -147,6 +151,45 @@ TEST(PoolDrawing, TheTileShowsTheFrontOfTheRack) {
         draw_table(table_painter, tile, {}, std::nullopt, 360, 560, {});
         EXPECT_LT(tile_painter.commands.size(), table_painter.commands.size() / 2);
         EXPECT_GT(texts(tile_painter), 2U);
+    });
+}
+
+TEST(PoolDrawing, TheTableFromTheCanvassKeptLayersIsTheTableDrawnWhole) {
+    qel_test::on_fresh_thread([] {
+        qel_localization::set_locale("en");
+        ScreenState state = make_state(Game::create(2, 3));
+        const double s = std::sqrt(0.5);
+        for (std::uint32_t n = 1; n < kBallCount; n += 2) state.game.balls[n].orientation = {0, s, 0, s};
+        state.aim = AimDrag{{state.game.balls[kCueBall].pos.x, state.game.balls[kCueBall].pos.y + 20},
+                            {state.game.balls[kCueBall].pos.x + 30, state.game.balls[kCueBall].pos.y + 120}};
+        gamekit::test::LayeredCanvas canvas(540, 420);
+        auto board = [&](canvas::Painter& painter, double width, double height) {
+            draw_board(painter, state, width, height, false);
+        };
+        double width = 540;
+        // The frame a change comes in is drawn in place, the next from the pictures painted then;
+        // each the same to the pixel as the table drawn whole.
+        auto two_frames = [&](const char* what, std::uint64_t repaints) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(canvas.frame_at(board, width, 420), 0);
+            EXPECT_EQ(canvas.frame_at(board, width, 420), 0);
+            EXPECT_EQ(canvas.repaints(), repaints);
+        };
+        two_frames("the first frames: the table's and the balls' pictures painted", 2);
+        state.aim->current.y += 15;
+        two_frames("the cue drawn back: both kept", 2);
+        state.game.balls[5].pos.x += 4;
+        two_frames("a ball rolled: the balls painted anew", 3);
+        state.game.balls[3].pocketed = true;
+        state.game.scores[0] = 1;
+        two_frames("a ball pocketed and tallied: both painted anew", 5);
+        const BallNumbers english = ball_numbers();
+        qel_localization::set_locale("hi");
+        const bool other_digits = ball_numbers() != english;
+        two_frames("another language's digits on the balls", other_digits ? 6 : 5);
+        width = 500;
+        two_frames("the window resized: both painted anew", other_digits ? 8 : 7);
+        EXPECT_GT(canvas.inked(), 100000);
     });
 }
 

@@ -13,6 +13,8 @@
 
 #include "gamekit/canvas.hpp"
 #include "gamekit/sprites.hpp"
+#include "gamekit_testing/layered_frames.hpp"
+#include "qel_toolkit_gtk/image_lookup.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization/pseudo.hpp"
 #include "qel_test/fresh_thread.hpp"
@@ -257,6 +259,42 @@ TEST(SnakesArt, BothSpritesRenderInEverySeatsTint) {
             renders.push_back(*png);
         }
     }
+}
+
+TEST(SnakesDrawing, TheArenaFromTheCanvassKeptLayerIsTheArenaDrawnWhole) {
+    qel_test::on_fresh_thread([] {
+        qel_localization::set_locale("en");
+        GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 64, 64);
+        gdk_pixbuf_fill(pixbuf, 0x6fbf4ad0);
+        const qel::ObjectRef sprite = qel::ObjectRef::adopt(pixbuf);
+        qel_toolkit_gtk::set_image_pixbuf_lookup([&](std::uint64_t) { return qel::ObjectRef::retain(sprite.get()); });
+        const SnakeImages images = [](SpritePart part, std::size_t seat, double) -> std::optional<Image> {
+            return Image(1 + seat + (part == SpritePart::Body ? 4 : 0), {});
+        };
+        Game game = tile_snapshot();
+        game.countdown = 2.5;
+        gamekit::test::LayeredCanvas canvas(300, 460);
+        double width = 300;
+        auto arena = [&](canvas::Painter& painter, double w, double h) {
+            draw_arena(painter, game, images, Sticks{}, w, h);
+        };
+        auto two_frames = [&](const char* what, std::uint64_t repaints) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(canvas.frame_at(arena, width, 460), 0);
+            EXPECT_EQ(canvas.frame_at(arena, width, 460), 0);
+            EXPECT_EQ(canvas.repaints(), repaints);
+        };
+        two_frames("the first frames: the snakes' picture painted", 1);
+        game.countdown = 1.5;
+        two_frames("the countdown running on over the kept snakes", 1);
+        game.countdown = 0;
+        game.step(0.05, Sticks{});
+        two_frames("the snakes moved on", 2);
+        width = 280;
+        two_frames("the window resized", 3);
+        EXPECT_GT(canvas.inked(), 50000);
+        qel_toolkit_gtk::set_image_pixbuf_lookup({});
+    });
 }
 
 }  // namespace

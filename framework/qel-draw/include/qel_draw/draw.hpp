@@ -263,6 +263,20 @@ struct Transform {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;  // x' = a·x + c·y + e, y' = b·x + d·y + f
     friend bool operator==(const Transform& x, const Transform& y);
 };
+// The commands up to the next `EndLayer` are a layer: a part of the picture that often stays the
+// same from one list to the next (a board's floor, a table's felt). A canvas that keeps what it drew
+// paints such a part once into a picture of its own and shows that picture again for as long as the
+// part's lowered records, the transformation it is drawn with and the canvas's pixels stay the same.
+// A layer shows only what lies inside `bounds` (user units where it begins), starts with the
+// default drawing state (no shadow, normal blending) and changes nothing for what follows it.
+// Layers do not nest: a `BeginLayer` inside a layer is ignored.
+struct BeginLayer {
+    Rect bounds;
+    friend bool operator==(const BeginLayer&, const BeginLayer&) = default;
+};
+struct EndLayer {
+    friend bool operator==(const EndLayer&, const EndLayer&) = default;
+};
 
 // A `Repeat` sits behind its own allocation so that the other commands stay small; the pointer is
 // never null and copies are deep.
@@ -302,10 +316,12 @@ struct DrawCommand {
         Save = 8,
         Restore = 9,
         Transform = 10,
+        BeginLayer = 11,
+        EndLayer = 12,
     };
-    using Payload =
-        std::variant<canvas::Fill, canvas::Stroke, canvas::DrawText, RepeatBox, canvas::DrawImage, canvas::Clip,
-                     canvas::Shadow, canvas::Blend, canvas::Save, canvas::Restore, canvas::Transform>;
+    using Payload = std::variant<canvas::Fill, canvas::Stroke, canvas::DrawText, RepeatBox, canvas::DrawImage,
+                                 canvas::Clip, canvas::Shadow, canvas::Blend, canvas::Save, canvas::Restore,
+                                 canvas::Transform, canvas::BeginLayer, canvas::EndLayer>;
 
     Tag tag = Tag::Save;
     Payload payload{canvas::Save{}};
@@ -322,6 +338,8 @@ struct DrawCommand {
     DrawCommand(canvas::Save v) : tag(Tag::Save), payload(v) {}                            // NOLINT
     DrawCommand(canvas::Restore v) : tag(Tag::Restore), payload(v) {}                      // NOLINT
     DrawCommand(canvas::Transform v) : tag(Tag::Transform), payload(v) {}                  // NOLINT
+    DrawCommand(canvas::BeginLayer v) : tag(Tag::BeginLayer), payload(v) {}                // NOLINT
+    DrawCommand(canvas::EndLayer v) : tag(Tag::EndLayer), payload(v) {}                    // NOLINT
 
     template <class T>
     const T* get_if() const {

@@ -76,6 +76,10 @@ void clip(Painter& painter, Shape shape);
 void save(Painter& painter);
 void restore(Painter& painter);
 void transform(Painter& painter, double a, double b, double c, double d, double e, double f);
+// What lies between the two is a layer (`BeginLayer`): drawn once and shown again while it stays the
+// same; only what lies inside `bounds` shows.
+void begin_layer(Painter& painter, Rect bounds);
+void end_layer(Painter& painter);
 // No colour turns shadows off for what follows. The colour stays unresolved: the backend resolves
 // it when it draws.
 void shadow(Painter& painter, std::optional<Color> color, double blur, double dx, double dy);

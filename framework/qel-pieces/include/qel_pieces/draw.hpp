@@ -36,6 +36,7 @@ using qel_draw::canvas::LineJoin;
 using qel_draw::canvas::StrokeStyle;
 using qel_draw::canvas::VerticalTextAlignment;
 
+using qel_draw::canvas::BeginLayer;
 using qel_draw::canvas::Blend;
 using qel_draw::canvas::BlendMode;
 using qel_draw::canvas::Clip;
@@ -43,6 +44,7 @@ using qel_draw::canvas::DrawCommand;
 using qel_draw::canvas::DrawCommands;
 using qel_draw::canvas::DrawImage;
 using qel_draw::canvas::DrawText;
+using qel_draw::canvas::EndLayer;
 using qel_draw::canvas::Fill;
 using qel_draw::canvas::Repeat;
 using qel_draw::canvas::RepeatBox;

@@ -53,6 +53,9 @@ enum class DrawOp : std::uint8_t {
     ImageSource = 23,
     Shadow = 24,
     Blend = 25,
+    // A layer's bounds (x, y, width, height) and its end: see `qel_draw::canvas::BeginLayer`.
+    Layer = 26,
+    LayerEnd = 27,
 };
 
 DrawList lower_canvas(const qel_draw::canvas::DrawCommands& commands);

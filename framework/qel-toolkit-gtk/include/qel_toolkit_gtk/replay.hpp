@@ -1,6 +1,7 @@
 #pragma once
 // Painting a canvas display list onto a cairo context. The same replay serves the on-screen canvas,
-// off-screen rasterising and PDF pages; it keeps nothing between calls.
+// off-screen rasterising and PDF pages; it keeps nothing between calls but what a canvas asks it
+// to keep (`LayerCache`).
 //
 // A list is records of nine doubles (op code, then a1..a8) plus a side list of strings taken in order
 // by the records that carry text, outlines, gradient stops or dashes (`qel_spec::lower_canvas`
@@ -134,6 +135,41 @@ std::optional<BoundingBox> add_point_list(cairo_t* cr, std::string_view text);
 // Replays `ops` and `strings` onto `cr`. `scale` is the device scale of the target (device pixels
 // per user unit); only shadows use it, to blur at the target's resolution.
 void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale);
+
+// What a canvas keeps of the layers of the lists it replayed (`qel_draw::canvas::BeginLayer`): the
+// picture of each, with the records, strings, transformation and pixels it was painted from. The
+// n-th layer of a list is compared with the n-th one kept, and shown from its picture only when
+// none of that differs, so a layer is never shown from what an earlier list held. A layer that
+// differs from the last list's is drawn in place, and its picture painted when the next list
+// brings it unchanged: what changes with every list costs no picture. Layers a list no longer has
+// are let go after its replay.
+class LayerCache {
+public:
+    LayerCache();
+    ~LayerCache();
+    LayerCache(const LayerCache&) = delete;
+    LayerCache& operator=(const LayerCache&) = delete;
+
+    // Lets every picture go.
+    void clear();
+    // The layers kept, and how many times a layer's picture was painted.
+    std::size_t size() const;
+    std::uint64_t repaints() const { return repaints_; }
+
+    struct Entry;
+
+private:
+    friend class LayerReplay;
+    std::vector<std::unique_ptr<Entry>> entries_;
+    std::uint64_t repaints_ = 0;
+};
+
+// The same replay, each layer shown from `layers` where it is kept unchanged and kept there when it
+// was painted; without a cache every layer is drawn as part of the list. A replay with a cache
+// also keeps the surfaces it made of the list's images for the replays after it, while they keep
+// drawing them.
+void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
+                      LayerCache* layers);
 
 // Draws one drawing record: its shadow first when `shadow` is on, then the record. `base` is the
 // matrix the context had when the replay began; shadow blur and offset are measured with it.

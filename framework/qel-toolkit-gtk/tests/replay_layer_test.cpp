@@ -1,0 +1,244 @@
+// Layers kept by a canvas between replays: a layer shown from its kept picture looks as the same
+// layer drawn in place, is painted anew whenever anything it was drawn from changed, and shows
+// nothing outside its bounds.
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "canvas_fixture.hpp"
+#include "qel_pieces/canvas.hpp"
+#include "qel_spec/lower.hpp"
+#include "qel_toolkit_gtk/image_lookup.hpp"
+
+namespace qel_toolkit_gtk {
+namespace {
+
+namespace canvas = qel_pieces::canvas;
+using testing::Canvas;
+using testing::Pixel;
+
+canvas::CanvasTextStyle text_style(canvas::Rgba colour, double size) {
+    canvas::CanvasTextStyle style;
+    style.color = canvas::Color::literal(colour);
+    style.size = size;
+    return style;
+}
+
+// A part with what costs most to draw: a gradient, a translucent stroke, a text and a clipped path.
+void draw_scene(canvas::Painter& painter, const std::string& label, canvas::Rgba felt, double shift) {
+    canvas::save(painter);
+    canvas::transform(painter, 1, 0, 0, 1, shift, 0);
+    canvas::begin_layer(painter, {0, 0, 120, 90});
+    canvas::fill(painter, canvas::Shape::rounded_rect(9, 4, 4, 112, 82), felt);
+    canvas::fill(painter, canvas::Shape::ellipse(20, 14, 40, 40),
+                 canvas::RadialGradient{.stops = {{0, canvas::Color::literal(canvas::Rgba{1, 1, 1, 0.8})},
+                                                  {1, canvas::Color::literal(canvas::Rgba{0, 0, 0, 0.4})}},
+                                        .center_x = 0.3,
+                                        .center_y = 0.3,
+                                        .radius = 0.7});
+    canvas::stroke(painter, canvas::Shape::line(10, 80, 110, 20), canvas::Rgba{1, 0.8, 0.2, 0.5},
+                   canvas::stroke_style(5, canvas::LineCap::Round));
+    canvas::save(painter);
+    canvas::clip(painter, canvas::Shape::ellipse(60, 30, 50, 50));
+    canvas::fill(painter, canvas::Shape::path(canvas::Path{}.move_to(60, 30).line_to(110, 40).line_to(70, 85).close()),
+                 canvas::Rgba{0.1, 0.2, 0.9, 0.7});
+    canvas::restore(painter);
+    canvas::draw_text(painter, label, text_style(canvas::Rgba{1, 1, 1, 1}, 14), 64, 58);
+    canvas::end_layer(painter);
+    canvas::restore(painter);
+    // What follows the layer, with a string of its own: the layer's strings are not taken from it.
+    canvas::draw_text(painter, "after", text_style(canvas::Rgba{1, 0, 0, 1}, 12), 4, 100);
+}
+
+DrawList scene(const std::string& label = "12", canvas::Rgba felt = canvas::rgb(26, 120, 108), double shift = 0) {
+    canvas::Painter painter;
+    draw_scene(painter, label, felt, shift);
+    return qel_spec::lower_canvas(painter.commands);
+}
+
+// The same list with the layer's opening and closing records left out.
+DrawList without_layer_marks(const DrawList& list) {
+    DrawList plain;
+    plain.strings = list.strings;
+    for (std::size_t i = 0; i < list.record_count(); ++i) {
+        const double code = list.ops[i * DrawList::kRecordWords];
+        if (code == 26 || code == 27) continue;
+        plain.ops.insert(plain.ops.end(), list.ops.begin() + static_cast<std::ptrdiff_t>(i * DrawList::kRecordWords),
+                         list.ops.begin() + static_cast<std::ptrdiff_t>((i + 1) * DrawList::kRecordWords));
+    }
+    return plain;
+}
+
+// The largest difference of one channel between two canvases of one size.
+int largest_difference(const Canvas& a, const Canvas& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const Pixel p = a.at(x, y), q = b.at(x, y);
+            largest = std::max({largest, std::abs(p.a - q.a), std::abs(p.r - q.r), std::abs(p.g - q.g),
+                                std::abs(p.b - q.b)});
+        }
+    }
+    return largest;
+}
+
+void replay_cached(Canvas& canvas, const DrawList& list, LayerCache& layers) {
+    cairo_save(canvas.cr());
+    cairo_set_operator(canvas.cr(), CAIRO_OPERATOR_CLEAR);
+    cairo_paint(canvas.cr());
+    cairo_restore(canvas.cr());
+    replay_draw_list(canvas.cr(), list.ops, list.strings, 1, &layers);
+    cairo_surface_flush(canvas.surface());
+}
+
+TEST(ReplayLayers, AKeptLayerShowsAsTheLayerDrawnInPlaceAndAsTheListWithoutLayers) {
+    const DrawList list = scene();
+    Canvas plain(130, 110), in_place(130, 110), first(130, 110), second(130, 110), again(130, 110);
+    plain.replay(without_layer_marks(list));
+    in_place.replay(list);
+    LayerCache layers;
+    // The first list draws the layer in place; the second, which brings it unchanged, paints its
+    // picture; the third shows that picture as it is.
+    replay_cached(first, list, layers);
+    EXPECT_EQ(layers.repaints(), 0u);
+    replay_cached(second, list, layers);
+    replay_cached(again, list, layers);
+    EXPECT_EQ(layers.repaints(), 1u);
+    EXPECT_EQ(layers.size(), 1u);
+    EXPECT_GT(in_place.inked(), 5000);
+    // The same to the pixel whether drawn in place or shown from the picture; beside the list
+    // without layers, composited once rather than mark by mark, within a step of rounding.
+    EXPECT_EQ(largest_difference(in_place, first), 0);
+    EXPECT_EQ(largest_difference(in_place, second), 0);
+    EXPECT_EQ(largest_difference(second, again), 0);
+    EXPECT_LE(largest_difference(plain, in_place), 1);
+    // The text after the layer is its own red word, not a string of the layer's.
+    EXPECT_GT(again.inked(0, 92, 40, 110), 20);
+    EXPECT_EQ(again.at(12, 104).g, plain.at(12, 104).g);
+}
+
+TEST(ReplayLayers, ALayerIsPaintedAnewWhenAnythingItIsDrawnFromChanges) {
+    struct Case {
+        const char* what;
+        DrawList next;
+        int width, height;
+        bool repaints;
+    };
+    const std::vector<Case> cases = {
+        {"the same list", scene(), 130, 110, false},
+        {"a colour inside it (a theme's)", scene("12", canvas::rgb(200, 40, 40)), 130, 110, true},
+        {"a text inside it (a language's digits)", scene("١٢"), 130, 110, true},
+        {"the transformation it is drawn with", scene("12", canvas::rgb(26, 120, 108), 3), 130, 110, true},
+        {"the canvas cutting it", scene(), 90, 110, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LayerCache layers;
+        Canvas before(130, 110);
+        replay_cached(before, scene(), layers);
+        replay_cached(before, scene(), layers);
+        ASSERT_EQ(layers.repaints(), 1u);
+        // Never a stale picture: what shows is what the new list draws, in place while it is new
+        // and from a picture painted anew once it stays.
+        Canvas after(c.width, c.height), steady(c.width, c.height), whole(c.width, c.height);
+        replay_cached(after, c.next, layers);
+        replay_cached(steady, c.next, layers);
+        whole.replay(c.next);
+        EXPECT_EQ(layers.repaints(), c.repaints ? 2u : 1u);
+        EXPECT_EQ(largest_difference(after, whole), 0);
+        EXPECT_EQ(largest_difference(steady, whole), 0);
+    }
+}
+
+TEST(ReplayLayers, WhatChangesOutsideALayerLeavesItsPictureAndALayerGoneIsLetGo) {
+    LayerCache layers;
+    Canvas target(130, 110);
+    DrawList list = scene();
+    replay_cached(target, list, layers);
+    replay_cached(target, list, layers);
+    list.strings.back() = "later";
+    replay_cached(target, list, layers);
+    EXPECT_EQ(layers.repaints(), 1u);
+    replay_cached(target, without_layer_marks(list), layers);
+    EXPECT_EQ(layers.size(), 0u);
+}
+
+TEST(ReplayLayers, ALayerShowsNothingOutsideItsBoundsNestsNothingAndEndsWithAnUnclosedList) {
+    canvas::Painter painter;
+    canvas::begin_layer(painter, {10, 10, 20, 20});
+    canvas::fill(painter, canvas::Shape::rect(0, 0, 60, 60), canvas::rgb(255, 0, 0));
+    canvas::begin_layer(painter, {0, 0, 60, 60});
+    canvas::fill(painter, canvas::Shape::rect(40, 40, 10, 10), canvas::rgb(0, 0, 255));
+    const DrawList list = qel_spec::lower_canvas(painter.commands);
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "kept" : "in place");
+        LayerCache layers;
+        Canvas target(60, 60);
+        if (cached) {
+            replay_cached(target, list, layers);
+            replay_cached(target, list, layers);
+            EXPECT_EQ(layers.repaints(), 1u);
+        } else {
+            target.replay(list);
+        }
+        EXPECT_EQ(target.inked(), 400);
+        EXPECT_EQ(target.at(15, 15), testing::kOpaqueRed);
+        EXPECT_EQ(target.at(45, 45), testing::kClear);
+    }
+}
+
+TEST(ReplayLayers, ALayerAtTwiceTheScaleIsKeptAtTheTargetsPixels) {
+    const DrawList list = scene();
+    qel::CairoSurface kept(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 260, 220));
+    qel::CairoSurface drawn(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 260, 220));
+    for (cairo_surface_t* surface : {kept.get(), drawn.get()}) cairo_surface_set_device_scale(surface, 2, 2);
+    LayerCache layers;
+    for (int round = 0; round < 3; ++round) {
+        qel::CairoContext cr(cairo_create(kept.get()));
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr.get());
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+        replay_draw_list(cr.get(), list.ops, list.strings, 2, &layers);
+    }
+    {
+        qel::CairoContext cr(cairo_create(drawn.get()));
+        replay_draw_list(cr.get(), list.ops, list.strings, 2);
+    }
+    EXPECT_EQ(layers.repaints(), 1u);
+    cairo_surface_flush(kept.get());
+    cairo_surface_flush(drawn.get());
+    const int stride = cairo_image_surface_get_stride(kept.get());
+    const unsigned char* a = cairo_image_surface_get_data(kept.get());
+    const unsigned char* b = cairo_image_surface_get_data(drawn.get());
+    int largest = 0;
+    for (int i = 0; i < stride * 220; ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
+    EXPECT_EQ(largest, 0);
+}
+
+
+TEST(ReplayLayers, ACanvassImagesAreKeptForItsNextFramesAndAnOffscreenReplaysLetGo) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 32, 32);
+    gdk_pixbuf_fill(pixbuf, 0x3366ccff);
+    const qel::ObjectRef sprite = qel::ObjectRef::adopt(pixbuf);
+    const ImagePixbufLookup previous =
+        set_image_pixbuf_lookup([&](std::uint64_t) { return qel::ObjectRef::retain(sprite.get()); });
+    const DrawList list = testing::ListBuilder().op(22, {4, 4, 16, 16, 9, 1});
+    auto references = [&] { return G_OBJECT(pixbuf)->ref_count; };
+    Canvas offscreen(40, 40);
+    offscreen.replay(list);
+    EXPECT_EQ(offscreen.at(10, 10), (Pixel{255, 0x33, 0x66, 0xcc}));
+    EXPECT_EQ(references(), 1u);
+    LayerCache layers;
+    Canvas shown(40, 40);
+    replay_cached(shown, list, layers);
+    EXPECT_EQ(shown.at(10, 10), (Pixel{255, 0x33, 0x66, 0xcc}));
+    EXPECT_EQ(references(), 2u);
+    set_image_pixbuf_lookup(previous);
+}
+
+}  // namespace
+}  // namespace qel_toolkit_gtk

@@ -1,0 +1,94 @@
+#pragma once
+// A game's frames replayed as its canvas replays them, keeping layers between frames, beside the
+// same frames drawn whole: what the kept pictures show must be what the list draws.
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "qel/cairo_handles.hpp"
+#include "qel_pieces/canvas.hpp"
+#include "qel_spec/lower.hpp"
+#include "qel_toolkit_gtk/replay.hpp"
+
+namespace gamekit::test {
+
+// One canvas of `width` × `height` pixels that keeps its layers from frame to frame.
+class LayeredCanvas {
+public:
+    LayeredCanvas(int width, int height)
+        : kept_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+          whole_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+          width_(width),
+          height_(height) {}
+
+    // Draws a frame with `draw` (painter, width, height) on the canvas that keeps its layers and,
+    // whole, on one that keeps nothing; returns the largest difference of one colour channel
+    // between the two pictures (0: the same to the pixel).
+    int frame(const std::function<void(qel_pieces::canvas::Painter&, double, double)>& draw) {
+        return frame_at(draw, width_, height_);
+    }
+    // The same for a canvas laid out at `width` × `height` on the same pixels (a window resized).
+    int frame_at(const std::function<void(qel_pieces::canvas::Painter&, double, double)>& draw, double width,
+                 double height) {
+        qel_pieces::canvas::Painter painter;
+        draw(painter, width, height);
+        const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
+        replay(kept_.get(), list, &layers_);
+        replay(whole_.get(), list, nullptr);
+        return difference();
+    }
+
+    // Layer pictures painted so far.
+    std::uint64_t repaints() const { return layers_.repaints(); }
+    // Pixels of the last frame with any ink.
+    int inked() const {
+        int count = 0;
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) count += (word(whole_.get(), x, y) >> 24) > 0 ? 1 : 0;
+        }
+        return count;
+    }
+
+private:
+    static void replay(cairo_surface_t* surface, const qel_spec::DrawList& list, qel_toolkit_gtk::LayerCache* layers) {
+        qel::CairoContext cr(cairo_create(surface));
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr.get());
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, layers);
+        cairo_surface_flush(surface);
+    }
+
+    static std::uint32_t word(cairo_surface_t* surface, int x, int y) {
+        const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+        std::uint32_t value = 0;
+        std::memcpy(&value, row + 4 * x, sizeof value);
+        return value;
+    }
+
+    int difference() const {
+        int largest = 0;
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                const std::uint32_t a = word(kept_.get(), x, y), b = word(whole_.get(), x, y);
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const int p = static_cast<int>((a >> shift) & 0xFF), q = static_cast<int>((b >> shift) & 0xFF);
+                    largest = std::max(largest, std::abs(p - q));
+                }
+            }
+        }
+        return largest;
+    }
+
+    qel::CairoSurface kept_;
+    qel::CairoSurface whole_;
+    qel_toolkit_gtk::LayerCache layers_;
+    int width_, height_;
+};
+
+}  // namespace gamekit::test
