@@ -2,6 +2,11 @@
 // What a player waits for at each frame of a game's screen: the draw list the game's pure drawing
 // builds, lowered and replayed by cairo onto a surface of the window's size. A game's benchmark
 // hands `time_frame` the drawing of its heaviest scene and registers it at `frame_sizes`.
+//
+// The canvas keeps the layers a drawing marks from one frame to the next, so a frame of play costs
+// what changed in it; each size is timed twice: "kept" is that steady frame, its unchanged layers
+// shown from their pictures, and "painted" the frame whose layers must all be drawn (the screen's
+// first frame, a resize, a theme or language change).
 
 #include "qel/cairo_handles.hpp"
 #include "qel_pieces/canvas.hpp"
@@ -20,14 +25,21 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace gamekit::bench {
 
-// A full-HD desktop's window, then the default window: the arguments are width and height.
+// A full-HD desktop's window, then the default window: the arguments are width, height and whether
+// the canvas's kept layers are shown (1, "kept") or every layer is painted (0).
 inline void frame_sizes(benchmark::internal::Benchmark* bench) {
-    bench->Args({1920, 1080})->Args({1280, 800})->ArgNames({"width", "height"})->Unit(benchmark::kMillisecond);
+    bench->Args({1920, 1080, 1})
+        ->Args({1920, 1080, 0})
+        ->Args({1280, 800, 1})
+        ->Args({1280, 800, 0})
+        ->ArgNames({"width", "height", "kept"})
+        ->Unit(benchmark::kMillisecond);
 }
 
 // Sprites stand in as half-transparent rasters of the size the list shows them at, as the program
@@ -107,26 +119,47 @@ private:
 
 // Times one frame at the benchmark's width and height: `draw(painter, width, height)` builds the
 // list, which is lowered and replayed onto an image surface of that size, its sprites standing in
-// as above.
+// as above. A drawing that also takes the frame's number (`draw(painter, width, height, n)`) is
+// handed 0, 1, 0, 1 ... so that what moves differs between two frames in a row, as in play; what it
+// draws the same in both is what the canvas may keep. Kept layers live across the timed frames,
+// as on screen, unless the benchmark's third argument is 0.
 template <class Draw>
 void time_frame(benchmark::State& state, Draw&& draw) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    qel_pieces::canvas::Painter first;
-    draw(first, static_cast<double>(width), static_cast<double>(height));
-    const SpriteStandIns sprites(qel_spec::lower_canvas(first.commands));
-    std::size_t records = 0;
-    for (auto _ : state) {
+    const bool kept = state.range(2) != 0;
+    auto build = [&](std::size_t n) {
         qel_pieces::canvas::Painter painter;
-        draw(painter, static_cast<double>(width), static_cast<double>(height));
+        if constexpr (std::is_invocable_v<Draw&, qel_pieces::canvas::Painter&, double, double, std::size_t>) {
+            draw(painter, static_cast<double>(width), static_cast<double>(height), n % 2);
+        } else {
+            (void)n;
+            draw(painter, static_cast<double>(width), static_cast<double>(height));
+        }
+        return painter;
+    };
+    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    const SpriteStandIns sprites(qel_spec::lower_canvas(build(0).commands));
+    qel_toolkit_gtk::LayerCache layers;
+    // The frames before those timed: what stays from one frame to the next is kept by now.
+    for (std::size_t n = 0; n < 4; ++n) {
+        const qel_spec::DrawList list = qel_spec::lower_canvas(build(n).commands);
+        qel::CairoContext cr(cairo_create(surface.get()));
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
+    }
+    std::size_t records = 0;
+    std::size_t n = 0;
+    for (auto _ : state) {
+        if (!kept) layers.clear();
+        const qel_pieces::canvas::Painter painter = build(n++);
         const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
         qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
         cairo_surface_flush(surface.get());
         records = list.record_count();
     }
     state.counters["records"] = static_cast<double>(records);
+    state.counters["layers"] = static_cast<double>(layers.size());
 }
 
 }  // namespace gamekit::bench
