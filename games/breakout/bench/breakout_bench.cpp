@@ -103,12 +103,21 @@ void BM_MovingFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MovingFrame)->Apply(gamekit::bench::frame_sizes);
 
+// Every other frame a brick of the wall's middle row is gone, as when the ball breaks it: that
+// row's picture is painted anew, the others' kept.
 void BM_BrickBreakingFrame(benchmark::State& state) {
     const breakout::Game game = frame_game(state);
+    breakout::Game broken = game;
+    for (std::size_t i = 4 * breakout::kColumns; i < 5 * breakout::kColumns; ++i) {
+        if (broken.bricks[i].hp == 0) continue;
+        broken.bricks[i].hp = 0;
+        break;
+    }
     const breakout::LaunchHints hints{"TAP TO LAUNCH", "DRAG TO MOVE PADDLE"};
-    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double, double) {
-        breakout::paint_bricks(game, painter);
-        breakout::paint_moving(game, painter, hints);
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double, double, std::size_t n) {
+        const breakout::Game& shown = n == 0 ? game : broken;
+        breakout::paint_bricks(shown, painter);
+        breakout::paint_moving(shown, painter, hints);
     });
 }
 BENCHMARK(BM_BrickBreakingFrame)->Apply(gamekit::bench::frame_sizes);
