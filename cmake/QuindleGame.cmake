@@ -71,7 +71,7 @@ function(quindle_game id)
   set_property(GLOBAL APPEND PROPERTY QUINDLE_PROGRAM_TESTS ${program_tests})
   if(QEL_BENCH)
     foreach(bench IN LISTS ARG_BENCH)
-      qel_benchmark(${bench} ${id} ${ARG_BENCH_DEPS} SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/bench/${bench}.cpp"
+      qel_benchmark(${bench} ${id} gamekit-bench ${ARG_BENCH_DEPS} SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/bench/${bench}.cpp"
                     ENVIRONMENT ${ARG_BENCH_ENVIRONMENT})
     endforeach()
   endif()

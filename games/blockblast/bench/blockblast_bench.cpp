@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gamekit/bench/frame.hpp"
 #include "blockblast/draw.hpp"
 #include "blockblast/model.hpp"
 #include "blockblast/view.hpp"
@@ -107,7 +108,7 @@ void BM_PerfectClearFrame(benchmark::State& state) {
     }
     game.tray = {Piece{0, 5}, Piece{10, 1}, Piece{25, 2}};
     BoardView view = BoardView::at_rest(game, 99);
-    view.layout = Layout::of(1280, 800);
+    view.layout = Layout::of(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)));
     view.appear_clocks = {kAppearTime, kAppearTime, kAppearTime};
     view.hold = Hold::Keyboard;
     view.key_row = 3;
@@ -119,16 +120,12 @@ void BM_PerfectClearFrame(benchmark::State& state) {
         return;
     }
     tick(view, 0.12);  // the first shards are flying, the flashes ringing
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        painter.commands.reserve(4096);
-        paint_board(painter, view);
-        benchmark::DoNotOptimize(painter.commands.data());
-    }
+    gamekit::bench::time_frame(
+        state, [&](qel_pieces::canvas::Painter& painter, double, double) { paint_board(painter, view); });
     state.counters["shards"] = static_cast<double>(view.shards.size());
     state.counters["confetti"] = static_cast<double>(view.particles.size());
 }
-BENCHMARK(BM_PerfectClearFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PerfectClearFrame)->Apply(gamekit::bench::frame_sizes);
 
 }  // namespace
 

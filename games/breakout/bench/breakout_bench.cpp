@@ -7,15 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gamekit/bench/frame.hpp"
 #include "breakout/draw.hpp"
 #include "breakout/model.hpp"
 
 namespace {
 
-// A full level-4 wall on a 1280 × 800 field, nine balls under the wall moving up on fire.
-breakout::Game busy_game() {
+// A full level-4 wall on a 1280 × 800 field (or another), nine balls under the wall moving up on fire.
+breakout::Game busy_game(double width = 1280, double height = 800) {
     breakout::Game game = breakout::Game::create(0x9e3779b97f4a7c15ULL);
-    game.resize(1280, 800);
+    game.resize(width, height);
     game.start_level(4);
     game.launched = true;
     game.fire_timer = 8;
@@ -43,8 +44,8 @@ void BM_StepNineBallsOnFire(benchmark::State& state) {
 BENCHMARK(BM_StepNineBallsOnFire)->Unit(benchmark::kMicrosecond);
 
 // A frame in mid-play: the balls have broken into the wall, sparks, popups and capsules fly.
-breakout::Game mid_play() {
-    breakout::Game game = busy_game();
+breakout::Game mid_play(double width = 1280, double height = 800) {
+    breakout::Game game = busy_game(width, height);
     for (int i = 0; i < 45; ++i) game.step(1.0 / 60);
     game.wide_timer = 9;
     game.slow_timer = 4;
@@ -86,6 +87,40 @@ void BM_AllLayers(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AllLayers)->Unit(benchmark::kMicrosecond);
+
+// What the player waits for at each frame: the moving layer drawn and replayed, the wall's and the
+// backdrop's canvases kept as they were; and the frame a brick breaks, which redraws the wall too.
+breakout::Game frame_game(const benchmark::State& state) {
+    return mid_play(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)));
+}
+
+void BM_MovingFrame(benchmark::State& state) {
+    const breakout::Game game = frame_game(state);
+    const breakout::LaunchHints hints{"TAP TO LAUNCH", "DRAG TO MOVE PADDLE"};
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double, double) {
+        breakout::paint_moving(game, painter, hints);
+    });
+}
+BENCHMARK(BM_MovingFrame)->Apply(gamekit::bench::frame_sizes);
+
+// Every other frame a brick of the wall's middle row is gone, as when the ball breaks it: that
+// row's picture is painted anew, the others' kept.
+void BM_BrickBreakingFrame(benchmark::State& state) {
+    const breakout::Game game = frame_game(state);
+    breakout::Game broken = game;
+    for (std::size_t i = 4 * breakout::kColumns; i < 5 * breakout::kColumns; ++i) {
+        if (broken.bricks[i].hp == 0) continue;
+        broken.bricks[i].hp = 0;
+        break;
+    }
+    const breakout::LaunchHints hints{"TAP TO LAUNCH", "DRAG TO MOVE PADDLE"};
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double, double, std::size_t n) {
+        const breakout::Game& shown = n == 0 ? game : broken;
+        breakout::paint_bricks(shown, painter);
+        breakout::paint_moving(shown, painter, hints);
+    });
+}
+BENCHMARK(BM_BrickBreakingFrame)->Apply(gamekit::bench::frame_sizes);
 
 }  // namespace
 

@@ -217,8 +217,18 @@ void paint_background(canvas::Painter& painter, double width, double height) {
 
 void paint_bricks(const Game& game, canvas::Painter& painter) {
     paint_zone(game, painter);
-    for (std::size_t i = 0; i < kBrickCount; ++i) {
-        if (game.bricks[i].hp != 0) paint_brick(game, painter, i);
+    // Each row of bricks is a layer the canvas keeps: a brick broken or cracked repaints its own row.
+    for (std::size_t row = 0; row < kRows; ++row) {
+        const auto [x0, y0, w0, h0] = game.brick_box(row * kColumns);
+        const auto [x1, y1, w1, h1] = game.brick_box(row * kColumns + kColumns - 1);
+        const double left = std::min(x0, x1) - 2, right = std::max(x0 + w0, x1 + w1) + 2;
+        const double top = std::min(y0, y1) - 2,
+                     bottom = std::max(y0 + std::max(h0, 16.0), y1 + std::max(h1, 16.0)) + 2;
+        canvas::begin_layer(painter, canvas::Rect{left, top, right - left, bottom - top});
+        for (std::size_t i = row * kColumns; i < (row + 1) * kColumns; ++i) {
+            if (game.bricks[i].hp != 0) paint_brick(game, painter, i);
+        }
+        canvas::end_layer(painter);
     }
 }
 

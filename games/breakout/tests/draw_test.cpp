@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "gamekit_testing/layered_frames.hpp"
+#include "qel_test/fresh_thread.hpp"
+
 namespace breakout {
 namespace {
 
@@ -43,6 +46,14 @@ Game lone_brick(std::size_t index, Brick brick) {
     return game;
 }
 
+// The wall's commands without the marks of its rows' layers (checked on their own).
+void paint_wall(const Game& game, canvas::Painter& painter) {
+    paint_bricks(game, painter);
+    std::erase_if(painter.commands, [](const canvas::DrawCommand& command) {
+        return command.get_if<canvas::BeginLayer>() != nullptr || command.get_if<canvas::EndLayer>() != nullptr;
+    });
+}
+
 TEST(BreakoutDraw, BackgroundIsAGradientAndAGlow) {
     canvas::Painter painter;
     paint_background(painter, 800, 600);
@@ -56,7 +67,7 @@ TEST(BreakoutDraw, BackgroundIsAGradientAndAGlow) {
 TEST(BreakoutDraw, TheControlZoneNeedsRoom) {
     Game game = lone_brick(0, {kNoPower, 0, 1});
     canvas::Painter zone;
-    paint_bricks(game, zone);
+    paint_wall(game, zone);
     EXPECT_EQ(zone.commands.size(), 3u);
     EXPECT_EQ(*rect_of(zone.commands[0]), (canvas::Rect{1, 343, 398, 356}));
 
@@ -65,7 +76,7 @@ TEST(BreakoutDraw, TheControlZoneNeedsRoom) {
         for (Brick& brick : narrow.bricks) brick.power = kNoPower;
         narrow.resize(w, 700);
         canvas::Painter painter;
-        paint_bricks(narrow, painter);
+        paint_wall(narrow, painter);
         EXPECT_EQ(painter.commands.size(), 80u * 3) << "only the bricks, no panel, at width " << w;
     }
 }
@@ -80,7 +91,7 @@ TEST(BreakoutDraw, BricksDarkenByTheHitsTheyCanStillTake) {
         Game game = lone_brick(0, {kNoPower, c.hp, c.max_hp});
         game.resize(4, 700);  // no zone panel
         canvas::Painter painter;
-        paint_bricks(game, painter);
+        paint_wall(game, painter);
         ASSERT_EQ(painter.commands.size(), c.commands) << int(c.hp) << "/" << int(c.max_hp);
         Rgba body = colour_of(painter.commands[0]);
         EXPECT_NEAR(body.red, 0.9 - c.shade, 1e-12);
@@ -94,13 +105,13 @@ TEST(BreakoutDraw, CarriersShowTheirBandOutlineAndIcon) {
         Game game = lone_brick(12, {kind, 1, 1});
         game.resize(4, 700);
         canvas::Painter painter;
-        paint_bricks(game, painter);
+        paint_wall(game, painter);
         EXPECT_EQ(painter.commands.size(), 3 + 2 + icon_commands[kind]) << int(kind);
     }
     Game none = lone_brick(12, {kNoPower, 1, 1});
     none.resize(4, 700);
     canvas::Painter painter;
-    paint_bricks(none, painter);
+    paint_wall(none, painter);
     EXPECT_EQ(painter.commands.size(), 3u);
 }
 
@@ -191,6 +202,28 @@ TEST(BreakoutDraw, TheHomeTileIsTheSameEveryTime) {
     canvas::Painter tiny;
     tile_scene(tiny, 3, 100);
     EXPECT_TRUE(tiny.commands.empty());
+}
+
+TEST(BreakoutDraw, TheWallFromTheCanvassKeptLayersIsTheWallDrawnWhole) {
+    qel_test::on_fresh_thread([] {
+        Game game = Game::create(1);
+        game.resize(400, 700);
+        gamekit::test::LayeredCanvas canvas(400, 700);
+        auto wall = [&](canvas::Painter& painter, double, double) { paint_bricks(game, painter); };
+        auto two_frames = [&](const char* what, std::uint64_t repaints) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(canvas.frame(wall), 0);
+            EXPECT_EQ(canvas.frame(wall), 0);
+            EXPECT_EQ(canvas.repaints(), repaints);
+        };
+        two_frames("the first frames: every row painted", kRows);
+        game.bricks[3 * kColumns + 4].hp = 0;
+        two_frames("a brick broken: its row painted anew", kRows + 1);
+        game.bricks[6 * kColumns].max_hp = 3;
+        game.bricks[6 * kColumns].hp = 2;
+        two_frames("a brick cracked: its row painted anew", kRows + 2);
+        EXPECT_GT(canvas.inked(), 20000);
+    });
 }
 
 }  // namespace

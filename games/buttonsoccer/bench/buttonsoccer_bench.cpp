@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "gamekit/bench/frame.hpp"
 #include "buttonsoccer/draw.hpp"
 #include "buttonsoccer/model.hpp"
 
@@ -66,13 +67,11 @@ void BM_DrawBoardWithBanner(benchmark::State& state) {
     game.scores[0] = 2;
     game.selected = 3;
     game.drag = gamekit::Vec2{2, -9};
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        buttonsoccer::draw_board(painter, game, {}, 1280, 800);
-        benchmark::DoNotOptimize(painter.commands.size());
-    }
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        buttonsoccer::draw_board(painter, game, {}, width, height);
+    });
 }
-BENCHMARK(BM_DrawBoardWithBanner)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawBoardWithBanner)->Apply(gamekit::bench::frame_sizes);
 
 }  // namespace
 

@@ -159,6 +159,9 @@ Vec2 drawn_position(const Game& game, std::size_t body) {
 
 void draw_board(canvas::Painter& painter, const Game& game, Images images, double width, double height) {
     const Mapping m{board_scale(width, height), width / 2, height / 2};
+    // The pitch and its goals change only with the turn while the discs and the ball move over them:
+    // the canvas keeps their picture.
+    canvas::begin_layer(painter, canvas::Rect{0, 0, width, height});
     canvas::fill(painter, canvas::Shape::rect(0, 0, width, height), TURN_BACKGROUNDS[game.turn]);
 
     canvas::fill(painter, m.rect(-kSideWall - kBorder, kEndLine + kBorder, kSideWall + kBorder, -kEndLine - kBorder),
@@ -173,6 +176,7 @@ void draw_board(canvas::Painter& painter, const Game& game, Images images, doubl
                    canvas::stroke_style(0.5 * m.s));
     draw_goal(painter, game, m, -1, width, height);
     draw_goal(painter, game, m, +1, width, height);
+    canvas::end_layer(painter);
 
     draw_arrow(painter, game, m);
     for (const TrailPoint& point : game.trail) {

@@ -14,6 +14,7 @@
 #include "buttonsoccer/texts.hpp"
 #include "fixture.hpp"
 #include "gamekit/canvas.hpp"
+#include "gamekit_testing/layered_frames.hpp"
 #include "qel_localization/catalog_check.hpp"
 #include "qel_localization/pseudo.hpp"
 #include "qel_test/fresh_thread.hpp"
@@ -76,7 +77,9 @@ TEST(SoccerBoardColours, TheTeamToShootWearsThePlayerOnTurn) {
         Game game = testing::ready(c.players);
         game.turn = c.turn;
         canvas::DrawCommands commands = drawn(game);
-        const auto* first = commands.front().get_if<canvas::Fill>();
+        ASSERT_GE(commands.size(), 2u);
+        EXPECT_TRUE(commands.front().get_if<canvas::BeginLayer>()) << c.name << ": the pitch is a layer";
+        const auto* first = commands[1].get_if<canvas::Fill>();
         ASSERT_TRUE(first) << c.name;
         EXPECT_EQ(first->paint, canvas::Paint(c.background)) << c.name;
         EXPECT_EQ(fills_in(commands, c.background), 3u) << c.name << ": the canvas and both goal boxes";
@@ -144,4 +147,28 @@ TEST(SoccerCatalog, EveryLocaleHasEveryTextAndParses) {
 }
 
 }  // namespace
+TEST(SoccerBoardDrawing, ThePitchFromTheCanvassKeptLayerIsThePitchDrawnWhole) {
+    qel_test::on_fresh_thread([] {
+        qel_localization::set_locale("en");
+        Game game = testing::ready(2);
+        gamekit::test::LayeredCanvas canvas(240, 360);
+        auto pitch = [&](canvas::Painter& painter, double width, double height) {
+            draw_board(painter, game, {}, width, height);
+        };
+        auto two_frames = [&](const char* what, std::uint64_t repaints) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(canvas.frame(pitch), 0);
+            EXPECT_EQ(canvas.frame(pitch), 0);
+            EXPECT_EQ(canvas.repaints(), repaints);
+        };
+        two_frames("the first frames: the pitch painted", 1);
+        game.bodies[0].p.x += 1.5;
+        game.bodies.back().p.y -= 2;
+        two_frames("a disc and the ball moved over it: kept", 1);
+        game.turn = 1;
+        two_frames("the turn passed, the pitch's colour changed: painted anew", 2);
+        EXPECT_GT(canvas.inked(), 50000);
+    });
+}
+
 }  // namespace buttonsoccer

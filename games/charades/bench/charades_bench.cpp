@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "gamekit/bench/frame.hpp"
 #include "charades/deal.hpp"
 #include "charades/decks.hpp"
 #include "charades/draw.hpp"
@@ -32,11 +33,9 @@ void draw_canvas(benchmark::State& state, bool banner) {
     qel_localization::set_locale("en");
     charades::Play play = playing_play(banner);
     charades::Measure measure = charades::canvas_measure();
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        charades::draw_play_canvas(painter, play, 1280, 800, measure);
-        benchmark::DoNotOptimize(painter.commands.data());
-    }
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        charades::draw_play_canvas(painter, play, width, height, measure);
+    });
 }
 
 void BM_PlayCanvasCard(benchmark::State& state) { draw_canvas(state, false); }
@@ -62,8 +61,8 @@ void BM_DealAnimals(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PlayCanvasCard)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlayCanvasBanner)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayCanvasCard)->Apply(gamekit::bench::frame_sizes);
+BENCHMARK(BM_PlayCanvasBanner)->Apply(gamekit::bench::frame_sizes);
 BENCHMARK(BM_LoadEnglishDecks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DealAnimals)->Unit(benchmark::kMicrosecond);
 

@@ -257,7 +257,11 @@ void draw_play_canvas(canvas::Painter& painter, const Play& play, double width, 
     glow.center_x = 0.5;
     glow.center_y = 0.5;
     glow.radius = 0.9;
+    // The glow over the whole canvas changes only with the phase, the banner and the window's size,
+    // and costs more to paint than everything over it: the canvas keeps its picture.
+    canvas::begin_layer(painter, canvas::Rect{0, 0, width, height});
     canvas::fill(painter, canvas::Shape::rect(0, 0, width, height), glow);
+    canvas::end_layer(painter);
 
     std::uint8_t q = play.tilt_active && width < height ? static_cast<std::uint8_t>(play.quadrant % 4) : 0;
     double box_w = q % 2 == 1 ? height : width;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gamekit_testing/layered_frames.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization/pseudo.hpp"
 #include "qel_test/fresh_thread.hpp"
@@ -101,11 +102,13 @@ protected:
 TEST_F(CharadesCanvas, DeckListAndResultsDrawOnlyTheBackground) {
     for (Phase phase : {Phase::Decks, Phase::Results}) {
         canvas::Painter painter = drawn(play_in(phase));
-        ASSERT_EQ(painter.commands.size(), 4u);
-        EXPECT_TRUE(painter.commands[0].get_if<canvas::Fill>());
-        EXPECT_TRUE(painter.commands[1].get_if<canvas::Save>());
-        EXPECT_TRUE(painter.commands[2].get_if<canvas::Transform>());
-        EXPECT_TRUE(painter.commands[3].get_if<canvas::Restore>());
+        ASSERT_EQ(painter.commands.size(), 6u);
+        EXPECT_TRUE(painter.commands[0].get_if<canvas::BeginLayer>());
+        EXPECT_TRUE(painter.commands[1].get_if<canvas::Fill>());
+        EXPECT_TRUE(painter.commands[2].get_if<canvas::EndLayer>());
+        EXPECT_TRUE(painter.commands[3].get_if<canvas::Save>());
+        EXPECT_TRUE(painter.commands[4].get_if<canvas::Transform>());
+        EXPECT_TRUE(painter.commands[5].get_if<canvas::Restore>());
     }
 }
 
@@ -203,13 +206,13 @@ TEST_F(CharadesCanvas, TurnsWithTheDeviceOnlyWhileTiltingInPortrait) {
     play.tilt_active = true;
     play.quadrant = 1;
     canvas::Painter portrait = drawn(play, 400, 600);
-    const auto* turn = portrait.commands[2].get_if<canvas::Transform>();
+    const auto* turn = portrait.commands[4].get_if<canvas::Transform>();
     ASSERT_TRUE(turn);
     EXPECT_EQ(turn->b, 1);
     EXPECT_EQ(turn->c, -1);
     canvas::Painter landscape = drawn(play, 600, 400);
-    EXPECT_EQ(landscape.commands[2].get_if<canvas::Transform>()->b, 0);
-    EXPECT_EQ(landscape.commands[2].get_if<canvas::Transform>()->a, 1);
+    EXPECT_EQ(landscape.commands[4].get_if<canvas::Transform>()->b, 0);
+    EXPECT_EQ(landscape.commands[4].get_if<canvas::Transform>()->a, 1);
 }
 
 TEST_F(CharadesCanvas, HomeTileFollowsTheWidthAndTheLocale) {
@@ -224,6 +227,36 @@ TEST_F(CharadesCanvas, HomeTileFollowsTheWidthAndTheLocale) {
         EXPECT_EQ(word[0].text, "Giraffe");
         EXPECT_DOUBLE_EQ(word[0].size, 0.3 * 0.4 * 200);
         EXPECT_LT(tile.commands.size(), 30u) << "a cheap tile";
+    });
+}
+
+TEST_F(CharadesCanvas, TheGlowFromTheCanvassKeptLayerIsTheGlowDrawnWhole) {
+    english([&] {
+        Play play = open_play("en", Settings{.instructions_shown = true}, {}, {});
+        (void)play.start_deck("animals", 5);
+        (void)play.start_countdown();
+        (void)play.start_play();
+        ASSERT_TRUE(play.round);
+        play.round->elapsed = 12;
+        gamekit::test::LayeredCanvas canvas(300, 200);
+        auto board = [&](canvas::Painter& painter, double width, double height) {
+            draw_play_canvas(painter, play, width, height, kHalfEm);
+        };
+        double width = 300;
+        auto two_frames = [&](const char* what, std::uint64_t repaints) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(canvas.frame_at(board, width, 200), 0);
+            EXPECT_EQ(canvas.frame_at(board, width, 200), 0);
+            EXPECT_EQ(canvas.repaints(), repaints);
+        };
+        two_frames("the first frames: the glow painted", 1);
+        play.round->elapsed = 13.5;
+        two_frames("the clock running over it: the glow kept", 1);
+        (void)play.answer(false);
+        two_frames("the banner's colour: the glow painted anew", 2);
+        width = 260;
+        two_frames("the window resized: painted anew", 3);
+        EXPECT_GT(canvas.inked(), 50000);
     });
 }
 

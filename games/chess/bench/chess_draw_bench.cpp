@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "gamekit/bench/frame.hpp"
 #include "chess/art.hpp"
 #include "chess/view.hpp"
 #include "qel_localization/localizer.hpp"
@@ -39,14 +40,12 @@ void ChessBoardFrame(benchmark::State& state) {
             image = qel_core::image::Image(id++, {192, 192, 1, qel_spec::ImageFormat::Png, true});
         }
     }
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        chess::draw_board(*view, images, chess::kSlideSeconds / 2, painter, 1280, 800);
-        benchmark::DoNotOptimize(painter.commands.data());
-    }
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        chess::draw_board(*view, images, chess::kSlideSeconds / 2, painter, width, height);
+    });
     qel_reactive::dispose_owner(owner);
 }
-BENCHMARK(ChessBoardFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChessBoardFrame)->Apply(gamekit::bench::frame_sizes);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "gamekit/bench/frame.hpp"
 #include "dotsboxes/draw.hpp"
 #include "dotsboxes/model.hpp"
 #include "qel_localization/localizer.hpp"
@@ -47,7 +48,7 @@ void BM_ComputerWorstChoice(benchmark::State& state) {
 }
 BENCHMARK(BM_ComputerWorstChoice)->Unit(benchmark::kMicrosecond);
 
-void BM_BoardDrawList(benchmark::State& state) {
+void BM_BoardFrame(benchmark::State& state) {
     qel_localization::set_locale("en");
     Game game = Game::create(4, 3);
     for (std::uint32_t edge = 0; edge < 40; edge += 3) {
@@ -55,14 +56,11 @@ void BM_BoardDrawList(benchmark::State& state) {
         game.play_edge(edge);
     }
     game.pulse = 0.1;
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        dotsboxes::draw_board(painter, game, 1280, 800);
-        benchmark::DoNotOptimize(painter.commands.data());
-    }
-    state.SetItemsProcessed(state.iterations());
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        dotsboxes::draw_board(painter, game, width, height);
+    });
 }
-BENCHMARK(BM_BoardDrawList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoardFrame)->Apply(gamekit::bench::frame_sizes);
 
 // The share of 1,000 seeded matches the computer wins against uniformly random lines.
 void BM_StrengthAgainstRandom(benchmark::State& state) {

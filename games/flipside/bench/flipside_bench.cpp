@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "gamekit/bench/frame.hpp"
 #include "flipside/computer.hpp"
 #include "flipside/draw.hpp"
 #include "flipside/rules.hpp"
@@ -88,15 +89,11 @@ void BM_FlippingFrame(benchmark::State& state) {
     view.anim_time = 0.1;
     view.last_move = move;
     view.show_hints = true;
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        painter.commands.reserve(512);
-        flipside::draw_board(painter, after, view, 1280, 800);
-        benchmark::DoNotOptimize(painter.commands.data());
-    }
-    state.SetItemsProcessed(state.iterations());
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        flipside::draw_board(painter, after, view, width, height);
+    });
 }
-BENCHMARK(BM_FlippingFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlippingFrame)->Apply(gamekit::bench::frame_sizes);
 
 std::uint64_t openings() {
     const char* text = std::getenv("FLIPSIDE_BENCH_OPENINGS");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "flipside/computer.hpp"
 
@@ -70,44 +71,66 @@ void draw_board(canvas::Painter& painter, const Board& board, const BoardView& v
     BoardGeometry g = board_geometry(width, height);
     double cell = g.cell;
     if (!(cell > kMinCell)) return;
+    // The board and the discs lying still stay the same while a move's discs turn: the canvas keeps
+    // their picture. A disc, its dot and the selection lie well inside their own square, so the
+    // turning discs drawn after every square show as they would in turn.
+    auto turning = [&](std::uint64_t i) {
+        return has(board.black | board.white, i) && has(view.flipped, i) && view.anim_time < kFlipTime;
+    };
+    canvas::begin_layer(painter, canvas::Rect{g.x0 - 5, g.y0 - 5, 8 * cell + 10, 8 * cell + 10});
     canvas::fill(painter, canvas::Shape::rounded_rect(10, g.x0 - 4, g.y0 - 4, 8 * cell + 8, 8 * cell + 8), kFrame);
     double d = 0.76 * cell;
     double e = (cell - d) / 2;
     std::uint64_t hints = view.show_hints ? board.legal_mask(board.turn) : 0;
+    auto draw_disc = [&](std::uint64_t i, double x, double y) {
+        bool flipping = has(view.flipped, i);
+        double w = d;
+        if (flipping && view.anim_time < kFlipTime) {
+            w = d * std::max(std::abs(std::cos(view.anim_time / kFlipTime * std::numbers::pi)), 0.06);
+        }
+        bool black = flipping && view.anim_time < kColourSwitchTime ? has(view.previous_black, i) : has(board.black, i);
+        canvas::fill(painter, canvas::Shape::ellipse(x + e, y + e + 0.06 * cell, d, d), kShadow);
+        canvas::Shape disc = canvas::Shape::ellipse(x + (cell - w) / 2, y + e, w, d);
+        canvas::fill(painter, disc, black ? kBlackDisc : kWhiteDisc);
+        canvas::stroke(painter, disc, black ? kBlackOutline : kWhiteOutline, line_width(1.2));
+        if (view.last_move == i) {
+            canvas::fill(painter, canvas::Shape::ellipse(x + 0.45 * cell, y + 0.45 * cell, 0.1 * cell, 0.1 * cell),
+                         kGold);
+        }
+    };
+    auto draw_selection = [&](std::uint64_t i, double x, double y) {
+        if (view.show_selection && view.selection == i) {
+            canvas::stroke(painter, canvas::Shape::rounded_rect(4, x + 2, y + 2, cell - 4, cell - 4), kGold,
+                           line_width(2.0));
+        }
+    };
+    auto square_at = [&](std::uint64_t i) {
+        return std::pair{g.x0 + static_cast<double>(i % 8) * cell, g.y0 + static_cast<double>(i / 8) * cell};
+    };
     for (std::uint64_t i = 0; i < 64; ++i) {
         std::uint64_t row = i / 8;
         std::uint64_t column = i % 8;
-        double x = g.x0 + static_cast<double>(column) * cell;
-        double y = g.y0 + static_cast<double>(row) * cell;
+        auto [x, y] = square_at(i);
         canvas::fill(painter, canvas::Shape::rect(x, y, cell, cell),
                      (row + column) % 2 == 0 ? kLightSquare : kDarkSquare);
         canvas::stroke(painter, canvas::Shape::rect(x, y, cell, cell), kSquareOutline, line_width(0.7));
+        if (turning(i)) continue;
         if (has(board.black | board.white, i)) {
-            bool flipping = has(view.flipped, i);
-            double w = d;
-            if (flipping && view.anim_time < kFlipTime) {
-                w = d * std::max(std::abs(std::cos(view.anim_time / kFlipTime * std::numbers::pi)), 0.06);
-            }
-            bool black =
-                flipping && view.anim_time < kColourSwitchTime ? has(view.previous_black, i) : has(board.black, i);
-            canvas::fill(painter, canvas::Shape::ellipse(x + e, y + e + 0.06 * cell, d, d), kShadow);
-            canvas::Shape disc = canvas::Shape::ellipse(x + (cell - w) / 2, y + e, w, d);
-            canvas::fill(painter, disc, black ? kBlackDisc : kWhiteDisc);
-            canvas::stroke(painter, disc, black ? kBlackOutline : kWhiteOutline, line_width(1.2));
-            if (view.last_move == i) {
-                canvas::fill(painter, canvas::Shape::ellipse(x + 0.45 * cell, y + 0.45 * cell, 0.1 * cell, 0.1 * cell),
-                             kGold);
-            }
+            draw_disc(i, x, y);
         } else if (has(hints, i)) {
             canvas::fill(painter,
                          canvas::Shape::ellipse(x + 0.5 * cell - 0.12 * cell, y + 0.5 * cell - 0.12 * cell, 0.24 * cell,
                                                 0.24 * cell),
                          kLegalDot);
         }
-        if (view.show_selection && view.selection == i) {
-            canvas::stroke(painter, canvas::Shape::rounded_rect(4, x + 2, y + 2, cell - 4, cell - 4), kGold,
-                           line_width(2.0));
-        }
+        draw_selection(i, x, y);
+    }
+    canvas::end_layer(painter);
+    for (std::uint64_t i = 0; i < 64; ++i) {
+        if (!turning(i)) continue;
+        auto [x, y] = square_at(i);
+        draw_disc(i, x, y);
+        draw_selection(i, x, y);
     }
 }
 

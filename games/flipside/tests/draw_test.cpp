@@ -7,6 +7,8 @@
 #include <numbers>
 #include <vector>
 
+#include "gamekit_testing/layered_frames.hpp"
+
 namespace flipside {
 namespace {
 
@@ -80,15 +82,19 @@ TEST(FlipsideDrawBoard, TheFlipSqueezesAndSwitchesColour) {
         draw_board(painter, after, view, 1000, 700);
         return painter;
     };
-    // Square 27 is the second disc drawn (19, 27, 28, 35, 36): shadow then disc for each.
+    // Square 27's disc: the ellipse of the disc's height at the top of that square's disc, centred
+    // in it (its shadow lies lower).
     auto flipping_disc = [&](const canvas::Painter& painter) {
         const canvas::Fill* found = nullptr;
-        int seen = 0;
         for (const auto& command : painter.commands) {
             const auto* fill = command.get_if<canvas::Fill>();
             if (!fill || !std::get_if<canvas::Shape::Ellipse>(&fill->shape.payload)) continue;
-            if (std::get<canvas::Shape::Ellipse>(fill->shape.payload).rect.height != d) continue;
-            if (++seen == 4) found = fill;  // shadow 19, disc 19, (last-move dot is smaller), shadow 27, disc 27
+            const canvas::Rect& rect = std::get<canvas::Shape::Ellipse>(fill->shape.payload).rect;
+            if (rect.height != d || std::abs(rect.y - (70 + 3 * 70 + (70 - d) / 2)) > 1e-9 ||
+                std::abs(rect.x + rect.width / 2 - (220 + 3.5 * 70)) > 1e-9)
+                continue;
+            EXPECT_EQ(found, nullptr) << "one disc on square 27";
+            found = fill;
         }
         return found;
     };
@@ -141,8 +147,9 @@ TEST(FlipsideDrawBoard, HintsSelectionAndTheLastMove) {
     }
     EXPECT_EQ(dots, 4u);
     EXPECT_EQ(outlines, 1u);
-    // 1 frame, 64 squares filled and outlined, 4 discs of shadow + fill + outline, 4 dots, 1 outline.
-    EXPECT_EQ(painter.commands.size(), 1u + 128u + 12u + 4u + 1u);
+    // The layer around 1 frame, 64 squares filled and outlined, 4 discs of shadow + fill + outline,
+    // 4 dots, 1 outline.
+    EXPECT_EQ(painter.commands.size(), 2u + 1u + 128u + 12u + 4u + 1u);
 }
 
 TEST(FlipsideHomeTile, TheSameDemonstrationEveryTime) {
@@ -154,7 +161,39 @@ TEST(FlipsideHomeTile, TheSameDemonstrationEveryTime) {
     EXPECT_EQ(painter.commands.size(), 1u) << "the background alone";
     canvas::Painter full;
     draw_home_tile(full, board, 300, 200);
-    EXPECT_EQ(full.commands.size(), 1u + 1u + 128u + 3u * 24u) << "no dots, selection or last move";
+    EXPECT_EQ(full.commands.size(), 1u + 2u + 1u + 128u + 3u * 24u) << "no dots, selection or last move";
+}
+
+TEST(FlipsideDrawBoard, TheBoardFromTheCanvassKeptLayerIsTheBoardDrawnWhole) {
+    Board before = Board::start();
+    Board after = before;
+    PlayResult played = after.play(19);
+    BoardView view;
+    view.previous_black = before.black;
+    view.flipped = played.flipped;
+    view.last_move = 19;
+    view.show_hints = true;
+    view.show_selection = true;
+    view.selection = 27;
+    view.anim_time = 0.05;
+    gamekit::test::LayeredCanvas canvas(300, 260);
+    auto drawing = [&](canvas::Painter& painter, double width, double height) {
+        draw_board(painter, after, view, width, height);
+    };
+    auto two_frames = [&](const char* what, std::uint64_t repaints) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(canvas.frame(drawing), 0);
+        EXPECT_EQ(canvas.frame(drawing), 0);
+        EXPECT_EQ(canvas.repaints(), repaints);
+    };
+    two_frames("the first frames of the flip: the board and the still discs painted", 1);
+    view.anim_time = 0.2;
+    two_frames("the flipped disc turning over them, selected: kept", 1);
+    view.anim_time = 0.4;
+    two_frames("the flip over: painted anew with the disc at rest", 2);
+    view.selection = 28;
+    two_frames("the selection moved: painted anew", 3);
+    EXPECT_GT(canvas.inked(), 50000);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "gamekit/bench/frame.hpp"
 #include "fruitduel/draw.hpp"
 #include "fruitduel/model.hpp"
 #include "gamekit/sprites.hpp"
@@ -52,13 +53,11 @@ void BM_DrawBoardFourSwingsAndACut(benchmark::State& state) {
     }
     fruitduel::Images images;
     for (std::uint64_t slot = 0; slot < 20; ++slot) images.emplace_back(qel_core::image::Image(100 + slot, {}));
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        fruitduel::draw_board(painter, game, images, 1280, 800);
-        benchmark::DoNotOptimize(painter.commands.data());
-    }
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        fruitduel::draw_board(painter, game, images, width, height);
+    });
 }
-BENCHMARK(BM_DrawBoardFourSwingsAndACut)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawBoardFourSwingsAndACut)->Apply(gamekit::bench::frame_sizes);
 
 void BM_SwordRaster(benchmark::State& state) {
     std::ifstream file(FRUITDUEL_SWORD_SVG, std::ios::binary);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "gamekit/bench/frame.hpp"
 #include "fruitmerge/documents.hpp"
 #include "fruitmerge/draw.hpp"
 #include "fruitmerge/model.hpp"
@@ -71,16 +72,11 @@ void BM_DrawBoard(benchmark::State& state) {
     for (Fruit& fruit : game.fruits) fruit.overflow = 0.2;
     for (int i = 0; i < 8; ++i) game.bursts.push_back({{90.0 * i, 400}, static_cast<std::uint64_t>(i), 0.2});
     const fruitmerge::Sheet sheet = qel_core::image::Image(1, {});
-    std::size_t commands = 0;
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        fruitmerge::draw_board(game, painter, sheet, 1280, 800);
-        commands = painter.commands.size();
-        benchmark::DoNotOptimize(painter.commands.data());
-    }
-    state.counters["commands"] = static_cast<double>(commands);
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        fruitmerge::draw_board(game, painter, sheet, width, height);
+    });
 }
-BENCHMARK(BM_DrawBoard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawBoard)->Apply(gamekit::bench::frame_sizes);
 
 // A store like a long-used program's: every game's saved game, settings and records, this game's
 // own save holding a full jar with a full undo history.

@@ -144,6 +144,9 @@ void draw_board(const Game& game, canvas::Painter& painter, const Sheet& sheet, 
     const double row = 0.62 * top;
     const double button = std::fmin(0.075 * w, 32);
 
+    // The jar, its checks and its walls stay the same all game while the fruit move in it: the
+    // canvas keeps their picture.
+    canvas::begin_layer(painter, canvas::Rect{0, 0, w, h});
     fill(painter, Shape::rect(0, 0, w, h), kAccent);
     fill(painter, Shape::rect(left, top - 38 * s, width, 941 * s), kInterior);
     draw_checkerboard(painter, left, top - 38 * s, width, 941 * s, width / 16);
@@ -154,13 +157,14 @@ void draw_board(const Game& game, canvas::Painter& painter, const Sheet& sheet, 
                          floor + wall / 2, wall);
     fill(painter, Shape::rect(left - wall, floor, width + 2 * wall, wall), kWall);
 
-    const bool danger =
-        std::any_of(game.fruits.begin(), game.fruits.end(), [](const Fruit& fruit) { return fruit.overflow > 0; });
-
     for (int k = 0; k < 13; ++k) {
         const double start = 12 + kWidth * k / 13;
         stroke(painter, Shape::line(left + start * s, top, left + (start + 30) * s, top), kDash, 6 * s);
     }
+    canvas::end_layer(painter);
+
+    const bool danger =
+        std::any_of(game.fruits.begin(), game.fruits.end(), [](const Fruit& fruit) { return fruit.overflow > 0; });
 
     draw_score_box(painter, 0, difficulty_name(game.difficulty), game.score, kWhite, w, top);
     draw_score_box(painter, 1, gamekit::label_gk_best(), game.best, kBestColour, w, top);

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "gamekit_testing/layered_frames.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_test/fresh_thread.hpp"
 
@@ -95,4 +96,27 @@ TEST(FruitDrawing, TheTileIsTheAccentWithFourFruitsOnceTheSheetHasLoaded) {
 }
 
 }  // namespace
+TEST(FruitDrawing, TheJarFromTheCanvassKeptLayerIsTheJarDrawnWhole) {
+    qel_test::on_fresh_thread([] {
+        qel_localization::set_locale("en");
+        Game game = busy_game();
+        gamekit::test::LayeredCanvas canvas(240, 300);
+        double width = 240;
+        auto jar = [&](canvas::Painter& painter, double w, double h) { draw_board(game, painter, std::nullopt, w, h); };
+        auto two_frames = [&](const char* what, std::uint64_t repaints) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(canvas.frame_at(jar, width, 300), 0);
+            EXPECT_EQ(canvas.frame_at(jar, width, 300), 0);
+            EXPECT_EQ(canvas.repaints(), repaints);
+        };
+        two_frames("the first frames: the jar painted", 1);
+        game.score += 40;
+        if (!game.fruits.empty()) game.fruits.front().p.y += 3;
+        two_frames("the score raised and a fruit fallen: kept", 1);
+        width = 220;
+        two_frames("the window resized: painted anew", 2);
+        EXPECT_GT(canvas.inked(), 40000);
+    });
+}
+
 }  // namespace fruitmerge

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "gamekit/bench/frame.hpp"
 #include "matchthree/model.hpp"
 #include "matchthree/screen.hpp"
 
@@ -127,28 +128,24 @@ void BM_DrawJewelsClear(benchmark::State& state) {
                               0.5 + static_cast<double>(i / 7 % 7), 1);
     }
     matchthree::fx::update(screen->bursts, 0.05);
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        matchthree::draw_board(*screen, painter, 1280, 800);
-        benchmark::DoNotOptimize(painter.commands);
-    }
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        matchthree::draw_board(*screen, painter, width, height);
+    });
     state.counters["particles"] = static_cast<double>(screen->bursts.particles.size());
     qel_pieces::canvas::Painter counted;
     matchthree::draw_board(*screen, counted, 1280, 800);
     state.counters["commands"] = static_cast<double>(counted.commands.size());
 }
-BENCHMARK(BM_DrawJewelsClear)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawJewelsClear)->Apply(gamekit::bench::frame_sizes);
 
 void BM_DrawStonesTide(benchmark::State& state) {
     auto screen = drawn_screen(matchthree::Theme::Stones, 6);
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        matchthree::draw_board(*screen, painter, 1280, 800);
-        benchmark::DoNotOptimize(painter.commands);
-    }
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        matchthree::draw_board(*screen, painter, width, height);
+    });
     state.counters["waves"] = static_cast<double>(screen->effects.waves.size());
 }
-BENCHMARK(BM_DrawStonesTide)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawStonesTide)->Apply(gamekit::bench::frame_sizes);
 
 }  // namespace
 

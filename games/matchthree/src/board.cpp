@@ -90,6 +90,9 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
         drag.progress *= k;
     }
     Shape frame = Shape::rounded_rect(20, g.x - 8, g.y - 8, g.side + 16, g.side + 16);
+    // The frame and the tiles change only with the ice, the marks and the cursor while the candies
+    // move over them: the canvas keeps their picture.
+    canvas::begin_layer(list, canvas::Rect{g.x - 10, g.y - 10, g.side + 20, g.side + 20});
     paint::fill(list, frame, look.board_back);
     std::uint32_t tint = look.frame_colors[std::min<std::uint64_t>(game.level, 5)];
     paint::stroke(list, frame, theme::hex(tint, 0.45), 1);
@@ -124,6 +127,7 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
             paint::stroke(list, tile, with_alpha(look.marked_outline, 0.6), 1);
         }
     }
+    canvas::end_layer(list);
     Shape board = Shape::rounded_rect(12, g.x, g.y, g.side, g.side);
     std::vector<double> glow(kCells, 0);
     if (!stones) {

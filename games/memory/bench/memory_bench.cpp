@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gamekit/bench/frame.hpp"
 #include "memory/draw.hpp"
 #include "memory/model.hpp"
 #include "memory/play.hpp"
@@ -28,14 +29,11 @@ void BM_EveryCardInFlight(benchmark::State& state) {
     play.keyboard_mode = true;
     play.selection = 13;
     const memory::CardArt art{memory::Image(1, {}), memory::Image(2, {})};
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        memory::paint_board(painter, play, art, 1280, 800);
-        benchmark::DoNotOptimize(painter.commands.data());
-    }
-    state.SetItemsProcessed(state.iterations());
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        memory::paint_board(painter, play, art, width, height);
+    });
 }
-BENCHMARK(BM_EveryCardInFlight)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EveryCardInFlight)->Apply(gamekit::bench::frame_sizes);
 
 // A mid-game position on the computer's turn: half the board seen, a few pairs collected.
 memory::Match mid_game(std::uint64_t seed) {

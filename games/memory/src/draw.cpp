@@ -79,6 +79,9 @@ void draw_board(canvas::Painter& painter, const Play& play, const CardArt& art, 
     const Layout layout = Layout::of(width, height);
     if (!layout.drawable()) return;
     const Match& match = play.match;
+    // The table and the cards lying still stay the same while others turn and fly: the canvas keeps
+    // their picture, painted anew when a card starts or stops moving or the turn passes.
+    canvas::begin_layer(painter, canvas::Rect{0, 0, width, height});
     canvas::fill(painter, canvas::Shape::rect(0, 0, width, height), BOARD_TINTS[match.turn % kMaxSeats]);
     canvas::fill(painter, canvas::Shape::rect(layout.x0, layout.y0, 4 * layout.side, 8 * layout.side), kBoardPanel);
     for (const bool moving : {false, true}) {
@@ -88,6 +91,7 @@ void draw_board(canvas::Painter& painter, const Play& play, const CardArt& art, 
                       art);
             if (play.keyboard_mode && play.selection == card) draw_highlight(painter, layout, card);
         }
+        if (!moving) canvas::end_layer(painter);
     }
 }
 

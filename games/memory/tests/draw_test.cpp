@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "gamekit/canvas.hpp"
+#include "gamekit_testing/layered_frames.hpp"
+#include "gamekit_testing/stand_in_images.hpp"
 #include "model_fixture.hpp"
 #include "qel_test/fresh_thread.hpp"
 
@@ -45,10 +47,11 @@ TEST(MemoryDraw, TheBoardOnTheSeatsTintWithEveryCardsBack) {
         play.match.turn = 2;
         canvas::Painter painter;
         draw_board(painter, play, loaded_art(), 720, 520);
-        ASSERT_GE(painter.commands.size(), 2u);
-        EXPECT_EQ(fill_rect(painter.commands[0]), (canvas::Rect{0, 0, 720, 520}));
-        EXPECT_EQ(painter.commands[0].get_if<canvas::Fill>()->paint, canvas::Paint(BOARD_TINTS[2]));
-        EXPECT_EQ(fill_rect(painter.commands[1]), (canvas::Rect{233, 6, 254, 508})) << "the panel";
+        ASSERT_GE(painter.commands.size(), 3u);
+        EXPECT_TRUE(painter.commands[0].get_if<canvas::BeginLayer>());
+        EXPECT_EQ(fill_rect(painter.commands[1]), (canvas::Rect{0, 0, 720, 520}));
+        EXPECT_EQ(painter.commands[1].get_if<canvas::Fill>()->paint, canvas::Paint(BOARD_TINTS[2]));
+        EXPECT_EQ(fill_rect(painter.commands[2]), (canvas::Rect{233, 6, 254, 508})) << "the panel";
         const auto drawn = images(painter);
         ASSERT_EQ(drawn.size(), kCards);
         for (const canvas::DrawImage* image : drawn) {
@@ -70,8 +73,8 @@ TEST(MemoryDraw, TooSmallACanvasDrawsNothingAndMissingArtLeavesShadows) {
         canvas::Painter painter;
         draw_board(painter, play, CardArt{}, 720, 520);
         EXPECT_TRUE(images(painter).empty());
-        // Tint, panel, then per card save, transform, shadow, restore.
-        EXPECT_EQ(painter.commands.size(), 2 + 4 * kCards);
+        // The layer of tint, panel, then per card save, transform, shadow, restore.
+        EXPECT_EQ(painter.commands.size(), 2 + 2 + 4 * kCards);
     });
 }
 
@@ -192,6 +195,38 @@ TEST(MemoryDraw, TheHomeTileShowsTheBannerOnceLoaded) {
         const auto drawn = images(with_banner);
         ASSERT_EQ(drawn.size(), 1u);
         EXPECT_EQ(drawn[0]->destination, (canvas::Rect{0, 0, 200, 150}));
+    });
+}
+
+TEST(MemoryDraw, TheBoardFromTheCanvassKeptLayerIsTheBoardDrawnWhole) {
+    on_fresh_thread([] {
+        const gamekit::test::StandInImages art{
+            {kFacesId, 4 * static_cast<int>(kFaceTile), 4 * static_cast<int>(kFaceTile)},
+            {kBackId, 96, 96, 0xc04050ff}};
+        Play play = Play::opened(Match::create(2, 5));
+        play.flip[3] = 0.4;
+        gamekit::test::LayeredCanvas canvas(360, 260);
+        auto board = [&](canvas::Painter& painter, double width, double height) {
+            paint_board(painter, play, loaded_art(), width, height);
+        };
+        double width = 360;
+        auto two_frames = [&](const char* what, std::uint64_t repaints) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(canvas.frame_at(board, width, 260), 0);
+            EXPECT_EQ(canvas.frame_at(board, width, 260), 0);
+            EXPECT_EQ(canvas.repaints(), repaints);
+        };
+        two_frames("the first frames: the table and the still cards painted", 1);
+        play.flip[3] = 0.7;
+        two_frames("the turning card drawn over them: kept", 1);
+        play.flip[3] = 1;
+        play.flip[9] = 0.2;
+        two_frames("another card lifted from the table: painted anew", 2);
+        play.match.turn = 1;
+        two_frames("the turn passed, the tint changed: painted anew", 3);
+        width = 320;
+        two_frames("the window resized: painted anew", 4);
+        EXPECT_GT(canvas.inked(), 80000);
     });
 }
 

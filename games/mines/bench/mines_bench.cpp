@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "gamekit/bench/frame.hpp"
 #include "mines/draw.hpp"
 #include "mines/effects.hpp"
 #include "mines/model.hpp"
@@ -47,15 +48,11 @@ void BM_ExplodingFrame(benchmark::State& state) {
     effects.start(board.reveal(mine), mine, board.cols, layout);
     effects.tick(0.1);
     mines::BoardView view{.pressed = std::nullopt, .cursor = 42};
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        painter.commands.reserve(4096);
-        mines::paint_board(painter, 1280, 800, board, effects, view);
-        benchmark::DoNotOptimize(painter.commands.data());
-    }
-    state.SetItemsProcessed(state.iterations());
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        mines::paint_board(painter, width, height, board, effects, view);
+    });
 }
-BENCHMARK(BM_ExplodingFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExplodingFrame)->Apply(gamekit::bench::frame_sizes);
 
 // A first reveal on a field with one mine per hundred cells opens most of it at once; a few frames
 // later nearly every opened cell is still uncovering, each with its own entry among the openings.

@@ -82,13 +82,25 @@ void draw_board(canvas::Painter& painter, double dx, double dy, const Layout& la
     const double c = layout.cell;
     canvas::save(painter);
     canvas::transform(painter, 1, 0, 0, 1, dx, dy);
-    canvas::fill(painter,
-                 canvas::Shape::rounded_rect(10, layout.x - 5, layout.y - 5, c * static_cast<double>(board.cols) + 10,
-                                             c * static_cast<double>(board.rows) + 10),
-                 kPanel);
+    const double panel_width = c * static_cast<double>(board.cols) + 10;
+    const double panel_height = c * static_cast<double>(board.rows) + 10;
     const std::vector<CellMotion> motion = effects.motion_by_cell(board.cells());
-    for (std::uint64_t cell = 0; cell < board.cells(); ++cell)
-        draw_cell(painter, board, motion[cell], layout, cell, view);
+    auto moving = [&](std::uint64_t cell) { return motion[cell].opening.has_value() || motion[cell].flag < 1; };
+    // The panel and the cells at rest stay the same while others open or take a flag: the canvas
+    // keeps their picture, unless the board shakes and the whole of it moves. Each cell draws within
+    // its own square, so those in motion drawn after the rest show as they would in turn.
+    const bool shaking = dx != 0 || dy != 0;
+    if (!shaking)
+        canvas::begin_layer(painter, canvas::Rect{layout.x - 6, layout.y - 6, panel_width + 2, panel_height + 2});
+    canvas::fill(painter, canvas::Shape::rounded_rect(10, layout.x - 5, layout.y - 5, panel_width, panel_height),
+                 kPanel);
+    for (std::uint64_t cell = 0; cell < board.cells(); ++cell) {
+        if (!moving(cell)) draw_cell(painter, board, motion[cell], layout, cell, view);
+    }
+    if (!shaking) canvas::end_layer(painter);
+    for (std::uint64_t cell = 0; cell < board.cells(); ++cell) {
+        if (moving(cell)) draw_cell(painter, board, motion[cell], layout, cell, view);
+    }
     if (effects.explosion && effects.explosion->age < kRingTime && board.cols != 0) {
         double age = effects.explosion->age;
         std::uint64_t x = effects.explosion->cell;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gamekit_testing/layered_frames.hpp"
 #include "mines/documents.hpp"
 
 namespace mines {
@@ -200,4 +201,41 @@ TEST(MinesDraw, HomeTileSizesItsBoardByTheShortSide) {
 }
 
 }  // namespace
+TEST(MinesDraw, TheBoardFromTheCanvassKeptLayerIsTheBoardDrawnWhole) {
+    Board board = Board::create(9, 9, 10, 11);
+    const Layout layout = Layout::of(300, 300, board.cols, board.rows);
+    Effects effects;
+    std::uint64_t start = 0;
+    while (board.mine[start] || board.adjacent[start] != 0) ++start;
+    effects.start(board.reveal(start), start, board.cols, layout);
+    std::uint64_t flagged = 80;
+    while (board.state[flagged] != CellState::Hidden) --flagged;
+    effects.start(board.toggle_flag(flagged), flagged, board.cols, layout);
+    BoardView view{.pressed = std::nullopt, .cursor = 3};
+    gamekit::test::LayeredCanvas canvas(300, 300);
+    auto drawing = [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        paint_board(painter, width, height, board, effects, view);
+    };
+    auto two_frames = [&](const char* what, std::uint64_t repaints) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(canvas.frame(drawing), 0);
+        EXPECT_EQ(canvas.frame(drawing), 0);
+        EXPECT_EQ(canvas.repaints(), repaints);
+    };
+    effects.tick(0.05);
+    two_frames("the ripple and the flag running: the cells at rest painted", 1);
+    effects.tick(0.05);
+    two_frames("the ripple on over them: kept", 1);
+    effects.tick(3);
+    two_frames("every cell at rest: painted anew with them all", 2);
+    view.cursor = 4;
+    two_frames("the cursor moved: painted anew", 3);
+    std::uint64_t mine = 0;
+    while (!board.mine[mine] || board.state[mine] != CellState::Hidden) ++mine;
+    effects.start(board.reveal(mine), mine, board.cols, layout);
+    effects.tick(0.1);
+    two_frames("a mine set off, the board shaking: drawn whole", 3);
+    EXPECT_GT(canvas.inked(), 60000);
+}
+
 }  // namespace mines

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "gamekit/bench/frame.hpp"
 #include "minigolf/courses.hpp"
 #include "minigolf/draw.hpp"
 #include "minigolf/model.hpp"
@@ -123,13 +124,11 @@ void BM_DrawBoard(benchmark::State& state) {
     game.elapsed = 3.2;
     game.trail.assign(16, game.ball);
     game.drag = minigolf::Vec2{0.4, 7};
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        minigolf::draw_board(painter, game, 1280, 800);
-        benchmark::DoNotOptimize(painter.commands.data());
-    }
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        minigolf::draw_board(painter, game, width, height);
+    });
 }
-BENCHMARK(BM_DrawBoard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawBoard)->Apply(gamekit::bench::frame_sizes);
 
 }  // namespace
 

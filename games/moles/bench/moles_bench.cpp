@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "gamekit/bench/frame.hpp"
 #include "gamekit/documents.hpp"
 #include "gamekit_testing/busy_store.hpp"
 #include "moles/draw.hpp"
@@ -37,13 +38,11 @@ void MolesDrawCanvas(benchmark::State& run) {
     const moles::ScreenState state = running_match();
     const std::optional<qel_core::image::Image> loaded = sheet();
     const moles::FieldMarks marks{.keyboard = true, .cursor = state.cursor, .puffs = state.puffs};
-    for (auto _ : run) {
-        qel_pieces::canvas::Painter painter;
-        moles::draw_canvas(painter, state.match, marks, loaded, 0, 1280, 800);
-        benchmark::DoNotOptimize(painter.commands.data());
-    }
+    gamekit::bench::time_frame(run, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        moles::draw_canvas(painter, state.match, marks, loaded, 0, width, height);
+    });
 }
-BENCHMARK(MolesDrawCanvas);
+BENCHMARK(MolesDrawCanvas)->Apply(gamekit::bench::frame_sizes);
 
 void MolesRoundEndStoringTheMatch(benchmark::State& run) {
     gamekit::test::fill_busy_store("quindle-moles-bench");

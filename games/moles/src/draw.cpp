@@ -88,6 +88,24 @@ double mole_size(const Match& match, std::size_t hole, double cell) {
     return cell * grow * shrink * kMoleShare;
 }
 
+namespace {
+
+// A hole's pit, then its mole when one is up: the images turned by `angle` about the hole's centre.
+void draw_pit_or_mole(canvas::Painter& painter, const qel_core::image::Image& sheet, double cell, const Match& match,
+                      std::size_t hole, double cx, double cy, double angle, bool pit) {
+    const double side = pit ? kPitShare * cell : mole_size(match, hole, cell);
+    if (!pit && !(side > 0)) return;
+    canvas::save(painter);
+    canvas::transform(painter, std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), cx, cy);
+    const double frame = pit ? 0 : kFrame * match.cells[hole];
+    canvas::draw_image_part(painter, sheet, {frame, 0, kFrame, kFrame}, {-side / 2, -side / 2, side, side});
+    canvas::restore(painter);
+}
+
+double hole_angle(std::size_t hole) { return HOLES[hole].turns_left ? -std::numbers::pi / 2 : std::numbers::pi / 2; }
+
+}  // namespace
+
 void draw_hole(canvas::Painter& painter, const qel_core::image::Image& sheet, double cell, const Match& match,
                std::size_t hole, double cx, double cy, double angle) {
     canvas::save(painter);
@@ -106,21 +124,27 @@ void draw_field(canvas::Painter& painter, const Match& match, const FieldMarks& 
     const FieldLayout layout = field_layout(width, height);
     const double s = layout.cell;
     if (s < kSmallestDrawnCell) return;
+    // The ground and the empty pits stay the same all match while the moles come and go: the canvas
+    // keeps their picture. A hole's mole, puff and cursor stay within its own cell, clear of every
+    // other pit, so the pits drawn first show as they would under each hole's mole in turn.
+    canvas::begin_layer(painter, canvas::Rect{0, 0, width, height});
     canvas::fill(painter, canvas::Shape::rect(0, 0, width, height), kGround);
     for (const Speck& speck : SPECKS) {
         canvas::fill(painter,
                      canvas::Shape::ellipse(layout.x0 + speck.x * s, layout.y0 + speck.y * s, speck.d * s, speck.d * s),
                      kSpeck);
     }
+    for (std::size_t hole = 0; hole < kHoles && sheet; ++hole) {
+        draw_pit_or_mole(painter, *sheet, s, match, hole, layout.x0 + HOLES[hole].x * s + s / 2,
+                         layout.y0 + HOLES[hole].y * s + s / 2, hole_angle(hole), true);
+    }
+    canvas::end_layer(painter);
     for (std::size_t hole = 0; hole < kHoles; ++hole) {
         const double left = layout.x0 + HOLES[hole].x * s;
         const double top = layout.y0 + HOLES[hole].y * s;
         const double cx = left + s / 2;
         const double cy = top + s / 2;
-        if (sheet) {
-            const double angle = HOLES[hole].turns_left ? -std::numbers::pi / 2 : std::numbers::pi / 2;
-            draw_hole(painter, *sheet, s, match, hole, cx, cy, angle);
-        }
+        if (sheet) draw_pit_or_mole(painter, *sheet, s, match, hole, cx, cy, hole_angle(hole), false);
         const double puff = marks.puffs[hole];
         if (puff > 0 && !marks.reduce_motion) {
             const double spread = 1 - puff;

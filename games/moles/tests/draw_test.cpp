@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "gamekit_testing/layered_frames.hpp"
+#include "gamekit_testing/stand_in_images.hpp"
 #include "qel_test/fresh_thread.hpp"
 
 namespace moles {
@@ -89,11 +91,11 @@ TEST(MolesField, HolesMolesPuffsCursorAndCountdown) {
     marks.puffs[5] = 0.5;
     canvas::Painter painter;
     draw_field(painter, match, marks, loaded_sheet(), 720, 600);
-    // Eleven pits and one mole, in frame 2 of the sheet, turned to the hole's side.
+    // Eleven pits, then one mole, in frame 2 of the sheet, turned to the hole's side.
     const std::vector<const canvas::DrawImage*> images = all_of<canvas::DrawImage>(painter);
     ASSERT_EQ(images.size(), 12U);
-    EXPECT_EQ(images[4]->source, (canvas::Rect{384, 0, 192, 192}));
-    EXPECT_NEAR(images[4]->destination.width, 0.96 * 73.5, 1e-9);
+    EXPECT_EQ(images[11]->source, (canvas::Rect{384, 0, 192, 192}));
+    EXPECT_NEAR(images[11]->destination.width, 0.96 * 73.5, 1e-9);
     // Ground, twelve specks and seven puff particles.
     EXPECT_EQ(all_of<canvas::Fill>(painter).size(), 1U + 12U + 7U);
     // One cursor frame.
@@ -137,4 +139,38 @@ TEST(MolesField, TheCelebrationShowsOnceFinished) {
 }
 
 }  // namespace
+TEST(MolesField, TheFieldFromTheCanvassKeptLayerIsTheFieldDrawnWhole) {
+    qel_test::on_fresh_thread([] {
+        // Each frame of the sheet a colour of its own, so that a mole shown over the wrong pit shows.
+        const gamekit::test::StandInImages sheet{{kSheetId, 192 * 8, 192, 0x8a5a2cff}};
+        Match match = playing(2);
+        match.cells.fill(0);
+        match.cells[2] = 1;
+        match.mole_age[2] = 0.1;
+        FieldMarks marks{.keyboard = true, .cursor = 4};
+        marks.puffs[6] = 0.3;
+        gamekit::test::LayeredCanvas canvas(300, 250);
+        auto field = [&](canvas::Painter& painter, double width, double height) {
+            draw_field(painter, match, marks, loaded_sheet(), width, height);
+        };
+        double width = 300;
+        auto two_frames = [&](const char* what, std::uint64_t repaints) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(canvas.frame_at(field, width, 250), 0);
+            EXPECT_EQ(canvas.frame_at(field, width, 250), 0);
+            EXPECT_EQ(canvas.repaints(), repaints);
+        };
+        two_frames("the first frames: the ground and the pits painted", 1);
+        match.mole_age[2] = 0.5;
+        match.cells[7] = 3;
+        match.mole_age[7] = 0.05;
+        marks.puffs[6] = 0.6;
+        marks.cursor = 5;
+        two_frames("moles up, a puff and the cursor moved over them: kept", 1);
+        width = 280;
+        two_frames("the window resized: painted anew", 2);
+        EXPECT_GT(canvas.inked(), 60000);
+    });
+}
+
 }  // namespace moles

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "gamekit/bench/frame.hpp"
 #include "pipes/draw.hpp"
 #include "pipes/model.hpp"
 
@@ -55,17 +56,11 @@ void BM_DrawSolvedWithWave(benchmark::State& state) {
     view.show_selection = true;
     view.selected = 40;
     view.solved_elapsed = 0.5;
-    std::size_t commands = 0;
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        pipes::draw_board(painter, board, flood, view, 1280, 800);
-        commands = painter.commands.size();
-        benchmark::DoNotOptimize(painter.commands);
-    }
-    state.counters["commands"] = static_cast<double>(commands);
-    state.SetItemsProcessed(state.iterations());
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        pipes::draw_board(painter, board, flood, view, width, height);
+    });
 }
-BENCHMARK(BM_DrawSolvedWithWave);
+BENCHMARK(BM_DrawSolvedWithWave)->Apply(gamekit::bench::frame_sizes);
 
 }  // namespace
 

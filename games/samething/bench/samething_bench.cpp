@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "gamekit/bench/frame.hpp"
 #include "qel_localization/localizer.hpp"
 #include "samething/draw.hpp"
 #include "samething/model.hpp"
@@ -16,7 +17,7 @@ namespace {
 
 using samething::Game;
 
-void BM_BoardDrawList(benchmark::State& state) {
+void BM_BoardFrame(benchmark::State& state) {
     qel_localization::set_locale("en");
     Game game = Game::create(2, 17);
     game.scores = {6, 8};
@@ -25,14 +26,11 @@ void BM_BoardDrawList(benchmark::State& state) {
     game.pick(0, slot);
     game.tick(0.2);
     const samething::Sheet sheet = qel_core::image::Image(7, {1024, 512, 1, qel_spec::ImageFormat::Png, true});
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        samething::draw_board(painter, game, sheet, 1280, 800);
-        benchmark::DoNotOptimize(painter);
-    }
-    state.SetItemsProcessed(state.iterations());
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        samething::draw_board(painter, game, sheet, width, height);
+    });
 }
-BENCHMARK(BM_BoardDrawList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoardFrame)->Apply(gamekit::bench::frame_sizes);
 
 void BM_Deal(benchmark::State& state) {
     Game game = Game::create(1, 5);

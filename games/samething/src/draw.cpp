@@ -142,11 +142,19 @@ void draw_board(canvas::Painter& painter, const Game& game, const Sheet& sheet, 
     for (std::size_t player = 0; player < 2; ++player) {
         const Rgba colour = player_colour(player);
         const double top = player == 0 ? height / 2 : 0;
-        canvas::fill(painter, canvas::Shape::rect(0, top, width, height / 2), colour);
         const Circle circle = card_circle(player, width, height);
+        // A player's half and card stay the same between a deal and the next pick: the canvas keeps
+        // their picture. Its bounds take in the card's shadow and pictures where they reach past
+        // the half on a narrow window.
+        const double reach = 1.2 * circle.r;
+        const double left = std::min(0.0, circle.cx - reach), right = std::max(width, circle.cx + reach);
+        const double upper = std::min(top, circle.cy - reach), lower = std::max(top + height / 2, circle.cy + reach);
+        canvas::begin_layer(painter, canvas::Rect{left, upper, right - left, lower - upper});
+        canvas::fill(painter, canvas::Shape::rect(0, top, width, height / 2), colour);
         if (sheet) draw_card(painter, game, *sheet, circle, player);
         if (over && game.scores[player] != kWinningScore)
             canvas::fill(painter, canvas::Shape::rect(0, top, width, height / 2), kLoserDim);
+        canvas::end_layer(painter);
         const double bx = player == 0 ? width - 22 : 22;
         const double by = player == 0 ? height - 18 : 18;
         canvas::fill(painter, canvas::Shape::rounded_rect(14, bx - 21, by - 14, 42, 28), ACCENT);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "fixture.hpp"
+#include "gamekit_testing/layered_frames.hpp"
+#include "gamekit_testing/stand_in_images.hpp"
 #include "gamekit/canvas.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization/pseudo.hpp"
@@ -290,4 +292,33 @@ TEST(SameThingTile, ThePreviewDealOfSeed72) {
 }
 
 }  // namespace
+TEST(SameThingDrawing, TheBoardFromTheCanvassKeptLayersIsTheBoardDrawnWhole) {
+    qel_test::on_fresh_thread([] {
+        qel_localization::set_locale("en");
+        const gamekit::test::StandInImages art{{3, 800, 400}};
+        Game game = Game::create(2, 17);
+        game.deal_age = kMaxDealAge;
+        gamekit::test::LayeredCanvas canvas(200, 400);
+        auto drawing = [&](canvas::Painter& painter, double width, double height) {
+            draw_board(painter, game, kSheet, width, height);
+        };
+        double width = 200;
+        auto two_frames = [&](const char* what, std::uint64_t repaints) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(canvas.frame_at(drawing, width, 400), 0);
+            EXPECT_EQ(canvas.frame_at(drawing, width, 400), 0);
+            EXPECT_EQ(canvas.repaints(), repaints);
+        };
+        two_frames("the first frames: both halves painted", 2);
+        game.scores = {3, 1};
+        two_frames("a score on the badges over them: both kept", 2);
+        game.pick(1, testing::wrong_slot(game, 1));
+        game.tick(0.1);
+        two_frames("a miss crossed on the top card: that half painted anew", 3);
+        width = 180;
+        two_frames("the window resized: both painted anew", 5);
+        EXPECT_GT(canvas.inked(), 60000);
+    });
+}
+
 }  // namespace samething

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "gamekit/bench/frame.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "sirtet/draw.hpp"
 #include "sirtet/model.hpp"
@@ -61,17 +62,13 @@ void BM_FullWellFrame(benchmark::State& state) {
     game.prow = -3;
     game.pcol = 2;
     game.banner = sirtet::ClearBanner{4, 0.2};
-    game.board_width = 1280;
-    game.board_height = 800;
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        painter.commands.reserve(256);
-        sirtet::draw_board(game, painter, 1280, 800);
-        benchmark::DoNotOptimize(painter.commands.data());
-    }
-    state.SetItemsProcessed(state.iterations());
+    game.board_width = static_cast<double>(state.range(0));
+    game.board_height = static_cast<double>(state.range(1));
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        sirtet::draw_board(game, painter, width, height);
+    });
 }
-BENCHMARK(BM_FullWellFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullWellFrame)->Apply(gamekit::bench::frame_sizes);
 
 }  // namespace
 

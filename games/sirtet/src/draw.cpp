@@ -141,6 +141,9 @@ std::int32_t landing_row(const Game& game) {
 
 void draw_board(const Game& game, canvas::Painter& painter, double width, double height) {
     const BoardGeometry well = BoardGeometry::of(width, height);
+    // The well and the blocks locked in it stay the same while a piece falls: the canvas keeps
+    // their picture, painted anew when a piece locks or rows clear.
+    canvas::begin_layer(painter, canvas::Rect{0, 0, width, height});
     canvas::fill(painter, canvas::Shape::rect(0, 0, width, height), kBackground);
     const double well_width = kColumns * well.cell;
     const double well_height = kRows * well.cell;
@@ -162,6 +165,7 @@ void draw_board(const Game& game, canvas::Painter& painter, double width, double
             }
         }
     }
+    canvas::end_layer(painter);
 
     if (game.clearing.empty() && !game.over) {
         const Rgba colour = piece_color(game.kind);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qel_localization/localizer.hpp"
+#include "gamekit_testing/layered_frames.hpp"
 #include "qel_test/fresh_thread.hpp"
 
 namespace sirtet {
@@ -51,11 +52,17 @@ Game sized_game(double width, double height) {
     return game;
 }
 
-canvas::Painter board(const Game& game) {
+// The board's commands without the marks of the layer the canvas keeps (checked on their own).
+canvas::Painter board_at(const Game& game, double width, double height) {
     canvas::Painter painter;
-    draw_board(game, painter, game.board_width, game.board_height);
+    draw_board(game, painter, width, height);
+    std::erase_if(painter.commands, [](const canvas::DrawCommand& command) {
+        return command.get_if<canvas::BeginLayer>() != nullptr || command.get_if<canvas::EndLayer>() != nullptr;
+    });
     return painter;
 }
+
+canvas::Painter board(const Game& game) { return board_at(game, game.board_width, game.board_height); }
 
 TEST(SirtetDraw, PieceColours) {
     const int expected[7][3] = {{48, 214, 232}, {238, 205, 43}, {172, 97, 209}, {45, 210, 100},
@@ -251,8 +258,7 @@ TEST(SirtetDraw, TheWellIsLaidOutForTheSizeDrawnAt) {
     game.prow = 3;
     const std::pair<double, double> sizes[] = {{300, 500}, {600, 1000}, {50, 400}, {0, 0}};
     for (auto [width, height] : sizes) {
-        canvas::Painter painter;
-        draw_board(game, painter, width, height);
+        canvas::Painter painter = board_at(game, width, height);
         const BoardGeometry well = BoardGeometry::of(width, height);
         ASSERT_EQ(painter.commands.size(), 12u) << width;
         EXPECT_EQ(fill_of(painter.commands[0])->shape, canvas::Shape::rect(0, 0, width, height));
@@ -299,6 +305,33 @@ TEST(SirtetDraw, TheTileIcon) {
         draw_tile_art(tiny, w, h);
         EXPECT_TRUE(tiny.commands.empty()) << w << "x" << h;
     }
+}
+
+TEST(SirtetDraw, TheWellFromTheCanvassKeptLayerIsTheWellDrawnWhole) {
+    qel_test::on_fresh_thread([] {
+        qel_localization::set_locale("en");
+        Game game = sized_game(200, 300);
+        for (std::int64_t column = 0; column < kColumns - 1; ++column) {
+            game.grid[static_cast<std::size_t>((kRows - 1) * kColumns + column)] = static_cast<std::int8_t>(column % 7);
+        }
+        gamekit::test::LayeredCanvas canvas(200, 300);
+        auto drawing = [&](canvas::Painter& painter, double width, double height) {
+            draw_board(game, painter, width, height);
+        };
+        auto two_frames = [&](const char* what, std::uint64_t repaints) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(canvas.frame(drawing), 0);
+            EXPECT_EQ(canvas.frame(drawing), 0);
+            EXPECT_EQ(canvas.repaints(), repaints);
+        };
+        two_frames("the first frames: the well painted", 1);
+        game.prow += 2;
+        game.pcol -= 1;
+        two_frames("the piece fallen and moved over it: kept", 1);
+        game.grid[0] = 4;
+        two_frames("a block locked: painted anew", 2);
+        EXPECT_GT(canvas.inked(), 40000);
+    });
 }
 
 }  // namespace

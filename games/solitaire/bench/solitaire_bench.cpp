@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "gamekit/bench/frame.hpp"
 #include "solitaire/draw.hpp"
 #include "solitaire/lines.hpp"
 #include "solitaire/play.hpp"
@@ -160,21 +161,19 @@ std::string key_text(std::string_view key) { return std::string(key); }
 
 // Mid-deal: the last installed deal with half its cards still flying.
 void BM_MotionLayerDuringDeal(benchmark::State& state) {
-    solitaire::Play play = table_at(1280, 800);
+    solitaire::Play play = table_at(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)));
     solitaire::begin_deal(play.table, DrawMode::One, 0x5EED, false);
     for (int i = 0; i < 60 && play.table.deal_pending(); ++i) solitaire::tick(play.table, 1.0 / 60);
     for (int i = 0; i < 40; ++i) solitaire::tick(play.table, 1.0 / 60);
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        solitaire::draw_motion_layer(painter, play.table, 1280, 800, key_text);
-        benchmark::DoNotOptimize(painter.commands.size());
-    }
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        solitaire::draw_motion_layer(painter, play.table, width, height, key_text);
+    });
 }
-BENCHMARK(BM_MotionLayerDuringDeal)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MotionLayerDuringDeal)->Apply(gamekit::bench::frame_sizes);
 
 // A celebration with 200 trail stamps, cards in the air and 180 confetti pieces.
 void BM_MotionLayerDuringCelebration(benchmark::State& state) {
-    solitaire::Play play = table_at(1280, 800);
+    solitaire::Play play = table_at(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)));
     solitaire::Table won;
     for (std::uint8_t suit = 0; suit < 4; ++suit)
         for (std::uint8_t rank = 0; rank < 13; ++rank) won.foundations[suit].push_back(solitaire::card_of(suit, rank));
@@ -185,25 +184,21 @@ void BM_MotionLayerDuringCelebration(benchmark::State& state) {
     solitaire::spawn_confetti(play.table, 70, 640, 300);
     auto& party = *play.table.celebration;
     while (party.trail.size() < solitaire::kTrailLimit) party.trail.push_back({party.trail.size() * 5.0, 3, 400});
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        solitaire::draw_motion_layer(painter, play.table, 1280, 800, key_text);
-        benchmark::DoNotOptimize(painter.commands.size());
-    }
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        solitaire::draw_motion_layer(painter, play.table, width, height, key_text);
+    });
     state.counters["bouncers"] = static_cast<double>(party.bouncers.size());
     state.counters["confetti"] = static_cast<double>(play.table.confetti.size());
 }
-BENCHMARK(BM_MotionLayerDuringCelebration)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MotionLayerDuringCelebration)->Apply(gamekit::bench::frame_sizes);
 
 void BM_TableLayer(benchmark::State& state) {
-    solitaire::Play play = table_at(1280, 800);
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        solitaire::draw_table_layer(painter, play.table, 1280, 800);
-        benchmark::DoNotOptimize(painter.commands.size());
-    }
+    solitaire::Play play = table_at(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)));
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        solitaire::draw_table_layer(painter, play.table, width, height);
+    });
 }
-BENCHMARK(BM_TableLayer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TableLayer)->Apply(gamekit::bench::frame_sizes);
 
 // What one pointer event costs: the poses and a hit test.
 void BM_PosesAndHitTest(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 
+#include "gamekit/bench/frame.hpp"
 #include "tictactoe/draw.hpp"
 #include "tictactoe/model.hpp"
 
@@ -38,15 +39,11 @@ void BM_FinishedRoundFrame(benchmark::State& state) {
     tictactoe::MarkImages marks = [&](std::size_t sprite, double) -> std::optional<qel_core::image::Image> {
         return sprite == 0 ? cross : ring;
     };
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        painter.commands.reserve(512);
-        tictactoe::paint_board(painter, match, true, 4, scale, marks, 0.6, 1280, 800);
-        benchmark::DoNotOptimize(painter.commands.data());
-    }
-    state.SetItemsProcessed(state.iterations());
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        tictactoe::paint_board(painter, match, true, 4, scale, marks, 0.6, width, height);
+    });
 }
-BENCHMARK(BM_FinishedRoundFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FinishedRoundFrame)->Apply(gamekit::bench::frame_sizes);
 
 }  // namespace
 

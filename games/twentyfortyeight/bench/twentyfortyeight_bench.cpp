@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "gamekit/bench/frame.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "twentyfortyeight/draw.hpp"
@@ -44,14 +45,11 @@ void BM_DrawSlidingFullBoard(benchmark::State& state) {
     game.drag(Direction::Left, 1.0);
     game.release();
     game.anim_t = 0.5;
-    for (auto _ : state) {
-        qel_pieces::canvas::Painter painter;
-        painter.commands.reserve(64);
-        twentyfortyeight::draw_board(game, painter, 2560, 1600);
-        benchmark::DoNotOptimize(painter.commands.data());
-    }
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        twentyfortyeight::draw_board(game, painter, width, height);
+    });
 }
-BENCHMARK(BM_DrawSlidingFullBoard);
+BENCHMARK(BM_DrawSlidingFullBoard)->Apply(gamekit::bench::frame_sizes);
 
 }  // namespace
 

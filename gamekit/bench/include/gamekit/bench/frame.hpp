@@ -1,0 +1,165 @@
+#pragma once
+// What a player waits for at each frame of a game's screen: the draw list the game's pure drawing
+// builds, lowered and replayed by cairo onto a surface of the window's size. A game's benchmark
+// hands `time_frame` the drawing of its heaviest scene and registers it at `frame_sizes`.
+//
+// The canvas keeps the layers a drawing marks from one frame to the next, so a frame of play costs
+// what changed in it; each size is timed twice: "kept" is that steady frame, its unchanged layers
+// shown from their pictures, and "painted" the frame whose layers must all be drawn (the screen's
+// first frame, a resize, a theme or language change).
+
+#include "qel/cairo_handles.hpp"
+#include "qel_pieces/canvas.hpp"
+#include "qel_spec/lower.hpp"
+#include "qel_toolkit_gtk/image_lookup.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/replay.hpp"
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace gamekit::bench {
+
+// A full-HD desktop's window, then the default window: the arguments are width, height and whether
+// the canvas's kept layers are shown (1, "kept") or every layer is painted (0).
+inline void frame_sizes(benchmark::internal::Benchmark* bench) {
+    bench->Args({1920, 1080, 1})
+        ->Args({1920, 1080, 0})
+        ->Args({1280, 800, 1})
+        ->Args({1280, 800, 0})
+        ->ArgNames({"width", "height", "kept"})
+        ->Unit(benchmark::kMillisecond);
+}
+
+// Sprites stand in as half-transparent rasters of the size the list shows them at, as the program
+// renders a sprite sheet for the canvas's scale: an image drawn whole gets a raster of its drawn
+// size in pixels, a sheet one as large as the parts the list takes from it. Without a lookup the
+// replay would skip every image it is handed.
+class SpriteStandIns {
+public:
+    explicit SpriteStandIns(const qel_spec::DrawList& list) {
+        struct Extent {
+            double width = 1, height = 1;
+        };
+        std::map<std::uint64_t, Extent> extents;
+        std::vector<cairo_matrix_t> saved;
+        cairo_matrix_t current;
+        cairo_matrix_init_identity(&current);
+        std::optional<qel_toolkit_gtk::DrawRecord> source;
+        for (std::size_t i = 0; i < list.record_count(); ++i) {
+            const qel_toolkit_gtk::DrawRecord record = qel_toolkit_gtk::read_record(list.ops, i);
+            switch (static_cast<qel_spec::DrawOp>(record.code)) {
+                case qel_spec::DrawOp::Save:
+                    saved.push_back(current);
+                    break;
+                case qel_spec::DrawOp::Restore:
+                    if (!saved.empty()) {
+                        current = saved.back();
+                        saved.pop_back();
+                    }
+                    break;
+                case qel_spec::DrawOp::Transform: {
+                    cairo_matrix_t by;
+                    cairo_matrix_init(&by, record.a1, record.a2, record.a3, record.a4, record.a5, record.a6);
+                    cairo_matrix_multiply(&current, &by, &current);
+                    break;
+                }
+                case qel_spec::DrawOp::ImageSource:
+                    source = record;
+                    continue;
+                case qel_spec::DrawOp::Image: {
+                    Extent& extent = extents[static_cast<std::uint64_t>(record.a5)];
+                    if (source) {
+                        extent.width = std::max(extent.width, source->a1 + source->a3);
+                        extent.height = std::max(extent.height, source->a2 + source->a4);
+                    } else {
+                        const double sx = std::hypot(current.xx, current.yx);
+                        const double sy = std::hypot(current.xy, current.yy);
+                        extent.width = std::max(extent.width, std::ceil(record.a3 * sx));
+                        extent.height = std::max(extent.height, std::ceil(record.a4 * sy));
+                    }
+                    break;
+                }
+                default:
+                    break;
+            }
+            source.reset();
+        }
+        for (const auto& [id, extent] : extents) {
+            const int width = static_cast<int>(std::min(extent.width, 4096.0));
+            const int height = static_cast<int>(std::min(extent.height, 4096.0));
+            qel::ObjectRef raster = qel::ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height));
+            gdk_pixbuf_fill(GDK_PIXBUF(raster.get()), 0x6fbf4a99);
+            rasters_.emplace(id, std::move(raster));
+        }
+        previous_ = qel_toolkit_gtk::set_image_pixbuf_lookup([this](std::uint64_t id) {
+            auto found = rasters_.find(id);
+            return found == rasters_.end() ? qel::ObjectRef{} : qel::ObjectRef::retain(found->second.get());
+        });
+    }
+    ~SpriteStandIns() { qel_toolkit_gtk::set_image_pixbuf_lookup(std::move(previous_)); }
+    SpriteStandIns(const SpriteStandIns&) = delete;
+    SpriteStandIns& operator=(const SpriteStandIns&) = delete;
+
+private:
+    std::map<std::uint64_t, qel::ObjectRef> rasters_;
+    qel_toolkit_gtk::ImagePixbufLookup previous_;
+};
+
+// Times one frame at the benchmark's width and height: `draw(painter, width, height)` builds the
+// list, which is lowered and replayed onto an image surface of that size, its sprites standing in
+// as above. A drawing that also takes the frame's number (`draw(painter, width, height, n)`) is
+// handed 0, 1, 0, 1 ... so that what moves differs between two frames in a row, as in play; what it
+// draws the same in both is what the canvas may keep. Kept layers live across the timed frames,
+// as on screen, unless the benchmark's third argument is 0.
+template <class Draw>
+void time_frame(benchmark::State& state, Draw&& draw) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const bool kept = state.range(2) != 0;
+    auto build = [&](std::size_t n) {
+        qel_pieces::canvas::Painter painter;
+        if constexpr (std::is_invocable_v<Draw&, qel_pieces::canvas::Painter&, double, double, std::size_t>) {
+            draw(painter, static_cast<double>(width), static_cast<double>(height), n % 2);
+        } else {
+            (void)n;
+            draw(painter, static_cast<double>(width), static_cast<double>(height));
+        }
+        return painter;
+    };
+    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    const SpriteStandIns sprites(qel_spec::lower_canvas(build(0).commands));
+    qel_toolkit_gtk::LayerCache layers;
+    // The frames before those timed: what stays from one frame to the next is kept by now.
+    for (std::size_t n = 0; n < 4; ++n) {
+        const qel_spec::DrawList list = qel_spec::lower_canvas(build(n).commands);
+        qel::CairoContext cr(cairo_create(surface.get()));
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
+    }
+    std::size_t records = 0;
+    std::size_t n = 0;
+    for (auto _ : state) {
+        if (!kept) layers.clear();
+        const qel_pieces::canvas::Painter painter = build(n++);
+        const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
+        qel::CairoContext cr(cairo_create(surface.get()));
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
+        cairo_surface_flush(surface.get());
+        records = list.record_count();
+    }
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["layers"] = static_cast<double>(layers.size());
+}
+
+}  // namespace gamekit::bench
