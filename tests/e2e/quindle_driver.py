@@ -693,6 +693,14 @@ def stored(data, key):
     return None if text is None else json.loads(text)
 
 
+def stored_when(data, key, check, seconds=5):
+    """The document stored under `key` once `check(document)` holds, or the last one read. The
+    running program writes its store on a thread of its own a moment after each change, so a read
+    while it runs waits for the change to reach the file."""
+    wait_until(lambda: check(stored(data, key)), seconds)
+    return stored(data, key)
+
+
 # Frames --------------------------------------------------------------------------------------------
 
 def holds(app, element, **expected):

@@ -9,7 +9,7 @@ import shutil
 import tempfile
 import time
 
-from quindle_driver import Program, holds, run, stored
+from quindle_driver import Program, holds, run, stored, stored_when
 
 # A fixed seed deals the same puzzles every run.
 SEED = {"QEL_GAMES_SEED": "4242"}
@@ -91,7 +91,7 @@ def sudoku_plays_and_is_restored(binary):
             assert gone(app, "su_pause_menu"), "Escape did not close the pause card"
 
             new_easy_game(app)
-            game = stored(data, "save.sudoku.v2")
+            game = stored_when(data, "save.sudoku.v2", lambda game: game and game["difficulty"] == "Easy")
             assert game and game["difficulty"] == "Easy", "the new game is stored at once"
             open_cells = [i for i in range(81) if not game["original"][i]]
             first = open_cells[0]
@@ -152,7 +152,8 @@ def sudoku_plays_and_is_restored(binary):
             app.ok({"op": "assert_missing", "id": "su_pause_menu"})
 
             # The second game is left in progress: a digit placed, the clock running.
-            game = stored(data, "save.sudoku.v2")
+            first_game = game
+            game = stored_when(data, "save.sudoku.v2", lambda game: game and game["original"] != first_game["original"])
             cell = next(i for i in range(81) if not game["original"][i])
             app.tap(f"su_cell:{cell}")
             key(app, str(game["solution"][cell]))
