@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "gamekit/bench/frame.hpp"
 #include "basketball/canvases.hpp"
 #include "basketball/model.hpp"
 #include "qel/cairo_handles.hpp"
@@ -57,8 +58,8 @@ BENCHMARK(BM_CourtDrawListWith32Balls)->Unit(benchmark::kMicrosecond);
 
 // The crowded court as a player sees it at 1920 × 1080 and 1280 × 800 (argument 0 or 1): its draw list
 // lowered as the canvas lowers it, and its replay by a canvas that keeps its layers, every ball a
-// 192-pixel cell of a sheet as the sprites render it: in play, where the clouds drift and every ball
-// flies each frame, and in a first frame, whose canvas keeps nothing yet.
+// cell of a sheet as the sprites render it: in play, where the clouds drift and every ball flies each
+// frame, and as the first frame, whose canvas keeps nothing yet.
 constexpr std::array<std::array<int, 2>, 2> kScreens = {{{1920, 1080}, {1280, 800}}};
 
 void BM_CourtDrawAndLowerWith32Balls(benchmark::State& state) {
@@ -73,43 +74,16 @@ void BM_CourtDrawAndLowerWith32Balls(benchmark::State& state) {
 }
 BENCHMARK(BM_CourtDrawAndLowerWith32Balls)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-void replay_court(benchmark::State& state, bool first) {
-    const auto [width, height] = kScreens[static_cast<std::size_t>(state.range(0))];
+void BM_ReplayTheCrowdedCourtInPlay(benchmark::State& state) {
     const std::optional<qel_core::image::Image> sheet = qel_core::image::Image(7, {});
-    std::array<qel_spec::DrawList, 2> lists;
-    basketball::Game game = crowded_game();
-    for (qel_spec::DrawList& list : lists) {
-        basketball::Painter painter;
-        basketball::draw_court_canvas(painter, game, sheet, basketball::DesignPoint{200, 600}, 0, width, height);
-        list = qel_spec::lower_canvas(painter.commands);
-        game.step(1.0 / 60);
-    }
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 8 * 192, 3 * 192);
-    gdk_pixbuf_fill(pixbuf, 0xe07a2bff);
-    const qel::ObjectRef cells = qel::ObjectRef::adopt(pixbuf);
-    qel_toolkit_gtk::set_image_pixbuf_lookup([&](std::uint64_t) { return qel::ObjectRef::retain(cells.get()); });
-    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    qel_toolkit_gtk::LayerCache layers;
-    // The frames before those timed: what stays from one frame to the next is kept by now.
-    for (const qel_spec::DrawList& list : lists) {
-        qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
-    }
-    std::size_t n = 0;
-    for (auto _ : state) {
-        if (first) layers.clear();
-        const qel_spec::DrawList& list = lists[n++ % lists.size()];
-        qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
-        cairo_surface_flush(surface.get());
-    }
-    qel_toolkit_gtk::set_image_pixbuf_lookup({});
+    std::array<basketball::Game, 2> frames = {crowded_game(), crowded_game()};
+    frames[1].step(1.0 / 60);
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height,
+                                          std::size_t n) {
+        basketball::draw_court_canvas(painter, frames[n], sheet, basketball::DesignPoint{200, 600}, 0, width, height);
+    });
 }
-
-void BM_ReplayTheCrowdedCourtInPlay(benchmark::State& state) { replay_court(state, false); }
-void BM_ReplayTheCrowdedCourtFirstFrame(benchmark::State& state) { replay_court(state, true); }
-BENCHMARK(BM_ReplayTheCrowdedCourtInPlay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplayTheCrowdedCourtFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayTheCrowdedCourtInPlay)->Apply(gamekit::bench::frame_sizes);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <utility>
 
+#include "gamekit/bench/frame.hpp"
 #include "paintfight/draw.hpp"
 #include "paintfight/model.hpp"
 #include "qel/cairo_handles.hpp"
@@ -109,10 +110,10 @@ BENCHMARK(BM_ReplayArenaList)->Unit(benchmark::kMicrosecond);
 // that cost differently:
 //   - playing: four riders each lay a little paint every frame, each in a band of rows of its own;
 //   - still: no paint laid since the last frame (the countdown, a rider standing);
-//   - first: a frame whose canvas keeps nothing yet (a new screen, a resize, a theme change).
+// and each also as the frame whose canvas keeps nothing yet (a new screen, a resize, a theme change).
 constexpr std::array<std::array<double, 2>, 2> kScreens = {{{1920, 1080}, {1280, 800}}};
 
-enum class Frame { Playing, Still, First };
+enum class Frame { Playing, Still };
 
 Game frame_game(Frame frame, std::size_t n) {
     Game game = striped_round();
@@ -139,37 +140,16 @@ void BM_DrawAndLowerTheLateRound(benchmark::State& state) {
 BENCHMARK(BM_DrawAndLowerTheLateRound)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void replay_frames(benchmark::State& state, Frame frame) {
-    const auto [width, height] = kScreens[static_cast<std::size_t>(state.range(0))];
-    std::array<qel_spec::DrawList, 2> lists;
-    for (std::size_t n = 0; n < lists.size(); ++n) {
-        qel_pieces::canvas::Painter painter;
-        paintfight::draw_arena(painter, frame_game(frame, n), {}, std::nullopt, width, height);
-        lists[n] = qel_spec::lower_canvas(painter.commands);
-    }
-    qel::CairoSurface surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
-    qel_toolkit_gtk::LayerCache layers;
-    // The frames before those timed: what stays from one frame to the next is kept by now.
-    for (const qel_spec::DrawList& list : lists) {
-        qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
-    }
-    std::size_t n = 0;
-    for (auto _ : state) {
-        if (frame == Frame::First) layers.clear();
-        const qel_spec::DrawList& list = lists[n++ % lists.size()];
-        qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
-        cairo_surface_flush(surface.get());
-    }
+    gamekit::bench::time_frame(
+        state, [&](qel_pieces::canvas::Painter& painter, double width, double height, std::size_t n) {
+            paintfight::draw_arena(painter, frame_game(frame, n), {}, std::nullopt, width, height);
+        });
 }
 
 void BM_ReplayTheLateRoundPlaying(benchmark::State& state) { replay_frames(state, Frame::Playing); }
 void BM_ReplayTheLateRoundStill(benchmark::State& state) { replay_frames(state, Frame::Still); }
-void BM_ReplayTheLateRoundFirstFrame(benchmark::State& state) { replay_frames(state, Frame::First); }
-BENCHMARK(BM_ReplayTheLateRoundPlaying)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplayTheLateRoundStill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplayTheLateRoundFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayTheLateRoundPlaying)->Apply(gamekit::bench::frame_sizes);
+BENCHMARK(BM_ReplayTheLateRoundStill)->Apply(gamekit::bench::frame_sizes);
 
 // The same runs filled with cairo directly: what the replay is measured against.
 void BM_PlainCairoRuns(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gamekit/bench/frame.hpp"
 #include "pool/draw.hpp"
 #include "pool/model.hpp"
 #include "pool/play.hpp"
@@ -123,10 +124,10 @@ BENCHMARK(ReplayTableList)->Unit(benchmark::kMillisecond);
 //   - aiming: the balls lie still and only the cue and guide move, so the table and the balls are
 //     shown from their kept pictures;
 //   - rolling: every ball moves each frame, so only the table is kept and the balls are painted anew;
-//   - first: a frame whose canvas keeps nothing yet (a new screen, a resize, a theme change).
+// and each also as the frame whose canvas keeps nothing yet (a new screen, a resize, a theme change).
 constexpr std::array<std::array<int, 2>, 2> kScreens = {{{1920, 1080}, {1280, 800}}};
 
-enum class Frame { Aiming, Rolling, First };
+enum class Frame { Aiming, Rolling };
 
 pool::ScreenState frame_state(const pool::ScreenState& table, Frame frame, std::size_t n) {
     pool::ScreenState state = table;
@@ -152,37 +153,17 @@ BENCHMARK(DrawAndLowerTheBusyTable)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecon
 
 void replay_frames(benchmark::State& state, Frame frame) {
     qel_localization::set_locale("en");
-    const auto [width, height] = kScreens[static_cast<std::size_t>(state.range(0))];
     const pool::ScreenState table = busy_table();
-    std::array<qel_spec::DrawList, 2> lists;
-    for (std::size_t n = 0; n < lists.size(); ++n) {
-        qel_pieces::canvas::Painter painter;
-        pool::draw_board(painter, frame_state(table, frame, n), width, height, false);
-        lists[n] = qel_spec::lower_canvas(painter.commands);
-    }
-    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    qel_toolkit_gtk::LayerCache layers;
-    // The frames before those timed: what stays from one frame to the next is kept by now.
-    for (const qel_spec::DrawList& list : lists) {
-        qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
-    }
-    std::size_t n = 0;
-    for (auto _ : state) {
-        if (frame == Frame::First) layers.clear();
-        const qel_spec::DrawList& list = lists[n++ % lists.size()];
-        qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
-        cairo_surface_flush(surface.get());
-    }
+    gamekit::bench::time_frame(state,
+                               [&](qel_pieces::canvas::Painter& painter, double width, double height, std::size_t n) {
+                                   pool::draw_board(painter, frame_state(table, frame, n), width, height, false);
+                               });
 }
 
 void ReplayTheBusyTableAiming(benchmark::State& state) { replay_frames(state, Frame::Aiming); }
 void ReplayTheBusyTableRolling(benchmark::State& state) { replay_frames(state, Frame::Rolling); }
-void ReplayTheBusyTableFirstFrame(benchmark::State& state) { replay_frames(state, Frame::First); }
-BENCHMARK(ReplayTheBusyTableAiming)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReplayTheBusyTableRolling)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReplayTheBusyTableFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReplayTheBusyTableAiming)->Apply(gamekit::bench::frame_sizes);
+BENCHMARK(ReplayTheBusyTableRolling)->Apply(gamekit::bench::frame_sizes);
 
 // The home tile as the home screen's first frame draws it, at the tile's size.
 void HomeTileDrawList(benchmark::State& state) {

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <string>
 
+#include "gamekit/bench/frame.hpp"
 #include "gamekit/documents.hpp"
 #include "gamekit_testing/busy_store.hpp"
 #include "qel/cairo_handles.hpp"
@@ -136,14 +137,14 @@ BENCHMARK(BM_ReplayArenaNearTheEdges)->Unit(benchmark::kMicrosecond);
 
 // The four long trails near the edges as a player sees them at 1920 × 1080 and 1280 × 800 (argument
 // 0 or 1): the draw list lowered as the canvas lowers it, and its replay by a canvas that keeps its
-// layers, every sprite a pixbuf of the raster size the sprites render at that scale:
+// layers, every sprite a raster of the size it is shown at:
 //   - in play: every snake moves on between frames, so its segments are drawn again;
 //   - finished: the snakes stand still under the celebration's confetti, shown from the picture
 //     the canvas kept of them (so do they through the countdown and a pause);
-//   - first: a frame whose canvas keeps nothing yet.
+// and each also as the frame whose canvas keeps nothing yet.
 constexpr std::array<std::array<int, 2>, 2> kScreens = {{{1920, 1080}, {1280, 800}}};
 
-enum class Frame { InPlay, Finished, First };
+enum class Frame { InPlay, Finished };
 
 void BM_DrawAndLowerTheLongTrails(benchmark::State& state) {
     const auto [width, height] = kScreens[static_cast<std::size_t>(state.range(0))];
@@ -158,54 +159,25 @@ void BM_DrawAndLowerTheLongTrails(benchmark::State& state) {
 BENCHMARK(BM_DrawAndLowerTheLongTrails)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void replay_trails(benchmark::State& state, Frame frame) {
-    const auto [width, height] = kScreens[static_cast<std::size_t>(state.range(0))];
-    std::array<qel_spec::DrawList, 2> lists;
-    Game game = near_the_edges();
-    if (frame != Frame::InPlay) game.finished = true;
+    std::array<Game, 2> frames = {near_the_edges(), near_the_edges()};
+    if (frame == Frame::InPlay) {
+        frames[1].step(1.0 / 60, snakes::Sticks{});
+    } else {
+        for (Game& game : frames) game.finished = true;
+    }
     const std::array<double, 4> bursts = {1, 1, 1, 1};
-    for (std::size_t n = 0; n < lists.size(); ++n) {
-        qel_pieces::canvas::Painter painter;
-        snakes::draw_arena(painter, game, fake_images(), snakes::Sticks{}, width, height);
-        snakes::draw_effects(painter, game, bursts, 0.5 + 0.016 * static_cast<double>(n), width, height);
-        lists[n] = qel_spec::lower_canvas(painter.commands);
-        if (frame == Frame::InPlay) game.step(1.0 / 60, snakes::Sticks{});
-    }
-    // Sprites render three times their width on screen, in steps of 64 pixels.
-    const double scale = std::min(width / snakes::kArenaWidth, height / snakes::kArenaHeight);
-    auto raster_side = [&](double units) { return static_cast<int>(std::ceil(3 * units * scale / 64) * 64); };
-    auto raster = [](int width, int height) {
-        GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
-        gdk_pixbuf_fill(pixbuf, 0x6fbf4a99);
-        return qel::ObjectRef::adopt(pixbuf);
-    };
-    const qel::ObjectRef head = raster(raster_side(35), raster_side(35) * 35 / 27);
-    const qel::ObjectRef segment = raster(raster_side(23), raster_side(23));
-    qel_toolkit_gtk::set_image_pixbuf_lookup(
-        [&](std::uint64_t id) { return qel::ObjectRef::retain(id <= 4 ? head.get() : segment.get()); });
-    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    qel_toolkit_gtk::LayerCache layers;
-    // The frames before those timed: what stays from one frame to the next is kept by now.
-    for (const qel_spec::DrawList& list : lists) {
-        qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
-    }
-    std::size_t n = 0;
-    for (auto _ : state) {
-        if (frame == Frame::First) layers.clear();
-        const qel_spec::DrawList& list = lists[n++ % lists.size()];
-        qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
-        cairo_surface_flush(surface.get());
-    }
-    qel_toolkit_gtk::set_image_pixbuf_lookup({});
+    const snakes::SnakeImages images = fake_images();
+    gamekit::bench::time_frame(
+        state, [&](qel_pieces::canvas::Painter& painter, double width, double height, std::size_t n) {
+            snakes::draw_arena(painter, frames[n], images, snakes::Sticks{}, width, height);
+            snakes::draw_effects(painter, frames[n], bursts, 0.5 + 0.016 * static_cast<double>(n), width, height);
+        });
 }
 
 void BM_ReplayTheLongTrailsInPlay(benchmark::State& state) { replay_trails(state, Frame::InPlay); }
 void BM_ReplayTheLongTrailsFinished(benchmark::State& state) { replay_trails(state, Frame::Finished); }
-void BM_ReplayTheLongTrailsFirstFrame(benchmark::State& state) { replay_trails(state, Frame::First); }
-BENCHMARK(BM_ReplayTheLongTrailsInPlay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplayTheLongTrailsFinished)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplayTheLongTrailsFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayTheLongTrailsInPlay)->Apply(gamekit::bench::frame_sizes);
+BENCHMARK(BM_ReplayTheLongTrailsFinished)->Apply(gamekit::bench::frame_sizes);
 
 void BM_WriteTheMatch(benchmark::State& state) {
     const Game game = late_round(4);
