@@ -450,6 +450,18 @@ std::optional<Contact> contact(const Fruit& a, const Fruit& b, std::span<const V
     return outline_contact(a, b, outline_a, outline_b);
 }
 
+namespace {
+
+// Two fruits without outlines touch as circles, along the line between their centres.
+std::optional<Contact> circles_contact(const Fruit& a, Vec2 delta, double distance, double ra, double rb) {
+    double overlap = ra + rb - distance;
+    if (!(overlap > 0)) return std::nullopt;
+    Vec2 n = distance > 1e-6 ? scaled(delta, 1 / distance) : Vec2{1, 0};
+    return Contact{n, overlap, {a.p.x + ra * n.x, a.p.y + ra * n.y}};
+}
+
+}  // namespace
+
 std::optional<Contact> outline_contact(const Fruit& a, const Fruit& b, const Outline& outline_a,
                                        const Outline& outline_b) {
     const std::span<const Vec2> points_a = outline_a.points;
@@ -459,12 +471,7 @@ std::optional<Contact> outline_contact(const Fruit& a, const Fruit& b, const Out
     const double ra = radius_of(a.kind);
     const double rb = radius_of(b.kind);
     if (distance > kBroadPhase * (ra + rb)) return std::nullopt;
-    if (points_a.empty() && points_b.empty()) {
-        double overlap = ra + rb - distance;
-        if (!(overlap > 0)) return std::nullopt;
-        Vec2 n = distance > 1e-6 ? scaled(delta, 1 / distance) : Vec2{1, 0};
-        return Contact{n, overlap, {a.p.x + ra * n.x, a.p.y + ra * n.y}};
-    }
+    if (points_a.empty() && points_b.empty()) return circles_contact(a, delta, distance, ra, rb);
     AxisSearch search{a, b, outline_a, outline_b};
     search.bound = std::fmin(search.likely_overlap(outline_a, b, outline_b, delta),
                              search.likely_overlap(outline_b, a, outline_a, delta));
@@ -518,12 +525,7 @@ std::optional<Contact> pair_contact(const Fruit& a, const Fruit& b, const Outlin
     const double ra = radius_of(a.kind);
     const double rb = radius_of(b.kind);
     if (distance > kBroadPhase * (ra + rb)) return std::nullopt;
-    if (points_a.empty() && points_b.empty()) {
-        double overlap = ra + rb - distance;
-        if (!(overlap > 0)) return std::nullopt;
-        Vec2 n = distance > 1e-6 ? scaled(delta, 1 / distance) : Vec2{1, 0};
-        return Contact{n, overlap, {a.p.x + ra * n.x, a.p.y + ra * n.y}};
-    }
+    if (points_a.empty() && points_b.empty()) return circles_contact(a, delta, distance, ra, rb);
     AxisSearch search{a, b, outline_a, outline_b};
     std::size_t at = 0;
     // Each edge normal of `own`, with its own extent and the other's from the figures.
