@@ -261,6 +261,53 @@ TEST(SnakesArt, BothSpritesRenderInEverySeatsTint) {
     }
 }
 
+// However the trails are cut into layers, the segments are those every second point from the tail
+// gives, in that order, copy by copy with each copy's head after its body: a long trail curling
+// across the edges, drawn as the points are laid and dropped, against that walk written out.
+TEST(SnakesSprites, TheRunsDrawEverySecondPointFromTheTailInOrderAcrossTheCopies) {
+    qel_test::on_fresh_thread([] {
+        // Laid as the match lays a trail: a point once the head is 3 units on, at most 900 kept.
+        Game game = lone_snake({358, 550}, {});
+        Rider& rider = game.riders[0];
+        Sprites sprites;
+        for (int frame = 0; frame < 3000; ++frame) {
+            rider.angle += frame / 400 % 2 == 0 ? 0.03 : -0.021;
+            rider.pos.x = std::fmod(rider.pos.x + 1.27 * std::cos(rider.angle) + 360, 360);
+            rider.pos.y = std::fmod(rider.pos.y + 1.27 * std::sin(rider.angle) + 560, 560);
+            const double dx = std::fabs(rider.pos.x - (rider.body.empty() ? 1e9 : rider.body[0].x));
+            const double dy = std::fabs(rider.pos.y - (rider.body.empty() ? 1e9 : rider.body[0].y));
+            if (std::hypot(std::min(dx, 360 - dx), std::min(dy, 560 - dy)) >= 3 || rider.body.empty()) {
+                rider.body.insert(rider.body.begin(), rider.pos);
+                if (rider.body.size() > 900) rider.body.pop_back();
+            }
+            if (frame % 97 != 0 && frame < 2990) continue;
+            std::vector<canvas::Rect> expected;
+            for (double dx : {-360.0, 0.0, 360.0}) {
+                for (double dy : {-560.0, 0.0, 560.0}) {
+                    const std::size_t points = rider.body.size();
+                    for (std::size_t k = 1; k <= points; k += 2) {
+                        const Vec2 q{rider.body[points - k].x + dx, rider.body[points - k].y + dy};
+                        if (q.x < -15 || q.x > 375 || q.y < -15 || q.y > 575) continue;
+                        const double h = std::max(5.5, 11.5 * std::min(1.0, static_cast<double>(k) / 9));
+                        expected.push_back({q.x - h, q.y - h, 2 * h, 2 * h});
+                    }
+                    const Vec2 q{rider.pos.x + dx, rider.pos.y + dy};
+                    if (q.x >= -20 && q.x <= 380 && q.y >= -20 && q.y <= 580) expected.push_back({-13.5, -22, 27, 35});
+                }
+            }
+            canvas::Painter painter;
+            art::draw_snakes(painter, game, sprites.images(), 1);
+            std::vector<canvas::Rect> drawn;
+            for (const canvas::DrawImage* image : all_of<canvas::DrawImage>(painter)) drawn.push_back(image->destination);
+            ASSERT_EQ(drawn, expected) << "frame " << frame << ", " << rider.body.size() << " points";
+            if (rider.body.size() > 200) {
+                EXPECT_GT(all_of<canvas::BeginLayer>(painter).size(), 3u);
+            }
+        }
+        EXPECT_EQ(rider.body.size(), 900u);
+    });
+}
+
 // A sprite standing in for every image: a translucent square, so that overlaps show.
 class StandInSprites {
 public:
