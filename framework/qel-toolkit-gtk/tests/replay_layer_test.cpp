@@ -165,7 +165,8 @@ TEST(ReplayLayers, WhatChangesOutsideALayerLeavesItsPictureAndALayerGoneIsLetGo)
     replay_cached(target, list, layers);
     EXPECT_EQ(layers.repaints(), 1u);
     // Gone from the lists, it stays for a few of them, then goes.
-    for (std::uint64_t n = 0; n < LayerCache::kSpareLists; ++n) replay_cached(target, without_layer_marks(list), layers);
+    for (std::uint64_t n = 0; n < LayerCache::kSpareLists; ++n)
+        replay_cached(target, without_layer_marks(list), layers);
     EXPECT_EQ(layers.size(), 0u);
     EXPECT_EQ(layers.kept(), 1u);
     replay_cached(target, without_layer_marks(list), layers);

@@ -254,7 +254,8 @@ private:
                 for (std::size_t seat = 0; seat < 4; ++seat) {
                     const std::vector<Vec2>& body = game.riders[seat].body;
                     std::size_t fresh = 0;
-                    while (fresh < body.size() && (body[fresh].x != fronts[seat].x || body[fresh].y != fronts[seat].y)) {
+                    while (fresh < body.size() &&
+                           (body[fresh].x != fronts[seat].x || body[fresh].y != fronts[seat].y)) {
                         ++fresh;
                     }
                     for (std::size_t k = fresh; k > 0; --k) laid_[seat].push_back(body[k - 1]);

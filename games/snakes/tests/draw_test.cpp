@@ -298,7 +298,8 @@ TEST(SnakesSprites, TheRunsDrawEverySecondPointFromTheTailInOrderAcrossTheCopies
             canvas::Painter painter;
             art::draw_snakes(painter, game, sprites.images(), 1);
             std::vector<canvas::Rect> drawn;
-            for (const canvas::DrawImage* image : all_of<canvas::DrawImage>(painter)) drawn.push_back(image->destination);
+            for (const canvas::DrawImage* image : all_of<canvas::DrawImage>(painter))
+                drawn.push_back(image->destination);
             ASSERT_EQ(drawn, expected) << "frame " << frame << ", " << rider.body.size() << " points";
             if (rider.body.size() > 200) {
                 EXPECT_GT(all_of<canvas::BeginLayer>(painter).size(), 3u);
@@ -313,7 +314,8 @@ class StandInSprites {
 public:
     StandInSprites() : sprite_(qel::ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 64, 64))) {
         gdk_pixbuf_fill(GDK_PIXBUF(sprite_.get()), 0x6fbf4ad0);
-        qel_toolkit_gtk::set_image_pixbuf_lookup([this](std::uint64_t) { return qel::ObjectRef::retain(sprite_.get()); });
+        qel_toolkit_gtk::set_image_pixbuf_lookup(
+            [this](std::uint64_t) { return qel::ObjectRef::retain(sprite_.get()); });
     }
     ~StandInSprites() { qel_toolkit_gtk::set_image_pixbuf_lookup({}); }
     StandInSprites(const StandInSprites&) = delete;
