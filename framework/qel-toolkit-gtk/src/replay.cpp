@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -373,20 +375,25 @@ struct LayerCache::Entry {
     cairo_matrix_t matrix{};
     LayerPixels pixels;
     qel::CairoSurface picture;
+    std::uint64_t hash = 0;
+    std::uint64_t seen = 0;  // the last list that brought it
+    std::size_t bytes = 0;   // its picture's pixels and its records
 };
 
 LayerCache::LayerCache() = default;
 LayerCache::~LayerCache() = default;
 void LayerCache::clear() {
     entries_.clear();
-    claimed_.clear();
+    by_hash_.clear();
+    in_list_ = 0;
+    bytes_ = 0;
+    spare_bytes_ = 0;
 }
-std::size_t LayerCache::size() const { return entries_.size(); }
 
 class LayerReplay {
 public:
     // Draws the layer whose opening record is `begin` and whose records are `ops`: from a kept
-    // picture when `layers` holds it unchanged, else in place (and kept for the next list).
+    // picture when `layers` holds it unchanged, else in place (and kept for the lists after it).
     static void draw(cairo_t* cr, const DrawRecord& begin, std::span<const double> ops,
                      std::span<const std::string> strings, double scale, LayerCache* layers) {
         std::optional<LayerPixels> pixels = layer_pixels(cr, begin);
@@ -395,26 +402,30 @@ public:
         cairo_matrix_t matrix;
         cairo_get_matrix(cr, &matrix);
         if (layers != nullptr) {
-            auto same_as = [&](const std::unique_ptr<LayerCache::Entry>& kept) {
-                return kept && kept->pixels == *pixels && std::memcmp(&kept->matrix, &matrix, sizeof matrix) == 0 &&
-                       same_ops(kept->ops, ops) && same_strings(kept->strings, strings);
-            };
-            // Looked for where the last list had it first, then among all it had: a layer that
-            // went (a ball pocketed) moves the ones after it up the list.
-            std::vector<std::unique_ptr<LayerCache::Entry>>& last = layers->entries_;
-            const std::size_t index = layers->claimed_.size();
-            auto found = index < last.size() && same_as(last[index]) ? last.begin() + static_cast<std::ptrdiff_t>(index)
-                                                                     : std::find_if(last.begin(), last.end(), same_as);
-            const bool same = found != last.end();
-            std::unique_ptr<LayerCache::Entry> entry = same ? std::move(*found) : std::make_unique<LayerCache::Entry>();
-            if (!same) remember(*entry, *pixels, matrix, ops, strings);
-            LayerCache::Entry& kept = *entry;
-            layers->claimed_.push_back(std::move(entry));
-            // A layer that changed since the last list (balls rolling, a board filling) is drawn in
-            // place, as painting a picture no later list shows would only add to its cost; its
-            // picture is painted once it stays the same for a second list.
-            if (same && (kept.picture || paint(kept, *pixels, ops, strings, scale, *layers))) {
-                show(cr, kept);
+            const std::uint64_t hash = hash_of(*pixels, matrix, ops, strings);
+            LayerCache::Entry* kept = nullptr;
+            for (auto [at, end] = layers->by_hash_.equal_range(hash); at != end && kept == nullptr; ++at) {
+                LayerCache::Entry& candidate = *at->second;
+                if (candidate.pixels == *pixels && std::memcmp(&candidate.matrix, &matrix, sizeof matrix) == 0 &&
+                    same_ops(candidate.ops, ops) && same_strings(candidate.strings, strings)) {
+                    kept = &candidate;
+                }
+            }
+            if (kept == nullptr) {
+                auto entry = std::make_unique<LayerCache::Entry>();
+                remember(*entry, *pixels, matrix, ops, strings, hash);
+                kept = entry.get();
+                layers->by_hash_.emplace(hash, kept);
+                layers->entries_.push_back(std::move(entry));
+            }
+            // A layer met before in an earlier list gets its picture now; one met for the first
+            // time (balls rolling, a board filling) is drawn in place, as painting a picture no
+            // later list shows would only add to its cost. The same layer twice in one list shows
+            // the one picture twice.
+            const bool met_before = kept->seen != 0 && kept->seen != layers->list_;
+            kept->seen = layers->list_;
+            if (kept->picture || (met_before && paint(*kept, *pixels, ops, strings, scale, *layers))) {
+                show(cr, *kept);
                 return;
             }
         }
@@ -439,20 +450,72 @@ public:
         cairo_restore(cr);
     }
 
-    // What the list did not bring again is let go.
+    // After a list: what it did not bring stays for a few lists within the spare budget, the
+    // layers gone longest let go first.
     static void trim(LayerCache& layers) {
-        layers.entries_ = std::move(layers.claimed_);
-        layers.claimed_.clear();
+        const std::uint64_t list = layers.list_;
+        std::vector<std::unique_ptr<LayerCache::Entry>>& entries = layers.entries_;
+        // The last list's layers first, then the others from the most recently seen.
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a->seen > b->seen; });
+        std::size_t in_list = 0;
+        std::size_t in_list_bytes = 0;
+        std::size_t spare = 0;
+        std::size_t keep = 0;
+        for (; keep < entries.size(); ++keep) {
+            const LayerCache::Entry& entry = *entries[keep];
+            if (entry.seen == list) {
+                ++in_list;
+                in_list_bytes += entry.bytes;
+                continue;
+            }
+            if (list - entry.seen > LayerCache::kSpareLists || spare + entry.bytes > LayerCache::kSpareBytes) break;
+            spare += entry.bytes;
+        }
+        for (std::size_t i = keep; i < entries.size(); ++i) {
+            for (auto [at, end] = layers.by_hash_.equal_range(entries[i]->hash); at != end; ++at) {
+                if (at->second == entries[i].get()) {
+                    layers.by_hash_.erase(at);
+                    break;
+                }
+            }
+        }
+        entries.resize(keep);
+        layers.in_list_ = in_list;
+        layers.bytes_ = in_list_bytes + spare;
+        layers.spare_bytes_ = spare;
+        ++layers.list_;
     }
 
 private:
+    static std::uint64_t hash_of(const LayerPixels& pixels, const cairo_matrix_t& matrix, std::span<const double> ops,
+                                 std::span<const std::string> strings) {
+        // Bytes as stored, as the records are compared.
+        auto bytes = [](const void* data, std::size_t size) {
+            return std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(data), size));
+        };
+        std::uint64_t hash = bytes(ops.data(), ops.size_bytes());
+        auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * 0x9E3779B97F4A7C15ull + (hash >> 29); };
+        mix(bytes(&matrix, sizeof matrix));
+        mix(bytes(&pixels.scale_x, sizeof pixels.scale_x) ^ bytes(&pixels.scale_y, sizeof pixels.scale_y) << 1);
+        mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(pixels.x)) << 32) ^
+            static_cast<std::uint32_t>(pixels.y));
+        mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(pixels.width)) << 32) ^
+            static_cast<std::uint32_t>(pixels.height));
+        for (const std::string& string : strings) mix(std::hash<std::string>{}(string));
+        return hash;
+    }
+
     static void remember(LayerCache::Entry& entry, const LayerPixels& pixels, const cairo_matrix_t& matrix,
-                         std::span<const double> ops, std::span<const std::string> strings) {
+                         std::span<const double> ops, std::span<const std::string> strings, std::uint64_t hash) {
         entry.picture.reset();
         entry.ops.assign(ops.begin(), ops.end());
         entry.strings.assign(strings.begin(), strings.end());
         entry.matrix = matrix;
         entry.pixels = pixels;
+        entry.hash = hash;
+        entry.bytes = ops.size_bytes();
+        for (const std::string& string : strings) entry.bytes += string.size();
     }
 
     static bool paint(LayerCache::Entry& entry, const LayerPixels& pixels, std::span<const double> ops,
@@ -467,6 +530,8 @@ private:
             replay_records(cr.get(), ops, strings, scale, nullptr, false);
         }
         cairo_surface_flush(picture.get());
+        entry.bytes += static_cast<std::size_t>(cairo_image_surface_get_stride(picture.get())) *
+                       static_cast<std::size_t>(pixels.height);
         entry.picture = std::move(picture);
         ++layers.repaints_;
         return true;

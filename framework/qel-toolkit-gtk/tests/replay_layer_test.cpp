@@ -2,6 +2,7 @@
 // layer drawn in place, is painted anew whenever anything it was drawn from changed, and shows
 // nothing outside its bounds.
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -163,8 +164,83 @@ TEST(ReplayLayers, WhatChangesOutsideALayerLeavesItsPictureAndALayerGoneIsLetGo)
     list.strings.back() = "later";
     replay_cached(target, list, layers);
     EXPECT_EQ(layers.repaints(), 1u);
-    replay_cached(target, without_layer_marks(list), layers);
+    // Gone from the lists, it stays for a few of them, then goes.
+    for (std::uint64_t n = 0; n < LayerCache::kSpareLists; ++n)
+        replay_cached(target, without_layer_marks(list), layers);
     EXPECT_EQ(layers.size(), 0u);
+    EXPECT_EQ(layers.kept(), 1u);
+    replay_cached(target, without_layer_marks(list), layers);
+    EXPECT_EQ(layers.kept(), 0u);
+    EXPECT_EQ(layers.bytes(), 0u);
+}
+
+// A layer that takes turns between forms (the drawn half of a trail flips with each point it
+// drops) is painted once per form, from its second sight on, and then shown from its pictures
+// whichever form a list brings; a form gone for longer than the cache keeps spares is drawn anew.
+TEST(ReplayLayers, ALayerTakingTurnsBetweenFormsIsShownFromAPictureOfEach) {
+    const std::vector<DrawList> forms = {scene(), scene("34"), scene("12", canvas::rgb(200, 40, 40))};
+    LayerCache layers;
+    std::vector<std::uint64_t> painted;
+    auto frame = [&](std::size_t form) {
+        Canvas kept(130, 110), whole(130, 110);
+        replay_cached(kept, forms[form], layers);
+        whole.replay(forms[form]);
+        EXPECT_EQ(largest_difference(kept, whole), 0) << "form " << form;
+        painted.push_back(layers.repaints());
+    };
+    // Each form once, then each again: a picture each; from then on, none.
+    for (std::size_t form : {0, 1, 2, 0, 1, 2, 0, 2, 1, 1, 0}) frame(form);
+    EXPECT_EQ(painted, (std::vector<std::uint64_t>{0, 0, 0, 1, 2, 3, 3, 3, 3, 3, 3}));
+    EXPECT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers.kept(), 3u);
+    // Form 1 away for as many lists as spares are kept: still shown from its picture.
+    for (std::uint64_t n = 1; n < LayerCache::kSpareLists; ++n) frame(0);
+    frame(1);
+    EXPECT_EQ(painted.back(), 3u);
+    // Form 2, last seen two lists before form 1, was away longer: let go, so drawn in place and
+    // then pictured anew.
+    frame(2);
+    frame(2);
+    EXPECT_EQ(painted.back(), 4u);
+}
+
+// One layer of `side` × `side` pixels filled with `colour`.
+DrawList square(canvas::Rgba colour, double side) {
+    canvas::Painter painter;
+    canvas::begin_layer(painter, {0, 0, side, side});
+    canvas::fill(painter, canvas::Shape::rect(0, 0, side, side), colour);
+    canvas::end_layer(painter);
+    return qel_spec::lower_canvas(painter.commands);
+}
+
+TEST(ReplayLayers, LayersGoneFromTheListsHoldNoMoreThanTheSpareBudgetTheOldestGoingFirst) {
+    // Six layers of about 15 MiB each, shown in turn, two lists each: a budget of 64 MiB keeps the
+    // last four gone (never part of one), so the oldest is painted anew on its return.
+    constexpr int kSide = 2000;
+    constexpr std::size_t kPicture = std::size_t{kSide} * kSide * 4;
+    static_assert(LayerCache::kSpareBytes / kPicture == 4);
+    std::vector<DrawList> lists;
+    for (int n = 0; n < 6; ++n) lists.push_back(square(canvas::rgb(40 * n, 200, 255 - 40 * n), kSide));
+    LayerCache layers;
+    Canvas target(kSide, kSide);
+    for (const DrawList& list : lists) {
+        replay_cached(target, list, layers);
+        replay_cached(target, list, layers);
+        EXPECT_LE(layers.spare_bytes(), LayerCache::kSpareBytes);
+    }
+    EXPECT_EQ(layers.repaints(), 6u);
+    EXPECT_EQ(layers.kept(), 5u) << "the one shown and four gone";
+    EXPECT_GE(layers.spare_bytes(), 4 * kPicture);
+    EXPECT_GE(layers.bytes(), 5 * kPicture);
+    // The most recent gone layer is shown from its picture; the first one gone was let go.
+    replay_cached(target, lists[4], layers);
+    EXPECT_EQ(layers.repaints(), 6u);
+    replay_cached(target, lists[0], layers);
+    replay_cached(target, lists[0], layers);
+    EXPECT_EQ(layers.repaints(), 7u);
+    Canvas whole(kSide, kSide);
+    whole.replay(lists[0]);
+    EXPECT_EQ(largest_difference(target, whole), 0);
 }
 
 TEST(ReplayLayers, ALayerShowsNothingOutsideItsBoundsNestsNothingAndEndsWithAnUnclosedList) {

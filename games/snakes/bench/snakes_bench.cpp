@@ -6,8 +6,8 @@
 //   - the arena's draw list at 1280 × 800 with the four snakes near the edges, wrap copies included:
 //     within 4 ms, and its replay with cairo onto a 1280 × 800 surface, every sprite a pixbuf of the
 //     raster size the sprites render at that scale (192 pixels wide for a head, 128 for a segment);
-//   - the same list with its replay at 1920 × 1080 and 1280 × 800 by a canvas that keeps its layers:
-//     in play, in a finished round's celebration and in a first frame;
+//   - the arena's draw list with its replay at 1920 × 1080 and 1280 × 800 by a canvas that keeps its
+//     layers: in long play, in a finished round's celebration and in a first frame;
 //   - writing and reading the stored match of those four snakes, and the frame that ends a round
 //     and stores its match into a store holding every game's saved match, for an ordinary round
 //     (within 4 ms: the store writes its file on a thread of its own) and for those longest trails.
@@ -16,7 +16,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
 #include <cstddef>
 #include <string>
 
@@ -135,16 +139,18 @@ void BM_ReplayArenaNearTheEdges(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplayArenaNearTheEdges)->Unit(benchmark::kMicrosecond);
 
-// The four long trails near the edges as a player sees them at 1920 × 1080 and 1280 × 800 (argument
-// 0 or 1): the draw list lowered as the canvas lowers it, and its replay by a canvas that keeps its
-// layers, every sprite a raster of the size it is shown at:
-//   - in play: every snake moves on between frames, so its segments are drawn again;
-//   - finished: the snakes stand still under the celebration's confetti, shown from the picture
-//     the canvas kept of them (so do they through the countdown and a pause);
-// and each also as the frame whose canvas keeps nothing yet.
+// The longest trails as a player sees them at 1920 × 1080 and 1280 × 800 (argument 0 or 1): the
+// draw list lowered as the canvas lowers it, and its replay by a canvas that keeps its layers,
+// every sprite a raster of the size it is shown at:
+//   - in play: the snakes move on from frame to frame as in a long round, laying points and
+//     dropping them from their tails, so the trails' runs take turns between their two forms
+//     and the runs at their ends change;
+//   - finished: the snakes near the edges stand still under the celebration's confetti, shown
+//     from the pictures the canvas kept of their runs (so do they through the countdown and a
+//     pause);
+// and each also as the frame whose canvas keeps nothing yet. Frame by frame, the same play gives
+// its slowest frame and what the kept pictures hold.
 constexpr std::array<std::array<int, 2>, 2> kScreens = {{{1920, 1080}, {1280, 800}}};
-
-enum class Frame { InPlay, Finished };
 
 void BM_DrawAndLowerTheLongTrails(benchmark::State& state) {
     const auto [width, height] = kScreens[static_cast<std::size_t>(state.range(0))];
@@ -158,13 +164,136 @@ void BM_DrawAndLowerTheLongTrails(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawAndLowerTheLongTrails)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-void replay_trails(benchmark::State& state, Frame frame) {
-    std::array<Game, 2> frames = {near_the_edges(), near_the_edges()};
-    if (frame == Frame::InPlay) {
-        frames[1].step(1.0 / 60, snakes::Sticks{});
-    } else {
-        for (Game& game : frames) game.finished = true;
+// Long play at the trails' limit, the trails filling the arena on a 3-unit grid, row by row each
+// the other way along as a trail runs (points about 3 units apart), each snake circling in a
+// pocket kept clear of the others' trails
+// (two of them across the arena's edges, where the copies show), steered as a person holding the
+// stick across the heading would: every frame the snakes move on, lay a point about every 2.4
+// frames and drop one from the tail as they do, so each lay moves every drawn point of a trail to
+// the other half of it.
+class LongPlay {
+public:
+    static const LongPlay& recorded() {
+        static const LongPlay play(600);
+        return play;
     }
+
+    // The match `frame` frames into the recording, played forward and back again so that no frame
+    // jumps far from the one before it.
+    const Game& at(std::size_t frame) const {
+        const std::size_t period = 2 * (frames_.size() - 1);
+        std::size_t f = frame % period;
+        if (f >= frames_.size()) f = period - f;
+        for (std::size_t seat = 0; seat < shown_.riders.size(); ++seat) {
+            const Seat& seen = frames_[f][seat];
+            snakes::Rider& rider = shown_.riders[seat];
+            rider.pos = seen.pos;
+            rider.angle = seen.angle;
+            const std::vector<Vec2>& laid = laid_[seat];
+            rider.body.resize(seen.points);
+            std::reverse_copy(laid.begin() + static_cast<std::ptrdiff_t>(seen.laid - seen.points),
+                              laid.begin() + static_cast<std::ptrdiff_t>(seen.laid), rider.body.begin());
+        }
+        return shown_;
+    }
+    std::size_t frames() const { return frames_.size(); }
+    bool died() const { return died_; }
+
+private:
+    struct Seat {
+        Vec2 pos;
+        double angle = 0;
+        std::size_t laid = 0;  // points laid so far, the recording's first trail included
+        std::size_t points = 0;
+    };
+
+    static constexpr std::array<Vec2, 4> kPockets = {{{14, 140}, {250, 200}, {110, 420}, {350, 548}}};
+    // The circle a snake turning as fast as it can runs on: 76 / 120 units a step, turned by
+    // atan2(1, 29) radians.
+    static double turn_radius() { return 76.0 / 120 / std::atan2(1.0, 29.0); }
+
+    explicit LongPlay(std::size_t frames) {
+        Game game = Game::create(4);
+        game.countdown = 0;
+        game.growth = snakes::kMaxGrowth;
+        game.elapsed = 600;
+        game.next_growth = 1e9;
+        auto wrapped = [](Vec2 a, Vec2 b) {
+            double dx = std::fmod(std::fabs(a.x - b.x), snakes::kArenaWidth);
+            double dy = std::fmod(std::fabs(a.y - b.y), snakes::kArenaHeight);
+            return std::hypot(std::min(dx, snakes::kArenaWidth - dx), std::min(dy, snakes::kArenaHeight - dy));
+        };
+        std::size_t cell = 0;
+        for (std::size_t seat = 0; seat < 4; ++seat) {
+            snakes::Rider& rider = game.riders[seat];
+            rider.pos = {kPockets[seat].x, kPockets[seat].y - turn_radius()};
+            rider.angle = 0;
+            rider.body.clear();
+            while (rider.body.size() < game.body_limit()) {
+                // Row by row, each the other way along, as a trail runs on from point to point.
+                const std::size_t row = cell / 120, along = row % 2 == 0 ? cell % 120 : 119 - cell % 120;
+                const Vec2 p{1.5 + 3.0 * static_cast<double>(along), 1.5 + 3.0 * static_cast<double>(row)};
+                ++cell;
+                bool clear = true;
+                for (Vec2 pocket : kPockets) clear = clear && wrapped(p, pocket) > 48;
+                if (clear) rider.body.push_back(p);
+            }
+            laid_[seat].assign(rider.body.rbegin(), rider.body.rend());
+        }
+        shown_ = game;
+        for (std::size_t f = 0; f < frames && !died_; ++f) {
+            if (f > 0) {
+                snakes::Sticks sticks{};
+                std::array<Vec2, 4> fronts{};
+                for (std::size_t seat = 0; seat < 4; ++seat) {
+                    const double across = game.riders[seat].angle + std::numbers::pi / 2;
+                    sticks[seat] = Vec2{std::cos(across), std::sin(across)};
+                    fronts[seat] = game.riders[seat].body.front();
+                }
+                game.step(1.0 / 60, sticks);
+                for (std::size_t seat = 0; seat < 4; ++seat) {
+                    const std::vector<Vec2>& body = game.riders[seat].body;
+                    std::size_t fresh = 0;
+                    while (fresh < body.size() &&
+                           (body[fresh].x != fronts[seat].x || body[fresh].y != fronts[seat].y)) {
+                        ++fresh;
+                    }
+                    for (std::size_t k = fresh; k > 0; --k) laid_[seat].push_back(body[k - 1]);
+                }
+            }
+            std::array<Seat, 4> seen{};
+            for (std::size_t seat = 0; seat < 4; ++seat) {
+                const snakes::Rider& rider = game.riders[seat];
+                died_ = died_ || !rider.alive;
+                seen[seat] = Seat{rider.pos, rider.angle, laid_[seat].size(), rider.body.size()};
+            }
+            frames_.push_back(seen);
+        }
+    }
+
+    std::vector<std::array<Seat, 4>> frames_;
+    std::array<std::vector<Vec2>, 4> laid_;
+    mutable Game shown_;
+    bool died_ = false;
+};
+
+void BM_ReplayTheLongTrailsInPlay(benchmark::State& state) {
+    const LongPlay& play = LongPlay::recorded();
+    if (play.died()) state.SkipWithError("a snake died in the recorded play");
+    const std::array<double, 4> bursts = {1, 1, 1, 1};
+    const snakes::SnakeImages images = fake_images();
+    std::size_t frame = 0;
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        const Game& game = play.at(frame++);
+        snakes::draw_arena(painter, game, images, snakes::Sticks{}, width, height);
+        snakes::draw_effects(painter, game, bursts, 0, width, height);
+    });
+}
+BENCHMARK(BM_ReplayTheLongTrailsInPlay)->Apply(gamekit::bench::frame_sizes);
+
+void BM_ReplayTheLongTrailsFinished(benchmark::State& state) {
+    std::array<Game, 2> frames = {near_the_edges(), near_the_edges()};
+    for (Game& game : frames) game.finished = true;
     const std::array<double, 4> bursts = {1, 1, 1, 1};
     const snakes::SnakeImages images = fake_images();
     gamekit::bench::time_frame(
@@ -173,11 +302,54 @@ void replay_trails(benchmark::State& state, Frame frame) {
             snakes::draw_effects(painter, frames[n], bursts, 0.5 + 0.016 * static_cast<double>(n), width, height);
         });
 }
-
-void BM_ReplayTheLongTrailsInPlay(benchmark::State& state) { replay_trails(state, Frame::InPlay); }
-void BM_ReplayTheLongTrailsFinished(benchmark::State& state) { replay_trails(state, Frame::Finished); }
-BENCHMARK(BM_ReplayTheLongTrailsInPlay)->Apply(gamekit::bench::frame_sizes);
 BENCHMARK(BM_ReplayTheLongTrailsFinished)->Apply(gamekit::bench::frame_sizes);
+
+// The same play frame by frame through the recording and back, from a canvas that keeps nothing
+// yet: the mean frame, the slowest after the first, and what the kept pictures hold at the end.
+void BM_PlayTheLongTrailsFrameByFrame(benchmark::State& state) {
+    const LongPlay& play = LongPlay::recorded();
+    if (play.died()) state.SkipWithError("a snake died in the recorded play");
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const snakes::SnakeImages images = fake_images();
+    auto list_of = [&](std::size_t frame) {
+        qel_pieces::canvas::Painter painter;
+        snakes::draw_arena(painter, play.at(frame), images, snakes::Sticks{}, width, height);
+        return qel_spec::lower_canvas(painter.commands);
+    };
+    const gamekit::bench::SpriteStandIns sprites(list_of(0));
+    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    double worst = 0;
+    std::size_t most_bytes = 0;
+    std::size_t frame = 0;
+    std::unique_ptr<qel_toolkit_gtk::LayerCache> layers;
+    for (auto _ : state) {
+        if (frame % (2 * play.frames()) == 0) {
+            state.PauseTiming();
+            layers = std::make_unique<qel_toolkit_gtk::LayerCache>();
+            state.ResumeTiming();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const qel_spec::DrawList list = list_of(frame);
+        qel::CairoContext cr(cairo_create(surface.get()));
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, layers.get());
+        cairo_surface_flush(surface.get());
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        // The first frames paint what no canvas kept yet, as a screen's first frame does.
+        if (frame % (2 * play.frames()) >= 8) worst = std::max(worst, ms);
+        most_bytes = std::max(most_bytes, layers->bytes());
+        ++frame;
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["kept_MiB"] = static_cast<double>(most_bytes) / (1 << 20);
+    state.counters["layers"] = static_cast<double>(layers ? layers->kept() : 0);
+}
+BENCHMARK(BM_PlayTheLongTrailsFrameByFrame)
+    ->Args({1920, 1080})
+    ->Args({1280, 800})
+    ->ArgNames({"width", "height"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1200);
 
 void BM_WriteTheMatch(benchmark::State& state) {
     const Game game = late_round(4);

@@ -1,8 +1,11 @@
 // The snakes' sprites on the arena.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 #include "snakes/draw.hpp"
 
@@ -20,31 +23,185 @@ constexpr double kFullHalfSide = 11.5;
 constexpr double kBodyMargin = 15;
 constexpr double kHeadMargin = 20;
 
+// Of a trail's points, about one in this many ends a run: a stretch of the trail drawn as a layer
+// of its own, which the canvas keeps as long as the stretch stays. Away from the trail's two ends,
+// where nothing but which points are drawn changes, runs are joined into longer layers, which
+// cover fewer pixels over: from a point ending about one run in `kRunsPerAnchor`, up to
+// `kRunsJoined` runs at a time.
+constexpr std::uint64_t kRunLength = 64;
+constexpr std::uint64_t kRunsPerAnchor = 4;
+constexpr std::size_t kRunsJoined = 8;
+// The points nearer the tail's tip than this taper, so they change as the tail drops.
+constexpr std::size_t kTaperedPoints = 8;
+
 bool within(double x, double y, double margin) {
     return x >= -margin && x <= kArenaWidth + margin && y >= -margin && y <= kArenaHeight + margin;
 }
 
-void draw_copy(canvas::Painter& painter, const Rider& rider, const std::optional<qel_core::image::Image>& head,
-               const std::optional<qel_core::image::Image>& body, double dx, double dy) {
-    const std::size_t points = rider.body.size();
-    if (body && points > 0) {
-        // From the tip toward the head, every second point, so nearer segments lie over farther ones.
-        for (std::size_t left = points; left > 0; left = left >= 2 ? left - 2 : 0) {
+// What picks the points that end a run. It depends on the point alone, not on its place in the
+// trail, so the runs stay where they are while points are laid at the head and dropped at the tail:
+// only the runs at the two ends change, and every other run shows one of its two forms (which
+// points are drawn flips with each point dropped).
+std::uint64_t point_hash(Vec2 point) {
+    std::uint64_t x = std::bit_cast<std::uint64_t>(point.x);
+    std::uint64_t y = std::bit_cast<std::uint64_t>(point.y);
+    std::uint64_t h = x * 0x9E3779B97F4A7C15ull ^ (y + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    return h;
+}
+
+struct Box {
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    void add(Vec2 p) {
+        left = std::min(left, p.x), top = std::min(top, p.y);
+        right = std::max(right, p.x), bottom = std::max(bottom, p.y);
+    }
+};
+
+// The drawn points of one run, indices into the trail from the tail toward the head.
+struct Run {
+    std::size_t first = 0;  // the index of its point nearest the tail
+    std::size_t last = 0;   // and nearest the head (not above `first`)
+    Box box;                // of its drawn points
+};
+
+class Trail {
+public:
+    Trail(const Rider& rider, const qel_core::image::Image& body) : body_(rider.body), image_(body) {
+        const std::size_t points = body_.size();
+        // The drawn points are those an even number of points from the tip.
+        parity_ = (points - 1) % 2;
+        const std::size_t tapered = std::min(points, kTaperedPoints);
+        taper_end_ = points - tapered;
+        if (taper_end_ == 0) return;
+        // The runs from the tail toward the head, each with what ends it.
+        struct Piece {
+            Run run;
+            bool closed = false;    // ended by a point that ends runs, not by the head
+            bool anchored = false;  // and that point also anchors joined runs
+        };
+        std::vector<Piece> pieces;
+        Piece piece{Run{taper_end_ - 1, taper_end_ - 1, {}}};
+        for (std::size_t left = taper_end_; left > 0; --left) {
             const std::size_t j = left - 1;
-            const Vec2 q{rider.body[j].x + dx, rider.body[j].y + dy};
+            if (j % 2 == parity_) piece.run.box.add(body_[j]);
+            piece.run.last = j;
+            const std::uint64_t h = point_hash(body_[j]);
+            piece.closed = h % kRunLength == 0;
+            piece.anchored = h % (kRunLength * kRunsPerAnchor) == 0;
+            if (piece.closed || j == 0) {
+                pieces.push_back(piece);
+                piece = Piece{Run{j == 0 ? 0 : j - 1, j == 0 ? 0 : j - 1, {}}};
+            }
+        }
+        // The runs before the first anchor from the tail lose points as the tail drops and stay
+        // alone; so do those after the last whole group at the head, which gain points. Between,
+        // runs are joined from each anchor on, a group ending at the next anchor or after
+        // `kRunsJoined` runs, so that where they are joined depends on the trail's points alone.
+        auto add = [this](const Run& run) {
+            if (run.box.left <= run.box.right) runs_.push_back(run);
+        };
+        std::size_t at = 0;
+        for (; at < pieces.size(); ++at) {
+            add(pieces[at].run);
+            if (pieces[at].anchored) break;
+        }
+        ++at;
+        while (at < pieces.size()) {
+            std::size_t end = at;
+            Run joined = pieces[at].run;
+            bool whole = false;
+            for (; end < pieces.size() && end - at < kRunsJoined; ++end) {
+                const Run& part = pieces[end].run;
+                joined.last = part.last;
+                if (part.box.left <= part.box.right) {
+                    joined.box.add({part.box.left, part.box.top});
+                    joined.box.add({part.box.right, part.box.bottom});
+                }
+                if (!pieces[end].closed) break;
+                if (pieces[end].anchored || end + 1 - at == kRunsJoined) {
+                    whole = true;
+                    break;
+                }
+            }
+            if (!whole) {
+                for (; at < pieces.size(); ++at) add(pieces[at].run);
+                break;
+            }
+            add(joined);
+            at = end + 1;
+        }
+    }
+
+    void draw_copy(canvas::Painter& painter, double dx, double dy) const {
+        const std::size_t points = body_.size();
+        // The tip's tapered points first, each as it is.
+        for (std::size_t left = points; left > taper_end_; --left) {
+            const std::size_t j = left - 1;
+            if (j % 2 != parity_) continue;
+            const Vec2 q{body_[j].x + dx, body_[j].y + dy};
             if (!within(q.x, q.y, kBodyMargin)) continue;
             const double from_tip = static_cast<double>(points - j);
             const double h = std::max(kTipHalfSide, kFullHalfSide * std::min(1.0, from_tip / 9));
-            canvas::draw_image(painter, *body, canvas::Rect{q.x - h, q.y - h, 2 * h, 2 * h});
+            canvas::draw_image(painter, image_, canvas::Rect{q.x - h, q.y - h, 2 * h, 2 * h});
+        }
+        // Then each run toward the head: a layer of the points of this copy within their bounds.
+        constexpr double h = kFullHalfSide;
+        for (const Run& run : runs_) {
+            const Box box{run.box.left + dx, run.box.top + dy, run.box.right + dx, run.box.bottom + dy};
+            if (box.right < -kBodyMargin || box.left > kArenaWidth + kBodyMargin || box.bottom < -kBodyMargin ||
+                box.top > kArenaHeight + kBodyMargin) {
+                continue;
+            }
+            const bool whole = within(box.left, box.top, kBodyMargin) && within(box.right, box.bottom, kBodyMargin);
+            Box shown = box;
+            if (!whole) {
+                shown = Box{};
+                for_each_drawn(run, [&](Vec2 p) {
+                    if (within(p.x + dx, p.y + dy, kBodyMargin)) shown.add({p.x + dx, p.y + dy});
+                });
+                if (!(shown.left <= shown.right)) continue;
+            }
+            canvas::begin_layer(painter, canvas::Rect{shown.left - h, shown.top - h, shown.right - shown.left + 2 * h,
+                                                      shown.bottom - shown.top + 2 * h});
+            for_each_drawn(run, [&](Vec2 p) {
+                const Vec2 q{p.x + dx, p.y + dy};
+                if (whole || within(q.x, q.y, kBodyMargin)) {
+                    canvas::draw_image(painter, image_, canvas::Rect{q.x - h, q.y - h, 2 * h, 2 * h});
+                }
+            });
+            canvas::end_layer(painter);
         }
     }
+
+private:
+    // The run's drawn points from the tail toward the head.
+    template <class Visit>
+    void for_each_drawn(const Run& run, Visit&& visit) const {
+        std::size_t j = run.first % 2 == parity_ ? run.first : run.first - 1;
+        for (; j >= run.last && j <= run.first; j -= 2) {
+            visit(body_[j]);
+            if (j < 2) break;
+        }
+    }
+
+    const std::vector<Vec2>& body_;
+    const qel_core::image::Image& image_;
+    std::size_t parity_ = 0;
+    std::size_t taper_end_ = 0;  // the points from here to the tip taper
+    std::vector<Run> runs_;
+};
+
+void draw_head(canvas::Painter& painter, const Rider& rider, const qel_core::image::Image& head, double dx, double dy) {
     const Vec2 q{rider.pos.x + dx, rider.pos.y + dy};
-    if (!head || !within(q.x, q.y, kHeadMargin)) return;
+    if (!within(q.x, q.y, kHeadMargin)) return;
     // The art travels down its own frame: turned so that its +y runs along the heading.
     const double t = rider.angle - std::numbers::pi / 2;
     canvas::save(painter);
     canvas::transform(painter, std::cos(t), std::sin(t), -std::sin(t), std::cos(t), q.x, q.y);
-    canvas::draw_image(painter, *head, canvas::Rect{-13.5, -22, 27, 35});
+    canvas::draw_image(painter, head, canvas::Rect{-13.5, -22, 27, 35});
     canvas::restore(painter);
 }
 
@@ -57,8 +214,13 @@ void draw_snakes(canvas::Painter& painter, const Game& game, const SnakeImages& 
         if (!rider.alive) continue;
         const std::optional<qel_core::image::Image> head = images(SpritePart::Head, seat, kHeadWidth * scale);
         const std::optional<qel_core::image::Image> body = images(SpritePart::Body, seat, kBodyWidth * scale);
+        std::optional<Trail> trail;
+        if (body && !rider.body.empty()) trail.emplace(rider, *body);
         for (double dx : {-kArenaWidth, 0.0, kArenaWidth}) {
-            for (double dy : {-kArenaHeight, 0.0, kArenaHeight}) draw_copy(painter, rider, head, body, dx, dy);
+            for (double dy : {-kArenaHeight, 0.0, kArenaHeight}) {
+                if (trail) trail->draw_copy(painter, dx, dy);
+                if (head) draw_head(painter, rider, *head, dx, dy);
+            }
         }
     }
 }

@@ -36,11 +36,9 @@ void draw_arena(canvas::Painter& painter, const Game& game, const SnakeImages& i
     canvas::fill(painter, canvas::Shape::rounded_rect(12 * s, fit.x, fit.y, kArenaWidth * s, kArenaHeight * s),
                  kFloorColour);
 
-    // The copies across the edges end at the arena's rim. The snakes are a layer of the canvas: they
-    // stand still through the countdown, a pause and the celebration of a finished round, and the
-    // canvas shows them from its picture meanwhile.
+    // The copies across the edges end at the arena's rim. The trails are drawn in layers of their
+    // own (see `art::draw_snakes`), which the canvas shows from its pictures while they stay.
     const canvas::Rect arena{fit.x, fit.y, kArenaWidth * s, kArenaHeight * s};
-    canvas::begin_layer(painter, arena);
     canvas::save(painter);
     canvas::clip(painter, canvas::Shape::rect(arena.x, arena.y, arena.width, arena.height));
     canvas::save(painter);
@@ -48,7 +46,6 @@ void draw_arena(canvas::Painter& painter, const Game& game, const SnakeImages& i
     art::draw_snakes(painter, game, images, s);
     canvas::restore(painter);
     canvas::restore(painter);
-    canvas::end_layer(painter);
 
     const std::size_t seats =
         std::min<std::size_t>({static_cast<std::size_t>(game.count), kMaxSeats, game.riders.size()});

@@ -261,39 +261,155 @@ TEST(SnakesArt, BothSpritesRenderInEverySeatsTint) {
     }
 }
 
-TEST(SnakesDrawing, TheArenaFromTheCanvassKeptLayerIsTheArenaDrawnWhole) {
+// However the trails are cut into layers, the segments are those every second point from the tail
+// gives, in that order, copy by copy with each copy's head after its body: a long trail curling
+// across the edges, drawn as the points are laid and dropped, against that walk written out.
+TEST(SnakesSprites, TheRunsDrawEverySecondPointFromTheTailInOrderAcrossTheCopies) {
     qel_test::on_fresh_thread([] {
-        qel_localization::set_locale("en");
-        GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 64, 64);
-        gdk_pixbuf_fill(pixbuf, 0x6fbf4ad0);
-        const qel::ObjectRef sprite = qel::ObjectRef::adopt(pixbuf);
-        qel_toolkit_gtk::set_image_pixbuf_lookup([&](std::uint64_t) { return qel::ObjectRef::retain(sprite.get()); });
-        const SnakeImages images = [](SpritePart part, std::size_t seat, double) -> std::optional<Image> {
+        // Laid as the match lays a trail: a point once the head is 3 units on, at most 900 kept.
+        Game game = lone_snake({358, 550}, {});
+        Rider& rider = game.riders[0];
+        Sprites sprites;
+        for (int frame = 0; frame < 3000; ++frame) {
+            rider.angle += frame / 400 % 2 == 0 ? 0.03 : -0.021;
+            rider.pos.x = std::fmod(rider.pos.x + 1.27 * std::cos(rider.angle) + 360, 360);
+            rider.pos.y = std::fmod(rider.pos.y + 1.27 * std::sin(rider.angle) + 560, 560);
+            const double dx = std::fabs(rider.pos.x - (rider.body.empty() ? 1e9 : rider.body[0].x));
+            const double dy = std::fabs(rider.pos.y - (rider.body.empty() ? 1e9 : rider.body[0].y));
+            if (std::hypot(std::min(dx, 360 - dx), std::min(dy, 560 - dy)) >= 3 || rider.body.empty()) {
+                rider.body.insert(rider.body.begin(), rider.pos);
+                if (rider.body.size() > 900) rider.body.pop_back();
+            }
+            if (frame % 97 != 0 && frame < 2990) continue;
+            std::vector<canvas::Rect> expected;
+            for (double dx : {-360.0, 0.0, 360.0}) {
+                for (double dy : {-560.0, 0.0, 560.0}) {
+                    const std::size_t points = rider.body.size();
+                    for (std::size_t k = 1; k <= points; k += 2) {
+                        const Vec2 q{rider.body[points - k].x + dx, rider.body[points - k].y + dy};
+                        if (q.x < -15 || q.x > 375 || q.y < -15 || q.y > 575) continue;
+                        const double h = std::max(5.5, 11.5 * std::min(1.0, static_cast<double>(k) / 9));
+                        expected.push_back({q.x - h, q.y - h, 2 * h, 2 * h});
+                    }
+                    const Vec2 q{rider.pos.x + dx, rider.pos.y + dy};
+                    if (q.x >= -20 && q.x <= 380 && q.y >= -20 && q.y <= 580) expected.push_back({-13.5, -22, 27, 35});
+                }
+            }
+            canvas::Painter painter;
+            art::draw_snakes(painter, game, sprites.images(), 1);
+            std::vector<canvas::Rect> drawn;
+            for (const canvas::DrawImage* image : all_of<canvas::DrawImage>(painter))
+                drawn.push_back(image->destination);
+            ASSERT_EQ(drawn, expected) << "frame " << frame << ", " << rider.body.size() << " points";
+            if (rider.body.size() > 200) {
+                EXPECT_GT(all_of<canvas::BeginLayer>(painter).size(), 3u);
+            }
+        }
+        EXPECT_EQ(rider.body.size(), 900u);
+    });
+}
+
+// A sprite standing in for every image: a translucent square, so that overlaps show.
+class StandInSprites {
+public:
+    StandInSprites() : sprite_(qel::ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 64, 64))) {
+        gdk_pixbuf_fill(GDK_PIXBUF(sprite_.get()), 0x6fbf4ad0);
+        qel_toolkit_gtk::set_image_pixbuf_lookup(
+            [this](std::uint64_t) { return qel::ObjectRef::retain(sprite_.get()); });
+    }
+    ~StandInSprites() { qel_toolkit_gtk::set_image_pixbuf_lookup({}); }
+    StandInSprites(const StandInSprites&) = delete;
+    StandInSprites& operator=(const StandInSprites&) = delete;
+
+    static SnakeImages images() {
+        return [](SpritePart part, std::size_t seat, double) -> std::optional<Image> {
             return Image(1 + seat + (part == SpritePart::Body ? 4 : 0), {});
         };
+    }
+
+private:
+    qel::ObjectRef sprite_;
+};
+
+std::size_t layers_in(const canvas::Painter& painter) { return all_of<canvas::BeginLayer>(painter).size(); }
+
+TEST(SnakesDrawing, TheArenaFromTheCanvassKeptLayersIsTheArenaDrawnWhole) {
+    qel_test::on_fresh_thread([] {
+        qel_localization::set_locale("en");
+        const StandInSprites sprites;
+        const SnakeImages images = StandInSprites::images();
         Game game = tile_snapshot();
         game.countdown = 2.5;
+        game.growth = 20;  // room for the trails to grow as they move
         gamekit::test::LayeredCanvas canvas(300, 460);
         double width = 300;
         auto arena = [&](canvas::Painter& painter, double w, double h) {
             draw_arena(painter, game, images, Sticks{}, w, h);
         };
-        auto two_frames = [&](const char* what, std::uint64_t repaints) {
+        auto two_frames = [&](const char* what) {
             SCOPED_TRACE(what);
             EXPECT_EQ(canvas.frame_at(arena, width, 460), 0);
             EXPECT_EQ(canvas.frame_at(arena, width, 460), 0);
-            EXPECT_EQ(canvas.repaints(), repaints);
+            return canvas.repaints();
         };
-        two_frames("the first frames: the snakes' picture painted", 1);
+        const std::uint64_t first = two_frames("the first frames: the trails' pictures painted");
+        EXPECT_GT(first, 0u);
         game.countdown = 1.5;
-        two_frames("the countdown running on over the kept snakes", 1);
+        EXPECT_EQ(two_frames("the countdown running on over the kept trails"), first);
+        // Two points laid: the second is one the trail draws.
         game.countdown = 0;
-        game.step(0.05, Sticks{});
-        two_frames("the snakes moved on", 2);
+        game.step(0.1, Sticks{});
+        const std::uint64_t moved = two_frames("the snakes moved on");
+        EXPECT_GT(moved, first);
         width = 280;
-        two_frames("the window resized", 3);
+        EXPECT_GT(two_frames("the window resized"), moved);
         EXPECT_GT(canvas.inked(), 50000);
-        qel_toolkit_gtk::set_image_pixbuf_lookup({});
+    });
+}
+
+// Long play at the trails' limit, each snake circling where it does not meet the other: every
+// frame through the canvas's kept layers is the frame drawn whole, and once the trails have run a
+// while nearly every run of them is shown from a picture although each lay flips which of their
+// points are drawn.
+TEST(SnakesDrawing, AdvancingPlayThroughTheKeptRunsIsPlayDrawnWhole) {
+    qel_test::on_fresh_thread([] {
+        qel_localization::set_locale("en");
+        const StandInSprites sprites;
+        const SnakeImages images = StandInSprites::images();
+        Game game = Game::create(2);
+        game.countdown = 0;
+        game.growth = 80;  // a limit of 300 points
+        game.next_growth = 1e9;
+        auto play = [&] {
+            Sticks sticks{};
+            for (std::size_t seat = 0; seat < 2; ++seat) {
+                const double across = game.riders[seat].angle + std::numbers::pi / 2;
+                sticks[seat] = Vec2{std::cos(across), std::sin(across)};
+            }
+            game.step(1.0 / 60, sticks);
+        };
+        while (game.riders[0].body.size() < game.body_limit()) play();
+        for (int n = 0; n < 120; ++n) play();
+        ASSERT_FALSE(game.finished);
+        ASSERT_EQ(game.riders[1].body.size(), 300u);
+
+        gamekit::test::LayeredCanvas canvas(300, 460);
+        std::size_t layers = 0;
+        auto arena = [&](canvas::Painter& painter, double w, double h) {
+            draw_arena(painter, game, images, Sticks{}, w, h);
+            layers = layers_in(painter);
+        };
+        std::uint64_t settled = 0;
+        for (int frame = 0; frame < 90; ++frame) {
+            if (frame == 30) settled = canvas.repaints();
+            ASSERT_EQ(canvas.frame(arena), 0) << "frame " << frame;
+            play();
+        }
+        ASSERT_FALSE(game.finished);
+        EXPECT_GT(layers, 8u);
+        // About 25 lays in the last 60 frames, each changing the runs at the trails' two ends.
+        EXPECT_LT(canvas.repaints() - settled, 60 * layers / 4) << layers << " layers a frame";
+        EXPECT_GT(canvas.inked(), 20000);
     });
 }
 

@@ -26,6 +26,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qel_toolkit_gtk {
@@ -139,12 +140,20 @@ void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const 
 // What a canvas keeps of the layers of the lists it replayed (`qel_draw::canvas::BeginLayer`): the
 // picture of each, with the records, strings, transformation and pixels it was painted from. A
 // layer of a list is shown from a picture only when one kept was painted from the same records,
-// strings, transformation and pixels, so a layer is never shown from what an earlier list held. A layer that
-// differs from the last list's is drawn in place, and its picture painted when the next list
-// brings it unchanged: what changes with every list costs no picture. Layers a list no longer has
-// are let go after its replay.
+// strings, transformation and pixels, so a layer is never shown from what an earlier list held. A
+// layer met for the first time is drawn in place, and its picture painted when a later list brings
+// it again: what changes with every list costs no picture.
+//
+// A layer a list no longer has stays kept for the next `kSpareLists` lists, as long as the layers
+// so kept hold at most `kSpareBytes` (the oldest go first), so a layer that alternates between a
+// few forms (a trail whose drawn points shift by one with every point it drops) is shown from
+// pictures once each form has been seen twice. Layers are found by a hash of what they are drawn
+// from, so many kept layers cost no more to match than a few.
 class LayerCache {
 public:
+    static constexpr std::uint64_t kSpareLists = 24;
+    static constexpr std::size_t kSpareBytes = std::size_t{64} << 20;
+
     LayerCache();
     ~LayerCache();
     LayerCache(const LayerCache&) = delete;
@@ -152,16 +161,25 @@ public:
 
     // Lets every picture go.
     void clear();
-    // The layers kept, and how many times a layer's picture was painted.
-    std::size_t size() const;
+    // The layers the last list brought, and how many times a layer's picture was painted.
+    std::size_t size() const { return in_list_; }
     std::uint64_t repaints() const { return repaints_; }
+    // Every layer kept, the last list's and those kept beyond it; the bytes all of them hold and
+    // those beyond the last list's (pictures and records).
+    std::size_t kept() const { return entries_.size(); }
+    std::size_t bytes() const { return bytes_; }
+    std::size_t spare_bytes() const { return spare_bytes_; }
 
     struct Entry;
 
 private:
     friend class LayerReplay;
-    std::vector<std::unique_ptr<Entry>> entries_;  // what the last list brought, in its order
-    std::vector<std::unique_ptr<Entry>> claimed_;  // what the list being replayed brought so far
+    std::vector<std::unique_ptr<Entry>> entries_;
+    std::unordered_multimap<std::uint64_t, Entry*> by_hash_;
+    std::uint64_t list_ = 1;  // the list being replayed, counted from the first
+    std::size_t in_list_ = 0;
+    std::size_t bytes_ = 0;
+    std::size_t spare_bytes_ = 0;
     std::uint64_t repaints_ = 0;
 };
 

@@ -36,7 +36,11 @@ namespace art {
 // every second trail point from the tail as a body segment tapering at the tip, then the head
 // turned along its heading; each piece again at the copies one arena over in x, y or both, so a
 // snake crossing an edge shows on both sides. Pieces wholly off the arena (beyond 15 units for
-// segments, 20 for heads) are left out.
+// segments, 20 for heads) are left out. A trail is cut into runs at points picked by their
+// coordinates alone, and each run of a copy is a layer of the canvas: as the snake moves on, only
+// the runs at its two ends change, and every other run shows one of two forms (the drawn points
+// flip to the other half of the trail each time the tail drops one). The tip's tapered points and
+// the head are no layer.
 void draw_snakes(qel_pieces::canvas::Painter& painter, const Game& game, const SnakeImages& images, double scale);
 
 }  // namespace art
