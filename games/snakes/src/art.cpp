@@ -135,7 +135,7 @@ public:
         }
     }
 
-    void draw_copy(canvas::Painter& painter, double dx, double dy) const {
+    void draw_copy(canvas::Painter& painter, double dx, double dy, bool runs_as_layers) const {
         const std::size_t points = body_.size();
         // The tip's tapered points first, each as it is.
         for (std::size_t left = points; left > taper_end_; --left) {
@@ -164,15 +164,18 @@ public:
                 });
                 if (!(shown.left <= shown.right)) continue;
             }
-            canvas::begin_layer(painter, canvas::Rect{shown.left - h, shown.top - h, shown.right - shown.left + 2 * h,
-                                                      shown.bottom - shown.top + 2 * h});
+            if (runs_as_layers) {
+                canvas::begin_layer(painter,
+                                    canvas::Rect{shown.left - h, shown.top - h, shown.right - shown.left + 2 * h,
+                                                 shown.bottom - shown.top + 2 * h});
+            }
             for_each_drawn(run, [&](Vec2 p) {
                 const Vec2 q{p.x + dx, p.y + dy};
                 if (whole || within(q.x, q.y, kBodyMargin)) {
                     canvas::draw_image(painter, image_, canvas::Rect{q.x - h, q.y - h, 2 * h, 2 * h});
                 }
             });
-            canvas::end_layer(painter);
+            if (runs_as_layers) canvas::end_layer(painter);
         }
     }
 
@@ -207,7 +210,8 @@ void draw_head(canvas::Painter& painter, const Rider& rider, const qel_core::ima
 
 }  // namespace
 
-void draw_snakes(canvas::Painter& painter, const Game& game, const SnakeImages& images, double scale) {
+void draw_snakes(canvas::Painter& painter, const Game& game, const SnakeImages& images, double scale,
+                 bool runs_as_layers) {
     const std::size_t seats = std::min<std::size_t>(game.riders.size(), kMaxSeats);
     for (std::size_t seat = 0; seat < seats; ++seat) {
         const Rider& rider = game.riders[seat];
@@ -218,7 +222,7 @@ void draw_snakes(canvas::Painter& painter, const Game& game, const SnakeImages& 
         if (body && !rider.body.empty()) trail.emplace(rider, *body);
         for (double dx : {-kArenaWidth, 0.0, kArenaWidth}) {
             for (double dy : {-kArenaHeight, 0.0, kArenaHeight}) {
-                if (trail) trail->draw_copy(painter, dx, dy);
+                if (trail) trail->draw_copy(painter, dx, dy, runs_as_layers);
                 if (head) draw_head(painter, rider, *head, dx, dy);
             }
         }

@@ -36,16 +36,21 @@ void draw_arena(canvas::Painter& painter, const Game& game, const SnakeImages& i
     canvas::fill(painter, canvas::Shape::rounded_rect(12 * s, fit.x, fit.y, kArenaWidth * s, kArenaHeight * s),
                  kFloorColour);
 
-    // The copies across the edges end at the arena's rim. The trails are drawn in layers of their
-    // own (see `art::draw_snakes`), which the canvas shows from its pictures while they stay.
+    // The copies across the edges end at the arena's rim. In play the trails are drawn in layers of
+    // their own (see `art::draw_snakes`), which the canvas shows from its pictures while they stay.
+    // Through the countdown and the celebration of a finished round the snakes stand still: then
+    // all of them are one layer, one picture rather than one for each run.
     const canvas::Rect arena{fit.x, fit.y, kArenaWidth * s, kArenaHeight * s};
+    const bool still = game.countdown > 0 || game.finished;
+    if (still) canvas::begin_layer(painter, arena);
     canvas::save(painter);
     canvas::clip(painter, canvas::Shape::rect(arena.x, arena.y, arena.width, arena.height));
     canvas::save(painter);
     canvas::transform(painter, s, 0, 0, s, fit.x, fit.y);
-    art::draw_snakes(painter, game, images, s);
+    art::draw_snakes(painter, game, images, s, !still);
     canvas::restore(painter);
     canvas::restore(painter);
+    if (still) canvas::end_layer(painter);
 
     const std::size_t seats =
         std::min<std::size_t>({static_cast<std::size_t>(game.count), kMaxSeats, game.riders.size()});

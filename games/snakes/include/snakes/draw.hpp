@@ -40,8 +40,10 @@ namespace art {
 // coordinates alone, and each run of a copy is a layer of the canvas: as the snake moves on, only
 // the runs at its two ends change, and every other run shows one of two forms (the drawn points
 // flip to the other half of the trail each time the tail drops one). The tip's tapered points and
-// the head are no layer.
-void draw_snakes(qel_pieces::canvas::Painter& painter, const Game& game, const SnakeImages& images, double scale);
+// the head are no layer. With `runs_as_layers` false the runs are plain drawing, for a caller that
+// makes all the snakes one layer (layers do not nest).
+void draw_snakes(qel_pieces::canvas::Painter& painter, const Game& game, const SnakeImages& images, double scale,
+                 bool runs_as_layers = true);
 
 }  // namespace art
 
