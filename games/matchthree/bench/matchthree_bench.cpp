@@ -128,7 +128,13 @@ void BM_DrawJewelsClear(benchmark::State& state) {
                               0.5 + static_cast<double>(i / 7 % 7), 1);
     }
     matchthree::fx::update(screen->bursts, 0.05);
+    auto candies =
+        matchthree::idle_candies(screen->save.borrow()->game, 0, matchthree::kCells, matchthree::Theme::Jewels);
+    // Each frame a sixtieth of a second later: the jewels twinkle, their sparkles orbit and the
+    // shimmers play as in a game on a 60 Hz screen.
     gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        screen->clock += 1.0 / 60;
+        matchthree::fx::tick(screen->effects, candies, 1.0 / 60, 7);
         matchthree::draw_board(*screen, painter, width, height);
     });
     state.counters["particles"] = static_cast<double>(screen->bursts.particles.size());
@@ -140,7 +146,12 @@ BENCHMARK(BM_DrawJewelsClear)->Apply(gamekit::bench::frame_sizes);
 
 void BM_DrawStonesTide(benchmark::State& state) {
     auto screen = drawn_screen(matchthree::Theme::Stones, 6);
+    auto candies =
+        matchthree::idle_candies(screen->save.borrow()->game, 0, matchthree::kCells, matchthree::Theme::Stones);
+    // Each frame a sixtieth of a second later: the tide washes on and wets the stones it reaches.
     gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        screen->clock += 1.0 / 60;
+        matchthree::fx::tick(screen->effects, candies, 1.0 / 60, 7);
         matchthree::draw_board(*screen, painter, width, height);
     });
     state.counters["waves"] = static_cast<double>(screen->effects.waves.size());
