@@ -5,7 +5,8 @@
 // 1 ms; the slowest of the prepared swaps is reported as `slowest_us` (each swap timed a few times
 // and its fastest run kept, so that a busy machine's pauses do not count). And the board's draw list
 // for one frame at 1280 × 800: a full jewels board in a clear step with 260 particles, shimmer and
-// twinkles, and a stones board under its tide; each must stay within 4 ms.
+// twinkles, a full jewels board idling, and a stones board under its tide; each must stay within
+// 4 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -143,6 +144,20 @@ void BM_DrawJewelsClear(benchmark::State& state) {
     state.counters["commands"] = static_cast<double>(counted.commands.size());
 }
 BENCHMARK(BM_DrawJewelsClear)->Apply(gamekit::bench::frame_sizes);
+
+// A full jewels board idling between moves, its twinkles and shimmers playing: the frame a player
+// looks at most of the time.
+void BM_DrawJewelsIdle(benchmark::State& state) {
+    auto screen = drawn_screen(matchthree::Theme::Jewels, 4);
+    auto candies =
+        matchthree::idle_candies(screen->save.borrow()->game, 0, matchthree::kCells, matchthree::Theme::Jewels);
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        screen->clock += 1.0 / 60;
+        matchthree::fx::tick(screen->effects, candies, 1.0 / 60, 7);
+        matchthree::draw_board(*screen, painter, width, height);
+    });
+}
+BENCHMARK(BM_DrawJewelsIdle)->Apply(gamekit::bench::frame_sizes);
 
 void BM_DrawStonesTide(benchmark::State& state) {
     auto screen = drawn_screen(matchthree::Theme::Stones, 6);
