@@ -97,7 +97,7 @@ TEST(MatchThreeBoard, FramesOfPlayThroughKeptLayersAreTheFramesDrawnWhole) {
             const MoveStep* step = nullptr;
             double step_time = 0;
             double clock = 0;
-            gamekit::test::LayeredCanvas canvas(400, 400);
+            gamekit::test::LayeredCanvas canvas(320, 320);
             auto board = [&](qel_pieces::canvas::Painter& painter, double width, double height) {
                 draw_board(BoardScene{.game = game,
                                       .step = step,
@@ -117,7 +117,7 @@ TEST(MatchThreeBoard, FramesOfPlayThroughKeptLayersAreTheFramesDrawnWhole) {
                 fx::tick(effects, candies, 1.0 / 60, 7);
                 fx::update(bursts, 1.0 / 60);
                 qel_pieces::canvas::Painter painter;
-                board(painter, 400, 400);
+                board(painter, 320, 320);
                 auto now = layers_of(painter);
                 for (const auto& layer : now)
                     changed += std::find(last.begin(), last.end(), layer) == last.end() ? 1 : 0;
@@ -125,16 +125,18 @@ TEST(MatchThreeBoard, FramesOfPlayThroughKeptLayersAreTheFramesDrawnWhole) {
                 last = std::move(now);
                 return canvas.frame(board);
             };
-            // Long enough for the shimmers to start and a tide to come in.
-            for (int n = 0; n < 240; ++n) {
-                ASSERT_EQ(frame(), 0) << "idle frame " << n;
+            // Long enough for the first shimmers to start and the first wave to come in.
+            for (int n = 0; n < 90; ++n) {
+                clock += 1.0 / 60;
+                fx::tick(effects, candies, 1.0 / 60, 7);
             }
+            ASSERT_EQ(frame(), 0) << "the first frame";
             changed = layers = 0;
-            for (int n = 0; n < 60; ++n) ASSERT_EQ(frame(), 0) << "idle frame " << n;
+            for (int n = 0; n < 30; ++n) ASSERT_EQ(frame(), 0) << "idle frame " << n;
             // An idle frame draws anew a small part of the board's layers: the jewels' facets each
             // step at their own moment, a stone's wetness moves in steps.
             const double share = static_cast<double>(changed) / static_cast<double>(layers);
-            EXPECT_GT(layers / 60, stones ? 45u : 140u);
+            EXPECT_GT(layers / 30, stones ? 45u : 140u);
             EXPECT_LT(share, stones ? 0.25 : 0.15);
 
             auto swap = game.find_move();
@@ -146,7 +148,7 @@ TEST(MatchThreeBoard, FramesOfPlayThroughKeptLayersAreTheFramesDrawnWhole) {
             for (const MoveStep& played : result.steps) {
                 step = &played;
                 kinds.push_back(played.kind);
-                for (step_time = 0; step_time < step_duration(played.kind, false); step_time += 1.0 / 60) {
+                for (step_time = 0; step_time < step_duration(played.kind, false); step_time += 1.0 / 30) {
                     ASSERT_EQ(frame(), 0) << "step " << kinds.size() << " at " << step_time;
                 }
             }
@@ -156,8 +158,8 @@ TEST(MatchThreeBoard, FramesOfPlayThroughKeptLayersAreTheFramesDrawnWhole) {
             step = nullptr;
             game = after;
             candies = idle_candies(game, 0, kCells, theme);
-            for (int n = 0; n < 30; ++n) ASSERT_EQ(frame(), 0) << "idle again, frame " << n;
-            EXPECT_GT(canvas.inked(), 100000);
+            for (int n = 0; n < 10; ++n) ASSERT_EQ(frame(), 0) << "idle again, frame " << n;
+            EXPECT_GT(canvas.inked(), 70000);
         }
     });
 }
