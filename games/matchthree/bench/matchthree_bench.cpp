@@ -5,12 +5,14 @@
 // 1 ms; the slowest of the prepared swaps is reported as `slowest_us` (each swap timed a few times
 // and its fastest run kept, so that a busy machine's pauses do not count). And the board's draw list
 // for one frame at 1280 × 800: a full jewels board in a clear step with 260 particles, shimmer and
-// twinkles, and a stones board under its tide; each must stay within 4 ms.
+// twinkles, a full jewels board idling, the candies falling after a clear, and a stones board
+// under its tide; each must stay within 4 ms.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -128,7 +130,13 @@ void BM_DrawJewelsClear(benchmark::State& state) {
                               0.5 + static_cast<double>(i / 7 % 7), 1);
     }
     matchthree::fx::update(screen->bursts, 0.05);
+    auto candies =
+        matchthree::idle_candies(screen->save.borrow()->game, 0, matchthree::kCells, matchthree::Theme::Jewels);
+    // Each frame a sixtieth of a second later: the jewels twinkle, their sparkles orbit and the
+    // shimmers play as in a game on a 60 Hz screen.
     gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        screen->clock += 1.0 / 60;
+        matchthree::fx::tick(screen->effects, candies, 1.0 / 60, 7);
         matchthree::draw_board(*screen, painter, width, height);
     });
     state.counters["particles"] = static_cast<double>(screen->bursts.particles.size());
@@ -138,9 +146,51 @@ void BM_DrawJewelsClear(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawJewelsClear)->Apply(gamekit::bench::frame_sizes);
 
+// A full jewels board idling between moves, its twinkles and shimmers playing: the frame a player
+// looks at most of the time.
+void BM_DrawJewelsIdle(benchmark::State& state) {
+    auto screen = drawn_screen(matchthree::Theme::Jewels, 4);
+    auto candies =
+        matchthree::idle_candies(screen->save.borrow()->game, 0, matchthree::kCells, matchthree::Theme::Jewels);
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        screen->clock += 1.0 / 60;
+        matchthree::fx::tick(screen->effects, candies, 1.0 / 60, 7);
+        matchthree::draw_board(*screen, painter, width, height);
+    });
+}
+BENCHMARK(BM_DrawJewelsIdle)->Apply(gamekit::bench::frame_sizes);
+
+// The candies falling after a clear, each frame a sixtieth of a second further into the fall: the
+// candies that move are drawn anew at every frame.
+void BM_DrawJewelsFall(benchmark::State& state) {
+    auto screen = drawn_screen(matchthree::Theme::Jewels, 4);
+    matchthree::Game game = screen->save.borrow()->game;
+    auto swap = game.find_move();
+    matchthree::SwapResult result = game.resolve_swap(swap->first, swap->second);
+    for (matchthree::MoveStep& step : result.steps) {
+        if (step.kind == matchthree::MoveStepKind::Fall) {
+            screen->steps.push_back(step);
+            break;
+        }
+    }
+    const double duration = matchthree::step_duration(matchthree::MoveStepKind::Fall, false);
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        screen->clock += 1.0 / 60;
+        screen->step_time = std::fmod(screen->step_time + 1.0 / 60, duration);
+        matchthree::draw_board(*screen, painter, width, height);
+    });
+    state.counters["moving"] = static_cast<double>(screen->steps.front().shifts.size());
+}
+BENCHMARK(BM_DrawJewelsFall)->Apply(gamekit::bench::frame_sizes);
+
 void BM_DrawStonesTide(benchmark::State& state) {
     auto screen = drawn_screen(matchthree::Theme::Stones, 6);
+    auto candies =
+        matchthree::idle_candies(screen->save.borrow()->game, 0, matchthree::kCells, matchthree::Theme::Stones);
+    // Each frame a sixtieth of a second later: the tide washes on and wets the stones it reaches.
     gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        screen->clock += 1.0 / 60;
+        matchthree::fx::tick(screen->effects, candies, 1.0 / 60, 7);
         matchthree::draw_board(*screen, painter, width, height);
     });
     state.counters["waves"] = static_cast<double>(screen->effects.waves.size());

@@ -10,6 +10,7 @@
 namespace matchthree::theme::jewels {
 
 using namespace matchthree::paint;
+namespace canvas = qel_pieces::canvas;
 
 namespace {
 
@@ -50,6 +51,16 @@ void draw_rainbow(Painter& list, const CandyLook& look, double x, double y, doub
     fx::sparkle(list, x, y, 0.75 * r, 1.4 * t, 1);
 }
 
+// The clock the facets' twinkle reads: the board clock held for a twelfth of a second at a time,
+// the steps of each cell at a moment of their own (golden-ratio spread) so that they fall in
+// different frames.
+double twinkle_time(double t, double cell) {
+    constexpr double kSteps = 12;
+    double offset = cell * 0.618034;
+    offset -= std::floor(offset);
+    return (std::floor(t * kSteps + offset) - offset) / kSteps;
+}
+
 Rgba facet_shade(double s, const Rgba& d, const Rgba& m, const Rgba& l) {
     if (s < 0) return mix(m, d, 0.9 * std::min(-s, 1.0));
     if (s < 0.8) return mix(m, l, s / 0.8);
@@ -79,17 +90,33 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
     Points p = candy_outline(color, x, y, r);
     std::size_t n = p.size();
     double halo = (0.2 * g + 1.35) * r;
+    // A resting jewel's picture is three layers the canvas keeps from frame to frame: what lies under
+    // the facets, the facets, whose twinkle steps (below), and what lies over them; what follows the
+    // clock every frame (the orbiting sparkles, the shine, the wrapped frame's pulse) is drawn over
+    // them in place. The bounds take in the five-point star's points (1.08r), its shadow and half a
+    // stroke, with a pixel to spare.
+    const double body_reach = 1.2 * r + 2;
+    const double under_reach = std::max(halo, body_reach) + 1;
+    canvas::begin_layer(list, canvas::Rect{x - under_reach, y - under_reach, 2 * under_reach, 2 * under_reach});
     fill(list, oval(x, y, halo, halo),
          radial(0.5, 0.5, 0.5, {stop(0, with_alpha(m, 0.5 * g + 0.2)), stop(1, with_alpha(m, 0))}));
     fill(list, polygon(transformed(p, x, y, 1, 0, 0.12 * r)), Paint(Rgba{0.01, 0, 0.04, 0.5}));
     fill(list, polygon(p), Paint(d));
     fill(list, polygon(p), radial(0.62, 0.7, 0.75, {stop(0, l2), stop(0.4, m), stop(1, with_alpha(m, 0))}));
 
+    canvas::end_layer(list);
+
     const Point c{x, y - 0.05 * r};
     Points q;
     q.reserve(n);
     for (const Point& pi : p) q.push_back({c.x + 0.54 * (pi.x - x), c.y + 0.54 * (pi.y - y)});
 
+    const canvas::Rect body_bounds{x - body_reach, y - body_reach, 2 * body_reach, 2 * body_reach};
+    // The twinkle moves in steps of a twelfth of a second, each jewel at its own moment, so that a
+    // frame repaints the facets of a fifth of the board at 60 frames a second and the others are
+    // shown from their pictures. The twinkle moves by at most 0.028 a step, a few colour levels.
+    const double facet_time = t > 0 ? twinkle_time(t, look.cell) : 0.0;
+    canvas::begin_layer(list, body_bounds);
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t j = (i + 1) % n;
         Point mid{(p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2};
@@ -98,7 +125,7 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
         for (std::uint32_t tri = 0; tri < 3; ++tri) {
             const auto& triangle = triangles[tri];
             double k = 97.0 * color + 3.0 * static_cast<double>(i) + tri;
-            double w = t > 0 ? 0.28 * std::sin(1.7 * k + 1.2 * t + 2.3 * look.cell) : 0.0;
+            double w = t > 0 ? 0.28 * std::sin(1.7 * k + 1.2 * facet_time + 2.3 * look.cell) : 0.0;
             std::uint32_t h0 = static_cast<std::uint32_t>(color) * 0xf3051c11u;
             std::uint32_t h = h0 + static_cast<std::uint32_t>(i) * 0xdaa66d13u + tri * 0x9e3779b1u;
             double u = hash_unit(h);
@@ -112,6 +139,8 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
             fill(list, polygon({triangle[0], triangle[1], triangle[2]}), Paint(shade));
         }
     }
+    canvas::end_layer(list);
+    canvas::begin_layer(list, body_bounds);
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t j = (i + 1) % n;
         Point mid{(p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2};
@@ -139,6 +168,7 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
     fill(list, circle(x - 0.62 * r, y - 0.22 * r, 0.07 * r), Paint(white(1)));
     fill(list, polygon(tilted_ellipse_points(x + 0.4 * r, y + 0.48 * r, 0.26 * r, 0.07 * r, kTiltCos, kTiltSin, 0, 14)),
          Paint(with_alpha(lighten(l, 0.4), 0.7)));
+    canvas::end_layer(list);
 
     if (t > 0) {
         for (int k = 0; k < 3; ++k) {

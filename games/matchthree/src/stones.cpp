@@ -10,6 +10,7 @@
 namespace matchthree::theme::stones {
 
 using namespace matchthree::paint;
+namespace canvas = qel_pieces::canvas;
 
 namespace {
 
@@ -91,12 +92,21 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
                 double r) {
     double w = std::isnan(look.glow) ? 0.0 : std::clamp(look.glow, 0.0, 1.0);
     if (special == 4) return draw_agate(list, look, x, y, r, w);
+    // The wetness moves in steps of a thirty-second, at most a few colour levels (the glint's 0.45
+    // alpha over 32 steps), so that a stone drying in the tide's wake keeps its picture for several
+    // frames instead of being painted anew at every one.
+    w = std::round(w * 32) / 32;
     auto [d, m, l] = shades(color);
     Rgba wet_main = mix(m, d, 0.22 * w);
     Rgba wet_light = mix(l, wet_main, 0.25 * w);
     double t = look.time;
 
     Points p = pebble_outline(color, x, y, r);
+    // A resting stone is a layer the canvas keeps: only the wrapped stone's pulsing glow and the
+    // grooves over it follow the clock. The bounds take in the halo, the widest shadow (1.1 × 1.08r
+    // moved down 0.16r) and half the rim, with a pixel to spare.
+    const double reach = std::max(look.emphasis > 0 ? 1.4 * r : 0.0, 1.36 * r) + 2;
+    canvas::begin_layer(list, canvas::Rect{x - reach, y - reach, 2 * reach, 2 * reach});
     halo(list, x, y, r, look.emphasis);
     const double shadows[3][2] = {{1.0, 0.1}, {1.05, 0.13}, {1.1, 0.16}};
     for (const auto& s : shadows) fill(list, polygon(transformed(p, x, y, s[0], 0, s[1] * r)), Paint(shadow(0.13)));
@@ -149,7 +159,9 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
                 groove(list, x + off, y - h, x + off, y + h, g, d, l);
             }
         }
-    } else if (special == 3) {
+    }
+    canvas::end_layer(list);
+    if (special == 3) {
         fill(list, circle(x, y, 0.7 * r),
              radial(0.5, 0.5, 0.5,
                     {stop(0, with_alpha(l, 0.18 + 0.08 * std::sin(1.5 * t))), stop(1, with_alpha(l, 0))}));

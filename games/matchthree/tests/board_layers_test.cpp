@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "gamekit_testing/layered_frames.hpp"
+#include "matchthree/helpers.hpp"
 #include "matchthree/screen.hpp"
 #include "matchthree/theme/jewels.hpp"
 #include "matchthree/theme/stones.hpp"
@@ -11,19 +15,38 @@
 namespace matchthree {
 namespace {
 
+// The layers of a list, each with its marks.
+std::vector<std::vector<qel_pieces::canvas::DrawCommand>> layers_of(const qel_pieces::canvas::Painter& painter) {
+    std::vector<std::vector<qel_pieces::canvas::DrawCommand>> layers;
+    bool inside = false;
+    for (const qel_pieces::canvas::DrawCommand& command : painter.commands) {
+        if (command.get_if<qel_pieces::canvas::BeginLayer>()) {
+            layers.emplace_back();
+            inside = true;
+        }
+        if (inside) layers.back().push_back(command);
+        if (command.get_if<qel_pieces::canvas::EndLayer>()) inside = false;
+    }
+    return layers;
+}
+
+const char* name_of(const theme::BoardTheme* look) { return look == &theme::jewels::THEME ? "jewels" : "stones"; }
+
 TEST(MatchThreeBoard, TheTilesFromTheCanvassKeptLayerAreTheTilesDrawnWhole) {
     qel_test::on_fresh_thread([] {
         for (const theme::BoardTheme* look : {&theme::jewels::THEME, &theme::stones::THEME}) {
-            SCOPED_TRACE(look == &theme::jewels::THEME ? "jewels" : "stones");
+            SCOPED_TRACE(name_of(look));
             Game game = Game::new_level(3, 0x5eed);
             const fx::Ambient effects;
             const fx::Fx bursts;
             double clock = 0.5;
             std::size_t cursor = 10;
             gamekit::test::LayeredCanvas canvas(300, 320);
+            // Reduced motion: the candies stand still, so what is painted anew is what the test changes.
             auto board = [&](qel_pieces::canvas::Painter& painter, double width, double height) {
                 draw_board(BoardScene{.game = game,
                                       .look = *look,
+                                      .still = true,
                                       .stones = look == &theme::stones::THEME,
                                       .clock = clock,
                                       .cursor = cursor,
@@ -33,22 +56,110 @@ TEST(MatchThreeBoard, TheTilesFromTheCanvassKeptLayerAreTheTilesDrawnWhole) {
             };
             double width = 300;
             std::uint64_t painted = canvas.repaints();
-            auto two_frames = [&](const char* what, std::uint64_t repaints) {
+            auto two_frames = [&](const char* what) {
                 SCOPED_TRACE(what);
                 EXPECT_EQ(canvas.frame_at(board, width, 320), 0);
                 EXPECT_EQ(canvas.frame_at(board, width, 320), 0);
-                EXPECT_EQ(canvas.repaints() - painted, repaints);
+                std::uint64_t now = canvas.repaints() - painted;
+                painted = canvas.repaints();
+                return now;
             };
-            two_frames("the first frames: the frame and the tiles painted", 1);
+            const std::uint64_t every_layer = two_frames("the first frames: the board and every candy painted");
+            EXPECT_GT(every_layer, 30u);
             clock += 0.3;
-            two_frames("the candies twinkling over them: kept", 1);
+            EXPECT_EQ(two_frames("the clock moved: kept"), 0u);
             cursor = 11;
-            two_frames("the cursor moved: painted anew", 2);
+            EXPECT_EQ(two_frames("the cursor moved: the tiles painted anew"), 1u);
             game.frost[20] = 2;
-            two_frames("ice laid: painted anew", 3);
+            EXPECT_EQ(two_frames("ice laid: the tiles painted anew"), 1u);
             width = 280;
-            two_frames("the window resized: painted anew", 4);
+            EXPECT_EQ(two_frames("the window resized: everything painted anew"), every_layer);
             EXPECT_GT(canvas.inked(), 60000);
+        }
+    });
+}
+
+// A game at 60 frames a second, each frame through the layers the canvas keeps beside the same frame
+// drawn whole: the board idling with its twinkles, shimmers or tide, then a swap and the clears and
+// falls it sets off. Idle, most of the candies are shown from their pictures.
+TEST(MatchThreeBoard, FramesOfPlayThroughKeptLayersAreTheFramesDrawnWhole) {
+    qel_test::on_fresh_thread([] {
+        for (const theme::BoardTheme* look : {&theme::jewels::THEME, &theme::stones::THEME}) {
+            SCOPED_TRACE(name_of(look));
+            const bool stones = look == &theme::stones::THEME;
+            const Theme theme = stones ? Theme::Stones : Theme::Jewels;
+            Game game = Game::new_level(0, 0x5eed);
+            fx::Ambient effects;
+            fx::set_calm(effects, stones);
+            fx::Fx bursts;
+            bursts.calm = stones;
+            std::optional<std::vector<IdleCandy>> candies = idle_candies(game, 0, kCells, theme);
+            const MoveStep* step = nullptr;
+            double step_time = 0;
+            double clock = 0;
+            gamekit::test::LayeredCanvas canvas(320, 320);
+            auto board = [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+                draw_board(BoardScene{.game = game,
+                                      .step = step,
+                                      .step_time = step_time,
+                                      .look = *look,
+                                      .stones = stones,
+                                      .clock = clock,
+                                      .cursor = kCells,
+                                      .effects = effects,
+                                      .bursts = bursts},
+                           painter, width, height);
+            };
+            std::vector<std::vector<qel_pieces::canvas::DrawCommand>> last;
+            std::size_t changed = 0, layers = 0;
+            auto frame = [&] {
+                clock += 1.0 / 60;
+                fx::tick(effects, candies, 1.0 / 60, 7);
+                fx::update(bursts, 1.0 / 60);
+                qel_pieces::canvas::Painter painter;
+                board(painter, 320, 320);
+                auto now = layers_of(painter);
+                for (const auto& layer : now)
+                    changed += std::find(last.begin(), last.end(), layer) == last.end() ? 1 : 0;
+                layers += now.size();
+                last = std::move(now);
+                return canvas.frame(board);
+            };
+            // Long enough for the first shimmers to start and the first wave to come in.
+            for (int n = 0; n < 90; ++n) {
+                clock += 1.0 / 60;
+                fx::tick(effects, candies, 1.0 / 60, 7);
+            }
+            ASSERT_EQ(frame(), 0) << "the first frame";
+            changed = layers = 0;
+            for (int n = 0; n < 30; ++n) ASSERT_EQ(frame(), 0) << "idle frame " << n;
+            // An idle frame draws anew a small part of the board's layers: the jewels' facets each
+            // step at their own moment, a stone's wetness moves in steps.
+            const double share = static_cast<double>(changed) / static_cast<double>(layers);
+            EXPECT_GT(layers / 30, stones ? 45u : 140u);
+            EXPECT_LT(share, stones ? 0.25 : 0.15);
+
+            auto swap = game.find_move();
+            ASSERT_TRUE(swap.has_value());
+            Game after = game;
+            SwapResult result = after.resolve_swap(swap->first, swap->second);
+            ASSERT_GE(result.steps.size(), 3u);
+            std::vector<MoveStepKind> kinds;
+            for (const MoveStep& played : result.steps) {
+                step = &played;
+                kinds.push_back(played.kind);
+                for (step_time = 0; step_time < step_duration(played.kind, false); step_time += 1.0 / 30) {
+                    ASSERT_EQ(frame(), 0) << "step " << kinds.size() << " at " << step_time;
+                }
+            }
+            EXPECT_EQ(kinds.front(), MoveStepKind::Swap);
+            EXPECT_NE(std::find(kinds.begin(), kinds.end(), MoveStepKind::Clear), kinds.end());
+            EXPECT_NE(std::find(kinds.begin(), kinds.end(), MoveStepKind::Fall), kinds.end());
+            step = nullptr;
+            game = after;
+            candies = idle_candies(game, 0, kCells, theme);
+            for (int n = 0; n < 10; ++n) ASSERT_EQ(frame(), 0) << "idle again, frame " << n;
+            EXPECT_GT(canvas.inked(), 70000);
         }
     });
 }

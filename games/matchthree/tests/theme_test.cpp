@@ -24,8 +24,13 @@ std::vector<DrawCommand> drawn(const BoardTheme& theme, std::uint8_t special, st
     return list.commands;
 }
 
+// The fill at `index` among the fills of a candy's commands, whatever marks its layers add between them.
 const qel_pieces::canvas::Fill* fill_at(const std::vector<DrawCommand>& commands, std::size_t index) {
-    return index < commands.size() ? commands[index].get_if<qel_pieces::canvas::Fill>() : nullptr;
+    for (const DrawCommand& command : commands) {
+        const auto* fill = command.get_if<qel_pieces::canvas::Fill>();
+        if (fill && index-- == 0) return fill;
+    }
+    return nullptr;
 }
 
 std::vector<std::pair<std::uint32_t, std::uint8_t>> pulses(const gamekit::SoundEffect& effect) {
