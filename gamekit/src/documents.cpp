@@ -117,6 +117,19 @@ bool detail::store_text(std::string_view key, std::expected<std::string, qel_jso
     return qel_part_preferences::set(save_key(key), *text);
 }
 
+bool detail::store_text_later(std::string_view key,
+                              std::function<std::expected<std::string, qel_json::Error>()> write) {
+    return qel_part_preferences::set_later(
+        save_key(key), [key = std::string(key), write = std::move(write)] -> std::optional<std::string> {
+            std::expected<std::string, qel_json::Error> text = write();
+            if (!text) {
+                report("failed to serialize save ", key, text.error().message);
+                return std::nullopt;
+            }
+            return std::move(*text);
+        });
+}
+
 std::optional<std::string> detail::stored_text(std::string_view key) {
     return qel_part_preferences::get(save_key(key));
 }

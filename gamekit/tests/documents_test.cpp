@@ -141,6 +141,28 @@ TEST_F(Documents, ADocumentThatCannotBeWrittenLeavesTheEarlierTextInPlace) {
     EXPECT_EQ(load<std::vector<std::string>>("impostor.v2"), (Strings{"alice", "bob"}));
 }
 
+// Stored for the writer to write as JSON: the same text as a store at once, written off the caller's
+// thread; a document that cannot be written is reported when the writer comes to it, and leaves the
+// earlier text in memory and in the file.
+TEST_F(Documents, ADocumentStoredLaterIsWrittenAsTheSameTextOrLeavesTheEarlierOne) {
+    std::vector<Vec2> path = {{0.1, -2.0}, {1e300, -0.0}};
+    ASSERT_TRUE(store_later("pool.v1", path));
+    path.clear();  // the document was taken as it stood
+    ASSERT_TRUE(prefs::flush());
+    EXPECT_EQ(prefs::get("save.pool.v1"), R"([{"x":0.1,"y":-2.0},{"x":1e+300,"y":-0.0}])");
+
+    ASSERT_TRUE(store_later("impostor.v2", Strings{"alice", "bob"}));
+    ASSERT_TRUE(prefs::flush());
+    std::string messages = stderr_of([] {
+        ASSERT_TRUE(store_later("impostor.v2", Strings{"al\xffice"}));
+        EXPECT_TRUE(prefs::flush());
+    });
+    EXPECT_EQ(messages,
+              "gamekit: failed to serialize save impostor.v2: a string holds invalid UTF-8 (byte 0xff at offset 2)\n");
+    EXPECT_EQ(load<Strings>("impostor.v2"), (Strings{"alice", "bob"}));
+    EXPECT_NE(read_file(*prefs::file::store_path()).find(R"(save.impostor.v2=["alice","bob"])"), std::string::npos);
+}
+
 // What a game screen registers while it is built, with a log of every hook call.
 struct OpenGame {
     explicit OpenGame(Strings& log, std::string key = "mazes.v1") : log(log), key(std::move(key)) {}

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -57,6 +58,9 @@ struct Change {
     std::uint64_t serial = 0;
     // A write that carried it failed: the file still holds what it held before.
     bool refused = false;
+    // A value still to be made (`set_later`): the writer makes it as it writes, or a read before.
+    // Once made, it is held in `value` and this is null.
+    std::shared_ptr<const MadeValue> make;
 };
 using Changes = std::map<std::string, Change, std::less<>>;
 
@@ -120,6 +124,10 @@ Memory& memory() {
     static auto* state = new Memory;
     return *state;
 }
+
+// Makes the text of `key`'s change set with `set_later`: none when it could not be made or stored,
+// and the key then keeps what it held before the change.
+std::optional<std::string> make_value(std::string_view key, const MadeValue& make);
 
 void lay_over(Store& store, const Changes& changes) {
     for (const auto& [key, change] : changes) {
@@ -210,10 +218,37 @@ const Changes* pending_of(const std::filesystem::path& path) {
     return found == memory().pending.end() ? nullptr : &found->second;
 }
 
+// Makes the value of a change set with `set_later` that is still to be made, here and now: a read
+// answers it at once. True when the change is gone since, because its value could not be made.
+// Called with the store lock held.
+bool settle(std::map<std::filesystem::path, Changes>::iterator changes, Changes::iterator change) {
+    if (!change->second.make) return false;
+    std::shared_ptr<const MadeValue> make = std::move(change->second.make);
+    change->second.value = make_value(change->first, *make);
+    if (change->second.value) return false;
+    changes->second.erase(change);
+    if (changes->second.empty()) memory().pending.erase(changes);
+    return true;
+}
+
+// Makes every value of `path` that is still to be made. Called with the store lock held.
+void settle_all(const std::filesystem::path& path) {
+    auto changes = memory().pending.find(path);
+    if (changes == memory().pending.end()) return;
+    for (auto change = changes->second.begin(); change != changes->second.end();) {
+        auto next = std::next(change);
+        bool last = next == changes->second.end();
+        if (settle(changes, change) && last) return;
+        change = next;
+    }
+}
+
 // What this process holds for `key`: its change not yet written, else the file's entry.
 std::optional<std::string> lookup(const std::filesystem::path& path, std::string_view key) {
-    if (const Changes* changes = pending_of(path)) {
-        if (auto found = changes->find(key); found != changes->end()) return found->second.value;
+    if (auto changes = memory().pending.find(path); changes != memory().pending.end()) {
+        if (auto found = changes->second.find(key); found != changes->second.end()) {
+            if (!settle(changes, found)) return found->second.value;
+        }
     }
     const Store& entries = file_entries(path);
     auto found = entries.find(key);
@@ -306,9 +341,50 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
     if (found == nullptr || found->empty()) return;
     Changes snapshot = *found;
     guard.unlock();
-    std::expected<Cached, Unwritten> written = rewrite(path, [&](Store& store) { lay_over(store, snapshot); });
-    take_back_file_size_signal();
+    // The values still to be made are made here, off the caller's thread; one that cannot be made
+    // is left out, and its key keeps what it held before.
+    std::vector<std::pair<std::string, std::uint64_t>> unmade;
+    bool made_any = false;
+    for (auto change = snapshot.begin(); change != snapshot.end();) {
+        if (!change->second.make) {
+            ++change;
+            continue;
+        }
+        change->second.value = make_value(change->first, *change->second.make);
+        if (change->second.value) {
+            made_any = true;
+            ++change;
+            continue;
+        }
+        unmade.emplace_back(change->first, change->second.serial);
+        change = snapshot.erase(change);
+    }
+    std::expected<Cached, Unwritten> written = std::unexpected(Unwritten{});
+    if (!snapshot.empty()) {
+        written = rewrite(path, [&](Store& store) { lay_over(store, snapshot); });
+        take_back_file_size_signal();
+    }
     guard.lock();
+    // What was made is held from now on, so that reads and a write again after a refusal do not
+    // make it again; what could not be made is dropped, unless a newer change came meanwhile.
+    if (made_any || !unmade.empty()) {
+        if (auto changes = state.pending.find(path); changes != state.pending.end()) {
+            for (const auto& [key, change] : snapshot) {
+                if (!change.make) continue;
+                auto now = changes->second.find(key);
+                if (now != changes->second.end() && now->second.serial == change.serial && now->second.make) {
+                    now->second.value = change.value;
+                    now->second.make = nullptr;
+                }
+            }
+            for (const auto& [key, serial] : unmade) {
+                auto now = changes->second.find(key);
+                if (now != changes->second.end() && now->second.serial == serial) changes->second.erase(now);
+            }
+            if (changes->second.empty()) state.pending.erase(changes);
+        }
+    }
+    if (snapshot.empty()) return;
     // Told once memory holds the outcome, outside the lock, so that the report may use the store.
     struct Tell {
         std::unique_lock<std::mutex>& guard;
@@ -431,7 +507,7 @@ void mark_dirty(const std::filesystem::path& path) {
 // Records `key`'s change for the writer; reads answer it at once. Called with the store lock held.
 void commit(const std::filesystem::path& path, std::string_view key, std::optional<std::string_view> value) {
     Memory& state = memory();
-    Change change{value ? std::optional<std::string>(*value) : std::nullopt, state.next_serial++};
+    Change change{value ? std::optional<std::string>(*value) : std::nullopt, state.next_serial++, false, nullptr};
     state.pending[path].insert_or_assign(std::string(key), std::move(change));
     mark_dirty(path);
 }
@@ -461,12 +537,19 @@ bool storable(std::string_view key, std::string_view value) {
     return true;
 }
 
+std::optional<std::string> make_value(std::string_view key, const MadeValue& make) {
+    std::optional<std::string> text = make();
+    if (!text || !storable(key, *text)) return std::nullopt;
+    return text;
+}
+
 }  // namespace
 
 Store load() {
     std::lock_guard guard(store_lock());
     std::optional<std::filesystem::path> path = store_path();
     if (!path) return {};
+    settle_all(*path);
     Store store = file_entries(*path);
     if (const Changes* changes = pending_of(*path)) lay_over(store, *changes);
     return store;
@@ -546,6 +629,21 @@ bool set(std::string_view key, std::string_view value) {
     return true;
 }
 
+bool set_later(std::string_view key, MadeValue make) {
+    if (!qel::is_valid_utf8(key)) return storable(key, {});
+    std::lock_guard guard(store_lock());
+    std::optional<std::filesystem::path> path = store_path();
+    if (!path) {
+        warn_no_path();
+        return false;
+    }
+    Memory& state = memory();
+    Change change{std::nullopt, state.next_serial++, false, std::make_shared<const MadeValue>(std::move(make))};
+    state.pending[*path].insert_or_assign(std::string(key), std::move(change));
+    mark_dirty(*path);
+    return true;
+}
+
 bool remove(std::string_view key) {
     std::lock_guard guard(store_lock());
     std::optional<std::filesystem::path> path = store_path();
@@ -581,6 +679,7 @@ namespace qel_part_preferences {
 
 std::optional<std::string> get(std::string_view key) { return file::get(key); }
 bool set(std::string_view key, std::string_view value) { return file::set(key, value); }
+bool set_later(std::string_view key, MadeValue make) { return file::set_later(key, std::move(make)); }
 bool remove(std::string_view key) { return file::remove(key); }
 bool contains(std::string_view key) { return file::contains(key); }
 bool is_unsaved(std::string_view key) { return file::is_unsaved(key); }

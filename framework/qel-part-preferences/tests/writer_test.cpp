@@ -108,6 +108,20 @@ TEST_F(StoreWriter, EveryEndingLeavesAWholeStateAndQuittingTheLast) {
         for (const auto& [key, value] : all) set(key, value);
     };
     const std::vector<Case> cases = {
+        {"quit right after changes whose values the writer makes",
+         [&](const Changes& all) {
+             for (const auto& [key, value] : all) set_later(key, [value] { return std::optional(value); });
+             std::exit(0);
+             return 0;
+         },
+         true},
+        {"killed right after changes whose values the writer makes",
+         [&](const Changes& all) {
+             for (const auto& [key, value] : all) set_later(key, [value] { return std::optional(value); });
+             ::kill(::getpid(), SIGKILL);
+             return 0;
+         },
+         false},
         {"quit with a write in flight",
          [](const Changes& all) {
              auto* held = new HeldWriter;  // the writer thread still uses it as the process ends
@@ -193,6 +207,116 @@ TEST_F(StoreWriter, ChangesMadeDuringAWriteGoTogetherLatestWinning) {
     EXPECT_EQ(on_disk(), "k=b\n");
     EXPECT_EQ(held.renames.load(), 2);
     EXPECT_FALSE(is_unsaved("k"));
+}
+
+// A value handed over to be made is made once, by the writer off the caller's thread, or by a read
+// that comes first; a change that a newer one replaced before the writer came to it is never made.
+TEST_F(StoreWriter, AValueToBeMadeIsMadeOnceOffTheCallersThreadUnlessAReadNeedsItFirst) {
+    struct Made {
+        std::mutex lock;
+        std::vector<std::pair<std::string, std::thread::id>> calls;
+    };
+    auto made = std::make_shared<Made>();
+    auto maker = [made](std::string text) {
+        return [made, text] {
+            std::lock_guard guard(made->lock);
+            made->calls.emplace_back(text, std::this_thread::get_id());
+            return std::optional(text);
+        };
+    };
+    auto calls = [made] {
+        std::lock_guard guard(made->lock);
+        return made->calls;
+    };
+    const std::string big(100000, 'm');
+
+    ASSERT_TRUE(set_later("game", maker("one" + big)));
+    ASSERT_TRUE(flush());
+    EXPECT_EQ(on_disk(), "game=one" + big + "\n");
+    ASSERT_EQ(calls().size(), 1u);
+    EXPECT_NE(calls()[0].second, std::this_thread::get_id());
+
+    HeldWriter held;
+    held.install();
+    ASSERT_TRUE(set("other", "1"));
+    held.wait_inside();
+    ASSERT_TRUE(set_later("game", maker("replaced")));
+    ASSERT_TRUE(set_later("game", maker("two")));
+    ASSERT_TRUE(set_later("read", maker("three")));
+    EXPECT_EQ(get("read"), "three");
+    ASSERT_EQ(calls().size(), 2u);
+    EXPECT_EQ(calls()[1], (std::pair<std::string, std::thread::id>{"three", std::this_thread::get_id()}));
+    EXPECT_EQ(file::load(), (file::Store{{"game", "two"}, {"other", "1"}, {"read", "three"}}));
+    held.release = true;
+    ASSERT_TRUE(flush());
+    EXPECT_EQ(on_disk(), "game=two\nother=1\nread=three\n");
+    std::vector<std::string> texts;
+    for (const auto& [text, thread] : calls()) texts.push_back(text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"one" + big, "three", "two"}));
+}
+
+// A value that cannot be made (its maker gives none) or that the file could not hold is dropped, by
+// the writer or by a read: the key keeps what it held, in memory and on disk, and nothing waits.
+TEST_F(StoreWriter, AValueThatCannotBeMadeOrStoredLeavesTheKeyAsItWas) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> made;
+        bool read_first;
+        const char* warning;
+    };
+    const std::vector<Case> cases = {
+        {"no value, made by the writer", std::nullopt, false, nullptr},
+        {"no value, made by a read", std::nullopt, true, nullptr},
+        {"not UTF-8, made by the writer", std::string("bad\xff"), false, "not valid UTF-8"},
+        {"not UTF-8, made by a read", std::string("bad\xff"), true, "not valid UTF-8"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(test::set_now("game", "old")) << c.name;
+        test::take_warnings();
+        const std::string before = on_disk();
+        HeldWriter held;
+        held.install();
+        ASSERT_TRUE(set("other", c.name));
+        held.wait_inside();
+        ASSERT_TRUE(set_later("game", [made = c.made] { return made; })) << c.name;
+        if (c.read_first) {
+            EXPECT_EQ(get("game"), "old") << c.name;
+        }
+        held.release = true;
+        EXPECT_TRUE(flush()) << c.name;
+        file::set_save_step_hook({});
+        EXPECT_EQ(get("game"), "old") << c.name;
+        EXPECT_FALSE(is_unsaved("game")) << c.name;
+        EXPECT_EQ(on_disk(), "game=old\nother=" + std::string(c.name) + "\n") << c.name;
+        std::vector<std::string> warnings = test::take_warnings();
+        if (c.warning != nullptr) {
+            EXPECT_EQ(test::count_containing(warnings, c.warning), 1u) << c.name;
+        }
+    }
+}
+
+// A made value the file refused stays in memory as made: reads answer it, and the next write that
+// succeeds carries it without making it again.
+TEST_F(StoreWriter, AMadeValueTheFileRefusedIsKeptForTheNextWrite) {
+    const std::filesystem::path folder = dir_.path() / "sub";
+    env_.set("QEL_PREFS_DIR", folder.string());
+    ASSERT_TRUE(test::set_now("a", "1"));
+    std::filesystem::rename(folder, dir_.path() / "away");
+    test::write_bytes(folder, "a file where the folder was");
+    auto count = std::make_shared<std::atomic<int>>(0);
+    ASSERT_TRUE(set_later("game", [count] {
+        ++*count;
+        return std::optional<std::string>("made");
+    }));
+    EXPECT_FALSE(flush());
+    EXPECT_EQ(get("game"), "made");
+    EXPECT_TRUE(is_unsaved("game"));
+    std::filesystem::remove(folder);
+    std::filesystem::rename(dir_.path() / "away", folder);
+    ASSERT_TRUE(test::set_now("c", "4"));
+    EXPECT_EQ(test::read_bytes(folder / "writer.store"), "a=1\nc=4\ngame=made\n");
+    EXPECT_FALSE(is_unsaved("game"));
+    EXPECT_EQ(count->load(), 1);
 }
 
 // A full disk, and a write past the process's file-size limit, whose SIGXFSZ would otherwise end

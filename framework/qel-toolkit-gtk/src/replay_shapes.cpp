@@ -2,8 +2,15 @@
 // replay_text.cpp.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "cairo_safe.hpp"
 #include "qel/cairo_handles.hpp"
@@ -64,12 +71,185 @@ double farthest_corner(const BoundingBox& box, double cx, double cy) {
     return farthest;
 }
 
+// A radial gradient from one centre is one colour along each ring around it. pixman works each pixel
+// of one out through the general equation of two circles, which for a glow over a whole window is
+// tens of milliseconds whenever it is painted. Under a transformation that only scales and moves,
+// such a gradient is painted here instead: each pixel's distance from the centre, taken at the
+// pixel's centre as pixman takes it, picks its colour from a ramp of the stops worked out as pixman
+// works them (the colour and alpha interpolated apart, then premultiplied and rounded), so the
+// pixels stay those of pixman within the rounding of one step of the gradient. Small areas, other
+// transformations and other targets keep cairo's own pattern.
+constexpr int kRampSteps = 4096;
+constexpr double kLeastRasterPixels = 64 * 64;
+
+std::array<double, 4> unpacked(std::uint32_t color) {
+    auto channel = [&](int shift) { return static_cast<double>((color >> shift) & 0xff) / 255.0; };
+    return {channel(24), channel(16), channel(8), channel(0)};
+}
+
+// The premultiplied ARGB32 pixel of the gradient at `t`, its stops padding either end.
+std::uint32_t ramp_pixel(const std::vector<ColorStop>& stops, double t) {
+    std::array<double, 4> colour{};
+    if (t <= stops.front().offset) {
+        colour = unpacked(stops.front().color);
+    } else if (t >= stops.back().offset) {
+        colour = unpacked(stops.back().color);
+    } else {
+        std::size_t right = 1;
+        while (right + 1 < stops.size() && stops[right].offset <= t) ++right;
+        const ColorStop& a = stops[right - 1];
+        const ColorStop& b = stops[right];
+        const double span = b.offset - a.offset;
+        const double f = span > 0 ? (t - a.offset) / span : 1.0;
+        const std::array<double, 4> from = unpacked(a.color);
+        const std::array<double, 4> to = unpacked(b.color);
+        for (std::size_t i = 0; i < 4; ++i) colour[i] = from[i] + (to[i] - from[i]) * f;
+    }
+    const double alpha = colour[0] * 255.0;
+    auto byte = [](double value) { return static_cast<std::uint32_t>(std::clamp(value + 0.5, 0.0, 255.0)); };
+    return byte(alpha) << 24 | byte(alpha * colour[1]) << 16 | byte(alpha * colour[2]) << 8 | byte(alpha * colour[3]);
+}
+
+// One row of the raster: each pixel's colour from the ramp at its distance from the centre in
+// steps, the root of the squares of its column's and its row's parts, rounded to the nearest step
+// and held at the last (the gradient pads past its end). Four pixels at a time where SSE is there.
+void fill_ramp_row(std::uint32_t* out, const float* across, int width, float down, const std::uint32_t* ramp) {
+    int column = 0;
+#if defined(__SSE2__)
+    const __m128 vertical = _mm_set1_ps(down);
+    const __m128 last = _mm_set1_ps(static_cast<float>(kRampSteps));
+    const __m128 half = _mm_set1_ps(0.5f);
+    for (; column + 4 <= width; column += 4) {
+        __m128 step = _mm_sqrt_ps(_mm_add_ps(_mm_loadu_ps(across + column), vertical));
+        step = _mm_add_ps(_mm_min_ps(step, last), half);
+        alignas(16) std::int32_t index[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_cvttps_epi32(step));
+        out[column] = ramp[index[0]];
+        out[column + 1] = ramp[index[1]];
+        out[column + 2] = ramp[index[2]];
+        out[column + 3] = ramp[index[3]];
+    }
+#endif
+    for (; column < width; ++column) {
+        float step = __builtin_sqrtf(across[column] + down);
+        if (!(step < static_cast<float>(kRampSteps))) step = static_cast<float>(kRampSteps);
+        out[column] = ramp[static_cast<std::size_t>(step + 0.5f)];
+    }
+}
+
+// Sets the raster as the source and hands it to `kept`, which must be let go (`let_go_raster`) once
+// the shape is drawn; false when cairo's own pattern is to paint the gradient.
+bool set_radial_raster_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient,
+                              qel::CairoSurface& kept) {
+    const double radius = gradient.g3;
+    if (gradient.stops.size() < 2 || !(radius > 0) || !std::isfinite(radius) || !std::isfinite(gradient.g1) ||
+        !std::isfinite(gradient.g2) || !(box.width > 0) || !(box.height > 0)) {
+        return false;
+    }
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || !(ctm.yy > 0)) return false;
+    double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
+    cairo_surface_get_device_scale(target, &scale_x, &scale_y);
+    cairo_surface_get_device_offset(target, &offset_x, &offset_y);
+    if (offset_x != std::floor(offset_x) || offset_y != std::floor(offset_y)) return false;
+
+    // The pixels the fill can touch: the path's extents within the clip, in the target's pixels.
+    double x0, y0, x1, y1, clip_x0, clip_y0, clip_x1, clip_y1;
+    cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+    cairo_clip_extents(cr, &clip_x0, &clip_y0, &clip_x1, &clip_y1);
+    x0 = std::fmax(x0, clip_x0);
+    y0 = std::fmax(y0, clip_y0);
+    x1 = std::fmin(x1, clip_x1);
+    y1 = std::fmin(y1, clip_y1);
+    const double left = std::floor((ctm.xx * x0 + ctm.x0) * scale_x);
+    const double top = std::floor((ctm.yy * y0 + ctm.y0) * scale_y);
+    const double right = std::ceil((ctm.xx * x1 + ctm.x0) * scale_x);
+    const double bottom = std::ceil((ctm.yy * y1 + ctm.y0) * scale_y);
+    if (!(right > left) || !(bottom > top) || (right - left) * (bottom - top) < kLeastRasterPixels ||
+        (right - left) > 32767 || (bottom - top) > 32767) {
+        return false;
+    }
+    const int width = static_cast<int>(right - left);
+    const int height = static_cast<int>(bottom - top);
+
+    std::vector<ColorStop> stops = gradient.stops;
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const ColorStop& a, const ColorStop& b) { return a.offset < b.offset; });
+    std::vector<std::uint32_t> ramp(kRampSteps + 1);
+    for (int i = 0; i <= kRampSteps; ++i) ramp[i] = ramp_pixel(stops, static_cast<double>(i) / kRampSteps);
+    // An opaque gradient is a raster without alpha, which cairo copies rather than blends.
+    const bool opaque =
+        std::all_of(stops.begin(), stops.end(), [](const ColorStop& stop) { return stop.color >> 24 == 0xff; });
+    // The raster's memory is kept for the next gradient painted on this thread: one over a whole
+    // window is megabytes, and fresh pages of that size cost as much again as painting them. A
+    // gradient is painted whole before the next one, and cairo reads the raster only within the fill.
+    thread_local std::vector<std::uint32_t> memory;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (stride <= 0) return false;
+    const std::size_t words = static_cast<std::size_t>(stride / 4) * static_cast<std::size_t>(height);
+    if (memory.size() < words) memory = std::vector<std::uint32_t>(words);
+    qel::CairoSurface raster(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(memory.data()),
+                                                                 opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+                                                                 width, height, stride));
+    if (cairo_surface_status(raster.get()) != CAIRO_STATUS_SUCCESS) return false;
+
+    // Each pixel's distance from the centre in steps of the ramp, taken at the pixel's centre: the
+    // unit square's coordinate along each axis is linear in the pixel's, so the square of each
+    // axis's part is worked out once per column and once per row.
+    auto squared_steps = [&](int count, double start, double scale, double translate, double factor, double origin,
+                             double size, double centre) {
+        std::vector<float> out(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const double user = ((start + i + 0.5) / scale - translate) / factor;
+            const double steps = ((user - origin) / size - centre) * kRampSteps / radius;
+            out[static_cast<std::size_t>(i)] = static_cast<float>(steps * steps);
+        }
+        return out;
+    };
+    const std::vector<float> across =
+        squared_steps(width, left, scale_x, ctm.x0, ctm.xx, box.x, box.width, gradient.g1);
+    const std::vector<float> down = squared_steps(height, top, scale_y, ctm.y0, ctm.yy, box.y, box.height, gradient.g2);
+    unsigned char* data = cairo_image_surface_get_data(raster.get());
+    const std::uint32_t* colours = ramp.data();
+    for (int row = 0; row < height; ++row) {
+        auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+        fill_ramp_row(out, across.data(), width, down[static_cast<std::size_t>(row)], colours);
+    }
+    cairo_surface_mark_dirty(raster.get());
+    cairo_surface_set_device_scale(raster.get(), scale_x, scale_y);
+
+    // The raster's pixels lie on the target's: user space maps to it as to the device, less its corner.
+    qel::CairoPattern pattern(cairo_pattern_create_for_surface(raster.get()));
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, ctm.xx, 0, 0, ctm.yy, ctm.x0 - left / scale_x, ctm.y0 - top / scale_y);
+    cairo_pattern_set_matrix(pattern.get(), &matrix);
+    cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+    if (cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_set_source(cr, pattern.get());
+    kept = std::move(raster);
+    return true;
+}
+
+// The raster's memory is the next gradient's: the context no longer holds it as its source, and
+// the surface is finished, so that nothing can read the memory through it afterwards.
+void let_go_raster(cairo_t* cr, qel::CairoSurface& raster) {
+    if (!raster) return;
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_surface_finish(raster.get());
+    raster.reset();
+}
+
 // Sets the gradient source; false when its pattern is not usable and the source stays as it was.
 bool set_gradient_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient, bool stroke,
-                         double line_width) {
+                         double line_width, qel::CairoSurface& raster) {
     double x = box.x, y = box.y, w = box.width, h = box.height;
     switch (gradient.kind) {
         case GradientKind::Radial: {
+            if (!stroke && set_radial_raster_source(cr, box, gradient, raster)) return true;
             qel::CairoPattern pattern(
                 cairo_pattern_create_radial(gradient.g1, gradient.g2, 0, gradient.g1, gradient.g2, gradient.g3));
             add_stops(pattern.get(), gradient.stops);
@@ -105,12 +285,14 @@ bool set_gradient_source(cairo_t* cr, const BoundingBox& box, const PendingGradi
 
 void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gradient, bool stroke,
                   double line_width) {
-    if (gradient != nullptr) set_gradient_source(cr, box, *gradient, stroke, line_width);
+    qel::CairoSurface raster;
+    if (gradient != nullptr) set_gradient_source(cr, box, *gradient, stroke, line_width, raster);
     if (stroke) {
         cairo_stroke(cr);
     } else {
         cairo_fill(cr);
     }
+    let_go_raster(cr, raster);
 }
 
 void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string, const PendingModifiers& pending) {

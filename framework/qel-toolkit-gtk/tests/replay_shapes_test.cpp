@@ -1,7 +1,11 @@
 // Shapes, stroke styles and gradient paints of single records, and conic gradients.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -196,6 +200,140 @@ TEST(Gradients, RadialStretchesWithTheBoxIntoAnEllipse) {
     EXPECT_NEAR(canvas.at(100, 75).r, 128, 6);
     EXPECT_GT(canvas.at(199, 50).r, 245);
     EXPECT_GT(canvas.at(100, 0).r, 245);
+}
+
+// A radial gradient painted through the canvas against the same gradient painted by cairo itself:
+// every pixel equal within the rounding of one step of the gradient, whatever the transformation,
+// the target's pixel density, the stops (padded past either end, see-through, three of them) and
+// the shape filled (its edges smoothed alike).
+TEST(Gradients, RadialMatchesCairosOwnPixelsWithinOneStepOfRounding) {
+    struct Stop {
+        double offset;
+        double a, r, g, b;
+    };
+    struct Case {
+        const char* name;
+        int width, height;
+        double scale;         // the transformation's
+        double device_scale;  // the target's pixel density
+        std::array<double, 4> box;
+        std::array<double, 3> circle;  // centre and radius in the box's unit square
+        std::vector<Stop> stops;
+        std::string stop_text;
+        bool ellipse;
+    };
+    const std::vector<Case> cases = {
+        {"a glow over the whole canvas",
+         480,
+         270,
+         1,
+         1,
+         {0, 0, 480, 270},
+         {0.5, 0.5, 0.9},
+         {{0, 1, 0.2, 0.5, 0.9}, {1, 1, 0.55, 0.6, 0.7}},
+         "0,ff3380e6 1,ff8c99b3",
+         false},
+        {"off centre, past its radius, three see-through stops",
+         300,
+         200,
+         1,
+         1,
+         {20, 10, 250, 170},
+         {0.3, 0.6, 0.4},
+         {{0.2, 0.5, 1, 0, 0}, {0.5, 1, 0, 1, 0}, {0.9, 0.25, 0, 0, 1}},
+         "0.2,80ff0000 0.5,ff00ff00 0.9,400000ff",
+         false},
+        {"scaled by the replay, an ellipse",
+         400,
+         300,
+         2,
+         1,
+         {10, 5, 170, 130},
+         {0.5, 0.5, 0.7},
+         {{0, 1, 1, 1, 0}, {1, 1, 0, 0, 0.4}},
+         "0,ffffff00 1,ff000066",
+         true},
+        {"a target of twice the pixels",
+         200,
+         160,
+         1,
+         2,
+         {0, 0, 200, 160},
+         {0.4, 0.5, 0.8},
+         {{0, 1, 0, 0, 0}, {1, 1, 1, 1, 1}},
+         "0,ff000000 1,ffffffff",
+         false},
+    };
+    for (const Case& c : cases) {
+        const int pixels_wide = static_cast<int>(c.width * c.device_scale);
+        const int pixels_high = static_cast<int>(c.height * c.device_scale);
+        Canvas painted(pixels_wide, pixels_high);
+        Canvas reference(pixels_wide, pixels_high);
+        cairo_surface_set_device_scale(painted.surface(), c.device_scale, c.device_scale);
+        cairo_surface_set_device_scale(reference.surface(), c.device_scale, c.device_scale);
+        const auto [x, y, w, h] = c.box;
+        const auto [cx, cy, radius] = c.circle;
+        cairo_scale(painted.cr(), c.scale, c.scale);
+        painted.replay(ListBuilder()
+                           .op(14, {cx, cy, radius, 0, static_cast<double>(c.stops.size()), 1})
+                           .text(c.stop_text)
+                           .op(c.ellipse ? 3 : 0, {x, y, w, h, 0, 0, 0, kWhite}));
+
+        cairo_t* cr = reference.cr();
+        cairo_scale(cr, c.scale, c.scale);
+        if (c.ellipse) {
+            cairo_save(cr);
+            cairo_translate(cr, x + w / 2, y + h / 2);
+            cairo_scale(cr, w / 2, h / 2);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+            cairo_restore(cr);
+        } else {
+            cairo_rectangle(cr, x, y, w, h);
+        }
+        qel::CairoPattern pattern(cairo_pattern_create_radial(cx, cy, 0, cx, cy, radius));
+        for (const Stop& stop : c.stops) {
+            cairo_pattern_add_color_stop_rgba(pattern.get(), stop.offset, stop.r, stop.g, stop.b, stop.a);
+        }
+        cairo_matrix_t matrix;
+        cairo_matrix_init(&matrix, 1 / w, 0, 0, 1 / h, -x / w, -y / h);
+        cairo_pattern_set_matrix(pattern.get(), &matrix);
+        cairo_set_source(cr, pattern.get());
+        cairo_fill(cr);
+        cairo_surface_flush(reference.surface());
+        // The gradient alone, without the shape's edges, for what one pixel's move changes.
+        Canvas everywhere(pixels_wide, pixels_high);
+        cairo_surface_set_device_scale(everywhere.surface(), c.device_scale, c.device_scale);
+        cairo_scale(everywhere.cr(), c.scale, c.scale);
+        cairo_set_source(everywhere.cr(), pattern.get());
+        cairo_paint(everywhere.cr());
+        cairo_surface_flush(everywhere.surface());
+
+        // One step of rounding, or where the gradient is steep, of what one pixel's move changes:
+        // cairo's own mapping of the box to the unit square is rounded to pixman's fixed point.
+        auto apart = [](const Pixel& a, const Pixel& b) {
+            return std::max({std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        };
+        int worst = 0;
+        int worst_x = 0, worst_y = 0;
+        for (int py = 1; py + 1 < pixels_high; ++py) {
+            for (int px = 1; px + 1 < pixels_wide; ++px) {
+                const Pixel b = reference.at(px, py);
+                int step = 1;
+                for (auto [nx, ny] : {std::pair{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}}) {
+                    step = std::max(step, apart(everywhere.at(nx, ny), everywhere.at(px, py)));
+                }
+                const int off = apart(painted.at(px, py), b) - step + 1;
+                if (off > worst) {
+                    worst = off;
+                    worst_x = px;
+                    worst_y = py;
+                }
+            }
+        }
+        EXPECT_LE(worst, 1) << c.name << ": at " << worst_x << "," << worst_y << " " << painted.at(worst_x, worst_y)
+                            << " against " << reference.at(worst_x, worst_y);
+        EXPECT_GT(painted.inked(), pixels_wide * pixels_high / 4) << c.name;
+    }
 }
 
 TEST(Gradients, ConicOneStopIsOneColourAndEqualOffsetsMakeAHardEdge) {

@@ -903,8 +903,11 @@ public:
         if (!model) return nullptr;
         return wrap(std::move(*model));
     }
+    // The save form is taken now and written as JSON by the store's writer, so that a save hook run
+    // within a frame (the app going to the background, the screen closing) never waits for the text
+    // of a long match.
     void store(std::string_view key, const ModelSlot& model) override {
-        gamekit::store(key, game_->to_save(of(model)));
+        gamekit::store_later(key, game_->to_save(of(model)));
     }
     std::unique_ptr<ModelSlot> new_game(std::uint32_t players, std::uint64_t seed) override {
         return wrap(game_->new_game(players, seed));

@@ -39,6 +39,7 @@ std::string save_key(std::string_view key);
 
 namespace detail {
 bool store_text(std::string_view key, std::expected<std::string, qel_json::Error> text);
+bool store_text_later(std::string_view key, std::function<std::expected<std::string, qel_json::Error>()> write);
 std::optional<std::string> stored_text(std::string_view key);
 void set_aside_unreadable(std::string_view key, std::string_view text, const qel_json::Error& error);
 void register_save(std::string_view key, Hook save);
@@ -49,6 +50,16 @@ void register_save(std::string_view key, Hook save);
 template <qel_json::Codable T>
 bool store(std::string_view key, const T& document) {
     return detail::store_text(key, qel_json::write(document));
+}
+
+// As `store`, but the document is written as JSON by the store's writer thread (or by a read of the
+// key that comes first), so that the caller's frame does not wait for a large match's text. When it
+// cannot be written as JSON, that is reported on standard error then and the key keeps the text the
+// store held for it before. True when the store took it; false when nothing can be stored.
+template <qel_json::Codable T>
+bool store_later(std::string_view key, T document) {
+    return detail::store_text_later(
+        key, [document = std::make_shared<const T>(std::move(document))] { return qel_json::write(*document); });
 }
 
 // The document stored under the key, or none: none silently when nothing is stored, and none after

@@ -375,7 +375,8 @@ BENCHMARK(BM_ReadTheMatch)->Unit(benchmark::kMillisecond);
 
 // The frame that ends a round and stores its match: `points` trail points a snake, an ordinary
 // round's (a minute or so of play) or the longest trails of all, whose document alone takes the
-// JSON writer most of the time.
+// JSON writer longer than a frame; the frame copies the match, and the store's writer thread writes
+// it as JSON.
 void round_end_storing(benchmark::State& state, std::size_t points) {
     gamekit::test::fill_busy_store("quindle-snakes-bench");
     Game start = late_round(4);
@@ -390,7 +391,9 @@ void round_end_storing(benchmark::State& state, std::size_t points) {
         game.step(1.0 / 60, sticks);
         game.finished = true;
         game.record_result();
-        gamekit::store(snakes::kSaveKey, game);
+        // As the screen's save hook stores it: the match is handed to the store's writer, which
+        // writes it as JSON off this thread.
+        gamekit::store_later(snakes::kSaveKey, game);
     }
     qel_part_preferences::flush();
     state.counters["bytes"] = static_cast<double>(qel_json::write(start).value_or("").size());

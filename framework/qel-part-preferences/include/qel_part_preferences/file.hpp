@@ -36,6 +36,16 @@ std::optional<std::string> get(std::string_view key);
 // Stores `value` under `key` for the writer to write; false when it cannot be stored at all (no
 // folder for the store, a key or value that is not UTF-8 or that the file could not hold).
 bool set(std::string_view key, std::string_view value);
+// A value made only when it is first needed: the text, or none when it cannot be made (the maker
+// reports why itself). It runs on the writer thread, or on the thread of a read that comes first,
+// so it reads nothing but what it holds.
+using MadeValue = std::function<std::optional<std::string>()>;
+// Stores under `key` the value `make` gives, made by the writer as it writes, so that a value that
+// is costly to make (a large document to convert) costs its caller nothing; reads answer it at once,
+// making it there should the writer not have made it yet. A value that cannot be made, or could not
+// be stored (not UTF-8, past the cap), is dropped with its cause logged and the key keeps what it
+// held before. False when nothing can be stored (no folder for the store, a key that is not UTF-8).
+bool set_later(std::string_view key, MadeValue make);
 // Deletes `key` for the writer to write; false without writing when the key is absent.
 bool remove(std::string_view key);
 bool contains(std::string_view key);
@@ -55,6 +65,7 @@ using Store = std::map<std::string, std::string, std::less<>>;
 
 std::optional<std::string> get(std::string_view key);
 bool set(std::string_view key, std::string_view value);
+bool set_later(std::string_view key, MadeValue make);
 bool remove(std::string_view key);
 bool contains(std::string_view key);
 bool is_unsaved(std::string_view key);
