@@ -342,79 +342,17 @@ int halvings_for(cairo_t* cr, SampleRange columns, SampleRange rows) {
     return level;
 }
 
-// The rectangle of the target an image covers, in the user space of its record.
-struct ShownRect {
-    double x = 0, y = 0, width = 0, height = 0;
-};
-
 // Whether the rectangle lies on the device's pixel grid, unturned and with whole-pixel edges: its
 // clip is then a region of pixels, which cairo composites as one box.
-bool on_whole_pixels(cairo_t* cr, const ShownRect& rect) {
+bool on_whole_pixels(cairo_t* cr, double x, double y, double width, double height) {
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     if (ctm.xy != 0 || ctm.yx != 0) return false;
-    double x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.width, y1 = rect.y + rect.height;
+    double x0 = x, y0 = y, x1 = x + width, y1 = y + height;
     cairo_user_to_device(cr, &x0, &y0);
     cairo_user_to_device(cr, &x1, &y1);
     auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
     return whole(x0) && whole(y0) && whole(x1) && whole(y1);
-}
-
-// Paints the source `set_source` makes through the antialiased coverage of `rect`, at `alpha`. A
-// turned or fractionally placed image clipped to its rectangle makes cairo composite it row by row,
-// and every such composite of a transformed image takes pixman's general path, which costs a fixed
-// setup far above the row's own pixels: a card a few hundred rows tall cost milliseconds. The same
-// coverage rasterised once into a mask of the rectangle's device box, and the image composited
-// through it in one call, gives the same pixels (the coverage and its rounding are cairo's own).
-// Four 4K screens of pixels.
-constexpr double kMaxCoveragePixels = 4.0 * 3840 * 2160;
-
-// False, having drawn nothing, when the box is too large for a mask (a target without bounds).
-template <class SetSource>
-bool paint_through_coverage(cairo_t* cr, const ShownRect& rect, double alpha, SetSource&& set_source) {
-    double xs[4] = {rect.x, rect.x + rect.width, rect.x, rect.x + rect.width};
-    double ys[4] = {rect.y, rect.y, rect.y + rect.height, rect.y + rect.height};
-    double min_x = HUGE_VAL, min_y = HUGE_VAL, max_x = -HUGE_VAL, max_y = -HUGE_VAL;
-    for (int i = 0; i < 4; ++i) {
-        cairo_user_to_device(cr, &xs[i], &ys[i]);
-        min_x = std::fmin(min_x, xs[i]);
-        min_y = std::fmin(min_y, ys[i]);
-        max_x = std::fmax(max_x, xs[i]);
-        max_y = std::fmax(max_y, ys[i]);
-    }
-    // Only the part the target's clip lets through is wanted.
-    double clip_x0 = 0, clip_y0 = 0, clip_x1 = 0, clip_y1 = 0;
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    cairo_identity_matrix(cr);
-    cairo_clip_extents(cr, &clip_x0, &clip_y0, &clip_x1, &clip_y1);
-    cairo_set_matrix(cr, &ctm);
-    const double box_x0 = std::floor(std::fmax(min_x, clip_x0)), box_y0 = std::floor(std::fmax(min_y, clip_y0));
-    const double box_x1 = std::ceil(std::fmin(max_x, clip_x1)), box_y1 = std::ceil(std::fmin(max_y, clip_y1));
-    if (!(box_x0 < box_x1 && box_y0 < box_y1) || !std::isfinite(box_x0) || !std::isfinite(box_y0) ||
-        !std::isfinite(box_x1) || !std::isfinite(box_y1)) {
-        return true;
-    }
-    if ((box_x1 - box_x0) * (box_y1 - box_y0) > kMaxCoveragePixels) return false;
-    const int width = qel::saturating_cast<int>(box_x1 - box_x0);
-    const int height = qel::saturating_cast<int>(box_y1 - box_y0);
-    qel::CairoSurface coverage(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
-    if (cairo_surface_status(coverage.get()) != CAIRO_STATUS_SUCCESS) return false;
-    {
-        qel::CairoContext shape(cairo_create(coverage.get()));
-        cairo_translate(shape.get(), -box_x0, -box_y0);
-        cairo_transform(shape.get(), &ctm);
-        cairo_set_antialias(shape.get(), cairo_get_antialias(cr));
-        cairo_rectangle(shape.get(), rect.x, rect.y, rect.width, rect.height);
-        cairo_set_source_rgba(shape.get(), 0, 0, 0, alpha);
-        cairo_fill(shape.get());
-    }
-    cairo_surface_flush(coverage.get());
-    if (!set_source()) return true;
-    // The source keeps the user space it was set in; the mask is placed on the device's pixels.
-    cairo_identity_matrix(cr);
-    cairo_mask_surface(cr, coverage.get(), box_x0, box_y0);
-    return true;
 }
 
 // Makes the sampled pixels of `pixbuf` the source, with the image point (origin_x, origin_y) at the
@@ -561,19 +499,27 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
     SampleRange columns = sampled_pixels(left, right, gdk_pixbuf_get_width(pixbuf.as<GdkPixbuf>()));
     SampleRange rows = sampled_pixels(top, bottom, gdk_pixbuf_get_height(pixbuf.as<GdkPixbuf>()));
 
-    const ShownRect shown{x + (left - source.x) * scale_x, y + (top - source.y) * scale_y, (right - left) * scale_x,
-                          (bottom - top) * scale_y};
+    const double shown_x = x + (left - source.x) * scale_x, shown_y = y + (top - source.y) * scale_y;
+    const double shown_width = (right - left) * scale_x, shown_height = (bottom - top) * scale_y;
     const double alpha = std::fmax(0.0, std::fmin(r.a6, 1.0));
-    auto set_source = [&] {
-        return try_translate(cr, x, y) && try_scale(cr, scale_x, scale_y) &&
-               set_sampled_source(cr, pixbuf.as<GdkPixbuf>(), columns, rows, source.x, source.y);
-    };
     cairo_save(cr);
-    if (on_whole_pixels(cr, shown) || !paint_through_coverage(cr, shown, alpha, set_source)) {
-        cairo_rectangle(cr, shown.x, shown.y, shown.width, shown.height);
+    cairo_rectangle(cr, shown_x, shown_y, shown_width, shown_height);
+    // A turned or fractionally placed image goes through its rectangle's coverage in one composite;
+    // one on whole pixels is a box cairo composites at once through the clip.
+    if (on_whole_pixels(cr, shown_x, shown_y, shown_width, shown_height)) {
         cairo_clip(cr);
-        if (set_source()) cairo_paint_with_alpha(cr, alpha);
+        if (try_translate(cr, x, y) && try_scale(cr, scale_x, scale_y) &&
+            set_sampled_source(cr, pixbuf.as<GdkPixbuf>(), columns, rows, source.x, source.y)) {
+            cairo_paint_with_alpha(cr, alpha);
+        }
+    } else if (try_translate(cr, x, y) && try_scale(cr, scale_x, scale_y) &&
+               set_sampled_source(cr, pixbuf.as<GdkPixbuf>(), columns, rows, source.x, source.y)) {
+        if (!fill_through_coverage(cr, alpha)) {
+            cairo_clip(cr);
+            cairo_paint_with_alpha(cr, alpha);
+        }
     }
+    cairo_new_path(cr);
     cairo_restore(cr);
 }
 
