@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "fixtures.hpp"
+#include "gamekit_testing/layered_frames.hpp"
+#include "qel_test/fresh_thread.hpp"
 #include "solitaire/play.hpp"
 
 namespace solitaire {
@@ -61,6 +63,44 @@ TEST(TableLayer, PileLimitsAndMovingCardsLeftOut) {
     canvas::Painter motion;
     draw_motion_layer(motion, state, 720, 600, key_text);
     EXPECT_EQ(count_cards(motion), 1u);
+}
+
+// The felt and every pile are kept as layers: what the canvas shows from them is what the list
+// draws, and a card moving between two columns repaints those two piles alone.
+TEST(TableLayer, KeptPilesShowWhatIsDrawnAndAMoveRepaintsItsTwoPiles) {
+    qel_test::on_fresh_thread([] {
+        Table table;
+        for (std::uint8_t r = 0; r < 8; ++r) table.stock.push_back(card(0, r));
+        for (std::uint8_t r = 0; r < 3; ++r) table.waste.push_back(card(1, r));
+        table.foundations[2] = {card(2, 0), card(2, 1)};
+        table.columns[0] = {card(3, 9), card(3, 8)};
+        table.columns[3] = {card(0, 12), card(1, 11), card(3, 10)};
+        table.face_down[3] = 1;
+        TableState state = state_on(table);
+        gamekit::test::LayeredCanvas canvas(720, 600);
+        auto still = [&](canvas::Painter& painter, double width, double height) {
+            draw_felt(painter, width, height);
+            draw_table_layer(painter, state, width, height);
+        };
+        auto two_frames = [&](const char* what, std::uint64_t repaints) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(canvas.frame(still), 0);
+            EXPECT_EQ(canvas.frame(still), 0);
+            EXPECT_EQ(canvas.repaints(), repaints);
+        };
+        // The felt, four foundations, the stock, the waste and seven columns.
+        two_frames("the first frames: every pile painted", 14);
+        state.game.table.columns[0].push_back(state.game.table.columns[3].back());
+        state.game.table.columns[3].pop_back();
+        two_frames("a card moved between two columns", 16);
+        state.game.table.stock.pop_back();
+        state.game.table.waste.push_back(card(0, 7));
+        // The stock shows its top two backs, the same before and after: only the waste changes.
+        two_frames("a card turned from the stock", 17);
+        state.shakes.push_back({card(3, 8), 0});
+        two_frames("a card shaking leaves its column", 18);
+        EXPECT_GT(canvas.inked(), 400000);
+    });
 }
 
 TEST(TableLayer, ATinyCanvasAndAPendingDealShowNoCards) {
