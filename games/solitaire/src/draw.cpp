@@ -154,7 +154,7 @@ void shuffle_scene(canvas::Painter& painter, const TableState& state, const Tabl
         label_text(painter, translate("sol_finding"), Rgba{1, 1, 1, 1}, std::nullopt, cx, cy + 0.5 * h + 50, 14, 1);
 }
 
-// The box a pile's layer covers: its slot and cards, widened by the half of their outlines that
+// The box a pile's (or a trail stamp's) layer covers: its slot and cards, widened by the half of their outlines that
 // lies outside them.
 struct PileBox {
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
@@ -290,9 +290,17 @@ void draw_motion_layer(canvas::Painter& painter, const TableState& state, double
         canvas::fill(painter, canvas::Shape::rounded_rect(0.09 * w, t.x, t.y, t.w, t.h), Rgba{1.0, 0.84, 0.25, 0.16});
         outline(painter, t.x, t.y, t.w, t.h, 2.5, 3.0, Rgba{1.0, 0.84, 0.25, 0.9}, w);
     }
-    if (state.celebration)
-        for (const TrailStamp& stamp : state.celebration->trail)
+    // A stamp of the trail never moves once left: the canvas keeps each as a layer, so that a frame
+    // of the celebration draws the bouncing cards and the newest stamps alone.
+    if (state.celebration) {
+        for (const TrailStamp& stamp : state.celebration->trail) {
+            PileBox box;
+            box.add(stamp.x, stamp.y, w, h);
+            canvas::begin_layer(painter, box.bounds());
             draw_trail_card(painter, stamp.card, stamp.x, stamp.y, w, h);
+            canvas::end_layer(painter);
+        }
+    }
     std::vector<const Flight*> flights;
     for (const Flight& f : state.flights) flights.push_back(&f);
     std::stable_sort(flights.begin(), flights.end(), [&](const Flight* x, const Flight* y) {

@@ -174,6 +174,38 @@ TEST(MotionLayer, HintFadesOutAndEqualStatesGiveEqualLists) {
     EXPECT_EQ(a.commands, b.commands);
 }
 
+// The stamps of the celebration's trail are kept as layers: what the canvas shows from them is what
+// the list draws, a new stamp repaints itself alone and the oldest one leaving repaints none.
+TEST(MotionLayer, KeptTrailStampsShowWhatIsDrawnAndANewOneRepaintsItselfAlone) {
+    qel_test::on_fresh_thread([] {
+        Table won;
+        for (std::uint8_t suit = 0; suit < 4; ++suit)
+            for (std::uint8_t rank = 0; rank < 13; ++rank) won.foundations[suit].push_back(card_of(suit, rank));
+        TableState state = state_on(won);
+        state.game.won = true;
+        tick(state, 1.0 / 60);
+        ASSERT_TRUE(state.celebration.has_value());
+        auto& trail = state.celebration->trail;
+        for (int i = 0; i < 12; ++i) trail.push_back({40.0 + 23.5 * i, card_of(i % 4, 12), 300.0 + 7.25 * i});
+        gamekit::test::LayeredCanvas canvas(720, 600);
+        auto motion = [&](canvas::Painter& painter, double width, double height) {
+            draw_motion_layer(painter, state, width, height, key_text);
+        };
+        auto two_frames = [&](const char* what, std::uint64_t repaints) {
+            SCOPED_TRACE(what);
+            EXPECT_LE(canvas.frame(motion), 1);
+            EXPECT_LE(canvas.frame(motion), 1);
+            EXPECT_EQ(canvas.repaints(), repaints);
+        };
+        two_frames("the first frames: every stamp painted", 12);
+        trail.push_back({330.5, card_of(1, 11), 390.25});
+        two_frames("a new stamp over the others", 13);
+        trail.erase(trail.begin());
+        two_frames("the oldest stamp gone", 13);
+        EXPECT_GT(canvas.inked(), 20000);
+    });
+}
+
 TEST(MotionLayer, PopupsAndBannersShowTheirTexts) {
     TableState state = state_on(deal(3));
     state.popups.push_back({"+10", 100, 100, 0.5, {1, 0.84, 0.25, 1}});
