@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace qel_toolkit_gtk::detail {
 
@@ -15,6 +17,28 @@ double channel(std::uint32_t color, int shift) { return static_cast<double>((col
 
 // Four 4K screens of pixels: more than any window's box, less than an unbounded target's.
 constexpr double kMaxCoveragePixels = 4.0 * 3840 * 2160;
+
+// Whether a path (in device units) is one rectangle on whole pixels, unturned: cairo fills that as
+// one box of pixels, at once, with no coverage to work out.
+bool is_pixel_box(const cairo_path_t* path) {
+    std::vector<std::pair<double, double>> corners;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t& header = path->data[i];
+        if (header.header.type == CAIRO_PATH_CLOSE_PATH) continue;
+        if (header.header.type == CAIRO_PATH_CURVE_TO || corners.size() >= 5) return false;
+        if (header.header.type == CAIRO_PATH_MOVE_TO && !corners.empty()) return false;
+        corners.emplace_back(path->data[i + 1].point.x, path->data[i + 1].point.y);
+    }
+    if (corners.size() == 5 && corners.front() == corners.back()) corners.pop_back();
+    if (corners.size() != 4) return false;
+    auto whole = [](double v) { return v == std::round(v); };
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto [x0, y0] = corners[i];
+        const auto [x1, y1] = corners[(i + 1) % 4];
+        if (!whole(x0) || !whole(y0) || (x0 != x1 && y0 != y1)) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -39,9 +63,14 @@ bool fill_through_coverage(cairo_t* cr, double alpha) {
         cairo_set_matrix(cr, &ctm);
         return false;
     }
+    cairo_path_t* path = cairo_copy_path(cr);
+    if (path->status == CAIRO_STATUS_SUCCESS && is_pixel_box(path)) {
+        cairo_path_destroy(path);
+        cairo_set_matrix(cr, &ctm);
+        return false;
+    }
     cairo_surface_t* coverage =
         cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
-    cairo_path_t* path = cairo_copy_path(cr);
     bool made = cairo_surface_status(coverage) == CAIRO_STATUS_SUCCESS && path->status == CAIRO_STATUS_SUCCESS;
     if (made) {
         cairo_t* shape = cairo_create(coverage);

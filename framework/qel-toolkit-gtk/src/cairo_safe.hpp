@@ -35,7 +35,8 @@ void add_ellipse(cairo_t* cr, double x, double y, double width, double height);
 // path's coverage once into a mask of its device box and composites the source through it in one
 // call, with cairo's own coverage and the same pixels within a step of rounding. The path is used
 // up. False, with the path and context untouched, when the box is too large for a mask (a target
-// without bounds): the caller fills as before.
+// without bounds) or the path is one rectangle on whole pixels, which cairo fills as a box at once:
+// the caller fills as before.
 bool fill_through_coverage(cairo_t* cr, double alpha);
 
 void set_source_packed(cairo_t* cr, std::uint32_t color);
