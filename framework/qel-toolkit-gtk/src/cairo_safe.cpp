@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace qel_toolkit_gtk::detail {
 
@@ -13,7 +15,86 @@ constexpr double kMaxDeviceRadius = 8388608.0;
 
 double channel(std::uint32_t color, int shift) { return static_cast<double>((color >> shift) & 0xFF) / 255.0; }
 
+// Four 4K screens of pixels: more than any window's box, less than an unbounded target's.
+constexpr double kMaxCoveragePixels = 4.0 * 3840 * 2160;
+
+// Whether a path (in device units) is one rectangle on whole pixels, unturned: cairo fills that as
+// one box of pixels, at once, with no coverage to work out.
+bool is_pixel_box(const cairo_path_t* path) {
+    std::vector<std::pair<double, double>> corners;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t& header = path->data[i];
+        if (header.header.type == CAIRO_PATH_CLOSE_PATH) continue;
+        if (header.header.type == CAIRO_PATH_CURVE_TO || corners.size() >= 5) return false;
+        if (header.header.type == CAIRO_PATH_MOVE_TO && !corners.empty()) return false;
+        corners.emplace_back(path->data[i + 1].point.x, path->data[i + 1].point.y);
+    }
+    if (corners.size() == 5 && corners.front() == corners.back()) corners.pop_back();
+    if (corners.size() != 4) return false;
+    auto whole = [](double v) { return v == std::round(v); };
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto [x0, y0] = corners[i];
+        const auto [x1, y1] = corners[(i + 1) % 4];
+        if (!whole(x0) || !whole(y0) || (x0 != x1 && y0 != y1)) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool fill_through_coverage(cairo_t* cr, double alpha) {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    // With the identity the path and the clip read in device units.
+    cairo_identity_matrix(cr);
+    double path_x0 = 0, path_y0 = 0, path_x1 = 0, path_y1 = 0;
+    cairo_fill_extents(cr, &path_x0, &path_y0, &path_x1, &path_y1);
+    double clip_x0 = 0, clip_y0 = 0, clip_x1 = 0, clip_y1 = 0;
+    cairo_clip_extents(cr, &clip_x0, &clip_y0, &clip_x1, &clip_y1);
+    const double x0 = std::floor(std::fmax(path_x0, clip_x0)), y0 = std::floor(std::fmax(path_y0, clip_y0));
+    const double x1 = std::ceil(std::fmin(path_x1, clip_x1)), y1 = std::ceil(std::fmin(path_y1, clip_y1));
+    if (!(x0 < x1 && y0 < y1)) {
+        // Nothing of the path shows.
+        cairo_new_path(cr);
+        cairo_set_matrix(cr, &ctm);
+        return true;
+    }
+    if (!((x1 - x0) * (y1 - y0) <= kMaxCoveragePixels)) {
+        cairo_set_matrix(cr, &ctm);
+        return false;
+    }
+    cairo_path_t* path = cairo_copy_path(cr);
+    if (path->status == CAIRO_STATUS_SUCCESS && is_pixel_box(path)) {
+        cairo_path_destroy(path);
+        cairo_set_matrix(cr, &ctm);
+        return false;
+    }
+    cairo_surface_t* coverage =
+        cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+    bool made = cairo_surface_status(coverage) == CAIRO_STATUS_SUCCESS && path->status == CAIRO_STATUS_SUCCESS;
+    if (made) {
+        cairo_t* shape = cairo_create(coverage);
+        cairo_translate(shape, -x0, -y0);
+        cairo_set_antialias(shape, cairo_get_antialias(cr));
+        cairo_set_fill_rule(shape, cairo_get_fill_rule(cr));
+        cairo_set_tolerance(shape, cairo_get_tolerance(cr));
+        cairo_append_path(shape, path);
+        cairo_set_source_rgba(shape, 0, 0, 0, alpha);
+        cairo_fill(shape);
+        made = cairo_status(shape) == CAIRO_STATUS_SUCCESS;
+        cairo_destroy(shape);
+        cairo_surface_flush(coverage);
+    }
+    cairo_path_destroy(path);
+    if (made) {
+        cairo_new_path(cr);
+        // The source keeps the user space it was set in; the mask lies on the device's pixels.
+        cairo_mask_surface(cr, coverage, x0, y0);
+    }
+    cairo_surface_destroy(coverage);
+    cairo_set_matrix(cr, &ctm);
+    return made;
+}
 
 bool matrix_is_usable(const cairo_matrix_t& m) {
     if (!std::isfinite(m.xx) || !std::isfinite(m.yx) || !std::isfinite(m.xy) || !std::isfinite(m.yy) ||

@@ -29,6 +29,16 @@ void add_rounded_rect(cairo_t* cr, double x, double y, double width, double heig
 // The ellipse inscribed in the box; nothing when the box has no area cairo can scale to.
 void add_ellipse(cairo_t* cr, double x, double y, double width, double height);
 
+// Fills the current path with the current source at `alpha` the way cairo_fill does, for a source
+// that is not a plain colour (an image, a gradient). cairo fills such a source row by row, and each
+// row takes pixman's general path at a fixed cost far above the row's own pixels; this rasterises the
+// path's coverage once into a mask of its device box and composites the source through it in one
+// call, with cairo's own coverage and the same pixels within a step of rounding. The path is used
+// up. False, with the path and context untouched, when the box is too large for a mask (a target
+// without bounds) or the path is one rectangle on whole pixels, which cairo fills as a box at once:
+// the caller fills as before.
+bool fill_through_coverage(cairo_t* cr, double alpha);
+
 void set_source_packed(cairo_t* cr, std::uint32_t color);
 void add_stop_packed(cairo_pattern_t* pattern, double offset, std::uint32_t color);
 

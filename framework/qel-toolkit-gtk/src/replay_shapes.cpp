@@ -289,7 +289,7 @@ void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gr
     if (gradient != nullptr) set_gradient_source(cr, box, *gradient, stroke, line_width, raster);
     if (stroke) {
         cairo_stroke(cr);
-    } else {
+    } else if (gradient == nullptr || !detail::fill_through_coverage(cr, 1)) {
         cairo_fill(cr);
     }
     let_go_raster(cr, raster);

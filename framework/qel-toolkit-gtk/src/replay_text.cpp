@@ -342,6 +342,19 @@ int halvings_for(cairo_t* cr, SampleRange columns, SampleRange rows) {
     return level;
 }
 
+// Whether the rectangle lies on the device's pixel grid, unturned and with whole-pixel edges: its
+// clip is then a region of pixels, which cairo composites as one box.
+bool on_whole_pixels(cairo_t* cr, double x, double y, double width, double height) {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (ctm.xy != 0 || ctm.yx != 0) return false;
+    double x0 = x, y0 = y, x1 = x + width, y1 = y + height;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
+    return whole(x0) && whole(y0) && whole(x1) && whole(y1);
+}
+
 // Makes the sampled pixels of `pixbuf` the source, with the image point (origin_x, origin_y) at the
 // user-space origin, padded beyond them with their own edge pixels: an enlarged image keeps its
 // colour up to its border, and a sprite-sheet tile takes nothing from its neighbours in the sheet.
@@ -486,14 +499,27 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
     SampleRange columns = sampled_pixels(left, right, gdk_pixbuf_get_width(pixbuf.as<GdkPixbuf>()));
     SampleRange rows = sampled_pixels(top, bottom, gdk_pixbuf_get_height(pixbuf.as<GdkPixbuf>()));
 
+    const double shown_x = x + (left - source.x) * scale_x, shown_y = y + (top - source.y) * scale_y;
+    const double shown_width = (right - left) * scale_x, shown_height = (bottom - top) * scale_y;
+    const double alpha = std::fmax(0.0, std::fmin(r.a6, 1.0));
     cairo_save(cr);
-    cairo_rectangle(cr, x + (left - source.x) * scale_x, y + (top - source.y) * scale_y, (right - left) * scale_x,
-                    (bottom - top) * scale_y);
-    cairo_clip(cr);
-    if (try_translate(cr, x, y) && try_scale(cr, scale_x, scale_y) &&
-        set_sampled_source(cr, pixbuf.as<GdkPixbuf>(), columns, rows, source.x, source.y)) {
-        cairo_paint_with_alpha(cr, std::fmax(0.0, std::fmin(r.a6, 1.0)));
+    cairo_rectangle(cr, shown_x, shown_y, shown_width, shown_height);
+    // A turned or fractionally placed image goes through its rectangle's coverage in one composite;
+    // one on whole pixels is a box cairo composites at once through the clip.
+    if (on_whole_pixels(cr, shown_x, shown_y, shown_width, shown_height)) {
+        cairo_clip(cr);
+        if (try_translate(cr, x, y) && try_scale(cr, scale_x, scale_y) &&
+            set_sampled_source(cr, pixbuf.as<GdkPixbuf>(), columns, rows, source.x, source.y)) {
+            cairo_paint_with_alpha(cr, alpha);
+        }
+    } else if (try_translate(cr, x, y) && try_scale(cr, scale_x, scale_y) &&
+               set_sampled_source(cr, pixbuf.as<GdkPixbuf>(), columns, rows, source.x, source.y)) {
+        if (!fill_through_coverage(cr, alpha)) {
+            cairo_clip(cr);
+            cairo_paint_with_alpha(cr, alpha);
+        }
     }
+    cairo_new_path(cr);
     cairo_restore(cr);
 }
 

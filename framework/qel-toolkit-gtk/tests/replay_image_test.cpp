@@ -1,8 +1,11 @@
 // Canvas images drawn from the image table.
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -166,6 +169,77 @@ TEST_F(CanvasImages, SpriteSheetTilesLaidEdgeToEdgeShowNoSeam) {
         }
         EXPECT_EQ(canvas.at(3, 10), kClear) << side;
         EXPECT_EQ(canvas.at(4 + 4 * side, 10), kClear) << side;
+    }
+}
+
+// Turned, fractionally placed and half-transparent images are composited through a mask of their
+// rectangle's coverage in one go; the pixels must be those of the image clipped to its rectangle
+// and painted, within a step of rounding, over a background that shows how the edges blend.
+TEST_F(CanvasImages, TurnedAndFractionalImagesShowAsClippedAndPainted) {
+    struct Case {
+        const char* name;
+        double angle, tx, ty;
+        double x, y, w, h, opacity;
+        std::optional<std::array<double, 4>> source;
+    };
+    const std::vector<Case> cases = {
+        {"turned at its own size", 0.3, 50, 10, 0.25, 0.5, 64, 16, 1, {}},
+        {"turned, enlarged and half transparent", -0.7, 40, 60, 0.4, -3.3, 60, 30, 0.5, {}},
+        {"fractional, unturned, shrunk", 0, 10.5, 20.25, 0, 0, 48.3, 11.7, 1, {}},
+        {"turned sheet tile squashed sideways", 1.1, 50, 50, -2.5, -8, 6.2, 16, 0.8,
+         std::array<double, 4>{16, 0, 16, 16}},
+        {"turned past the canvas edge", 0.5, 88, 85, 0, 0, 64, 16, 1, {}},
+    };
+    cairo_surface_t* sheet_surface = nullptr;
+    for (const Case& c : cases) {
+        auto background = [](cairo_t* cr) {
+            cairo_set_source_rgba(cr, 0.2, 0.4, 0.6, 0.75);
+            cairo_paint(cr);
+        };
+        Canvas got(100, 100);
+        background(got.cr());
+        ListBuilder list;
+        list.op(8, {}).op(10,
+                          {std::cos(c.angle), std::sin(c.angle), -std::sin(c.angle), std::cos(c.angle), c.tx, c.ty});
+        if (c.source) list.op(23, {(*c.source)[0], (*c.source)[1], (*c.source)[2], (*c.source)[3]});
+        list.op(22, {c.x, c.y, c.w, c.h, kSheetId, c.opacity}).op(9, {});
+        got.replay(list);
+
+        // The same image as a clip of its rectangle and a paint of the padded image through it.
+        Canvas want(100, 100);
+        cairo_t* cr = want.cr();
+        background(cr);
+        const std::array<double, 4> source = c.source.value_or(std::array<double, 4>{0, 0, 64, 16});
+        cairo_translate(cr, c.tx, c.ty);
+        cairo_rotate(cr, c.angle);
+        cairo_rectangle(cr, c.x, c.y, c.w, c.h);
+        cairo_clip(cr);
+        cairo_translate(cr, c.x, c.y);
+        cairo_scale(cr, c.w / source[2], c.h / source[3]);
+        gdk_cairo_set_source_pixbuf(cr, sheet_.as<GdkPixbuf>(), 0, 0);
+        cairo_pattern_get_surface(cairo_get_source(cr), &sheet_surface);
+        qel::CairoSurface tile(
+            cairo_surface_create_for_rectangle(sheet_surface, source[0], source[1], source[2], source[3]));
+        qel::CairoPattern pattern(cairo_pattern_create_for_surface(tile.get()));
+        cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+        cairo_set_source(cr, pattern.get());
+        cairo_paint_with_alpha(cr, c.opacity);
+        cairo_surface_flush(want.surface());
+
+        Canvas plain(1, 1);
+        background(plain.cr());
+        const Pixel bare = plain.at(0, 0);
+        int worst = 0, inked = 0;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const Pixel a = got.at(x, y), b = want.at(x, y);
+                worst = std::max(
+                    {worst, std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                inked += a.a != bare.a || a.r != bare.r || a.g != bare.g || a.b != bare.b ? 1 : 0;
+            }
+        }
+        EXPECT_LE(worst, 1) << c.name;
+        EXPECT_GT(inked, 50) << c.name;
     }
 }
 

@@ -188,6 +188,76 @@ TEST(Gradients, LinearRunsAcrossTheBoxOfTheShape) {
     EXPECT_GT(canvas.at(10, 79).b, 240);
 }
 
+// Gradient fills of turned and fractionally placed shapes go through their coverage in one
+// composite; the pixels must be cairo's own fill of the same path and pattern, within a step of
+// rounding, over a half-transparent background that shows how the edges blend.
+TEST(Gradients, TurnedAndFractionalFillsShowAsCairoFillsThem) {
+    struct Case {
+        const char* name;
+        double angle, tx, ty;
+        double x, y, w, h;
+        bool radial;
+    };
+    const std::vector<Case> cases = {
+        {"linear, turned", 0.4, 50, 20, -20.3, -5.6, 60.2, 30.7, false},
+        {"radial, fractional", 0, 0, 0, 10.25, 15.5, 70.5, 60.3, true},
+        {"radial, turned past the edge", -0.9, 80, 70, 0, 0, 60, 40, true},
+    };
+    auto background = [](cairo_t* cr) {
+        cairo_set_source_rgba(cr, 0.2, 0.5, 0.3, 0.6);
+        cairo_paint(cr);
+    };
+    for (const Case& c : cases) {
+        Canvas got;
+        background(got.cr());
+        ListBuilder list;
+        list.op(8, {}).op(10,
+                          {std::cos(c.angle), std::sin(c.angle), -std::sin(c.angle), std::cos(c.angle), c.tx, c.ty});
+        if (c.radial) {
+            list.op(14, {0.5, 0.5, 0.5, 0, 2, 1}).text("0,ffff0000 1,800000ff");
+        } else {
+            list.op(14, {0, 0, 1, 1, 2, 0}).text("0,ffff0000 1,800000ff");
+        }
+        list.op(0, {c.x, c.y, c.w, c.h, 0, 0, 0, kWhite}).op(9, {});
+        got.replay(list);
+
+        Canvas want;
+        cairo_t* cr = want.cr();
+        background(cr);
+        cairo_translate(cr, c.tx, c.ty);
+        cairo_rotate(cr, c.angle);
+        cairo_pattern_t* pattern = nullptr;
+        if (c.radial) {
+            pattern = cairo_pattern_create_radial(0.5, 0.5, 0, 0.5, 0.5, 0.5);
+            cairo_matrix_t matrix;
+            cairo_matrix_init(&matrix, 1 / c.w, 0, 0, 1 / c.h, -c.x / c.w, -c.y / c.h);
+            cairo_pattern_set_matrix(pattern, &matrix);
+        } else {
+            pattern = cairo_pattern_create_linear(c.x, c.y, c.x + c.w, c.y + c.h);
+        }
+        cairo_pattern_add_color_stop_rgba(pattern, 0, 1, 0, 0, 1);
+        cairo_pattern_add_color_stop_rgba(pattern, 1, 0, 0, 1, 128 / 255.0);
+        cairo_set_source(cr, pattern);
+        cairo_pattern_destroy(pattern);
+        cairo_rectangle(cr, c.x, c.y, c.w, c.h);
+        cairo_fill(cr);
+        cairo_surface_flush(want.surface());
+
+        int worst = 0, changed = 0;
+        const Pixel bare = want.at(0, 99).a == want.at(99, 0).a ? want.at(0, 99) : want.at(99, 0);
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const Pixel a = got.at(x, y), b = want.at(x, y);
+                worst = std::max(
+                    {worst, std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                changed += a.a != bare.a || a.r != bare.r || a.g != bare.g || a.b != bare.b ? 1 : 0;
+            }
+        }
+        EXPECT_LE(worst, 1) << c.name;
+        EXPECT_GT(changed, 300) << c.name;
+    }
+}
+
 TEST(Gradients, RadialStretchesWithTheBoxIntoAnEllipse) {
     Canvas canvas(200, 100);
     canvas.replay(ListBuilder()

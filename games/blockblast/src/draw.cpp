@@ -92,6 +92,11 @@ void draw_board(Painter& painter, const BoardView& view, const Layout& l) {
     const double frame = 0.14 * c;
     const canvas::Shape panel =
         canvas::Shape::rounded_rect(0.32 * c, bx - frame, by - frame, l.board + 2 * frame, l.board + 2 * frame);
+    // The panel and its cells change with a placement, a clear or a move of the preview alone: the
+    // canvas keeps them while the tray, the pulsing veil and the effects move over them.
+    constexpr double kOutline = 2;
+    canvas::begin_layer(painter, canvas::Rect{bx - frame - kOutline, by - frame - kOutline,
+                                              l.board + 2 * (frame + kOutline), l.board + 2 * (frame + kOutline)});
     canvas::fill(painter, panel, kBoardPanel);
     canvas::stroke(painter, panel, Rgba{1, 1, 1, 0.1}, line(1.5));
 
@@ -122,6 +127,9 @@ void draw_board(Painter& painter, const BoardView& view, const Layout& l) {
     if (previewing) {
         const Piece& piece = *game.tray[view.held_slot];
         draw_piece_blocks(painter, piece, Origin{bx + view.preview_col * c, by + view.preview_row * c, c}, 0.42);
+    }
+    canvas::end_layer(painter);
+    if (previewing) {
         const Rgba veil{1, 1, 1, 0.1 + 0.08 * std::sin(8 * view.elapsed)};
         for (std::uint32_t cell = 0; cell < kCells; ++cell) {
             if (lit_cell(cell)) {

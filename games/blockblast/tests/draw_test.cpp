@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "gamekit_testing/layered_frames.hpp"
+#include "qel_test/fresh_thread.hpp"
+
 namespace blockblast {
 namespace {
 
@@ -139,6 +142,38 @@ TEST(BlockBlastPaintBoard, PreviewGhostAndLineVeil) {
     EXPECT_EQ(recoloured, 7 + 1) << "the row, and the carried piece itself";
     EXPECT_EQ(ghost, 1);
     EXPECT_GE(veils, 8);
+}
+
+// The panel and its cells are kept as a layer: what the canvas shows from it is what the list
+// draws, the veil pulsing over a preview repaints nothing, and a move of the preview repaints it.
+TEST(BlockBlastPaintBoard, TheKeptBoardShowsWhatIsDrawnAndRepaintsWithThePreview) {
+    qel_test::on_fresh_thread([] {
+        Grid grid{};
+        for (int c = 0; c < 7; ++c) grid[c] = Cell{1, 5};
+        BoardView view = draw_view(grid, {Piece{0, 6}, Piece{10, 1}, std::nullopt});
+        gamekit::test::LayeredCanvas canvas(400, 600);
+        auto board = [&](canvas::Painter& painter, double, double) { paint_board(painter, view); };
+        auto two_frames = [&](const char* what, std::uint64_t repaints) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(canvas.frame(board), 0);
+            EXPECT_EQ(canvas.frame(board), 0);
+            EXPECT_EQ(canvas.repaints(), repaints);
+        };
+        two_frames("the first frames", 1);
+        view.hold = Hold::Keyboard;
+        view.held_slot = 0;
+        view.key_row = 0;
+        view.key_col = 7;
+        update_preview(view);
+        ASSERT_TRUE(view.preview_valid);
+        two_frames("a preview lights its row", 2);
+        view.elapsed += 0.1;
+        two_frames("the veil pulses over the kept board", 2);
+        view.key_row = 3;
+        update_preview(view);
+        two_frames("the preview moved", 3);
+        EXPECT_GT(canvas.inked(), 100000);
+    });
 }
 
 TEST(BlockBlastPaintBoard, ARestoredFinishedGameIsDimmedAtOnce) {

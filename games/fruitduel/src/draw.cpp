@@ -50,6 +50,9 @@ constexpr std::array<TrailLayer, 4> TRAIL_LAYERS = {{
     {{56, 37}, 0.042, 0.015, 0.092, 0.72},
     {{32, 78}, 0.028, 0.009, 0.063, 0.56},
 }};
+// How far a corner's drawing reaches from its button's centre, in its units: the tab turned about
+// the centre reaches 100, the pill 67, and a player's name a little beyond the pill.
+constexpr double kCornerReach = 130;
 // The trail outlives the swing by this long.
 constexpr double kTrailTail = 0.108;
 
@@ -242,7 +245,16 @@ void draw_board(canvas::Painter& painter, const Game& game, const Images& images
     }
     canvas::restore(painter);
 
-    for (std::uint64_t i = 0; i < players; ++i) draw_corner(painter, game, i, width, height);
+    // A corner changes with its button, name and score alone: the canvas keeps each as a layer
+    // while the swords swing and the fruit flies under them.
+    for (std::uint64_t i = 0; i < players; ++i) {
+        const Corners layout = corners(width, height);
+        const double reach = kCornerReach * layout.unit / 36;
+        const Vec2 centre = layout.centres[i];
+        canvas::begin_layer(painter, canvas::Rect{centre.x - reach, centre.y - reach, 2 * reach, 2 * reach});
+        draw_corner(painter, game, i, width, height);
+        canvas::end_layer(painter);
+    }
 }
 
 }  // namespace fruitduel

@@ -12,6 +12,7 @@
 #include "fruitduel/screen.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization/pseudo.hpp"
+#include "gamekit_testing/layered_frames.hpp"
 #include "qel_test/fresh_thread.hpp"
 
 namespace fruitduel {
@@ -133,6 +134,38 @@ TEST(BoardDrawing, EmptySlotsDrawNothingOfTheirOwn) {
         EXPECT_EQ(images_drawn(full), (std::vector<std::uint64_t>{19, 19, 9, 0, 15, 16}));
         // An empty item slot emits nothing; an empty sword slot only its outer save, transform, restore.
         EXPECT_EQ(full.commands.size() - none.commands.size(), 2u * 4 + 4u * 4);
+    });
+}
+
+// The corners are kept as layers: what the canvas shows from them is what the list draws, their
+// names whole even in the longer texts of the pseudo-locale, and a score or a spent button repaints
+// its own corner alone while the fruit turning under them repaints none.
+TEST(BoardDrawing, KeptCornersShowWhatIsDrawnAndRepaintAsTheyChange) {
+    on_fresh_thread([] {
+        for (const char* locale : {"en", "en-XA"}) {
+            SCOPED_TRACE(locale);
+            qel_localization::set_locale(locale);
+            Game game = Game::new_match(4, 11);
+            gamekit::test::LayeredCanvas canvas(400, 700);
+            auto board = [&](canvas::Painter& painter, double width, double height) {
+                draw_board(painter, game, {}, width, height);
+            };
+            auto two_frames = [&](const char* what, std::uint64_t repaints) {
+                SCOPED_TRACE(what);
+                EXPECT_EQ(canvas.frame(board), 0);
+                EXPECT_EQ(canvas.frame(board), 0);
+                EXPECT_EQ(canvas.repaints(), repaints);
+            };
+            two_frames("the first frames: every corner painted", 4);
+            game.item_angle += 30;
+            two_frames("the fruit turned under the corners", 4);
+            game.scores[2] = 3;
+            two_frames("a score", 5);
+            game.played[1] = true;
+            two_frames("a spent button", 6);
+            EXPECT_GT(canvas.inked(), 200000);
+        }
+        qel_localization::set_locale("en");
     });
 }
 

@@ -56,9 +56,12 @@ void BM_DrawSolvedWithWave(benchmark::State& state) {
     view.show_selection = true;
     view.selected = 40;
     view.solved_elapsed = 0.5;
-    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
-        pipes::draw_board(painter, board, flood, view, width, height);
-    });
+    // The wave moves on by a frame's time from one frame to the next, as in play.
+    gamekit::bench::time_frame(
+        state, [&](qel_pieces::canvas::Painter& painter, double width, double height, std::size_t frame) {
+            view.solved_elapsed = 0.5 + static_cast<double>(frame) / 60;
+            pipes::draw_board(painter, board, flood, view, width, height);
+        });
 }
 BENCHMARK(BM_DrawSolvedWithWave)->Apply(gamekit::bench::frame_sizes);
 

@@ -51,6 +51,10 @@ void draw_board(canvas::Painter& painter, const Board& board, const Flood& flood
         const std::optional<std::uint32_t> distance = i < flood.distance.size() ? flood.distance[i] : std::nullopt;
         const bool reached = distance.has_value();
 
+        // Every tile is a layer: the canvas keeps the tiles a turn or the solved wave leaves alone. A
+        // turning pipe's corners and the outline reach a little past the tile.
+        const double reach = 0.15 * cell + 2;
+        canvas::begin_layer(painter, canvas::Rect{x - reach, y - reach, cell + 2 * reach, cell + 2 * reach});
         canvas::fill(painter, canvas::Shape::rounded_rect(0.1 * cell, x + 1, y + 1, cell - 2, cell - 2),
                      reached ? kFaceReached : kFaceUnreached);
 
@@ -97,6 +101,7 @@ void draw_board(canvas::Painter& painter, const Board& board, const Flood& flood
         if (view.show_selection && view.selected == i) {
             canvas::stroke(painter, canvas::Shape::rounded_rect(5, x + 2, y + 2, cell - 4, cell - 4), kGold, line(2));
         }
+        canvas::end_layer(painter);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "gamekit_testing/layered_frames.hpp"
 #include "qel_test/fresh_thread.hpp"
 
 #include "fixture.hpp"
@@ -19,7 +20,12 @@ namespace canvas = qel_pieces::canvas;
 canvas::DrawCommands draw(const Board& board, const BoardView& view, double width, double height) {
     canvas::Painter painter;
     draw_board(painter, board, board.flood(), view, width, height);
-    return painter.commands;
+    // The tiles' drawing, without the marks of the layers the canvas keeps them in.
+    canvas::DrawCommands drawn;
+    for (const canvas::DrawCommand& command : painter.commands) {
+        if (!command.get_if<canvas::BeginLayer>() && !command.get_if<canvas::EndLayer>()) drawn.push_back(command);
+    }
+    return drawn;
 }
 
 using testing::board_of;
@@ -165,6 +171,37 @@ TEST(PipesDraw, TheWaveRunsOutFromTheSource) {
     EXPECT_EQ(glows(board, 0.8).size(), 4U) << "the corners, not the half-way tiles";
     EXPECT_TRUE(glows(board, 1.31).empty());
     EXPECT_TRUE(glows(board_of(3, {6, 14, 12, 7, 15, 13, 3, 11, 13}), 0).empty()) << "unsolved: no wave";
+}
+
+// Every tile is kept as a layer: what the canvas shows from them is what the list draws, and the
+// wave, the selection and a turn repaint the tiles they touch alone.
+TEST(PipesDraw, KeptTilesShowWhatIsDrawnAndRepaintAsTheyChange) {
+    qel_test::on_fresh_thread([] {
+        Board board = board_of(3, {6, 14, 12, 7, 15, 13, 3, 11, 9});
+        board.locked[2] = true;
+        const Flood flood = board.flood();
+        BoardView view{
+            .show_selection = true, .selected = 0, .turn = std::nullopt, .turn_elapsed = 0, .solved_elapsed = 0};
+        gamekit::test::LayeredCanvas canvas(317, 283);
+        auto tiles = [&](canvas::Painter& painter, double width, double height) {
+            draw_board(painter, board, flood, view, width, height);
+        };
+        auto two_frames = [&](const char* what, std::uint64_t repaints) {
+            SCOPED_TRACE(what);
+            EXPECT_LE(canvas.frame(tiles), 1);
+            EXPECT_LE(canvas.frame(tiles), 1);
+            EXPECT_EQ(canvas.repaints(), repaints);
+        };
+        two_frames("the first frames: every tile painted", 9);
+        view.solved_elapsed = 0.5;
+        two_frames("the wave on from the source to its four neighbours", 14);
+        view.selected = 8;
+        two_frames("the selection moved from one corner to the other", 16);
+        view.turn = TurnAnimation{4, board.tiles[4], 0};
+        view.turn_elapsed = 0.05;
+        two_frames("the middle tile turning", 17);
+        EXPECT_GT(canvas.inked(), 40000);
+    });
 }
 
 TEST(PipesDraw, PadlockUnderTheSelectionFrame) {

@@ -5,7 +5,8 @@
 // back to an unproven deal, and the frames until a deal is ready.
 //
 // The table's drawing and geometry: one frame's motion layer at 1280 × 800 during the deal and
-// during a celebration with a full trail and confetti (goal: at most 4 ms), the table layer, and
+// during a celebration with a full trail and confetti (goal: at most 4 ms), the table layer as a move
+// redraws it, and
 // the poses and the hit test that every pointer event computes.
 //
 // SOLITAIRE_BENCH_DEALS sets the number of deals per mode of the statistics (1000 unless set).
@@ -192,11 +193,20 @@ void BM_MotionLayerDuringCelebration(benchmark::State& state) {
 }
 BENCHMARK(BM_MotionLayerDuringCelebration)->Apply(gamekit::bench::frame_sizes);
 
+// The still layer as the screen redraws it when a card lands: the felt and the piles, the top card
+// of the last column moving to the first and back from one frame to the next.
 void BM_TableLayer(benchmark::State& state) {
     solitaire::Play play = table_at(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)));
-    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
-        solitaire::draw_table_layer(painter, play.table, width, height);
-    });
+    solitaire::Play moved = table_at(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)));
+    auto& columns = moved.table.game.table.columns;
+    columns.front().push_back(columns.back().back());
+    columns.back().pop_back();
+    gamekit::bench::time_frame(
+        state, [&](qel_pieces::canvas::Painter& painter, double width, double height, std::size_t frame) {
+            const solitaire::TableState& table = frame == 0 ? play.table : moved.table;
+            solitaire::draw_felt(painter, width, height);
+            solitaire::draw_table_layer(painter, table, width, height);
+        });
 }
 BENCHMARK(BM_TableLayer)->Apply(gamekit::bench::frame_sizes);
 

@@ -154,6 +154,47 @@ void shuffle_scene(canvas::Painter& painter, const TableState& state, const Tabl
         label_text(painter, translate("sol_finding"), Rgba{1, 1, 1, 1}, std::nullopt, cx, cy + 0.5 * h + 50, 14, 1);
 }
 
+// The box a pile's (or a trail stamp's) layer covers: its slot and cards, widened by the half of their outlines that
+// lies outside them.
+struct PileBox {
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    void add(double x, double y, double w, double h) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x + w);
+        y1 = std::max(y1, y + h);
+    }
+    bool empty() const { return !(x0 < x1 && y0 < y1); }
+    canvas::Rect bounds() const {
+        constexpr double kOutline = 2;
+        return canvas::Rect{x0 - kOutline, y0 - kOutline, x1 - x0 + 2 * kOutline, y1 - y0 + 2 * kOutline};
+    }
+};
+
+// The empty stock's mark: a turn arrow while the waste can be turned back, a dot when nothing is left.
+void draw_stock_mark(canvas::Painter& painter, const TableLayout& l, bool recycles) {
+    const double w = l.card_size.x;
+    const double h = l.card_size.y;
+    const double cx = l.stock_at.x + w / 2;
+    const double cy = l.stock_at.y + h / 2;
+    const double r = 0.26 * w;
+    if (recycles) {
+        canvas::StrokeStyle round = pen(std::max(0.06 * w, 1.5));
+        round.cap = canvas::LineCap::Round;
+        round.join = canvas::LineJoin::Round;
+        canvas::stroke(painter, canvas::Shape::arc(-60, 300, cx - r, cy - r, 2 * r, 2 * r), Rgba{1, 1, 1, 0.55}, round);
+        const double ex = cx + 0.5 * r;
+        const double ey = cy - 0.87 * r;
+        canvas::fill(painter,
+                     canvas::Shape::polygon(
+                         {{ex + 0.4 * r, ey - 0.1 * r}, {ex - 0.1 * r, ey - 0.42 * r}, {ex - 0.05 * r, ey + 0.3 * r}}),
+                     Rgba{1, 1, 1, 0.55});
+    } else {
+        canvas::fill(painter, canvas::Shape::ellipse(cx - 0.06 * w, cy - 0.06 * w, 0.12 * w, 0.12 * w),
+                     Rgba{1, 1, 1, 0.3});
+    }
+}
+
 }  // namespace
 
 void draw_felt(canvas::Painter& painter, double width, double height) {
@@ -163,7 +204,11 @@ void draw_felt(canvas::Painter& painter, double width, double height) {
     felt.radius = 0.8;
     felt.stops = {{0, canvas::Color::literal(Rgba{0.11, 0.46, 0.29, 1.0})},
                   {1, canvas::Color::literal(Rgba{0.03, 0.22, 0.14, 1.0})}};
-    canvas::fill(painter, canvas::Shape::rect(0, 0, std::max(width, 0.0), std::max(height, 0.0)), std::move(felt));
+    // The felt changes with the table's size alone: the canvas keeps its picture.
+    const canvas::Rect whole{0, 0, std::max(width, 0.0), std::max(height, 0.0)};
+    canvas::begin_layer(painter, whole);
+    canvas::fill(painter, canvas::Shape::rect(whole.x, whole.y, whole.width, whole.height), std::move(felt));
+    canvas::end_layer(painter);
 }
 
 void draw_table_layer(canvas::Painter& painter, const TableState& state, double width, double height) {
@@ -171,43 +216,45 @@ void draw_table_layer(canvas::Painter& painter, const TableState& state, double 
     const double w = l.card_size.x;
     const double h = l.card_size.y;
     if (w < 8) return;
-    for (const Point& at : l.foundation_at) {
-        slot(painter, at.x, at.y, w, h);
-        gamekit::draw_centered_text(painter, "A", Rgba{1, 1, 1, 0.3}, at.x + w / 2, at.y + h / 2, 0.42 * w);
-    }
-    slot(painter, l.stock_at.x, l.stock_at.y, w, h);
     const Table& table = state.game.table;
     const bool pending = state.deal_pending();
-    if (table.stock.empty() && !pending) {
-        const double cx = l.stock_at.x + w / 2;
-        const double cy = l.stock_at.y + h / 2;
-        const double r = 0.26 * w;
-        if (!table.waste.empty()) {
-            canvas::StrokeStyle round = pen(std::max(0.06 * w, 1.5));
-            round.cap = canvas::LineCap::Round;
-            round.join = canvas::LineJoin::Round;
-            canvas::stroke(painter, canvas::Shape::arc(-60, 300, cx - r, cy - r, 2 * r, 2 * r), Rgba{1, 1, 1, 0.55},
-                           round);
-            const double ex = cx + 0.5 * r;
-            const double ey = cy - 0.87 * r;
-            canvas::fill(
-                painter,
-                canvas::Shape::polygon(
-                    {{ex + 0.4 * r, ey - 0.1 * r}, {ex - 0.1 * r, ey - 0.42 * r}, {ex - 0.05 * r, ey + 0.3 * r}}),
-                Rgba{1, 1, 1, 0.55});
-        } else {
-            canvas::fill(painter, canvas::Shape::ellipse(cx - 0.06 * w, cy - 0.06 * w, 0.12 * w, 0.12 * w),
-                         Rgba{1, 1, 1, 0.3});
-        }
+    Spots spots{};
+    std::uint64_t mask = 0;
+    if (!pending) {
+        spots = card_spots(state, l);
+        mask = moving_mask(state, card_poses(state, l, spots));
     }
-    for (double x : l.column_x) slot(painter, x, l.tableau_top, w, h);
-    if (pending) return;
-    const Spots spots = card_spots(state, l);
-    const std::uint64_t mask = moving_mask(state, card_poses(state, l, spots));
-    pile_cards(painter, mask, spots, table.stock, 2);
-    pile_cards(painter, mask, spots, table.waste, 4);
-    for (const auto& pile : table.foundations) pile_cards(painter, mask, spots, pile, 2);
-    for (const auto& pile : table.columns) pile_cards(painter, mask, spots, pile, pile.size());
+    // Every pile is a layer of its own: the canvas keeps the piles a move leaves alone, so a card
+    // landing repaints the two piles it left and joined, not the whole table.
+    auto pile = [&](const Point* slot_at, std::span<const Card> cards, std::size_t limit, auto&& under) {
+        PileBox box;
+        if (slot_at != nullptr) box.add(slot_at->x, slot_at->y, w, h);
+        if (!pending) {
+            for (Card card : cards)
+                if (!((mask >> card) & 1)) box.add(spots[card].x, spots[card].y, spots[card].w, spots[card].h);
+        }
+        if (box.empty()) return;
+        canvas::begin_layer(painter, box.bounds());
+        under();
+        if (!pending) pile_cards(painter, mask, spots, cards, limit);
+        canvas::end_layer(painter);
+    };
+    for (std::size_t f = 0; f < l.foundation_at.size(); ++f) {
+        const Point& at = l.foundation_at[f];
+        pile(&at, table.foundations[f], 2, [&] {
+            slot(painter, at.x, at.y, w, h);
+            gamekit::draw_centered_text(painter, "A", Rgba{1, 1, 1, 0.3}, at.x + w / 2, at.y + h / 2, 0.42 * w);
+        });
+    }
+    pile(&l.stock_at, table.stock, 2, [&] {
+        slot(painter, l.stock_at.x, l.stock_at.y, w, h);
+        if (table.stock.empty() && !pending) draw_stock_mark(painter, l, !table.waste.empty());
+    });
+    pile(nullptr, table.waste, 4, [] {});
+    for (std::size_t c = 0; c < l.column_x.size(); ++c) {
+        const Point top{l.column_x[c], l.tableau_top};
+        pile(&top, table.columns[c], table.columns[c].size(), [&] { slot(painter, top.x, top.y, w, h); });
+    }
 }
 
 void draw_motion_layer(canvas::Painter& painter, const TableState& state, double width, double height,
@@ -243,9 +290,17 @@ void draw_motion_layer(canvas::Painter& painter, const TableState& state, double
         canvas::fill(painter, canvas::Shape::rounded_rect(0.09 * w, t.x, t.y, t.w, t.h), Rgba{1.0, 0.84, 0.25, 0.16});
         outline(painter, t.x, t.y, t.w, t.h, 2.5, 3.0, Rgba{1.0, 0.84, 0.25, 0.9}, w);
     }
-    if (state.celebration)
-        for (const TrailStamp& stamp : state.celebration->trail)
+    // A stamp of the trail never moves once left: the canvas keeps each as a layer, so that a frame
+    // of the celebration draws the bouncing cards and the newest stamps alone.
+    if (state.celebration) {
+        for (const TrailStamp& stamp : state.celebration->trail) {
+            PileBox box;
+            box.add(stamp.x, stamp.y, w, h);
+            canvas::begin_layer(painter, box.bounds());
             draw_trail_card(painter, stamp.card, stamp.x, stamp.y, w, h);
+            canvas::end_layer(painter);
+        }
+    }
     std::vector<const Flight*> flights;
     for (const Flight& f : state.flights) flights.push_back(&f);
     std::stable_sort(flights.begin(), flights.end(), [&](const Flight* x, const Flight* y) {

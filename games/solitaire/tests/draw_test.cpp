@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "fixtures.hpp"
+#include "gamekit_testing/layered_frames.hpp"
+#include "qel_test/fresh_thread.hpp"
 #include "solitaire/play.hpp"
 
 namespace solitaire {
@@ -61,6 +63,44 @@ TEST(TableLayer, PileLimitsAndMovingCardsLeftOut) {
     canvas::Painter motion;
     draw_motion_layer(motion, state, 720, 600, key_text);
     EXPECT_EQ(count_cards(motion), 1u);
+}
+
+// The felt and every pile are kept as layers: what the canvas shows from them is what the list
+// draws, and a card moving between two columns repaints those two piles alone.
+TEST(TableLayer, KeptPilesShowWhatIsDrawnAndAMoveRepaintsItsTwoPiles) {
+    qel_test::on_fresh_thread([] {
+        Table table;
+        for (std::uint8_t r = 0; r < 8; ++r) table.stock.push_back(card(0, r));
+        for (std::uint8_t r = 0; r < 3; ++r) table.waste.push_back(card(1, r));
+        table.foundations[2] = {card(2, 0), card(2, 1)};
+        table.columns[0] = {card(3, 9), card(3, 8)};
+        table.columns[3] = {card(0, 12), card(1, 11), card(3, 10)};
+        table.face_down[3] = 1;
+        TableState state = state_on(table);
+        gamekit::test::LayeredCanvas canvas(720, 600);
+        auto still = [&](canvas::Painter& painter, double width, double height) {
+            draw_felt(painter, width, height);
+            draw_table_layer(painter, state, width, height);
+        };
+        auto two_frames = [&](const char* what, std::uint64_t repaints) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(canvas.frame(still), 0);
+            EXPECT_EQ(canvas.frame(still), 0);
+            EXPECT_EQ(canvas.repaints(), repaints);
+        };
+        // The felt, four foundations, the stock, the waste and seven columns.
+        two_frames("the first frames: every pile painted", 14);
+        state.game.table.columns[0].push_back(state.game.table.columns[3].back());
+        state.game.table.columns[3].pop_back();
+        two_frames("a card moved between two columns", 16);
+        state.game.table.stock.pop_back();
+        state.game.table.waste.push_back(card(0, 7));
+        // The stock shows its top two backs, the same before and after: only the waste changes.
+        two_frames("a card turned from the stock", 17);
+        state.shakes.push_back({card(3, 8), 0});
+        two_frames("a card shaking leaves its column", 18);
+        EXPECT_GT(canvas.inked(), 400000);
+    });
 }
 
 TEST(TableLayer, ATinyCanvasAndAPendingDealShowNoCards) {
@@ -132,6 +172,38 @@ TEST(MotionLayer, HintFadesOutAndEqualStatesGiveEqualLists) {
     draw_motion_layer(a, state, 720, 600, key_text);
     draw_motion_layer(b, state, 720, 600, key_text);
     EXPECT_EQ(a.commands, b.commands);
+}
+
+// The stamps of the celebration's trail are kept as layers: what the canvas shows from them is what
+// the list draws, a new stamp repaints itself alone and the oldest one leaving repaints none.
+TEST(MotionLayer, KeptTrailStampsShowWhatIsDrawnAndANewOneRepaintsItselfAlone) {
+    qel_test::on_fresh_thread([] {
+        Table won;
+        for (std::uint8_t suit = 0; suit < 4; ++suit)
+            for (std::uint8_t rank = 0; rank < 13; ++rank) won.foundations[suit].push_back(card_of(suit, rank));
+        TableState state = state_on(won);
+        state.game.won = true;
+        tick(state, 1.0 / 60);
+        ASSERT_TRUE(state.celebration.has_value());
+        auto& trail = state.celebration->trail;
+        for (int i = 0; i < 12; ++i) trail.push_back({40.0 + 23.5 * i, card_of(i % 4, 12), 300.0 + 7.25 * i});
+        gamekit::test::LayeredCanvas canvas(720, 600);
+        auto motion = [&](canvas::Painter& painter, double width, double height) {
+            draw_motion_layer(painter, state, width, height, key_text);
+        };
+        auto two_frames = [&](const char* what, std::uint64_t repaints) {
+            SCOPED_TRACE(what);
+            EXPECT_LE(canvas.frame(motion), 1);
+            EXPECT_LE(canvas.frame(motion), 1);
+            EXPECT_EQ(canvas.repaints(), repaints);
+        };
+        two_frames("the first frames: every stamp painted", 12);
+        trail.push_back({330.5, card_of(1, 11), 390.25});
+        two_frames("a new stamp over the others", 13);
+        trail.erase(trail.begin());
+        two_frames("the oldest stamp gone", 13);
+        EXPECT_GT(canvas.inked(), 20000);
+    });
 }
 
 TEST(MotionLayer, PopupsAndBannersShowTheirTexts) {
