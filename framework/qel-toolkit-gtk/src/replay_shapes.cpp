@@ -126,7 +126,7 @@ public:
     static constexpr double kMaxSide = 160;
 
 private:
-    static constexpr std::size_t kMaxBytes = 16u << 20;
+    static constexpr std::size_t kMaxBytes = 8u << 20;
     struct Kept {
         Key key;
         qel::CairoSurface raster;
@@ -161,7 +161,8 @@ bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGr
     int phase_y = static_cast<int>(std::lround((top - pixel_y) * KeptRadials::kPhases));
     if (phase_x == static_cast<int>(KeptRadials::kPhases)) phase_x = 0, pixel_x += 1;
     if (phase_y == static_cast<int>(KeptRadials::kPhases)) phase_y = 0, pixel_y += 1;
-    static KeptRadials kept;
+    // Each thread that replays lists keeps its own.
+    thread_local KeptRadials kept;
     cairo_surface_t* raster =
         kept.raster({gradient.stops, gradient.g1, gradient.g2, gradient.g3, width, height, phase_x, phase_y});
     if (raster == nullptr) return false;
