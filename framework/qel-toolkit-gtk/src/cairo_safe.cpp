@@ -51,8 +51,14 @@ bool fill_through_coverage(cairo_t* cr, double alpha) {
     cairo_fill_extents(cr, &path_x0, &path_y0, &path_x1, &path_y1);
     double clip_x0 = 0, clip_y0 = 0, clip_x1 = 0, clip_y1 = 0;
     cairo_clip_extents(cr, &clip_x0, &clip_y0, &clip_x1, &clip_y1);
-    const double x0 = std::floor(std::fmax(path_x0, clip_x0)), y0 = std::floor(std::fmax(path_y0, clip_y0));
-    const double x1 = std::ceil(std::fmin(path_x1, clip_x1)), y1 = std::ceil(std::fmin(path_y1, clip_y1));
+    // The identity still carries the target's device scale (a window on a high-density screen): the
+    // mask is made on the target's own pixels, or its edges would be stretched over two of them.
+    double scale_x = 1, scale_y = 1;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &scale_x, &scale_y);
+    const double x0 = std::floor(std::fmax(path_x0, clip_x0) * scale_x);
+    const double y0 = std::floor(std::fmax(path_y0, clip_y0) * scale_y);
+    const double x1 = std::ceil(std::fmin(path_x1, clip_x1) * scale_x);
+    const double y1 = std::ceil(std::fmin(path_y1, clip_y1) * scale_y);
     if (!(x0 < x1 && y0 < y1)) {
         // Nothing of the path shows.
         cairo_new_path(cr);
@@ -75,6 +81,7 @@ bool fill_through_coverage(cairo_t* cr, double alpha) {
     if (made) {
         cairo_t* shape = cairo_create(coverage);
         cairo_translate(shape, -x0, -y0);
+        cairo_scale(shape, scale_x, scale_y);
         cairo_set_antialias(shape, cairo_get_antialias(cr));
         cairo_set_fill_rule(shape, cairo_get_fill_rule(cr));
         cairo_set_tolerance(shape, cairo_get_tolerance(cr));
@@ -89,7 +96,8 @@ bool fill_through_coverage(cairo_t* cr, double alpha) {
     if (made) {
         cairo_new_path(cr);
         // The source keeps the user space it was set in; the mask lies on the device's pixels.
-        cairo_mask_surface(cr, coverage, x0, y0);
+        cairo_surface_set_device_scale(coverage, scale_x, scale_y);
+        cairo_mask_surface(cr, coverage, x0 / scale_x, y0 / scale_y);
     }
     cairo_surface_destroy(coverage);
     cairo_set_matrix(cr, &ctm);

@@ -49,13 +49,23 @@ inline constexpr Pixel kOpaqueWhite{255, 255, 255, 255};
 
 class Canvas {
 public:
-    explicit Canvas(int width = 100, int height = 100)
-        : surface_owner_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+    explicit Canvas(int width = 100, int height = 100) : Canvas(width, height, 1) {}
+    // A canvas of `width` × `height` units on a surface with `device_scale` pixels to a unit, as a
+    // window on a high-density screen is; `at` reads the surface's own pixels.
+    Canvas(int width, int height, int device_scale)
+        : surface_owner_(make_surface(width, height, device_scale)),
           cr_owner_(cairo_create(surface_owner_.get())),
           surface_(surface_owner_.get()),
           cr_(cr_owner_.get()) {}
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
+
+    static cairo_surface_t* make_surface(int width, int height, int device_scale) {
+        cairo_surface_t* surface =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * device_scale, height * device_scale);
+        cairo_surface_set_device_scale(surface, device_scale, device_scale);
+        return surface;
+    }
 
     cairo_t* cr() const { return cr_; }
     cairo_surface_t* surface() const { return surface_; }

@@ -191,55 +191,59 @@ TEST_F(CanvasImages, TurnedAndFractionalImagesShowAsClippedAndPainted) {
         {"turned past the canvas edge", 0.5, 88, 85, 0, 0, 64, 16, 1, {}},
     };
     cairo_surface_t* sheet_surface = nullptr;
-    for (const Case& c : cases) {
-        auto background = [](cairo_t* cr) {
-            cairo_set_source_rgba(cr, 0.2, 0.4, 0.6, 0.75);
-            cairo_paint(cr);
-        };
-        Canvas got(100, 100);
-        background(got.cr());
-        ListBuilder list;
-        list.op(8, {}).op(10,
-                          {std::cos(c.angle), std::sin(c.angle), -std::sin(c.angle), std::cos(c.angle), c.tx, c.ty});
-        if (c.source) list.op(23, {(*c.source)[0], (*c.source)[1], (*c.source)[2], (*c.source)[3]});
-        list.op(22, {c.x, c.y, c.w, c.h, kSheetId, c.opacity}).op(9, {});
-        got.replay(list);
+    // Each case also on a surface of two pixels to a unit, where the edges' coverage must be worked
+    // out on the surface's own pixels.
+    for (const int density : {1, 2}) {
+        for (const Case& c : cases) {
+            auto background = [](cairo_t* cr) {
+                cairo_set_source_rgba(cr, 0.2, 0.4, 0.6, 0.75);
+                cairo_paint(cr);
+            };
+            Canvas got(100, 100, density);
+            background(got.cr());
+            ListBuilder list;
+            list.op(8, {}).op(
+                10, {std::cos(c.angle), std::sin(c.angle), -std::sin(c.angle), std::cos(c.angle), c.tx, c.ty});
+            if (c.source) list.op(23, {(*c.source)[0], (*c.source)[1], (*c.source)[2], (*c.source)[3]});
+            list.op(22, {c.x, c.y, c.w, c.h, kSheetId, c.opacity}).op(9, {});
+            got.replay(list, density);
 
-        // The same image as a clip of its rectangle and a paint of the padded image through it.
-        Canvas want(100, 100);
-        cairo_t* cr = want.cr();
-        background(cr);
-        const std::array<double, 4> source = c.source.value_or(std::array<double, 4>{0, 0, 64, 16});
-        cairo_translate(cr, c.tx, c.ty);
-        cairo_rotate(cr, c.angle);
-        cairo_rectangle(cr, c.x, c.y, c.w, c.h);
-        cairo_clip(cr);
-        cairo_translate(cr, c.x, c.y);
-        cairo_scale(cr, c.w / source[2], c.h / source[3]);
-        gdk_cairo_set_source_pixbuf(cr, sheet_.as<GdkPixbuf>(), 0, 0);
-        cairo_pattern_get_surface(cairo_get_source(cr), &sheet_surface);
-        qel::CairoSurface tile(
-            cairo_surface_create_for_rectangle(sheet_surface, source[0], source[1], source[2], source[3]));
-        qel::CairoPattern pattern(cairo_pattern_create_for_surface(tile.get()));
-        cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
-        cairo_set_source(cr, pattern.get());
-        cairo_paint_with_alpha(cr, c.opacity);
-        cairo_surface_flush(want.surface());
+            // The same image as a clip of its rectangle and a paint of the padded image through it.
+            Canvas want(100, 100, density);
+            cairo_t* cr = want.cr();
+            background(cr);
+            const std::array<double, 4> source = c.source.value_or(std::array<double, 4>{0, 0, 64, 16});
+            cairo_translate(cr, c.tx, c.ty);
+            cairo_rotate(cr, c.angle);
+            cairo_rectangle(cr, c.x, c.y, c.w, c.h);
+            cairo_clip(cr);
+            cairo_translate(cr, c.x, c.y);
+            cairo_scale(cr, c.w / source[2], c.h / source[3]);
+            gdk_cairo_set_source_pixbuf(cr, sheet_.as<GdkPixbuf>(), 0, 0);
+            cairo_pattern_get_surface(cairo_get_source(cr), &sheet_surface);
+            qel::CairoSurface tile(
+                cairo_surface_create_for_rectangle(sheet_surface, source[0], source[1], source[2], source[3]));
+            qel::CairoPattern pattern(cairo_pattern_create_for_surface(tile.get()));
+            cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+            cairo_set_source(cr, pattern.get());
+            cairo_paint_with_alpha(cr, c.opacity);
+            cairo_surface_flush(want.surface());
 
-        Canvas plain(1, 1);
-        background(plain.cr());
-        const Pixel bare = plain.at(0, 0);
-        int worst = 0, inked = 0;
-        for (int y = 0; y < 100; ++y) {
-            for (int x = 0; x < 100; ++x) {
-                const Pixel a = got.at(x, y), b = want.at(x, y);
-                worst = std::max(
-                    {worst, std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-                inked += a.a != bare.a || a.r != bare.r || a.g != bare.g || a.b != bare.b ? 1 : 0;
+            Canvas plain(1, 1);
+            background(plain.cr());
+            const Pixel bare = plain.at(0, 0);
+            int worst = 0, inked = 0;
+            for (int y = 0; y < got.height(); ++y) {
+                for (int x = 0; x < got.width(); ++x) {
+                    const Pixel a = got.at(x, y), b = want.at(x, y);
+                    worst = std::max(
+                        {worst, std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                    inked += a.a != bare.a || a.r != bare.r || a.g != bare.g || a.b != bare.b ? 1 : 0;
+                }
             }
+            EXPECT_LE(worst, 1) << c.name << " at " << density << " pixels a unit";
+            EXPECT_GT(inked, 50) << c.name;
         }
-        EXPECT_LE(worst, 1) << c.name;
-        EXPECT_GT(inked, 50) << c.name;
     }
 }
 

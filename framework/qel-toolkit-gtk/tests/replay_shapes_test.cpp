@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas_fixture.hpp"
+#include "qel/cairo_handles.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
@@ -403,6 +406,102 @@ TEST(Gradients, RadialMatchesCairosOwnPixelsWithinOneStepOfRounding) {
         EXPECT_LE(worst, 1) << c.name << ": at " << worst_x << "," << worst_y << " " << painted.at(worst_x, worst_y)
                             << " against " << reference.at(worst_x, worst_y);
         EXPECT_GT(painted.inked(), pixels_wide * pixels_high / 4) << c.name;
+    }
+}
+
+// A small disc filled with a radial gradient is drawn from a raster kept for its size and its place
+// within a pixel: wherever it lies, at any scale, and whether first drawn or taken from what was
+// kept, it reads within one step of 8-bit colour of the gradient worked out at each pixel.
+TEST(Gradients, AKeptRadialReadsAsTheGradientAtEachPixel) {
+    struct Case {
+        double x, y, scale;
+        bool device;  // the scale is the surface's own (a window at twice the scale), else the context's
+        const char* stops;
+    };
+    const Case cases[] = {
+        {10, 12, 1, false, "0,4d000000 1,00000000"},
+        {10.3, 12.55, 1, false, "0,4d000000 1,00000000"},
+        {10.97, 12.0625, 1, false, "0,29ffffff 0.4,00000000 0.73,12000000 1,70000000"},
+        {7.2, 5.4, 2, false, "0,29ffffff 0.4,00000000 0.73,12000000 1,70000000"},
+        {7.3, 5.45, 2, true, "0,29ffffff 0.4,00000000 0.73,12000000 1,70000000"},
+        {20.49, 3.51, 1.93, false, "0,ffff0000 1,ff0000ff"},
+    };
+    constexpr int kPixels = 96;
+    struct Target {
+        qel::CairoSurface surface;
+        qel::CairoContext cr;
+        Pixel at(int x, int y) const {
+            cairo_surface_flush(surface.get());
+            const unsigned char* row =
+                cairo_image_surface_get_data(surface.get()) + y * cairo_image_surface_get_stride(surface.get());
+            std::uint32_t word;
+            std::memcpy(&word, row + x * 4, sizeof word);
+            return {static_cast<int>(word >> 24), static_cast<int>((word >> 16) & 0xFF),
+                    static_cast<int>((word >> 8) & 0xFF), static_cast<int>(word & 0xFF)};
+        }
+    };
+    for (const Case& c : cases) {
+        auto target = [&c] {
+            qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels));
+            if (c.device) cairo_surface_set_device_scale(surface.get(), c.scale, c.scale);
+            qel::CairoContext cr(cairo_create(surface.get()));
+            if (!c.device) cairo_scale(cr.get(), c.scale, c.scale);
+            return Target{std::move(surface), std::move(cr)};
+        };
+        constexpr double kSize = 44;
+        const double side = kSize / c.scale;
+        const auto stop_count = static_cast<double>(std::count(c.stops, c.stops + std::strlen(c.stops), ','));
+        const DrawList list = ListBuilder()
+                                  .op(14, {0.3, 0.24, 0.8, 0, stop_count, 1})
+                                  .text(c.stops)
+                                  .op(3, {c.x, c.y, side, side, 0, 0, 0, kWhite});
+        // The same disc with the gradient worked out for each pixel.
+        const Target reference = target();
+        cairo_t* cr = reference.cr.get();
+        cairo_save(cr);
+        cairo_translate(cr, c.x + side / 2, c.y + side / 2);
+        cairo_scale(cr, side / 2, side / 2);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+        cairo_restore(cr);
+        qel::CairoPattern radial(cairo_pattern_create_radial(0.3, 0.24, 0, 0.3, 0.24, 0.8));
+        const std::string text = c.stops;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = std::min(text.find(' ', at), text.size());
+            const std::string stop = text.substr(at, end - at);
+            const double offset = std::stod(stop.substr(0, stop.find(',')));
+            const auto argb = static_cast<std::uint32_t>(std::stoul(stop.substr(stop.find(',') + 1), nullptr, 16));
+            cairo_pattern_add_color_stop_rgba(radial.get(), offset, ((argb >> 16) & 0xFF) / 255.0,
+                                              ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                                              (argb >> 24) / 255.0);
+            at = end + 1;
+        }
+        cairo_matrix_t matrix;
+        cairo_matrix_init(&matrix, 1 / side, 0, 0, 1 / side, -c.x / side, -c.y / side);
+        cairo_pattern_set_matrix(radial.get(), &matrix);
+        cairo_set_source(cr, radial.get());
+        cairo_fill(cr);
+
+        const Target drawn = target();
+        for (int time = 0; time < 2; ++time) {
+            cairo_save(drawn.cr.get());
+            cairo_set_operator(drawn.cr.get(), CAIRO_OPERATOR_CLEAR);
+            cairo_paint(drawn.cr.get());
+            cairo_restore(drawn.cr.get());
+            replay_draw_list(drawn.cr.get(), list.ops, list.strings, 1);
+            // Inside the disc, away from the edge the two outlines may shade a little differently.
+            const double cx = (c.x + side / 2) * c.scale, cy = (c.y + side / 2) * c.scale;
+            int worst = 0;
+            for (int y = 0; y < kPixels; ++y) {
+                for (int x = 0; x < kPixels; ++x) {
+                    if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) > kSize / 2 - 1.5) continue;
+                    const Pixel a = drawn.at(x, y), b = reference.at(x, y);
+                    worst = std::max(
+                        {worst, std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                }
+            }
+            EXPECT_LE(worst, 1) << c.x << "," << c.y << " at " << c.scale << (c.device ? " on the surface" : "")
+                                << ", time " << time;
+        }
     }
 }
 

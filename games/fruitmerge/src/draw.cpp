@@ -166,6 +166,11 @@ void draw_board(const Game& game, canvas::Painter& painter, const Sheet& sheet, 
     const bool danger =
         std::any_of(game.fruits.begin(), game.fruits.end(), [](const Fruit& fruit) { return fruit.overflow > 0; });
 
+    // The scores, the two buttons and the coming fruit change only as fruit merge or drop, and the
+    // legend never: each band is a layer the canvas keeps while the fruit move. The top band reaches
+    // down to the lowest of the score boxes, the button badges and the tray with its stroke.
+    const double score_top = std::fmax(0.16 * top, 8);
+    canvas::begin_layer(painter, canvas::Rect{0, 0, w, std::fmax(score_top + 35, row + 1.12 * button + 2) + 1});
     draw_score_box(painter, 0, difficulty_name(game.difficulty), game.score, kWhite, w, top);
     draw_score_box(painter, 1, gamekit::label_gk_best(), game.best, kBestColour, w, top);
 
@@ -178,6 +183,7 @@ void draw_board(const Game& game, canvas::Painter& painter, const Sheet& sheet, 
         const double x = 0.59 * w + (static_cast<double>(k) + 0.5) * 0.38 * w / 3;
         draw_fruit(painter, sheet, kind, x, row, std::fmin(radius_of(kind) * s, 0.7 * button), 0, 1);
     }
+    canvas::end_layer(painter);
 
     if (!game.finished) {
         const double r = radius_of(game.next[0]);
@@ -207,12 +213,14 @@ void draw_board(const Game& game, canvas::Painter& painter, const Sheet& sheet, 
 
     const double legend_top = floor + wall + 14;
     const double legend_height = std::fmin(0.07 * h, 40);
+    canvas::begin_layer(painter, canvas::Rect{0.03 * w - 2, legend_top - 2, 0.94 * w + 4, legend_height + 4});
     draw_tray(painter, 0.03 * w, legend_top, 0.94 * w, legend_height);
     for (std::uint64_t k = 0; k < kKinds; ++k) {
         const double x = 0.03 * w + (static_cast<double>(k) + 0.5) * 0.94 * w / 11;
         draw_fruit(painter, sheet, k, x, legend_top + legend_height / 2,
                    std::fmin(w / 28 + 0.18 * static_cast<double>(k), 0.42 * legend_height), 0, 1);
     }
+    canvas::end_layer(painter);
 
     if (danger) {
         canvas::stroke(

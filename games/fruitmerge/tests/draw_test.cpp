@@ -96,7 +96,7 @@ TEST(FruitDrawing, TheTileIsTheAccentWithFourFruitsOnceTheSheetHasLoaded) {
 }
 
 }  // namespace
-TEST(FruitDrawing, TheJarFromTheCanvassKeptLayerIsTheJarDrawnWhole) {
+TEST(FruitDrawing, TheJarAndTheBandsFromTheCanvassKeptLayersAreThemDrawnWhole) {
     qel_test::on_fresh_thread([] {
         qel_localization::set_locale("en");
         Game game = busy_game();
@@ -109,12 +109,16 @@ TEST(FruitDrawing, TheJarFromTheCanvassKeptLayerIsTheJarDrawnWhole) {
             EXPECT_EQ(canvas.frame_at(jar, width, 300), 0);
             EXPECT_EQ(canvas.repaints(), repaints);
         };
-        two_frames("the first frames: the jar painted", 1);
-        game.score += 40;
+        // The jar, the band of scores, buttons and coming fruit, and the legend.
+        two_frames("the first frames: the jar and the two bands painted", 3);
         if (!game.fruits.empty()) game.fruits.front().p.y += 3;
-        two_frames("the score raised and a fruit fallen: kept", 1);
+        two_frames("a fruit fallen: all kept", 3);
+        game.score += 40;
+        two_frames("the score raised: its band painted anew", 4);
+        game.swept = !game.swept;
+        two_frames("the sweep spent: its band painted anew", 5);
         width = 220;
-        two_frames("the window resized: painted anew", 2);
+        two_frames("the window resized: all painted anew", 8);
         EXPECT_GT(canvas.inked(), 40000);
     });
 }

@@ -35,12 +35,17 @@ void MolesTick(benchmark::State& run) {
 BENCHMARK(MolesTick);
 
 void MolesDrawCanvas(benchmark::State& run) {
-    const moles::ScreenState state = running_match();
+    // Two frames of play in turn, a sixtieth of a second apart: the moles growing or sinking differ
+    // between them, those fully up do not.
+    const moles::ScreenState first = running_match();
+    moles::ScreenState second = first;
+    second.match.tick(1.0 / 60);
     const std::optional<qel_core::image::Image> loaded = sheet();
-    const moles::FieldMarks marks{.keyboard = true, .cursor = state.cursor, .puffs = state.puffs};
-    gamekit::bench::time_frame(run, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
-        moles::draw_canvas(painter, state.match, marks, loaded, 0, width, height);
-    });
+    const moles::FieldMarks marks{.keyboard = true, .cursor = first.cursor, .puffs = first.puffs};
+    gamekit::bench::time_frame(
+        run, [&](qel_pieces::canvas::Painter& painter, double width, double height, std::size_t n) {
+            moles::draw_canvas(painter, (n == 0 ? first : second).match, marks, loaded, 0, width, height);
+        });
 }
 BENCHMARK(MolesDrawCanvas)->Apply(gamekit::bench::frame_sizes);
 

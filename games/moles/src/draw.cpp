@@ -144,7 +144,13 @@ void draw_field(canvas::Painter& painter, const Match& match, const FieldMarks& 
         const double top = layout.y0 + HOLES[hole].y * s;
         const double cx = left + s / 2;
         const double cy = top + s / 2;
-        if (sheet) draw_pit_or_mole(painter, *sheet, s, match, hole, cx, cy, hole_angle(hole), false);
+        // A mole fully up keeps its size most of its life: each hole's mole is a layer the canvas
+        // keeps while it stays so, and paints anew only while the mole grows or sinks.
+        if (sheet) {
+            canvas::begin_layer(painter, canvas::Rect{left, top, s, s});
+            draw_pit_or_mole(painter, *sheet, s, match, hole, cx, cy, hole_angle(hole), false);
+            canvas::end_layer(painter);
+        }
         const double puff = marks.puffs[hole];
         if (puff > 0 && !marks.reduce_motion) {
             const double spread = 1 - puff;

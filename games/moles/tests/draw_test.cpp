@@ -160,15 +160,18 @@ TEST(MolesField, TheFieldFromTheCanvassKeptLayerIsTheFieldDrawnWhole) {
             EXPECT_EQ(canvas.frame_at(field, width, 250), 0);
             EXPECT_EQ(canvas.repaints(), repaints);
         };
-        two_frames("the first frames: the ground and the pits painted", 1);
+        two_frames("the first frames: the ground, the pits and the growing mole painted", 2);
         match.mole_age[2] = 0.5;
-        match.cells[7] = 3;
-        match.mole_age[7] = 0.05;
+        two_frames("the mole fully up: painted at its full size", 3);
+        match.mole_age[2] = 0.9;
         marks.puffs[6] = 0.6;
         marks.cursor = 5;
-        two_frames("moles up, a puff and the cursor moved over them: kept", 1);
+        two_frames("the mole still up, a puff and the cursor moved over them: kept", 3);
+        match.cells[7] = 3;
+        match.mole_age[7] = 0.05;
+        two_frames("another mole coming up: it alone painted", 4);
         width = 280;
-        two_frames("the window resized: painted anew", 2);
+        two_frames("the window resized: painted anew", 7);
         EXPECT_GT(canvas.inked(), 60000);
     });
 }
