@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -138,6 +139,26 @@ void fill_ramp_row(std::uint32_t* out, const float* across, int width, float dow
     }
 }
 
+// How a fill lands on an image's pixels when the context only scales and moves: its matrix and the
+// target's device scale and offset. None on any other target or under a turn or a mirror, where
+// the gradients are left to cairo.
+struct SquareOnImage {
+    cairo_matrix_t ctm;
+    double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
+};
+
+std::optional<SquareOnImage> square_on_image(cairo_t* cr) {
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return std::nullopt;
+    SquareOnImage placed;
+    cairo_get_matrix(cr, &placed.ctm);
+    const cairo_matrix_t& ctm = placed.ctm;
+    if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || !(ctm.yy > 0)) return std::nullopt;
+    cairo_surface_get_device_scale(target, &placed.scale_x, &placed.scale_y);
+    cairo_surface_get_device_offset(target, &placed.offset_x, &placed.offset_y);
+    return placed;
+}
+
 // Sets the raster as the source and hands it to `kept`, which must be let go (`let_go_raster`) once
 // the shape is drawn; false when cairo's own pattern is to paint the gradient.
 bool set_radial_raster_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient,
@@ -147,15 +168,13 @@ bool set_radial_raster_source(cairo_t* cr, const BoundingBox& box, const Pending
         !std::isfinite(gradient.g2) || !(box.width > 0) || !(box.height > 0)) {
         return false;
     }
-    cairo_surface_t* target = cairo_get_group_target(cr);
-    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || !(ctm.yy > 0)) return false;
-    double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
-    cairo_surface_get_device_scale(target, &scale_x, &scale_y);
-    cairo_surface_get_device_offset(target, &offset_x, &offset_y);
-    if (offset_x != std::floor(offset_x) || offset_y != std::floor(offset_y)) return false;
+    const std::optional<SquareOnImage> placed = square_on_image(cr);
+    if (!placed) return false;
+    const cairo_matrix_t& ctm = placed->ctm;
+    const double scale_x = placed->scale_x, scale_y = placed->scale_y;
+    if (placed->offset_x != std::floor(placed->offset_x) || placed->offset_y != std::floor(placed->offset_y)) {
+        return false;
+    }
 
     // The pixels the fill can touch: the path's extents within the clip, in the target's pixels.
     double x0, y0, x1, y1, clip_x0, clip_y0, clip_x1, clip_y1;
@@ -315,14 +334,11 @@ private:
 // Makes the kept raster of a radial gradient filling `box` the source; false (and the source left as
 // it was) where the box does not lie square on an image's pixels or is too large to keep.
 bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient) {
-    cairo_surface_t* target = cairo_get_group_target(cr);
-    if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || !(ctm.yy > 0)) return false;
-    double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
-    cairo_surface_get_device_scale(target, &scale_x, &scale_y);
-    cairo_surface_get_device_offset(target, &offset_x, &offset_y);
+    const std::optional<SquareOnImage> placed = square_on_image(cr);
+    if (!placed) return false;
+    const cairo_matrix_t& ctm = placed->ctm;
+    const double scale_x = placed->scale_x, scale_y = placed->scale_y;
+    const double offset_x = placed->offset_x, offset_y = placed->offset_y;
     // user → pixel: the context's matrix, then the surface's own scale and offset.
     const double xx = ctm.xx * scale_x, yy = ctm.yy * scale_y;
     const double x0 = ctm.x0 * scale_x + offset_x, y0 = ctm.y0 * scale_y + offset_y;
