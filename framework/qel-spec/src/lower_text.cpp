@@ -38,14 +38,21 @@ double finish_id(std::uint64_t hash) {
 }  // namespace
 
 void write_decimal(std::string& out, double value) {
-    double scaled = std::round(value * 1'000'000.0);
+    const double scaled = value * 1'000'000.0;
+    // Past 9e15 millionths (rounded or not: doubles that large are whole) the number is written in
+    // full, as it is.
     if (std::isnan(scaled) || std::fabs(scaled) >= 9e15) {
         out += shortest_decimal(value);
         return;
     }
-    // Written into one buffer and appended once: a frame lowers thousands of these numbers, and a
-    // string made for each part of each was most of what lowering an outline cost.
+    // Rounded half away from zero by hand: below 2^53 the whole part converts exactly and the
+    // fraction left is exact, and a frame lowers thousands of these numbers.
     auto integer = static_cast<std::int64_t>(scaled);
+    const double fraction_left = scaled - static_cast<double>(integer);
+    if (fraction_left >= 0.5) ++integer;
+    if (fraction_left <= -0.5) --integer;
+    // Written into one buffer and appended once, where a string made for each part of each number
+    // was most of what lowering an outline cost.
     char buffer[32];
     char* end = buffer;
     if (integer < 0) {
@@ -56,18 +63,15 @@ void write_decimal(std::string& out, double value) {
     end = std::to_chars(end, buffer + sizeof buffer, magnitude / 1'000'000).ptr;
     std::uint64_t fraction = magnitude % 1'000'000;
     if (fraction != 0) {
-        char digits[6];
+        *end++ = '.';
         for (int i = 5; i >= 0; --i) {
-            digits[i] = static_cast<char>('0' + fraction % 10);
+            end[i] = static_cast<char>('0' + fraction % 10);
             fraction /= 10;
         }
-        std::size_t count = 6;
-        while (digits[count - 1] == '0') --count;
-        *end++ = '.';
-        std::memcpy(end, digits, count);
-        end += count;
+        end += 6;
+        while (end[-1] == '0') --end;  // stops at a digit: the fraction is not 0
     }
-    out.append(buffer, end);
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
 std::string write_decimal(double value) {
