@@ -46,6 +46,9 @@ private:
     std::string path_text(const canvas::Path& path);
 
     qel_spec::DrawList list_;
+    // Outlines are written here first and copied out at their length: the buffer grows to the
+    // longest outline once, where each outline's own text would grow several times as it is written.
+    std::string scratch_;
     std::optional<Theme> theme_;
 };
 
@@ -102,28 +105,28 @@ void Lowerer::stroke_style(const canvas::StrokeStyle& style) {
 }
 
 std::string Lowerer::points_text(const std::vector<canvas::Point>& points) {
-    std::string text;
+    scratch_.clear();
     for (const canvas::Point& point : points) {
-        if (!text.empty()) text.push_back(' ');
-        write_decimal(text, point.x);
-        text.push_back(',');
-        write_decimal(text, point.y);
+        if (!scratch_.empty()) scratch_.push_back(' ');
+        write_decimal(scratch_, point.x);
+        scratch_.push_back(',');
+        write_decimal(scratch_, point.y);
     }
-    return text;
+    return scratch_;
 }
 
 std::string Lowerer::path_text(const canvas::Path& path) {
     static constexpr char kLetters[] = {'M', 'L', 'Q', 'C', 'Z'};
-    std::string text;
+    scratch_.clear();
     for (const canvas::PathEl& el : path.elements) {
-        if (!text.empty()) text.push_back(' ');
-        text.push_back(kLetters[static_cast<std::size_t>(el.kind) % 5]);
+        if (!scratch_.empty()) scratch_.push_back(' ');
+        scratch_.push_back(kLetters[static_cast<std::size_t>(el.kind) % 5]);
         for (std::size_t i = 0; i < el.value_count(); ++i) {
-            text.push_back(' ');
-            write_decimal(text, el.values[i]);
+            scratch_.push_back(' ');
+            write_decimal(scratch_, el.values[i]);
         }
     }
-    return text;
+    return scratch_;
 }
 
 void Lowerer::shape(const canvas::Shape& shape, bool stroked, double width, double color) {

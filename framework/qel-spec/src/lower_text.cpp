@@ -1,6 +1,7 @@
 // The number and string forms used by lowered draw lists.
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,14 +13,15 @@ namespace qel_spec {
 
 namespace {
 
-constexpr std::uint64_t kFnvOffset = 0xcbf29ce484222325ULL;
-constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
+constexpr std::uint64_t kHashSeed = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t kMixPrime = 0x9e3779b97f4a7c15ULL;
 
+// A whole word at a time: an outline's id is worked out for every polygon of every frame, and a
+// step per byte was a tenth of what lowering a board of outlines cost.
 void mix(std::uint64_t& hash, std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) {
-        hash ^= (value >> (i * 8)) & 0xFF;
-        hash *= kFnvPrime;
-    }
+    hash ^= value;
+    hash *= kMixPrime;
+    hash ^= hash >> 32;
 }
 
 void mix(std::uint64_t& hash, double value) {
@@ -36,28 +38,40 @@ double finish_id(std::uint64_t hash) {
 }  // namespace
 
 void write_decimal(std::string& out, double value) {
-    double scaled = std::round(value * 1'000'000.0);
+    const double scaled = value * 1'000'000.0;
+    // Past 9e15 millionths (rounded or not: doubles that large are whole) the number is written in
+    // full, as it is.
     if (std::isnan(scaled) || std::fabs(scaled) >= 9e15) {
         out += shortest_decimal(value);
         return;
     }
+    // Rounded half away from zero by hand: below 2^53 the whole part converts exactly and the
+    // fraction left is exact, and a frame lowers thousands of these numbers.
     auto integer = static_cast<std::int64_t>(scaled);
+    const double fraction_left = scaled - static_cast<double>(integer);
+    if (fraction_left >= 0.5) ++integer;
+    if (fraction_left <= -0.5) --integer;
+    // Written into one buffer and appended once, where a string made for each part of each number
+    // was most of what lowering an outline cost.
+    char buffer[32];
+    char* end = buffer;
     if (integer < 0) {
-        out.push_back('-');
+        *end++ = '-';
         integer = -integer;
     }
-    out += std::to_string(integer / 1'000'000);
-    std::int64_t fraction = integer % 1'000'000;
-    if (fraction == 0) return;
-    int digits = 6;
-    while (fraction % 10 == 0) {
-        fraction /= 10;
-        --digits;
+    const auto magnitude = static_cast<std::uint64_t>(integer);
+    end = std::to_chars(end, buffer + sizeof buffer, magnitude / 1'000'000).ptr;
+    std::uint64_t fraction = magnitude % 1'000'000;
+    if (fraction != 0) {
+        *end++ = '.';
+        for (int i = 5; i >= 0; --i) {
+            end[i] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        end += 6;
+        while (end[-1] == '0') --end;  // stops at a digit: the fraction is not 0
     }
-    std::string text = std::to_string(fraction);
-    out.push_back('.');
-    out.append(static_cast<std::size_t>(digits) - text.size(), '0');
-    out += text;
+    out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
 std::string write_decimal(double value) {
@@ -86,7 +100,7 @@ std::vector<std::string> number_texts(const std::vector<double>& values) {
 }
 
 double polygon_geometry_id(const std::vector<qel_draw::canvas::Point>& points) {
-    std::uint64_t hash = kFnvOffset;
+    std::uint64_t hash = kHashSeed;
     mix(hash, std::uint64_t{points.size()});
     for (const auto& point : points) {
         mix(hash, point.x);
@@ -96,7 +110,7 @@ double polygon_geometry_id(const std::vector<qel_draw::canvas::Point>& points) {
 }
 
 double path_geometry_id(const qel_draw::canvas::Path& path) {
-    std::uint64_t hash = kFnvOffset;
+    std::uint64_t hash = kHashSeed;
     for (const auto& el : path.elements) {
         mix(hash, static_cast<std::uint64_t>(el.kind));
         for (std::size_t i = 0; i < el.value_count(); ++i) mix(hash, el.values[i]);

@@ -1,7 +1,10 @@
 #include "qel_spec/lower.hpp"
+#include "qel_spec/text.hpp"
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -55,6 +58,71 @@ TEST(WriteDecimal, SixDigitsAtMostNoExponent) {
                                            {kNaN, "NaN"}}) {
         EXPECT_EQ(write_decimal(c.value), c.text) << c.value;
     }
+}
+
+// The text outlines were written with before it was written into one buffer: kept lists, kept
+// layers and captured draw lists must read the same bytes as before.
+std::string written_as_before(double value) {
+    double scaled = std::round(value * 1'000'000.0);
+    if (std::isnan(scaled) || std::fabs(scaled) >= 9e15) return shortest_decimal(value);
+    auto integer = static_cast<std::int64_t>(scaled);
+    std::string out;
+    if (integer < 0) {
+        out.push_back('-');
+        integer = -integer;
+    }
+    out += std::to_string(integer / 1'000'000);
+    std::int64_t fraction = integer % 1'000'000;
+    if (fraction == 0) return out;
+    int digits = 6;
+    while (fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
+    }
+    std::string text = std::to_string(fraction);
+    out.push_back('.');
+    out.append(static_cast<std::size_t>(digits) - text.size(), '0');
+    return out + text;
+}
+
+TEST(WriteDecimal, ExtremesAndRandomNumbersAreWrittenAsBefore) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  -std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::min(),
+                                  0.0000005,
+                                  -0.0000005,
+                                  0.0000015,
+                                  0.1 + 0.2,
+                                  8999999999.9999994,
+                                  8999999999.9999996,
+                                  -8999999999.9999996,
+                                  9e9,
+                                  1e300,
+                                  -1e300,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::lowest(),
+                                  kInf,
+                                  -kInf,
+                                  kNaN,
+                                  -kNaN};
+    std::mt19937_64 random(20261228);
+    std::uniform_real_distribution<double> board(-4000, 4000);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(board(random));
+        values.push_back(std::ldexp(board(random), exponent(random)));
+        values.push_back(std::round(board(random) * 256) / 256);  // quarter and eighth pixels
+    }
+    for (double value : values) {
+        std::string appended = "x";
+        write_decimal(appended, value);
+        ASSERT_EQ(appended, "x" + written_as_before(value)) << value;
+    }
+    EXPECT_EQ(write_decimal(-0.0), "0");
+    EXPECT_EQ(write_decimal(std::numeric_limits<double>::denorm_min()), "0");
+    EXPECT_EQ(write_decimal(1e300), shortest_decimal(1e300));
 }
 
 TEST(PackColor, ChannelsAreTruncatedAndClamped) {

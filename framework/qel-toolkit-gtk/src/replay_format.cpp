@@ -30,9 +30,20 @@ void for_each_space_token(std::string_view text, F&& f) {
 // Path text splits at any Unicode white space; bytes that are not valid UTF-8 count as text.
 std::vector<std::string_view> white_space_tokens(std::string_view text) {
     std::vector<std::string_view> tokens;
+    tokens.reserve(text.size() / 4);
     std::size_t start = 0;
     std::size_t i = 0;
     while (i < text.size()) {
+        // Lowered outlines are ASCII throughout; their bytes are told apart without decoding.
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            if (byte == ' ' || (byte >= 0x09 && byte <= 0x0D)) {
+                if (i > start) tokens.push_back(text.substr(start, i - start));
+                start = i + 1;
+            }
+            ++i;
+            continue;
+        }
         qel_spec::Scalar scalar = qel_spec::decode_scalar(text, i);
         if (qel_spec::is_unicode_space(scalar.value)) {
             if (i > start) tokens.push_back(text.substr(start, i - start));
@@ -83,6 +94,34 @@ std::size_t number_count(char command) {
     }
 }
 
+// The plain decimals outlines are lowered to ("-12.345678"): read exactly without the general
+// reader. With at most 15 digits both the digits as an integer and the power of ten are exact
+// doubles, so their one division rounds as correctly as any decimal reader; anything else (a sign
+// other than a leading minus, an exponent, more digits, "inf") is left to the general reader.
+std::optional<double> plain_decimal(std::string_view text) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fraction = 0;
+    const char* const whole = p;
+    for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p, ++count) digits = digits * 10 + (*p - '0');
+    if (p == whole) return std::nullopt;
+    if (p != end && *p == '.') {
+        const char* const first = ++p;
+        for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p, ++count) digits = digits * 10 + (*p - '0');
+        fraction = static_cast<int>(p - first);
+        if (fraction == 0) return std::nullopt;
+    }
+    if (p != end || count > 15) return std::nullopt;
+    const double value = static_cast<double>(digits) / kPowersOfTen[fraction];
+    return negative ? -value : value;
+}
+
 }  // namespace
 
 DrawRecord read_record(std::span<const double> ops, std::size_t index) {
@@ -95,6 +134,7 @@ std::int32_t decode_code(double word) { return qel::saturating_cast<std::int32_t
 std::uint32_t decode_color(double word) { return qel::saturating_cast<std::uint32_t>(word); }
 
 std::optional<double> parse_number(std::string_view text) {
+    if (std::optional<double> plain = plain_decimal(text)) return plain;
     // from_chars takes no leading plus sign, which general floating-point text may carry.
     if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
     double value = 0;

@@ -1,14 +1,19 @@
 // Reading record words and the string syntaxes of a draw list.
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "canvas_fixture.hpp"
+#include "qel_spec/lower.hpp"
+#include "qel_spec/text.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
@@ -120,6 +125,46 @@ TEST(NumberText, AcceptsFloatingPointTextAndNothingElse) {
     }
 }
 
+// Outline numbers take a quicker path than other numbers; both must read every text to the same
+// double, bit for bit, as the general reader does.
+TEST(NumberText, PlainDecimalsReadAsTheGeneralReaderReadsThem) {
+    auto general = [](std::string_view text) {
+        double value = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
+        return value;
+    };
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "-0.0",
+                                      "007.50",
+                                      "0.000001",
+                                      "-0.000001",
+                                      "0.1",
+                                      "0.3",
+                                      "999999999999999",
+                                      "99999999.9999999",
+                                      "9007199254740993",
+                                      "1234567890123456789",
+                                      "0.12345678901234567",
+                                      "1.",
+                                      "4503599627370497.5"};
+    std::mt19937_64 random(1228);
+    std::uniform_real_distribution<double> board(-5000, 5000);
+    std::uniform_int_distribution<int> exponent(-20, 40);
+    for (int i = 0; i < 20000; ++i) {
+        texts.push_back(qel_spec::write_decimal(board(random)));
+        texts.push_back(qel_spec::write_decimal(std::ldexp(board(random), exponent(random))));
+        texts.push_back(qel_spec::shortest_decimal(board(random)));
+    }
+    for (const std::string& text : texts) {
+        std::optional<double> parsed = parse_number(text);
+        ASSERT_TRUE(parsed) << text;
+        const double expected = general(text);
+        ASSERT_EQ(std::memcmp(&*parsed, &expected, sizeof expected), 0) << text << " read as " << *parsed;
+    }
+}
+
 TEST(StopList, ReadsOffsetAndHexColourAndSkipsWhatDoesNotParse) {
     std::vector<ColorStop> stops = parse_stop_list("0,ffff0000 0.5,FF00ff00  bad 1,zz 0.25 x,ff 2,ff 1,123456789 1,");
     EXPECT_EQ(stops, (std::vector<ColorStop>{{0, 0xFFFF0000u}, {0.5, 0xFF00FF00u}, {2, 0xFFu}}));
@@ -154,6 +199,7 @@ TEST(PathText, CommandsBuildTheOutlineAndTheBoxOfEndPoints) {
          "2\nL 3   4",
          "M 1 2 L 3 4",
          {1, 2, 2, 2}},
+        {"carriage returns, tabs and form feeds", "M\r1\v2\fL\r\n3 4\t", "M 1 2 L 3 4", {1, 2, 2, 2}},
         {"bad number drops the command and the token", "M 1 x L 3 4", "M 3 4", {3, 4, 0, 0}},
         {"a failed command spends only what it read", "C x L 5 6", "M 5 6", {5, 6, 0, 0}},
         {"missing numbers at the end", "M 1 2 C 1 2 3", "M 1 2", {1, 2, 0, 0}},
@@ -195,6 +241,33 @@ TEST(PointList, ValidPairsMakeAClosedOutline) {
     ASSERT_TRUE(box);
     EXPECT_EQ(*box, (BoundingBox{3, 4, 2, 2}));
     EXPECT_EQ(path_summary(canvas.cr()), "M 3 4 L 5 6 Z M 3 4");
+}
+
+// Outlines reach the replay as the lowering writes them: each number is read back as its text
+// holds it, the extremes included, from a point list and from a path alike.
+TEST(PointList, LoweredOutlinesAreReadAsWritten) {
+    namespace canvas = qel_pieces::canvas;
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    auto same = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; };
+    for (double value :
+         {0.0, -0.0, std::numeric_limits<double>::denorm_min(), -0.0000004, 0.0000005, 1.0 / 3, -1234.5678912, 9e9,
+          1e300, -1e300, std::numeric_limits<double>::max(), kFormatInf, -kFormatInf, kNaN}) {
+        const std::string text = qel_spec::write_decimal(value);
+        const std::optional<double> written = parse_number(text);
+        ASSERT_TRUE(written) << text;
+        const canvas::Rgba red{1, 0, 0, 1};
+        qel_spec::DrawList list = qel_spec::lower_canvas({
+            canvas::Fill{canvas::Shape::polygon({{value, value}}), red},
+            canvas::Fill{canvas::Shape::path(canvas::Path{}.move_to(value, value)), red},
+        });
+        ASSERT_EQ(list.strings.size(), 2u);
+        testing::Canvas target(4, 4);
+        std::optional<BoundingBox> box = add_point_list(target.cr(), list.strings[0]);
+        ASSERT_TRUE(box) << text;
+        EXPECT_TRUE(same(box->x, *written) && same(box->y, *written)) << text;
+        BoundingBox path_box = add_path_text(target.cr(), list.strings[1]);
+        EXPECT_TRUE(same(path_box.x, *written) && same(path_box.y, *written)) << text;
+    }
 }
 
 TEST(PointList, NoValidPairGivesNoOutline) {
