@@ -364,6 +364,32 @@ bool same_ops(const std::vector<double>& kept, std::span<const double> ops) {
     return kept.size() == ops.size() && std::memcmp(kept.data(), ops.data(), ops.size() * sizeof(double)) == 0;
 }
 
+// The turning and stretching of a transformation, without its translation.
+bool same_linear_part(const cairo_matrix_t& a, const cairo_matrix_t& b) {
+    return std::memcmp(&a.xx, &b.xx, sizeof a.xx) == 0 && std::memcmp(&a.yx, &b.yx, sizeof a.yx) == 0 &&
+           std::memcmp(&a.xy, &b.xy, sizeof a.xy) == 0 && std::memcmp(&a.yy, &b.yy, sizeof a.yy) == 0;
+}
+
+// How far, in whole device pixels, a layer drawn with `matrix` on `pixels` lies from the same
+// layer drawn with `kept_matrix` on `kept_pixels`; none when the two differ by more than such a
+// move (a part of a pixel, a turn or a scale). The pixels must have moved with the layer: where
+// the clip cut one and not the other, or cut them differently, the kept picture would show an
+// edge cut where none is now, or lack what the clip lets through now, so it is not used.
+std::optional<std::pair<int, int>> whole_pixel_shift(const cairo_matrix_t& kept_matrix, const LayerPixels& kept_pixels,
+                                                     const cairo_matrix_t& matrix, const LayerPixels& pixels) {
+    if (kept_pixels.width != pixels.width || kept_pixels.height != pixels.height ||
+        kept_pixels.scale_x != pixels.scale_x || kept_pixels.scale_y != pixels.scale_y ||
+        !same_linear_part(kept_matrix, matrix)) {
+        return std::nullopt;
+    }
+    const double dx = (matrix.x0 - kept_matrix.x0) * pixels.scale_x;
+    const double dy = (matrix.y0 - kept_matrix.y0) * pixels.scale_y;
+    const double px = static_cast<double>(pixels.x) - static_cast<double>(kept_pixels.x);
+    const double py = static_cast<double>(pixels.y) - static_cast<double>(kept_pixels.y);
+    if (dx != px || dy != py) return std::nullopt;
+    return std::pair{pixels.x - kept_pixels.x, pixels.y - kept_pixels.y};
+}
+
 void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
                     LayerCache* layers, bool top);
 
@@ -403,13 +429,30 @@ public:
         cairo_get_matrix(cr, &matrix);
         if (layers != nullptr) {
             const std::uint64_t hash = hash_of(*pixels, matrix, ops, strings);
+            // A layer whose records are those of a kept one and which only moved by whole device
+            // pixels (a board that shakes) is the kept picture moved by as many pixels: the same
+            // pixels as drawn in place, as cairo draws alike on every whole pixel. The picture
+            // painted where it stood before is preferred to a new one where it stands now.
             LayerCache::Entry* kept = nullptr;
-            for (auto [at, end] = layers->by_hash_.equal_range(hash); at != end && kept == nullptr; ++at) {
+            LayerCache::Entry* moved = nullptr;
+            std::pair<int, int> shift{0, 0};
+            for (auto [at, end] = layers->by_hash_.equal_range(hash); at != end; ++at) {
                 LayerCache::Entry& candidate = *at->second;
-                if (candidate.pixels == *pixels && std::memcmp(&candidate.matrix, &matrix, sizeof matrix) == 0 &&
-                    same_ops(candidate.ops, ops) && same_strings(candidate.strings, strings)) {
+                if (!same_ops(candidate.ops, ops) || !same_strings(candidate.strings, strings)) continue;
+                if (candidate.pixels == *pixels && std::memcmp(&candidate.matrix, &matrix, sizeof matrix) == 0) {
                     kept = &candidate;
+                    if (kept->picture) break;
+                } else if (moved == nullptr || (!moved->picture && candidate.picture)) {
+                    if (auto by = whole_pixel_shift(candidate.matrix, candidate.pixels, matrix, *pixels)) {
+                        moved = &candidate;
+                        shift = *by;
+                    }
                 }
+            }
+            if (moved != nullptr && (kept == nullptr || (!kept->picture && moved->picture))) {
+                kept = moved;
+            } else {
+                shift = {0, 0};
             }
             if (kept == nullptr) {
                 auto entry = std::make_unique<LayerCache::Entry>();
@@ -424,8 +467,8 @@ public:
             // the one picture twice.
             const bool met_before = kept->seen != 0 && kept->seen != layers->list_;
             kept->seen = layers->list_;
-            if (kept->picture || (met_before && paint(*kept, *pixels, ops, strings, scale, *layers))) {
-                show(cr, *kept);
+            if (kept->picture || (met_before && paint(*kept, kept->pixels, ops, strings, scale, *layers))) {
+                show(cr, *kept, shift);
                 return;
             }
         }
@@ -496,10 +539,17 @@ private:
         };
         std::uint64_t hash = bytes(ops.data(), ops.size_bytes());
         auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * 0x9E3779B97F4A7C15ull + (hash >> 29); };
-        mix(bytes(&matrix, sizeof matrix));
+        // Where the layer lies is left out but for the part of a pixel it is drawn at, so that the
+        // same layer moved by whole pixels is found among the kept ones; a part rounded to 1/256
+        // of a pixel only sorts them, the match itself is exact.
+        mix(bytes(&matrix.xx, sizeof matrix.xx) ^ bytes(&matrix.yx, sizeof matrix.yx) << 1);
+        mix(bytes(&matrix.xy, sizeof matrix.xy) ^ bytes(&matrix.yy, sizeof matrix.yy) << 1);
+        auto part_of_pixel = [](double at) {
+            const double part = at - std::floor(at);
+            return std::isfinite(part) ? static_cast<std::uint64_t>(std::lround(part * 256)) % 256 : 0;
+        };
+        mix(part_of_pixel(matrix.x0 * pixels.scale_x) << 8 | part_of_pixel(matrix.y0 * pixels.scale_y));
         mix(bytes(&pixels.scale_x, sizeof pixels.scale_x) ^ bytes(&pixels.scale_y, sizeof pixels.scale_y) << 1);
-        mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(pixels.x)) << 32) ^
-            static_cast<std::uint32_t>(pixels.y));
         mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(pixels.width)) << 32) ^
             static_cast<std::uint32_t>(pixels.height));
         for (const std::string& string : strings) mix(std::hash<std::string>{}(string));
@@ -537,14 +587,18 @@ private:
         return true;
     }
 
-    static void show(cairo_t* cr, const LayerCache::Entry& entry) {
+    // Shows the picture moved by `shift` device pixels from where it was painted.
+    static void show(cairo_t* cr, const LayerCache::Entry& entry, std::pair<int, int> shift) {
+        LayerPixels at = entry.pixels;
+        at.x += shift.first;
+        at.y += shift.second;
         cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        cairo_set_source_surface(cr, entry.picture.get(), 0, 0);
+        cairo_set_source_surface(cr, entry.picture.get(), shift.first / at.scale_x, shift.second / at.scale_y);
         // The picture lies on the target's own pixels: nothing is sampled between them.
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        add_pixel_rect(cr, entry.pixels);
+        add_pixel_rect(cr, at);
         cairo_fill(cr);
         cairo_restore(cr);
     }
