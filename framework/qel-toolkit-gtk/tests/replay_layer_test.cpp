@@ -144,7 +144,7 @@ TEST(ReplayLayers, ALayerIsPaintedAnewWhenAnythingItIsDrawnFromChanges) {
         {"a colour inside it (a theme's)", scene("12", canvas::rgb(200, 40, 40)), 130, 110, true},
         {"a text inside it (a language's digits)", scene("١٢"), 130, 110, true},
         {"the transformation it is drawn with", scene("12", canvas::rgb(26, 120, 108), 3.5), 130, 110, true},
-        {"the canvas cutting it", scene(), 90, 110, true},
+        {"the canvas cutting it, its picture covering it whole", scene(), 90, 110, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,8 +165,9 @@ TEST(ReplayLayers, ALayerIsPaintedAnewWhenAnythingItIsDrawnFromChanges) {
     }
 }
 
-// A layer moved by whole device pixels (a board that shakes) is its kept picture moved; moved by a
-// part of a pixel, scaled, or cut by the canvas's edge otherwise than where it was painted, it is
+// A layer moved by whole device pixels (a board that shakes) is its kept picture moved, also where
+// the canvas's edge cuts it, as its picture covers all of it; moved by a part of a pixel, scaled,
+// or brought in from mostly beyond the edge (its picture then holds only what showed), it is
 // painted anew. Either way the frame is the layer drawn in place, to the pixel.
 TEST(ReplayLayers, ALayerMovedByWholePixelsIsShownFromItsPictureMovedAndOtherwisePaintedAnew) {
     struct Case {
@@ -182,10 +183,11 @@ TEST(ReplayLayers, ALayerMovedByWholePixelsIsShownFromItsPictureMovedAndOtherwis
         {"whole pixels left and up, to the canvas's corner", 1, 10, 6, 0, 0, 1, true},
         {"a part of a pixel", 1, 10, 6, 13.5, 6, 1, false},
         {"a scale", 1, 10, 6, 10, 6, 1.25, false},
-        {"to where the canvas's edge cuts it", 1, 10, 6, 50, 6, 1, false},
-        {"from where the canvas's edge cut it", 1, 50, 6, 12, 8, 1, false},
-        {"from the right edge to the left one, cut as much", 1, 50, 6, -10, 6, 1, false},
-        {"along the edge that cuts it: the same part of it moved", 1, 50, 6, 50, 30, 1, true},
+        {"to where the canvas's edge cuts it", 1, 10, 6, 50, 6, 1, true},
+        {"from where the canvas's edge cut it: its picture covers it whole", 1, 50, 6, 12, 8, 1, true},
+        {"from the right edge to the left one", 1, 50, 6, -10, 6, 1, true},
+        {"mostly beyond the edge, its picture only what showed, then brought in", 1, 110, 6, 60, 6, 1, false},
+        {"mostly beyond the edge and moved along it", 1, 110, 6, 110, 30, 1, true},
         {"half a unit at twice the scale: one whole pixel", 2, 10, 6, 10.5, 3.5, 1, true},
         {"a quarter of a unit at twice the scale", 2, 10, 6, 10.25, 6, 1, false},
     };
@@ -202,7 +204,7 @@ TEST(ReplayLayers, ALayerMovedByWholePixelsIsShownFromItsPictureMovedAndOtherwis
         replay_cached(steady, next, layers, c.device_scale);
         whole.replay(next, c.device_scale);
         EXPECT_EQ(layers.repaints(), c.moved_picture ? 1u : 2u);
-        EXPECT_GT(whole.inked(), 5000);
+        EXPECT_GT(whole.inked(), 2000);
         EXPECT_EQ(largest_difference(moved, whole), 0);
         EXPECT_EQ(largest_difference(steady, whole), 0);
     }

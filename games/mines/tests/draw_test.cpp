@@ -244,30 +244,17 @@ TEST(MinesDraw, TheBoardFromTheCanvassKeptLayerIsTheBoardDrawnWhole) {
     std::uint64_t mine = 0;
     while (!board.mine[mine] || board.state[mine] != CellState::Hidden) ++mine;
     effects.start(board.reveal(mine), mine, board.cols, layout);
-    Effects roomy_effects = effects;
     effects.tick(0.02);
     two_frames("a mine set off, the board shaking: the board with its mines painted", 4);
-    // Every frame of the shake moves the board by whole pixels: shown from its picture moved, or
-    // drawn in place where the shake takes it past the canvas's edge, it is the board drawn there.
+    // Every frame of the shake moves the board by whole pixels, here in part past the canvas's
+    // edge: its picture is shown moved, the same to the pixel as the board drawn there, and is
+    // never painted again.
     for (int frame = 0; frame < 30; ++frame) {
         SCOPED_TRACE(frame);
         effects.tick(1.0 / 60);
         EXPECT_EQ(canvas.frame(drawing), 0);
     }
-    // With room around the board its picture, painted once, is shown moved all through the shake.
-    gamekit::test::LayeredCanvas roomy(560, 560);
-    auto roomy_drawing = [&](qel_pieces::canvas::Painter& painter, double width, double height) {
-        paint_board(painter, width, height, board, roomy_effects, view);
-    };
-    roomy_effects.tick(0.02);
-    EXPECT_EQ(roomy.frame(roomy_drawing), 0);
-    EXPECT_EQ(roomy.frame(roomy_drawing), 0);
-    for (int frame = 0; frame < 30; ++frame) {
-        SCOPED_TRACE(frame);
-        roomy_effects.tick(1.0 / 60);
-        EXPECT_EQ(roomy.frame(roomy_drawing), 0);
-    }
-    EXPECT_EQ(roomy.repaints(), 1u);
+    EXPECT_EQ(canvas.repaints(), 4u);
     EXPECT_GT(canvas.inked(), 60000);
 }
 
