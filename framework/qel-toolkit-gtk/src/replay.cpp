@@ -22,10 +22,11 @@ namespace detail {
 
 // The pixels of the target a layer covers: its bounds carried to the device, cut to the clip, and
 // widened to whole pixels so that a layer shown from its picture and one drawn in place cover the
-// same pixels.
+// same pixels. The `whole_` rectangle is the bounds widened to whole pixels without the clip.
 struct LayerPixels {
     int x = 0, y = 0, width = 0, height = 0;
     double scale_x = 1, scale_y = 1;
+    int whole_x = 0, whole_y = 0, whole_width = 0, whole_height = 0;
     friend bool operator==(const LayerPixels&, const LayerPixels&) = default;
 };
 
@@ -347,7 +348,34 @@ std::optional<LayerPixels> layer_pixels(cairo_t* cr, const DrawRecord& begin) {
     pixels.y = static_cast<int>(py0);
     pixels.width = static_cast<int>(px1 - px0);
     pixels.height = static_cast<int>(py1 - py0);
+    const double wx0 = std::floor(left * pixels.scale_x), wy0 = std::floor(top * pixels.scale_y);
+    const double wx1 = std::ceil(right * pixels.scale_x), wy1 = std::ceil(bottom * pixels.scale_y);
+    if (wx1 - wx0 <= kLargestLayerSide && wy1 - wy0 <= kLargestLayerSide && std::fabs(wx0) < 1e9 &&
+        std::fabs(wy0) < 1e9) {
+        pixels.whole_x = static_cast<int>(wx0);
+        pixels.whole_y = static_cast<int>(wy0);
+        pixels.whole_width = static_cast<int>(wx1 - wx0);
+        pixels.whole_height = static_cast<int>(wy1 - wy0);
+    } else {
+        pixels.whole_x = pixels.x, pixels.whole_y = pixels.y;
+        pixels.whole_width = pixels.width, pixels.whole_height = pixels.height;
+    }
     return pixels;
+}
+
+// The pixels a layer's picture covers: the whole layer when the clip leaves most of it (a board
+// shaken against the canvas's edge, a canvas a little too small), so that the picture serves
+// wherever the layer moves by whole pixels; only what the clip leaves when that is less than half
+// (a large picture mostly beyond the canvas would cost pixels no frame shows).
+LayerPixels picture_pixels(const LayerPixels& pixels) {
+    LayerPixels cover = pixels;
+    const double shown = static_cast<double>(pixels.width) * pixels.height;
+    const double whole = static_cast<double>(pixels.whole_width) * pixels.whole_height;
+    if (whole <= 2 * shown) {
+        cover.x = pixels.whole_x, cover.y = pixels.whole_y;
+        cover.width = pixels.whole_width, cover.height = pixels.whole_height;
+    }
+    return cover;
 }
 
 void add_pixel_rect(cairo_t* cr, const LayerPixels& pixels) {
@@ -364,6 +392,35 @@ bool same_ops(const std::vector<double>& kept, std::span<const double> ops) {
     return kept.size() == ops.size() && std::memcmp(kept.data(), ops.data(), ops.size() * sizeof(double)) == 0;
 }
 
+// The turning and stretching of a transformation, without its translation.
+bool same_linear_part(const cairo_matrix_t& a, const cairo_matrix_t& b) {
+    return std::memcmp(&a.xx, &b.xx, sizeof a.xx) == 0 && std::memcmp(&a.yx, &b.yx, sizeof a.yx) == 0 &&
+           std::memcmp(&a.xy, &b.xy, sizeof a.xy) == 0 && std::memcmp(&a.yy, &b.yy, sizeof a.yy) == 0;
+}
+
+// How far, in whole device pixels, a layer drawn with `matrix` on `pixels` lies from the same
+// layer painted with `kept_matrix` on a picture of `cover`; none when the two differ by more than
+// such a move (a part of a pixel, a turn or a scale), or when the picture the layer would have
+// now is not the kept one moved (it would show an edge the clip cut where it was painted, or be
+// drawn on pixels cut otherwise).
+std::optional<std::pair<int, int>> whole_pixel_shift(const cairo_matrix_t& kept_matrix, const LayerPixels& cover,
+                                                     const cairo_matrix_t& matrix, const LayerPixels& pixels) {
+    if (cover.scale_x != pixels.scale_x || cover.scale_y != pixels.scale_y || !same_linear_part(kept_matrix, matrix)) {
+        return std::nullopt;
+    }
+    const double dx = (matrix.x0 - kept_matrix.x0) * pixels.scale_x;
+    const double dy = (matrix.y0 - kept_matrix.y0) * pixels.scale_y;
+    if (!(std::fabs(dx) < 1e9 && std::fabs(dy) < 1e9) || dx != std::round(dx) || dy != std::round(dy)) {
+        return std::nullopt;
+    }
+    const auto sx = static_cast<std::int64_t>(dx), sy = static_cast<std::int64_t>(dy);
+    const LayerPixels now = picture_pixels(pixels);
+    if (now.x != cover.x + sx || now.y != cover.y + sy || now.width != cover.width || now.height != cover.height) {
+        return std::nullopt;
+    }
+    return std::pair{static_cast<int>(sx), static_cast<int>(sy)};
+}
+
 void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
                     LayerCache* layers, bool top);
 
@@ -373,7 +430,7 @@ struct LayerCache::Entry {
     std::vector<double> ops;
     std::vector<std::string> strings;
     cairo_matrix_t matrix{};
-    LayerPixels pixels;
+    LayerPixels cover;  // what its picture covers
     qel::CairoSurface picture;
     std::uint64_t hash = 0;
     std::uint64_t seen = 0;  // the last list that brought it
@@ -403,12 +460,22 @@ public:
         cairo_get_matrix(cr, &matrix);
         if (layers != nullptr) {
             const std::uint64_t hash = hash_of(*pixels, matrix, ops, strings);
+            // A layer whose records are those of a kept one and which only moved by whole device
+            // pixels (a board that shakes) is the kept picture moved by as many pixels: the same
+            // pixels as drawn in place, as cairo draws alike on every whole pixel. One with a
+            // picture is preferred to one still without.
             LayerCache::Entry* kept = nullptr;
-            for (auto [at, end] = layers->by_hash_.equal_range(hash); at != end && kept == nullptr; ++at) {
+            std::pair<int, int> shift{0, 0};
+            for (auto [at, end] = layers->by_hash_.equal_range(hash); at != end; ++at) {
                 LayerCache::Entry& candidate = *at->second;
-                if (candidate.pixels == *pixels && std::memcmp(&candidate.matrix, &matrix, sizeof matrix) == 0 &&
-                    same_ops(candidate.ops, ops) && same_strings(candidate.strings, strings)) {
+                if ((kept != nullptr && !candidate.picture) || !same_ops(candidate.ops, ops) ||
+                    !same_strings(candidate.strings, strings)) {
+                    continue;
+                }
+                if (auto by = whole_pixel_shift(candidate.matrix, candidate.cover, matrix, *pixels)) {
                     kept = &candidate;
+                    shift = *by;
+                    if (kept->picture) break;
                 }
             }
             if (kept == nullptr) {
@@ -424,15 +491,24 @@ public:
             // the one picture twice.
             const bool met_before = kept->seen != 0 && kept->seen != layers->list_;
             kept->seen = layers->list_;
-            if (kept->picture || (met_before && paint(*kept, *pixels, ops, strings, scale, *layers))) {
-                show(cr, *kept);
+            if (kept->picture || (met_before && paint(*kept, ops, strings, scale, *layers))) {
+                show(cr, *kept, *pixels, shift);
                 return;
             }
         }
         // Drawn in place as its picture would be: on transparent pixels of its own, with nothing of
         // the clip around it, then laid on the target through that clip. A frame drawn so and one
         // shown from the picture are the same to the pixel, whichever a canvas (or a screenshot)
-        // meets first.
+        // meets first. A picture covers more than the clip leaves of a layer cut by it, and cairo
+        // draws strokes a little differently on pixels cut otherwise, so such a layer drawn on
+        // pixels is drawn on the picture's very pixels; a vector target keeps it a vector group.
+        const LayerPixels cover = picture_pixels(*pixels);
+        if (!(cover == *pixels) && cairo_surface_get_type(cairo_get_group_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
+            if (qel::CairoSurface picture = render(cover, matrix, ops, strings, scale)) {
+                show_surface(cr, picture.get(), *pixels, {0, 0});
+                return;
+            }
+        }
         cairo_save(cr);
         cairo_identity_matrix(cr);
         add_pixel_rect(cr, *pixels);
@@ -496,12 +572,17 @@ private:
         };
         std::uint64_t hash = bytes(ops.data(), ops.size_bytes());
         auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * 0x9E3779B97F4A7C15ull + (hash >> 29); };
-        mix(bytes(&matrix, sizeof matrix));
+        // Where the layer lies is left out but for the part of a pixel it is drawn at, so that the
+        // same layer moved by whole pixels is found among the kept ones; a part rounded to 1/256
+        // of a pixel only sorts them, the match itself is exact.
+        mix(bytes(&matrix.xx, sizeof matrix.xx) ^ bytes(&matrix.yx, sizeof matrix.yx) << 1);
+        mix(bytes(&matrix.xy, sizeof matrix.xy) ^ bytes(&matrix.yy, sizeof matrix.yy) << 1);
+        auto part_of_pixel = [](double at) {
+            const double part = at - std::floor(at);
+            return std::isfinite(part) ? static_cast<std::uint64_t>(std::lround(part * 256)) % 256 : 0;
+        };
+        mix(part_of_pixel(matrix.x0 * pixels.scale_x) << 8 | part_of_pixel(matrix.y0 * pixels.scale_y));
         mix(bytes(&pixels.scale_x, sizeof pixels.scale_x) ^ bytes(&pixels.scale_y, sizeof pixels.scale_y) << 1);
-        mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(pixels.x)) << 32) ^
-            static_cast<std::uint32_t>(pixels.y));
-        mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(pixels.width)) << 32) ^
-            static_cast<std::uint32_t>(pixels.height));
         for (const std::string& string : strings) mix(std::hash<std::string>{}(string));
         return hash;
     }
@@ -512,24 +593,34 @@ private:
         entry.ops.assign(ops.begin(), ops.end());
         entry.strings.assign(strings.begin(), strings.end());
         entry.matrix = matrix;
-        entry.pixels = pixels;
+        entry.cover = picture_pixels(pixels);
         entry.hash = hash;
         entry.bytes = ops.size_bytes();
         for (const std::string& string : strings) entry.bytes += string.size();
     }
 
-    static bool paint(LayerCache::Entry& entry, const LayerPixels& pixels, std::span<const double> ops,
-                      std::span<const std::string> strings, double scale, LayerCache& layers) {
+    // The layer drawn with `matrix` on transparent pixels of its own covering `pixels`; none when
+    // cairo cannot make them.
+    static qel::CairoSurface render(const LayerPixels& pixels, const cairo_matrix_t& matrix,
+                                    std::span<const double> ops, std::span<const std::string> strings, double scale) {
         qel::CairoSurface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height));
-        if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) return false;
+        if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) return {};
         cairo_surface_set_device_scale(picture.get(), pixels.scale_x, pixels.scale_y);
         cairo_surface_set_device_offset(picture.get(), -pixels.x, -pixels.y);
         {
             qel::CairoContext cr(cairo_create(picture.get()));
-            cairo_set_matrix(cr.get(), &entry.matrix);
+            cairo_set_matrix(cr.get(), &matrix);
             replay_records(cr.get(), ops, strings, scale, nullptr, false);
         }
         cairo_surface_flush(picture.get());
+        return picture;
+    }
+
+    static bool paint(LayerCache::Entry& entry, std::span<const double> ops, std::span<const std::string> strings,
+                      double scale, LayerCache& layers) {
+        const LayerPixels& pixels = entry.cover;
+        qel::CairoSurface picture = render(pixels, entry.matrix, ops, strings, scale);
+        if (!picture) return false;
         entry.bytes += static_cast<std::size_t>(cairo_image_surface_get_stride(picture.get())) *
                        static_cast<std::size_t>(pixels.height);
         entry.picture = std::move(picture);
@@ -537,14 +628,20 @@ private:
         return true;
     }
 
-    static void show(cairo_t* cr, const LayerCache::Entry& entry) {
+    // Shows the picture moved by `shift` device pixels from where it was painted, on the pixels
+    // `at` the layer covers now.
+    static void show(cairo_t* cr, const LayerCache::Entry& entry, const LayerPixels& at, std::pair<int, int> shift) {
+        show_surface(cr, entry.picture.get(), at, shift);
+    }
+
+    static void show_surface(cairo_t* cr, cairo_surface_t* picture, const LayerPixels& at, std::pair<int, int> shift) {
         cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        cairo_set_source_surface(cr, entry.picture.get(), 0, 0);
+        cairo_set_source_surface(cr, picture, shift.first / at.scale_x, shift.second / at.scale_y);
         // The picture lies on the target's own pixels: nothing is sampled between them.
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        add_pixel_rect(cr, entry.pixels);
+        add_pixel_rect(cr, at);
         cairo_fill(cr);
         cairo_restore(cr);
     }

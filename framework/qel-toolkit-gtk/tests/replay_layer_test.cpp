@@ -87,13 +87,23 @@ int largest_difference(const Canvas& a, const Canvas& b) {
     return largest;
 }
 
-void replay_cached(Canvas& canvas, const DrawList& list, LayerCache& layers) {
+void replay_cached(Canvas& canvas, const DrawList& list, LayerCache& layers, double scale = 1) {
     cairo_save(canvas.cr());
     cairo_set_operator(canvas.cr(), CAIRO_OPERATOR_CLEAR);
     cairo_paint(canvas.cr());
     cairo_restore(canvas.cr());
-    replay_draw_list(canvas.cr(), list.ops, list.strings, 1, &layers);
+    replay_draw_list(canvas.cr(), list.ops, list.strings, scale, &layers);
     cairo_surface_flush(canvas.surface());
+}
+
+// The scene's layer, its records unchanged, drawn scaled by `scale` and moved to (x, y).
+DrawList placed_scene(double x, double y, double scale = 1) {
+    canvas::Painter painter;
+    canvas::save(painter);
+    canvas::transform(painter, scale, 0, 0, scale, x, y);
+    draw_scene(painter, "12", canvas::rgb(26, 120, 108), 0);
+    canvas::restore(painter);
+    return qel_spec::lower_canvas(painter.commands);
 }
 
 TEST(ReplayLayers, AKeptLayerShowsAsTheLayerDrawnInPlaceAndAsTheListWithoutLayers) {
@@ -133,8 +143,8 @@ TEST(ReplayLayers, ALayerIsPaintedAnewWhenAnythingItIsDrawnFromChanges) {
         {"the same list", scene(), 130, 110, false},
         {"a colour inside it (a theme's)", scene("12", canvas::rgb(200, 40, 40)), 130, 110, true},
         {"a text inside it (a language's digits)", scene("١٢"), 130, 110, true},
-        {"the transformation it is drawn with", scene("12", canvas::rgb(26, 120, 108), 3), 130, 110, true},
-        {"the canvas cutting it", scene(), 90, 110, true},
+        {"the transformation it is drawn with", scene("12", canvas::rgb(26, 120, 108), 3.5), 130, 110, true},
+        {"the canvas cutting it, its picture covering it whole", scene(), 90, 110, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,6 +161,51 @@ TEST(ReplayLayers, ALayerIsPaintedAnewWhenAnythingItIsDrawnFromChanges) {
         whole.replay(c.next);
         EXPECT_EQ(layers.repaints(), c.repaints ? 2u : 1u);
         EXPECT_EQ(largest_difference(after, whole), 0);
+        EXPECT_EQ(largest_difference(steady, whole), 0);
+    }
+}
+
+// A layer moved by whole device pixels (a board that shakes) is its kept picture moved, also where
+// the canvas's edge cuts it, as its picture covers all of it; moved by a part of a pixel, scaled,
+// or brought in from mostly beyond the edge (its picture then holds only what showed), it is
+// painted anew. Either way the frame is the layer drawn in place, to the pixel.
+TEST(ReplayLayers, ALayerMovedByWholePixelsIsShownFromItsPictureMovedAndOtherwisePaintedAnew) {
+    struct Case {
+        const char* what;
+        int device_scale;
+        double from_x, from_y;
+        double to_x, to_y, to_scale;
+        bool moved_picture;
+    };
+    // The canvas is 160 × 130 units; the layer 120 × 90 units from where it is placed.
+    const std::vector<Case> cases = {
+        {"whole pixels right and down", 1, 10, 6, 17, 11, 1, true},
+        {"whole pixels left and up, to the canvas's corner", 1, 10, 6, 0, 0, 1, true},
+        {"a part of a pixel", 1, 10, 6, 13.5, 6, 1, false},
+        {"a scale", 1, 10, 6, 10, 6, 1.25, false},
+        {"to where the canvas's edge cuts it", 1, 10, 6, 50, 6, 1, true},
+        {"from where the canvas's edge cut it: its picture covers it whole", 1, 50, 6, 12, 8, 1, true},
+        {"from the right edge to the left one", 1, 50, 6, -10, 6, 1, true},
+        {"mostly beyond the edge, its picture only what showed, then brought in", 1, 110, 6, 60, 6, 1, false},
+        {"mostly beyond the edge and moved along it", 1, 110, 6, 110, 30, 1, true},
+        {"half a unit at twice the scale: one whole pixel", 2, 10, 6, 10.5, 3.5, 1, true},
+        {"a quarter of a unit at twice the scale", 2, 10, 6, 10.25, 6, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LayerCache layers;
+        Canvas before(160, 130, c.device_scale);
+        replay_cached(before, placed_scene(c.from_x, c.from_y), layers, c.device_scale);
+        replay_cached(before, placed_scene(c.from_x, c.from_y), layers, c.device_scale);
+        ASSERT_EQ(layers.repaints(), 1u);
+        const DrawList next = placed_scene(c.to_x, c.to_y, c.to_scale);
+        Canvas moved(160, 130, c.device_scale), steady(160, 130, c.device_scale), whole(160, 130, c.device_scale);
+        replay_cached(moved, next, layers, c.device_scale);
+        replay_cached(steady, next, layers, c.device_scale);
+        whole.replay(next, c.device_scale);
+        EXPECT_EQ(layers.repaints(), c.moved_picture ? 1u : 2u);
+        EXPECT_GT(whole.inked(), 2000);
+        EXPECT_EQ(largest_difference(moved, whole), 0);
         EXPECT_EQ(largest_difference(steady, whole), 0);
     }
 }

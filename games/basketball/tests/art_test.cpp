@@ -327,7 +327,9 @@ TEST(BasketballArt, TheCourtFromTheCanvassKeptLayerIsTheCourtDrawnWhole) {
         game.net_age = 0.2;
         two_frames("the net swinging at a score", 6);
         width = 400;
-        two_frames("the window resized", 9);
+        // The court is painted anew for its new width; the net's halves, the same but moved by
+        // whole pixels, are shown from their pictures moved.
+        two_frames("the window resized", 7);
         EXPECT_GT(canvas.inked(), 150000);
     });
 }

@@ -1,5 +1,5 @@
-// Mines: first reveals with their flood on the Hard landscape board (20 × 12), the draw list of
-// one frame of that board at 1280 × 800 in mid-explosion (ripples running, 26 sparks, shake), and
+// Mines: first reveals with their flood on the Hard landscape board (20 × 12), the draw lists of
+// two frames in a row of that board in mid-explosion (ripples running, 26 sparks, the shake), and
 // one frame in the middle of a wide opening, where nearly every cell is still uncovering: on the
 // largest board a stored game may have (20 × 12) and on fields of 100 × 100 and 300 × 300, which
 // can be made though never stored or dealt, to show that a frame costs in proportion to the cells
@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "gamekit/bench/frame.hpp"
@@ -47,10 +48,14 @@ void BM_ExplodingFrame(benchmark::State& state) {
     if (board.state[mine] == mines::CellState::Flagged) board.toggle_flag(mine);
     effects.start(board.reveal(mine), mine, board.cols, layout);
     effects.tick(0.1);
+    // Two frames of the shake in turn, one display frame apart: the board stands elsewhere in each.
+    mines::Effects next = effects;
+    next.tick(1.0 / 60);
     mines::BoardView view{.pressed = std::nullopt, .cursor = 42};
-    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
-        mines::paint_board(painter, width, height, board, effects, view);
-    });
+    gamekit::bench::time_frame(
+        state, [&](qel_pieces::canvas::Painter& painter, double width, double height, std::size_t frame) {
+            mines::paint_board(painter, width, height, board, frame == 0 ? effects : next, view);
+        });
 }
 BENCHMARK(BM_ExplodingFrame)->Apply(gamekit::bench::frame_sizes);
 

@@ -70,8 +70,10 @@ Layout paint_board(canvas::Painter& painter, double width, double height, const 
     if (effects.explosion && effects.explosion->age < kShakeTime) {
         double t = effects.explosion->age;
         double k = 1 - t / kShakeTime;
-        dx = k * 7 * std::sin(46 * t);
-        dy = k * 5 * std::cos(46 * t * 1.7);
+        // Whole units, so that the board moves by whole pixels and the canvas shows its kept
+        // picture moved rather than painting every cell again in each frame of the shake.
+        dx = std::round(k * 7 * std::sin(46 * t));
+        dy = std::round(k * 5 * std::cos(46 * t * 1.7));
     }
     draw_board(painter, dx, dy, layout, board, effects, view);
     return layout;
@@ -87,17 +89,16 @@ void draw_board(canvas::Painter& painter, double dx, double dy, const Layout& la
     const std::vector<CellMotion> motion = effects.motion_by_cell(board.cells());
     auto moving = [&](std::uint64_t cell) { return motion[cell].opening.has_value() || motion[cell].flag < 1; };
     // The panel and the cells at rest stay the same while others open or take a flag: the canvas
-    // keeps their picture, unless the board shakes and the whole of it moves. Each cell draws within
-    // its own square, so those in motion drawn after the rest show as they would in turn.
-    const bool shaking = dx != 0 || dy != 0;
-    if (!shaking)
-        canvas::begin_layer(painter, canvas::Rect{layout.x - 6, layout.y - 6, panel_width + 2, panel_height + 2});
+    // keeps their picture, and while the board shakes shows it moved, as the shake's offset lies in
+    // the transformation outside the layer. Each cell draws within its own square, so those in
+    // motion drawn after the rest show as they would in turn.
+    canvas::begin_layer(painter, canvas::Rect{layout.x - 6, layout.y - 6, panel_width + 2, panel_height + 2});
     canvas::fill(painter, canvas::Shape::rounded_rect(10, layout.x - 5, layout.y - 5, panel_width, panel_height),
                  kPanel);
     for (std::uint64_t cell = 0; cell < board.cells(); ++cell) {
         if (!moving(cell)) draw_cell(painter, board, motion[cell], layout, cell, view);
     }
-    if (!shaking) canvas::end_layer(painter);
+    canvas::end_layer(painter);
     for (std::uint64_t cell = 0; cell < board.cells(); ++cell) {
         if (moving(cell)) draw_cell(painter, board, motion[cell], layout, cell, view);
     }

@@ -181,6 +181,17 @@ TEST(MinesDraw, TheShakeStopsAfterAnExplosionAndTheRingFades) {
     };
     EXPECT_NE(offset(0.1).first, 0);
     EXPECT_EQ(offset(0.45), (std::pair{0.0, 0.0}));
+    // Whole units all along, so that the board's kept picture can be shown moved, and never more
+    // than half a unit from the smooth wiggle.
+    for (double age = 0; age < 0.45; age += 0.004) {
+        SCOPED_TRACE(age);
+        const double k = 1 - age / 0.45;
+        const auto [dx, dy] = offset(age);
+        EXPECT_EQ(dx, std::round(dx));
+        EXPECT_EQ(dy, std::round(dy));
+        EXPECT_LE(std::fabs(dx - k * 7 * std::sin(46 * age)), 0.5);
+        EXPECT_LE(std::fabs(dy - k * 5 * std::cos(46 * age * 1.7)), 0.5);
+    }
 }
 
 TEST(MinesDraw, HomeTileSizesItsBoardByTheShortSide) {
@@ -233,8 +244,17 @@ TEST(MinesDraw, TheBoardFromTheCanvassKeptLayerIsTheBoardDrawnWhole) {
     std::uint64_t mine = 0;
     while (!board.mine[mine] || board.state[mine] != CellState::Hidden) ++mine;
     effects.start(board.reveal(mine), mine, board.cols, layout);
-    effects.tick(0.1);
-    two_frames("a mine set off, the board shaking: drawn whole", 3);
+    effects.tick(0.02);
+    two_frames("a mine set off, the board shaking: the board with its mines painted", 4);
+    // Every frame of the shake moves the board by whole pixels, here in part past the canvas's
+    // edge: its picture is shown moved, the same to the pixel as the board drawn there, and is
+    // never painted again.
+    for (int frame = 0; frame < 30; ++frame) {
+        SCOPED_TRACE(frame);
+        effects.tick(1.0 / 60);
+        EXPECT_EQ(canvas.frame(drawing), 0);
+    }
+    EXPECT_EQ(canvas.repaints(), 4u);
     EXPECT_GT(canvas.inked(), 60000);
 }
 

@@ -220,7 +220,9 @@ TEST(PoolDrawing, TheTableFromTheCanvassKeptLayersIsTheTableDrawnWhole) {
         const std::uint64_t numbered = ball_numbers() != english ? 14 : 0;
         two_frames("another language's digits on the fourteen numbered balls", 19 + numbered);
         width = 500;
-        two_frames("the window resized: all painted anew", 19 + numbered + 16);
+        // Narrower at the same height, the table keeps its size and only moves by whole pixels:
+        // every picture is shown moved.
+        two_frames("the window resized", 19 + numbered);
         EXPECT_GT(canvas.inked(), 100000);
     });
 }

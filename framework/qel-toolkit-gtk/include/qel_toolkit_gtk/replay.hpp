@@ -142,7 +142,10 @@ void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const 
 // layer of a list is shown from a picture only when one kept was painted from the same records,
 // strings, transformation and pixels, so a layer is never shown from what an earlier list held. A
 // layer met for the first time is drawn in place, and its picture painted when a later list brings
-// it again: what changes with every list costs no picture.
+// it again: what changes with every list costs no picture. A layer that only moved by whole device
+// pixels (the same records, strings, turn and scale) is shown from the picture moved by as many
+// pixels. The picture of a layer the clip cuts covers the whole of it while the clip leaves at
+// least half, so that it serves as the layer moves along or across the canvas's edge.
 //
 // A layer a list no longer has stays kept for the next `kSpareLists` lists, as long as the layers
 // so kept hold at most `kSpareBytes` (the oldest go first), so a layer that alternates between a

@@ -23,8 +23,8 @@ struct BoardView {
 // The colour of a neighbour count from 1 to 8 (larger counts take the colour of 8).
 Rgba number_colour(std::uint32_t count);
 
-// The board canvas of `width` by `height`: the background, then the board shaken for 0.45 s after
-// an explosion. Returns the layout it drew with, which hit testing and the sparks use.
+// The board canvas of `width` by `height`: the background, then the board shaken by whole units
+// for 0.45 s after an explosion. Returns the layout it drew with, which hit testing and the sparks use.
 Layout paint_board(qel_pieces::canvas::Painter& painter, double width, double height, const Board& board,
                    const Effects& effects, const BoardView& view);
 // The board under the translation (dx, dy): the panel, every cell, the explosion ring for 0.6 s and
