@@ -8,6 +8,7 @@
 #include <list>
 #include <numbers>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -371,6 +372,152 @@ bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGr
     return true;
 }
 
+// A faint disc (a soft shadow under a fruit, a counter's glow) filled in a solid colour costs cairo a
+// scan of its outline in every frame, however often the same disc lies at the same place; a board of
+// a hundred and more resting pieces spends most of its frame there. A disc's coverage is kept as an
+// A8 raster of its box in device pixels, laid on the pixel grid, and the colour is composited through
+// it. Its place within a pixel is taken to a sixty-fourth: its edge then moves by at most a
+// hundred-and-twenty-eighth of a pixel, which for a disc at most this opaque stays within a step of
+// 8-bit colour. More opaque discs are filled as they are.
+class KeptDiscs {
+public:
+    static constexpr double kPhases = 64;
+    static constexpr double kMaxAlpha = 0.25;
+    static constexpr double kMaxSide = 160;
+
+    struct Key {
+        double width = 0, height = 0;
+        int phase_x = 0, phase_y = 0;
+        // The target's own scale: cairo flattens the outline as finely in its units as the target's.
+        double scale_x = 1, scale_y = 1;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            const std::size_t w = std::hash<double>{}(key.width), h = std::hash<double>{}(key.height);
+            return ((w * 31 + h) * 131 + static_cast<std::size_t>(key.phase_x)) * 131 +
+                   static_cast<std::size_t>(key.phase_y);
+        }
+    };
+
+    // The coverage of the disc of `key`, painted when it is not kept; null when cairo cannot make it.
+    cairo_surface_t* coverage(const Key& key, double tolerance) {
+        if (auto found = index_.find(key); found != index_.end()) {
+            kept_.splice(kept_.begin(), kept_, found->second);
+            return kept_.front().coverage.get();
+        }
+        const int width = static_cast<int>(std::ceil(key.width)) + 2;
+        const int height = static_cast<int>(std::ceil(key.height)) + 2;
+        qel::CairoSurface coverage(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
+        if (cairo_surface_status(coverage.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+        cairo_surface_set_device_scale(coverage.get(), key.scale_x, key.scale_y);
+        {
+            qel::CairoContext cr(cairo_create(coverage.get()));
+            cairo_set_tolerance(cr.get(), tolerance);
+            detail::add_ellipse(cr.get(), key.phase_x / kPhases / key.scale_x, key.phase_y / kPhases / key.scale_y,
+                                key.width / key.scale_x, key.height / key.scale_y);
+            cairo_fill(cr.get());
+            if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+        }
+        cairo_surface_flush(coverage.get());
+        // Read back pixel for pixel.
+        cairo_surface_set_device_scale(coverage.get(), 1, 1);
+        kept_.push_front({key, std::move(coverage)});
+        index_[key] = kept_.begin();
+        bytes_ += static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        while (bytes_ > kMaxBytes && kept_.size() > 1) {
+            cairo_surface_t* last = kept_.back().coverage.get();
+            bytes_ -= static_cast<std::size_t>(cairo_image_surface_get_width(last)) *
+                      static_cast<std::size_t>(cairo_image_surface_get_height(last));
+            index_.erase(kept_.back().key);
+            kept_.pop_back();
+        }
+        return kept_.front().coverage.get();
+    }
+
+private:
+    static constexpr std::size_t kMaxBytes = 4u << 20;
+    struct Kept {
+        Key key;
+        qel::CairoSurface coverage;
+    };
+    std::list<Kept> kept_;
+    std::unordered_map<Key, std::list<Kept>::iterator, KeyHash> index_;
+    std::size_t bytes_ = 0;
+};
+
+// Whether the context clips to nothing but rectangles on whole pixels, through which a mask shows
+// exactly what a fill would.
+bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device) {
+    cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr);
+    bool whole = rectangles->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; whole && i < rectangles->num_rectangles; ++i) {
+        const cairo_rectangle_t& rect = rectangles->rectangles[i];
+        double x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.width, y1 = rect.y + rect.height;
+        cairo_matrix_transform_point(&device, &x0, &y0);
+        cairo_matrix_transform_point(&device, &x1, &y1);
+        for (const double edge : {x0, y0, x1, y1}) {
+            // A clip as wide as the target reads as a huge rectangle; its edges lie beyond the pixels.
+            if (std::fabs(edge) < 1e7 && std::fabs(edge - std::round(edge)) > 1e-6) whole = false;
+        }
+    }
+    cairo_rectangle_list_destroy(rectangles);
+    return whole;
+}
+
+// Fills the ellipse `box` with the current solid source through a kept coverage raster; false (and
+// nothing drawn) where the disc is too opaque or large to keep, or does not lie square on an image's
+// pixels.
+bool fill_kept_disc(cairo_t* cr, const BoundingBox& box, double alpha) {
+    if (!(alpha <= KeptDiscs::kMaxAlpha) || cairo_get_antialias(cr) != CAIRO_ANTIALIAS_DEFAULT) return false;
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || !(ctm.yy > 0)) return false;
+    double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
+    cairo_surface_get_device_scale(target, &scale_x, &scale_y);
+    cairo_surface_get_device_offset(target, &offset_x, &offset_y);
+    // user → pixel: the context's matrix, then the surface's own scale and offset.
+    cairo_matrix_t device;
+    cairo_matrix_init(&device, ctm.xx * scale_x, 0, 0, ctm.yy * scale_y, ctm.x0 * scale_x + offset_x,
+                      ctm.y0 * scale_y + offset_y);
+    const double left = device.xx * box.x + device.x0, top = device.yy * box.y + device.y0;
+    const double width = device.xx * box.width, height = device.yy * box.height;
+    if (!std::isfinite(left) || !std::isfinite(top) || !(width > 0) || !(height > 0) || width > KeptDiscs::kMaxSide ||
+        height > KeptDiscs::kMaxSide || std::fabs(left) > 1e7 || std::fabs(top) > 1e7) {
+        return false;
+    }
+    // The clip, read under the identity: the target's units before its own scale and offset.
+    cairo_matrix_t to_device;
+    cairo_matrix_init(&to_device, scale_x, 0, 0, scale_y, offset_x, offset_y);
+    cairo_identity_matrix(cr);
+    const bool whole = clip_is_whole_pixels(cr, to_device);
+    cairo_set_matrix(cr, &ctm);
+    if (!whole) return false;
+    double pixel_x = std::floor(left), pixel_y = std::floor(top);
+    int phase_x = static_cast<int>(std::lround((left - pixel_x) * KeptDiscs::kPhases));
+    int phase_y = static_cast<int>(std::lround((top - pixel_y) * KeptDiscs::kPhases));
+    if (phase_x == static_cast<int>(KeptDiscs::kPhases)) phase_x = 0, pixel_x += 1;
+    if (phase_y == static_cast<int>(KeptDiscs::kPhases)) phase_y = 0, pixel_y += 1;
+    // Each thread that replays lists keeps its own.
+    thread_local KeptDiscs kept;
+    cairo_surface_t* coverage =
+        kept.coverage({width, height, phase_x, phase_y, scale_x, scale_y}, cairo_get_tolerance(cr));
+    if (coverage == nullptr) return false;
+    qel::CairoPattern mask(cairo_pattern_create_for_surface(coverage));
+    // Pattern space is the raster's pixels: the target's pixels moved to the raster's corner.
+    cairo_matrix_t matrix = device;
+    matrix.x0 -= pixel_x;
+    matrix.y0 -= pixel_y;
+    cairo_pattern_set_matrix(mask.get(), &matrix);
+    cairo_pattern_set_filter(mask.get(), CAIRO_FILTER_NEAREST);
+    if (cairo_pattern_status(mask.get()) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_new_path(cr);
+    cairo_mask(cr, mask.get());
+    return true;
+}
+
 // Sets the gradient source; false when its pattern is not usable and the source stays as it was.
 bool set_gradient_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient, bool stroke,
                          double line_width, qel::CairoSurface& raster) {
@@ -455,6 +602,9 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
             break;
         case 3:
         case 4:
+            if (r.code == 3 && !pending.gradient &&
+                fill_kept_disc(cr, box, ((decode_color(r.a8) >> 24) & 0xFF) / 255.0))
+                return;
             detail::add_ellipse(cr, r.a1, r.a2, r.a3, r.a4);
             break;
         case 5: {

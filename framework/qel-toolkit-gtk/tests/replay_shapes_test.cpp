@@ -505,6 +505,87 @@ TEST(Gradients, AKeptRadialReadsAsTheGradientAtEachPixel) {
     }
 }
 
+// A faint disc in a solid colour is composited through a coverage raster kept for its size and its
+// place within a pixel: wherever it lies, at any scale, on a surface moved by a device offset, first
+// drawn or taken from what was kept, every pixel, its edge too, is within one step of 8-bit colour
+// of cairo's own fill. Those it cannot keep exactly (too opaque, or under a clip that is no set of
+// whole pixels) are filled by cairo as before.
+TEST(Shapes, AFaintDiscFromItsKeptCoverageReadsAsCairosFill) {
+    struct Case {
+        const char* name;
+        double x, y, size, scale;
+        bool device;  // the scale is the surface's own (a window at twice the scale), else the context's
+        std::uint32_t argb;
+        int offset;  // the surface's device offset, as a layer's picture has
+        int clip;    // 0 none, 1 a rectangle on whole pixels, 2 a rectangle across pixels, 3 a circle
+    };
+    const Case cases[] = {
+        {"on whole pixels", 10, 12, 40, 1, false, 0x1F664C26u, 0, 0},
+        {"fractional", 10.3, 12.55, 37.4, 1, false, 0x1F664C26u, 0, 0},
+        {"scaled", 7.21, 5.43, 18.7, 1.93, false, 0x1F664C26u, 0, 0},
+        {"at twice the scale on the surface", 7.3, 5.45, 20.1, 2, true, 0x30000000u, 0, 0},
+        {"elongated, near an eighth of a pixel", 3.124, 40.874, 60.2, 1, false, 0x3FFFFFFFu, 0, 0},
+        {"on a layer's picture", 12.7, 9.2, 33.3, 1, false, 0x1F664C26u, -6, 0},
+        {"clipped to whole pixels", 10.3, 12.55, 37.4, 1, false, 0x1F664C26u, 0, 1},
+        {"clipped across pixels", 10.3, 12.55, 37.4, 1, false, 0x1F664C26u, 0, 2},
+        {"clipped to a circle", 10.3, 12.55, 37.4, 1, false, 0x1F664C26u, 0, 3},
+        {"opaque", 10.3, 12.55, 37.4, 1, false, 0xFF664C26u, 0, 0},
+    };
+    constexpr int kPixels = 96;
+    for (const Case& c : cases) {
+        auto target = [&c] {
+            qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels));
+            if (c.device) cairo_surface_set_device_scale(surface.get(), c.scale, c.scale);
+            cairo_surface_set_device_offset(surface.get(), c.offset, c.offset);
+            qel::CairoContext cr(cairo_create(surface.get()));
+            // The jar's sand under the shadows.
+            cairo_set_source_rgb(cr.get(), 1, 233 / 255.0, 176 / 255.0);
+            cairo_paint(cr.get());
+            if (!c.device) cairo_scale(cr.get(), c.scale, c.scale);
+            if (c.clip == 1) cairo_rectangle(cr.get(), 15 / c.scale, 14 / c.scale, 20 / c.scale, 60 / c.scale);
+            if (c.clip == 2) cairo_rectangle(cr.get(), 15.3, 14.6, 20.2, 60);
+            if (c.clip == 3) cairo_arc(cr.get(), 25, 25, 15.5, 0, 2 * std::numbers::pi);
+            if (c.clip != 0) cairo_clip(cr.get());
+            return std::pair{std::move(surface), std::move(cr)};
+        };
+        const double width = c.size / c.scale, height = c.size / c.scale * (c.argb == 0x3FFFFFFFu ? 0.6 : 1);
+        const DrawList list = ListBuilder().op(3, {c.x, c.y, width, height, 0, 0, 0, static_cast<double>(c.argb)});
+        const auto [expected, reference] = target();
+        cairo_t* cr = reference.get();
+        cairo_save(cr);
+        cairo_translate(cr, c.x + width / 2, c.y + height / 2);
+        cairo_scale(cr, width / 2, height / 2);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+        cairo_restore(cr);
+        cairo_set_source_rgba(cr, ((c.argb >> 16) & 0xFF) / 255.0, ((c.argb >> 8) & 0xFF) / 255.0,
+                              (c.argb & 0xFF) / 255.0, (c.argb >> 24) / 255.0);
+        cairo_fill(cr);
+        cairo_surface_flush(expected.get());
+        for (int time = 0; time < 2; ++time) {
+            const auto [drawn, context] = target();
+            replay_draw_list(context.get(), list.ops, list.strings, 1);
+            cairo_surface_flush(drawn.get());
+            int worst = 0, differing = 0;
+            for (int y = 0; y < kPixels; ++y) {
+                const auto* a = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(drawn.get()) +
+                                                                       y * cairo_image_surface_get_stride(drawn.get()));
+                const auto* b = reinterpret_cast<const std::uint32_t*>(
+                    cairo_image_surface_get_data(expected.get()) + y * cairo_image_surface_get_stride(expected.get()));
+                for (int x = 0; x < kPixels; ++x) {
+                    int most = 0;
+                    for (const int shift : {0, 8, 16, 24}) {
+                        most = std::max(most, std::abs(static_cast<int>((a[x] >> shift) & 0xFF) -
+                                                       static_cast<int>((b[x] >> shift) & 0xFF)));
+                    }
+                    worst = std::max(worst, most);
+                    differing += most != 0 ? 1 : 0;
+                }
+            }
+            EXPECT_LE(worst, 1) << c.name << ", time " << time << ", " << differing << " pixels differ";
+        }
+    }
+}
+
 TEST(Gradients, ConicOneStopIsOneColourAndEqualOffsetsMakeAHardEdge) {
     Canvas one;
     one.replay(

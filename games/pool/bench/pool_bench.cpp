@@ -129,12 +129,22 @@ constexpr std::array<std::array<int, 2>, 2> kScreens = {{{1920, 1080}, {1280, 80
 
 enum class Frame { Aiming, Rolling };
 
+// A rolling frame differs from every frame the canvas still keeps: each ball has gone on a little
+// further along its way and turned with it, through more frames than the canvas keeps pictures for.
+constexpr std::size_t kRollingFrames = 64;
+
 pool::ScreenState frame_state(const pool::ScreenState& table, Frame frame, std::size_t n) {
     pool::ScreenState state = table;
-    const double wobble = static_cast<double>(n % 2);
-    if (frame == Frame::Aiming) state.aim->current.x += wobble;
+    if (frame == Frame::Aiming) state.aim->current.x += static_cast<double>(n % 2);
     if (frame == Frame::Rolling) {
-        for (pool::Ball& ball : state.game.balls) ball.pos.x += wobble;
+        const double travelled = 0.6 * static_cast<double>(n % kRollingFrames);
+        for (std::uint32_t b = 0; b < pool::kBallCount; ++b) {
+            pool::Ball& ball = state.game.balls[b];
+            const double angle = 0.7 * b + 0.3;
+            const double dx = travelled * std::cos(angle), dy = travelled * std::sin(angle);
+            ball.pos = {ball.pos.x + dx, ball.pos.y + dy};
+            ball.orientation = pool::roll(ball.orientation, dx, dy);
+        }
     }
     return state;
 }
@@ -154,9 +164,12 @@ BENCHMARK(DrawAndLowerTheBusyTable)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecon
 void replay_frames(benchmark::State& state, Frame frame) {
     qel_localization::set_locale("en");
     const pool::ScreenState table = busy_table();
+    // The kit hands the drawing frames 0 and 1 in turn; rolling balls go on through frames of their own.
+    std::size_t drawn = 0;
     gamekit::bench::time_frame(state,
                                [&](qel_pieces::canvas::Painter& painter, double width, double height, std::size_t n) {
-                                   pool::draw_board(painter, frame_state(table, frame, n), width, height, false);
+                                   const std::size_t at = frame == Frame::Rolling ? drawn++ : n;
+                                   pool::draw_board(painter, frame_state(table, frame, at), width, height, false);
                                });
 }
 
