@@ -22,6 +22,11 @@ trap 'kill -- "-$asan_build" 2>/dev/null || true' EXIT
 # The batches above hide a header that forgets an include; each public header is parsed alone.
 bash tools/header-check.sh build-test --built
 ctest --test-dir build-test -LE display -j "$jobs" --output-on-failure --no-tests=error
+# The virtual screen's OpenGL is Mesa's software renderer. Its worker threads, handing the program's
+# small frames round, nearly doubled the scripts' processor time (76 against 41 CPU-s for three of
+# them), time the sanitizer tree's compile beside these tests needs: the same renderer draws on the
+# calling thread with none.
+export LP_NUM_THREADS=0
 # grep reads the whole listing: with -q it would stop at the first match, ctest would die of SIGPIPE
 # and, under pipefail, the display tests would be skipped without a word.
 # -noreset: the server otherwise resets each time its last client leaves, and a test program that
