@@ -94,6 +94,18 @@ function(qel_test_executable target label)
   if(ARG_ALONE)
     list(APPEND properties RUN_SERIAL TRUE)
   endif()
+  if(QEL_TEST_SHARDS GREATER 0 AND NOT label)
+    # The program's cases run in that many processes, each taking every so-many-th case (gtest's
+    # own sharding), rather than a process per case: in the sanitizer build a process costs about
+    # 60 ms of start and leak check, which over three thousand cases was a third of the tests' time.
+    math(EXPR last_shard "${QEL_TEST_SHARDS} - 1")
+    foreach(shard RANGE 0 ${last_shard})
+      add_test(NAME ${target}/${shard} COMMAND ${target})
+      set_tests_properties(${target}/${shard} PROPERTIES ${properties} TIMEOUT 600
+                           ENVIRONMENT "GTEST_TOTAL_SHARDS=${QEL_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+    return()
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ${properties} TIMEOUT 120)
 endfunction()

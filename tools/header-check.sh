@@ -159,6 +159,11 @@ if just_built:
             prove_chain((batch.parent / match.group(2)).resolve(), command)
 
 
+# A header's parse alone peaks below 1 GB; with the heap starting there, g++ spends no time
+# collecting its garbage, a tenth of the parse otherwise.
+PARSE_ONLY = ["-fsyntax-only", "--param=ggc-min-heapsize=1048576"]
+
+
 def check(entry):
     header, include, ordered = entry
     with proven_lock:
@@ -168,7 +173,7 @@ def check(entry):
     first_errors = None
     for command in ordered:
         compiler, flags = flags_of(command)
-        run = subprocess.run([compiler, *flags, "-fsyntax-only", "-x", "c++", "-"], input=f'#include "{name}"\n',
+        run = subprocess.run([compiler, *flags, *PARSE_ONLY, "-x", "c++", "-"], input=f'#include "{name}"\n',
                              cwd=command["directory"], capture_output=True, text=True)
         if run.returncode == 0:
             prove_chain(header, command)

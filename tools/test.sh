@@ -14,14 +14,24 @@ bash tools/build.sh build-test "${release_ci_config[@]}"
 # The sanitizer tree compiles while the optimised tree's tests run, at the lowest priority: those
 # tests spend much of their time waiting (the scripts on the program, the display tests on the
 # virtual screen and on starting GTK), processor time the compile takes and the tests leave. It
-# runs in a process group of its own, so that a run that stops early stops it too.
+# runs in a process group of its own, so that a run that stops early stops it too. A session of its
+# own is also a scheduling group of its own where the kernel groups by session (autogroup), and such
+# a group gets an equal share of the processors whatever its processes' nice values: the group
+# itself is given the lowest priority, or the compile took half the processors from the header check
+# and the tests, and then had finished when the scripts left processors waiting.
 mkdir -p build-asan
-setsid nice -n 19 bash tools/build.sh build-asan "${sanitizer_test_config[@]}" >build-asan/build.log 2>&1 &
+setsid bash -c '{ echo 19 >/proc/self/autogroup; } 2>/dev/null; exec nice -n 19 bash tools/build.sh "$@"' build \
+  build-asan "${sanitizer_test_config[@]}" >build-asan/build.log 2>&1 &
 asan_build=$!
 trap 'kill -- "-$asan_build" 2>/dev/null || true' EXIT
 # The batches above hide a header that forgets an include; each public header is parsed alone.
 bash tools/header-check.sh build-test --built
 ctest --test-dir build-test -LE display -j "$jobs" --output-on-failure --no-tests=error
+# The virtual screen's OpenGL is Mesa's software renderer. Its worker threads, handing the program's
+# small frames round, nearly doubled the scripts' processor time (76 against 41 CPU-s for three of
+# them), time the sanitizer tree's compile beside these tests needs: the same renderer draws on the
+# calling thread with none.
+export LP_NUM_THREADS=0
 # grep reads the whole listing: with -q it would stop at the first match, ctest would die of SIGPIPE
 # and, under pipefail, the display tests would be skipped without a word.
 # -noreset: the server otherwise resets each time its last client leaves, and a test program that
