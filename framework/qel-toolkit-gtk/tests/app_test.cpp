@@ -66,6 +66,9 @@ TEST(NavStore, ValuesLiveUnderTheirPrefixedPreferenceKeys) {
     EXPECT_EQ(store->load("sidebar"), std::optional<std::string>("collapsed"));
     EXPECT_EQ(qel_part_preferences::get("qel.nav.sidebar"), std::optional<std::string>("collapsed"));
     EXPECT_EQ(system_locale(), qel_spec::os_locales());
+    // The store writes on a thread of its own: written before the folder goes, or its writer would
+    // report the folder missing while a later test of this process runs.
+    EXPECT_TRUE(qel_part_preferences::flush());
 }
 
 TEST(WindowSizeHook, EachNewPositiveSizeIsReportedOnce) {

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "qel/log.hpp"
 #include "qel/panic.hpp"
@@ -48,7 +49,10 @@ TEST(FfiGuard, AFailureIsLoggedWithItsMessageAndTheFallbackIsAnswered) {
     for (const Case& c : cases) {
         logger->clear();
         EXPECT_EQ(ffi_guard(-1, c.body), -1) << c.name;
+        // Only the guard's own records: a thread an earlier test of this process left (a store's
+        // writer) may still report meanwhile.
         auto records = logger->take();
+        std::erase_if(records, [](const auto& record) { return record.target != "qel_process::ffi_guard"; });
         ASSERT_EQ(records.size(), 1u) << c.name;
         EXPECT_EQ(records[0].level, Level::Error);
         EXPECT_EQ(records[0].target, "qel_process::ffi_guard");
