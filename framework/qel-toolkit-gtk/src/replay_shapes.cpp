@@ -567,9 +567,12 @@ void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gr
                   double line_width) {
     qel::CairoSurface raster;
     if (gradient != nullptr) set_gradient_source(cr, box, *gradient, stroke, line_width, raster);
+    // A gradient cairo works out itself goes through the shape's coverage in one composite. One
+    // painted into a raster on the target's own pixels (a glow over the window) is a plain copy that
+    // cairo fills at once, where a mask of the whole window would double its cost.
     if (stroke) {
         cairo_stroke(cr);
-    } else if (gradient == nullptr || !detail::fill_through_coverage(cr, 1)) {
+    } else if (gradient == nullptr || raster || !detail::fill_through_coverage(cr, 1)) {
         cairo_fill(cr);
     }
     let_go_raster(cr, raster);
