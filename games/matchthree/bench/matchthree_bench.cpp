@@ -113,6 +113,18 @@ std::unique_ptr<matchthree::Screen> drawn_screen(matchthree::Theme theme, double
     return screen;
 }
 
+// Times the board drawn a sixtieth of a second later each frame, its effects ticked on as in a game
+// on a 60 Hz screen.
+template <class Screen>
+void time_frames_at_60_hz(benchmark::State& state, Screen& screen, matchthree::Theme theme) {
+    auto candies = matchthree::idle_candies(screen.save.borrow()->game, 0, matchthree::kCells, theme);
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        screen.clock += 1.0 / 60;
+        matchthree::fx::tick(screen.effects, candies, 1.0 / 60, 7);
+        matchthree::draw_board(screen, painter, width, height);
+    });
+}
+
 void BM_DrawJewelsClear(benchmark::State& state) {
     auto screen = drawn_screen(matchthree::Theme::Jewels, 4);
     matchthree::Game game = screen->save.borrow()->game;
@@ -130,15 +142,8 @@ void BM_DrawJewelsClear(benchmark::State& state) {
                               0.5 + static_cast<double>(i / 7 % 7), 1);
     }
     matchthree::fx::update(screen->bursts, 0.05);
-    auto candies =
-        matchthree::idle_candies(screen->save.borrow()->game, 0, matchthree::kCells, matchthree::Theme::Jewels);
-    // Each frame a sixtieth of a second later: the jewels twinkle, their sparkles orbit and the
-    // shimmers play as in a game on a 60 Hz screen.
-    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
-        screen->clock += 1.0 / 60;
-        matchthree::fx::tick(screen->effects, candies, 1.0 / 60, 7);
-        matchthree::draw_board(*screen, painter, width, height);
-    });
+    // The jewels twinkle, their sparkles orbit and the shimmers play as in a game on a 60 Hz screen.
+    time_frames_at_60_hz(state, *screen, matchthree::Theme::Jewels);
     state.counters["particles"] = static_cast<double>(screen->bursts.particles.size());
     qel_pieces::canvas::Painter counted;
     matchthree::draw_board(*screen, counted, 1280, 800);
@@ -150,13 +155,7 @@ BENCHMARK(BM_DrawJewelsClear)->Apply(gamekit::bench::frame_sizes);
 // looks at most of the time.
 void BM_DrawJewelsIdle(benchmark::State& state) {
     auto screen = drawn_screen(matchthree::Theme::Jewels, 4);
-    auto candies =
-        matchthree::idle_candies(screen->save.borrow()->game, 0, matchthree::kCells, matchthree::Theme::Jewels);
-    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
-        screen->clock += 1.0 / 60;
-        matchthree::fx::tick(screen->effects, candies, 1.0 / 60, 7);
-        matchthree::draw_board(*screen, painter, width, height);
-    });
+    time_frames_at_60_hz(state, *screen, matchthree::Theme::Jewels);
 }
 BENCHMARK(BM_DrawJewelsIdle)->Apply(gamekit::bench::frame_sizes);
 
@@ -185,14 +184,8 @@ BENCHMARK(BM_DrawJewelsFall)->Apply(gamekit::bench::frame_sizes);
 
 void BM_DrawStonesTide(benchmark::State& state) {
     auto screen = drawn_screen(matchthree::Theme::Stones, 6);
-    auto candies =
-        matchthree::idle_candies(screen->save.borrow()->game, 0, matchthree::kCells, matchthree::Theme::Stones);
-    // Each frame a sixtieth of a second later: the tide washes on and wets the stones it reaches.
-    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
-        screen->clock += 1.0 / 60;
-        matchthree::fx::tick(screen->effects, candies, 1.0 / 60, 7);
-        matchthree::draw_board(*screen, painter, width, height);
-    });
+    // The tide washes on and wets the stones it reaches.
+    time_frames_at_60_hz(state, *screen, matchthree::Theme::Stones);
     state.counters["waves"] = static_cast<double>(screen->effects.waves.size());
 }
 BENCHMARK(BM_DrawStonesTide)->Apply(gamekit::bench::frame_sizes);
