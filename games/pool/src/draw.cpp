@@ -290,8 +290,12 @@ void draw_ball(canvas::Painter& painter, std::uint32_t number, const Quaternion&
             if (!spot) continue;
             canvas::fill(painter, Shape::path(*spot), kIvory);
             if (!(r > 2 && axis.z > kNumberFacing)) continue;
+            // The number lies well within its spot, so the spot cuts it only where the spot reaches
+            // round the limb; a cut costs its fill the meeting of two outlines.
+            const bool past_limb =
+                kSpotCap * axis.z < std::sqrt(1 - kSpotCap * kSpotCap) * std::sqrt(std::max(0.0, 1 - axis.z * axis.z));
             canvas::save(painter);
-            canvas::clip(painter, Shape::path(std::move(*spot)));
+            if (past_limb) canvas::clip(painter, Shape::path(std::move(*spot)));
             canvas::save(painter);
             // The spot's tangent plane, seen foreshortened: the number lies flat on the ball.
             canvas::transform(painter, across.x, across.y, ay.x, ay.y, x + kSpotCap * r * axis.x,
