@@ -332,9 +332,16 @@ private:
     std::size_t bytes_ = 0;
 };
 
+// The target's pixels a kept raster lies on, in the context's units under the identity.
+struct RasterBox {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
 // Makes the kept raster of a radial gradient filling `box` the source; false (and the source left as
-// it was) where the box does not lie square on an image's pixels or is too large to keep.
-bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient) {
+// it was) where the box does not lie square on an image's pixels or is too large to keep. `placed`,
+// when given, is told where the raster lies.
+bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient,
+                            RasterBox* placed_at = nullptr) {
     const std::optional<SquareOnImage> placed = square_on_image(cr);
     if (!placed) return false;
     const cairo_matrix_t& ctm = placed->ctm;
@@ -369,6 +376,46 @@ bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGr
     cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
     if (cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS) return false;
     cairo_set_source(cr, pattern.get());
+    if (placed_at != nullptr) {
+        *placed_at = {(pixel_x - offset_x) / scale_x, (pixel_y - offset_y) / scale_y,
+                      cairo_image_surface_get_width(raster) / scale_x,
+                      cairo_image_surface_get_height(raster) / scale_y};
+    }
+    return true;
+}
+
+// Whether a radial gradient filling the ellipse of its box has faded to nothing by the ellipse's
+// edge: it is centred in the box, its circle lies within the ellipse, and its last stop, which pads
+// it beyond its circle, is transparent from there on.
+bool fades_within_ellipse(const PendingGradient& gradient) {
+    if (gradient.kind != GradientKind::Radial || gradient.stops.size() < 2 || gradient.g1 != 0.5 ||
+        gradient.g2 != 0.5 || !(gradient.g3 > 0 && gradient.g3 <= 0.5)) {
+        return false;
+    }
+    const ColorStop* last = &gradient.stops.front();
+    for (const ColorStop& stop : gradient.stops) {
+        if (!(stop.offset < last->offset)) last = &stop;
+    }
+    return (last->color >> 24) == 0 && last->offset <= 0.5 / gradient.g3;
+}
+
+// A soft shadow (a radial gradient fading to nothing at the ellipse it fills) is its kept raster
+// laid on the pixels as a box: outside the ellipse the raster is already transparent, so the
+// ellipse's coverage need not be worked out. Only the pixels its edge crosses differ from a fill of
+// the ellipse, each by the last faint step of the gradient there times the part of it outside.
+// False, with nothing drawn, where the raster is not kept (cairo fills the ellipse as before).
+bool fill_faded_ellipse(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient) {
+    if (!fades_within_ellipse(gradient)) return false;
+    RasterBox at;
+    if (!set_kept_radial_source(cr, box, gradient, &at)) return false;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, at.x, at.y, at.width, at.height);
+    cairo_fill(cr);
+    cairo_set_matrix(cr, &ctm);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
     return true;
 }
 
@@ -608,6 +655,7 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
             if (r.code == 3 && !pending.gradient &&
                 fill_kept_disc(cr, box, ((decode_color(r.a8) >> 24) & 0xFF) / 255.0))
                 return;
+            if (r.code == 3 && pending.gradient && fill_faded_ellipse(cr, box, *pending.gradient)) return;
             detail::add_ellipse(cr, r.a1, r.a2, r.a3, r.a4);
             break;
         case 5: {
