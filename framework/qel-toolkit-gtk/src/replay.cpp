@@ -532,11 +532,12 @@ public:
             // time (balls rolling, a board filling) is drawn in place, as painting a picture no
             // later list shows would only add to its cost. The same layer twice in one list shows
             // the one picture twice.
-            // A layer in motion is shown from a picture however it is drawn, so the one it needs is
-            // kept at once.
+            // A layer in motion is shown from a picture however it is drawn, and a lasting one will
+            // be shown again: the picture either needs is kept at once.
             const bool met_before = kept->seen != 0 && kept->seen != layers->list_;
+            const bool lasting = begin.a8 == 1;
             kept->seen = layers->list_;
-            if (kept->picture || ((met_before || shown) && paint(*kept, ops, strings, scale, *layers))) {
+            if (kept->picture || ((met_before || shown || lasting) && paint(*kept, ops, strings, scale, *layers))) {
                 show(cr, *kept, *pixels, shift, shown);
                 return;
             }

@@ -384,6 +384,28 @@ TEST(ReplayLayers, ALayerInMotionIsItsPictureAtRestScaledAndMovedKeptOrNot) {
     }
 }
 
+TEST(ReplayLayers, ALastingLayerIsPaintedTheFirstTimeItIsMetAndShowsAsDrawnWhole) {
+    canvas::Painter painter;
+    canvas::save(painter);
+    canvas::transform(painter, 1, 0, 0, 1, 10, 6);
+    canvas::begin_layer(painter, {0, 0, 120, 90}, {}, true);
+    canvas::fill(painter, canvas::Shape::rounded_rect(9, 4, 4, 112, 82), canvas::rgb(26, 120, 108));
+    canvas::draw_text(painter, "12", text_style(canvas::Rgba{1, 1, 1, 1}, 14), 64, 58);
+    canvas::end_layer(painter);
+    canvas::restore(painter);
+    const DrawList list = qel_spec::lower_canvas(painter.commands);
+    LayerCache layers;
+    Canvas kept(160, 130), whole(160, 130);
+    replay_cached(kept, list, layers);
+    EXPECT_EQ(layers.repaints(), 1u);
+    whole.replay(list);
+    EXPECT_EQ(largest_difference(kept, whole), 0);
+    replay_cached(kept, list, layers);
+    EXPECT_EQ(layers.repaints(), 1u);
+    EXPECT_EQ(largest_difference(kept, whole), 0);
+    EXPECT_GT(whole.inked(), 5000);
+}
+
 TEST(ReplayLayers, ALayerInMotionAtNoSizeOrNowhereShowsNothingAndOnAPageIsDrawnInOutlines) {
     for (canvas::LayerMotion motion : {canvas::LayerMotion{0, 0, 0}, canvas::LayerMotion{-1, 0, 0},
                                        canvas::LayerMotion{1, std::nan(""), 0}, canvas::LayerMotion{1, 0, HUGE_VAL}}) {

@@ -280,9 +280,13 @@ struct LayerMotion {
     bool still() const { return scale == 1 && dx == 0 && dy == 0; }
     friend bool operator==(const LayerMotion&, const LayerMotion&) = default;
 };
+// A `lasting` layer is one the drawing knows will stay as it is for frames to come (a part that
+// changes in steps held for a while): its picture is painted the first time it is met rather than
+// the second, which spares drawing it once in place as well.
 struct BeginLayer {
     Rect bounds;
     LayerMotion motion;
+    bool lasting = false;
     friend bool operator==(const BeginLayer&, const BeginLayer&) = default;
 };
 struct EndLayer {
