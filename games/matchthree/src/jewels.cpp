@@ -96,10 +96,12 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
     // the facets, the facets, whose twinkle steps (below), and what lies over them; what follows the
     // clock every frame (the orbiting sparkles, the shine, the wrapped frame's pulse) is drawn over
     // them in place. The bounds take in the five-point star's points (1.08r), its shadow and half a
-    // stroke, with a pixel to spare.
+    // stroke, with a pixel to spare. Each is lasting: it stays for a twelfth of a second at least,
+    // so its picture is painted when it first shows rather than drawn then and painted a frame later.
     const double body_reach = 1.2 * r + 2;
     const double under_reach = std::max(halo, body_reach) + 1;
-    canvas::begin_layer(list, canvas::Rect{x - under_reach, y - under_reach, 2 * under_reach, 2 * under_reach}, motion);
+    canvas::begin_layer(list, canvas::Rect{x - under_reach, y - under_reach, 2 * under_reach, 2 * under_reach}, motion,
+                        true);
     fill(list, oval(x, y, halo, halo),
          radial(0.5, 0.5, 0.5, {stop(0, with_alpha(m, 0.5 * g + 0.2)), stop(1, with_alpha(m, 0))}));
     fill(list, polygon(transformed(p, x, y, 1, 0, 0.12 * r)), Paint(Rgba{0.01, 0, 0.04, 0.5}));
@@ -118,7 +120,7 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
     // frame repaints the facets of a fifth of the board at 60 frames a second and the others are
     // shown from their pictures. The twinkle moves by at most 0.028 a step, a few colour levels.
     const double facet_time = t > 0 ? twinkle_time(t, look.cell) : 0.0;
-    canvas::begin_layer(list, body_bounds, motion);
+    canvas::begin_layer(list, body_bounds, motion, true);
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t j = (i + 1) % n;
         Point mid{(p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2};
@@ -142,7 +144,7 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
         }
     }
     canvas::end_layer(list);
-    canvas::begin_layer(list, body_bounds, motion);
+    canvas::begin_layer(list, body_bounds, motion, true);
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t j = (i + 1) % n;
         Point mid{(p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2};

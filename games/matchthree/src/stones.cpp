@@ -103,11 +103,11 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
     double t = look.time;
 
     Points p = pebble_outline(color, x, y, r);
-    // A resting stone is a layer the canvas keeps: only the wrapped stone's pulsing glow and the
-    // grooves over it follow the clock. The bounds take in the halo, the widest shadow (1.1 × 1.08r
+    // A resting stone is a layer the canvas keeps, lasting (its wetness holds for frames at a time):
+    // only the wrapped stone's pulsing glow and the grooves over it follow the clock. The bounds take in the halo, the widest shadow (1.1 × 1.08r
     // moved down 0.16r) and half the rim, with a pixel to spare.
     const double reach = std::max(look.emphasis > 0 ? 1.4 * r : 0.0, 1.36 * r) + 2;
-    canvas::begin_layer(list, canvas::Rect{x - reach, y - reach, 2 * reach, 2 * reach}, motion);
+    canvas::begin_layer(list, canvas::Rect{x - reach, y - reach, 2 * reach, 2 * reach}, motion, true);
     halo(list, x, y, r, look.emphasis);
     const double shadows[3][2] = {{1.0, 0.1}, {1.05, 0.13}, {1.1, 0.16}};
     for (const auto& s : shadows) fill(list, polygon(transformed(p, x, y, s[0], 0, s[1] * r)), Paint(shadow(0.13)));
