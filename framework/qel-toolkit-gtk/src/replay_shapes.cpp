@@ -280,13 +280,29 @@ public:
         friend bool operator==(const Key&, const Key&) = default;
     };
 
-    // The raster for `key`, painted when it is not kept; null when cairo cannot make it.
-    cairo_surface_t* raster(Key&& key) {
-        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-            if (it->key == key) {
-                kept_.splice(kept_.begin(), kept_, it);
-                return kept_.front().raster.get();
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            std::size_t hash = 0;
+            auto mix = [&hash](std::size_t value) { hash = (hash ^ value) * 0x9E3779B97F4A7C15ull + (hash >> 29); };
+            for (const ColorStop& stop : key.stops) {
+                mix(std::hash<double>{}(stop.offset));
+                mix(stop.color);
             }
+            for (const double number : {key.cx, key.cy, key.radius, key.width, key.height}) {
+                mix(std::hash<double>{}(number));
+            }
+            mix(static_cast<std::size_t>(key.phase_x) << 8 | static_cast<std::size_t>(key.phase_y));
+            return hash;
+        }
+    };
+
+    // The raster for `key`, painted when it is not kept; null when cairo cannot make it. Found by
+    // its key's hash: a frame of a few hundred glows each new (sparks fading) would otherwise
+    // compare each with every raster kept.
+    cairo_surface_t* raster(Key&& key) {
+        if (auto found = index_.find(key); found != index_.end()) {
+            kept_.splice(kept_.begin(), kept_, found->second);
+            return kept_.front().raster.get();
         }
         const int width = static_cast<int>(std::ceil(key.width)) + 2;
         const int height = static_cast<int>(std::ceil(key.height)) + 2;
@@ -306,12 +322,17 @@ public:
             cairo_paint(cr.get());
         }
         cairo_surface_flush(raster.get());
+        // A key holding a number that is not one equals no key, itself included: it is never found
+        // and never indexed, as it never matched before.
+        const bool findable = key == key;
         kept_.push_front({std::move(key), std::move(raster)});
+        if (findable) index_[kept_.front().key] = kept_.begin();
         bytes_ += static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
         while (bytes_ > kMaxBytes && kept_.size() > 1) {
             cairo_surface_t* last = kept_.back().raster.get();
             bytes_ -= static_cast<std::size_t>(cairo_image_surface_get_width(last)) *
                       static_cast<std::size_t>(cairo_image_surface_get_height(last)) * 4;
+            if (kept_.back().key == kept_.back().key) index_.erase(kept_.back().key);
             kept_.pop_back();
         }
         return kept_.front().raster.get();
@@ -329,6 +350,7 @@ private:
         qel::CairoSurface raster;
     };
     std::list<Kept> kept_;
+    std::unordered_map<Key, std::list<Kept>::iterator, KeyHash> index_;
     std::size_t bytes_ = 0;
 };
 
