@@ -485,11 +485,12 @@ public:
                 layers->by_hash_.emplace(hash, kept);
                 layers->entries_.push_back(std::move(entry));
             }
-            // A layer met before in an earlier list gets its picture now; one met for the first
-            // time (balls rolling, a board filling) is drawn in place, as painting a picture no
-            // later list shows would only add to its cost. The same layer twice in one list shows
-            // the one picture twice.
-            const bool met_before = kept->seen != 0 && kept->seen != layers->list_;
+            // A layer met before, in an earlier list or earlier in this one, gets its picture now;
+            // one met for the first time (balls rolling, a board filling) is drawn in place, as
+            // painting a picture no later list shows would only add to its cost. The same layer
+            // twice in one list (a card's back on every card in flight) costs one painting, as
+            // much as drawing it in place, and is shown from that picture at each copy after.
+            const bool met_before = kept->seen != 0;
             kept->seen = layers->list_;
             if (kept->picture || (met_before && paint(*kept, ops, strings, scale, *layers))) {
                 show(cr, *kept, *pixels, shift);
