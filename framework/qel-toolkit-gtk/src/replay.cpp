@@ -221,7 +221,7 @@ void Replay::draw(const DrawRecord& record, std::string_view string) {
     if (!collapsed_) {
         if (offsets_.empty()) {
             draw_record(cr_, record, string, pending_, shadow_, base_, scale_);
-        } else {
+        } else if (shadow_.on || !detail::fill_apart_copies(cr_, record, offsets_, pending_)) {
             for (auto [dx, dy] : offsets_) {
                 cairo_save(cr_);
                 if (detail::try_translate(cr_, dx, dy)) {
