@@ -221,7 +221,7 @@ void Replay::draw(const DrawRecord& record, std::string_view string) {
     if (!collapsed_) {
         if (offsets_.empty()) {
             draw_record(cr_, record, string, pending_, shadow_, base_, scale_);
-        } else {
+        } else if (shadow_.on || !detail::fill_apart_copies(cr_, record, offsets_, pending_)) {
             for (auto [dx, dy] : offsets_) {
                 cairo_save(cr_);
                 if (detail::try_translate(cr_, dx, dy)) {
@@ -528,13 +528,14 @@ public:
                 layers->by_hash_.emplace(hash, kept);
                 layers->entries_.push_back(std::move(entry));
             }
-            // A layer met before in an earlier list gets its picture now; one met for the first
-            // time (balls rolling, a board filling) is drawn in place, as painting a picture no
-            // later list shows would only add to its cost. The same layer twice in one list shows
-            // the one picture twice.
+            // A layer met before, in an earlier list or earlier in this one, gets its picture now;
+            // one met for the first time (balls rolling, a board filling) is drawn in place, as
+            // painting a picture no later list shows would only add to its cost. The same layer
+            // twice in one list (a card's back on every card in flight) costs one painting, as
+            // much as drawing it in place, and is shown from that picture at each copy after.
             // A layer in motion is shown from a picture however it is drawn, and a lasting one will
             // be shown again: the picture either needs is kept at once.
-            const bool met_before = kept->seen != 0 && kept->seen != layers->list_;
+            const bool met_before = kept->seen != 0;
             const bool lasting = begin.a8 == 1;
             kept->seen = layers->list_;
             if (kept->picture || ((met_before || shown || lasting) && paint(*kept, ops, strings, scale, *layers))) {

@@ -647,6 +647,60 @@ void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gr
     let_go_raster(cr, raster);
 }
 
+bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const std::pair<double, double>> offsets,
+                               const PendingModifiers& pending) {
+    // Rectangle and rounded rectangle fills, whose outlines lie within the box they are given, on
+    // axes the transformation does not turn: cairo's coverage of a turned outline's edge pixels
+    // shifts by a step when other outlines share its rows.
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    if ((r.code != 0 && r.code != 2) || pending.gradient || offsets.size() < 2 ||
+        cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || matrix.xy != 0 || matrix.yx != 0) {
+        return false;
+    }
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+    boxes.reserve(offsets.size());
+    const double x0 = std::fmin(r.a1, r.a1 + r.a3), x1 = std::fmax(r.a1, r.a1 + r.a3);
+    const double y0 = std::fmin(r.a2, r.a2 + r.a4), y1 = std::fmax(r.a2, r.a2 + r.a4);
+    for (auto [dx, dy] : offsets) {
+        // The device pixels the copy touches, whatever the transformation turns or scales.
+        Box box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        for (auto [x, y] : std::array<std::pair<double, double>, 4>{{{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}}) {
+            double ux = x + dx, uy = y + dy;
+            cairo_user_to_device(cr, &ux, &uy);
+            box = {std::fmin(box.x0, ux), std::fmin(box.y0, uy), std::fmax(box.x1, ux), std::fmax(box.y1, uy)};
+        }
+        if (!std::isfinite(box.x0) || !std::isfinite(box.y0) || !std::isfinite(box.x1) || !std::isfinite(box.y1))
+            return false;
+        boxes.push_back({std::floor(box.x0), std::floor(box.y0), std::ceil(box.x1), std::ceil(box.y1)});
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.x0 < b.x0; });
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = i + 1; j < boxes.size() && boxes[j].x0 < boxes[i].x1; ++j) {
+            if (boxes[j].y0 < boxes[i].y1 && boxes[i].y0 < boxes[j].y1) return false;
+        }
+    }
+    detail::set_source_packed(cr, decode_color(r.a8));
+    cairo_new_path(cr);
+    for (auto [dx, dy] : offsets) {
+        // Each copy added under its own translation, as a copy filled alone is.
+        cairo_save(cr);
+        if (detail::try_translate(cr, dx, dy)) {
+            if (r.code == 0) {
+                cairo_rectangle(cr, r.a1, r.a2, r.a3, r.a4);
+            } else {
+                detail::add_rounded_rect(cr, r.a1, r.a2, r.a3, r.a4, r.a5);
+            }
+        }
+        cairo_restore(cr);
+    }
+    cairo_fill(cr);
+    return true;
+}
+
 void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string, const PendingModifiers& pending) {
     if (r.code == 7) {
         detail::draw_text(cr, r, string, pending);

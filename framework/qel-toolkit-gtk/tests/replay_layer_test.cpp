@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -209,6 +210,31 @@ TEST(ReplayLayers, ALayerMovedByWholePixelsIsShownFromItsPictureMovedAndOtherwis
         EXPECT_EQ(largest_difference(moved, whole), 0);
         EXPECT_EQ(largest_difference(steady, whole), 0);
     }
+}
+
+// Copies of one layer in a single list (every card in flight showing the same back): the first is
+// drawn in place, the second paints the picture the rest are shown from, all of them the same to
+// the pixel as the list drawn whole; a copy at another part of a pixel is a layer of its own.
+TEST(ReplayLayers, CopiesOfALayerInOneListArePaintedOnceAndShownFromThatPicture) {
+    canvas::Painter painter;
+    for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {40, 20}, {70, 50}, {25.5, 60}, {90, 70}}) {
+        canvas::save(painter);
+        canvas::transform(painter, 1, 0, 0, 1, x, y);
+        draw_scene(painter, "12", canvas::rgb(26, 120, 108), 0);
+        canvas::restore(painter);
+    }
+    const DrawList list = qel_spec::lower_canvas(painter.commands);
+    LayerCache layers;
+    Canvas first(220, 180), again(220, 180), whole(220, 180);
+    replay_cached(first, list, layers);
+    EXPECT_EQ(layers.repaints(), 1u);
+    EXPECT_EQ(layers.size(), 2u);
+    replay_cached(again, list, layers);
+    EXPECT_EQ(layers.repaints(), 2u);
+    whole.replay(list);
+    EXPECT_GT(whole.inked(), 20000);
+    EXPECT_EQ(largest_difference(first, whole), 0);
+    EXPECT_EQ(largest_difference(again, whole), 0);
 }
 
 TEST(ReplayLayers, WhatChangesOutsideALayerLeavesItsPictureAndALayerGoneIsLetGo) {
