@@ -435,6 +435,9 @@ struct LayerCache::Entry {
     std::uint64_t hash = 0;
     std::uint64_t seen = 0;  // the last list that brought it
     std::size_t bytes = 0;   // its picture's pixels and its records
+    // The layers within it its picture was painted with, which stay while it is shown.
+    std::vector<Entry*> members;
+    bool gone = false;  // let go by the trim under way
 };
 
 LayerCache::LayerCache() = default;
@@ -445,6 +448,7 @@ void LayerCache::clear() {
     in_list_ = 0;
     bytes_ = 0;
     spare_bytes_ = 0;
+    members_ = nullptr;
 }
 
 class LayerReplay {
@@ -491,33 +495,48 @@ public:
             // the one picture twice.
             const bool met_before = kept->seen != 0 && kept->seen != layers->list_;
             kept->seen = layers->list_;
+            if (layers->members_ != nullptr) layers->members_->push_back(kept);
             if (kept->picture || (met_before && paint(*kept, ops, strings, scale, *layers))) {
+                // What its picture was painted from is still part of the list, though not visited.
+                mark_members_seen(*kept, layers->list_);
                 show(cr, *kept, *pixels, shift);
                 return;
             }
         }
+        // Layers within one drawn in place are drawn (and kept) as layers of their own, as they
+        // are in its picture, but they are not what a picture around it was painted from.
+        std::vector<LayerCache::Entry*>* const around = layers != nullptr ? layers->members_ : nullptr;
+        if (layers != nullptr) layers->members_ = nullptr;
+        draw_in_place(cr, *pixels, matrix, ops, strings, scale, layers);
+        if (layers != nullptr) layers->members_ = around;
+    }
+
+    static void draw_in_place(cairo_t* cr, const LayerPixels& pixels, const cairo_matrix_t& matrix,
+                              std::span<const double> ops, std::span<const std::string> strings, double scale,
+                              LayerCache* layers) {
         // Drawn in place as its picture would be: on transparent pixels of its own, with nothing of
         // the clip around it, then laid on the target through that clip. A frame drawn so and one
         // shown from the picture are the same to the pixel, whichever a canvas (or a screenshot)
-        // meets first. A picture covers more than the clip leaves of a layer cut by it, and cairo
-        // draws strokes a little differently on pixels cut otherwise, so such a layer drawn on
-        // pixels is drawn on the picture's very pixels; a vector target keeps it a vector group.
-        const LayerPixels cover = picture_pixels(*pixels);
-        if (!(cover == *pixels) && cairo_surface_get_type(cairo_get_group_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
-            if (qel::CairoSurface picture = render(cover, matrix, ops, strings, scale)) {
-                show_surface(cr, picture.get(), *pixels, {0, 0});
+        // meets first. On pixels, it is drawn on the picture's very pixels and laid on the target
+        // as a picture is: cairo draws strokes a little differently on pixels cut otherwise, and
+        // lays a group through a clip with soft edges otherwise than a picture filled through it.
+        // A vector target keeps it a vector group.
+        const LayerPixels cover = picture_pixels(pixels);
+        if (cairo_surface_get_type(cairo_get_group_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
+            if (qel::CairoSurface picture = render(cover, matrix, ops, strings, scale, layers)) {
+                show_surface(cr, picture.get(), pixels, {0, 0});
                 return;
             }
         }
         cairo_save(cr);
         cairo_identity_matrix(cr);
-        add_pixel_rect(cr, *pixels);
+        add_pixel_rect(cr, pixels);
         cairo_clip(cr);
         cairo_push_group(cr);
         cairo_reset_clip(cr);
         cairo_set_matrix(cr, &matrix);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        replay_records(cr, ops, strings, scale, nullptr, false);
+        replay_records(cr, ops, strings, scale, layers, false);
         cairo_pop_group_to_source(cr);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_identity_matrix(cr);
@@ -548,15 +567,36 @@ public:
             if (list - entry.seen > LayerCache::kSpareLists || spare + entry.bytes > LayerCache::kSpareBytes) break;
             spare += entry.bytes;
         }
-        for (std::size_t i = keep; i < entries.size(); ++i) {
-            for (auto [at, end] = layers.by_hash_.equal_range(entries[i]->hash); at != end; ++at) {
-                if (at->second == entries[i].get()) {
+        // A picture painted from layers let go goes with them, so that no kept layer points at
+        // one gone. Layers within layers are few deep: this settles in as many rounds.
+        for (std::size_t i = keep; i < entries.size(); ++i) entries[i]->gone = true;
+        for (bool more = keep < entries.size(); more;) {
+            more = false;
+            for (std::size_t i = 0; i < keep; ++i) {
+                LayerCache::Entry& entry = *entries[i];
+                if (entry.gone) continue;
+                if (std::any_of(entry.members.begin(), entry.members.end(), [](const auto* m) { return m->gone; })) {
+                    entry.gone = true;
+                    more = true;
+                    if (entry.seen == list) {
+                        --in_list;
+                        in_list_bytes -= entry.bytes;
+                    } else {
+                        spare -= entry.bytes;
+                    }
+                }
+            }
+        }
+        for (const auto& entry : entries) {
+            if (!entry->gone) continue;
+            for (auto [at, end] = layers.by_hash_.equal_range(entry->hash); at != end; ++at) {
+                if (at->second == entry.get()) {
                     layers.by_hash_.erase(at);
                     break;
                 }
             }
         }
-        entries.resize(keep);
+        std::erase_if(entries, [](const auto& entry) { return entry->gone; });
         layers.in_list_ = in_list;
         layers.bytes_ = in_list_bytes + spare;
         layers.spare_bytes_ = spare;
@@ -599,10 +639,19 @@ private:
         for (const std::string& string : strings) entry.bytes += string.size();
     }
 
-    // The layer drawn with `matrix` on transparent pixels of its own covering `pixels`; none when
-    // cairo cannot make them.
+    static void mark_members_seen(LayerCache::Entry& entry, std::uint64_t list) {
+        for (LayerCache::Entry* member : entry.members) {
+            if (member->seen == list) continue;
+            member->seen = list;
+            mark_members_seen(*member, list);
+        }
+    }
+
+    // The layer drawn with `matrix` on transparent pixels of its own covering `pixels`, the layers
+    // within it shown from `layers`; none when cairo cannot make them.
     static qel::CairoSurface render(const LayerPixels& pixels, const cairo_matrix_t& matrix,
-                                    std::span<const double> ops, std::span<const std::string> strings, double scale) {
+                                    std::span<const double> ops, std::span<const std::string> strings, double scale,
+                                    LayerCache* layers) {
         qel::CairoSurface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height));
         if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) return {};
         cairo_surface_set_device_scale(picture.get(), pixels.scale_x, pixels.scale_y);
@@ -610,7 +659,7 @@ private:
         {
             qel::CairoContext cr(cairo_create(picture.get()));
             cairo_set_matrix(cr.get(), &matrix);
-            replay_records(cr.get(), ops, strings, scale, nullptr, false);
+            replay_records(cr.get(), ops, strings, scale, layers, false);
         }
         cairo_surface_flush(picture.get());
         return picture;
@@ -619,8 +668,13 @@ private:
     static bool paint(LayerCache::Entry& entry, std::span<const double> ops, std::span<const std::string> strings,
                       double scale, LayerCache& layers) {
         const LayerPixels& pixels = entry.cover;
-        qel::CairoSurface picture = render(pixels, entry.matrix, ops, strings, scale);
+        std::vector<LayerCache::Entry*> members;
+        std::vector<LayerCache::Entry*>* const around = layers.members_;
+        layers.members_ = &members;
+        qel::CairoSurface picture = render(pixels, entry.matrix, ops, strings, scale, &layers);
+        layers.members_ = around;
         if (!picture) return false;
+        entry.members = std::move(members);
         entry.bytes += static_cast<std::size_t>(cairo_image_surface_get_stride(picture.get())) *
                        static_cast<std::size_t>(pixels.height);
         entry.picture = std::move(picture);
@@ -659,15 +713,19 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
 
     for (std::size_t i = 0; i < count; ++i) {
         DrawRecord record = read_record(ops, i);
-        // Inside a layer another layer's records are plain records of no kind and draw nothing.
-        if (top && record.code == kLayer) {
+        if (record.code == kLayer) {
+            // The layer runs to its own end: the layers within it open and close inside it.
             std::size_t end = i + 1;
             std::size_t taken = 0;
-            while (end < count) {
+            for (std::size_t depth = 0; end < count; ++end) {
                 DrawRecord inner = read_record(ops, end);
-                if (inner.code == kLayerEnd) break;
+                if (inner.code == kLayerEnd) {
+                    if (depth == 0) break;
+                    --depth;
+                } else if (inner.code == kLayer) {
+                    ++depth;
+                }
                 if (takes_string(inner)) ++taken;
-                ++end;
             }
             const std::size_t first = std::min(replay.string_cursor(), strings.size());
             const std::span<const std::string> body_strings =
@@ -687,7 +745,7 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
         cairo_pop_group_to_source(cr);
         if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) cairo_paint(cr);
     }
-    if (layers != nullptr) LayerReplay::trim(*layers);
+    if (top && layers != nullptr) LayerReplay::trim(*layers);
 }
 
 }  // namespace
