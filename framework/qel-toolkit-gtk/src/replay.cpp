@@ -317,6 +317,10 @@ bool needs_group(std::span<const double> ops, std::size_t count) {
 
 // A layer picture is at most this many pixels on a side; a larger one is drawn in place.
 constexpr double kLargestLayerSide = 16384;
+// A picture of at least this many pixels is shown square by square of `kInkTile` pixels a side,
+// leaving out the squares without ink.
+constexpr std::int64_t kInkedFrom = 65536;
+constexpr int kInkTile = 32;
 
 std::optional<LayerPixels> layer_pixels(cairo_t* cr, const DrawRecord& begin) {
     const double x = begin.a1, y = begin.a2, w = begin.a3, h = begin.a4;
@@ -438,6 +442,9 @@ struct LayerCache::Entry {
     // The layers within it its picture was painted with, which stay while it is shown.
     std::vector<Entry*> members;
     bool gone = false;  // let go by the trim under way
+    // Which squares of `kInkTile` pixels of its picture hold any ink, row by row; empty when all do.
+    std::vector<bool> inked;
+    int inked_columns = 0;
 };
 
 LayerCache::LayerCache() = default;
@@ -678,6 +685,7 @@ private:
         entry.bytes += static_cast<std::size_t>(cairo_image_surface_get_stride(picture.get())) *
                        static_cast<std::size_t>(pixels.height);
         entry.picture = std::move(picture);
+        note_ink(entry);
         ++layers.repaints_;
         return true;
     }
@@ -685,7 +693,65 @@ private:
     // Shows the picture moved by `shift` device pixels from where it was painted, on the pixels
     // `at` the layer covers now.
     static void show(cairo_t* cr, const LayerCache::Entry& entry, const LayerPixels& at, std::pair<int, int> shift) {
-        show_surface(cr, entry.picture.get(), at, shift);
+        if (entry.inked.empty()) {
+            show_surface(cr, entry.picture.get(), at, shift);
+            return;
+        }
+        // Laying transparent pixels over the target leaves it as it is: only the squares with ink
+        // are laid, each row's run of them as one rectangle, cut to the pixels the layer covers.
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_source_surface(cr, entry.picture.get(), shift.first / at.scale_x, shift.second / at.scale_y);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        const int x0 = entry.cover.x + shift.first, y0 = entry.cover.y + shift.second;
+        const int columns = entry.inked_columns;
+        const int rows = static_cast<int>(entry.inked.size()) / columns;
+        for (int row = 0; row < rows; ++row) {
+            const int top = std::max(at.y, y0 + row * kInkTile);
+            const int bottom = std::min(at.y + at.height, y0 + (row + 1) * kInkTile);
+            if (top >= bottom) continue;
+            for (int column = 0; column < columns;) {
+                if (!entry.inked[static_cast<std::size_t>(row * columns + column)]) {
+                    ++column;
+                    continue;
+                }
+                const int first = column;
+                while (column < columns && entry.inked[static_cast<std::size_t>(row * columns + column)]) ++column;
+                const int left = std::max(at.x, x0 + first * kInkTile);
+                const int right = std::min(at.x + at.width, x0 + column * kInkTile);
+                if (left < right) {
+                    cairo_rectangle(cr, left / at.scale_x, top / at.scale_y, (right - left) / at.scale_x,
+                                    (bottom - top) / at.scale_y);
+                }
+            }
+        }
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+
+    // Notes which squares of a large picture hold ink, when some hold none (the box of a trail
+    // curling through it), so that showing it lays only those.
+    static void note_ink(LayerCache::Entry& entry) {
+        entry.inked.clear();
+        cairo_surface_t* picture = entry.picture.get();
+        const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+        if (static_cast<std::int64_t>(width) * height < kInkedFrom) return;
+        const unsigned char* data = cairo_image_surface_get_data(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
+        if (data == nullptr) return;
+        const int columns = (width + kInkTile - 1) / kInkTile, rows = (height + kInkTile - 1) / kInkTile;
+        std::vector<bool> inked(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), false);
+        for (int y = 0; y < height; ++y) {
+            const auto* line = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            const std::size_t row = static_cast<std::size_t>(y / kInkTile) * static_cast<std::size_t>(columns);
+            for (int x = 0; x < width; ++x) {
+                if ((line[x] & 0xFF000000u) != 0) inked[row + static_cast<std::size_t>(x / kInkTile)] = true;
+            }
+        }
+        if (std::find(inked.begin(), inked.end(), false) == inked.end()) return;
+        entry.inked = std::move(inked);
+        entry.inked_columns = columns;
     }
 
     static void show_surface(cairo_t* cr, cairo_surface_t* picture, const LayerPixels& at, std::pair<int, int> shift) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -386,6 +387,36 @@ TEST(ReplayLayers, ALayerOfLayersIsPaintedFromTheirPicturesKeepsThemAndIsPainted
     }
     EXPECT_EQ(layers.kept(), 0u);
     EXPECT_EQ(layers.bytes(), 0u);
+}
+
+// A large layer with ink in few of its parts (a trail across an empty box): shown from its
+// picture, moved by whole pixels and through a clip with soft edges, it is the layer drawn whole.
+DrawList sparse_layer(double x, double y) {
+    canvas::Painter painter;
+    canvas::save(painter);
+    canvas::clip(painter, canvas::Shape::rect(1.5, 2.25, 396.5, 290.75));
+    canvas::transform(painter, 1, 0, 0, 1, x, y);
+    canvas::begin_layer(painter, {0, 0, 400, 300});
+    canvas::stroke(painter, canvas::Shape::line(10, 10, 390, 290), canvas::Rgba{0.2, 0.7, 0.3, 0.8},
+                   canvas::stroke_style(9, canvas::LineCap::Round));
+    canvas::fill(painter, canvas::Shape::ellipse(330, 20, 60, 60), canvas::Rgba{0.9, 0.2, 0.4, 0.5});
+    canvas::end_layer(painter);
+    canvas::restore(painter);
+    return qel_spec::lower_canvas(painter.commands);
+}
+
+TEST(ReplayLayers, ALargeLayerWithInkInFewPartsIsShownAsItIsDrawnWhereverItMoves) {
+    LayerCache layers;
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}, {3.0, -5.0}, {-40.0, 17.0}, {0.0, 0.0}}) {
+        SCOPED_TRACE(::testing::Message() << "at " << x << ", " << y);
+        const DrawList list = sparse_layer(x, y);
+        Canvas kept(400, 300), whole(400, 300);
+        replay_cached(kept, list, layers);
+        whole.replay(list);
+        EXPECT_GT(whole.inked(), 4000);
+        EXPECT_EQ(largest_difference(kept, whole), 0);
+    }
+    EXPECT_EQ(layers.repaints(), 1u);
 }
 
 TEST(ReplayLayers, ALayerAtTwiceTheScaleIsKeptAtTheTargetsPixels) {
