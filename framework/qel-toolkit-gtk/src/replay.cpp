@@ -317,6 +317,10 @@ bool needs_group(std::span<const double> ops, std::size_t count) {
 
 // A layer picture is at most this many pixels on a side; a larger one is drawn in place.
 constexpr double kLargestLayerSide = 16384;
+// A picture of at least this many pixels is shown square by square of `kInkTile` pixels a side,
+// leaving out the squares without ink.
+constexpr std::int64_t kInkedFrom = 65536;
+constexpr int kInkTile = 32;
 
 std::optional<LayerPixels> layer_pixels(cairo_t* cr, const DrawRecord& begin) {
     const double x = begin.a1, y = begin.a2, w = begin.a3, h = begin.a4;
@@ -462,6 +466,12 @@ struct LayerCache::Entry {
     std::uint64_t hash = 0;
     std::uint64_t seen = 0;  // the last list that brought it
     std::size_t bytes = 0;   // its picture's pixels and its records
+    // The layers within it its picture was painted with, which stay while it is shown.
+    std::vector<Entry*> members;
+    bool gone = false;  // let go by the trim under way
+    // Which squares of `kInkTile` pixels of its picture hold any ink, row by row; empty when all do.
+    std::vector<bool> inked;
+    int inked_columns = 0;
 };
 
 LayerCache::LayerCache() = default;
@@ -472,6 +482,7 @@ void LayerCache::clear() {
     in_list_ = 0;
     bytes_ = 0;
     spare_bytes_ = 0;
+    members_ = nullptr;
 }
 
 class LayerReplay {
@@ -538,40 +549,54 @@ public:
             const bool met_before = kept->seen != 0;
             const bool lasting = begin.a8 == 1;
             kept->seen = layers->list_;
+            if (layers->members_ != nullptr) layers->members_->push_back(kept);
             if (kept->picture || ((met_before || shown || lasting) && paint(*kept, ops, strings, scale, *layers))) {
+                // What its picture was painted from is still part of the list, though not visited.
+                mark_members_seen(*kept, layers->list_);
                 show(cr, *kept, *pixels, shift, shown);
                 return;
             }
         }
+        // Layers within one drawn in place are drawn (and kept) as layers of their own, as they
+        // are in its picture, but they are not what a picture around it was painted from.
+        std::vector<LayerCache::Entry*>* const around = layers != nullptr ? layers->members_ : nullptr;
+        if (layers != nullptr) layers->members_ = nullptr;
+        draw_in_place(cr, *pixels, matrix, ops, strings, scale, layers, shown);
+        if (layers != nullptr) layers->members_ = around;
+    }
+
+    static void draw_in_place(cairo_t* cr, const LayerPixels& pixels, const cairo_matrix_t& matrix,
+                              std::span<const double> ops, std::span<const std::string> strings, double scale,
+                              LayerCache* layers, const std::optional<LayerShown>& shown) {
+        const LayerPixels cover = picture_pixels(pixels);
         if (shown) {
-            const LayerPixels cover = picture_pixels(*pixels);
-            if (qel::CairoSurface picture = render(cover, matrix, ops, strings, scale)) {
-                show_surface(cr, picture.get(), cover, *pixels, {0, 0}, shown);
+            if (qel::CairoSurface picture = render(cover, matrix, ops, strings, scale, layers)) {
+                show_surface(cr, picture.get(), cover, pixels, {0, 0}, shown);
             }
             return;
         }
         // Drawn in place as its picture would be: on transparent pixels of its own, with nothing of
         // the clip around it, then laid on the target through that clip. A frame drawn so and one
         // shown from the picture are the same to the pixel, whichever a canvas (or a screenshot)
-        // meets first. A picture covers more than the clip leaves of a layer cut by it, and cairo
-        // draws strokes a little differently on pixels cut otherwise, so such a layer drawn on
-        // pixels is drawn on the picture's very pixels; a vector target keeps it a vector group.
-        const LayerPixels cover = picture_pixels(*pixels);
-        if (!(cover == *pixels) && on_pixels) {
-            if (qel::CairoSurface picture = render(cover, matrix, ops, strings, scale)) {
-                show_surface(cr, picture.get(), cover, *pixels, {0, 0}, std::nullopt);
+        // meets first. On pixels, it is drawn on the picture's very pixels and laid on the target
+        // as a picture is: cairo draws strokes a little differently on pixels cut otherwise, and
+        // lays a group through a clip with soft edges otherwise than a picture filled through it.
+        // A vector target keeps it a vector group.
+        if (cairo_surface_get_type(cairo_get_group_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
+            if (qel::CairoSurface picture = render(cover, matrix, ops, strings, scale, layers)) {
+                show_surface(cr, picture.get(), cover, pixels, {0, 0}, std::nullopt);
                 return;
             }
         }
         cairo_save(cr);
         cairo_identity_matrix(cr);
-        add_pixel_rect(cr, *pixels);
+        add_pixel_rect(cr, pixels);
         cairo_clip(cr);
         cairo_push_group(cr);
         cairo_reset_clip(cr);
         cairo_set_matrix(cr, &matrix);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        replay_records(cr, ops, strings, scale, nullptr, false);
+        replay_records(cr, ops, strings, scale, layers, false);
         cairo_pop_group_to_source(cr);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_identity_matrix(cr);
@@ -602,15 +627,36 @@ public:
             if (list - entry.seen > LayerCache::kSpareLists || spare + entry.bytes > LayerCache::kSpareBytes) break;
             spare += entry.bytes;
         }
-        for (std::size_t i = keep; i < entries.size(); ++i) {
-            for (auto [at, end] = layers.by_hash_.equal_range(entries[i]->hash); at != end; ++at) {
-                if (at->second == entries[i].get()) {
+        // A picture painted from layers let go goes with them, so that no kept layer points at
+        // one gone. Layers within layers are few deep: this settles in as many rounds.
+        for (std::size_t i = keep; i < entries.size(); ++i) entries[i]->gone = true;
+        for (bool more = keep < entries.size(); more;) {
+            more = false;
+            for (std::size_t i = 0; i < keep; ++i) {
+                LayerCache::Entry& entry = *entries[i];
+                if (entry.gone) continue;
+                if (std::any_of(entry.members.begin(), entry.members.end(), [](const auto* m) { return m->gone; })) {
+                    entry.gone = true;
+                    more = true;
+                    if (entry.seen == list) {
+                        --in_list;
+                        in_list_bytes -= entry.bytes;
+                    } else {
+                        spare -= entry.bytes;
+                    }
+                }
+            }
+        }
+        for (const auto& entry : entries) {
+            if (!entry->gone) continue;
+            for (auto [at, end] = layers.by_hash_.equal_range(entry->hash); at != end; ++at) {
+                if (at->second == entry.get()) {
                     layers.by_hash_.erase(at);
                     break;
                 }
             }
         }
-        entries.resize(keep);
+        std::erase_if(entries, [](const auto& entry) { return entry->gone; });
         layers.in_list_ = in_list;
         layers.bytes_ = in_list_bytes + spare;
         layers.spare_bytes_ = spare;
@@ -653,10 +699,19 @@ private:
         for (const std::string& string : strings) entry.bytes += string.size();
     }
 
-    // The layer drawn with `matrix` on transparent pixels of its own covering `pixels`; none when
-    // cairo cannot make them.
+    static void mark_members_seen(LayerCache::Entry& entry, std::uint64_t list) {
+        for (LayerCache::Entry* member : entry.members) {
+            if (member->seen == list) continue;
+            member->seen = list;
+            mark_members_seen(*member, list);
+        }
+    }
+
+    // The layer drawn with `matrix` on transparent pixels of its own covering `pixels`, the layers
+    // within it shown from `layers`; none when cairo cannot make them.
     static qel::CairoSurface render(const LayerPixels& pixels, const cairo_matrix_t& matrix,
-                                    std::span<const double> ops, std::span<const std::string> strings, double scale) {
+                                    std::span<const double> ops, std::span<const std::string> strings, double scale,
+                                    LayerCache* layers) {
         qel::CairoSurface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height));
         if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) return {};
         cairo_surface_set_device_scale(picture.get(), pixels.scale_x, pixels.scale_y);
@@ -664,7 +719,7 @@ private:
         {
             qel::CairoContext cr(cairo_create(picture.get()));
             cairo_set_matrix(cr.get(), &matrix);
-            replay_records(cr.get(), ops, strings, scale, nullptr, false);
+            replay_records(cr.get(), ops, strings, scale, layers, false);
         }
         cairo_surface_flush(picture.get());
         return picture;
@@ -673,11 +728,17 @@ private:
     static bool paint(LayerCache::Entry& entry, std::span<const double> ops, std::span<const std::string> strings,
                       double scale, LayerCache& layers) {
         const LayerPixels& pixels = entry.cover;
-        qel::CairoSurface picture = render(pixels, entry.matrix, ops, strings, scale);
+        std::vector<LayerCache::Entry*> members;
+        std::vector<LayerCache::Entry*>* const around = layers.members_;
+        layers.members_ = &members;
+        qel::CairoSurface picture = render(pixels, entry.matrix, ops, strings, scale, &layers);
+        layers.members_ = around;
         if (!picture) return false;
+        entry.members = std::move(members);
         entry.bytes += static_cast<std::size_t>(cairo_image_surface_get_stride(picture.get())) *
                        static_cast<std::size_t>(pixels.height);
         entry.picture = std::move(picture);
+        note_ink(entry);
         ++layers.repaints_;
         return true;
     }
@@ -686,7 +747,65 @@ private:
     // `at` the layer covers now.
     static void show(cairo_t* cr, const LayerCache::Entry& entry, const LayerPixels& at, std::pair<int, int> shift,
                      const std::optional<LayerShown>& shown) {
-        show_surface(cr, entry.picture.get(), entry.cover, at, shift, shown);
+        if (shown || entry.inked.empty()) {
+            show_surface(cr, entry.picture.get(), entry.cover, at, shift, shown);
+            return;
+        }
+        // Laying transparent pixels over the target leaves it as it is: only the squares with ink
+        // are laid, each row's run of them as one rectangle, cut to the pixels the layer covers.
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_source_surface(cr, entry.picture.get(), shift.first / at.scale_x, shift.second / at.scale_y);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        const int x0 = entry.cover.x + shift.first, y0 = entry.cover.y + shift.second;
+        const int columns = entry.inked_columns;
+        const int rows = static_cast<int>(entry.inked.size()) / columns;
+        for (int row = 0; row < rows; ++row) {
+            const int top = std::max(at.y, y0 + row * kInkTile);
+            const int bottom = std::min(at.y + at.height, y0 + (row + 1) * kInkTile);
+            if (top >= bottom) continue;
+            for (int column = 0; column < columns;) {
+                if (!entry.inked[static_cast<std::size_t>(row * columns + column)]) {
+                    ++column;
+                    continue;
+                }
+                const int first = column;
+                while (column < columns && entry.inked[static_cast<std::size_t>(row * columns + column)]) ++column;
+                const int left = std::max(at.x, x0 + first * kInkTile);
+                const int right = std::min(at.x + at.width, x0 + column * kInkTile);
+                if (left < right) {
+                    cairo_rectangle(cr, left / at.scale_x, top / at.scale_y, (right - left) / at.scale_x,
+                                    (bottom - top) / at.scale_y);
+                }
+            }
+        }
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+
+    // Notes which squares of a large picture hold ink, when some hold none (the box of a trail
+    // curling through it), so that showing it lays only those.
+    static void note_ink(LayerCache::Entry& entry) {
+        entry.inked.clear();
+        cairo_surface_t* picture = entry.picture.get();
+        const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+        if (static_cast<std::int64_t>(width) * height < kInkedFrom) return;
+        const unsigned char* data = cairo_image_surface_get_data(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
+        if (data == nullptr) return;
+        const int columns = (width + kInkTile - 1) / kInkTile, rows = (height + kInkTile - 1) / kInkTile;
+        std::vector<bool> inked(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), false);
+        for (int y = 0; y < height; ++y) {
+            const auto* line = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            const std::size_t row = static_cast<std::size_t>(y / kInkTile) * static_cast<std::size_t>(columns);
+            for (int x = 0; x < width; ++x) {
+                if ((line[x] & 0xFF000000u) != 0) inked[row + static_cast<std::size_t>(x / kInkTile)] = true;
+            }
+        }
+        if (std::find(inked.begin(), inked.end(), false) == inked.end()) return;
+        entry.inked = std::move(inked);
+        entry.inked_columns = columns;
     }
 
     // A picture covering `cover` shown on the pixels `at` the layer covers now; in motion, the
@@ -740,15 +859,19 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
 
     for (std::size_t i = 0; i < count; ++i) {
         DrawRecord record = read_record(ops, i);
-        // Inside a layer another layer's records are plain records of no kind and draw nothing.
-        if (top && record.code == kLayer) {
+        if (record.code == kLayer) {
+            // The layer runs to its own end: the layers within it open and close inside it.
             std::size_t end = i + 1;
             std::size_t taken = 0;
-            while (end < count) {
+            for (std::size_t depth = 0; end < count; ++end) {
                 DrawRecord inner = read_record(ops, end);
-                if (inner.code == kLayerEnd) break;
+                if (inner.code == kLayerEnd) {
+                    if (depth == 0) break;
+                    --depth;
+                } else if (inner.code == kLayer) {
+                    ++depth;
+                }
                 if (takes_string(inner)) ++taken;
-                ++end;
             }
             const std::size_t first = std::min(replay.string_cursor(), strings.size());
             const std::span<const std::string> body_strings =
@@ -768,7 +891,7 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
         cairo_pop_group_to_source(cr);
         if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) cairo_paint(cr);
     }
-    if (layers != nullptr) LayerReplay::trim(*layers);
+    if (top && layers != nullptr) LayerReplay::trim(*layers);
 }
 
 }  // namespace

@@ -465,7 +465,7 @@ TEST(ReplayLayers, ALayerInMotionAtNoSizeOrNowhereShowsNothingAndOnAPageIsDrawnI
     EXPECT_LE(partial, 2) << "the felt's left edge is one outline, not a stretched raster";
 }
 
-TEST(ReplayLayers, ALayerShowsNothingOutsideItsBoundsNestsNothingAndEndsWithAnUnclosedList) {
+TEST(ReplayLayers, ALayerShowsNothingOutsideItsBoundsNorDoesALayerWithinItAndEndsWithAnUnclosedList) {
     canvas::Painter painter;
     canvas::begin_layer(painter, {10, 10, 20, 20});
     canvas::fill(painter, canvas::Shape::rect(0, 0, 60, 60), canvas::rgb(255, 0, 0));
@@ -479,7 +479,8 @@ TEST(ReplayLayers, ALayerShowsNothingOutsideItsBoundsNestsNothingAndEndsWithAnUn
         if (cached) {
             replay_cached(target, list, layers);
             replay_cached(target, list, layers);
-            EXPECT_EQ(layers.repaints(), 1u);
+            // The outer layer's picture and, within it, the inner one's.
+            EXPECT_EQ(layers.repaints(), 2u);
         } else {
             target.replay(list);
         }
@@ -487,6 +488,101 @@ TEST(ReplayLayers, ALayerShowsNothingOutsideItsBoundsNestsNothingAndEndsWithAnUn
         EXPECT_EQ(target.at(15, 15), testing::kOpaqueRed);
         EXPECT_EQ(target.at(45, 45), testing::kClear);
     }
+}
+
+// Layers within a layer: the outer one's picture is painted with them shown from their pictures,
+// the same to the pixel as the list drawn whole; while it is shown they stay kept with it; when one
+// of them changes, the outer one is painted anew from the other's kept picture; a layer within
+// another is kept alone as well.
+DrawList nested(canvas::Rgba inner_colour, canvas::Rgba outer_colour) {
+    canvas::Painter painter;
+    canvas::begin_layer(painter, {0, 0, 100, 80});
+    canvas::fill(painter, canvas::Shape::rounded_rect(6, 2, 2, 96, 76), outer_colour);
+    canvas::begin_layer(painter, {10, 10, 40, 40});
+    canvas::fill(painter, canvas::Shape::ellipse(10, 10, 40, 40), canvas::Rgba{0.9, 0.8, 0.1, 0.6});
+    canvas::end_layer(painter);
+    canvas::begin_layer(painter, {45.5, 25.25, 40, 40});
+    canvas::stroke(painter, canvas::Shape::line(46, 26, 84, 64), inner_colour,
+                   canvas::stroke_style(6, canvas::LineCap::Round));
+    canvas::end_layer(painter);
+    canvas::end_layer(painter);
+    // What follows the outer layer, with a string: neither layer takes it.
+    canvas::draw_text(painter, "after", text_style(canvas::Rgba{1, 0, 0, 1}, 12), 4, 96);
+    return qel_spec::lower_canvas(painter.commands);
+}
+
+TEST(ReplayLayers, ALayerOfLayersIsPaintedFromTheirPicturesKeepsThemAndIsPaintedAnewWhenOneChanges) {
+    const canvas::Rgba blue{0.1, 0.3, 0.9, 0.7}, red{0.9, 0.1, 0.1, 0.7};
+    const canvas::Rgba felt = canvas::rgb(26, 120, 108), dark = canvas::rgb(20, 40, 60);
+    LayerCache layers;
+    auto frame = [&](const DrawList& list, const char* what) {
+        SCOPED_TRACE(what);
+        Canvas kept(110, 110), whole(110, 110);
+        replay_cached(kept, list, layers);
+        whole.replay(list);
+        EXPECT_GT(whole.inked(), 5000);
+        EXPECT_EQ(largest_difference(kept, whole), 0);
+        EXPECT_GT(kept.inked(0, 88, 40, 110), 20);
+        return layers.repaints();
+    };
+    const DrawList first = nested(blue, felt);
+    EXPECT_EQ(frame(first, "met first: drawn in place"), 0u);
+    EXPECT_EQ(frame(first, "met again: the three pictures"), 3u);
+    EXPECT_EQ(frame(first, "shown from the outer picture"), 3u);
+    EXPECT_EQ(layers.size(), 3u);
+    // The inner layers are not visited while the outer one is shown, yet they stay kept with it.
+    for (std::uint64_t n = 0; n <= LayerCache::kSpareLists; ++n) frame(first, "shown on");
+    EXPECT_EQ(layers.repaints(), 3u);
+    EXPECT_EQ(layers.kept(), 3u);
+    // One inner layer changes: the outer one is drawn anew, then painted with the unchanged inner
+    // one from its picture.
+    const DrawList second = nested(red, felt);
+    EXPECT_EQ(frame(second, "an inner layer changed"), 3u);
+    EXPECT_EQ(frame(second, "its new form met again"), 5u);
+    EXPECT_EQ(frame(second, "shown"), 5u);
+    // The outer layer's own drawing changes: painted anew from both inner pictures.
+    const DrawList third = nested(red, dark);
+    frame(third, "the outer layer changed");
+    EXPECT_EQ(frame(third, "met again"), 6u);
+    // Back to the first form, still kept: shown from its pictures.
+    EXPECT_EQ(frame(first, "the first form again"), 6u);
+    // Gone from the lists, all of them are let go together.
+    for (std::uint64_t n = 0; n <= LayerCache::kSpareLists; ++n) {
+        Canvas target(110, 110);
+        replay_cached(target, without_layer_marks(first), layers);
+    }
+    EXPECT_EQ(layers.kept(), 0u);
+    EXPECT_EQ(layers.bytes(), 0u);
+}
+
+// A large layer with ink in few of its parts (a trail across an empty box): shown from its
+// picture, moved by whole pixels and through a clip with soft edges, it is the layer drawn whole.
+DrawList sparse_layer(double x, double y) {
+    canvas::Painter painter;
+    canvas::save(painter);
+    canvas::clip(painter, canvas::Shape::rect(1.5, 2.25, 396.5, 290.75));
+    canvas::transform(painter, 1, 0, 0, 1, x, y);
+    canvas::begin_layer(painter, {0, 0, 400, 300});
+    canvas::stroke(painter, canvas::Shape::line(10, 10, 390, 290), canvas::Rgba{0.2, 0.7, 0.3, 0.8},
+                   canvas::stroke_style(9, canvas::LineCap::Round));
+    canvas::fill(painter, canvas::Shape::ellipse(330, 20, 60, 60), canvas::Rgba{0.9, 0.2, 0.4, 0.5});
+    canvas::end_layer(painter);
+    canvas::restore(painter);
+    return qel_spec::lower_canvas(painter.commands);
+}
+
+TEST(ReplayLayers, ALargeLayerWithInkInFewPartsIsShownAsItIsDrawnWhereverItMoves) {
+    LayerCache layers;
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}, {3.0, -5.0}, {-40.0, 17.0}, {0.0, 0.0}}) {
+        SCOPED_TRACE(::testing::Message() << "at " << x << ", " << y);
+        const DrawList list = sparse_layer(x, y);
+        Canvas kept(400, 300), whole(400, 300);
+        replay_cached(kept, list, layers);
+        whole.replay(list);
+        EXPECT_GT(whole.inked(), 4000);
+        EXPECT_EQ(largest_difference(kept, whole), 0);
+    }
+    EXPECT_EQ(layers.repaints(), 1u);
 }
 
 TEST(ReplayLayers, ALayerAtTwiceTheScaleIsKeptAtTheTargetsPixels) {

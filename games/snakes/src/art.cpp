@@ -65,6 +65,8 @@ struct Run {
     std::size_t first = 0;  // the index of its point nearest the tail
     std::size_t last = 0;   // and nearest the head (not above `first`)
     Box box;                // of its drawn points
+    bool joined = false;    // runs joined between the ends, which change only in form
+    bool wraps = false;     // the trail crosses the arena's edge after it, toward the head
 };
 
 class Trail {
@@ -82,6 +84,14 @@ public:
             bool closed = false;    // ended by a point that ends runs, not by the head
             bool anchored = false;  // and that point also anchors joined runs
         };
+        // Where the trail crosses an edge, its next point lies across the arena: a run spanning
+        // the two would be a layer as large as the arena for a few segments at either side. The
+        // crossing ends runs and groups of them as an anchor does, and as a pair of points it
+        // stays while both do, so the runs around it stay too.
+        auto crosses_after = [this](std::size_t j) {
+            return j > 0 && (std::fabs(body_[j].x - body_[j - 1].x) > kArenaWidth / 2 ||
+                             std::fabs(body_[j].y - body_[j - 1].y) > kArenaHeight / 2);
+        };
         std::vector<Piece> pieces;
         Piece piece{Run{taper_end_ - 1, taper_end_ - 1, {}}};
         for (std::size_t left = taper_end_; left > 0; --left) {
@@ -89,8 +99,10 @@ public:
             if (j % 2 == parity_) piece.run.box.add(body_[j]);
             piece.run.last = j;
             const std::uint64_t h = point_hash(body_[j]);
-            piece.closed = h % kRunLength == 0;
-            piece.anchored = h % (kRunLength * kRunsPerAnchor) == 0;
+            const bool crosses = crosses_after(j);
+            piece.closed = h % kRunLength == 0 || crosses;
+            piece.anchored = h % (kRunLength * kRunsPerAnchor) == 0 || crosses;
+            piece.run.wraps = crosses;
             if (piece.closed || j == 0) {
                 pieces.push_back(piece);
                 piece = Piece{Run{j == 0 ? 0 : j - 1, j == 0 ? 0 : j - 1, {}}};
@@ -116,6 +128,7 @@ public:
             for (; end < pieces.size() && end - at < kRunsJoined; ++end) {
                 const Run& part = pieces[end].run;
                 joined.last = part.last;
+                joined.wraps = part.wraps;
                 if (part.box.left <= part.box.right) {
                     joined.box.add({part.box.left, part.box.top});
                     joined.box.add({part.box.right, part.box.bottom});
@@ -130,6 +143,7 @@ public:
                 for (; at < pieces.size(); ++at) add(pieces[at].run);
                 break;
             }
+            joined.joined = true;
             add(joined);
             at = end + 1;
         }
@@ -148,7 +162,25 @@ public:
             canvas::draw_image(painter, image_, canvas::Rect{q.x - h, q.y - h, 2 * h, 2 * h});
         }
         // Then each run toward the head: a layer of the points of this copy within their bounds.
+        // Joined runs one after another, up to where the trail crosses an edge, are one layer
+        // holding theirs: the still middle of the trail is then a picture or a few, painted anew
+        // from the runs' pictures only when a run joins or leaves them.
         constexpr double h = kFullHalfSide;
+        struct Shown {
+            const Run* run;
+            Box box;
+            bool whole;
+            std::size_t middle;  // the middle it is part of, or none
+        };
+        constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+        struct Middle {
+            Box box;
+            std::size_t runs = 0;
+        };
+        std::vector<Shown> shown_runs;
+        shown_runs.reserve(runs_.size());
+        std::vector<Middle> middles;
+        bool middle_open = false;
         for (const Run& run : runs_) {
             const Box box{run.box.left + dx, run.box.top + dy, run.box.right + dx, run.box.bottom + dy};
             if (box.right < -kBodyMargin || box.left > kArenaWidth + kBodyMargin || box.bottom < -kBodyMargin ||
@@ -164,6 +196,27 @@ public:
                 });
                 if (!(shown.left <= shown.right)) continue;
             }
+            std::size_t in = kNone;
+            if (run.joined && runs_as_layers) {
+                if (!middle_open) middles.emplace_back();
+                in = middles.size() - 1;
+                middles[in].box.add({shown.left, shown.top});
+                middles[in].box.add({shown.right, shown.bottom});
+                ++middles[in].runs;
+            }
+            middle_open = in != kNone && !run.wraps;
+            shown_runs.push_back({&run, shown, whole, in});
+        }
+        for (std::size_t k = 0; k < shown_runs.size(); ++k) {
+            const auto& [run_at, shown, whole, in] = shown_runs[k];
+            const Run& run = *run_at;
+            // A middle of one run is that run's layer alone.
+            const bool nested = in != kNone && middles[in].runs > 1;
+            if (nested && (k == 0 || shown_runs[k - 1].middle != in)) {
+                const Box& m = middles[in].box;
+                canvas::begin_layer(
+                    painter, canvas::Rect{m.left - h, m.top - h, m.right - m.left + 2 * h, m.bottom - m.top + 2 * h});
+            }
             if (runs_as_layers) {
                 canvas::begin_layer(painter,
                                     canvas::Rect{shown.left - h, shown.top - h, shown.right - shown.left + 2 * h,
@@ -176,6 +229,7 @@ public:
                 }
             });
             if (runs_as_layers) canvas::end_layer(painter);
+            if (nested && (k + 1 == shown_runs.size() || shown_runs[k + 1].middle != in)) canvas::end_layer(painter);
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +10,10 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "gamekit/arena_input.hpp"
 #include "gamekit/canvas.hpp"
 #include "gamekit/sprites.hpp"
 #include "gamekit_testing/layered_frames.hpp"
@@ -409,6 +412,77 @@ TEST(SnakesDrawing, AdvancingPlayThroughTheKeptRunsIsPlayDrawnWhole) {
         EXPECT_GT(layers, 8u);
         // About 25 lays in the last 60 frames, each changing the runs at the trails' two ends.
         EXPECT_LT(canvas.repaints() - settled, 60 * layers / 4) << layers << " layers a frame";
+        EXPECT_GT(canvas.inked(), 20000);
+    });
+}
+
+// A long trail curling across the arena's edges as the match lays it: every frame through the
+// canvas's kept layers is the frame drawn whole; the still middle of the trail is layers within a
+// layer; and no run's layer spans the arena where the trail crosses an edge, which would make it a
+// picture as large as the arena for a few segments.
+TEST(SnakesDrawing, ACurlingTrailAcrossTheEdgesThroughTheKeptLayersIsTheTrailDrawnWhole) {
+    qel_test::on_fresh_thread([] {
+        qel_localization::set_locale("en");
+        const StandInSprites sprites;
+        const SnakeImages images = StandInSprites::images();
+        Game game = lone_snake({358, 550}, {});
+        Rider& rider = game.riders[0];
+        int walked = 0;
+        auto walk = [&] {
+            rider.angle += walked / 400 % 2 == 0 ? 0.03 : -0.021;
+            rider.pos.x = std::fmod(rider.pos.x + 1.27 * std::cos(rider.angle) + 360, 360);
+            rider.pos.y = std::fmod(rider.pos.y + 1.27 * std::sin(rider.angle) + 560, 560);
+            const double dx = std::fabs(rider.pos.x - (rider.body.empty() ? 1e9 : rider.body[0].x));
+            const double dy = std::fabs(rider.pos.y - (rider.body.empty() ? 1e9 : rider.body[0].y));
+            if (std::hypot(std::min(dx, 360 - dx), std::min(dy, 560 - dy)) >= 3 || rider.body.empty()) {
+                rider.body.insert(rider.body.begin(), rider.pos);
+                if (rider.body.size() > 900) rider.body.pop_back();
+            }
+            ++walked;
+        };
+        while (rider.body.size() < 900) walk();
+
+        constexpr double kWidth = 300, kHeight = 460;
+        const double scale = gamekit::arena_input::fit(kWidth, kHeight)->scale;
+        gamekit::test::LayeredCanvas canvas(static_cast<int>(kWidth), static_cast<int>(kHeight));
+        std::size_t deepest = 0, layers = 0;
+        double widest = 0, tallest = 0;
+        auto arena = [&](canvas::Painter& painter, double w, double h) {
+            draw_arena(painter, game, images, Sticks{}, w, h);
+            // The layers holding no layer are the runs.
+            std::vector<std::pair<canvas::Rect, bool>> open;
+            for (const auto& command : painter.commands) {
+                if (const auto* begin = command.get_if<canvas::BeginLayer>()) {
+                    if (!open.empty()) open.back().second = true;
+                    open.emplace_back(begin->bounds, false);
+                    deepest = std::max(deepest, open.size());
+                    ++layers;
+                } else if (command.get_if<canvas::EndLayer>() != nullptr && !open.empty()) {
+                    if (!open.back().second) {
+                        widest = std::max(widest, open.back().first.width);
+                        tallest = std::max(tallest, open.back().first.height);
+                    }
+                    open.pop_back();
+                }
+            }
+        };
+        std::uint64_t settled = 0;
+        std::size_t frames = 0;
+        for (int frame = 0; frame < 240; ++frame) {
+            if (frame == 60) settled = canvas.repaints(), layers = 0;
+            ASSERT_EQ(canvas.frame(arena), 0) << "frame " << frame;
+            // Two steps a frame: the trail lays a point about every second frame.
+            walk();
+            walk();
+            if (frame >= 60) ++frames;
+        }
+        EXPECT_EQ(deepest, 2u);
+        EXPECT_LT(widest, kArenaWidth / 2 * scale);
+        EXPECT_LT(tallest, kArenaHeight / 2 * scale);
+        // Once settled, the layers painted are the few at the trail's two ends in each of their
+        // forms, and a middle when a run joins or leaves it.
+        const std::uint64_t painted = canvas.repaints() - settled;
+        EXPECT_LT(painted * 8, layers) << painted << " of " << layers << " layers over " << frames << " frames";
         EXPECT_GT(canvas.inked(), 20000);
     });
 }

@@ -154,6 +154,12 @@ void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const 
 // few forms (a trail whose drawn points shift by one with every point it drops) is shown from
 // pictures once each form has been seen twice. Layers are found by a hash of what they are drawn
 // from, so many kept layers cost no more to match than a few.
+//
+// A layer may hold layers of its own. Its picture is painted with them shown from their kept
+// pictures, so a layer of many still parts (the middle of a long trail) costs one picture to show,
+// and when one of its parts changes, painting it anew costs the parts' pictures rather than all
+// their drawing. While a layer is shown from its picture, the layers it was painted from stay kept
+// with it; when one of them is let go, so is it.
 class LayerCache {
 public:
     static constexpr std::uint64_t kSpareLists = 24;
@@ -186,6 +192,8 @@ private:
     std::size_t bytes_ = 0;
     std::size_t spare_bytes_ = 0;
     std::uint64_t repaints_ = 0;
+    // While a layer's picture is painted: where the layers it holds are noted.
+    std::vector<Entry*>* members_ = nullptr;
 };
 
 // The same replay, each layer shown from `layers` where it is kept unchanged and kept there when it
