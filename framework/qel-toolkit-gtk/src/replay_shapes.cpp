@@ -16,6 +16,7 @@
 #endif
 
 #include "cairo_safe.hpp"
+#include "image_sampling.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 #include "replay_internal.hpp"
@@ -446,25 +447,6 @@ private:
     std::size_t bytes_ = 0;
 };
 
-// Whether the context clips to nothing but rectangles on whole pixels, through which a mask shows
-// exactly what a fill would.
-bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device) {
-    cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr);
-    bool whole = rectangles->status == CAIRO_STATUS_SUCCESS;
-    for (int i = 0; whole && i < rectangles->num_rectangles; ++i) {
-        const cairo_rectangle_t& rect = rectangles->rectangles[i];
-        double x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.width, y1 = rect.y + rect.height;
-        cairo_matrix_transform_point(&device, &x0, &y0);
-        cairo_matrix_transform_point(&device, &x1, &y1);
-        for (const double edge : {x0, y0, x1, y1}) {
-            // A clip as wide as the target reads as a huge rectangle; its edges lie beyond the pixels.
-            if (std::fabs(edge) < 1e7 && std::fabs(edge - std::round(edge)) > 1e-6) whole = false;
-        }
-    }
-    cairo_rectangle_list_destroy(rectangles);
-    return whole;
-}
-
 // Fills the ellipse `box` with the current solid source through a kept coverage raster; false (and
 // nothing drawn) where the disc is too opaque or large to keep, or does not lie square on an image's
 // pixels.
@@ -492,7 +474,7 @@ bool fill_kept_disc(cairo_t* cr, const BoundingBox& box, double alpha) {
     cairo_matrix_t to_device;
     cairo_matrix_init(&to_device, scale_x, 0, 0, scale_y, offset_x, offset_y);
     cairo_identity_matrix(cr);
-    const bool whole = clip_is_whole_pixels(cr, to_device);
+    const bool whole = detail::clip_is_whole_pixels(cr, to_device);
     cairo_set_matrix(cr, &ctm);
     if (!whole) return false;
     double pixel_x = std::floor(left), pixel_y = std::floor(top);
