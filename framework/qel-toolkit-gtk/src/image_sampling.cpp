@@ -78,17 +78,16 @@ inline std::uint32_t bilinear(std::uint32_t tl, std::uint32_t tr, std::uint32_t 
     return _mm_mulhi_epu16(t, _mm_set1_epi16(0x101));
 }
 
-[[gnu::always_inline]] inline void lay_sample(std::uint32_t* out, std::uint32_t tl, std::uint32_t tr, std::uint32_t bl, std::uint32_t br,
-                       int distx, int disty, std::uint32_t m) {
+[[gnu::always_inline]] inline void lay_sample(std::uint32_t* out, std::uint32_t tl, std::uint32_t tr, std::uint32_t bl,
+                                              std::uint32_t br, int distx, int disty, std::uint32_t m) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i top = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(tr), static_cast<int>(tl)), zero);
     const __m128i bottom = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(br), static_cast<int>(bl)), zero);
-    const __m128i vertical =
-        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(128 - disty))),
-                      _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(disty))));
+    const __m128i vertical = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(128 - disty))),
+                                           _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(disty))));
     const __m128i paired = _mm_unpacklo_epi16(vertical, _mm_srli_si128(vertical, 8));
-    const __m128i weights = _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(distx) << 16 |
-                                                            static_cast<std::uint32_t>(128 - distx)));
+    const __m128i weights = _mm_set1_epi32(
+        static_cast<int>(static_cast<std::uint32_t>(distx) << 16 | static_cast<std::uint32_t>(128 - distx)));
     __m128i sample = _mm_packs_epi32(_mm_srli_epi32(_mm_madd_epi16(paired, weights), 14), zero);
     if (m != 255) sample = times_bytes(sample, _mm_set1_epi16(static_cast<short>(m)));
     const int alpha = _mm_extract_epi16(sample, 3);
@@ -102,8 +101,8 @@ inline std::uint32_t bilinear(std::uint32_t tl, std::uint32_t tr, std::uint32_t 
     *out = static_cast<std::uint32_t>(_mm_cvtsi128_si32(laid));
 }
 #else
-[[gnu::always_inline]] inline void lay_sample(std::uint32_t* out, std::uint32_t tl, std::uint32_t tr, std::uint32_t bl, std::uint32_t br,
-                       int distx, int disty, std::uint32_t m) {
+[[gnu::always_inline]] inline void lay_sample(std::uint32_t* out, std::uint32_t tl, std::uint32_t tr, std::uint32_t bl,
+                                              std::uint32_t br, int distx, int disty, std::uint32_t m) {
     std::uint32_t s = bilinear(tl, tr, bl, br, distx, disty);
     if (m != 255) s = times_byte(s, m);
     if (s == 0) return;
@@ -150,13 +149,15 @@ qel::CairoSurface reduced_copy(cairo_surface_t* image, PixelBounds bounds, int l
     const std::uint64_t half = (std::uint64_t{1} << shift) >> 1;
     // The columns each block takes, its last ones the part's edge again where it reaches past it.
     std::vector<int> columns(static_cast<std::size_t>(width) * block_x);
-    for (int i = 0; i < width * block_x; ++i) columns[static_cast<std::size_t>(i)] = std::min(bounds.x0 + i, bounds.x1 - 1);
+    for (int i = 0; i < width * block_x; ++i)
+        columns[static_cast<std::size_t>(i)] = std::min(bounds.x0 + i, bounds.x1 - 1);
     std::vector<std::uint64_t> sums(static_cast<std::size_t>(width) * 4);
     for (int row = 0; row < height; ++row) {
         std::fill(sums.begin(), sums.end(), 0);
         for (int k = 0; k < block_y; ++k) {
             const int y = std::min(bounds.y0 + row * block_y + k, bounds.y1 - 1);
-            const auto* line = reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(y) * from_stride);
+            const auto* line =
+                reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(y) * from_stride);
             for (int column = 0; column < width; ++column) {
                 std::uint64_t* sum = &sums[static_cast<std::size_t>(column) * 4];
                 for (int j = 0; j < block_x; ++j) {
@@ -195,9 +196,9 @@ bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device) {
 
 bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds,
                                       const cairo_matrix_t& to_image, double alpha) {
-    if (!is_rgb_image(image) || !(bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1) || bounds.x0 < 0 ||
-        bounds.y0 < 0 || bounds.x1 > cairo_image_surface_get_width(image) ||
-        bounds.y1 > cairo_image_surface_get_height(image) || !(alpha >= 0 && alpha <= 1)) {
+    if (!is_rgb_image(image) || !(bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1) || bounds.x0 < 0 || bounds.y0 < 0 ||
+        bounds.x1 > cairo_image_surface_get_width(image) || bounds.y1 > cairo_image_surface_get_height(image) ||
+        !(alpha >= 0 && alpha <= 1)) {
         return false;
     }
     cairo_surface_t* target = cairo_get_group_target(cr);
@@ -328,10 +329,10 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
         while (end > first && cover[end - 1] == 0) --end;
         if (first == end) continue;
         const double px = left + 0.5, py = top + row + 0.5;
-        std::int64_t vx = fixed(pixel_to_image.xx * px + pixel_to_image.xy * py + pixel_to_image.x0 - 0.5) +
-                          step_x * first;
-        std::int64_t vy = fixed(pixel_to_image.yx * px + pixel_to_image.yy * py + pixel_to_image.y0 - 0.5) +
-                          step_y * first;
+        std::int64_t vx =
+            fixed(pixel_to_image.xx * px + pixel_to_image.xy * py + pixel_to_image.x0 - 0.5) + step_x * first;
+        std::int64_t vy =
+            fixed(pixel_to_image.yx * px + pixel_to_image.yy * py + pixel_to_image.y0 - 0.5) + step_y * first;
         for (int column = first; column < end; ++column, vx += step_x, vy += step_y) {
             const std::uint32_t m = cover[column];
             if (m == 0) continue;
@@ -340,9 +341,10 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
             if (static_cast<unsigned>(ix - bounds.x0) < static_cast<unsigned>(last_x - bounds.x0) &&
                 static_cast<unsigned>(iy - bounds.y0) < static_cast<unsigned>(last_y - bounds.y0)) {
                 const auto* upper =
-                    reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(iy) * image_stride) + ix;
-                const auto* lower = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(upper) +
-                                                                           image_stride);
+                    reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(iy) * image_stride) +
+                    ix;
+                const auto* lower = reinterpret_cast<const std::uint32_t*>(
+                    reinterpret_cast<const unsigned char*>(upper) + image_stride);
                 lay_sample(out + column, upper[0] | opaque, upper[1] | opaque, lower[0] | opaque, lower[1] | opaque,
                            distx, disty, m);
             } else {
@@ -353,8 +355,8 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
                     reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(ya) * image_stride);
                 const auto* lower =
                     reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(yb) * image_stride);
-                lay_sample(out + column, upper[xa] | opaque, upper[xb] | opaque, lower[xa] | opaque,
-                           lower[xb] | opaque, distx, disty, m);
+                lay_sample(out + column, upper[xa] | opaque, upper[xb] | opaque, lower[xa] | opaque, lower[xb] | opaque,
+                           distx, disty, m);
             }
         }
     }

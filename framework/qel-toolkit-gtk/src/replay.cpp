@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cairo_safe.hpp"
+#include "image_sampling.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel/saturating.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
@@ -433,6 +434,8 @@ struct LayerCache::Entry {
     LayerPixels cover;  // what its picture covers
     qel::CairoSurface picture;
     std::uint64_t hash = 0;
+    // Every pixel of its picture opaque (a board's background and all on it): shown as a copy.
+    bool opaque = false;
     std::uint64_t seen = 0;  // the last list that brought it
     std::size_t bytes = 0;   // its picture's pixels and its records
 };
@@ -624,20 +627,47 @@ private:
         entry.bytes += static_cast<std::size_t>(cairo_image_surface_get_stride(picture.get())) *
                        static_cast<std::size_t>(pixels.height);
         entry.picture = std::move(picture);
+        entry.opaque = every_pixel_opaque(entry.picture.get());
         ++layers.repaints_;
+        return true;
+    }
+
+    static bool every_pixel_opaque(cairo_surface_t* picture) {
+        const unsigned char* data = cairo_image_surface_get_data(picture);
+        if (data == nullptr) return false;
+        const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            std::uint32_t all = 0xff000000u;
+            for (int x = 0; x < width; ++x) all &= row[x];
+            if ((all & 0xff000000u) != 0xff000000u) return false;
+        }
         return true;
     }
 
     // Shows the picture moved by `shift` device pixels from where it was painted, on the pixels
     // `at` the layer covers now.
     static void show(cairo_t* cr, const LayerCache::Entry& entry, const LayerPixels& at, std::pair<int, int> shift) {
-        show_surface(cr, entry.picture.get(), at, shift);
+        // An opaque picture laid over the target is the picture itself: copied, rather than blended
+        // pixel by pixel, where the clip leaves whole pixels (a full-window board every frame).
+        bool copy = false;
+        if (entry.opaque) {
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_matrix_t to_device;
+            cairo_matrix_init_scale(&to_device, at.scale_x, at.scale_y);
+            copy = detail::clip_is_whole_pixels(cr, to_device);
+            cairo_restore(cr);
+        }
+        show_surface(cr, entry.picture.get(), at, shift, copy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
     }
 
-    static void show_surface(cairo_t* cr, cairo_surface_t* picture, const LayerPixels& at, std::pair<int, int> shift) {
+    static void show_surface(cairo_t* cr, cairo_surface_t* picture, const LayerPixels& at, std::pair<int, int> shift,
+                             cairo_operator_t op = CAIRO_OPERATOR_OVER) {
         cairo_save(cr);
         cairo_identity_matrix(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_operator(cr, op);
         cairo_set_source_surface(cr, picture, shift.first / at.scale_x, shift.second / at.scale_y);
         // The picture lies on the target's own pixels: nothing is sampled between them.
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
