@@ -78,11 +78,13 @@ inline std::uint32_t bilinear(std::uint32_t tl, std::uint32_t tr, std::uint32_t 
     return _mm_mulhi_epu16(t, _mm_set1_epi16(0x101));
 }
 
-[[gnu::always_inline]] inline void lay_sample(std::uint32_t* out, std::uint32_t tl, std::uint32_t tr, std::uint32_t bl,
-                                              std::uint32_t br, int distx, int disty, std::uint32_t m) {
+// `upper` and `lower` hold the two pixels above the sample point and the two below it in their
+// low eight bytes.
+[[gnu::always_inline]] inline void lay_pairs(std::uint32_t* out, __m128i upper, __m128i lower, int distx, int disty,
+                                             std::uint32_t m) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i top = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(tr), static_cast<int>(tl)), zero);
-    const __m128i bottom = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(br), static_cast<int>(bl)), zero);
+    const __m128i top = _mm_unpacklo_epi8(upper, zero);
+    const __m128i bottom = _mm_unpacklo_epi8(lower, zero);
     const __m128i vertical = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(128 - disty))),
                                            _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(disty))));
     const __m128i paired = _mm_unpacklo_epi16(vertical, _mm_srli_si128(vertical, 8));
@@ -100,6 +102,11 @@ inline std::uint32_t bilinear(std::uint32_t tl, std::uint32_t tr, std::uint32_t 
     const __m128i laid = _mm_adds_epu8(_mm_packus_epi16(sample, zero), _mm_packus_epi16(kept, zero));
     *out = static_cast<std::uint32_t>(_mm_cvtsi128_si32(laid));
 }
+[[gnu::always_inline]] inline void lay_sample(std::uint32_t* out, std::uint32_t tl, std::uint32_t tr, std::uint32_t bl,
+                                              std::uint32_t br, int distx, int disty, std::uint32_t m) {
+    lay_pairs(out, _mm_set_epi32(0, 0, static_cast<int>(tr), static_cast<int>(tl)),
+              _mm_set_epi32(0, 0, static_cast<int>(br), static_cast<int>(bl)), distx, disty, m);
+}
 #else
 [[gnu::always_inline]] inline void lay_sample(std::uint32_t* out, std::uint32_t tl, std::uint32_t tr, std::uint32_t bl,
                                               std::uint32_t br, int distx, int disty, std::uint32_t m) {
@@ -110,6 +117,52 @@ inline std::uint32_t bilinear(std::uint32_t tl, std::uint32_t tr, std::uint32_t 
     *out = a == 255 ? s : times_byte_plus(*out, 255 - a, s);
 }
 #endif
+
+// Lays the samples of one row's run [first, end) of the coverage, the image point under the first
+// at (vx, vy) in 16.16 fixed point less half a pixel and moving by (step_x, step_y) a pixel. An RGB24
+// image's pixels are `opaque`: the byte cairo leaves unused is read as full alpha.
+template <bool opaque>
+void lay_row(std::uint32_t* out, const unsigned char* cover, int first, int end, std::int64_t vx, std::int64_t vy,
+             std::int64_t step_x, std::int64_t step_y, const unsigned char* pixels, std::ptrdiff_t stride,
+             PixelBounds bounds) {
+    const int x0 = bounds.x0, y0 = bounds.y0, last_x = bounds.x1 - 1, last_y = bounds.y1 - 1;
+    const auto inner_x = static_cast<unsigned>(last_x - x0), inner_y = static_cast<unsigned>(last_y - y0);
+    const std::uint32_t alpha = opaque ? 0xff000000u : 0;
+    for (int column = first; column < end; ++column, vx += step_x, vy += step_y) {
+        const std::uint32_t m = cover[column];
+        if (m == 0) continue;
+        const int ix = static_cast<int>(vx >> 16), iy = static_cast<int>(vy >> 16);
+        const int distx = static_cast<int>((vx >> 9) & 0x7f), disty = static_cast<int>((vy >> 9) & 0x7f);
+        if (static_cast<unsigned>(ix - x0) < inner_x && static_cast<unsigned>(iy - y0) < inner_y) {
+            const unsigned char* upper = pixels + static_cast<std::ptrdiff_t>(iy) * stride + 4 * ix;
+#if defined(__SSE2__)
+            __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper));
+            __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + stride));
+            if constexpr (opaque) {
+                const __m128i full = _mm_set1_epi32(static_cast<int>(0xff000000u));
+                top = _mm_or_si128(top, full);
+                bottom = _mm_or_si128(bottom, full);
+            }
+            lay_pairs(out + column, top, bottom, distx, disty, m);
+#else
+            const auto* above = reinterpret_cast<const std::uint32_t*>(upper);
+            const auto* below = reinterpret_cast<const std::uint32_t*>(upper + stride);
+            lay_sample(out + column, above[0] | alpha, above[1] | alpha, below[0] | alpha, below[1] | alpha, distx,
+                       disty, m);
+#endif
+        } else {
+            // At the bounds' edges the edge pixels are taken again.
+            const int xa = std::clamp(ix, x0, last_x), xb = std::clamp(ix + 1, x0, last_x);
+            const int ya = std::clamp(iy, y0, last_y), yb = std::clamp(iy + 1, y0, last_y);
+            const auto* above =
+                reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(ya) * stride);
+            const auto* below =
+                reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(yb) * stride);
+            lay_sample(out + column, above[xa] | alpha, above[xb] | alpha, below[xa] | alpha, below[xb] | alpha, distx,
+                       disty, m);
+        }
+    }
+}
 
 // An A8 raster kept for the coverage of the next image drawn on this thread: a fresh one for each
 // card of a board is an allocation and its pages every time.
@@ -314,7 +367,6 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
     // weights are their top seven bits below the point.
     auto fixed = [](double value) { return static_cast<std::int64_t>(std::llround(value * 65536.0)); };
     const std::int64_t step_x = fixed(pixel_to_image.xx), step_y = fixed(pixel_to_image.yx);
-    const int last_x = bounds.x1 - 1, last_y = bounds.y1 - 1;
     for (int row = 0; row < height; ++row) {
         const unsigned char* cover = memory.bytes.data() + static_cast<std::ptrdiff_t>(row) * mask_stride;
         auto* out = reinterpret_cast<std::uint32_t*>(target_pixels +
@@ -333,31 +385,10 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
             fixed(pixel_to_image.xx * px + pixel_to_image.xy * py + pixel_to_image.x0 - 0.5) + step_x * first;
         std::int64_t vy =
             fixed(pixel_to_image.yx * px + pixel_to_image.yy * py + pixel_to_image.y0 - 0.5) + step_y * first;
-        for (int column = first; column < end; ++column, vx += step_x, vy += step_y) {
-            const std::uint32_t m = cover[column];
-            if (m == 0) continue;
-            const int ix = static_cast<int>(vx >> 16), iy = static_cast<int>(vy >> 16);
-            const int distx = static_cast<int>((vx >> 9) & 0x7f), disty = static_cast<int>((vy >> 9) & 0x7f);
-            if (static_cast<unsigned>(ix - bounds.x0) < static_cast<unsigned>(last_x - bounds.x0) &&
-                static_cast<unsigned>(iy - bounds.y0) < static_cast<unsigned>(last_y - bounds.y0)) {
-                const auto* upper =
-                    reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(iy) * image_stride) +
-                    ix;
-                const auto* lower = reinterpret_cast<const std::uint32_t*>(
-                    reinterpret_cast<const unsigned char*>(upper) + image_stride);
-                lay_sample(out + column, upper[0] | opaque, upper[1] | opaque, lower[0] | opaque, lower[1] | opaque,
-                           distx, disty, m);
-            } else {
-                // At the bounds' edges the edge pixels are taken again.
-                const int xa = std::clamp(ix, bounds.x0, last_x), xb = std::clamp(ix + 1, bounds.x0, last_x);
-                const int ya = std::clamp(iy, bounds.y0, last_y), yb = std::clamp(iy + 1, bounds.y0, last_y);
-                const auto* upper =
-                    reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(ya) * image_stride);
-                const auto* lower =
-                    reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(yb) * image_stride);
-                lay_sample(out + column, upper[xa] | opaque, upper[xb] | opaque, lower[xa] | opaque, lower[xb] | opaque,
-                           distx, disty, m);
-            }
+        if (opaque != 0) {
+            lay_row<true>(out, cover, first, end, vx, vy, step_x, step_y, pixels, image_stride, bounds);
+        } else {
+            lay_row<false>(out, cover, first, end, vx, vy, step_x, step_y, pixels, image_stride, bounds);
         }
     }
     // The rectangle is read in the target's units before its offset, as cairo adds that itself.
