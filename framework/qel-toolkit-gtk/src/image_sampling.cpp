@@ -340,6 +340,9 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
             cairo_set_tolerance(shape.get(), cairo_get_tolerance(cr));
             cairo_append_path(shape.get(), path);
             cairo_set_source_rgba(shape.get(), 0, 0, 0, alpha);
+            // On the cleared mask a copy is a blend: cairo writes a copy's coverage straight into
+            // the mask's bytes, where a blend goes through pixman row by row.
+            cairo_set_operator(shape.get(), CAIRO_OPERATOR_SOURCE);
             cairo_fill(shape.get());
             made = cairo_status(shape.get()) == CAIRO_STATUS_SUCCESS;
         }
