@@ -552,9 +552,31 @@ void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gr
     // A gradient cairo works out itself goes through the shape's coverage in one composite. One
     // painted into a raster on the target's own pixels (a glow over the window) is a plain copy that
     // cairo fills at once, where a mask of the whole window would double its cost.
+    // A turned or translucent shape in a plain colour (a tilted card's shadow, a blade's trail)
+    // goes through its coverage too: cairo composites such a fill row by row at a cost far above
+    // the row's own pixels, and the colour through one mask is a single composite on pixman's fast
+    // path.
     if (stroke) {
         cairo_stroke(cr);
-    } else if (gradient == nullptr || raster || !detail::fill_through_coverage(cr, 1)) {
+    } else if (gradient == nullptr) {
+        cairo_matrix_t ctm;
+        cairo_get_matrix(cr, &ctm);
+        double red = 0, green = 0, blue = 0, alpha = 1;
+        cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &alpha);
+        bool through_coverage = (ctm.xy != 0 || ctm.yx != 0 || alpha < 1) && alpha > 0;
+        // A clip across pixels would weigh the mask's edges a second time: cairo fills those.
+        if (through_coverage) {
+            cairo_surface_t* target = cairo_get_group_target(cr);
+            double scale_x = 1, scale_y = 1;
+            cairo_surface_get_device_scale(target, &scale_x, &scale_y);
+            cairo_matrix_t to_pixels;
+            cairo_matrix_init_scale(&to_pixels, scale_x, scale_y);
+            cairo_identity_matrix(cr);
+            through_coverage = detail::clip_is_whole_pixels(cr, to_pixels);
+            cairo_set_matrix(cr, &ctm);
+        }
+        if (!through_coverage || !detail::fill_through_coverage(cr, 1)) cairo_fill(cr);
+    } else if (raster || !detail::fill_through_coverage(cr, 1)) {
         cairo_fill(cr);
     }
     let_go_raster(cr, raster);
