@@ -78,18 +78,33 @@ inline std::uint32_t bilinear(std::uint32_t tl, std::uint32_t tr, std::uint32_t 
     return _mm_mulhi_epu16(t, _mm_set1_epi16(0x101));
 }
 
+// The weights of a 7-bit distance d as four pairs of 16-bit lanes (128 − d, d), for pmaddwd.
+struct PairWeights {
+    __m128i of[128];
+    PairWeights() {
+        for (int d = 0; d < 128; ++d) {
+            of[d] = _mm_set1_epi32(
+                static_cast<int>(static_cast<std::uint32_t>(d) << 16 | static_cast<std::uint32_t>(128 - d)));
+        }
+    }
+};
+const PairWeights kPairWeights;
+
 // `upper` and `lower` hold the two pixels above the sample point and the two below it in their
 // low eight bytes.
 [[gnu::always_inline]] inline void lay_pairs(std::uint32_t* out, __m128i upper, __m128i lower, int distx, int disty,
                                              std::uint32_t m) {
     const __m128i zero = _mm_setzero_si128();
+    // Each channel of the upper pixels beside the same channel of the lower ones, weighed down.
+    const __m128i weights_down = kPairWeights.of[disty];
     const __m128i top = _mm_unpacklo_epi8(upper, zero);
     const __m128i bottom = _mm_unpacklo_epi8(lower, zero);
-    const __m128i vertical = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(128 - disty))),
-                                           _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(disty))));
+    const __m128i left_down = _mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), weights_down);
+    const __m128i right_down = _mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), weights_down);
+    // Left and right channels side by side, weighed across.
+    const __m128i vertical = _mm_packs_epi32(left_down, right_down);
     const __m128i paired = _mm_unpacklo_epi16(vertical, _mm_srli_si128(vertical, 8));
-    const __m128i weights = _mm_set1_epi32(
-        static_cast<int>(static_cast<std::uint32_t>(distx) << 16 | static_cast<std::uint32_t>(128 - distx)));
+    const __m128i weights = kPairWeights.of[distx];
     __m128i sample = _mm_packs_epi32(_mm_srli_epi32(_mm_madd_epi16(paired, weights), 14), zero);
     if (m != 255) sample = times_bytes(sample, _mm_set1_epi16(static_cast<short>(m)));
     const int alpha = _mm_extract_epi16(sample, 3);
@@ -122,9 +137,9 @@ inline std::uint32_t bilinear(std::uint32_t tl, std::uint32_t tr, std::uint32_t 
 // at (vx, vy) in 16.16 fixed point less half a pixel and moving by (step_x, step_y) a pixel. An RGB24
 // image's pixels are `opaque`: the byte cairo leaves unused is read as full alpha.
 template <bool opaque>
-void lay_row(std::uint32_t* out, const unsigned char* cover, int first, int end, std::int64_t vx, std::int64_t vy,
-             std::int64_t step_x, std::int64_t step_y, const unsigned char* pixels, std::ptrdiff_t stride,
-             PixelBounds bounds) {
+[[gnu::noinline]] void lay_row(std::uint32_t* out, const unsigned char* cover, int first, int end, std::int64_t vx,
+                               std::int64_t vy, std::int64_t step_x, std::int64_t step_y, const unsigned char* pixels,
+                               std::ptrdiff_t stride, PixelBounds bounds) {
     const int x0 = bounds.x0, y0 = bounds.y0, last_x = bounds.x1 - 1, last_y = bounds.y1 - 1;
     const auto inner_x = static_cast<unsigned>(last_x - x0), inner_y = static_cast<unsigned>(last_y - y0);
     const std::uint32_t alpha = opaque ? 0xff000000u : 0;
