@@ -16,6 +16,12 @@ function(qel_benchmark name)
   endif()
   add_executable(${name} "${ARG_SOURCE}")
   target_link_libraries(${name} PRIVATE ${ARG_UNPARSED_ARGUMENTS} benchmark::benchmark)
+  if(QEL_BENCH_SMOKE_ONLY)
+    # A tree whose benchmarks only their smoke runs use compiles their own sources as the test
+    # programs' (-Og): their figures are read from a tree built without this, and at -O2 they were an
+    # eighth of the test command's optimised build. The libraries they time keep the build's flags.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>)
+  endif()
   add_test(NAME ${name}_smoke COMMAND ${name} --benchmark_min_time=0.01)
   set_tests_properties(${name}_smoke PROPERTIES LABELS bench)
   if(ARG_ENVIRONMENT)

@@ -82,10 +82,23 @@ function(quindle_game id)
   endif()
 endfunction()
 
-# quindle_e2e_script(<file>)
+# quindle_e2e_script(<file> [OPENGL])
 # One end-to-end script, run with the program's path as test e2e_<name of the file>. Scripts import
 # their shared library, tests/e2e/quindle_driver.py, wherever they live.
+#
+# The virtual screen has no graphics processor, so OpenGL there is Mesa's software renderer: every
+# frame the program shows is composed by emulating a GPU on the processor, which took 380 CPU-s of
+# the forty scripts' 230 s on two processors, against 272 with GTK's own software renderer (cairo),
+# which composes the same drawing. The scripts drive the program's behaviour, not the renderer, so
+# they run on cairo; those marked OPENGL (the home grid and the window's reflow, whose layout and
+# frames a desktop with a graphics processor shows through OpenGL) keep the renderer such a desktop
+# uses, as the display tests all do.
 function(quindle_e2e_script script)
+  cmake_parse_arguments(ARG "OPENGL" "" "" ${ARGN})
+  set(renderer "GSK_RENDERER=cairo;")
+  if(ARG_OPENGL)
+    set(renderer "")
+  endif()
   if(NOT EXISTS "${script}")
     message(FATAL_ERROR "no end-to-end script ${script}")
   endif()
@@ -98,7 +111,7 @@ function(quindle_e2e_script script)
   # shaders is shared by every run, as a user's is across sessions: compiling them again in the
   # software renderer took about a second of processor time at each start.
   set_tests_properties(e2e_${name} PROPERTIES LABELS "display;e2e" SKIP_RETURN_CODE 77 TIMEOUT 900 PROCESSORS 1
-                       ENVIRONMENT "MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/tests/e2e/shader-cache;PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/e2e")
+                       ENVIRONMENT "${renderer}MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/tests/e2e/shader-cache;PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/e2e")
 endfunction()
 
 # quindle_link_games(<target>)

@@ -25,5 +25,6 @@ sanitizer_test_config=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g0
                        -DQEL_BENCH=OFF -DQEL_DISPLAY_TESTS=OFF -DQUINDLE_PROGRAM=OFF -DQEL_WERROR=ON
                        -DQEL_UNITY=ON -DQEL_TEST_SHARDS=6 "${compiler_heap[@]}")
 # The test command's optimised tree: the sanitizer tree runs the tests that need no display, so this
-# one builds the program, the display tests, the end-to-end scripts' needs and the benchmarks only.
-release_ci_config=("${release_test_config[@]}" -DQEL_PURE_TESTS=OFF)
+# one builds the program, the display tests, the end-to-end scripts' needs and the benchmarks only,
+# and the benchmarks only for their smoke runs.
+release_ci_config=("${release_test_config[@]}" -DQEL_PURE_TESTS=OFF -DQEL_BENCH_SMOKE_ONLY=ON)

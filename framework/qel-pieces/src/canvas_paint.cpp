@@ -63,7 +63,10 @@ void draw_image_part_alpha(Painter& painter, const qel_core::image::Image& image
 void clip(Painter& painter, Shape shape) { painter.commands.emplace_back(Clip{std::move(shape)}); }
 void save(Painter& painter) { painter.commands.emplace_back(Save{}); }
 void restore(Painter& painter) { painter.commands.emplace_back(Restore{}); }
-void begin_layer(Painter& painter, Rect bounds) { painter.commands.emplace_back(BeginLayer{bounds}); }
+void begin_layer(Painter& painter, Rect bounds) { painter.commands.emplace_back(BeginLayer{bounds, {}, false}); }
+void begin_layer(Painter& painter, Rect bounds, LayerMotion motion, bool lasting) {
+    painter.commands.emplace_back(BeginLayer{bounds, motion, lasting});
+}
 void end_layer(Painter& painter) { painter.commands.emplace_back(EndLayer{}); }
 
 void transform(Painter& painter, double a, double b, double c, double d, double e, double f) {

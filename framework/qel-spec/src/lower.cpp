@@ -329,8 +329,11 @@ void Lowerer::command(const canvas::DrawCommand& command) {
             break;
         }
         case Tag::BeginLayer: {
-            const auto& b = std::get<canvas::BeginLayer>(command.payload).bounds;
-            record(DrawOp::Layer, {b.x, b.y, b.width, b.height, 0, 0, 0, 0});
+            const auto& layer = std::get<canvas::BeginLayer>(command.payload);
+            const canvas::Rect& b = layer.bounds;
+            // The scale is written less one, so that a layer at rest has the record it always had.
+            record(DrawOp::Layer, {b.x, b.y, b.width, b.height, layer.motion.scale - 1, layer.motion.dx,
+                                   layer.motion.dy, layer.lasting ? 1.0 : 0.0});
             break;
         }
         case Tag::EndLayer:

@@ -47,8 +47,11 @@ bool fill_through_coverage(cairo_t* cr, double alpha) {
     cairo_get_matrix(cr, &ctm);
     // With the identity the path and the clip read in device units.
     cairo_identity_matrix(cr);
+    // The box of the path's points, not of its fill: cairo works the fill's out by tessellating
+    // the path, a quarter of the cost of a small glow's fill, and the mask only needs to hold the
+    // coverage. Where the two differ, the mask's extra pixels are uncovered and change nothing.
     double path_x0 = 0, path_y0 = 0, path_x1 = 0, path_y1 = 0;
-    cairo_fill_extents(cr, &path_x0, &path_y0, &path_x1, &path_y1);
+    cairo_path_extents(cr, &path_x0, &path_y0, &path_x1, &path_y1);
     double clip_x0 = 0, clip_y0 = 0, clip_x1 = 0, clip_y1 = 0;
     cairo_clip_extents(cr, &clip_x0, &clip_y0, &clip_x1, &clip_y1);
     // The identity still carries the target's device scale (a window on a high-density screen): the

@@ -222,7 +222,7 @@ void Replay::draw(const DrawRecord& record, std::string_view string) {
     if (!collapsed_) {
         if (offsets_.empty()) {
             draw_record(cr_, record, string, pending_, shadow_, base_, scale_);
-        } else {
+        } else if (shadow_.on || !detail::fill_apart_copies(cr_, record, offsets_, pending_)) {
             for (auto [dx, dy] : offsets_) {
                 cairo_save(cr_);
                 if (detail::try_translate(cr_, dx, dy)) {
@@ -379,6 +379,33 @@ LayerPixels picture_pixels(const LayerPixels& pixels) {
     return cover;
 }
 
+// How a layer in motion is shown, in the target's device units: its picture at rest scaled by
+// `scale` about (`cx`, `cy`) and moved by (`dx`, `dy`).
+struct LayerShown {
+    double scale = 1, cx = 0, cy = 0, dx = 0, dy = 0;
+};
+
+// The motion a layer's opening record holds, carried to the device; none for a layer at rest.
+// `false` in `shows` for one that shows nothing (no size, or not a number in its motion).
+std::optional<LayerShown> shown_of(cairo_t* cr, const DrawRecord& begin, bool& shows) {
+    shows = true;
+    const double scale = 1 + begin.a5, dx = begin.a6, dy = begin.a7;
+    if (begin.a5 == 0 && dx == 0 && dy == 0) return std::nullopt;
+    if (!(scale > 0) || !std::isfinite(scale) || !std::isfinite(dx) || !std::isfinite(dy) || scale > 64) {
+        shows = false;
+        return std::nullopt;
+    }
+    LayerShown shown{scale, begin.a1 + begin.a3 / 2, begin.a2 + begin.a4 / 2, dx, dy};
+    cairo_user_to_device(cr, &shown.cx, &shown.cy);
+    cairo_user_to_device_distance(cr, &shown.dx, &shown.dy);
+    if (!(std::fabs(shown.cx) < 1e9 && std::fabs(shown.cy) < 1e9 && std::fabs(shown.dx) < 1e9 &&
+          std::fabs(shown.dy) < 1e9)) {
+        shows = false;
+        return std::nullopt;
+    }
+    return shown;
+}
+
 void add_pixel_rect(cairo_t* cr, const LayerPixels& pixels) {
     cairo_rectangle(cr, pixels.x / pixels.scale_x, pixels.y / pixels.scale_y, pixels.width / pixels.scale_x,
                     pixels.height / pixels.scale_y);
@@ -459,8 +486,24 @@ public:
         std::optional<LayerPixels> pixels = layer_pixels(cr, begin);
         // A layer with no records (a band of a board not painted yet) has nothing to show.
         if (!pixels || ops.empty()) return;
+        bool shows = true;
+        const std::optional<LayerShown> shown = shown_of(cr, begin, shows);
+        if (!shows) return;
         cairo_matrix_t matrix;
         cairo_get_matrix(cr, &matrix);
+        const bool on_pixels = cairo_surface_get_type(cairo_get_group_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+        if (shown && !on_pixels) {
+            // A vector target (a printed page) is given the layer's outlines in motion, not a raster.
+            const DrawRecord at_rest = still_record(begin);
+            const double cx = begin.a1 + begin.a3 / 2, cy = begin.a2 + begin.a4 / 2;
+            cairo_save(cr);
+            cairo_translate(cr, cx + begin.a6, cy + begin.a7);
+            cairo_scale(cr, 1 + begin.a5, 1 + begin.a5);
+            cairo_translate(cr, -cx, -cy);
+            draw(cr, at_rest, ops, strings, scale, nullptr);
+            cairo_restore(cr);
+            return;
+        }
         if (layers != nullptr) {
             const std::uint64_t hash = hash_of(*pixels, matrix, ops, strings);
             // A layer whose records are those of a kept one and which only moved by whole device
@@ -488,16 +531,27 @@ public:
                 layers->by_hash_.emplace(hash, kept);
                 layers->entries_.push_back(std::move(entry));
             }
-            // A layer met before in an earlier list gets its picture now; one met for the first
-            // time (balls rolling, a board filling) is drawn in place, as painting a picture no
-            // later list shows would only add to its cost. The same layer twice in one list shows
-            // the one picture twice.
-            const bool met_before = kept->seen != 0 && kept->seen != layers->list_;
+            // A layer met before, in an earlier list or earlier in this one, gets its picture now;
+            // one met for the first time (balls rolling, a board filling) is drawn in place, as
+            // painting a picture no later list shows would only add to its cost. The same layer
+            // twice in one list (a card's back on every card in flight) costs one painting, as
+            // much as drawing it in place, and is shown from that picture at each copy after.
+            // A layer in motion is shown from a picture however it is drawn, and a lasting one will
+            // be shown again: the picture either needs is kept at once.
+            const bool met_before = kept->seen != 0;
+            const bool lasting = begin.a8 == 1;
             kept->seen = layers->list_;
-            if (kept->picture || (met_before && paint(*kept, ops, strings, scale, *layers))) {
-                show(cr, *kept, *pixels, shift);
+            if (kept->picture || ((met_before || shown || lasting) && paint(*kept, ops, strings, scale, *layers))) {
+                show(cr, *kept, *pixels, shift, shown);
                 return;
             }
+        }
+        if (shown) {
+            const LayerPixels cover = picture_pixels(*pixels);
+            if (qel::CairoSurface picture = render(cover, matrix, ops, strings, scale)) {
+                show_surface(cr, picture.get(), cover, *pixels, {0, 0}, shown);
+            }
+            return;
         }
         // Drawn in place as its picture would be: on transparent pixels of its own, with nothing of
         // the clip around it, then laid on the target through that clip. A frame drawn so and one
@@ -506,9 +560,9 @@ public:
         // draws strokes a little differently on pixels cut otherwise, so such a layer drawn on
         // pixels is drawn on the picture's very pixels; a vector target keeps it a vector group.
         const LayerPixels cover = picture_pixels(*pixels);
-        if (!(cover == *pixels) && cairo_surface_get_type(cairo_get_group_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
+        if (!(cover == *pixels) && on_pixels) {
             if (qel::CairoSurface picture = render(cover, matrix, ops, strings, scale)) {
-                show_surface(cr, picture.get(), *pixels, {0, 0});
+                show_surface(cr, picture.get(), cover, *pixels, {0, 0}, std::nullopt);
                 return;
             }
         }
@@ -648,11 +702,13 @@ private:
 
     // Shows the picture moved by `shift` device pixels from where it was painted, on the pixels
     // `at` the layer covers now.
-    static void show(cairo_t* cr, const LayerCache::Entry& entry, const LayerPixels& at, std::pair<int, int> shift) {
-        // An opaque picture laid over the target is the picture itself: copied, rather than blended
-        // pixel by pixel, where the clip leaves whole pixels (a full-window board every frame).
+    static void show(cairo_t* cr, const LayerCache::Entry& entry, const LayerPixels& at, std::pair<int, int> shift,
+                     const std::optional<LayerShown>& shown) {
+        // An opaque picture laid at rest over the target is the picture itself: copied, rather
+        // than blended pixel by pixel, where the clip leaves whole pixels (a full-window board every
+        // frame).
         bool copy = false;
-        if (entry.opaque) {
+        if (entry.opaque && !shown) {
             cairo_save(cr);
             cairo_identity_matrix(cr);
             cairo_matrix_t to_device;
@@ -660,20 +716,47 @@ private:
             copy = detail::clip_is_whole_pixels(cr, to_device);
             cairo_restore(cr);
         }
-        show_surface(cr, entry.picture.get(), at, shift, copy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+        show_surface(cr, entry.picture.get(), entry.cover, at, shift, shown,
+                     copy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
     }
 
-    static void show_surface(cairo_t* cr, cairo_surface_t* picture, const LayerPixels& at, std::pair<int, int> shift,
+    // A picture covering `cover` shown on the pixels `at` the layer covers now; in motion, the
+    // whole picture scaled and moved, through the clip around the layer.
+    static void show_surface(cairo_t* cr, cairo_surface_t* picture, const LayerPixels& cover, const LayerPixels& at,
+                             std::pair<int, int> shift, const std::optional<LayerShown>& shown,
                              cairo_operator_t op = CAIRO_OPERATOR_OVER) {
         cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_set_operator(cr, op);
+        if (shown) {
+            cairo_translate(cr, shown->cx + shown->dx, shown->cy + shown->dy);
+            cairo_scale(cr, shown->scale, shown->scale);
+            cairo_translate(cr, -shown->cx, -shown->cy);
+        }
         cairo_set_source_surface(cr, picture, shift.first / at.scale_x, shift.second / at.scale_y);
-        // The picture lies on the target's own pixels: nothing is sampled between them.
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        add_pixel_rect(cr, at);
+        if (shown) {
+            // Sampled between its pixels: a picture in motion lies across the target's. Beyond its
+            // edge it is transparent, which its outermost pixels fade into.
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+            LayerPixels moved = cover;
+            moved.x += shift.first;
+            moved.y += shift.second;
+            add_pixel_rect(cr, moved);
+        } else {
+            // The picture lies on the target's own pixels: nothing is sampled between them.
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            add_pixel_rect(cr, at);
+        }
         cairo_fill(cr);
         cairo_restore(cr);
+    }
+
+    // The opening record of the same layer at rest.
+    static DrawRecord still_record(DrawRecord begin) {
+        begin.a5 = 0;
+        begin.a6 = 0;
+        begin.a7 = 0;
+        return begin;
     }
 };
 

@@ -281,13 +281,29 @@ public:
         friend bool operator==(const Key&, const Key&) = default;
     };
 
-    // The raster for `key`, painted when it is not kept; null when cairo cannot make it.
-    cairo_surface_t* raster(Key&& key) {
-        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-            if (it->key == key) {
-                kept_.splice(kept_.begin(), kept_, it);
-                return kept_.front().raster.get();
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            std::size_t hash = 0;
+            auto mix = [&hash](std::size_t value) { hash = (hash ^ value) * 0x9E3779B97F4A7C15ull + (hash >> 29); };
+            for (const ColorStop& stop : key.stops) {
+                mix(std::hash<double>{}(stop.offset));
+                mix(stop.color);
             }
+            for (const double number : {key.cx, key.cy, key.radius, key.width, key.height}) {
+                mix(std::hash<double>{}(number));
+            }
+            mix(static_cast<std::size_t>(key.phase_x) << 8 | static_cast<std::size_t>(key.phase_y));
+            return hash;
+        }
+    };
+
+    // The raster for `key`, painted when it is not kept; null when cairo cannot make it. Found by
+    // its key's hash: a frame of a few hundred glows each new (sparks fading) would otherwise
+    // compare each with every raster kept.
+    cairo_surface_t* raster(Key&& key) {
+        if (auto found = index_.find(key); found != index_.end()) {
+            kept_.splice(kept_.begin(), kept_, found->second);
+            return kept_.front().raster.get();
         }
         const int width = static_cast<int>(std::ceil(key.width)) + 2;
         const int height = static_cast<int>(std::ceil(key.height)) + 2;
@@ -307,12 +323,17 @@ public:
             cairo_paint(cr.get());
         }
         cairo_surface_flush(raster.get());
+        // A key holding a number that is not one equals no key, itself included: it is never found
+        // and never indexed, as it never matched before.
+        const bool findable = key == key;
         kept_.push_front({std::move(key), std::move(raster)});
+        if (findable) index_[kept_.front().key] = kept_.begin();
         bytes_ += static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
         while (bytes_ > kMaxBytes && kept_.size() > 1) {
             cairo_surface_t* last = kept_.back().raster.get();
             bytes_ -= static_cast<std::size_t>(cairo_image_surface_get_width(last)) *
                       static_cast<std::size_t>(cairo_image_surface_get_height(last)) * 4;
+            if (kept_.back().key == kept_.back().key) index_.erase(kept_.back().key);
             kept_.pop_back();
         }
         return kept_.front().raster.get();
@@ -330,12 +351,20 @@ private:
         qel::CairoSurface raster;
     };
     std::list<Kept> kept_;
+    std::unordered_map<Key, std::list<Kept>::iterator, KeyHash> index_;
     std::size_t bytes_ = 0;
 };
 
+// The target's pixels a kept raster lies on, in the context's units under the identity.
+struct RasterBox {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
 // Makes the kept raster of a radial gradient filling `box` the source; false (and the source left as
-// it was) where the box does not lie square on an image's pixels or is too large to keep.
-bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient) {
+// it was) where the box does not lie square on an image's pixels or is too large to keep. `placed`,
+// when given, is told where the raster lies.
+bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient,
+                            RasterBox* placed_at = nullptr) {
     const std::optional<SquareOnImage> placed = square_on_image(cr);
     if (!placed) return false;
     const cairo_matrix_t& ctm = placed->ctm;
@@ -370,6 +399,46 @@ bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGr
     cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
     if (cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS) return false;
     cairo_set_source(cr, pattern.get());
+    if (placed_at != nullptr) {
+        *placed_at = {(pixel_x - offset_x) / scale_x, (pixel_y - offset_y) / scale_y,
+                      cairo_image_surface_get_width(raster) / scale_x,
+                      cairo_image_surface_get_height(raster) / scale_y};
+    }
+    return true;
+}
+
+// Whether a radial gradient filling the ellipse of its box has faded to nothing by the ellipse's
+// edge: it is centred in the box, its circle lies within the ellipse, and its last stop, which pads
+// it beyond its circle, is transparent from there on.
+bool fades_within_ellipse(const PendingGradient& gradient) {
+    if (gradient.kind != GradientKind::Radial || gradient.stops.size() < 2 || gradient.g1 != 0.5 ||
+        gradient.g2 != 0.5 || !(gradient.g3 > 0 && gradient.g3 <= 0.5)) {
+        return false;
+    }
+    const ColorStop* last = &gradient.stops.front();
+    for (const ColorStop& stop : gradient.stops) {
+        if (!(stop.offset < last->offset)) last = &stop;
+    }
+    return (last->color >> 24) == 0 && last->offset <= 0.5 / gradient.g3;
+}
+
+// A soft shadow (a radial gradient fading to nothing at the ellipse it fills) is its kept raster
+// laid on the pixels as a box: outside the ellipse the raster is already transparent, so the
+// ellipse's coverage need not be worked out. Only the pixels its edge crosses differ from a fill of
+// the ellipse, each by the last faint step of the gradient there times the part of it outside.
+// False, with nothing drawn, where the raster is not kept (cairo fills the ellipse as before).
+bool fill_faded_ellipse(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient) {
+    if (!fades_within_ellipse(gradient)) return false;
+    RasterBox at;
+    if (!set_kept_radial_source(cr, box, gradient, &at)) return false;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, at.x, at.y, at.width, at.height);
+    cairo_fill(cr);
+    cairo_set_matrix(cr, &ctm);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
     return true;
 }
 
@@ -582,6 +651,60 @@ void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gr
     let_go_raster(cr, raster);
 }
 
+bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const std::pair<double, double>> offsets,
+                               const PendingModifiers& pending) {
+    // Rectangle and rounded rectangle fills, whose outlines lie within the box they are given, on
+    // axes the transformation does not turn: cairo's coverage of a turned outline's edge pixels
+    // shifts by a step when other outlines share its rows.
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    if ((r.code != 0 && r.code != 2) || pending.gradient || offsets.size() < 2 ||
+        cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || matrix.xy != 0 || matrix.yx != 0) {
+        return false;
+    }
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+    boxes.reserve(offsets.size());
+    const double x0 = std::fmin(r.a1, r.a1 + r.a3), x1 = std::fmax(r.a1, r.a1 + r.a3);
+    const double y0 = std::fmin(r.a2, r.a2 + r.a4), y1 = std::fmax(r.a2, r.a2 + r.a4);
+    for (auto [dx, dy] : offsets) {
+        // The device pixels the copy touches, whatever the transformation turns or scales.
+        Box box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        for (auto [x, y] : std::array<std::pair<double, double>, 4>{{{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}}) {
+            double ux = x + dx, uy = y + dy;
+            cairo_user_to_device(cr, &ux, &uy);
+            box = {std::fmin(box.x0, ux), std::fmin(box.y0, uy), std::fmax(box.x1, ux), std::fmax(box.y1, uy)};
+        }
+        if (!std::isfinite(box.x0) || !std::isfinite(box.y0) || !std::isfinite(box.x1) || !std::isfinite(box.y1))
+            return false;
+        boxes.push_back({std::floor(box.x0), std::floor(box.y0), std::ceil(box.x1), std::ceil(box.y1)});
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.x0 < b.x0; });
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = i + 1; j < boxes.size() && boxes[j].x0 < boxes[i].x1; ++j) {
+            if (boxes[j].y0 < boxes[i].y1 && boxes[i].y0 < boxes[j].y1) return false;
+        }
+    }
+    detail::set_source_packed(cr, decode_color(r.a8));
+    cairo_new_path(cr);
+    for (auto [dx, dy] : offsets) {
+        // Each copy added under its own translation, as a copy filled alone is.
+        cairo_save(cr);
+        if (detail::try_translate(cr, dx, dy)) {
+            if (r.code == 0) {
+                cairo_rectangle(cr, r.a1, r.a2, r.a3, r.a4);
+            } else {
+                detail::add_rounded_rect(cr, r.a1, r.a2, r.a3, r.a4, r.a5);
+            }
+        }
+        cairo_restore(cr);
+    }
+    cairo_fill(cr);
+    return true;
+}
+
 void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string, const PendingModifiers& pending) {
     if (r.code == 7) {
         detail::draw_text(cr, r, string, pending);
@@ -612,6 +735,7 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
             if (r.code == 3 && !pending.gradient &&
                 fill_kept_disc(cr, box, ((decode_color(r.a8) >> 24) & 0xFF) / 255.0))
                 return;
+            if (r.code == 3 && pending.gradient && fill_faded_ellipse(cr, box, *pending.gradient)) return;
             detail::add_ellipse(cr, r.a1, r.a2, r.a3, r.a4);
             break;
         case 5: {

@@ -2,6 +2,7 @@
 // alignment code, and images drawn from the backend's image table.
 
 #include <gtk/gtk.h>
+#include <hb-ot.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -123,9 +124,19 @@ struct LayoutKeyEqual {
 };
 // Enough for every text of a busy frame; past it the kept layouts are dropped and made again.
 constexpr std::size_t kKeptLayouts = 512;
+// A layout and, once a text of it is drawn turned, the outlines of its glyphs at the layout size.
+struct KeptLayout {
+    ObjectRef layout;
+    bool outlined = false;
+    // The layout's serial the outlines were made at: Pango lays it out again when the context's
+    // font options change, and the glyphs may then lie elsewhere.
+    guint serial = 0;
+    // None when the text cannot be drawn as outlines (a colour glyph has more than its outline).
+    qel::CairoPath outline;
+};
 struct CanvasText {
     ObjectRef context;
-    std::unordered_map<LayoutKey, ObjectRef, LayoutKeyHash, LayoutKeyEqual> layouts;
+    std::unordered_map<LayoutKey, KeptLayout, LayoutKeyHash, LayoutKeyEqual> layouts;
 };
 
 CanvasText& canvas_text(cairo_t* cr) {
@@ -147,16 +158,64 @@ CanvasText& canvas_text(cairo_t* cr) {
 }
 
 // The layout of `text` in `font`, made in the thread's context or kept from an earlier draw.
-PangoLayout* canvas_layout(CanvasText& canvas, FontDescription font, std::string_view text) {
+KeptLayout& canvas_layout(CanvasText& canvas, FontDescription font, std::string_view text) {
     LayoutKey key{std::move(font), std::string(text)};
-    if (auto kept = canvas.layouts.find(key); kept != canvas.layouts.end()) return kept->second.as<PangoLayout>();
+    if (auto kept = canvas.layouts.find(key); kept != canvas.layouts.end()) return kept->second;
     if (canvas.layouts.size() >= kKeptLayouts) canvas.layouts.clear();
     ObjectRef layout = ObjectRef::adopt(pango_layout_new(canvas.context.as<PangoContext>()));
     pango_layout_set_font_description(layout.as<PangoLayout>(), key.font.get());
     pango_layout_set_single_paragraph_mode(layout.as<PangoLayout>(), TRUE);
     int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
     pango_layout_set_text(layout.as<PangoLayout>(), text.empty() ? "" : text.data(), length);
-    return canvas.layouts.emplace(std::move(key), std::move(layout)).first->second.as<PangoLayout>();
+    KeptLayout& kept = canvas.layouts[std::move(key)];
+    kept.layout = std::move(layout);
+    return kept;
+}
+
+// Whether a font of the layout draws glyphs in colour (emoji), which an outline filled in the
+// text's colour would lose.
+bool has_colour_glyphs(PangoLayout* layout) {
+    for (GSList* line = pango_layout_get_lines_readonly(layout); line != nullptr; line = line->next) {
+        for (GSList* run = static_cast<PangoLayoutLine*>(line->data)->runs; run != nullptr; run = run->next) {
+            PangoFont* font = static_cast<PangoGlyphItem*>(run->data)->item->analysis.font;
+            hb_font_t* shaper = font != nullptr ? pango_font_get_hb_font(font) : nullptr;
+            if (shaper == nullptr) continue;
+            hb_face_t* face = hb_font_get_face(shaper);
+            if (hb_ot_color_has_layers(face) || hb_ot_color_has_png(face) || hb_ot_color_has_svg(face)) return true;
+        }
+    }
+    return false;
+}
+
+// The outlines of the layout's glyphs in its own units, its top left corner at the origin, made
+// once per layout; null when the text is not to be drawn from outlines.
+const cairo_path_t* layout_outline(KeptLayout& kept) {
+    PangoLayout* layout = kept.layout.as<PangoLayout>();
+    const guint serial = pango_layout_get_serial(layout);
+    if (!kept.outlined || kept.serial != serial) {
+        kept.outlined = true;
+        kept.serial = serial;
+        kept.outline.reset();
+        if (!has_colour_glyphs(layout)) {
+            qel::CairoSurface scratch(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
+            qel::CairoContext cr(cairo_create(scratch.get()));
+            cairo_move_to(cr.get(), 0, 0);
+            pango_cairo_layout_path(cr.get(), layout);
+            qel::CairoPath path(cairo_copy_path(cr.get()));
+            if (path && path->status == CAIRO_STATUS_SUCCESS) kept.outline = std::move(path);
+        }
+    }
+    return kept.outline.get();
+}
+
+// Whether the transformation turns or slants what it draws. A text drawn so is filled from its
+// glyphs' outlines: each new turn (a number on a rolling ball) would otherwise have the font hint
+// and rasterise every glyph anew, which costs far more than filling its outline, while hinting
+// glyphs that lie across the pixel grid makes them no sharper.
+bool turns(cairo_t* cr) {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    return ctm.xy != 0 || ctm.yx != 0;
 }
 
 thread_local ImagePixbufLookup t_image_lookup;
@@ -523,8 +582,9 @@ void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const Pe
     set_source_packed(cr, decode_color(r.a8));
     // The layout keeps the target's font options but not the transformation: the glyphs are placed
     // in the layout's own units and cairo draws them through the whole transformation below.
-    PangoLayout* layout = canvas_layout(
+    KeptLayout& kept = canvas_layout(
         canvas_text(cr), font_description(pending.text_style.value_or(CanvasTextStyle{}), kCanvasLayoutSize), text);
+    PangoLayout* layout = kept.layout.as<PangoLayout>();
 
     double x = r.a1, y = r.a2;
     auto [horizontal, vertical] = qel_spec::decode_text_alignment(r.a6);
@@ -543,8 +603,24 @@ void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const Pe
     }
     cairo_save(cr);
     if (try_translate(cr, x, y) && try_scale(cr, factor, factor)) {
-        cairo_move_to(cr, 0, 0);
-        pango_cairo_show_layout(cr, layout);
+        const cairo_path_t* outline = turns(cr) ? layout_outline(kept) : nullptr;
+        if (outline != nullptr) {
+            // Text the target or the context draws without smoothing stays so.
+            qel::CairoFontOptions options(cairo_font_options_create());
+            cairo_surface_get_font_options(cairo_get_target(cr), options.get());
+            qel::CairoFontOptions own(cairo_font_options_create());
+            cairo_get_font_options(cr, own.get());
+            cairo_font_options_merge(options.get(), own.get());
+            if (cairo_font_options_get_antialias(options.get()) == CAIRO_ANTIALIAS_NONE) {
+                cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+            }
+            cairo_new_path(cr);
+            cairo_append_path(cr, outline);
+            cairo_fill(cr);
+        } else {
+            cairo_move_to(cr, 0, 0);
+            pango_cairo_show_layout(cr, layout);
+        }
     }
     cairo_restore(cr);
     cairo_new_path(cr);

@@ -2,10 +2,12 @@
 // layer drawn in place, is painted anew whenever anything it was drawn from changed, and shows
 // nothing outside its bounds.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -210,6 +212,31 @@ TEST(ReplayLayers, ALayerMovedByWholePixelsIsShownFromItsPictureMovedAndOtherwis
     }
 }
 
+// Copies of one layer in a single list (every card in flight showing the same back): the first is
+// drawn in place, the second paints the picture the rest are shown from, all of them the same to
+// the pixel as the list drawn whole; a copy at another part of a pixel is a layer of its own.
+TEST(ReplayLayers, CopiesOfALayerInOneListArePaintedOnceAndShownFromThatPicture) {
+    canvas::Painter painter;
+    for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {40, 20}, {70, 50}, {25.5, 60}, {90, 70}}) {
+        canvas::save(painter);
+        canvas::transform(painter, 1, 0, 0, 1, x, y);
+        draw_scene(painter, "12", canvas::rgb(26, 120, 108), 0);
+        canvas::restore(painter);
+    }
+    const DrawList list = qel_spec::lower_canvas(painter.commands);
+    LayerCache layers;
+    Canvas first(220, 180), again(220, 180), whole(220, 180);
+    replay_cached(first, list, layers);
+    EXPECT_EQ(layers.repaints(), 1u);
+    EXPECT_EQ(layers.size(), 2u);
+    replay_cached(again, list, layers);
+    EXPECT_EQ(layers.repaints(), 2u);
+    whole.replay(list);
+    EXPECT_GT(whole.inked(), 20000);
+    EXPECT_EQ(largest_difference(first, whole), 0);
+    EXPECT_EQ(largest_difference(again, whole), 0);
+}
+
 TEST(ReplayLayers, WhatChangesOutsideALayerLeavesItsPictureAndALayerGoneIsLetGo) {
     LayerCache layers;
     Canvas target(130, 110);
@@ -296,6 +323,146 @@ TEST(ReplayLayers, LayersGoneFromTheListsHoldNoMoreThanTheSpareBudgetTheOldestGo
     Canvas whole(kSide, kSide);
     whole.replay(lists[0]);
     EXPECT_EQ(largest_difference(target, whole), 0);
+}
+
+// The scene's layer in motion: drawn at rest where `placed_scene` puts it, shown scaled about its
+// centre and moved.
+DrawList scene_in_motion(canvas::LayerMotion motion, double x = 10, double y = 6) {
+    canvas::Painter painter;
+    canvas::save(painter);
+    canvas::transform(painter, 1, 0, 0, 1, x, y);
+    canvas::begin_layer(painter, {0, 0, 120, 90}, motion);
+    canvas::fill(painter, canvas::Shape::rounded_rect(9, 4, 4, 112, 82), canvas::rgb(26, 120, 108));
+    canvas::stroke(painter, canvas::Shape::line(10, 80, 110, 20), canvas::Rgba{1, 0.8, 0.2, 0.5},
+                   canvas::stroke_style(5, canvas::LineCap::Round));
+    canvas::draw_text(painter, "12", text_style(canvas::Rgba{1, 1, 1, 1}, 14), 64, 58);
+    canvas::end_layer(painter);
+    canvas::restore(painter);
+    return qel_spec::lower_canvas(painter.commands);
+}
+
+// What a layer in motion must show, made with cairo alone: the layer at rest painted on
+// transparent pixels of its own, laid on the target scaled about its centre and moved, sampled
+// between pixels.
+void paint_by_hand(Canvas& target, canvas::LayerMotion motion, int device_scale) {
+    const DrawList rest = without_layer_marks(scene_in_motion({}));
+    Canvas picture(160, 130, device_scale);
+    picture.replay(rest, device_scale);
+    cairo_t* cr = target.cr();
+    cairo_save(cr);
+    const double cx = 10 + 60, cy = 6 + 45;
+    cairo_translate(cr, cx + motion.dx, cy + motion.dy);
+    cairo_scale(cr, motion.scale, motion.scale);
+    cairo_translate(cr, -cx, -cy);
+    cairo_set_source_surface(cr, picture.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_rectangle(cr, 10, 6, 120, 90);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_surface_flush(target.surface());
+}
+
+TEST(ReplayLayers, ALayerInMotionIsItsPictureAtRestScaledAndMovedKeptOrNot) {
+    struct Case {
+        const char* what;
+        canvas::LayerMotion motion;
+        int device_scale;
+    };
+    const std::vector<Case> cases = {
+        {"swollen and moved by parts of a pixel", {1.08, 3.3, -2.7}, 1},
+        {"shrunk", {0.6, 0, 0}, 1},
+        {"moved by parts of a unit at twice the scale", {1, 0.3, 5.85}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas by_hand(160, 130, c.device_scale), whole(160, 130, c.device_scale), kept(160, 130, c.device_scale);
+        paint_by_hand(by_hand, c.motion, c.device_scale);
+        const DrawList list = scene_in_motion(c.motion);
+        whole.replay(list, c.device_scale);
+        LayerCache layers;
+        // Another motion first: the picture painted then serves this one.
+        replay_cached(kept, scene_in_motion({0.95, -1.5, 0.25}), layers, c.device_scale);
+        EXPECT_EQ(layers.repaints(), 1u) << "a layer in motion is kept at once";
+        replay_cached(kept, list, layers, c.device_scale);
+        EXPECT_EQ(layers.repaints(), 1u);
+        EXPECT_GT(whole.inked(), 3000);
+        EXPECT_EQ(largest_difference(kept, whole), 0);
+        // Within a level: pixman places its samples in fixed point from where the picture lies.
+        EXPECT_LE(largest_difference(whole, by_hand), 1);
+    }
+    // At rest again: the same picture, shown as any kept layer is, and the records of a layer
+    // never in motion.
+    LayerCache layers;
+    Canvas kept(160, 130), whole(160, 130);
+    replay_cached(kept, scene_in_motion({1.08, 3.3, -2.7}), layers);
+    replay_cached(kept, scene_in_motion({}), layers);
+    whole.replay(scene_in_motion({}));
+    EXPECT_EQ(layers.repaints(), 1u);
+    EXPECT_EQ(largest_difference(kept, whole), 0);
+    const DrawList rest = scene_in_motion({});
+    for (std::size_t i = 0; i < rest.record_count(); ++i) {
+        const DrawRecord record = read_record(rest.ops, i);
+        if (record.code == static_cast<std::int32_t>(qel_spec::DrawOp::Layer)) {
+            EXPECT_EQ(record.a5, 0);
+            EXPECT_EQ(record.a6, 0);
+            EXPECT_EQ(record.a7, 0);
+        }
+    }
+}
+
+TEST(ReplayLayers, ALastingLayerIsPaintedTheFirstTimeItIsMetAndShowsAsDrawnWhole) {
+    canvas::Painter painter;
+    canvas::save(painter);
+    canvas::transform(painter, 1, 0, 0, 1, 10, 6);
+    canvas::begin_layer(painter, {0, 0, 120, 90}, {}, true);
+    canvas::fill(painter, canvas::Shape::rounded_rect(9, 4, 4, 112, 82), canvas::rgb(26, 120, 108));
+    canvas::draw_text(painter, "12", text_style(canvas::Rgba{1, 1, 1, 1}, 14), 64, 58);
+    canvas::end_layer(painter);
+    canvas::restore(painter);
+    const DrawList list = qel_spec::lower_canvas(painter.commands);
+    LayerCache layers;
+    Canvas kept(160, 130), whole(160, 130);
+    replay_cached(kept, list, layers);
+    EXPECT_EQ(layers.repaints(), 1u);
+    whole.replay(list);
+    EXPECT_EQ(largest_difference(kept, whole), 0);
+    replay_cached(kept, list, layers);
+    EXPECT_EQ(layers.repaints(), 1u);
+    EXPECT_EQ(largest_difference(kept, whole), 0);
+    EXPECT_GT(whole.inked(), 5000);
+}
+
+TEST(ReplayLayers, ALayerInMotionAtNoSizeOrNowhereShowsNothingAndOnAPageIsDrawnInOutlines) {
+    for (canvas::LayerMotion motion : {canvas::LayerMotion{0, 0, 0}, canvas::LayerMotion{-1, 0, 0},
+                                       canvas::LayerMotion{1, std::nan(""), 0}, canvas::LayerMotion{1, 0, HUGE_VAL}}) {
+        LayerCache layers;
+        Canvas kept(160, 130), whole(160, 130);
+        replay_cached(kept, scene_in_motion(motion), layers);
+        whole.replay(scene_in_motion(motion));
+        EXPECT_EQ(kept.inked(), 0);
+        EXPECT_EQ(whole.inked(), 0);
+    }
+    // A recording surface stands for a printed page: the layer reaches it as outlines, which
+    // replayed at four times the scale are sharp where a resampled picture would be blurred.
+    qel::CairoSurface page(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+    {
+        qel::CairoContext cr(cairo_create(page.get()));
+        const DrawList list = scene_in_motion({2, 0, 0});
+        replay_draw_list(cr.get(), list.ops, list.strings, 1);
+    }
+    Canvas sharp(160 * 4, 130 * 4);
+    cairo_scale(sharp.cr(), 4, 4);
+    cairo_set_source_surface(sharp.cr(), page.get(), 0, 0);
+    cairo_paint(sharp.cr());
+    cairo_surface_flush(sharp.surface());
+    // Deep inside the swollen felt (it spans x 10 − 60 … 130 + 60), opaque to the edge of a pixel.
+    EXPECT_EQ(sharp.at(4 * 40, 4 * 51), (Pixel{255, 26, 120, 108}));
+    int partial = 0;
+    for (int x = 4 * (-50 + 70) - 40; x < 4 * (-50 + 70) + 40; ++x) {
+        const int a = sharp.alpha(x, 4 * 51);
+        partial += a > 0 && a < 255 ? 1 : 0;
+    }
+    EXPECT_LE(partial, 2) << "the felt's left edge is one outline, not a stretched raster";
 }
 
 TEST(ReplayLayers, ALayerShowsNothingOutsideItsBoundsNestsNothingAndEndsWithAnUnclosedList) {

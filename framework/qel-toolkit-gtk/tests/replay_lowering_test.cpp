@@ -1,6 +1,7 @@
 // Draw commands lowered by the resource layer and replayed here: producer and painter agree on
 // every record sequence and string form.
 
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -93,6 +94,69 @@ TEST(LoweredLists, GradientsAndRepeats) {
     EXPECT_GT(target.at(100, 70).r, 200);
     EXPECT_GT(target.at(119, 70).b, 200);
     EXPECT_EQ(target.at(10, 70), kClear);
+}
+
+// A repeated fill is the same to the pixel as each copy filled in turn under its own translation:
+// copies that lie apart (filled at once), copies that share an edge pixel or overlap (whose
+// translucent colours stack), copies under a turn, at twice the scale, and under a blend mode.
+TEST(LoweredLists, ARepeatedFillIsEachCopyFilledInTurn) {
+    struct Case {
+        const char* what;
+        canvas::Shape shape;
+        std::vector<canvas::Point> offsets;
+        canvas::Transform transform;
+        int device_scale;
+        std::optional<canvas::BlendMode> blend;
+    };
+    const canvas::Transform none{};
+    const canvas::Transform turned{0.96, 0.28, -0.28, 0.96, 30, -10};
+    auto grid = [](double step, double x0, double y0) {
+        std::vector<canvas::Point> at;
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 6; ++col) at.push_back({x0 + col * step, y0 + row * step});
+        return at;
+    };
+    const std::vector<Case> cases = {
+        {"rounded squares a few pixels apart", canvas::Shape::rounded_rect(4.5, 0.3, 0.7, 21.4, 21.4),
+         grid(27.35, 3.2, 4.6), none, 1, std::nullopt},
+        {"rectangles between pixels", canvas::Shape::rect(0.25, 0.5, 17.3, 9.6), grid(23.1, 1.4, 2.2), none, 1,
+         std::nullopt},
+        {"squares a part of a pixel apart", canvas::Shape::rounded_rect(3, 0, 0, 20.2, 20.2), grid(20.6, 2.1, 3.3),
+         none, 1, std::nullopt},
+        {"overlapping squares", canvas::Shape::rounded_rect(3, 0, 0, 30, 30), grid(21, 2, 2), none, 1, std::nullopt},
+        {"apart, turned", canvas::Shape::rounded_rect(4, 0, 0, 18, 18), grid(26, 4, 4), turned, 1, std::nullopt},
+        {"apart, at twice the scale", canvas::Shape::rounded_rect(4, 0.2, 0.3, 18.6, 18.6), grid(24.7, 1.3, 1.9), none,
+         2, std::nullopt},
+        {"apart, multiplied", canvas::Shape::rounded_rect(4, 0, 0, 18, 18), grid(26, 4, 4), none, 1,
+         canvas::BlendMode::Multiply},
+    };
+    const canvas::Rgba translucent{0.2, 0.6, 0.9, 0.55};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        canvas::DrawCommands ground{canvas::Fill{canvas::Shape::rect(0, 0, 200, 60), canvas::Rgba{0.9, 0.4, 0.1, 1}},
+                                    canvas::Transform{c.transform}};
+        if (c.blend) ground.push_back(canvas::Blend{*c.blend});
+        canvas::DrawCommands repeated = ground, each = ground;
+        repeated.push_back(canvas::Repeat{c.shape, c.offsets, std::nullopt, translucent});
+        for (const canvas::Point& at : c.offsets) {
+            each.push_back(canvas::Save{});
+            each.push_back(canvas::Transform{1, 0, 0, 1, at.x, at.y});
+            each.push_back(canvas::Fill{c.shape, translucent});
+            each.push_back(canvas::Restore{});
+        }
+        Canvas once(180, 130, c.device_scale), in_turn(180, 130, c.device_scale);
+        draw(once, repeated, c.device_scale);
+        draw(in_turn, each, c.device_scale);
+        int differing = 0, inked = 0;
+        for (int y = 0; y < once.height(); ++y) {
+            for (int x = 0; x < once.width(); ++x) {
+                differing += once.at(x, y) == in_turn.at(x, y) ? 0 : 1;
+                inked += once.at(x, y).a > 0 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(inked, 5000);
+    }
 }
 
 TEST(LoweredLists, ClipsTransformsShadowsAndBlend) {

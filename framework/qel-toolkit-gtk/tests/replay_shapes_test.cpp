@@ -781,5 +781,67 @@ TEST(ConicPieces, OffsetsNeverDecreaseAndNaNReadsAsThePreviousOffset) {
 
 TEST(MeshCheck, MeshesRenderOnThisCairo) { EXPECT_TRUE(mesh_rendering_works()); }
 
+// A soft shadow, a radial gradient fading to nothing at the ellipse it fills, is laid down from its
+// kept raster without working out the ellipse's edge: against the same ellipse filled by cairo, at
+// any place within a pixel and at either pixel density, only the pixels its edge crosses may read
+// apart, and those by no more than the gradient's faint last steps there.
+TEST(Gradients, ASoftShadowReadsAsTheEllipseCairoFills) {
+    struct Case {
+        const char* name;
+        double x, y, width, height, radius;
+        int device_scale;
+        double first_alpha;
+    };
+    const std::vector<Case> cases = {
+        {"a ball's shadow", 20.3, 14.7, 43, 43, 0.5, 1, 0.3},
+        {"a ball's shadow at twice the pixels", 10.55, 8.125, 21.5, 21.5, 0.5, 2, 0.3},
+        {"an oval, darker, faded before its edge", 7.9, 22.4, 70, 38, 0.42, 1, 0.6},
+        {"small", 31.25, 30.6, 9, 9, 0.5, 2, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stops = "0," +
+                                  std::string(c.first_alpha == 0.3   ? "4d"
+                                              : c.first_alpha == 0.6 ? "99"
+                                                                     : "80") +
+                                  "000000 1,00000000";
+        Canvas painted(100, 80, c.device_scale);
+        Canvas reference(100, 80, c.device_scale);
+        painted.replay(ListBuilder()
+                           .op(14, {0.5, 0.5, c.radius, 0, 2, 1})
+                           .text(stops)
+                           .op(3, {c.x, c.y, c.width, c.height, 0, 0, 0, kWhite}));
+        cairo_t* cr = reference.cr();
+        cairo_save(cr);
+        cairo_translate(cr, c.x + c.width / 2, c.y + c.height / 2);
+        cairo_scale(cr, c.width / 2, c.height / 2);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+        cairo_restore(cr);
+        qel::CairoPattern pattern(cairo_pattern_create_radial(0.5, 0.5, 0, 0.5, 0.5, c.radius));
+        cairo_pattern_add_color_stop_rgba(pattern.get(), 0, 0, 0, 0, std::round(c.first_alpha * 255) / 255);
+        cairo_pattern_add_color_stop_rgba(pattern.get(), 1, 0, 0, 0, 0);
+        cairo_matrix_t matrix;
+        cairo_matrix_init(&matrix, 1 / c.width, 0, 0, 1 / c.height, -c.x / c.width, -c.y / c.height);
+        cairo_pattern_set_matrix(pattern.get(), &matrix);
+        cairo_set_source(cr, pattern.get());
+        cairo_fill(cr);
+        cairo_surface_flush(reference.surface());
+
+        int worst = 0, inside = 0;
+        for (int y = 0; y < painted.height(); ++y) {
+            for (int x = 0; x < painted.width(); ++x) {
+                const int apart = std::abs(painted.alpha(x, y) - reference.alpha(x, y));
+                worst = std::max(worst, apart);
+                inside += reference.alpha(x, y) > 0;
+                if (reference.alpha(x, y) == 0) {
+                    EXPECT_LE(painted.alpha(x, y), 2) << x << "," << y;
+                }
+            }
+        }
+        EXPECT_LE(worst, 3);
+        EXPECT_GT(inside, 40);
+    }
+}
+
 }  // namespace
 }  // namespace qel_toolkit_gtk

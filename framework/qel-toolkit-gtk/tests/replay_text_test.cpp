@@ -3,11 +3,13 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include "canvas_fixture.hpp"
 #include "qel/cairo_handles.hpp"
@@ -233,6 +235,98 @@ TEST(CanvasText, ATextDrawnAgainDrawsAsItsFirstDrawing) {
                     << step.size << " " << step.antialiased << " at " << x << "," << y;
             }
         }
+    }
+}
+
+// A text under a transformation that turns or slants it is filled from its glyphs' outlines; it
+// must read as the same glyphs cairo shows through the same transformation, at any turn, slant,
+// size and pixel density: the same ink in the same place, pixels apart only where the font's
+// hinting moves an edge by a part of a pixel. A text that is only scaled and moved is cairo's own.
+TEST(CanvasText, ATurnedTextReadsAsCairosOwnGlyphs) {
+    struct Case {
+        const char* name;
+        double angle, slant, size;
+        int device_scale;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"a ball's number turned", 0.6, 0, 18, 1, "15"},
+        {"turned and foreshortened", -1.1, 0.35, 14, 1, "8"},
+        {"turned at twice the pixels", 2.4, 0, 12, 2, "12"},
+        {"a word turned upside down", std::numbers::pi, 0, 22, 1, "Weigh 8"},
+        {"slanted only", 0, 0.5, 20, 2, "Quindle"},
+        {"only scaled and moved", 0, 0, 17.5, 1, "Weigh 8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cairo_matrix_t turn;
+        cairo_matrix_init(&turn, std::cos(c.angle), std::sin(c.angle), -std::sin(c.angle) + c.slant, std::cos(c.angle),
+                          60, 50);
+        Canvas painted(120, 100, c.device_scale);
+        painted.replay(ListBuilder()
+                           .op(10, {turn.xx, turn.yx, turn.xy, turn.yy, turn.x0, turn.y0})
+                           .op(7, {0, 0, 0, 0, c.size, 5, 0, kBlack})
+                           .text(c.text));
+
+        // Cairo's own glyphs: the layout made as the replay makes it, at the layout size with no
+        // transformation, then shown through the same transformation, centred on the same point.
+        Canvas reference(120, 100, c.device_scale);
+        cairo_t* cr = reference.cr();
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        FontDescription font = font_description({}, kCanvasLayoutSize);
+        pango_layout_set_font_description(layout, font.get());
+        pango_layout_set_text(layout, c.text, -1);
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        const double factor = c.size / kCanvasLayoutSize;
+        cairo_transform(cr, &turn);
+        cairo_translate(cr, -logical.width * factor / PANGO_SCALE / 2, -logical.height * factor / PANGO_SCALE / 2);
+        cairo_scale(cr, factor, factor);
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        cairo_move_to(cr, 0, 0);
+        pango_cairo_show_layout(cr, layout);
+        g_object_unref(layout);
+        cairo_surface_flush(reference.surface());
+
+        long ink = 0, reference_ink = 0;
+        for (int y = 0; y < painted.height(); ++y) {
+            for (int x = 0; x < painted.width(); ++x) {
+                ink += painted.alpha(x, y);
+                reference_ink += reference.alpha(x, y);
+            }
+        }
+        ASSERT_GT(reference_ink, 255 * 20);
+        if (c.angle == 0 && c.slant == 0) {
+            for (int y = 0; y < painted.height(); ++y) {
+                for (int x = 0; x < painted.width(); ++x)
+                    ASSERT_EQ(painted.at(x, y), reference.at(x, y)) << x << "," << y;
+            }
+            continue;
+        }
+        // The same amount of ink within a few hundredths, and each well-inked pixel of either lies
+        // within a pixel of ink of the other: the font's hinting moves a stem by less than a pixel.
+        EXPECT_NEAR(static_cast<double>(ink) / static_cast<double>(reference_ink), 1.0, 0.1);
+        auto strays = [](const Canvas& from, const Canvas& to) {
+            int count = 0;
+            for (int y = 1; y + 1 < from.height(); ++y) {
+                for (int x = 1; x + 1 < from.width(); ++x) {
+                    if (from.alpha(x, y) < 128) continue;
+                    int near = 0;
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        for (int dx = -1; dx <= 1; ++dx) near = std::max(near, to.alpha(x + dx, y + dy));
+                    }
+                    count += near < 64;
+                }
+            }
+            return count;
+        };
+        EXPECT_EQ(strays(painted, reference), 0);
+        EXPECT_EQ(strays(reference, painted), 0);
+        const Canvas::Extent a = painted.ink_extent(96), b = reference.ink_extent(96);
+        EXPECT_NEAR(a.x0, b.x0, 1);
+        EXPECT_NEAR(a.x1, b.x1, 1);
+        EXPECT_NEAR(a.y0, b.y0, 1);
+        EXPECT_NEAR(a.y1, b.y1, 1);
     }
 }
 

@@ -60,4 +60,20 @@ void draw_check_glyph(qel_pieces::canvas::Painter& painter, Rgba colour, double 
 void draw_cross_glyph(qel_pieces::canvas::Painter& painter, Rgba colour, double x, double y, double size);
 void draw_pause_glyph(qel_pieces::canvas::Painter& painter, Rgba colour, double x, double y, double size);
 
+// What `draw` puts around the origin, inside `bounds` of it, as a layer the canvas keeps, placed at
+// (x, y) by a transformation outside the layer. Every copy drawn alike shares one kept picture,
+// shown moved wherever it lies whole device pixels from where it was painted: a sprite that moves
+// by whole units (a card in flight placed at rounded positions) is shown from that picture rather
+// than painted anew in each frame.
+template <class Draw>
+void draw_layer_at(qel_pieces::canvas::Painter& painter, double x, double y, qel_pieces::canvas::Rect bounds,
+                   Draw&& draw) {
+    qel_pieces::canvas::save(painter);
+    qel_pieces::canvas::transform(painter, 1, 0, 0, 1, x, y);
+    qel_pieces::canvas::begin_layer(painter, bounds);
+    draw();
+    qel_pieces::canvas::end_layer(painter);
+    qel_pieces::canvas::restore(painter);
+}
+
 }  // namespace gamekit

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -55,10 +57,14 @@ void BM_BoardFrame(benchmark::State& state) {
         game.delay = 0;
         game.play_edge(edge);
     }
+    // Two frames of the last line's growth in turn, a sixtieth of a second apart.
+    Game next = game;
     game.pulse = 0.1;
-    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
-        dotsboxes::draw_board(painter, game, width, height);
-    });
+    next.pulse = 0.1 + 1.0 / 60;
+    gamekit::bench::time_frame(
+        state, [&](qel_pieces::canvas::Painter& painter, double width, double height, std::size_t frame) {
+            dotsboxes::draw_board(painter, frame == 0 ? game : next, width, height);
+        });
 }
 BENCHMARK(BM_BoardFrame)->Apply(gamekit::bench::frame_sizes);
 

@@ -1,6 +1,7 @@
 #include "dotsboxes/draw.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -81,22 +82,39 @@ void draw_board(canvas::Painter& painter, const Game& game, double width, double
     const Layout layout = Layout::of(width, height);
     const double c = layout.cell;
     std::size_t mover = player_slot(game.turn);
-    canvas::fill(painter, canvas::Shape::rect(0, 0, width, height), LINE_COLORS[mover]);
-    canvas::fill(painter, canvas::Shape::rounded_rect(0.45 * c, 0, layout.y0 - 0.75 * c, width, 6.5 * c),
-                 BAND_TINTS[mover]);
-
-    for (std::uint32_t box = 0; box < kBoxes; ++box) {
+    // What the last line's growth moves: the line, the boxes it borders (which grow with it), every
+    // side of those boxes and the dots at the ends of all those lines. The rest stays as it is from
+    // one frame of the growth to the next: the canvas keeps it as one layer, and the moving parts
+    // are drawn over it in the order they keep among themselves. Nothing of the rest was drawn
+    // over them but other lines' ends, which lie under the moving dots.
+    std::array<bool, kEdges> moving_edge{};
+    std::array<bool, kBoxes> moving_box{};
+    std::array<bool, kDots * kDots> moving_dot{};
+    if (game.last && *game.last < kEdges) {
+        moving_edge[*game.last] = true;
+        const EdgeBoxes bordered = edge_boxes(*game.last);
+        for (std::uint32_t i = 0; i < bordered.count; ++i) {
+            moving_box[bordered.box[i]] = true;
+            for (std::uint32_t side : box_sides(bordered.box[i])) moving_edge[side] = true;
+        }
+        for (std::uint32_t edge = 0; edge < kEdges; ++edge) {
+            if (!moving_edge[edge]) continue;
+            const EdgeEnds ends = edge_ends(edge);
+            moving_dot[ends.y1 * kDots + ends.x1] = true;
+            moving_dot[ends.y2 * kDots + ends.x2] = true;
+        }
+    }
+    auto draw_box = [&](std::uint32_t box) {
         std::int8_t owner = game.boxes[box];
-        if (owner == kFree) continue;
+        if (owner == kFree) return;
         double f = borders_last(game, box) ? growth(game.pulse, kBoxGrowth) : 1.0;
         double side = c * f;
         double cx = layout.dot_x(box % 5 + 0.5);
         double cy = layout.dot_y(box / 5 + 0.5);
         canvas::fill(painter, canvas::Shape::rect(cx - side / 2, cy - side / 2, side, side),
                      LINE_COLORS[player_slot(owner)]);
-    }
-
-    for (std::uint32_t edge = 0; edge < kEdges; ++edge) {
+    };
+    auto draw_edge = [&](std::uint32_t edge) {
         EdgeEnds ends = edge_ends(edge);
         double x1 = layout.dot_x(ends.x1);
         double y1 = layout.dot_y(ends.y1);
@@ -110,12 +128,28 @@ void draw_board(canvas::Painter& painter, const Game& game, double width, double
         std::int8_t owner = game.edges[edge];
         gamekit::stroke_line(painter, owner == kFree ? kFreeLine : LINE_COLORS[player_slot(owner)], x1, y1, x2, y2,
                              kLineWidth * c);
-    }
+    };
+    auto draw_dot = [&](std::uint32_t dot) {
+        gamekit::fill_circle(painter, kDot, layout.dot_x(dot % kDots), layout.dot_y(dot / kDots), kDotRadius * c);
+    };
 
-    for (std::uint32_t row = 0; row < kDots; ++row) {
-        for (std::uint32_t column = 0; column < kDots; ++column)
-            gamekit::fill_circle(painter, kDot, layout.dot_x(column), layout.dot_y(row), kDotRadius * c);
-    }
+    canvas::begin_layer(painter, canvas::Rect{0, 0, std::max(width, 0.0), std::max(height, 0.0)});
+    canvas::fill(painter, canvas::Shape::rect(0, 0, width, height), LINE_COLORS[mover]);
+    canvas::fill(painter, canvas::Shape::rounded_rect(0.45 * c, 0, layout.y0 - 0.75 * c, width, 6.5 * c),
+                 BAND_TINTS[mover]);
+    for (std::uint32_t box = 0; box < kBoxes; ++box)
+        if (!moving_box[box]) draw_box(box);
+    for (std::uint32_t edge = 0; edge < kEdges; ++edge)
+        if (!moving_edge[edge]) draw_edge(edge);
+    for (std::uint32_t dot = 0; dot < kDots * kDots; ++dot)
+        if (!moving_dot[dot]) draw_dot(dot);
+    canvas::end_layer(painter);
+    for (std::uint32_t box = 0; box < kBoxes; ++box)
+        if (moving_box[box]) draw_box(box);
+    for (std::uint32_t edge = 0; edge < kEdges; ++edge)
+        if (moving_edge[edge]) draw_edge(edge);
+    for (std::uint32_t dot = 0; dot < kDots * kDots; ++dot)
+        if (moving_dot[dot]) draw_dot(dot);
 
     draw_player_cards(painter, game, width, height);
 

@@ -11,6 +11,7 @@
 #include "dotsboxes/texts.hpp"
 #include "fixture.hpp"
 #include "gamekit/canvas.hpp"
+#include "gamekit_testing/layered_frames.hpp"
 #include "qel_localization/pseudo.hpp"
 #include "qel_test/fresh_thread.hpp"
 
@@ -31,6 +32,15 @@ std::vector<const canvas::Stroke*> strokes_in(const canvas::DrawCommands& comman
     for (const auto& command : commands) {
         const auto* stroke = command.get_if<canvas::Stroke>();
         if (stroke && stroke->paint == canvas::Paint(colour)) found.push_back(stroke);
+    }
+    return found;
+}
+
+std::vector<const canvas::Fill*> fills_of(const canvas::DrawCommands& commands, Rgba colour) {
+    std::vector<const canvas::Fill*> found;
+    for (const auto& command : commands) {
+        const auto* fill = command.get_if<canvas::Fill>();
+        if (fill && fill->paint == canvas::Paint(colour)) found.push_back(fill);
     }
     return found;
 }
@@ -137,12 +147,14 @@ TEST(DotsBoxesDraw, BackgroundBoxesAndLinesFollowTheMatch) {
         canvas::Painter painter;
         draw_board(painter, game, kW, kH);
         const canvas::DrawCommands& commands = painter.commands;
-        // Background and band in player 1's colours.
-        ASSERT_NE(fill_at(commands, 0), nullptr);
-        EXPECT_EQ(fill_at(commands, 0)->paint, canvas::Paint(LINE_COLORS[1]));
-        EXPECT_EQ(fill_at(commands, 1)->paint, canvas::Paint(BAND_TINTS[1]));
+        // Background and band in player 1's colours, in the layer of what stands still.
+        ASSERT_NE(commands.at(0).get_if<canvas::BeginLayer>(), nullptr);
+        ASSERT_NE(fill_at(commands, 1), nullptr);
+        EXPECT_EQ(fill_at(commands, 1)->paint, canvas::Paint(LINE_COLORS[1]));
+        EXPECT_EQ(fill_at(commands, 2)->paint, canvas::Paint(BAND_TINTS[1]));
         // The box just closed has no size yet; the last line has no length.
-        EXPECT_EQ(fill_at(commands, 2)->shape, canvas::Shape::rect(56, 256, 0, 0));
+        ASSERT_EQ(fills_of(commands, LINE_COLORS[1]).size(), 2u);
+        EXPECT_EQ(fills_of(commands, LINE_COLORS[1])[1]->shape, canvas::Shape::rect(56, 256, 0, 0));
         std::vector<const canvas::Stroke*> ones = strokes_in(commands, LINE_COLORS[1]);
         ASSERT_EQ(ones.size(), 2u);  // edges 5 and 31
         EXPECT_EQ(ones[1]->shape, canvas::Shape::line(92, 220, 92, 220));
@@ -158,10 +170,57 @@ TEST(DotsBoxesDraw, BackgroundBoxesAndLinesFollowTheMatch) {
         game.pulse = 0.22;
         canvas::Painter full;
         draw_board(full, game, kW, kH);
-        EXPECT_EQ(fill_at(full.commands, 2)->shape, canvas::Shape::rect(20, 220, 72, 72));
+        EXPECT_EQ(fills_of(full.commands, LINE_COLORS[1])[1]->shape, canvas::Shape::rect(20, 220, 72, 72));
 
         std::vector<std::string> texts = texts_in(commands);
         EXPECT_EQ(texts, (std::vector<std::string>{"Player 1", "0", "Player 2", "1", "Player 2's turn"}));
+    });
+}
+
+// Through a line's growth and the growth of the two boxes it closes, on a canvas whose dots fall
+// between pixels: every frame through the canvas's kept layers is the frame drawn whole, what stands
+// still is painted once for the whole growth, and the grown line and boxes drawn over it show the
+// same pixels as the same match drawn with nothing growing, all in one layer in the board's order.
+TEST(DotsBoxesDraw, WhatALinesGrowthLeavesStillIsKeptAndTheGrownBoardIsTheSame) {
+    qel_test::on_fresh_thread([] {
+        qel_localization::set_locale("en");
+        constexpr int kWidth = 437, kHeight = 613;
+        Game game = Game::create(2, 1);
+        // Boxes 6 and 7 each lack only their shared side, edge 38; other lines around them.
+        testing::draw_lines(game, {6, 11, 7, 12, 37, 39, 0, 20, 45, 50});
+        game.delay = 0;
+        game.play_edge(38);
+        ASSERT_EQ(game.last, 38u);
+        ASSERT_NE(game.boxes[6], kFree);
+        ASSERT_NE(game.boxes[7], kFree);
+        gamekit::test::LayeredCanvas canvas(kWidth, kHeight);
+        auto drawing = [&](canvas::Painter& painter, double width, double height) {
+            draw_board(painter, game, width, height);
+        };
+        for (double pulse = 0; pulse <= 0.3; pulse += 1.0 / 60) {
+            SCOPED_TRACE(pulse);
+            game.pulse = pulse;
+            EXPECT_EQ(canvas.frame(drawing), 0);
+        }
+        EXPECT_EQ(canvas.repaints(), 1u);
+        EXPECT_GT(canvas.inked(), kWidth * kHeight - 10);
+
+        auto pixels = [&](const Game& shown) {
+            canvas::Painter painter;
+            draw_board(painter, shown, kWidth, kHeight);
+            const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
+            qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
+            {
+                qel::CairoContext cr(cairo_create(surface.get()));
+                qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);
+            }
+            cairo_surface_flush(surface.get());
+            const unsigned char* data = cairo_image_surface_get_data(surface.get());
+            return std::vector<unsigned char>(data, data + cairo_image_surface_get_stride(surface.get()) * kHeight);
+        };
+        Game settled = game;
+        settled.last.reset();
+        EXPECT_TRUE(pixels(game) == pixels(settled));
     });
 }
 
@@ -265,7 +324,9 @@ TEST(DotsBoxesDraw, TheHomeTileShowsThePreviewMatch) {
         EXPECT_TRUE(commands.front().get_if<canvas::Save>() != nullptr);
         EXPECT_TRUE(commands.back().get_if<canvas::Restore>() != nullptr);
         EXPECT_EQ(commands[1], canvas::DrawCommand(canvas::Transform{0.5, 0, 0, 0.5, 0, -95}));
-        EXPECT_EQ(fill_at(commands, 2)->paint, canvas::Paint(LINE_COLORS[1]));
+        EXPECT_TRUE(commands[2].get_if<canvas::BeginLayer>() != nullptr);
+        ASSERT_NE(fill_at(commands, 3), nullptr);
+        EXPECT_EQ(fill_at(commands, 3)->paint, canvas::Paint(LINE_COLORS[1]));
         // Ten lines, the last (edge 37) still without length: nine show.
         std::vector<const canvas::Stroke*> drawn = strokes_in(commands, LINE_COLORS[0]);
         std::vector<const canvas::Stroke*> ones = strokes_in(commands, LINE_COLORS[1]);

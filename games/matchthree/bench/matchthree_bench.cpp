@@ -159,8 +159,8 @@ void BM_DrawJewelsIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawJewelsIdle)->Apply(gamekit::bench::frame_sizes);
 
-// The candies falling after a clear, each frame a sixtieth of a second further into the fall: the
-// candies that move are drawn anew at every frame.
+// The candies falling after a clear, each frame a sixtieth of a second further into the fall: every
+// candy wobbles and those that fall move, each shown from its picture at rest.
 void BM_DrawJewelsFall(benchmark::State& state) {
     auto screen = drawn_screen(matchthree::Theme::Jewels, 4);
     matchthree::Game game = screen->save.borrow()->game;

@@ -27,6 +27,8 @@ using paint::with_alpha;
 
 struct Drawn {
     double x = 0, y = 0, scale = 1, emphasis = 0, shine = 0;
+    // Carried by the step (a swap, a fall, a reshuffle): shown from its picture at rest, moved.
+    bool carried = false;
 };
 
 bool is_marked(const BoardScene& s, const gesture::Swipe& drag, std::size_t i) {
@@ -190,7 +192,10 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
                 }
             }
         } else if (step->kind == MoveStepKind::Reshuffle) {
-            for (Drawn& d : at) d.scale = std::clamp(scene.step_time / 0.4, 0.1, 1.0);
+            for (Drawn& d : at) {
+                d.scale = std::clamp(scene.step_time / 0.4, 0.1, 1.0);
+                d.carried = true;
+            }
         } else {
             for (const auto& [from, to] : step->shifts) {
                 if (to >= kCells) continue;
@@ -213,6 +218,7 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
                 }
                 at[to].x = sx + (g.x + dest.x * c - sx) * e;
                 at[to].y = sy + (g.y + dest.y * c - sy) * e;
+                at[to].carried = true;
                 if (step->kind == MoveStepKind::Fall)
                     at[to].scale = 1 + look.swap_wobble * std::sin(2 * std::numbers::pi * t);
             }
@@ -238,9 +244,21 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
                                     .emphasis = at[i].emphasis,
                                     .glow = glow[i],
                                     .time = still ? 0 : clock,
-                                    .cell = static_cast<double>(i)};
-        theme::draw_cell_candy(list, board, look, static_cast<std::uint8_t>(candy->special), candy->color, at[i].x,
-                               at[i].y, c, at[i].scale, candy_look);
+                                    .cell = static_cast<double>(i),
+                                    .motion = {}};
+        double x = at[i].x, y = at[i].y, scale = at[i].scale;
+        // A candy the step carries is its picture at rest in its cell, shown moved and scaled: the
+        // canvas keeps that picture, where drawing every moving candy anew would take most of a
+        // frame. The one dragged is drawn where the finger has it.
+        if (at[i].carried && !(drag.state != 2 && (i == drag.origin || i == drag.target))) {
+            const Point centre = cell_centre(i);
+            x = g.x + centre.x * c;
+            y = g.y + centre.y * c;
+            candy_look.motion = {at[i].scale, at[i].x - x, at[i].y - y};
+            scale = 1;
+        }
+        theme::draw_cell_candy(list, board, look, static_cast<std::uint8_t>(candy->special), candy->color, x, y, c,
+                               scale, candy_look);
     };
     for (std::size_t i = 0; i < kCells; ++i) {
         if (drag.state != 2 && i == drag.origin) continue;

@@ -78,9 +78,11 @@ std::array<Rgba, 3> shades(std::uint8_t color) {
 
 Rgba candy_color(std::uint8_t color) { return hex(kShades[color % 6][1]); }
 
-void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const CandyLook& look, double x, double y,
-                double r) {
-    if (special == 4) return draw_rainbow(list, look, x, y, r);
+namespace {
+
+// The jewel's three kept layers, at rest on (x, y) with radius r and shown in `motion`.
+void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, double x, double y, double r,
+                     const canvas::LayerMotion& motion) {
     auto [d, m, l] = shades(color);
     Rgba l2 = lighten(l, 0.2);
     l2.alpha = 1;
@@ -94,10 +96,12 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
     // the facets, the facets, whose twinkle steps (below), and what lies over them; what follows the
     // clock every frame (the orbiting sparkles, the shine, the wrapped frame's pulse) is drawn over
     // them in place. The bounds take in the five-point star's points (1.08r), its shadow and half a
-    // stroke, with a pixel to spare.
+    // stroke, with a pixel to spare. Each is lasting: it stays for a twelfth of a second at least,
+    // so its picture is painted when it first shows rather than drawn then and painted a frame later.
     const double body_reach = 1.2 * r + 2;
     const double under_reach = std::max(halo, body_reach) + 1;
-    canvas::begin_layer(list, canvas::Rect{x - under_reach, y - under_reach, 2 * under_reach, 2 * under_reach});
+    canvas::begin_layer(list, canvas::Rect{x - under_reach, y - under_reach, 2 * under_reach, 2 * under_reach}, motion,
+                        true);
     fill(list, oval(x, y, halo, halo),
          radial(0.5, 0.5, 0.5, {stop(0, with_alpha(m, 0.5 * g + 0.2)), stop(1, with_alpha(m, 0))}));
     fill(list, polygon(transformed(p, x, y, 1, 0, 0.12 * r)), Paint(Rgba{0.01, 0, 0.04, 0.5}));
@@ -116,7 +120,7 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
     // frame repaints the facets of a fifth of the board at 60 frames a second and the others are
     // shown from their pictures. The twinkle moves by at most 0.028 a step, a few colour levels.
     const double facet_time = t > 0 ? twinkle_time(t, look.cell) : 0.0;
-    canvas::begin_layer(list, body_bounds);
+    canvas::begin_layer(list, body_bounds, motion, true);
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t j = (i + 1) % n;
         Point mid{(p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2};
@@ -140,7 +144,7 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
         }
     }
     canvas::end_layer(list);
-    canvas::begin_layer(list, body_bounds);
+    canvas::begin_layer(list, body_bounds, motion, true);
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t j = (i + 1) % n;
         Point mid{(p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2};
@@ -169,7 +173,21 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
     fill(list, polygon(tilted_ellipse_points(x + 0.4 * r, y + 0.48 * r, 0.26 * r, 0.07 * r, kTiltCos, kTiltSin, 0, 14)),
          Paint(with_alpha(lighten(l, 0.4), 0.7)));
     canvas::end_layer(list);
+}
 
+}  // namespace
+
+void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const CandyLook& look, double x, double y,
+                double r) {
+    const canvas::LayerMotion& motion = look.motion;
+    if (special != 4) draw_kept_parts(list, color, look, x, y, r, motion);
+    // What follows the clock is drawn where the candy shows.
+    x += motion.dx;
+    y += motion.dy;
+    r *= motion.scale;
+    if (special == 4) return draw_rainbow(list, look, x, y, r);
+    auto [d, m, l] = shades(color);
+    double t = look.time;
     if (t > 0) {
         for (int k = 0; k < 3; ++k) {
             double phi = 1.9 * t + 1.3 * look.cell + 2.1 * k;

@@ -91,7 +91,8 @@ Points pebble_outline(std::uint8_t color, double x, double y, double r) {
 void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const CandyLook& look, double x, double y,
                 double r) {
     double w = std::isnan(look.glow) ? 0.0 : std::clamp(look.glow, 0.0, 1.0);
-    if (special == 4) return draw_agate(list, look, x, y, r, w);
+    const canvas::LayerMotion& motion = look.motion;
+    if (special == 4) return draw_agate(list, look, x + motion.dx, y + motion.dy, r * motion.scale, w);
     // The wetness moves in steps of a thirty-second, at most a few colour levels (the glint's 0.45
     // alpha over 32 steps), so that a stone drying in the tide's wake keeps its picture for several
     // frames instead of being painted anew at every one.
@@ -102,11 +103,11 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
     double t = look.time;
 
     Points p = pebble_outline(color, x, y, r);
-    // A resting stone is a layer the canvas keeps: only the wrapped stone's pulsing glow and the
-    // grooves over it follow the clock. The bounds take in the halo, the widest shadow (1.1 × 1.08r
+    // A resting stone is a layer the canvas keeps, lasting (its wetness holds for frames at a time):
+    // only the wrapped stone's pulsing glow and the grooves over it follow the clock. The bounds take in the halo, the widest shadow (1.1 × 1.08r
     // moved down 0.16r) and half the rim, with a pixel to spare.
     const double reach = std::max(look.emphasis > 0 ? 1.4 * r : 0.0, 1.36 * r) + 2;
-    canvas::begin_layer(list, canvas::Rect{x - reach, y - reach, 2 * reach, 2 * reach});
+    canvas::begin_layer(list, canvas::Rect{x - reach, y - reach, 2 * reach, 2 * reach}, motion, true);
     halo(list, x, y, r, look.emphasis);
     const double shadows[3][2] = {{1.0, 0.1}, {1.05, 0.13}, {1.1, 0.16}};
     for (const auto& s : shadows) fill(list, polygon(transformed(p, x, y, s[0], 0, s[1] * r)), Paint(shadow(0.13)));
@@ -161,6 +162,10 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
         }
     }
     canvas::end_layer(list);
+    // The wrapped stone's glow follows the clock where the stone shows.
+    x += motion.dx;
+    y += motion.dy;
+    r *= motion.scale;
     if (special == 3) {
         fill(list, circle(x, y, 0.7 * r),
              radial(0.5, 0.5, 0.5,

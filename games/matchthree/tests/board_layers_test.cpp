@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -159,6 +161,75 @@ TEST(MatchThreeBoard, FramesOfPlayThroughKeptLayersAreTheFramesDrawnWhole) {
             game = after;
             candies = idle_candies(game, 0, kCells, theme);
             for (int n = 0; n < 10; ++n) ASSERT_EQ(frame(), 0) << "idle again, frame " << n;
+            EXPECT_GT(canvas.inked(), 70000);
+        }
+    });
+}
+
+// Through a fall, each candy is its picture at rest in its cell, shown where the smooth fall has it
+// and swollen by the jewels' wobble (every jewel wobbles; only the stones that fall move): after the
+// first frames nothing is painted anew (the clock held, so that no facet steps), and every frame is
+// the frame drawn whole.
+TEST(MatchThreeBoard, AFallShowsEveryCandyFromItsPictureWhereTheFallHasIt) {
+    qel_test::on_fresh_thread([] {
+        for (const theme::BoardTheme* look : {&theme::jewels::THEME, &theme::stones::THEME}) {
+            SCOPED_TRACE(name_of(look));
+            const bool stones = look == &theme::stones::THEME;
+            Game game = Game::new_level(0, 0x5eed);
+            auto swap = game.find_move();
+            ASSERT_TRUE(swap.has_value());
+            SwapResult result = game.resolve_swap(swap->first, swap->second);
+            auto fall = std::find_if(result.steps.begin(), result.steps.end(),
+                                     [](const MoveStep& s) { return s.kind == MoveStepKind::Fall; });
+            ASSERT_NE(fall, result.steps.end());
+            const fx::Ambient effects;
+            const fx::Fx bursts;
+            double step_time = 0;
+            auto board = [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+                draw_board(BoardScene{.game = game,
+                                      .step = &*fall,
+                                      .step_time = step_time,
+                                      .look = *look,
+                                      .stones = stones,
+                                      .clock = 2.5,
+                                      .cursor = kCells,
+                                      .effects = effects,
+                                      .bursts = bursts},
+                           painter, width, height);
+            };
+            gamekit::test::LayeredCanvas canvas(320, 320);
+            const double duration = step_duration(MoveStepKind::Fall, false);
+            const Geometry g = board_geometry(320, 320);
+            std::uint64_t painted = 0;
+            for (int n = 0; step_time < duration; ++n, step_time += 1.0 / 60) {
+                ASSERT_EQ(canvas.frame(board), 0) << "frame " << n;
+                // The tiles, met in the first frame, get their picture in the second.
+                if (n <= 1) painted = canvas.repaints();
+                EXPECT_EQ(canvas.repaints(), painted) << "frame " << n << ": a candy painted anew";
+                // Where the candies show: the centres of the layers in motion, moved, are the moving
+                // candies' places at this point of the fall.
+                const double t = step_time / duration;
+                const std::vector<MovingCandy> smooth = moving_candies(*fall, 1 - std::pow(1 - t, 3));
+                qel_pieces::canvas::Painter painter;
+                board(painter, 320, 320);
+                std::size_t moved = 0;
+                for (const qel_pieces::canvas::DrawCommand& command : painter.commands) {
+                    const auto* layer = command.get_if<qel_pieces::canvas::BeginLayer>();
+                    if (layer == nullptr || layer->motion.still()) continue;
+                    const double x = layer->bounds.x + layer->bounds.width / 2 + layer->motion.dx;
+                    const double y = layer->bounds.y + layer->bounds.height / 2 + layer->motion.dy;
+                    const bool found = std::any_of(smooth.begin(), smooth.end(), [&](const MovingCandy& m) {
+                        return std::abs(g.x + m.x * g.cell - x) < 1e-9 && std::abs(g.y + m.y * g.cell - y) < 1e-9;
+                    });
+                    EXPECT_TRUE(found) << "a candy shown at " << x << ", " << y;
+                    const double wobble = 1 + look->swap_wobble * std::sin(2 * std::numbers::pi * t);
+                    EXPECT_NEAR(layer->motion.scale, wobble, 1e-12);
+                    ++moved;
+                }
+                if (n > 0 && n < 15) {
+                    EXPECT_GE(moved, stones ? 3u : 40u) << "frame " << n;
+                }
+            }
             EXPECT_GT(canvas.inked(), 70000);
         }
     });

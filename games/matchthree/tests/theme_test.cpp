@@ -106,7 +106,7 @@ TEST(MatchThreeThemes, CandyDrawing) {
     for (const BoardTheme* theme : {&jewels::THEME, &stones::THEME}) {
         for (std::uint8_t special = 0; special <= 4; ++special) {
             for (std::uint8_t color = 0; color < 6; ++color) {
-                CandyLook look{0.5, 0.3, 0.4, 2.5, 17};
+                CandyLook look{0.5, 0.3, 0.4, 2.5, 17, {}};
                 auto first = drawn(*theme, special, color, look);
                 EXPECT_FALSE(first.empty());
                 EXPECT_EQ(first, drawn(*theme, special, color, look)) << "equal inputs, equal lists";
@@ -132,7 +132,7 @@ TEST(MatchThreeThemes, CandyDrawing) {
         double half;
         double alpha;
     };
-    for (const Halo& h : {Halo{{0, 0, 1, 0, 0}, 1.45, 0.45}, Halo{{0, 1, 0, 0, 0}, 1.55, 0.7}}) {
+    for (const Halo& h : {Halo{{0, 0, 1, 0, 0, {}}, 1.45, 0.45}, Halo{{0, 1, 0, 0, 0, {}}, 1.55, 0.7}}) {
         auto commands = drawn(jewels::THEME, 0, 1, h.look);
         const auto* halo = fill_at(commands, 0);
         ASSERT_NE(halo, nullptr);
@@ -158,15 +158,15 @@ TEST(MatchThreeThemes, CandyDrawing) {
     EXPECT_TRUE(frame);
 
     // Reduced motion draws no orbiting sparkles: fewer commands than a running clock shows at times.
-    auto still = drawn(jewels::THEME, 0, 1, {0, 0, 0, 0, 3});
-    EXPECT_EQ(still, drawn(jewels::THEME, 0, 1, {0, 0, 0, 0, 3}));
+    auto still = drawn(jewels::THEME, 0, 1, {0, 0, 0, 0, 3, {}});
+    EXPECT_EQ(still, drawn(jewels::THEME, 0, 1, {0, 0, 0, 0, 3, {}}));
 
     // Stones: the same cell and colour keep their veins; another cell has others.
-    auto here = drawn(stones::THEME, 0, 2, {0, 0, 0, 0, 5});
-    auto there = drawn(stones::THEME, 0, 2, {0, 0, 0, 0, 6});
+    auto here = drawn(stones::THEME, 0, 2, {0, 0, 0, 0, 5, {}});
+    auto there = drawn(stones::THEME, 0, 2, {0, 0, 0, 0, 6, {}});
     EXPECT_NE(here, there);
-    EXPECT_EQ(here, drawn(stones::THEME, 0, 2, {0, 0, 0, 0, 5}));
-    auto wet = drawn(stones::THEME, 0, 2, {0, 0, 1, 0, 5});
+    EXPECT_EQ(here, drawn(stones::THEME, 0, 2, {0, 0, 0, 0, 5, {}}));
+    auto wet = drawn(stones::THEME, 0, 2, {0, 0, 1, 0, 5, {}});
     EXPECT_GT(wet.size(), here.size()) << "the wet glint and its dot";
     // The body is the fourth fill (after the three shadows): with no glow its middle stop is the main colour.
     const auto* body = fill_at(here, 3);

@@ -57,6 +57,30 @@ void draw_number(canvas::Painter& painter, std::uint32_t n, double cx, double cy
                                 canvas::FontWeight::Black);
 }
 
+// Where a cell's square lies and how it is rounded, as every part of the cell is drawn.
+struct CellBox {
+    double u, v, x, y, r;
+    static CellBox of(const Layout& layout, std::uint64_t cols, std::uint64_t cell) {
+        const double c = layout.cell;
+        const double u = std::fmin(3, std::fmax(0.7, 0.06 * c));
+        return CellBox{u, c - 2 * u, layout.x + static_cast<double>(cell % cols) * c + u,
+                       layout.y + static_cast<double>(cell / cols) * c + u, std::fmin(8, std::fmax(2, 0.16 * c))};
+    }
+};
+
+// How a cell at rest shows its body: open (a mine shown after a loss too), covered, or pressed down.
+enum class Body { Open, Covered, Pressed };
+
+Body body_of(const Board& board, std::uint64_t cell, const BoardView& view) {
+    const CellState state = board.state[cell];
+    const bool show_mine = board.exploded.has_value() && board.mine[cell] != 0 && state != CellState::Flagged;
+    if (state == CellState::Revealed || show_mine) return Body::Open;
+    return view.pressed == cell ? Body::Pressed : Body::Covered;
+}
+
+void draw_cell_parts(canvas::Painter& painter, const Board& board, const CellMotion& motion, const Layout& layout,
+                     std::uint64_t cell, const BoardView& view, bool with_body);
+
 }  // namespace
 
 Rgba number_colour(std::uint32_t count) { return kNumbers[std::clamp<std::uint32_t>(count, 1, 8) - 1]; }
@@ -95,8 +119,35 @@ void draw_board(canvas::Painter& painter, double dx, double dy, const Layout& la
     canvas::begin_layer(painter, canvas::Rect{layout.x - 6, layout.y - 6, panel_width + 2, panel_height + 2});
     canvas::fill(painter, canvas::Shape::rounded_rect(10, layout.x - 5, layout.y - 5, panel_width, panel_height),
                  kPanel);
+    // The bodies of the cells at rest, open and covered, each look one command over every cell that
+    // shows it: cells lie apart, so the canvas fills each look's squares at once, the same pixels
+    // as square by square. What lies on a body (a number, a mine, a flag, the cursor) follows.
+    std::vector<canvas::Point> open, covered;
     for (std::uint64_t cell = 0; cell < board.cells(); ++cell) {
-        if (!moving(cell)) draw_cell(painter, board, motion[cell], layout, cell, view);
+        if (moving(cell)) continue;
+        const CellBox box = CellBox::of(layout, board.cols, cell);
+        switch (body_of(board, cell, view)) {
+            case Body::Open:
+                open.push_back({box.x, box.y});
+                break;
+            case Body::Covered:
+                covered.push_back({box.x, box.y});
+                break;
+            case Body::Pressed:
+                break;
+        }
+    }
+    if (board.cells() != 0) {
+        const CellBox box = CellBox::of(layout, board.cols, 0);
+        const double r = box.r, v = box.v;
+        canvas::repeat(painter, canvas::Shape::rounded_rect(r, 0, 0, v, v), std::move(open), std::nullopt, kOpen);
+        canvas::repeat(painter, canvas::Shape::rounded_rect(r, 0, 0, v, v), covered, std::nullopt, kCovered);
+        canvas::repeat(painter, canvas::Shape::rounded_rect(r, 0, 0, v, 0.42 * v), covered, std::nullopt, kHighlight);
+        canvas::repeat(painter, canvas::Shape::rounded_rect(r, 0, 0.3 * v, v, 0.7 * v), std::move(covered),
+                       std::nullopt, kCovered);
+    }
+    for (std::uint64_t cell = 0; cell < board.cells(); ++cell) {
+        if (!moving(cell)) draw_cell_parts(painter, board, motion[cell], layout, cell, view, false);
     }
     canvas::end_layer(painter);
     for (std::uint64_t cell = 0; cell < board.cells(); ++cell) {
@@ -121,14 +172,23 @@ void draw_board(canvas::Painter& painter, double dx, double dy, const Layout& la
 
 void draw_cell(canvas::Painter& painter, const Board& board, const CellMotion& motion, const Layout& layout,
                std::uint64_t cell, const BoardView& view) {
+    draw_cell_parts(painter, board, motion, layout, cell, view, true);
+}
+
+namespace {
+
+// The cell, or with `with_body` false what lies on its open or covered body alone (a pressed cell,
+// drawn whole either way).
+void draw_cell_parts(canvas::Painter& painter, const Board& board, const CellMotion& motion, const Layout& layout,
+                     std::uint64_t cell, const BoardView& view, bool with_body) {
     const double c = layout.cell;
-    const double u = std::fmin(3, std::fmax(0.7, 0.06 * c));
-    const double v = c - 2 * u;
-    const double x = layout.x + static_cast<double>(cell % board.cols) * c + u;
-    const double y = layout.y + static_cast<double>(cell / board.cols) * c + u;
+    const CellBox box = CellBox::of(layout, board.cols, cell);
+    const double v = box.v;
+    const double x = box.x;
+    const double y = box.y;
     const double cx = x + v / 2;
     const double cy = y + v / 2;
-    const double r = std::fmin(8, std::fmax(2, 0.16 * c));
+    const double r = box.r;
     const CellState state = board.state[cell];
     const bool is_mine = board.mine[cell] != 0;
     const bool lost = board.exploded.has_value();
@@ -136,7 +196,7 @@ void draw_cell(canvas::Painter& painter, const Board& board, const CellMotion& m
     const bool wrong_flag = lost && !is_mine && state == CellState::Flagged;
 
     if (state == CellState::Revealed || show_mine) {
-        canvas::fill(painter, canvas::Shape::rounded_rect(r, x, y, v, v), kOpen);
+        if (with_body) canvas::fill(painter, canvas::Shape::rounded_rect(r, x, y, v, v), kOpen);
         canvas::stroke(painter, canvas::Shape::rounded_rect(r, x, y, v, v), kOpenBorder, line(1));
         if (show_mine || (is_mine && state == CellState::Revealed)) {
             if (board.exploded == cell) canvas::fill(painter, canvas::Shape::rounded_rect(r, x, y, v, v), kExploded);
@@ -170,13 +230,15 @@ void draw_cell(canvas::Painter& painter, const Board& board, const CellMotion& m
         const double py = y + (v - e) / 2;
         if (pressed) {
             canvas::fill(painter, canvas::Shape::rounded_rect(r, px, py, e, e), kOpen);
-        } else {
+        } else if (with_body) {
             fill_covered(painter, r, px, py, e);
         }
         if (state == CellState::Flagged) draw_flag(painter, wrong_flag, cx, cy, c, motion.flag);
     }
     if (view.cursor == cell) canvas::stroke(painter, canvas::Shape::rounded_rect(r, x, y, v, v), kCursor, line(2));
 }
+
+}  // namespace
 
 void draw_flag(canvas::Painter& painter, bool wrong, double cx, double cy, double c, double progress) {
     double q = 1 - std::clamp(progress, 0.0, 1.0);

@@ -212,6 +212,52 @@ TEST(MinesDraw, HomeTileSizesItsBoardByTheShortSide) {
 }
 
 }  // namespace
+// The board at rest, on a canvas whose cells fall between pixels, drawn as the canvas draws it is the
+// same to the pixel as its panel with every cell drawn whole in turn, whatever each cell shows: open
+// with and without a number, covered, flagged, pressed, under the cursor, the mine set off, the
+// other mines and a wrong flag shown.
+TEST(MinesDraw, TheBoardAtRestIsItsCellsDrawnOneByOne) {
+    Board board = field({"*..F", "....", "..*.", "X...", "....", ".*.."});
+    board.reveal(5);
+    board.reveal(2 * 4 + 3);
+    board.reveal(0);
+    ASSERT_TRUE(board.exploded.has_value());
+    const BoardView view{.pressed = 15, .cursor = 6};
+    constexpr int kWidth = 331, kHeight = 287;
+    const Layout layout = Layout::of(kWidth, kHeight, board.cols, board.rows);
+    ASSERT_NE(layout.cell, std::floor(layout.cell));
+    const Effects rest;
+    canvas::Painter drawn;
+    paint_board(drawn, kWidth, kHeight, board, rest, view);
+    // The same panel, then each cell whole, in the order of the cells.
+    canvas::Painter one_by_one;
+    const auto first_repeat = std::find_if(drawn.commands.begin(), drawn.commands.end(), [](const auto& command) {
+        return command.template get_if<canvas::RepeatBox>();
+    });
+    ASSERT_NE(first_repeat, drawn.commands.end());
+    one_by_one.commands.assign(drawn.commands.begin(), first_repeat);
+    const std::vector<CellMotion> motion = rest.motion_by_cell(board.cells());
+    for (std::uint64_t cell = 0; cell < board.cells(); ++cell)
+        draw_cell(one_by_one, board, motion[cell], layout, cell, view);
+    canvas::end_layer(one_by_one);
+    canvas::restore(one_by_one);
+    auto render = [&](const canvas::Painter& painter) {
+        const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
+        qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
+        {
+            qel::CairoContext cr(cairo_create(surface.get()));
+            qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);
+        }
+        cairo_surface_flush(surface.get());
+        const unsigned char* data = cairo_image_surface_get_data(surface.get());
+        return std::vector<unsigned char>(data, data + cairo_image_surface_get_stride(surface.get()) * kHeight);
+    };
+    const std::vector<unsigned char> board_pixels = render(drawn), cell_pixels = render(one_by_one);
+    EXPECT_EQ(std::mismatch(board_pixels.begin(), board_pixels.end(), cell_pixels.begin()).first - board_pixels.begin(),
+              static_cast<std::ptrdiff_t>(board_pixels.size()));
+    EXPECT_LT(drawn.commands.size(), one_by_one.commands.size());
+}
+
 TEST(MinesDraw, TheBoardFromTheCanvassKeptLayerIsTheBoardDrawnWhole) {
     Board board = Board::create(9, 9, 10, 11);
     const Layout layout = Layout::of(300, 300, board.cols, board.rows);

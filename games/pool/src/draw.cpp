@@ -269,8 +269,9 @@ void draw_ball(canvas::Painter& painter, std::uint32_t number, const Quaternion&
     }
     const Shape body = circle(x, y, r);
     canvas::fill(painter, body, base_colour(number));
-    canvas::save(painter);
-    canvas::clip(painter, body);
+    // The stripes and spots need no cut to the ball: their outlines keep to the disc, meeting its
+    // limb on points of the circle, and a cut would cost every fill within it the meeting of two
+    // outlines.
 
     const auto [qx, qy, qz, qw] = q;
     const V3 ax{1 - 2 * qy * qy - 2 * qz * qz, 2 * qx * qy + 2 * qw * qz, 2 * qx * qz - 2 * qw * qy};
@@ -289,8 +290,12 @@ void draw_ball(canvas::Painter& painter, std::uint32_t number, const Quaternion&
             if (!spot) continue;
             canvas::fill(painter, Shape::path(*spot), kIvory);
             if (!(r > 2 && axis.z > kNumberFacing)) continue;
+            // The number lies well within its spot, so the spot cuts it only where the spot reaches
+            // round the limb; a cut costs its fill the meeting of two outlines.
+            const bool past_limb =
+                kSpotCap * axis.z < std::sqrt(1 - kSpotCap * kSpotCap) * std::sqrt(std::max(0.0, 1 - axis.z * axis.z));
             canvas::save(painter);
-            canvas::clip(painter, Shape::path(std::move(*spot)));
+            if (past_limb) canvas::clip(painter, Shape::path(std::move(*spot)));
             canvas::save(painter);
             // The spot's tangent plane, seen foreshortened: the number lies flat on the ball.
             canvas::transform(painter, across.x, across.y, ay.x, ay.y, x + kSpotCap * r * axis.x,
@@ -304,7 +309,6 @@ void draw_ball(canvas::Painter& painter, std::uint32_t number, const Quaternion&
                  radial(0.3, 0.24, 0.8,
                         {stop(0, Rgba{1, 1, 1, 0.16}), stop(0.4, Rgba{0, 0, 0, 0}), stop(0.73, Rgba{0, 0, 0, 0.07}),
                          stop(1, Rgba{0, 0, 0, 0.44})}));
-    canvas::restore(painter);
     canvas::stroke(painter, body, Rgba{0.03, 0.08, 0.08, 0.65}, canvas::stroke_style(0.045 * r));
     canvas::fill(painter, Shape::ellipse(x - 0.48 * r, y - 0.56 * r, 0.3 * r, 0.18 * r), Rgba{1, 1, 1, 0.65});
     if (darkness > 0) canvas::fill(painter, body, Rgba{0.01, 0.02, 0.03, darkness});

@@ -223,6 +223,19 @@ TEST(PoolDrawing, TheTableFromTheCanvassKeptLayersIsTheTableDrawnWhole) {
         // Narrower at the same height, the table keeps its size and only moves by whole pixels:
         // every picture is shown moved.
         two_frames("the window resized", 19 + numbered);
+        // Rolling: every numbered ball moves by a part of a pixel and turns a little each frame, so
+        // each is drawn in place, its number filled from the glyphs' outlines under the turn.
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE(frame);
+            for (std::uint32_t n = 1; n < kBallCount; ++n) {
+                Ball& ball = state.game.balls[n];
+                if (ball.pocketed) continue;
+                ball.pos.x += 0.37;
+                ball.pos.y -= 0.21;
+                ball.orientation = roll(ball.orientation, 0.37, -0.21);
+            }
+            EXPECT_EQ(canvas.frame_at(board, width, 420), 0);
+        }
         EXPECT_GT(canvas.inked(), 100000);
     });
 }

@@ -4,10 +4,10 @@
 // deal budget proves winnable, proves lost or gives up on, the share of deal searches that fall
 // back to an unproven deal, and the frames until a deal is ready.
 //
-// The table's drawing and geometry: one frame's motion layer at 1280 × 800 during the deal and
-// during a celebration with a full trail and confetti (goal: at most 4 ms), the table layer as a move
-// redraws it, and
-// the poses and the hit test that every pointer event computes.
+// The table's drawing and geometry: one frame's motion layer during the deal and during a
+// celebration with a full trail and confetti, each two frames in a row taking turns (goal: at most
+// 4 ms), the table layer as a move redraws it, and the poses and the hit test that every pointer
+// event computes.
 //
 // SOLITAIRE_BENCH_DEALS sets the number of deals per mode of the statistics (1000 unless set).
 
@@ -160,34 +160,51 @@ solitaire::Play table_at(double width, double height) {
 
 std::string key_text(std::string_view key) { return std::string(key); }
 
-// Mid-deal: the last installed deal with half its cards still flying.
+// Mid-deal: the last installed deal with half its cards still flying, two frames a sixtieth of a
+// second apart taking turns, so that every card in the air has moved from one frame to the next.
 void BM_MotionLayerDuringDeal(benchmark::State& state) {
-    solitaire::Play play = table_at(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)));
-    solitaire::begin_deal(play.table, DrawMode::One, 0x5EED, false);
-    for (int i = 0; i < 60 && play.table.deal_pending(); ++i) solitaire::tick(play.table, 1.0 / 60);
-    for (int i = 0; i < 40; ++i) solitaire::tick(play.table, 1.0 / 60);
-    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
-        solitaire::draw_motion_layer(painter, play.table, width, height, key_text);
-    });
+    auto dealt = [&](int frames) {
+        solitaire::Play play = table_at(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)));
+        solitaire::begin_deal(play.table, DrawMode::One, 0x5EED, false);
+        for (int i = 0; i < 60 && play.table.deal_pending(); ++i) solitaire::tick(play.table, 1.0 / 60);
+        for (int i = 0; i < frames; ++i) solitaire::tick(play.table, 1.0 / 60);
+        return play;
+    };
+    const solitaire::Play play = dealt(40);
+    const solitaire::Play next = dealt(41);
+    gamekit::bench::time_frame(
+        state, [&](qel_pieces::canvas::Painter& painter, double width, double height, std::size_t frame) {
+            solitaire::draw_motion_layer(painter, (frame == 0 ? play : next).table, width, height, key_text);
+        });
+    state.counters["flights"] = static_cast<double>(play.table.flights.size());
 }
 BENCHMARK(BM_MotionLayerDuringDeal)->Apply(gamekit::bench::frame_sizes);
 
 // A celebration with 200 trail stamps, cards in the air and 180 confetti pieces.
 void BM_MotionLayerDuringCelebration(benchmark::State& state) {
-    solitaire::Play play = table_at(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)));
-    solitaire::Table won;
-    for (std::uint8_t suit = 0; suit < 4; ++suit)
-        for (std::uint8_t rank = 0; rank < 13; ++rank) won.foundations[suit].push_back(solitaire::card_of(suit, rank));
-    play.table.game = solitaire::Game::start(won, DrawMode::One, false);
-    play.table.game.won = true;
-    solitaire::tick(play.table, 1.0 / 60);
-    for (int i = 0; i < 90; ++i) solitaire::tick(play.table, 1.0 / 60);
-    solitaire::spawn_confetti(play.table, 70, 640, 300);
+    auto celebrating = [&](int frames) {
+        solitaire::Play play = table_at(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)));
+        solitaire::Table won;
+        for (std::uint8_t suit = 0; suit < 4; ++suit)
+            for (std::uint8_t rank = 0; rank < 13; ++rank)
+                won.foundations[suit].push_back(solitaire::card_of(suit, rank));
+        play.table.game = solitaire::Game::start(won, DrawMode::One, false);
+        play.table.game.won = true;
+        solitaire::tick(play.table, 1.0 / 60);
+        for (int i = 0; i < 90; ++i) solitaire::tick(play.table, 1.0 / 60);
+        solitaire::spawn_confetti(play.table, 70, 640, 300);
+        auto& party = *play.table.celebration;
+        while (party.trail.size() < solitaire::kTrailLimit) party.trail.push_back({party.trail.size() * 5.0, 3, 400});
+        for (int i = 0; i < frames; ++i) solitaire::tick(play.table, 1.0 / 60);
+        return play;
+    };
+    const solitaire::Play play = celebrating(0);
+    const solitaire::Play next = celebrating(1);
     auto& party = *play.table.celebration;
-    while (party.trail.size() < solitaire::kTrailLimit) party.trail.push_back({party.trail.size() * 5.0, 3, 400});
-    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
-        solitaire::draw_motion_layer(painter, play.table, width, height, key_text);
-    });
+    gamekit::bench::time_frame(
+        state, [&](qel_pieces::canvas::Painter& painter, double width, double height, std::size_t frame) {
+            solitaire::draw_motion_layer(painter, (frame == 0 ? play : next).table, width, height, key_text);
+        });
     state.counters["bouncers"] = static_cast<double>(party.bouncers.size());
     state.counters["confetti"] = static_cast<double>(play.table.confetti.size());
 }

@@ -171,6 +171,25 @@ struct PileBox {
     }
 };
 
+// What a card drawn at the origin covers, with the half of its outline that lies outside it.
+canvas::Rect card_bounds(double w, double h) {
+    constexpr double kOutline = 2;
+    return canvas::Rect{-kOutline, -kOutline, w + 2 * kOutline, h + 2 * kOutline};
+}
+
+// A card on the moving layer, face or back, as a layer of its own placed at (x, y): every back and
+// every card's face keeps one picture, shown wherever the card lies at the same part of a pixel,
+// rather than painted anew in each frame it moves.
+void moving_card(canvas::Painter& painter, Card card, bool face_up, double x, double y, double w, double h) {
+    gamekit::draw_layer_at(painter, x, y, card_bounds(w, h), [&] {
+        if (face_up) {
+            draw_card_face(painter, card, 0, 0, w, h, 1);
+        } else {
+            draw_card_back(painter, 0, 0, w, h, 1);
+        }
+    });
+}
+
 // The empty stock's mark: a turn arrow while the waste can be turned back, a dot when nothing is left.
 void draw_stock_mark(canvas::Painter& painter, const TableLayout& l, bool recycles) {
     const double w = l.card_size.x;
@@ -290,15 +309,13 @@ void draw_motion_layer(canvas::Painter& painter, const TableState& state, double
         canvas::fill(painter, canvas::Shape::rounded_rect(0.09 * w, t.x, t.y, t.w, t.h), Rgba{1.0, 0.84, 0.25, 0.16});
         outline(painter, t.x, t.y, t.w, t.h, 2.5, 3.0, Rgba{1.0, 0.84, 0.25, 0.9}, w);
     }
-    // A stamp of the trail never moves once left: the canvas keeps each as a layer, so that a frame
-    // of the celebration draws the bouncing cards and the newest stamps alone.
+    // A stamp of the trail never moves once left, and lies at whole units as the card that left it
+    // did: the canvas keeps one picture of a card's stamp and shows it at each, so that a frame of
+    // the celebration draws the bouncing cards and the newest stamps alone.
     if (state.celebration) {
         for (const TrailStamp& stamp : state.celebration->trail) {
-            PileBox box;
-            box.add(stamp.x, stamp.y, w, h);
-            canvas::begin_layer(painter, box.bounds());
-            draw_trail_card(painter, stamp.card, stamp.x, stamp.y, w, h);
-            canvas::end_layer(painter);
+            gamekit::draw_layer_at(painter, std::round(stamp.x), std::round(stamp.y), card_bounds(w, h),
+                                   [&] { draw_trail_card(painter, stamp.card, 0, 0, w, h); });
         }
     }
     std::vector<const Flight*> flights;
@@ -313,21 +330,28 @@ void draw_motion_layer(canvas::Painter& painter, const TableState& state, double
     if (!pending) {
         for (const Flight* f : flights) {
             const CardPose& pose = poses[f->card];
+            // A card waiting to fly lies where it rests; one in the air lies at whole units.
+            const bool waiting = f->elapsed < f->delay;
+            const double x = waiting ? pose.x : std::round(pose.x);
+            const double y = waiting ? pose.y : std::round(pose.y);
             if (pose.lift > 0.05) {
                 canvas::fill(painter,
-                             canvas::Shape::rounded_rect(0.09 * w, pose.x + 0.02 * w * pose.lift,
-                                                         pose.y + 0.06 * w * pose.lift, pose.w, pose.h),
+                             canvas::Shape::rounded_rect(0.09 * w, x + 0.02 * w * pose.lift, y + 0.06 * w * pose.lift,
+                                                         pose.w, pose.h),
                              Rgba{0, 0, 0, 0.18 + 0.1 * std::min(pose.lift, 1.0)});
             }
-            draw_card_flipping(painter, f->card, pose.x, pose.y, pose.w, pose.h, pose.face_up, 1, pose.x_scale);
+            if (pose.x_scale >= 0.999) {
+                moving_card(painter, f->card, pose.face_up, x, y, pose.w, pose.h);
+            } else {
+                draw_card_flipping(painter, f->card, x, y, pose.w, pose.h, pose.face_up, 1, pose.x_scale);
+            }
         }
+        // A shaken card moves from its spot by whole units, so it keeps the part of a pixel it
+        // rests at and lands back on it.
         for (const Shake& s : state.shakes) {
             const CardPose& pose = poses[s.card];
-            if (pose.face_up) {
-                draw_card_face(painter, s.card, pose.x, pose.y, pose.w, pose.h, 1);
-            } else {
-                draw_card_back(painter, pose.x, pose.y, pose.w, pose.h, 1);
-            }
+            const CardSpot& spot = spots[s.card];
+            moving_card(painter, s.card, pose.face_up, spot.x + std::round(pose.x - spot.x), pose.y, pose.w, pose.h);
         }
     }
     if (state.drag) {
@@ -349,8 +373,10 @@ void draw_motion_layer(canvas::Painter& painter, const TableState& state, double
         }
         canvas::restore(painter);
     }
-    if (state.celebration)
-        for (const Bouncer& b : state.celebration->bouncers) draw_card_face(painter, b.card, b.x, b.y, w, h, 1);
+    if (state.celebration) {
+        for (const Bouncer& b : state.celebration->bouncers)
+            moving_card(painter, b.card, true, std::round(b.x), std::round(b.y), w, h);
+    }
     if (pending) shuffle_scene(painter, state, l, width, height, translate);
     for (const Glow& g : state.glows) {
         const double t = std::clamp(g.age / kGlowTime, 0.0, 1.0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -174,9 +175,82 @@ TEST(MotionLayer, HintFadesOutAndEqualStatesGiveEqualLists) {
     EXPECT_EQ(a.commands, b.commands);
 }
 
+// Where the motion layer places its cards drawn as layers of their own: the translation before
+// each layer.
+std::vector<canvas::Point> layer_places(const canvas::Painter& painter) {
+    std::vector<canvas::Point> places;
+    for (std::size_t i = 1; i < painter.commands.size(); ++i) {
+        const auto* move = painter.commands[i - 1].get_if<canvas::Transform>();
+        if (move && painter.commands[i].get_if<canvas::BeginLayer>()) places.push_back({move->e, move->f});
+    }
+    return places;
+}
+
+// A deal on a table whose spots fall between pixels: each card in the air lies at whole units, less
+// than half a unit from its smooth path, a card waiting to fly and a shaken one keep the part of a
+// pixel they rest at, every frame through the kept layers is the frame drawn whole, and the backs
+// in the air are painted once for the whole deal, not once per frame.
+TEST(MotionLayer, CardsInFlightLieAtWholeUnitsOnTheirPathAndShowAsDrawnWhole) {
+    qel_test::on_fresh_thread([] {
+        constexpr double kWidth = 733, kHeight = 611;
+        TableState state = state_on(deal(5));
+        state.set_canvas(kWidth, kHeight);
+        begin_deal(state, DrawMode::One, 0x5EED, false);
+        for (int i = 0; i < 60 && state.deal_pending(); ++i) tick(state, 1.0 / 60);
+        ASSERT_FALSE(state.deal_pending());
+        gamekit::test::LayeredCanvas canvas(static_cast<int>(kWidth), static_cast<int>(kHeight));
+        auto motion = [&](canvas::Painter& painter, double width, double height) {
+            draw_motion_layer(painter, state, width, height, key_text);
+        };
+        std::size_t frames = 0, in_air = 0, waiting = 0, fractional = 0;
+        while (!state.flights.empty() && frames < 600) {
+            canvas::Painter painter;
+            motion(painter, kWidth, kHeight);
+            const std::vector<canvas::Point> places = layer_places(painter);
+            const Poses poses = card_poses(state);
+            for (const Flight& flight : state.flights) {
+                const CardPose& pose = poses[flight.card];
+                if (pose.x_scale < 0.999) continue;
+                const bool air = flight.elapsed >= flight.delay;
+                (air ? in_air : waiting) += 1;
+                if (pose.x != std::floor(pose.x)) ++fractional;
+                // Whole units within half a unit of the pose in the air; the pose itself on the stock.
+                const auto at = std::find_if(places.begin(), places.end(), [&](const canvas::Point& p) {
+                    return air ? p.x == std::round(pose.x) && p.y == std::round(pose.y) &&
+                                     std::abs(p.x - pose.x) <= 0.5 && std::abs(p.y - pose.y) <= 0.5
+                               : p.x == pose.x && p.y == pose.y;
+                });
+                EXPECT_NE(at, places.end()) << "card " << int(flight.card) << " at frame " << frames;
+            }
+            EXPECT_EQ(canvas.frame(motion), 0) << "frame " << frames;
+            tick(state, 1.0 / 60);
+            ++frames;
+        }
+        EXPECT_TRUE(state.flights.empty());
+        EXPECT_GT(in_air, 100u);
+        EXPECT_GT(waiting, 20u);
+        EXPECT_GT(fractional, in_air / 2);
+        EXPECT_LE(canvas.repaints(), 6u) << frames << " frames";
+
+        // A shaken card leaves its spot by whole units and is back on it when the shake ends.
+        state.shakes.push_back({state.game.table.columns[6].back(), 0.026});
+        const Card shaken = state.shakes.back().card;
+        const CardSpot spot = card_spots(state)[shaken];
+        canvas::Painter painter;
+        motion(painter, kWidth, kHeight);
+        const std::vector<canvas::Point> places = layer_places(painter);
+        ASSERT_EQ(places.size(), 1u);
+        EXPECT_EQ(places[0].y, spot.y);
+        EXPECT_EQ(places[0].x - spot.x, std::round(places[0].x - spot.x));
+        EXPECT_NE(places[0].x, spot.x);
+        EXPECT_EQ(canvas.frame(motion), 0);
+    });
+}
+
 // The stamps of the celebration's trail are kept as layers: what the canvas shows from them is what
-// the list draws, a new stamp repaints itself alone and the oldest one leaving repaints none.
-TEST(MotionLayer, KeptTrailStampsShowWhatIsDrawnAndANewOneRepaintsItselfAlone) {
+// the list draws, the stamps of one card share one picture, a stamp of a card not yet in the trail
+// paints its own and the oldest one leaving repaints none.
+TEST(MotionLayer, KeptTrailStampsShowWhatIsDrawnOnePicturePerCard) {
     qel_test::on_fresh_thread([] {
         Table won;
         for (std::uint8_t suit = 0; suit < 4; ++suit)
@@ -197,11 +271,11 @@ TEST(MotionLayer, KeptTrailStampsShowWhatIsDrawnAndANewOneRepaintsItselfAlone) {
             EXPECT_LE(canvas.frame(motion), 1);
             EXPECT_EQ(canvas.repaints(), repaints);
         };
-        two_frames("the first frames: every stamp painted", 12);
+        two_frames("the first frames: the four kings painted", 4);
         trail.push_back({330.5, card_of(1, 11), 390.25});
-        two_frames("a new stamp over the others", 13);
+        two_frames("a queen's stamp over the others", 5);
         trail.erase(trail.begin());
-        two_frames("the oldest stamp gone", 13);
+        two_frames("the oldest stamp gone", 5);
         EXPECT_GT(canvas.inked(), 20000);
     });
 }

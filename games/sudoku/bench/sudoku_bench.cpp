@@ -24,6 +24,7 @@
 #include <string>
 #include <utility>
 
+#include "gamekit/bench/frame.hpp"
 #include "gamekit/documents.hpp"
 #include "qel_core/input/native_event.hpp"
 #include "qel_core/tree/frame.hpp"
@@ -202,6 +203,45 @@ void BM_RedrawAfterMove(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(changed), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RedrawAfterMove)->Unit(benchmark::kMicrosecond);
+
+// What the window shows of the board in play, as one list at the window's size: the page's
+// gradient over the whole window, the board's panel at its widest (350 units, the square centred)
+// with its 81 cells each placed where its own canvas lies, and the nine keys in a row under it.
+// Each canvas is replayed on its own on screen; drawn as one list they cost what they cost
+// together. Every other frame a digit is placed in the selected cell, as a move does.
+void BM_BoardFrame(benchmark::State& state) {
+    qel_localization::set_locale("en");
+    Game game = Game::fresh(42, Difficulty::Easy);
+    std::size_t cell = 0;
+    while (game.original[cell]) ++cell;
+    game.selected = cell;
+    Game moved = game;
+    moved.enter_digit(moved.solution[cell]);
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height,
+                                          std::size_t frame) {
+        const Game& shown = frame == 0 ? game : moved;
+        constexpr double kBoard = 350, kInset = 4;
+        const double side = (kBoard - 2 * kInset) / 9;
+        const double left = (width - kBoard) / 2, top = (height - kBoard - side) / 2;
+        auto placed = [&](double x, double y, auto&& draw) {
+            qel_pieces::canvas::save(painter);
+            qel_pieces::canvas::transform(painter, 1, 0, 0, 1, x, y);
+            draw();
+            qel_pieces::canvas::restore(painter);
+        };
+        sudoku::draw_page_background(painter, width, height);
+        placed(left, top, [&] { sudoku::draw_panel(painter, kBoard, kBoard); });
+        for (std::size_t i = 0; i < sudoku::kCells; ++i) {
+            placed(left + kInset + side * static_cast<double>(i % 9), top + kInset + side * static_cast<double>(i / 9),
+                   [&] { sudoku::draw_cell(painter, shown, i, side, side, sudoku::DigitFont::Atkinson); });
+        }
+        for (std::uint8_t digit = 1; digit <= 9; ++digit) {
+            placed(left + kInset + side * (digit - 1), top + kBoard,
+                   [&] { sudoku::draw_key(painter, shown, digit, side, side, sudoku::DigitFont::Atkinson); });
+        }
+    });
+}
+BENCHMARK(BM_BoardFrame)->Apply(gamekit::bench::frame_sizes);
 
 // The recording tree, counting the draw lists the canvases send.
 struct CountingTree : qel_test::FramedTree {

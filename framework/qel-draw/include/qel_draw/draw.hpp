@@ -270,8 +270,23 @@ struct Transform {
 // A layer shows only what lies inside `bounds` (user units where it begins), starts with the
 // default drawing state (no shadow, normal blending) and changes nothing for what follows it.
 // Layers do not nest: a `BeginLayer` inside a layer is ignored.
+//
+// A layer in motion (a piece that falls, slides or swells for a moment) is drawn as at rest and its
+// `motion` says how the picture is shown: scaled about the centre of `bounds` by `scale`, then moved
+// by (`dx`, `dy`) user units. Its picture is the one the layer has at rest, resampled between pixels,
+// so that the piece costs no drawing while it moves; whether kept or not, the layer shows the same.
+struct LayerMotion {
+    double scale = 1, dx = 0, dy = 0;
+    bool still() const { return scale == 1 && dx == 0 && dy == 0; }
+    friend bool operator==(const LayerMotion&, const LayerMotion&) = default;
+};
+// A `lasting` layer is one the drawing knows will stay as it is for frames to come (a part that
+// changes in steps held for a while): its picture is painted the first time it is met rather than
+// the second, which spares drawing it once in place as well.
 struct BeginLayer {
     Rect bounds;
+    LayerMotion motion;
+    bool lasting = false;
     friend bool operator==(const BeginLayer&, const BeginLayer&) = default;
 };
 struct EndLayer {

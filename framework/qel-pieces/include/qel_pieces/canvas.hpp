@@ -79,6 +79,9 @@ void transform(Painter& painter, double a, double b, double c, double d, double 
 // What lies between the two is a layer (`BeginLayer`): drawn once and shown again while it stays the
 // same; only what lies inside `bounds` shows.
 void begin_layer(Painter& painter, Rect bounds);
+// A layer drawn as at rest and shown in `motion`: see `qel_draw::canvas::LayerMotion`; and one
+// that is `lasting` (see `qel_draw::canvas::BeginLayer`).
+void begin_layer(Painter& painter, Rect bounds, LayerMotion motion, bool lasting = false);
 void end_layer(Painter& painter);
 // No colour turns shadows off for what follows. The colour stays unresolved: the backend resolves
 // it when it draws.

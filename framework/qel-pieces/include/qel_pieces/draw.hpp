@@ -46,6 +46,7 @@ using qel_draw::canvas::DrawImage;
 using qel_draw::canvas::DrawText;
 using qel_draw::canvas::EndLayer;
 using qel_draw::canvas::Fill;
+using qel_draw::canvas::LayerMotion;
 using qel_draw::canvas::Repeat;
 using qel_draw::canvas::RepeatBox;
 using qel_draw::canvas::Restore;

@@ -53,7 +53,8 @@ enum class DrawOp : std::uint8_t {
     ImageSource = 23,
     Shadow = 24,
     Blend = 25,
-    // A layer's bounds (x, y, width, height) and its end: see `qel_draw::canvas::BeginLayer`.
+    // A layer's bounds (x, y, width, height), its motion (scale less one, dx, dy), 1 when it is
+    // lasting, and its end: see `qel_draw::canvas::BeginLayer`.
     Layer = 26,
     LayerEnd = 27,
 };

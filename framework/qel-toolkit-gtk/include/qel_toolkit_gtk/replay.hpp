@@ -145,7 +145,9 @@ void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const 
 // it again: what changes with every list costs no picture. A layer that only moved by whole device
 // pixels (the same records, strings, turn and scale) is shown from the picture moved by as many
 // pixels. The picture of a layer the clip cuts covers the whole of it while the clip leaves at
-// least half, so that it serves as the layer moves along or across the canvas's edge.
+// least half, so that it serves as the layer moves along or across the canvas's edge. A layer in
+// motion is shown from its picture at rest, scaled and moved, however it is drawn; its picture is
+// painted the first time it is met, as a lasting layer's is.
 //
 // A layer a list no longer has stays kept for the next `kSpareLists` lists, as long as the layers
 // so kept hold at most `kSpareBytes` (the oldest go first), so a layer that alternates between a

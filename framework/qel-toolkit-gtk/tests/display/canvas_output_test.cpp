@@ -100,7 +100,7 @@ TEST_F(CanvasOutput, GtkPaintsTheCommandsLastSetOnACanvas) {
 
 // A layer of the given colour over the canvas's first 20 × 20 units.
 canvas::DrawCommands square_layer(canvas::Rgba colour) {
-    return {canvas::BeginLayer{{0, 0, 20, 20}}, canvas::Fill{canvas::Shape::rect(0, 0, 20, 20), colour},
+    return {canvas::BeginLayer{{0, 0, 20, 20}, {}, false}, canvas::Fill{canvas::Shape::rect(0, 0, 20, 20), colour},
             canvas::EndLayer{}};
 }
 

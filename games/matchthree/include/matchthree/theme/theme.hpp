@@ -29,9 +29,13 @@ struct CandyLook {
     double time = 0;
     // The cell index 0..48 as a real number.
     double cell = 0;
+    // How the candy drawn lies from where it rests (falling, swapping, swelling): the parts the
+    // canvas keeps are drawn at rest and shown so moved and scaled, the rest where the candy is.
+    qel_pieces::canvas::LayerMotion motion;
 };
 
-// Appends one candy of kind `special` and colour `color` centred on (x, y) with nominal radius r.
+// Appends one candy of kind `special` and colour `color` resting on (x, y) with nominal radius r,
+// shown moved by (dx, dy) and scaled by `scale` of `look.motion`.
 using DrawCandy = void (*)(Painter& list, std::uint8_t special, std::uint8_t color, const CandyLook& look, double x,
                            double y, double r);
 
@@ -83,8 +87,8 @@ struct BoardTheme {
 // A colour written 0xRRGGBB, at `alpha`.
 Rgba hex(std::uint32_t rgb, double alpha = 1.0);
 
-// Save, clip to `clip`, the theme's candy at radius cell_size × 0.36 × scale when that is at least
-// 0.5, restore.
+// Save, clip to `clip`, the theme's candy resting on (x, y) at radius cell_size × 0.36 × scale,
+// shown in `look.motion`, when it shows at a radius of at least 0.5, restore.
 void draw_cell_candy(Painter& list, const qel_pieces::canvas::Shape& clip, const BoardTheme& theme,
                      std::uint8_t special, std::uint8_t color, double x, double y, double cell_size, double scale,
                      const CandyLook& look);
