@@ -90,6 +90,9 @@ bool fill_through_coverage(cairo_t* cr, double alpha) {
         cairo_set_tolerance(shape, cairo_get_tolerance(cr));
         cairo_append_path(shape, path);
         cairo_set_source_rgba(shape, 0, 0, 0, alpha);
+        // On the fresh, clear mask a copy is a blend: cairo writes a copy's coverage straight into
+        // the mask's bytes, where a blend goes through pixman row by row.
+        cairo_set_operator(shape, CAIRO_OPERATOR_SOURCE);
         cairo_fill(shape);
         made = cairo_status(shape) == CAIRO_STATUS_SUCCESS;
         cairo_destroy(shape);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cairo_safe.hpp"
+#include "image_sampling.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel/saturating.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
@@ -464,6 +465,8 @@ struct LayerCache::Entry {
     LayerPixels cover;  // what its picture covers
     qel::CairoSurface picture;
     std::uint64_t hash = 0;
+    // Every pixel of its picture opaque (a board's background and all on it): shown as a copy.
+    bool opaque = false;
     std::uint64_t seen = 0;  // the last list that brought it
     std::size_t bytes = 0;   // its picture's pixels and its records
     // The layers within it its picture was painted with, which stay while it is shown.
@@ -739,7 +742,22 @@ private:
                        static_cast<std::size_t>(pixels.height);
         entry.picture = std::move(picture);
         note_ink(entry);
+        entry.opaque = every_pixel_opaque(entry.picture.get());
         ++layers.repaints_;
+        return true;
+    }
+
+    static bool every_pixel_opaque(cairo_surface_t* picture) {
+        const unsigned char* data = cairo_image_surface_get_data(picture);
+        if (data == nullptr) return false;
+        const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            std::uint32_t all = 0xff000000u;
+            for (int x = 0; x < width; ++x) all &= row[x];
+            if ((all & 0xff000000u) != 0xff000000u) return false;
+        }
         return true;
     }
 
@@ -748,7 +766,20 @@ private:
     static void show(cairo_t* cr, const LayerCache::Entry& entry, const LayerPixels& at, std::pair<int, int> shift,
                      const std::optional<LayerShown>& shown) {
         if (shown || entry.inked.empty()) {
-            show_surface(cr, entry.picture.get(), entry.cover, at, shift, shown);
+            // An opaque picture laid at rest over the target is the picture itself: copied, rather
+            // than blended pixel by pixel, where the clip leaves whole pixels (a full-window board every
+            // frame).
+            bool copy = false;
+            if (entry.opaque && !shown) {
+                cairo_save(cr);
+                cairo_identity_matrix(cr);
+                cairo_matrix_t to_device;
+                cairo_matrix_init_scale(&to_device, at.scale_x, at.scale_y);
+                copy = detail::clip_is_whole_pixels(cr, to_device);
+                cairo_restore(cr);
+            }
+            show_surface(cr, entry.picture.get(), entry.cover, at, shift, shown,
+                         copy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
             return;
         }
         // Laying transparent pixels over the target leaves it as it is: only the squares with ink
@@ -811,10 +842,11 @@ private:
     // A picture covering `cover` shown on the pixels `at` the layer covers now; in motion, the
     // whole picture scaled and moved, through the clip around the layer.
     static void show_surface(cairo_t* cr, cairo_surface_t* picture, const LayerPixels& cover, const LayerPixels& at,
-                             std::pair<int, int> shift, const std::optional<LayerShown>& shown) {
+                             std::pair<int, int> shift, const std::optional<LayerShown>& shown,
+                             cairo_operator_t op = CAIRO_OPERATOR_OVER) {
         cairo_save(cr);
         cairo_identity_matrix(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_operator(cr, op);
         if (shown) {
             cairo_translate(cr, shown->cx + shown->dx, shown->cy + shown->dy);
             cairo_scale(cr, shown->scale, shown->scale);

@@ -16,6 +16,7 @@
 #endif
 
 #include "cairo_safe.hpp"
+#include "image_sampling.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 #include "replay_internal.hpp"
@@ -515,25 +516,6 @@ private:
     std::size_t bytes_ = 0;
 };
 
-// Whether the context clips to nothing but rectangles on whole pixels, through which a mask shows
-// exactly what a fill would.
-bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device) {
-    cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr);
-    bool whole = rectangles->status == CAIRO_STATUS_SUCCESS;
-    for (int i = 0; whole && i < rectangles->num_rectangles; ++i) {
-        const cairo_rectangle_t& rect = rectangles->rectangles[i];
-        double x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.width, y1 = rect.y + rect.height;
-        cairo_matrix_transform_point(&device, &x0, &y0);
-        cairo_matrix_transform_point(&device, &x1, &y1);
-        for (const double edge : {x0, y0, x1, y1}) {
-            // A clip as wide as the target reads as a huge rectangle; its edges lie beyond the pixels.
-            if (std::fabs(edge) < 1e7 && std::fabs(edge - std::round(edge)) > 1e-6) whole = false;
-        }
-    }
-    cairo_rectangle_list_destroy(rectangles);
-    return whole;
-}
-
 // Fills the ellipse `box` with the current solid source through a kept coverage raster; false (and
 // nothing drawn) where the disc is too opaque or large to keep, or does not lie square on an image's
 // pixels.
@@ -561,7 +543,7 @@ bool fill_kept_disc(cairo_t* cr, const BoundingBox& box, double alpha) {
     cairo_matrix_t to_device;
     cairo_matrix_init(&to_device, scale_x, 0, 0, scale_y, offset_x, offset_y);
     cairo_identity_matrix(cr);
-    const bool whole = clip_is_whole_pixels(cr, to_device);
+    const bool whole = detail::clip_is_whole_pixels(cr, to_device);
     cairo_set_matrix(cr, &ctm);
     if (!whole) return false;
     double pixel_x = std::floor(left), pixel_y = std::floor(top);
@@ -639,9 +621,31 @@ void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gr
     // A gradient cairo works out itself goes through the shape's coverage in one composite. One
     // painted into a raster on the target's own pixels (a glow over the window) is a plain copy that
     // cairo fills at once, where a mask of the whole window would double its cost.
+    // A turned or translucent shape in a plain colour (a tilted card's shadow, a blade's trail)
+    // goes through its coverage too: cairo composites such a fill row by row at a cost far above
+    // the row's own pixels, and the colour through one mask is a single composite on pixman's fast
+    // path.
     if (stroke) {
         cairo_stroke(cr);
-    } else if (gradient == nullptr || raster || !detail::fill_through_coverage(cr, 1)) {
+    } else if (gradient == nullptr) {
+        cairo_matrix_t ctm;
+        cairo_get_matrix(cr, &ctm);
+        double red = 0, green = 0, blue = 0, alpha = 1;
+        cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &alpha);
+        bool through_coverage = (ctm.xy != 0 || ctm.yx != 0 || alpha < 1) && alpha > 0;
+        // A clip across pixels would weigh the mask's edges a second time: cairo fills those.
+        if (through_coverage) {
+            cairo_surface_t* target = cairo_get_group_target(cr);
+            double scale_x = 1, scale_y = 1;
+            cairo_surface_get_device_scale(target, &scale_x, &scale_y);
+            cairo_matrix_t to_pixels;
+            cairo_matrix_init_scale(&to_pixels, scale_x, scale_y);
+            cairo_identity_matrix(cr);
+            through_coverage = detail::clip_is_whole_pixels(cr, to_pixels);
+            cairo_set_matrix(cr, &ctm);
+        }
+        if (!through_coverage || !detail::fill_through_coverage(cr, 1)) cairo_fill(cr);
+    } else if (raster || !detail::fill_through_coverage(cr, 1)) {
         cairo_fill(cr);
     }
     let_go_raster(cr, raster);

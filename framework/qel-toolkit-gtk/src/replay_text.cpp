@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cairo_safe.hpp"
+#include "image_sampling.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel/gobject_ref.hpp"
 #include "qel/saturating.hpp"
@@ -258,9 +259,18 @@ struct HalvedPart {
     int level = 0;
     qel::CairoSurface surface;
 };
+// The sampled part reduced 2^level_x times across and 2^level_y times down, for a turned or
+// squashed draw.
+struct ReducedPart {
+    SampleRange columns;
+    SampleRange rows;
+    int level_x = 0, level_y = 0;
+    qel::CairoSurface surface;
+};
 struct KeptSurfaces {
     qel::CairoSurface whole;
     std::vector<HalvedPart> halved;
+    std::vector<ReducedPart> reduced;
 };
 // The surfaces of the images the replays of this thread drew lately. Converting a picture (a sheet of
 // sprites) into a surface costs more than drawing from it, and a canvas of play draws the same
@@ -296,6 +306,7 @@ std::size_t surface_bytes(cairo_surface_t* surface) {
 std::size_t kept_bytes(const KeptSurfaces& kept) {
     std::size_t bytes = surface_bytes(kept.whole.get());
     for (const auto& part : kept.halved) bytes += surface_bytes(part.surface.get());
+    for (const auto& part : kept.reduced) bytes += surface_bytes(part.surface.get());
     return bytes;
 }
 
@@ -382,6 +393,69 @@ cairo_surface_t* halved_part(cairo_t* cr, GdkPixbuf* pixbuf, KeptSurfaces& kept,
     if (!current) return nullptr;
     kept.halved.push_back({columns, rows, level, std::move(current)});
     return kept.halved.back().surface.get();
+}
+
+// How many times a turned or squashed draw may reduce an image along either axis: a card turned
+// edge-on shows its face at a fiftieth of its width.
+constexpr int kMostReductions = 7;
+
+// The sampled part reduced (level_x, level_y) times, made once and kept with the image. Null when
+// it could not be made.
+cairo_surface_t* reduced_part(cairo_t* cr, GdkPixbuf* pixbuf, KeptSurfaces& kept, SampleRange columns, SampleRange rows,
+                              int level_x, int level_y) {
+    for (const ReducedPart& part : kept.reduced) {
+        if (part.level_x == level_x && part.level_y == level_y && part.columns.first == columns.first &&
+            part.columns.last == columns.last && part.rows.first == rows.first && part.rows.last == rows.last) {
+            return part.surface.get();
+        }
+    }
+    cairo_surface_t* whole = whole_surface(cr, pixbuf, kept);
+    if (whole == nullptr) return nullptr;
+    qel::CairoSurface copy = detail::reduced_copy(
+        whole, detail::PixelBounds{columns.first, rows.first, columns.last, rows.last}, level_x, level_y);
+    if (!copy) return nullptr;
+    kept.reduced.push_back({columns, rows, level_x, level_y, std::move(copy)});
+    return kept.reduced.back().surface.get();
+}
+
+// Draws the sampled pixels of `pixbuf` through the coverage of the current path (a turned or
+// fractionally placed image's rectangle) on an image target, the image point (origin_x, origin_y)
+// at the user-space origin and padded beyond the sampled pixels with their own edge pixels. An
+// image shown at under half its size along an axis is sampled from a copy reduced by powers of two
+// along that axis to the nearest size at or above the size shown, so that each pixel's sample
+// reads a few pixels however small the image is drawn, and every pixel of the image counts. False
+// where cairo is to draw it.
+bool composite_sampled(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, SampleRange rows, double origin_x,
+                       double origin_y, double alpha) {
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    KeptSurfaces alone;
+    KeptSurfaces& kept = kept_surfaces(pixbuf, alone);
+    // Device pixels per image pixel along each of the image's axes.
+    double scale_x = 1, scale_y = 1;
+    cairo_surface_get_device_scale(target, &scale_x, &scale_y);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    const double across = std::hypot(ctm.xx * scale_x, ctm.yx * scale_y);
+    const double down = std::hypot(ctm.xy * scale_x, ctm.yy * scale_y);
+    const int level_x = detail::reductions_for(across, kMostReductions);
+    const int level_y = detail::reductions_for(down, kMostReductions);
+    cairo_matrix_t to_image;
+    if (level_x == 0 && level_y == 0) {
+        cairo_surface_t* whole = whole_surface(cr, pixbuf, kept);
+        if (whole == nullptr) return false;
+        cairo_matrix_init_translate(&to_image, origin_x, origin_y);
+        return detail::composite_image_through_coverage(
+            cr, whole, detail::PixelBounds{columns.first, rows.first, columns.last, rows.last}, to_image, alpha);
+    }
+    cairo_surface_t* copy = reduced_part(cr, pixbuf, kept, columns, rows, level_x, level_y);
+    if (copy == nullptr) return false;
+    const double factor_x = 1 << level_x, factor_y = 1 << level_y;
+    cairo_matrix_init(&to_image, 1 / factor_x, 0, 0, 1 / factor_y, (origin_x - columns.first) / factor_x,
+                      (origin_y - rows.first) / factor_y);
+    return detail::composite_image_through_coverage(
+        cr, copy, detail::PixelBounds{0, 0, cairo_image_surface_get_width(copy), cairo_image_surface_get_height(copy)},
+        to_image, alpha);
 }
 
 // How many halvings the draw can use: as many as leave the sampled part at least as large as it is
@@ -580,8 +654,9 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
     const double alpha = std::fmax(0.0, std::fmin(r.a6, 1.0));
     cairo_save(cr);
     cairo_rectangle(cr, shown_x, shown_y, shown_width, shown_height);
-    // A turned or fractionally placed image goes through its rectangle's coverage in one composite;
-    // one on whole pixels is a box cairo composites at once through the clip.
+    // A turned or fractionally placed image goes through its rectangle's coverage in one composite
+    // (sampled here on an image target, by cairo elsewhere); one on whole pixels is a box cairo
+    // composites at once through the clip.
     if (on_whole_pixels(cr, shown_x, shown_y, shown_width, shown_height)) {
         cairo_clip(cr);
         if (try_translate(cr, x, y) && try_scale(cr, scale_x, scale_y) &&
@@ -589,6 +664,7 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
             cairo_paint_with_alpha(cr, alpha);
         }
     } else if (try_translate(cr, x, y) && try_scale(cr, scale_x, scale_y) &&
+               !composite_sampled(cr, pixbuf.as<GdkPixbuf>(), columns, rows, source.x, source.y, alpha) &&
                set_sampled_source(cr, pixbuf.as<GdkPixbuf>(), columns, rows, source.x, source.y)) {
         if (!fill_through_coverage(cr, alpha)) {
             cairo_clip(cr);

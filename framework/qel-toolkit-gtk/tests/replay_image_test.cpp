@@ -241,10 +241,116 @@ TEST_F(CanvasImages, TurnedAndFractionalImagesShowAsClippedAndPainted) {
                     inked += a.a != bare.a || a.r != bare.r || a.g != bare.g || a.b != bare.b ? 1 : 0;
                 }
             }
-            EXPECT_LE(worst, 1) << c.name << " at " << density << " pixels a unit";
+            // A step of the bilinear sample's 7-bit weights is two levels where two cells of full
+            // contrast meet.
+            EXPECT_LE(worst, 2) << c.name << " at " << density << " pixels a unit";
             EXPECT_GT(inked, 50) << c.name;
         }
     }
+}
+
+// A 64 by 64 picture with detail everywhere: colour ramps across and down, alpha falling towards
+// one corner, and a one-pixel grid every eighth pixel.
+PixbufRef make_picture() {
+    PixbufRef picture = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 64, 64));
+    guchar* pixels = gdk_pixbuf_get_pixels(picture.as<GdkPixbuf>());
+    const int stride = gdk_pixbuf_get_rowstride(picture.as<GdkPixbuf>());
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            guchar* p = pixels + y * stride + x * 4;
+            const bool line = x % 8 == 0 || y % 8 == 0;
+            p[0] = static_cast<guchar>(line ? 20 : 4 * x);
+            p[1] = static_cast<guchar>(line ? 20 : 4 * y);
+            p[2] = static_cast<guchar>(line ? 230 : 255 - 2 * (x + y));
+            p[3] = static_cast<guchar>(255 - (x * y) / 24);
+        }
+    }
+    return picture;
+}
+
+// The draws of turned, squashed and reduced images against cairo's own pixels for the same image
+// clipped to its rectangle and painted with cairo's filter. Where cairo samples bilinearly (the
+// image shown at three quarters of its size or more along both axes) the pixels are cairo's within
+// a step of the sample's 7-bit weights, two levels at a full-contrast edge. Shown smaller, the
+// image is sampled from a copy reduced by powers of two, where cairo runs a box filter of the
+// shown size over the image itself: both average the pixels under each one shown, the copy's over
+// up to twice as many, so that detail a pixel wide (this picture's grid) comes out softer, up to a
+// quarter of full contrast apart on the grid's lines and some 6 to 10 levels on average where the
+// two differ at all.
+TEST(CanvasImageSampling, TurnedSquashedAndReducedImagesMatchCairosOwnPixels) {
+    const PixbufRef picture = make_picture();
+    const ImagePixbufLookup previous =
+        set_image_pixbuf_lookup([&picture](std::uint64_t) -> PixbufRef { return picture; });
+    struct Case {
+        const char* name;
+        double angle;
+        double width, height, opacity;
+        int most_apart;     // in any channel of any pixel
+        double mean_apart;  // over the pixels that differ
+    };
+    const std::vector<Case> cases = {
+        {"turned at its own size", 0.35, 64, 64, 1, 2, 2},
+        {"turned and enlarged", -0.6, 90, 80, 1, 2, 2},
+        {"turned, half transparent", 1.2, 60, 60, 0.5, 2, 2},
+        {"squashed across to a fifth, upright", 0, 12.5, 64, 1, 64, 12},
+        {"turned and squashed across to a tenth", 0.4, 6.3, 58, 1, 64, 12},
+        {"turned and reduced to a third", -0.25, 21, 22, 1, 64, 12},
+        {"reduced to a quarter, half transparent", 0.8, 16, 15.5, 0.5, 64, 12},
+    };
+    for (const int density : {1, 2}) {
+        for (const Case& c : cases) {
+            auto background = [](cairo_t* cr) {
+                cairo_set_source_rgba(cr, 0.9, 0.5, 0.1, 0.8);
+                cairo_paint(cr);
+            };
+            const double tx = 50.3, ty = 49.6;
+            Canvas got(100, 100, density);
+            background(got.cr());
+            got.replay(
+                ListBuilder()
+                    .op(8, {})
+                    .op(10, {std::cos(c.angle), std::sin(c.angle), -std::sin(c.angle), std::cos(c.angle), tx, ty})
+                    .op(22, {-c.width / 2, -c.height / 2, c.width, c.height, 1, c.opacity})
+                    .op(9, {}),
+                density);
+
+            Canvas want(100, 100, density);
+            cairo_t* cr = want.cr();
+            background(cr);
+            cairo_translate(cr, tx, ty);
+            cairo_rotate(cr, c.angle);
+            cairo_rectangle(cr, -c.width / 2, -c.height / 2, c.width, c.height);
+            cairo_clip(cr);
+            cairo_translate(cr, -c.width / 2, -c.height / 2);
+            cairo_scale(cr, c.width / 64, c.height / 64);
+            gdk_cairo_set_source_pixbuf(cr, picture.as<GdkPixbuf>(), 0, 0);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_paint_with_alpha(cr, c.opacity);
+            cairo_surface_flush(want.surface());
+
+            int worst = 0, changed = 0;
+            double apart_sum = 0;
+            for (int y = 0; y < got.height(); ++y) {
+                for (int x = 0; x < got.width(); ++x) {
+                    const Pixel a = got.at(x, y), b = want.at(x, y);
+                    const int apart =
+                        std::max({std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                    worst = std::max(worst, apart);
+                    changed += apart > 0 ? 1 : 0;
+                    apart_sum += apart;
+                }
+            }
+            const double mean_apart = changed > 0 ? apart_sum / changed : 0;
+            EXPECT_LE(worst, c.most_apart) << c.name << " at " << density << " pixels a unit, " << changed
+                                           << " pixels apart by " << mean_apart << " on average";
+            EXPECT_LE(mean_apart, c.mean_apart) << c.name << " at " << density << " pixels a unit";
+            // Something was drawn: the middle is the picture's, not the background's.
+            Canvas bare(1, 1);
+            background(bare.cr());
+            EXPECT_NE(got.at(got.width() / 2, got.height() / 2), bare.at(0, 0)) << c.name;
+        }
+    }
+    set_image_pixbuf_lookup(previous);
 }
 
 TEST_F(CanvasImages, AnImageTooSmallToSeeDrawsNothingAndSpoilsNothing) {

@@ -510,6 +510,73 @@ TEST(Gradients, AKeptRadialReadsAsTheGradientAtEachPixel) {
 // drawn or taken from what was kept, every pixel, its edge too, is within one step of 8-bit colour
 // of cairo's own fill. Those it cannot keep exactly (too opaque, or under a clip that is no set of
 // whole pixels) are filled by cairo as before.
+// Turned or translucent shapes in a plain colour are composited through a mask of their coverage:
+// the pixels must be cairo's own fill of the same outline within a step of rounding, over a
+// background that shows how the edges blend, on a surface of one and of two pixels to a unit, with
+// and without a clip on whole pixels.
+TEST(Shapes, TurnedAndTranslucentPlainFillsReadAsCairosFill) {
+    struct Case {
+        const char* name;
+        double angle;
+        std::uint32_t argb;
+        bool clip;
+    };
+    const Case cases[] = {
+        {"turned, opaque", 0.3, 0xFF3366CCu, false},
+        {"turned, translucent", -0.8, 0x47000000u, false},
+        {"upright, translucent", 0, 0x80E0F8FFu, false},
+        {"turned, translucent, clipped to whole pixels", 1.1, 0x99FF6040u, true},
+    };
+    for (const int density : {1, 2}) {
+        for (const Case& c : cases) {
+            auto prepare = [&](cairo_t* cr) {
+                cairo_set_source_rgba(cr, 0.1, 0.5, 0.3, 0.9);
+                cairo_paint(cr);
+                if (c.clip) {
+                    cairo_rectangle(cr, 20, 15, 50, 60);
+                    cairo_clip(cr);
+                }
+            };
+            Canvas got(100, 100, density);
+            prepare(got.cr());
+            got.replay(
+                ListBuilder()
+                    .op(8, {})
+                    .op(10, {std::cos(c.angle), std::sin(c.angle), -std::sin(c.angle), std::cos(c.angle), 50.4, 49.7})
+                    .op(2, {-30.2, -22.6, 61, 44.5, 9, 0, 0, static_cast<double>(c.argb)})
+                    .op(9, {}),
+                density);
+            Canvas want(100, 100, density);
+            cairo_t* cr = want.cr();
+            prepare(cr);
+            cairo_translate(cr, 50.4, 49.7);
+            cairo_rotate(cr, c.angle);
+            const double x = -30.2, y = -22.6, w = 61, h = 44.5, r = 9, pi = std::numbers::pi;
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, x + w - r, y + r, r, -pi / 2, 0);
+            cairo_arc(cr, x + w - r, y + h - r, r, 0, pi / 2);
+            cairo_arc(cr, x + r, y + h - r, r, pi / 2, pi);
+            cairo_arc(cr, x + r, y + r, r, pi, 3 * pi / 2);
+            cairo_close_path(cr);
+            auto channel = [&c](int shift) { return static_cast<double>((c.argb >> shift) & 0xFF) / 255.0; };
+            cairo_set_source_rgba(cr, channel(16), channel(8), channel(0), channel(24));
+            cairo_fill(cr);
+            cairo_surface_flush(want.surface());
+            int worst = 0;
+            for (int row = 0; row < got.height(); ++row) {
+                for (int column = 0; column < got.width(); ++column) {
+                    const Pixel a = got.at(column, row), b = want.at(column, row);
+                    worst = std::max(
+                        {worst, std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                }
+            }
+            EXPECT_LE(worst, 1) << c.name << " at " << density << " pixels a unit";
+            // The shape was drawn: its middle is not the background.
+            EXPECT_NE(got.at(got.width() / 2, got.height() / 2), want.at(0, 0)) << c.name;
+        }
+    }
+}
+
 TEST(Shapes, AFaintDiscFromItsKeptCoverageReadsAsCairosFill) {
     struct Case {
         const char* name;

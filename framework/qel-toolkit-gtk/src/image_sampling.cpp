@@ -1,0 +1,417 @@
+#include "image_sampling.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace qel_toolkit_gtk::detail {
+
+namespace {
+
+// Four screens of 4K pixels: more than any window's box, less than an unbounded target's.
+constexpr double kMostSampledPixels = 4.0 * 3840 * 2160;
+
+bool is_rgb_image(cairo_surface_t* surface) {
+    if (surface == nullptr || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
+        return false;
+    }
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    return format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24;
+}
+
+// The four channels of a premultiplied pixel times an 8-bit factor, each rounded as pixman rounds
+// x·a/255.
+inline std::uint32_t times_byte(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t t = (x & 0xff00ffu) * a + 0x800080u;
+    t = ((t + ((t >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+    std::uint32_t u = ((x >> 8) & 0xff00ffu) * a + 0x800080u;
+    u = (u + ((u >> 8) & 0xff00ffu)) & 0xff00ff00u;
+    return t | u;
+}
+
+// x·a/255 + y for the four channels, each held at 255, as pixman lays a pixel over another.
+inline std::uint32_t times_byte_plus(std::uint32_t x, std::uint32_t a, std::uint32_t y) {
+    auto saturated = [](std::uint32_t t) {
+        t |= 0x10000100u - ((t >> 8) & 0xff00ffu);
+        return t & 0xff00ffu;
+    };
+    std::uint32_t t = (x & 0xff00ffu) * a + 0x800080u;
+    t = ((t + ((t >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+    t = saturated(t + (y & 0xff00ffu));
+    std::uint32_t u = ((x >> 8) & 0xff00ffu) * a + 0x800080u;
+    u = ((u + ((u >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+    u = saturated(u + ((y >> 8) & 0xff00ffu));
+    return t | (u << 8);
+}
+
+// The bilinear blend of four pixels for weights of 7 bits, truncated as pixman's does.
+inline std::uint32_t bilinear(std::uint32_t tl, std::uint32_t tr, std::uint32_t bl, std::uint32_t br, int distx,
+                              int disty) {
+    const std::uint64_t dx = static_cast<std::uint64_t>(distx) << 1, dy = static_cast<std::uint64_t>(disty) << 1;
+    const std::uint64_t w11 = dx * dy, w10 = dx * (256 - dy), w01 = (256 - dx) * dy, w00 = (256 - dx) * (256 - dy);
+    std::uint64_t f = (tl & 0xff0000ffull) * w00 + (tr & 0xff0000ffull) * w10 + (bl & 0xff0000ffull) * w01 +
+                      (br & 0xff0000ffull) * w11;
+    std::uint64_t r = f & 0x0000ff0000ff0000ull;
+    auto red_green = [](std::uint32_t p) {
+        const std::uint64_t v = p;
+        return ((v << 16) & 0x000000ff00000000ull) | (v & 0x0000ff00ull);
+    };
+    f = red_green(tl) * w00 + red_green(tr) * w10 + red_green(bl) * w01 + red_green(br) * w11;
+    r |= ((f >> 16) & 0x000000ff00000000ull) | (f & 0xff000000ull);
+    return static_cast<std::uint32_t>(r >> 16);
+}
+
+// Lays the bilinear blend of four pixels, weighed by its coverage `m`, over `*out`.
+#if defined(__SSE2__)
+// Four channels at a time with pixman's arithmetic: the vertical pass at half the weights fits 16
+// bits and the horizontal one sums in 32, with nothing rounded between them, so the sample is the
+// scalar one's; the coverage and the laying over round each x·a/255 as pixman does.
+[[gnu::always_inline]] inline __m128i times_bytes(__m128i x, __m128i a) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(0x80));
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(0x101));
+}
+
+// The weights of a 7-bit distance d as four pairs of 16-bit lanes (128 − d, d), for pmaddwd.
+struct PairWeights {
+    __m128i of[128];
+    PairWeights() {
+        for (int d = 0; d < 128; ++d) {
+            of[d] = _mm_set1_epi32(
+                static_cast<int>(static_cast<std::uint32_t>(d) << 16 | static_cast<std::uint32_t>(128 - d)));
+        }
+    }
+};
+const PairWeights kPairWeights;
+
+// `upper` and `lower` hold the two pixels above the sample point and the two below it in their
+// low eight bytes.
+[[gnu::always_inline]] inline void lay_pairs(std::uint32_t* out, __m128i upper, __m128i lower, int distx, int disty,
+                                             std::uint32_t m) {
+    const __m128i zero = _mm_setzero_si128();
+    // Each channel of the upper pixels beside the same channel of the lower ones, weighed down.
+    const __m128i weights_down = kPairWeights.of[disty];
+    const __m128i top = _mm_unpacklo_epi8(upper, zero);
+    const __m128i bottom = _mm_unpacklo_epi8(lower, zero);
+    const __m128i left_down = _mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), weights_down);
+    const __m128i right_down = _mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), weights_down);
+    // Left and right channels side by side, weighed across.
+    const __m128i vertical = _mm_packs_epi32(left_down, right_down);
+    const __m128i paired = _mm_unpacklo_epi16(vertical, _mm_srli_si128(vertical, 8));
+    const __m128i weights = kPairWeights.of[distx];
+    __m128i sample = _mm_packs_epi32(_mm_srli_epi32(_mm_madd_epi16(paired, weights), 14), zero);
+    if (m != 255) sample = times_bytes(sample, _mm_set1_epi16(static_cast<short>(m)));
+    const int alpha = _mm_extract_epi16(sample, 3);
+    if (alpha == 255) {
+        *out = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sample, zero)));
+        return;
+    }
+    const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*out)), zero);
+    const __m128i kept = times_bytes(under, _mm_set1_epi16(static_cast<short>(255 - alpha)));
+    const __m128i laid = _mm_adds_epu8(_mm_packus_epi16(sample, zero), _mm_packus_epi16(kept, zero));
+    *out = static_cast<std::uint32_t>(_mm_cvtsi128_si32(laid));
+}
+[[gnu::always_inline]] inline void lay_sample(std::uint32_t* out, std::uint32_t tl, std::uint32_t tr, std::uint32_t bl,
+                                              std::uint32_t br, int distx, int disty, std::uint32_t m) {
+    lay_pairs(out, _mm_set_epi32(0, 0, static_cast<int>(tr), static_cast<int>(tl)),
+              _mm_set_epi32(0, 0, static_cast<int>(br), static_cast<int>(bl)), distx, disty, m);
+}
+#else
+[[gnu::always_inline]] inline void lay_sample(std::uint32_t* out, std::uint32_t tl, std::uint32_t tr, std::uint32_t bl,
+                                              std::uint32_t br, int distx, int disty, std::uint32_t m) {
+    std::uint32_t s = bilinear(tl, tr, bl, br, distx, disty);
+    if (m != 255) s = times_byte(s, m);
+    if (s == 0) return;
+    const std::uint32_t a = s >> 24;
+    *out = a == 255 ? s : times_byte_plus(*out, 255 - a, s);
+}
+#endif
+
+// Lays the samples of one row's run [first, end) of the coverage, the image point under the first
+// at (vx, vy) in 16.16 fixed point less half a pixel and moving by (step_x, step_y) a pixel. An RGB24
+// image's pixels are `opaque`: the byte cairo leaves unused is read as full alpha.
+template <bool opaque>
+[[gnu::noinline]] void lay_row(std::uint32_t* out, const unsigned char* cover, int first, int end, std::int64_t vx,
+                               std::int64_t vy, std::int64_t step_x, std::int64_t step_y, const unsigned char* pixels,
+                               std::ptrdiff_t stride, PixelBounds bounds) {
+    const int x0 = bounds.x0, y0 = bounds.y0, last_x = bounds.x1 - 1, last_y = bounds.y1 - 1;
+    const auto inner_x = static_cast<unsigned>(last_x - x0), inner_y = static_cast<unsigned>(last_y - y0);
+    const std::uint32_t alpha = opaque ? 0xff000000u : 0;
+    for (int column = first; column < end; ++column, vx += step_x, vy += step_y) {
+        const std::uint32_t m = cover[column];
+        if (m == 0) continue;
+        const int ix = static_cast<int>(vx >> 16), iy = static_cast<int>(vy >> 16);
+        const int distx = static_cast<int>((vx >> 9) & 0x7f), disty = static_cast<int>((vy >> 9) & 0x7f);
+        if (static_cast<unsigned>(ix - x0) < inner_x && static_cast<unsigned>(iy - y0) < inner_y) {
+            const unsigned char* upper = pixels + static_cast<std::ptrdiff_t>(iy) * stride + 4 * ix;
+#if defined(__SSE2__)
+            __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper));
+            __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + stride));
+            if constexpr (opaque) {
+                const __m128i full = _mm_set1_epi32(static_cast<int>(0xff000000u));
+                top = _mm_or_si128(top, full);
+                bottom = _mm_or_si128(bottom, full);
+            }
+            lay_pairs(out + column, top, bottom, distx, disty, m);
+#else
+            const auto* above = reinterpret_cast<const std::uint32_t*>(upper);
+            const auto* below = reinterpret_cast<const std::uint32_t*>(upper + stride);
+            lay_sample(out + column, above[0] | alpha, above[1] | alpha, below[0] | alpha, below[1] | alpha, distx,
+                       disty, m);
+#endif
+        } else {
+            // At the bounds' edges the edge pixels are taken again.
+            const int xa = std::clamp(ix, x0, last_x), xb = std::clamp(ix + 1, x0, last_x);
+            const int ya = std::clamp(iy, y0, last_y), yb = std::clamp(iy + 1, y0, last_y);
+            const auto* above =
+                reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(ya) * stride);
+            const auto* below =
+                reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(yb) * stride);
+            lay_sample(out + column, above[xa] | alpha, above[xb] | alpha, below[xa] | alpha, below[xb] | alpha, distx,
+                       disty, m);
+        }
+    }
+}
+
+// An A8 raster kept for the coverage of the next image drawn on this thread: a fresh one for each
+// card of a board is an allocation and its pages every time.
+struct CoverageMemory {
+    std::vector<unsigned char> bytes;
+};
+
+}  // namespace
+
+int reductions_for(double shown, int most) {
+    int level = 0;
+    while (level < most && std::isfinite(shown) && shown > 0 && shown * static_cast<double>(2 << level) <= 1.0) {
+        ++level;
+    }
+    return level;
+}
+
+qel::CairoSurface reduced_copy(cairo_surface_t* image, PixelBounds bounds, int level_x, int level_y) {
+    if (!is_rgb_image(image) || level_x < 0 || level_y < 0 || level_x > 16 || level_y > 16) return {};
+    cairo_surface_flush(image);
+    const int image_width = cairo_image_surface_get_width(image);
+    const int image_height = cairo_image_surface_get_height(image);
+    bounds.x0 = std::clamp(bounds.x0, 0, image_width), bounds.x1 = std::clamp(bounds.x1, 0, image_width);
+    bounds.y0 = std::clamp(bounds.y0, 0, image_height), bounds.y1 = std::clamp(bounds.y1, 0, image_height);
+    if (!(bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1)) return {};
+    const int block_x = 1 << level_x, block_y = 1 << level_y;
+    const int width = (bounds.x1 - bounds.x0 + block_x - 1) / block_x;
+    const int height = (bounds.y1 - bounds.y0 + block_y - 1) / block_y;
+    qel::CairoSurface copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(copy.get()) != CAIRO_STATUS_SUCCESS) return {};
+    const unsigned char* from = cairo_image_surface_get_data(image);
+    const int from_stride = cairo_image_surface_get_stride(image);
+    const std::uint32_t opaque = cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24 ? 0xff000000u : 0;
+    unsigned char* to = cairo_image_surface_get_data(copy.get());
+    const int to_stride = cairo_image_surface_get_stride(copy.get());
+    const int shift = level_x + level_y;
+    const std::uint64_t half = (std::uint64_t{1} << shift) >> 1;
+    // The columns each block takes, its last ones the part's edge again where it reaches past it.
+    std::vector<int> columns(static_cast<std::size_t>(width) * block_x);
+    for (int i = 0; i < width * block_x; ++i)
+        columns[static_cast<std::size_t>(i)] = std::min(bounds.x0 + i, bounds.x1 - 1);
+    std::vector<std::uint64_t> sums(static_cast<std::size_t>(width) * 4);
+    for (int row = 0; row < height; ++row) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int k = 0; k < block_y; ++k) {
+            const int y = std::min(bounds.y0 + row * block_y + k, bounds.y1 - 1);
+            const auto* line =
+                reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(y) * from_stride);
+            for (int column = 0; column < width; ++column) {
+                std::uint64_t* sum = &sums[static_cast<std::size_t>(column) * 4];
+                for (int j = 0; j < block_x; ++j) {
+                    const std::uint32_t p = line[columns[static_cast<std::size_t>(column * block_x + j)]] | opaque;
+                    sum[0] += p >> 24, sum[1] += (p >> 16) & 0xff, sum[2] += (p >> 8) & 0xff, sum[3] += p & 0xff;
+                }
+            }
+        }
+        auto* out = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(row) * to_stride);
+        for (int column = 0; column < width; ++column) {
+            const std::uint64_t* sum = &sums[static_cast<std::size_t>(column) * 4];
+            auto channel = [&](int i) { return static_cast<std::uint32_t>((sum[i] + half) >> shift); };
+            out[column] = channel(0) << 24 | channel(1) << 16 | channel(2) << 8 | channel(3);
+        }
+    }
+    cairo_surface_mark_dirty(copy.get());
+    return copy;
+}
+
+bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device) {
+    cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr);
+    bool whole = rectangles->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; whole && i < rectangles->num_rectangles; ++i) {
+        const cairo_rectangle_t& rect = rectangles->rectangles[i];
+        double x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.width, y1 = rect.y + rect.height;
+        cairo_matrix_transform_point(&device, &x0, &y0);
+        cairo_matrix_transform_point(&device, &x1, &y1);
+        for (const double edge : {x0, y0, x1, y1}) {
+            // A clip as wide as the target reads as a huge rectangle; its edges lie beyond the pixels.
+            if (std::fabs(edge) < 1e7 && std::fabs(edge - std::round(edge)) > 1e-6) whole = false;
+        }
+    }
+    cairo_rectangle_list_destroy(rectangles);
+    return whole;
+}
+
+bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds,
+                                      const cairo_matrix_t& to_image, double alpha) {
+    if (!is_rgb_image(image) || !(bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1) || bounds.x0 < 0 || bounds.y0 < 0 ||
+        bounds.x1 > cairo_image_surface_get_width(image) || bounds.y1 > cairo_image_surface_get_height(image) ||
+        !(alpha >= 0 && alpha <= 1)) {
+        return false;
+    }
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || cairo_status(cr) != CAIRO_STATUS_SUCCESS ||
+        cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || cairo_get_antialias(cr) != CAIRO_ANTIALIAS_DEFAULT) {
+        return false;
+    }
+    double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
+    cairo_surface_get_device_scale(target, &scale_x, &scale_y);
+    cairo_surface_get_device_offset(target, &offset_x, &offset_y);
+    if (offset_x != std::floor(offset_x) || offset_y != std::floor(offset_y) || !(scale_x > 0) || !(scale_y > 0) ||
+        std::fabs(offset_x) > 1e7 || std::fabs(offset_y) > 1e7) {
+        return false;
+    }
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    // From the target's pixels (before its offset) to the image's: the pixel's own scale undone,
+    // the context's matrix inverted, then user space to the image.
+    cairo_matrix_t to_user = ctm;
+    if (cairo_matrix_invert(&to_user) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_matrix_t from_pixel;
+    cairo_matrix_init_scale(&from_pixel, 1 / scale_x, 1 / scale_y);
+    cairo_matrix_t pixel_to_user, pixel_to_image;
+    cairo_matrix_multiply(&pixel_to_user, &from_pixel, &to_user);
+    cairo_matrix_multiply(&pixel_to_image, &pixel_to_user, &to_image);
+    for (const double entry : {pixel_to_image.xx, pixel_to_image.yx, pixel_to_image.xy, pixel_to_image.yy,
+                               pixel_to_image.x0, pixel_to_image.y0}) {
+        if (!std::isfinite(entry) || std::fabs(entry) > 1e7) return false;
+    }
+
+    // With the identity the path and the clip read in device units.
+    cairo_identity_matrix(cr);
+    cairo_matrix_t to_device;
+    cairo_matrix_init(&to_device, scale_x, 0, 0, scale_y, offset_x, offset_y);
+    double path_x0 = 0, path_y0 = 0, path_x1 = 0, path_y1 = 0, clip_x0 = 0, clip_y0 = 0, clip_x1 = 0, clip_y1 = 0;
+    cairo_fill_extents(cr, &path_x0, &path_y0, &path_x1, &path_y1);
+    cairo_clip_extents(cr, &clip_x0, &clip_y0, &clip_x1, &clip_y1);
+    const int target_width = cairo_image_surface_get_width(target);
+    const int target_height = cairo_image_surface_get_height(target);
+    // The box in the target's pixels before its offset, within the clip and the target's memory.
+    const double x0 = std::fmax(std::floor(std::fmax(path_x0, clip_x0) * scale_x), -offset_x);
+    const double y0 = std::fmax(std::floor(std::fmax(path_y0, clip_y0) * scale_y), -offset_y);
+    const double x1 = std::fmin(std::ceil(std::fmin(path_x1, clip_x1) * scale_x), target_width - offset_x);
+    const double y1 = std::fmin(std::ceil(std::fmin(path_y1, clip_y1) * scale_y), target_height - offset_y);
+    if (!(x0 < x1 && y0 < y1)) {
+        cairo_new_path(cr);
+        cairo_set_matrix(cr, &ctm);
+        return true;
+    }
+    if (!((x1 - x0) * (y1 - y0) <= kMostSampledPixels) || !clip_is_whole_pixels(cr, to_device)) {
+        cairo_set_matrix(cr, &ctm);
+        return false;
+    }
+    cairo_path_t* path = cairo_copy_path(cr);
+    if (path->status != CAIRO_STATUS_SUCCESS) {
+        cairo_path_destroy(path);
+        cairo_set_matrix(cr, &ctm);
+        return false;
+    }
+    const int width = static_cast<int>(x1 - x0), height = static_cast<int>(y1 - y0);
+    const int mask_stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+    thread_local CoverageMemory memory;
+    const std::size_t mask_bytes = static_cast<std::size_t>(mask_stride) * static_cast<std::size_t>(height);
+    if (memory.bytes.size() < mask_bytes) memory.bytes.resize(mask_bytes);
+    std::memset(memory.bytes.data(), 0, mask_bytes);
+    bool made = false;
+    {
+        qel::CairoSurface coverage(
+            cairo_image_surface_create_for_data(memory.bytes.data(), CAIRO_FORMAT_A8, width, height, mask_stride));
+        if (cairo_surface_status(coverage.get()) == CAIRO_STATUS_SUCCESS) {
+            qel::CairoContext shape(cairo_create(coverage.get()));
+            cairo_translate(shape.get(), -x0, -y0);
+            cairo_scale(shape.get(), scale_x, scale_y);
+            // A clip of several rectangles leaves pixels of the box out: the mask leaves them too.
+            cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+            if (clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles > 1) {
+                for (int i = 0; i < clip->num_rectangles; ++i) {
+                    const cairo_rectangle_t& rect = clip->rectangles[i];
+                    cairo_rectangle(shape.get(), rect.x, rect.y, rect.width, rect.height);
+                }
+                cairo_clip(shape.get());
+            }
+            cairo_rectangle_list_destroy(clip);
+            cairo_set_fill_rule(shape.get(), cairo_get_fill_rule(cr));
+            cairo_set_tolerance(shape.get(), cairo_get_tolerance(cr));
+            cairo_append_path(shape.get(), path);
+            cairo_set_source_rgba(shape.get(), 0, 0, 0, alpha);
+            // On the cleared mask a copy is a blend: cairo writes a copy's coverage straight into
+            // the mask's bytes, where a blend goes through pixman row by row.
+            cairo_set_operator(shape.get(), CAIRO_OPERATOR_SOURCE);
+            cairo_fill(shape.get());
+            made = cairo_status(shape.get()) == CAIRO_STATUS_SUCCESS;
+        }
+        // The mask's memory is the next image's: nothing may read it through the surface later.
+        cairo_surface_finish(coverage.get());
+    }
+    cairo_path_destroy(path);
+    if (!made) {
+        cairo_set_matrix(cr, &ctm);
+        return false;
+    }
+    cairo_new_path(cr);
+    cairo_set_matrix(cr, &ctm);
+
+    cairo_surface_flush(image);
+    cairo_surface_flush(target);
+    const unsigned char* pixels = cairo_image_surface_get_data(image);
+    const int image_stride = cairo_image_surface_get_stride(image);
+    const std::uint32_t opaque = cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24 ? 0xff000000u : 0;
+    unsigned char* target_pixels = cairo_image_surface_get_data(target);
+    const int target_stride = cairo_image_surface_get_stride(target);
+    const int left = static_cast<int>(x0), top = static_cast<int>(y0);
+    const int memory_left = left + static_cast<int>(offset_x), memory_top = top + static_cast<int>(offset_y);
+    // Image coordinates in 16.16 fixed point, as pixman steps them along a row: the bilinear
+    // weights are their top seven bits below the point.
+    auto fixed = [](double value) { return static_cast<std::int64_t>(std::llround(value * 65536.0)); };
+    const std::int64_t step_x = fixed(pixel_to_image.xx), step_y = fixed(pixel_to_image.yx);
+    for (int row = 0; row < height; ++row) {
+        const unsigned char* cover = memory.bytes.data() + static_cast<std::ptrdiff_t>(row) * mask_stride;
+        auto* out = reinterpret_cast<std::uint32_t*>(target_pixels +
+                                                     static_cast<std::ptrdiff_t>(memory_top + row) * target_stride) +
+                    memory_left;
+        // Each pixel samples the image at its centre, and the bilinear filter half a pixel up and
+        // to the left of that.
+        // Only the row's run from its first covered pixel to its last is walked: a turned
+        // rectangle covers about half its box.
+        int first = 0, end = width;
+        while (first < end && cover[first] == 0) ++first;
+        while (end > first && cover[end - 1] == 0) --end;
+        if (first == end) continue;
+        const double px = left + 0.5, py = top + row + 0.5;
+        std::int64_t vx =
+            fixed(pixel_to_image.xx * px + pixel_to_image.xy * py + pixel_to_image.x0 - 0.5) + step_x * first;
+        std::int64_t vy =
+            fixed(pixel_to_image.yx * px + pixel_to_image.yy * py + pixel_to_image.y0 - 0.5) + step_y * first;
+        if (opaque != 0) {
+            lay_row<true>(out, cover, first, end, vx, vy, step_x, step_y, pixels, image_stride, bounds);
+        } else {
+            lay_row<false>(out, cover, first, end, vx, vy, step_x, step_y, pixels, image_stride, bounds);
+        }
+    }
+    // The rectangle is read in the target's units before its offset, as cairo adds that itself.
+    cairo_surface_mark_dirty_rectangle(target, left, top, width, height);
+    return true;
+}
+
+}  // namespace qel_toolkit_gtk::detail

@@ -1,0 +1,52 @@
+#pragma once
+// Images turned, squashed or placed between pixels, composited onto an image target without
+// pixman's general path. pixman samples such an image through its generic affine fetcher (over a
+// hundred instructions a pixel for a bilinear sample, several hundred for the box filter cairo
+// picks for an image shown at under three quarters of its size) and then combines the fetched row
+// with the mask and the target in passes of their own; a board of thirty turning cards or a
+// hundred and sixty tilted fruit spent most of its frame there. Here each pixel of the shape's
+// coverage is sampled, weighed by its coverage and laid over the target in one pass, with the
+// arithmetic pixman uses for each step, so the pixels are cairo's within a step of rounding.
+
+#include <cairo.h>
+
+#include "qel/cairo_handles.hpp"
+
+namespace qel_toolkit_gtk::detail {
+
+// A rectangle of an image surface's pixels, [x0, x1) by [y0, y1): sampling never reads beyond it,
+// and takes its edge pixels again for points outside it (a sprite-sheet tile takes nothing of its
+// neighbours).
+struct PixelBounds {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    friend bool operator==(const PixelBounds&, const PixelBounds&) = default;
+};
+
+// The part `bounds` of an ARGB32 or RGB24 image surface reduced 2^level_x times across and
+// 2^level_y times down: each pixel is the average of the block of the part's pixels it covers,
+// the part's edge pixels taken again where a block reaches past it. Its size is the part's divided
+// by the two factors, rounded up. Null when the part is empty, the surface is of another kind or
+// cairo cannot make the copy.
+qel::CairoSurface reduced_copy(cairo_surface_t* image, PixelBounds bounds, int level_x, int level_y);
+
+// How often an image is reduced along one of its axes for a draw that shows one of its pixels over
+// `shown` device pixels along it: as often as leaves the copy at least as large as it is shown, at
+// most `most` times. A copy is then sampled at between half and all of its size, which a bilinear
+// sample covers without skipping pixels.
+int reductions_for(double shown, int most);
+
+// Composites `image` (ARGB32 or RGB24, premultiplied as cairo keeps it) over the context's image
+// target through the coverage of the current path, at `alpha`: each pixel the path covers takes
+// the bilinear sample of the image at its centre, `to_image` mapping user space to the image's
+// pixels, kept within `bounds`. The path is used up. False, with the path and the context as
+// they were, where the fast path does not apply and cairo is to draw: a target that is not an
+// ARGB32 image at whole device offsets, an operator other than OVER, antialiasing other than the
+// default, a clip that is not made of rectangles on whole pixels, a box too large for a mask.
+bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds,
+                                      const cairo_matrix_t& to_image, double alpha);
+
+// Whether the context clips to nothing but rectangles on whole pixels, through which a mask shows
+// exactly what a fill would. `device` maps the clip's units, read under the identity, to pixels.
+bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device);
+
+}  // namespace qel_toolkit_gtk::detail
