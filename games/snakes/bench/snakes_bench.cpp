@@ -18,6 +18,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -304,6 +305,14 @@ void BM_ReplayTheLongTrailsFinished(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplayTheLongTrailsFinished)->Apply(gamekit::bench::frame_sizes);
 
+// How many frames of the play the frame-by-frame run times: 1,200 (ten seconds of play, twice
+// through the recording and back), or SNAKES_BENCH_FRAMES of them (the test suite's smoke run).
+benchmark::IterationCount played_frames() {
+    const char* text = std::getenv("SNAKES_BENCH_FRAMES");
+    if (!text) return 1200;
+    return std::max<benchmark::IterationCount>(1, std::strtoll(text, nullptr, 10));
+}
+
 // The same play frame by frame through the recording and back, from a canvas that keeps nothing
 // yet: the mean frame, the slowest after the first, and what the kept pictures hold at the end.
 void BM_PlayTheLongTrailsFrameByFrame(benchmark::State& state) {
@@ -349,7 +358,7 @@ BENCHMARK(BM_PlayTheLongTrailsFrameByFrame)
     ->Args({1280, 800})
     ->ArgNames({"width", "height"})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1200);
+    ->Iterations(played_frames());
 
 void BM_WriteTheMatch(benchmark::State& state) {
     const Game game = late_round(4);
