@@ -208,15 +208,7 @@ TEST(DotsBoxesDraw, WhatALinesGrowthLeavesStillIsKeptAndTheGrownBoardIsTheSame) 
         auto pixels = [&](const Game& shown) {
             canvas::Painter painter;
             draw_board(painter, shown, kWidth, kHeight);
-            const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
-            qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
-            {
-                qel::CairoContext cr(cairo_create(surface.get()));
-                qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);
-            }
-            cairo_surface_flush(surface.get());
-            const unsigned char* data = cairo_image_surface_get_data(surface.get());
-            return std::vector<unsigned char>(data, data + cairo_image_surface_get_stride(surface.get()) * kHeight);
+            return gamekit::test::pixels_of(painter, kWidth, kHeight);
         };
         Game settled = game;
         settled.last.reset();

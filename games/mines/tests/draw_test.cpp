@@ -241,18 +241,8 @@ TEST(MinesDraw, TheBoardAtRestIsItsCellsDrawnOneByOne) {
         draw_cell(one_by_one, board, motion[cell], layout, cell, view);
     canvas::end_layer(one_by_one);
     canvas::restore(one_by_one);
-    auto render = [&](const canvas::Painter& painter) {
-        const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
-        qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
-        {
-            qel::CairoContext cr(cairo_create(surface.get()));
-            qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);
-        }
-        cairo_surface_flush(surface.get());
-        const unsigned char* data = cairo_image_surface_get_data(surface.get());
-        return std::vector<unsigned char>(data, data + cairo_image_surface_get_stride(surface.get()) * kHeight);
-    };
-    const std::vector<unsigned char> board_pixels = render(drawn), cell_pixels = render(one_by_one);
+    const std::vector<unsigned char> board_pixels = gamekit::test::pixels_of(drawn, kWidth, kHeight);
+    const std::vector<unsigned char> cell_pixels = gamekit::test::pixels_of(one_by_one, kWidth, kHeight);
     EXPECT_EQ(std::mismatch(board_pixels.begin(), board_pixels.end(), cell_pixels.begin()).first - board_pixels.begin(),
               static_cast<std::ptrdiff_t>(board_pixels.size()));
     EXPECT_LT(drawn.commands.size(), one_by_one.commands.size());

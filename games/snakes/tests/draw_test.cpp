@@ -267,22 +267,27 @@ TEST(SnakesArt, BothSpritesRenderInEverySeatsTint) {
 // However the trails are cut into layers, the segments are those every second point from the tail
 // gives, in that order, copy by copy with each copy's head after its body: a long trail curling
 // across the edges, drawn as the points are laid and dropped, against that walk written out.
+// One frame of a lone snake curling across the arena's edges, laying its trail as the match does:
+// a point once the head is 3 units on, at most 900 kept.
+void curl_on(Rider& rider, int frame) {
+    rider.angle += frame / 400 % 2 == 0 ? 0.03 : -0.021;
+    rider.pos.x = std::fmod(rider.pos.x + 1.27 * std::cos(rider.angle) + 360, 360);
+    rider.pos.y = std::fmod(rider.pos.y + 1.27 * std::sin(rider.angle) + 560, 560);
+    const double dx = std::fabs(rider.pos.x - (rider.body.empty() ? 1e9 : rider.body[0].x));
+    const double dy = std::fabs(rider.pos.y - (rider.body.empty() ? 1e9 : rider.body[0].y));
+    if (std::hypot(std::min(dx, 360 - dx), std::min(dy, 560 - dy)) >= 3 || rider.body.empty()) {
+        rider.body.insert(rider.body.begin(), rider.pos);
+        if (rider.body.size() > 900) rider.body.pop_back();
+    }
+}
+
 TEST(SnakesSprites, TheRunsDrawEverySecondPointFromTheTailInOrderAcrossTheCopies) {
     qel_test::on_fresh_thread([] {
-        // Laid as the match lays a trail: a point once the head is 3 units on, at most 900 kept.
         Game game = lone_snake({358, 550}, {});
         Rider& rider = game.riders[0];
         Sprites sprites;
         for (int frame = 0; frame < 3000; ++frame) {
-            rider.angle += frame / 400 % 2 == 0 ? 0.03 : -0.021;
-            rider.pos.x = std::fmod(rider.pos.x + 1.27 * std::cos(rider.angle) + 360, 360);
-            rider.pos.y = std::fmod(rider.pos.y + 1.27 * std::sin(rider.angle) + 560, 560);
-            const double dx = std::fabs(rider.pos.x - (rider.body.empty() ? 1e9 : rider.body[0].x));
-            const double dy = std::fabs(rider.pos.y - (rider.body.empty() ? 1e9 : rider.body[0].y));
-            if (std::hypot(std::min(dx, 360 - dx), std::min(dy, 560 - dy)) >= 3 || rider.body.empty()) {
-                rider.body.insert(rider.body.begin(), rider.pos);
-                if (rider.body.size() > 900) rider.body.pop_back();
-            }
+            curl_on(rider, frame);
             if (frame % 97 != 0 && frame < 2990) continue;
             std::vector<canvas::Rect> expected;
             for (double dx : {-360.0, 0.0, 360.0}) {
@@ -428,18 +433,7 @@ TEST(SnakesDrawing, ACurlingTrailAcrossTheEdgesThroughTheKeptLayersIsTheTrailDra
         Game game = lone_snake({358, 550}, {});
         Rider& rider = game.riders[0];
         int walked = 0;
-        auto walk = [&] {
-            rider.angle += walked / 400 % 2 == 0 ? 0.03 : -0.021;
-            rider.pos.x = std::fmod(rider.pos.x + 1.27 * std::cos(rider.angle) + 360, 360);
-            rider.pos.y = std::fmod(rider.pos.y + 1.27 * std::sin(rider.angle) + 560, 560);
-            const double dx = std::fabs(rider.pos.x - (rider.body.empty() ? 1e9 : rider.body[0].x));
-            const double dy = std::fabs(rider.pos.y - (rider.body.empty() ? 1e9 : rider.body[0].y));
-            if (std::hypot(std::min(dx, 360 - dx), std::min(dy, 560 - dy)) >= 3 || rider.body.empty()) {
-                rider.body.insert(rider.body.begin(), rider.pos);
-                if (rider.body.size() > 900) rider.body.pop_back();
-            }
-            ++walked;
-        };
+        auto walk = [&] { curl_on(rider, walked++); };
         while (rider.body.size() < 900) walk();
 
         constexpr double kWidth = 300, kHeight = 460;

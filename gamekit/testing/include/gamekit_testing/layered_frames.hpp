@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "qel/cairo_handles.hpp"
 #include "qel_pieces/canvas.hpp"
@@ -16,6 +17,19 @@
 #include "qel_toolkit_gtk/replay.hpp"
 
 namespace gamekit::test {
+
+// The bytes of what `painter` draws, replayed whole (no kept layers) on `width` × `height` pixels.
+inline std::vector<unsigned char> pixels_of(const qel_pieces::canvas::Painter& painter, int width, int height) {
+    const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
+    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    {
+        qel::CairoContext cr(cairo_create(surface.get()));
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);
+    }
+    cairo_surface_flush(surface.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    return std::vector<unsigned char>(data, data + cairo_image_surface_get_stride(surface.get()) * height);
+}
 
 // One canvas of `width` × `height` pixels that keeps its layers from frame to frame.
 class LayeredCanvas {
