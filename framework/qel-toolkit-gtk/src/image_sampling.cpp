@@ -134,79 +134,102 @@ const PairWeights kPairWeights;
 #endif
 
 #if defined(__SSE2__)
-// The weights of a 7-bit distance d for the vertical pass, 128 − d in each 16-bit lane of the
-// first and d in each of the second.
+// The weights of a 7-bit distance d for the vertical pass, 128 − d in each 16-bit lane of
+// `upper[d]` and d in each of `lower[d]`: entries of 16 bytes like kPairWeights', so that one byte
+// offset, 16 d, finds a distance's weights in all three.
 struct DownWeights {
-    __m128i of[128][2];
+    __m128i upper[128];
+    __m128i lower[128];
     DownWeights() {
         for (int d = 0; d < 128; ++d) {
-            of[d][0] = _mm_set1_epi16(static_cast<short>(128 - d));
-            of[d][1] = _mm_set1_epi16(static_cast<short>(d));
+            upper[d] = _mm_set1_epi16(static_cast<short>(128 - d));
+            lower[d] = _mm_set1_epi16(static_cast<short>(d));
         }
     }
 };
 const DownWeights kDownWeights;
 
-// Lays two neighbouring pixels' samples at once, their upper left source pixels at `a` and `b`:
-// the same arithmetic as lay_pairs, one register holding both. The vertical pass is exact in
-// 16 bits (255 · 128 at most), and a coverage of 0 leaves its pixel as it was, so a pair is laid
-// whole even where one of its pixels is uncovered.
+[[gnu::always_inline]] inline __m128i weights_at(const __m128i* table, int offset) {
+    return *reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(table) + offset);
+}
+
+// The two pixels at `p` beside the two at `q`.
+[[gnu::always_inline]] inline __m128i load_two_pairs(const unsigned char* p, const unsigned char* q) {
+    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))),
+                                         reinterpret_cast<const double*>(q)));
+}
+
+// Lays two neighbouring pixels' samples at once, their upper left source pixels at `a` and `b`
+// and their distances given as the byte offsets of their weights: the same arithmetic as
+// lay_pairs, one register holding both. The vertical pass is exact in 16 bits (255 · 128 at
+// most), and a coverage of 0 leaves its pixel as it was, so a pair is laid whole even where one
+// of its pixels is uncovered.
 template <bool opaque>
 [[gnu::always_inline]] inline void lay_two(std::uint32_t* out, const unsigned char* a, const unsigned char* b,
-                                           std::ptrdiff_t stride, int distx_a, int disty_a, int distx_b, int disty_b,
+                                           std::ptrdiff_t stride, int across_a, int down_a, int across_b, int down_b,
                                            std::uint32_t m_a, std::uint32_t m_b) {
     const __m128i zero = _mm_setzero_si128();
-    __m128i top = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
-                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
-    __m128i bottom = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + stride)),
-                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + stride)));
+    __m128i top = load_two_pairs(a, b);
+    __m128i bottom = load_two_pairs(a + stride, b + stride);
     if constexpr (opaque) {
         const __m128i full = _mm_set1_epi32(static_cast<int>(0xff000000u));
         top = _mm_or_si128(top, full);
         bottom = _mm_or_si128(bottom, full);
     }
-    const __m128i down_a = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), kDownWeights.of[disty_a][0]),
-                                         _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), kDownWeights.of[disty_a][1]));
-    const __m128i down_b = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), kDownWeights.of[disty_b][0]),
-                                         _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), kDownWeights.of[disty_b][1]));
-    // Each channel of the left pixel beside the same channel of the right one, weighed across.
-    const __m128i across_a = _mm_srli_epi32(
-        _mm_madd_epi16(_mm_unpacklo_epi16(down_a, _mm_srli_si128(down_a, 8)), kPairWeights.of[distx_a]), 14);
-    const __m128i across_b = _mm_srli_epi32(
-        _mm_madd_epi16(_mm_unpacklo_epi16(down_b, _mm_srli_si128(down_b, 8)), kPairWeights.of[distx_b]), 14);
-    __m128i sample = _mm_packs_epi32(across_a, across_b);
+    const __m128i vertical_a =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), weights_at(kDownWeights.upper, down_a)),
+                      _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), weights_at(kDownWeights.lower, down_a)));
+    const __m128i vertical_b =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), weights_at(kDownWeights.upper, down_b)),
+                      _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), weights_at(kDownWeights.lower, down_b)));
+    // The left pixels of both, then the right ones; each channel of a left pixel beside the same
+    // channel of its right one, weighed across.
+    const __m128i left = _mm_unpacklo_epi64(vertical_a, vertical_b);
+    const __m128i right = _mm_unpackhi_epi64(vertical_a, vertical_b);
+    const __m128i sample_a =
+        _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(left, right), weights_at(kPairWeights.of, across_a)), 14);
+    const __m128i sample_b =
+        _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(left, right), weights_at(kPairWeights.of, across_b)), 14);
+    __m128i sample = _mm_packs_epi32(sample_a, sample_b);
     if ((m_a & m_b) != 255) {
         const auto ma = static_cast<short>(m_a), mb = static_cast<short>(m_b);
         sample = times_bytes(sample, _mm_set_epi16(mb, mb, mb, mb, ma, ma, ma, ma));
     }
     // 255 − alpha in each pixel's four lanes.
     const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sample, 0xff), 0xff);
-    const __m128i left = _mm_xor_si128(alpha, _mm_set1_epi16(0xff));
+    const __m128i kept = _mm_xor_si128(alpha, _mm_set1_epi16(0xff));
     const __m128i under = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out)), zero);
     // Both terms are at most 255: the pack holds their sum at 255 as a saturating byte add does.
-    const __m128i laid = _mm_add_epi16(sample, times_bytes(under, left));
+    const __m128i laid = _mm_add_epi16(sample, times_bytes(under, kept));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(laid, zero));
 }
 
 // Lays `count` samples, two at a time, all of whose four pixels lie within the image: the point
 // under the first at (x, y) in 16.16 fixed point. Within an image cairo can hold (under 2^15 pixels
-// a side) such points fit 32 bits, and the steps wrap as the wider ones would.
+// a side) such points fit 32 bits and their whole parts 16, and the steps wrap as the wider ones
+// would; the stride is under 2^15 bytes. Both pixels' points move together in one register, which
+// also works out where their source pixels and weights are.
 template <bool opaque>
 [[gnu::noinline]] void lay_inside(std::uint32_t* out, const unsigned char* cover, int count, std::uint32_t x,
                                   std::uint32_t y, std::uint32_t step_x, std::uint32_t step_y,
                                   const unsigned char* pixels, std::ptrdiff_t stride) {
-    auto at = [pixels, stride](std::uint32_t px, std::uint32_t py) {
-        return pixels + static_cast<std::ptrdiff_t>(py >> 16) * stride + 4 * static_cast<std::ptrdiff_t>(px >> 16);
-    };
-    auto distance = [](std::uint32_t v) { return static_cast<int>((v >> 9) & 0x7f); };
-    for (int i = 0; i + 1 < count; i += 2) {
+    __m128i points = _mm_set_epi32(static_cast<int>(y + step_y), static_cast<int>(x + step_x), static_cast<int>(y),
+                                   static_cast<int>(x));
+    const __m128i step = _mm_set_epi32(static_cast<int>(2 * step_y), static_cast<int>(2 * step_x),
+                                       static_cast<int>(2 * step_y), static_cast<int>(2 * step_x));
+    const auto row = static_cast<short>(stride);
+    const __m128i place = _mm_set_epi16(row, 4, row, 4, row, 4, row, 4);
+    const __m128i distances = _mm_set1_epi32(0x7f0);
+    for (int i = 0; i + 1 < count; i += 2, points = _mm_add_epi32(points, step)) {
         const std::uint32_t m_a = cover[i], m_b = cover[i + 1];
-        const std::uint32_t next_x = x + step_x, next_y = y + step_y;
-        if ((m_a | m_b) != 0) {
-            lay_two<opaque>(out + i, at(x, y), at(next_x, next_y), stride, distance(x), distance(y), distance(next_x),
-                            distance(next_y), m_a, m_b);
-        }
-        x = next_x + step_x, y = next_y + step_y;
+        if ((m_a | m_b) == 0) continue;
+        const __m128i whole = _mm_srli_epi32(points, 16);
+        const __m128i offsets = _mm_madd_epi16(_mm_packs_epi32(whole, whole), place);
+        const __m128i weights = _mm_and_si128(_mm_srli_epi32(points, 5), distances);
+        lay_two<opaque>(out + i, pixels + _mm_cvtsi128_si32(offsets),
+                        pixels + _mm_cvtsi128_si32(_mm_srli_si128(offsets, 4)), stride, _mm_extract_epi16(weights, 0),
+                        _mm_extract_epi16(weights, 2), _mm_extract_epi16(weights, 4), _mm_extract_epi16(weights, 6),
+                        m_a, m_b);
     }
 }
 #endif
@@ -277,7 +300,7 @@ template <bool opaque>
         --stop;
     }
 #if defined(__SSE2__)
-    if (bounds.x1 < 32768 && bounds.y1 < 32768 && stop - column >= 2) {
+    if (bounds.x1 < 32768 && bounds.y1 < 32768 && stride < 32768 && stop - column >= 2) {
         const int paired = (stop - column) & ~1;
         lay_inside<opaque>(out + column, cover + column, paired, static_cast<std::uint32_t>(vx),
                            static_cast<std::uint32_t>(vy), static_cast<std::uint32_t>(step_x),
