@@ -206,30 +206,24 @@ template <bool opaque>
 
 // Lays `count` samples, two at a time, all of whose four pixels lie within the image: the point
 // under the first at (x, y) in 16.16 fixed point. Within an image cairo can hold (under 2^15 pixels
-// a side) such points fit 32 bits and their whole parts 16, and the steps wrap as the wider ones
-// would; the stride is under 2^15 bytes. Both pixels' points move together in one register, which
-// also works out where their source pixels and weights are.
+// a side) such points fit 32 bits, and the steps wrap as the wider ones would.
 template <bool opaque>
 [[gnu::noinline]] void lay_inside(std::uint32_t* out, const unsigned char* cover, int count, std::uint32_t x,
                                   std::uint32_t y, std::uint32_t step_x, std::uint32_t step_y,
                                   const unsigned char* pixels, std::ptrdiff_t stride) {
-    __m128i points = _mm_set_epi32(static_cast<int>(y + step_y), static_cast<int>(x + step_x), static_cast<int>(y),
-                                   static_cast<int>(x));
-    const __m128i step = _mm_set_epi32(static_cast<int>(2 * step_y), static_cast<int>(2 * step_x),
-                                       static_cast<int>(2 * step_y), static_cast<int>(2 * step_x));
-    const auto row = static_cast<short>(stride);
-    const __m128i place = _mm_set_epi16(row, 4, row, 4, row, 4, row, 4);
-    const __m128i distances = _mm_set1_epi32(0x7f0);
-    for (int i = 0; i + 1 < count; i += 2, points = _mm_add_epi32(points, step)) {
+    auto at = [pixels, stride](std::uint32_t px, std::uint32_t py) {
+        return pixels + static_cast<std::ptrdiff_t>(py >> 16) * stride + 4 * static_cast<std::ptrdiff_t>(px >> 16);
+    };
+    // The byte offset of a point's weights in the tables: 16 times its distance of 7 bits.
+    auto weights = [](std::uint32_t v) { return static_cast<int>((v >> 5) & 0x7f0); };
+    for (int i = 0; i + 1 < count; i += 2) {
         const std::uint32_t m_a = cover[i], m_b = cover[i + 1];
-        if ((m_a | m_b) == 0) continue;
-        const __m128i whole = _mm_srli_epi32(points, 16);
-        const __m128i offsets = _mm_madd_epi16(_mm_packs_epi32(whole, whole), place);
-        const __m128i weights = _mm_and_si128(_mm_srli_epi32(points, 5), distances);
-        lay_two<opaque>(out + i, pixels + _mm_cvtsi128_si32(offsets),
-                        pixels + _mm_cvtsi128_si32(_mm_srli_si128(offsets, 4)), stride, _mm_extract_epi16(weights, 0),
-                        _mm_extract_epi16(weights, 2), _mm_extract_epi16(weights, 4), _mm_extract_epi16(weights, 6),
-                        m_a, m_b);
+        const std::uint32_t next_x = x + step_x, next_y = y + step_y;
+        if ((m_a | m_b) != 0) {
+            lay_two<opaque>(out + i, at(x, y), at(next_x, next_y), stride, weights(x), weights(y), weights(next_x),
+                            weights(next_y), m_a, m_b);
+        }
+        x = next_x + step_x, y = next_y + step_y;
     }
 }
 #endif
@@ -300,7 +294,7 @@ template <bool opaque>
         --stop;
     }
 #if defined(__SSE2__)
-    if (bounds.x1 < 32768 && bounds.y1 < 32768 && stride < 32768 && stop - column >= 2) {
+    if (bounds.x1 < 32768 && bounds.y1 < 32768 && stop - column >= 2) {
         const int paired = (stop - column) & ~1;
         lay_inside<opaque>(out + column, cover + column, paired, static_cast<std::uint32_t>(vx),
                            static_cast<std::uint32_t>(vy), static_cast<std::uint32_t>(step_x),
