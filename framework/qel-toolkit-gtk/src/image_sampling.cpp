@@ -133,6 +133,101 @@ const PairWeights kPairWeights;
 }
 #endif
 
+#if defined(__SSE2__)
+// The weights of a 7-bit distance d for the vertical pass, 128 − d in each 16-bit lane of
+// `upper[d]` and d in each of `lower[d]`: entries of 16 bytes like kPairWeights', so that one byte
+// offset, 16 d, finds a distance's weights in all three.
+struct DownWeights {
+    __m128i upper[128];
+    __m128i lower[128];
+    DownWeights() {
+        for (int d = 0; d < 128; ++d) {
+            upper[d] = _mm_set1_epi16(static_cast<short>(128 - d));
+            lower[d] = _mm_set1_epi16(static_cast<short>(d));
+        }
+    }
+};
+const DownWeights kDownWeights;
+
+[[gnu::always_inline]] inline __m128i weights_at(const __m128i* table, int offset) {
+    return *reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(table) + offset);
+}
+
+// The two pixels at `p` beside the two at `q`.
+[[gnu::always_inline]] inline __m128i load_two_pairs(const unsigned char* p, const unsigned char* q) {
+    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))),
+                                         reinterpret_cast<const double*>(q)));
+}
+
+// Lays two neighbouring pixels' samples at once, their upper left source pixels at `a` and `b`
+// and their distances given as the byte offsets of their weights: the same arithmetic as
+// lay_pairs, one register holding both. The vertical pass is exact in 16 bits (255 · 128 at
+// most), and a coverage of 0 leaves its pixel as it was, so a pair is laid whole even where one
+// of its pixels is uncovered.
+template <bool opaque>
+[[gnu::always_inline]] inline void lay_two(std::uint32_t* out, const unsigned char* a, const unsigned char* b,
+                                           std::ptrdiff_t stride, int across_a, int down_a, int across_b, int down_b,
+                                           std::uint32_t m_a, std::uint32_t m_b) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i top = load_two_pairs(a, b);
+    __m128i bottom = load_two_pairs(a + stride, b + stride);
+    if constexpr (opaque) {
+        const __m128i full = _mm_set1_epi32(static_cast<int>(0xff000000u));
+        top = _mm_or_si128(top, full);
+        bottom = _mm_or_si128(bottom, full);
+    }
+    const __m128i vertical_a =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), weights_at(kDownWeights.upper, down_a)),
+                      _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), weights_at(kDownWeights.lower, down_a)));
+    const __m128i vertical_b =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), weights_at(kDownWeights.upper, down_b)),
+                      _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), weights_at(kDownWeights.lower, down_b)));
+    // The left pixels of both, then the right ones; each channel of a left pixel beside the same
+    // channel of its right one, weighed across.
+    const __m128i left = _mm_unpacklo_epi64(vertical_a, vertical_b);
+    const __m128i right = _mm_unpackhi_epi64(vertical_a, vertical_b);
+    const __m128i sample_a =
+        _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(left, right), weights_at(kPairWeights.of, across_a)), 14);
+    const __m128i sample_b =
+        _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(left, right), weights_at(kPairWeights.of, across_b)), 14);
+    __m128i sample = _mm_packs_epi32(sample_a, sample_b);
+    if ((m_a & m_b) != 255) {
+        const auto ma = static_cast<short>(m_a), mb = static_cast<short>(m_b);
+        sample = times_bytes(sample, _mm_set_epi16(mb, mb, mb, mb, ma, ma, ma, ma));
+    }
+    // 255 − alpha in each pixel's four lanes.
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sample, 0xff), 0xff);
+    const __m128i kept = _mm_xor_si128(alpha, _mm_set1_epi16(0xff));
+    const __m128i under = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out)), zero);
+    // Both terms are at most 255: the pack holds their sum at 255 as a saturating byte add does.
+    const __m128i laid = _mm_add_epi16(sample, times_bytes(under, kept));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(laid, zero));
+}
+
+// Lays `count` samples, two at a time, all of whose four pixels lie within the image: the point
+// under the first at (x, y) in 16.16 fixed point. Within an image cairo can hold (under 2^15 pixels
+// a side) such points fit 32 bits, and the steps wrap as the wider ones would.
+template <bool opaque>
+[[gnu::noinline]] void lay_inside(std::uint32_t* out, const unsigned char* cover, int count, std::uint32_t x,
+                                  std::uint32_t y, std::uint32_t step_x, std::uint32_t step_y,
+                                  const unsigned char* pixels, std::ptrdiff_t stride) {
+    auto at = [pixels, stride](std::uint32_t px, std::uint32_t py) {
+        return pixels + static_cast<std::ptrdiff_t>(py >> 16) * stride + 4 * static_cast<std::ptrdiff_t>(px >> 16);
+    };
+    // The byte offset of a point's weights in the tables: 16 times its distance of 7 bits.
+    auto weights = [](std::uint32_t v) { return static_cast<int>((v >> 5) & 0x7f0); };
+    for (int i = 0; i + 1 < count; i += 2) {
+        const std::uint32_t m_a = cover[i], m_b = cover[i + 1];
+        const std::uint32_t next_x = x + step_x, next_y = y + step_y;
+        if ((m_a | m_b) != 0) {
+            lay_two<opaque>(out + i, at(x, y), at(next_x, next_y), stride, weights(x), weights(y), weights(next_x),
+                            weights(next_y), m_a, m_b);
+        }
+        x = next_x + step_x, y = next_y + step_y;
+    }
+}
+#endif
+
 // Lays the samples of one row's run [first, end) of the coverage, the image point under the first
 // at (vx, vy) in 16.16 fixed point less half a pixel and moving by (step_x, step_y) a pixel. An RGB24
 // image's pixels are `opaque`: the byte cairo leaves unused is read as full alpha.
@@ -141,15 +236,20 @@ template <bool opaque>
                                std::int64_t vy, std::int64_t step_x, std::int64_t step_y, const unsigned char* pixels,
                                std::ptrdiff_t stride, PixelBounds bounds) {
     const int x0 = bounds.x0, y0 = bounds.y0, last_x = bounds.x1 - 1, last_y = bounds.y1 - 1;
-    const auto inner_x = static_cast<unsigned>(last_x - x0), inner_y = static_cast<unsigned>(last_y - y0);
+    const auto inner_x = static_cast<std::uint64_t>(last_x - x0), inner_y = static_cast<std::uint64_t>(last_y - y0);
     const std::uint32_t alpha = opaque ? 0xff000000u : 0;
-    for (int column = first; column < end; ++column, vx += step_x, vy += step_y) {
+    // Whether the sample at (x, y) and its right and lower neighbours lie within the bounds.
+    auto inside = [&](std::int64_t x, std::int64_t y) {
+        return static_cast<std::uint64_t>((x >> 16) - x0) < inner_x &&
+               static_cast<std::uint64_t>((y >> 16) - y0) < inner_y;
+    };
+    auto distance = [](std::int64_t v) { return static_cast<int>((v >> 9) & 0x7f); };
+    auto lay_one = [&](int column, std::int64_t x, std::int64_t y) {
         const std::uint32_t m = cover[column];
-        if (m == 0) continue;
-        const int ix = static_cast<int>(vx >> 16), iy = static_cast<int>(vy >> 16);
-        const int distx = static_cast<int>((vx >> 9) & 0x7f), disty = static_cast<int>((vy >> 9) & 0x7f);
-        if (static_cast<unsigned>(ix - x0) < inner_x && static_cast<unsigned>(iy - y0) < inner_y) {
-            const unsigned char* upper = pixels + static_cast<std::ptrdiff_t>(iy) * stride + 4 * ix;
+        if (m == 0) return;
+        const int distx = distance(x), disty = distance(y);
+        if (inside(x, y)) {
+            const unsigned char* upper = pixels + (y >> 16) * stride + 4 * (x >> 16);
 #if defined(__SSE2__)
             __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper));
             __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + stride));
@@ -165,18 +265,44 @@ template <bool opaque>
             lay_sample(out + column, above[0] | alpha, above[1] | alpha, below[0] | alpha, below[1] | alpha, distx,
                        disty, m);
 #endif
-        } else {
-            // At the bounds' edges the edge pixels are taken again.
-            const int xa = std::clamp(ix, x0, last_x), xb = std::clamp(ix + 1, x0, last_x);
-            const int ya = std::clamp(iy, y0, last_y), yb = std::clamp(iy + 1, y0, last_y);
-            const auto* above =
-                reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(ya) * stride);
-            const auto* below =
-                reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(yb) * stride);
-            lay_sample(out + column, above[xa] | alpha, above[xb] | alpha, below[xa] | alpha, below[xb] | alpha, distx,
-                       disty, m);
+            return;
         }
+        // At the bounds' edges the edge pixels are taken again.
+        const auto ix = static_cast<int>(std::clamp<std::int64_t>(x >> 16, x0 - 1, last_x));
+        const auto iy = static_cast<int>(std::clamp<std::int64_t>(y >> 16, y0 - 1, last_y));
+        const int xa = std::clamp(ix, x0, last_x), xb = std::clamp(ix + 1, x0, last_x);
+        const int ya = std::clamp(iy, y0, last_y), yb = std::clamp(iy + 1, y0, last_y);
+        const auto* above = reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(ya) * stride);
+        const auto* below = reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(yb) * stride);
+        lay_sample(out + column, above[xa] | alpha, above[xb] | alpha, below[xa] | alpha, below[xb] | alpha, distx,
+                   disty, m);
+    };
+    // The samples move along a straight line, so those whose four pixels lie within the bounds are
+    // one stretch of the run: the columns before and after it take the edge pixels again, and it
+    // needs no test of its own.
+    int column = first;
+    while (column < end && !inside(vx, vy)) {
+        lay_one(column, vx, vy);
+        ++column, vx += step_x, vy += step_y;
     }
+    int stop = end;
+    while (stop > column) {
+        const std::int64_t steps = stop - 1 - column;
+        const std::int64_t x = vx + steps * step_x, y = vy + steps * step_y;
+        if (inside(x, y)) break;
+        lay_one(stop - 1, x, y);
+        --stop;
+    }
+#if defined(__SSE2__)
+    if (bounds.x1 < 32768 && bounds.y1 < 32768 && stop - column >= 2) {
+        const int paired = (stop - column) & ~1;
+        lay_inside<opaque>(out + column, cover + column, paired, static_cast<std::uint32_t>(vx),
+                           static_cast<std::uint32_t>(vy), static_cast<std::uint32_t>(step_x),
+                           static_cast<std::uint32_t>(step_y), pixels, stride);
+        column += paired, vx += paired * step_x, vy += paired * step_y;
+    }
+#endif
+    for (; column < stop; ++column, vx += step_x, vy += step_y) lay_one(column, vx, vy);
 }
 
 // An A8 raster kept for the coverage of the next image drawn on this thread: a fresh one for each
@@ -394,8 +520,16 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
         // to the left of that.
         // Only the row's run from its first covered pixel to its last is walked: a turned
         // rectangle covers about half its box.
+        // The empty stretches are skipped eight bytes at a time.
+        auto empty_eight = [cover](int at) {
+            std::uint64_t bytes = 0;
+            std::memcpy(&bytes, cover + at, sizeof bytes);
+            return bytes == 0;
+        };
         int first = 0, end = width;
+        while (first + 8 <= end && empty_eight(first)) first += 8;
         while (first < end && cover[first] == 0) ++first;
+        while (end - 8 >= first && empty_eight(end - 8)) end -= 8;
         while (end > first && cover[end - 1] == 0) --end;
         if (first == end) continue;
         const double px = left + 0.5, py = top + row + 0.5;
