@@ -8,6 +8,7 @@
 // up to a twentieth of their coverage (a dozen steps of 8-bit colour at most, most by one or two).
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -20,6 +21,7 @@ namespace qel_toolkit_gtk::detail {
 namespace {
 
 constexpr int kRowSteps = 16;
+constexpr int kUprightRowSteps = 4;
 // Shapes larger than this many pixels a side are left to cairo.
 constexpr double kMaxSide = 2048;
 
@@ -33,7 +35,8 @@ std::uint32_t channel_byte(double value) {
 // where runs of whole pixels start and stop, summed along the row when it is laid.
 struct RowCoverage {
     std::vector<float> part, steps;
-    int first[2] = {0, 0}, last[2] = {-1, -1};
+    // Each slot's run is empty while its first lies past its last.
+    int first[2] = {INT_MAX, INT_MAX}, last[2] = {-1, -1};
 
     void reset(int width) {
         part.assign(static_cast<std::size_t>(width) + 1, 0.0f);
@@ -47,21 +50,17 @@ struct RowCoverage {
         b = std::clamp(b, 0.0, static_cast<double>(width));
         if (!(b > a)) return;
         const int ia = static_cast<int>(a), ib = static_cast<int>(b);
+        float* parts = part.data();
         if (ia == ib) {
-            part[static_cast<std::size_t>(ia)] += static_cast<float>(b - a);
+            parts[ia] += static_cast<float>(b - a);
         } else {
-            part[static_cast<std::size_t>(ia)] += static_cast<float>(ia + 1 - a);
-            if (ia + 1 < ib) {
-                steps[static_cast<std::size_t>(ia) + 1] += 1.0f;
-                steps[static_cast<std::size_t>(ib)] -= 1.0f;
-            }
-            part[static_cast<std::size_t>(ib)] += static_cast<float>(b - ib);
+            parts[ia] += static_cast<float>(ia + 1 - a);
+            float* runs = steps.data();
+            runs[ia + 1] += 1.0f;
+            runs[ib] -= 1.0f;
+            parts[ib] += static_cast<float>(b - ib);
         }
-        if (last[slot] < first[slot]) {
-            first[slot] = ia, last[slot] = ib;
-        } else {
-            first[slot] = std::min(first[slot], ia), last[slot] = std::max(last[slot], ib);
-        }
+        first[slot] = std::min(first[slot], ia), last[slot] = std::max(last[slot], ib);
     }
 };
 
@@ -114,7 +113,8 @@ bool place(cairo_t* cr, Placement& placed) {
     if (usable && clip->num_rectangles == 1) {
         const cairo_rectangle_t& rect = clip->rectangles[0];
         const double edges[4] = {rect.x * scale_x + offset_x, rect.y * scale_y + offset_y,
-                                 (rect.x + rect.width) * scale_x + offset_x, (rect.y + rect.height) * scale_y + offset_y};
+                                 (rect.x + rect.width) * scale_x + offset_x,
+                                 (rect.y + rect.height) * scale_y + offset_y};
         for (const double edge : edges) {
             // A clip as wide as the target reads as a huge rectangle; its edges lie beyond the pixels.
             if (std::fabs(edge) < 1e7 && std::fabs(edge - std::round(edge)) > 1e-6) usable = false;
@@ -152,15 +152,16 @@ std::uint32_t add_pair(std::uint32_t a, std::uint32_t b) {
 
 // The colour over the pixels of [from, to] of one row, each through its coverage, as pixman lays a
 // solid colour through an A8 mask.
-void lay_run(const Placement& placed, std::uint32_t* out, RowCoverage& row, int from, int to, int width, float& sum) {
-    const std::uint32_t source = placed.colour[0] << 24 | placed.colour[1] << 16 | placed.colour[2] << 8 |
-                                 placed.colour[3];
+void lay_run(const Placement& placed, std::uint32_t* out, RowCoverage& row, int from, int to, int width, float& sum,
+             float per_step) {
+    const std::uint32_t source =
+        placed.colour[0] << 24 | placed.colour[1] << 16 | placed.colour[2] << 8 | placed.colour[3];
     const std::uint32_t source_ag = (source >> 8) & 0x00ff00ffu, source_rb = source & 0x00ff00ffu;
     const std::uint32_t whole_keep = 255 - placed.colour[0];
     for (int column = from; column <= to && column <= width; ++column) {
         const auto at = static_cast<std::size_t>(column);
         sum += row.steps[at];
-        const float cover = (sum + row.part[at]) * (255.0f / kRowSteps);
+        const float cover = (sum + row.part[at]) * per_step;
         row.steps[at] = 0, row.part[at] = 0;
         if (column == width) continue;
         const auto m = static_cast<std::uint32_t>(std::clamp(cover + 0.5f, 0.0f, 255.0f));
@@ -194,10 +195,26 @@ void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, doubl
     const double ry_squared = ry * ry, x_per_y = rx / ry;
     const double inner_squared = ring ? inner_y * inner_y : 0, inner_x_per_y = ring ? inner_x / inner_y : 0;
     for (int y = top; y < bottom; ++y) {
-        row.first[0] = row.first[1] = 0;
+        row.first[0] = row.first[1] = INT_MAX;
         row.last[0] = row.last[1] = -1;
-        for (int step = 0; step < kRowSteps; ++step) {
-            const double dy = y + (step + 0.5) * (1.0 / kRowSteps) - cy;
+        // Where every edge crossing the row is steep (it moves a quarter of a pixel across the row
+        // at most), four steps read its coverage within a fraction of a step of colour: between
+        // them each edge is nearly straight and nearly upright. Elsewhere (the top and bottom of a
+        // round, where its edge lies flat) sixteen.
+        const double above = y - cy, below = y + 1 - cy;
+        auto steep = [&](double radius_x, double radius_y) {
+            const double squared = radius_y * radius_y;
+            if (!(above * above < squared && below * below < squared)) return false;
+            const double per_y = radius_x / radius_y;
+            return std::fabs(per_y * (std::sqrt(squared - above * above) - std::sqrt(squared - below * below))) <= 0.25;
+        };
+        const bool upright =
+            steep(rx, ry) &&
+            (!ring || steep(inner_x, inner_y) ||
+             (above * above >= inner_y * inner_y && below * below >= inner_y * inner_y && above * below > 0));
+        const int steps = upright ? kUprightRowSteps : kRowSteps;
+        for (int step = 0; step < steps; ++step) {
+            const double dy = y + (step + 0.5) / steps - cy;
             const double outer = ry_squared - dy * dy;
             if (!(outer > 0)) continue;
             const double half = x_per_y * std::sqrt(outer);
@@ -211,18 +228,19 @@ void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, doubl
                 row.add(from, to, width, 0);
             }
         }
-        auto* out = reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(y) * placed.stride) +
-                    left;
+        auto* out =
+            reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(y) * placed.stride) + left;
         float sum = 0;
+        const float per_step = 255.0f / static_cast<float>(steps);
         if (row.last[1] < row.first[1]) {
-            if (row.last[0] >= row.first[0]) lay_run(placed, out, row, row.first[0], row.last[0], width, sum);
+            if (row.last[0] >= row.first[0]) lay_run(placed, out, row, row.first[0], row.last[0], width, sum, per_step);
         } else if (row.last[0] < row.first[0] || row.last[0] >= row.first[1]) {
             const int from = row.last[0] < row.first[0] ? row.first[1] : std::min(row.first[0], row.first[1]);
-            lay_run(placed, out, row, from, std::max(row.last[0], row.last[1]), width, sum);
+            lay_run(placed, out, row, from, std::max(row.last[0], row.last[1]), width, sum, per_step);
         } else {
-            lay_run(placed, out, row, row.first[0], row.last[0], width, sum);
+            lay_run(placed, out, row, row.first[0], row.last[0], width, sum, per_step);
             sum = 0;
-            lay_run(placed, out, row, row.first[1], row.last[1], width, sum);
+            lay_run(placed, out, row, row.first[1], row.last[1], width, sum, per_step);
         }
     }
     // The rectangle is read in the target's units before its offset, as cairo adds that itself.
