@@ -21,6 +21,12 @@ void draw_image(cairo_t* cr, const DrawRecord& record, const PendingModifiers& p
 bool fill_apart_copies(cairo_t* cr, const DrawRecord& record, std::span<const std::pair<double, double>> offsets,
                        const PendingModifiers& pending);
 
+// Fills the ellipse `box`, or strokes the circle `box` with a line `line_width` wide, in the
+// current colour when it is translucent, writing the pixels of an ARGB32 image directly (see
+// replay_rounds.cpp). False, with nothing drawn, where cairo is to draw the shape.
+bool fill_round_directly(cairo_t* cr, const BoundingBox& box);
+bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width);
+
 // While one lives on this thread, the images the replay draws keep their cairo surfaces (and the
 // halved copies of them it made) for its other draws. Those a `lasting` replay drew (a canvas's,
 // which draws them again next frame) are kept for the replays after it too; the last one to end

@@ -736,6 +736,10 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
                 fill_kept_disc(cr, box, ((decode_color(r.a8) >> 24) & 0xFF) / 255.0))
                 return;
             if (r.code == 3 && pending.gradient && fill_faded_ellipse(cr, box, *pending.gradient)) return;
+            if (!pending.gradient &&
+                (r.code == 3 ? detail::fill_round_directly(cr, box) : detail::stroke_ring_directly(cr, box, r.a7))) {
+                return;
+            }
             detail::add_ellipse(cr, r.a1, r.a2, r.a3, r.a4);
             break;
         case 5: {

@@ -653,6 +653,103 @@ TEST(Shapes, AFaintDiscFromItsKeptCoverageReadsAsCairosFill) {
     }
 }
 
+// Translucent discs and circles' strokes are laid on an image's pixels by the replay itself: each
+// pixel stays within the edge's difference from cairo's outline, flattened to a tenth of a pixel
+// (a twentieth of an edge pixel's coverage), of cairo's own fill or stroke, on whole and
+// fractional places, under a scale, on a layer's offset picture, clipped, and cut by the target's
+// edge; those it leaves to cairo (a dash, a clip to a circle, an ellipse's stroke) are cairo's.
+TEST(Shapes, TranslucentDiscsAndRingsReadAsCairosFillAndStroke) {
+    struct Case {
+        const char* name;
+        int code;  // 3 a fill, 4 a stroke
+        double x, y, width, height, line, scale;
+        bool device;
+        std::uint32_t argb;
+        int offset;
+        int clip;  // 0 none, 1 a rectangle on whole pixels, 2 a circle
+        bool dashed;
+        int most;  // the largest step of 8-bit colour a channel may differ by
+    };
+    const Case cases[] = {
+        {"a spark", 3, 30.3, 22.7, 21.4, 21.4, 0, 1, false, 0xE6FFB070u, 0, 0, false, 14},
+        {"a small spark", 3, 40.61, 41.13, 3.2, 3.2, 0, 1, false, 0xB0FFFFFFu, 0, 0, false, 14},
+        {"an ellipse", 3, 5.2, 30.4, 80.1, 31.7, 0, 1, false, 0x80336699u, 0, 0, false, 14},
+        {"scaled", 3, 7.21, 5.43, 18.7, 18.7, 0, 1.93, false, 0xC0FF8040u, 0, 0, false, 14},
+        {"at twice the scale on the surface", 3, 7.3, 5.45, 20.1, 20.1, 0, 2, true, 0xC0000000u, 0, 0, false, 14},
+        {"on a layer's picture", 3, 12.7, 9.2, 33.3, 33.3, 0, 1, false, 0xA0664C26u, -6, 0, false, 14},
+        {"clipped to whole pixels", 3, 10.3, 12.55, 37.4, 37.4, 0, 1, false, 0xA0664C26u, 0, 1, false, 14},
+        {"past the target's edge", 3, -10.3, 70.2, 47.4, 47.4, 0, 1, false, 0xA0664C26u, 0, 0, false, 14},
+        {"a ring", 4, 12.4, 10.8, 70.2, 70.2, 6.1, 1, false, 0xCCFFD0A0u, 0, 0, false, 14},
+        {"a thin ring", 4, 20.45, 20.7, 50.3, 50.3, 0.9, 1, false, 0xCC20A0FFu, 0, 0, false, 14},
+        {"a ring wider than its circle", 4, 40.1, 40.3, 6.0, 6.0, 9.0, 1, false, 0xCC20A0FFu, 0, 0, false, 0},
+        {"a scaled ring", 4, 6.4, 5.8, 35.2, 35.2, 3.1, 1.5, false, 0xCCFFD0A0u, -4, 1, false, 14},
+        {"a ring clipped to a circle", 4, 12.4, 10.8, 70.2, 70.2, 6.1, 1, false, 0xCCFFD0A0u, 0, 2, false, 0},
+        {"a dashed ring", 4, 12.4, 10.8, 70.2, 70.2, 6.1, 1, false, 0xCCFFD0A0u, 0, 0, true, 0},
+        {"an ellipse's stroke", 4, 12.4, 10.8, 70.2, 40.2, 6.1, 1, false, 0xCCFFD0A0u, 0, 0, false, 0},
+        {"an opaque disc", 3, 10.3, 12.55, 37.4, 37.4, 0, 1, false, 0xFF664C26u, 0, 0, false, 0},
+    };
+    constexpr int kPixels = 96;
+    constexpr double kDash[] = {5, 3};
+    for (const Case& c : cases) {
+        auto target = [&c] {
+            qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels));
+            if (c.device) cairo_surface_set_device_scale(surface.get(), c.scale, c.scale);
+            cairo_surface_set_device_offset(surface.get(), c.offset, c.offset);
+            qel::CairoContext cr(cairo_create(surface.get()));
+            cairo_set_source_rgb(cr.get(), 0.2, 0.1, 0.3);
+            cairo_paint(cr.get());
+            if (!c.device) cairo_scale(cr.get(), c.scale, c.scale);
+            if (c.clip == 1) cairo_rectangle(cr.get(), 15 / c.scale, 14 / c.scale, 40 / c.scale, 60 / c.scale);
+            if (c.clip == 2) cairo_arc(cr.get(), 40, 40, 30.5, 0, 2 * std::numbers::pi);
+            if (c.clip != 0) cairo_clip(cr.get());
+            return std::pair{std::move(surface), std::move(cr)};
+        };
+        ListBuilder builder;
+        if (c.dashed) builder.op(18, {0, 0, 10, 0, 2}).text("5 3");
+        const DrawList list =
+            builder.op(c.code, {c.x, c.y, c.width, c.height, 0, 0, c.line, static_cast<double>(c.argb)});
+        const auto [expected, reference] = target();
+        cairo_t* cr = reference.get();
+        cairo_save(cr);
+        cairo_translate(cr, c.x + c.width / 2, c.y + c.height / 2);
+        cairo_scale(cr, c.width / 2, c.height / 2);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+        cairo_restore(cr);
+        cairo_set_source_rgba(cr, ((c.argb >> 16) & 0xFF) / 255.0, ((c.argb >> 8) & 0xFF) / 255.0,
+                              (c.argb & 0xFF) / 255.0, (c.argb >> 24) / 255.0);
+        if (c.code == 3) {
+            cairo_fill(cr);
+        } else {
+            cairo_set_line_width(cr, c.line);
+            if (c.dashed) cairo_set_dash(cr, kDash, 2, 0);
+            cairo_stroke(cr);
+        }
+        cairo_surface_flush(expected.get());
+        const auto [drawn, context] = target();
+        replay_draw_list(context.get(), list.ops, list.strings, 1);
+        cairo_surface_flush(drawn.get());
+        int worst = 0, differing = 0, inked = 0;
+        for (int y = 0; y < kPixels; ++y) {
+            const auto* a = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(drawn.get()) +
+                                                                   y * cairo_image_surface_get_stride(drawn.get()));
+            const auto* b = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()) +
+                                                                   y * cairo_image_surface_get_stride(expected.get()));
+            for (int x = 0; x < kPixels; ++x) {
+                int most = 0;
+                for (const int shift : {0, 8, 16, 24}) {
+                    most = std::max(most, std::abs(static_cast<int>((a[x] >> shift) & 0xFF) -
+                                                   static_cast<int>((b[x] >> shift) & 0xFF)));
+                }
+                worst = std::max(worst, most);
+                differing += most != 0 ? 1 : 0;
+                inked += b[x] != 0xFF331A4Du ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inked, 0) << c.name;
+        EXPECT_LE(worst, c.most) << c.name << ", " << differing << " pixels differ";
+    }
+}
+
 TEST(Gradients, ConicOneStopIsOneColourAndEqualOffsetsMakeAHardEdge) {
     Canvas one;
     one.replay(
