@@ -388,14 +388,8 @@ bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device) {
     return whole;
 }
 
-bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds,
-                                      const cairo_matrix_t& to_image, double alpha) {
-    if (!is_rgb_image(image) || !(bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1) || bounds.x0 < 0 || bounds.y0 < 0 ||
-        bounds.x1 > cairo_image_surface_get_width(image) || bounds.y1 > cairo_image_surface_get_height(image) ||
-        !(alpha >= 0 && alpha <= 1)) {
-        return false;
-    }
-    cairo_surface_t* target = cairo_get_group_target(cr);
+bool plain_pixel_target(cairo_t* cr, PixelTarget& pixels) {
+    cairo_surface_t* const target = cairo_get_group_target(cr);
     if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || cairo_status(cr) != CAIRO_STATUS_SUCCESS ||
         cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || cairo_get_antialias(cr) != CAIRO_ANTIALIAS_DEFAULT) {
@@ -408,6 +402,22 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
         std::fabs(offset_x) > 1e7 || std::fabs(offset_y) > 1e7) {
         return false;
     }
+    pixels = {target, scale_x, scale_y, offset_x, offset_y};
+    return true;
+}
+
+bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds,
+                                      const cairo_matrix_t& to_image, double alpha) {
+    if (!is_rgb_image(image) || !(bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1) || bounds.x0 < 0 || bounds.y0 < 0 ||
+        bounds.x1 > cairo_image_surface_get_width(image) || bounds.y1 > cairo_image_surface_get_height(image) ||
+        !(alpha >= 0 && alpha <= 1)) {
+        return false;
+    }
+    PixelTarget on;
+    if (!plain_pixel_target(cr, on)) return false;
+    cairo_surface_t* const target = on.surface;
+    const double scale_x = on.scale_x, scale_y = on.scale_y;
+    const double offset_x = on.offset_x, offset_y = on.offset_y;
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     // From the target's pixels (before its offset) to the image's: the pixel's own scale undone,

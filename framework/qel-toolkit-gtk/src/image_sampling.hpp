@@ -45,6 +45,15 @@ int reductions_for(double shown, int most);
 bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds,
                                       const cairo_matrix_t& to_image, double alpha);
 
+// The image a context draws on, where drawing straight into its pixels gives what cairo would: an
+// ARGB32 image under the plain blend (OVER, default antialiasing) at a whole-pixel device offset.
+// Its device scale and offset come with it. False where any of that does not hold.
+struct PixelTarget {
+    cairo_surface_t* surface = nullptr;
+    double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
+};
+bool plain_pixel_target(cairo_t* cr, PixelTarget& target);
+
 // Whether the context clips to nothing but rectangles on whole pixels, through which a mask shows
 // exactly what a fill would. `device` maps the clip's units, read under the identity, to pixels.
 bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device);

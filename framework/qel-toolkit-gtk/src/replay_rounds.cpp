@@ -77,25 +77,17 @@ struct Placement {
 // Where the shape would land and in what colour; false where cairo is to draw it: another target,
 // operator, antialiasing or source, a turn, a clip that is not one rectangle on whole pixels.
 bool place(cairo_t* cr, Placement& placed) {
-    cairo_surface_t* target = cairo_get_group_target(cr);
-    if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || cairo_status(cr) != CAIRO_STATUS_SUCCESS ||
-        cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || cairo_get_antialias(cr) != CAIRO_ANTIALIAS_DEFAULT) {
-        return false;
-    }
     double red = 0, green = 0, blue = 0, alpha = 0;
     if (cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &alpha) != CAIRO_STATUS_SUCCESS) {
         return false;
     }
     // Opaque shapes keep cairo's edges: only what is seen through is drawn here.
     if (!(alpha > 0 && alpha < 1)) return false;
-    double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
-    cairo_surface_get_device_scale(target, &scale_x, &scale_y);
-    cairo_surface_get_device_offset(target, &offset_x, &offset_y);
-    if (offset_x != std::floor(offset_x) || offset_y != std::floor(offset_y) || !(scale_x > 0) || !(scale_y > 0) ||
-        std::fabs(offset_x) > 1e7 || std::fabs(offset_y) > 1e7) {
-        return false;
-    }
+    PixelTarget on;
+    if (!plain_pixel_target(cr, on)) return false;
+    cairo_surface_t* const target = on.surface;
+    const double scale_x = on.scale_x, scale_y = on.scale_y;
+    const double offset_x = on.offset_x, offset_y = on.offset_y;
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || !(ctm.yy > 0)) return false;

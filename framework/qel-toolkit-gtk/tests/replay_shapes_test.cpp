@@ -33,6 +33,31 @@ struct Probe {
 
 const char* const kNestedSquares = "M 10 10 L 90 10 L 90 90 L 10 90 Z M 30 30 L 70 30 L 70 70 L 30 70 Z";
 
+// How two ARGB32 images of `side` × `side` pixels differ: the largest difference of one channel,
+// and how many pixels differ at all.
+struct Difference {
+    int worst = 0, differing = 0;
+};
+Difference difference_of(cairo_surface_t* drawn, cairo_surface_t* expected, int side) {
+    Difference found;
+    for (int y = 0; y < side; ++y) {
+        const auto* a = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(drawn) +
+                                                               y * cairo_image_surface_get_stride(drawn));
+        const auto* b = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected) +
+                                                               y * cairo_image_surface_get_stride(expected));
+        for (int x = 0; x < side; ++x) {
+            int most = 0;
+            for (const int shift : {0, 8, 16, 24}) {
+                most = std::max(most, std::abs(static_cast<int>((a[x] >> shift) & 0xFF) -
+                                               static_cast<int>((b[x] >> shift) & 0xFF)));
+            }
+            found.worst = std::max(found.worst, most);
+            found.differing += most != 0 ? 1 : 0;
+        }
+    }
+    return found;
+}
+
 TEST(Shapes, EachRecordPaintsItsOutline) {
     struct Case {
         const char* name;
@@ -632,22 +657,7 @@ TEST(Shapes, AFaintDiscFromItsKeptCoverageReadsAsCairosFill) {
             const auto [drawn, context] = target();
             replay_draw_list(context.get(), list.ops, list.strings, 1);
             cairo_surface_flush(drawn.get());
-            int worst = 0, differing = 0;
-            for (int y = 0; y < kPixels; ++y) {
-                const auto* a = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(drawn.get()) +
-                                                                       y * cairo_image_surface_get_stride(drawn.get()));
-                const auto* b = reinterpret_cast<const std::uint32_t*>(
-                    cairo_image_surface_get_data(expected.get()) + y * cairo_image_surface_get_stride(expected.get()));
-                for (int x = 0; x < kPixels; ++x) {
-                    int most = 0;
-                    for (const int shift : {0, 8, 16, 24}) {
-                        most = std::max(most, std::abs(static_cast<int>((a[x] >> shift) & 0xFF) -
-                                                       static_cast<int>((b[x] >> shift) & 0xFF)));
-                    }
-                    worst = std::max(worst, most);
-                    differing += most != 0 ? 1 : 0;
-                }
-            }
+            const auto [worst, differing] = difference_of(drawn.get(), expected.get(), kPixels);
             EXPECT_LE(worst, 1) << c.name << ", time " << time << ", " << differing << " pixels differ";
         }
     }
@@ -728,22 +738,12 @@ TEST(Shapes, TranslucentDiscsAndRingsReadAsCairosFillAndStroke) {
         const auto [drawn, context] = target();
         replay_draw_list(context.get(), list.ops, list.strings, 1);
         cairo_surface_flush(drawn.get());
-        int worst = 0, differing = 0, inked = 0;
+        const auto [worst, differing] = difference_of(drawn.get(), expected.get(), kPixels);
+        int inked = 0;
         for (int y = 0; y < kPixels; ++y) {
-            const auto* a = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(drawn.get()) +
-                                                                   y * cairo_image_surface_get_stride(drawn.get()));
             const auto* b = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()) +
                                                                    y * cairo_image_surface_get_stride(expected.get()));
-            for (int x = 0; x < kPixels; ++x) {
-                int most = 0;
-                for (const int shift : {0, 8, 16, 24}) {
-                    most = std::max(most, std::abs(static_cast<int>((a[x] >> shift) & 0xFF) -
-                                                   static_cast<int>((b[x] >> shift) & 0xFF)));
-                }
-                worst = std::max(worst, most);
-                differing += most != 0 ? 1 : 0;
-                inked += b[x] != 0xFF331A4Du ? 1 : 0;
-            }
+            for (int x = 0; x < kPixels; ++x) inked += b[x] != 0xFF331A4Du ? 1 : 0;
         }
         EXPECT_GT(inked, 0) << c.name;
         EXPECT_LE(worst, c.most) << c.name << ", " << differing << " pixels differ";
