@@ -171,14 +171,21 @@ void BM_UniqueShare(benchmark::State& state) {
 }
 BENCHMARK(BM_UniqueShare)->DenseRange(0, 3)->ArgName("difficulty")->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// One move (a digit placed, then taken back on the next round), then every cell and key list built
-// again and compared with the one shown, as the screen's canvases do.
-void BM_RedrawAfterMove(benchmark::State& state) {
-    qel_localization::set_locale("en");
+// An easy puzzle with its first empty cell selected.
+Game first_free_selected() {
     Game game = Game::fresh(42, Difficulty::Easy);
     std::size_t cell = 0;
     while (game.original[cell]) ++cell;
     game.selected = cell;
+    return game;
+}
+
+// One move (a digit placed, then taken back on the next round), then every cell and key list built
+// again and compared with the one shown, as the screen's canvases do.
+void BM_RedrawAfterMove(benchmark::State& state) {
+    qel_localization::set_locale("en");
+    Game game = first_free_selected();
+    const std::size_t cell = *game.selected;
     constexpr double kCell = 64;
     std::vector<qel_pieces::canvas::DrawCommands> shown(sudoku::kCells + 9);
     std::size_t changed = 0;
@@ -211,10 +218,8 @@ BENCHMARK(BM_RedrawAfterMove)->Unit(benchmark::kMicrosecond);
 // together. Every other frame a digit is placed in the selected cell, as a move does.
 void BM_BoardFrame(benchmark::State& state) {
     qel_localization::set_locale("en");
-    Game game = Game::fresh(42, Difficulty::Easy);
-    std::size_t cell = 0;
-    while (game.original[cell]) ++cell;
-    game.selected = cell;
+    Game game = first_free_selected();
+    const std::size_t cell = *game.selected;
     Game moved = game;
     moved.enter_digit(moved.solution[cell]);
     gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height,
