@@ -91,37 +91,53 @@ std::array<double, 4> unpacked(std::uint32_t color) {
     return {channel(24), channel(16), channel(8), channel(0)};
 }
 
-// The premultiplied ARGB32 pixel of the gradient at `t`, its stops padding either end.
-std::uint32_t ramp_pixel(const std::vector<ColorStop>& stops, double t) {
-    std::array<double, 4> colour{};
-    if (t <= stops.front().offset) {
-        colour = unpacked(stops.front().color);
-    } else if (t >= stops.back().offset) {
-        colour = unpacked(stops.back().color);
-    } else {
-        std::size_t right = 1;
-        while (right + 1 < stops.size() && stops[right].offset <= t) ++right;
-        const ColorStop& a = stops[right - 1];
-        const ColorStop& b = stops[right];
-        const double span = b.offset - a.offset;
-        const double f = span > 0 ? (t - a.offset) / span : 1.0;
-        const std::array<double, 4> from = unpacked(a.color);
-        const std::array<double, 4> to = unpacked(b.color);
-        for (std::size_t i = 0; i < 4; ++i) colour[i] = from[i] + (to[i] - from[i]) * f;
-    }
+// The premultiplied ARGB32 pixel of an unpacked colour, each channel rounded to the nearest byte.
+std::uint32_t premultiplied(const std::array<double, 4>& colour) {
     const double alpha = colour[0] * 255.0;
     auto byte = [](double value) { return static_cast<std::uint32_t>(std::clamp(value + 0.5, 0.0, 255.0)); };
     return byte(alpha) << 24 | byte(alpha * colour[1]) << 16 | byte(alpha * colour[2]) << 8 | byte(alpha * colour[3]);
 }
 
+// The premultiplied ARGB32 pixels of the gradient at t = i / steps for each i from 0 to `steps`,
+// its stops (sorted, at least one) padding either end. The stops are walked once along the ramp
+// rather than searched and unpacked for each of its pixels: a small glow worked out anew in every
+// frame would otherwise spend more on its ramp than on its pixels.
+std::vector<std::uint32_t> ramp_of(const std::vector<ColorStop>& stops, int steps) {
+    std::vector<std::array<double, 4>> colours;
+    colours.reserve(stops.size());
+    for (const ColorStop& stop : stops) colours.push_back(unpacked(stop.color));
+    std::vector<std::uint32_t> ramp(static_cast<std::size_t>(steps) + 1);
+    std::size_t right = 1;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        std::array<double, 4> colour{};
+        if (t <= stops.front().offset) {
+            colour = colours.front();
+        } else if (t >= stops.back().offset) {
+            colour = colours.back();
+        } else {
+            // t only grows along the ramp, so the stop after it never lies before the last one's.
+            while (right + 1 < stops.size() && stops[right].offset <= t) ++right;
+            const double span = stops[right].offset - stops[right - 1].offset;
+            const double f = span > 0 ? (t - stops[right - 1].offset) / span : 1.0;
+            const std::array<double, 4>& from = colours[right - 1];
+            const std::array<double, 4>& to = colours[right];
+            for (std::size_t c = 0; c < 4; ++c) colour[c] = from[c] + (to[c] - from[c]) * f;
+        }
+        ramp[static_cast<std::size_t>(i)] = premultiplied(colour);
+    }
+    return ramp;
+}
+
 // One row of the raster: each pixel's colour from the ramp at its distance from the centre in
 // steps, the root of the squares of its column's and its row's parts, rounded to the nearest step
 // and held at the last (the gradient pads past its end). Four pixels at a time where SSE is there.
-void fill_ramp_row(std::uint32_t* out, const float* across, int width, float down, const std::uint32_t* ramp) {
+void fill_ramp_row(std::uint32_t* out, const float* across, int width, float down, const std::uint32_t* ramp,
+                   int steps = kRampSteps) {
     int column = 0;
 #if defined(__SSE2__)
     const __m128 vertical = _mm_set1_ps(down);
-    const __m128 last = _mm_set1_ps(static_cast<float>(kRampSteps));
+    const __m128 last = _mm_set1_ps(static_cast<float>(steps));
     const __m128 half = _mm_set1_ps(0.5f);
     for (; column + 4 <= width; column += 4) {
         __m128 step = _mm_sqrt_ps(_mm_add_ps(_mm_loadu_ps(across + column), vertical));
@@ -136,7 +152,7 @@ void fill_ramp_row(std::uint32_t* out, const float* across, int width, float dow
 #endif
     for (; column < width; ++column) {
         float step = __builtin_sqrtf(across[column] + down);
-        if (!(step < static_cast<float>(kRampSteps))) step = static_cast<float>(kRampSteps);
+        if (!(step < static_cast<float>(steps))) step = static_cast<float>(steps);
         out[column] = ramp[static_cast<std::size_t>(step + 0.5f)];
     }
 }
@@ -200,8 +216,7 @@ bool set_radial_raster_source(cairo_t* cr, const BoundingBox& box, const Pending
     std::vector<ColorStop> stops = gradient.stops;
     std::stable_sort(stops.begin(), stops.end(),
                      [](const ColorStop& a, const ColorStop& b) { return a.offset < b.offset; });
-    std::vector<std::uint32_t> ramp(kRampSteps + 1);
-    for (int i = 0; i <= kRampSteps; ++i) ramp[i] = ramp_pixel(stops, static_cast<double>(i) / kRampSteps);
+    const std::vector<std::uint32_t> ramp = ramp_of(stops, kRampSteps);
     // An opaque gradient is a raster without alpha, which cairo copies rather than blends.
     const bool opaque =
         std::all_of(stops.begin(), stops.end(), [](const ColorStop& stop) { return stop.color >> 24 == 0xff; });
@@ -278,6 +293,8 @@ public:
         std::vector<ColorStop> stops;
         double cx = 0, cy = 0, radius = 0, width = 0, height = 0;
         int phase_x = 0, phase_y = 0;
+        // Painted from a ramp of its colours (a glow fading out within its ellipse), else by pixman.
+        bool from_ramp = false;
         friend bool operator==(const Key&, const Key&) = default;
     };
 
@@ -292,7 +309,8 @@ public:
             for (const double number : {key.cx, key.cy, key.radius, key.width, key.height}) {
                 mix(std::hash<double>{}(number));
             }
-            mix(static_cast<std::size_t>(key.phase_x) << 8 | static_cast<std::size_t>(key.phase_y));
+            mix(static_cast<std::size_t>(key.phase_x) << 8 | static_cast<std::size_t>(key.phase_y) |
+                static_cast<std::size_t>(key.from_ramp) << 16);
             return hash;
         }
     };
@@ -309,7 +327,7 @@ public:
         const int height = static_cast<int>(std::ceil(key.height)) + 2;
         qel::CairoSurface raster(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
         if (cairo_surface_status(raster.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-        {
+        if (!key.from_ramp || !paint_from_ramp(raster.get(), key)) {
             qel::CairoContext cr(cairo_create(raster.get()));
             qel::CairoPattern pattern(cairo_pattern_create_radial(key.cx, key.cy, 0, key.cx, key.cy, key.radius));
             add_stops(pattern.get(), key.stops);
@@ -345,6 +363,60 @@ public:
     static constexpr double kMaxSide = 160;
 
 private:
+    // A ramp of this many steps rounds the place along the gradient to a 2048th of its length: a
+    // colour read from it lies within an eighth of a step of 8-bit colour of the gradient's at the
+    // pixel's centre between two stops at either end, within half a step between two stops a
+    // quarter of the gradient apart.
+    static constexpr int kRampSteps = 1024;
+
+    // Paints the raster of `key` from a ramp of its colours, each pixel's distance from the centre
+    // taken at the pixel's centre. A glow that fades or swells changes its key in every frame and
+    // is painted anew each time: pixman works each pixel out through the general equation of two
+    // circles, tens of times what a look-up costs. Its pixels are pixman's within one step of
+    // 8-bit colour (pixman maps the raster to the gradient in fixed point, a few hundredths of a
+    // pixel off); only glows that fade out within their ellipse (a spark's halo, a soft shadow) are
+    // painted so, a fill of another shape keeping pixman's own pixels. False, with nothing painted,
+    // where pixman is to paint it (fewer than two stops, a circle that is not one).
+    static bool paint_from_ramp(cairo_surface_t* raster, const Key& key) {
+        if (key.stops.size() < 2 || !(key.radius > 0) || !std::isfinite(key.radius) || !std::isfinite(key.cx) ||
+            !std::isfinite(key.cy)) {
+            return false;
+        }
+        // cairo holds each stop's offset within the gradient and keeps stops of one offset in order.
+        std::vector<ColorStop> stops = key.stops;
+        for (ColorStop& stop : stops) {
+            if (!std::isfinite(stop.offset)) return false;
+            stop.offset = std::clamp(stop.offset, 0.0, 1.0);
+        }
+        std::stable_sort(stops.begin(), stops.end(),
+                         [](const ColorStop& a, const ColorStop& b) { return a.offset < b.offset; });
+        const std::vector<std::uint32_t> ramp = ramp_of(stops, kRampSteps);
+        cairo_surface_flush(raster);
+        unsigned char* data = cairo_image_surface_get_data(raster);
+        if (data == nullptr) return false;
+        const int width = cairo_image_surface_get_width(raster), height = cairo_image_surface_get_height(raster);
+        const int stride = cairo_image_surface_get_stride(raster);
+        // The raster's pixel (i, j) is the unit square's ((i + 0.5 - phase) / size) along each axis.
+        auto squared_steps = [&](int count, int phase, double size, double centre) {
+            std::vector<float> out(static_cast<std::size_t>(count));
+            const double origin = phase / kPhases + centre * size;
+            const double per_pixel = kRampSteps / (key.radius * size);
+            for (int i = 0; i < count; ++i) {
+                const double steps = (i + 0.5 - origin) * per_pixel;
+                out[static_cast<std::size_t>(i)] = static_cast<float>(steps * steps);
+            }
+            return out;
+        };
+        const std::vector<float> across = squared_steps(width, key.phase_x, key.width, key.cx);
+        const std::vector<float> down = squared_steps(height, key.phase_y, key.height, key.cy);
+        for (int row = 0; row < height; ++row) {
+            auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+            fill_ramp_row(out, across.data(), width, down[static_cast<std::size_t>(row)], ramp.data(), kRampSteps);
+        }
+        cairo_surface_mark_dirty(raster);
+        return true;
+    }
+
     static constexpr std::size_t kMaxBytes = 8u << 20;
     struct Kept {
         Key key;
@@ -364,7 +436,7 @@ struct RasterBox {
 // it was) where the box does not lie square on an image's pixels or is too large to keep. `placed`,
 // when given, is told where the raster lies.
 bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient,
-                            RasterBox* placed_at = nullptr) {
+                            RasterBox* placed_at = nullptr, bool from_ramp = false) {
     const std::optional<SquareOnImage> placed = square_on_image(cr);
     if (!placed) return false;
     const cairo_matrix_t& ctm = placed->ctm;
@@ -387,8 +459,8 @@ bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGr
     if (phase_y == static_cast<int>(KeptRadials::kPhases)) phase_y = 0, pixel_y += 1;
     // Each thread that replays lists keeps its own.
     thread_local KeptRadials kept;
-    cairo_surface_t* raster =
-        kept.raster({gradient.stops, gradient.g1, gradient.g2, gradient.g3, width, height, phase_x, phase_y});
+    cairo_surface_t* raster = kept.raster(
+        {gradient.stops, gradient.g1, gradient.g2, gradient.g3, width, height, phase_x, phase_y, from_ramp});
     if (raster == nullptr) return false;
     qel::CairoPattern pattern(cairo_pattern_create_for_surface(raster));
     // Pattern space is the raster's pixels: the target's pixels moved to the raster's corner.
@@ -430,7 +502,7 @@ bool fades_within_ellipse(const PendingGradient& gradient) {
 bool fill_faded_ellipse(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient) {
     if (!fades_within_ellipse(gradient)) return false;
     RasterBox at;
-    if (!set_kept_radial_source(cr, box, gradient, &at)) return false;
+    if (!set_kept_radial_source(cr, box, gradient, &at, true)) return false;
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     cairo_identity_matrix(cr);

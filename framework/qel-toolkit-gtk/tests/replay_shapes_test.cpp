@@ -940,5 +940,85 @@ TEST(Gradients, ASoftShadowReadsAsTheEllipseCairoFills) {
     }
 }
 
+// A coloured glow fading out within its ellipse (a spark's halo, a shimmer) is painted from a ramp of
+// its colours when first met and laid from that raster after: inside the ellipse, at any place
+// within a pixel, at either pixel density and whether painted or kept, every channel reads within
+// one step of 8-bit colour of cairo's own fill of the same ellipse, and where the gradient is steep,
+// of what a move by the eighth of a pixel the raster is placed to changes.
+TEST(Gradients, AGlowFadingWithinItsEllipseReadsAsCairoPaintsIt) {
+    struct Case {
+        const char* name;
+        double x, y, width, height, radius;
+        int device_scale;
+        const char* stops;
+    };
+    const std::vector<Case> cases = {
+        {"a spark's halo", 20.3, 14.7, 43, 43, 0.5, 1, "0,73ffc080 1,00ff8040"},
+        {"a shimmer, stops out of order", 10.55, 8.125, 61.5, 61.5, 0.5, 2, "1,00204080 0,4dc8e0ff"},
+        {"an oval of three stops, faded before its edge", 7.9, 22.4, 70, 38, 0.45, 1,
+         "0,e6ffffff 0.3,8000c0ff 0.9,00000000"},
+        {"small, bright", 31.25, 30.6, 9, 9, 0.5, 2, "0,ffffffff 1,00ffffff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.stops;
+        const double count = static_cast<double>(std::count(text.begin(), text.end(), ','));
+        const DrawList list = ListBuilder()
+                                  .op(14, {0.5, 0.5, c.radius, 0, count, 1})
+                                  .text(text)
+                                  .op(3, {c.x, c.y, c.width, c.height, 0, 0, 0, kWhite});
+        Canvas reference(100, 80, c.device_scale);
+        cairo_t* cr = reference.cr();
+        cairo_save(cr);
+        cairo_translate(cr, c.x + c.width / 2, c.y + c.height / 2);
+        cairo_scale(cr, c.width / 2, c.height / 2);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+        cairo_restore(cr);
+        qel::CairoPattern pattern(cairo_pattern_create_radial(0.5, 0.5, 0, 0.5, 0.5, c.radius));
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = std::min(text.find(' ', at), text.size());
+            const std::string stop = text.substr(at, end - at);
+            const auto argb = static_cast<std::uint32_t>(std::stoul(stop.substr(stop.find(',') + 1), nullptr, 16));
+            cairo_pattern_add_color_stop_rgba(pattern.get(), std::stod(stop.substr(0, stop.find(','))),
+                                              ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
+                                              (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
+            at = end + 1;
+        }
+        cairo_matrix_t matrix;
+        cairo_matrix_init(&matrix, 1 / c.width, 0, 0, 1 / c.height, -c.x / c.width, -c.y / c.height);
+        cairo_pattern_set_matrix(pattern.get(), &matrix);
+        cairo_set_source(cr, pattern.get());
+        cairo_fill(cr);
+        cairo_surface_flush(reference.surface());
+
+        auto apart = [](const Pixel& a, const Pixel& b) {
+            return std::max({std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        };
+        for (int time = 0; time < 2; ++time) {
+            Canvas painted(100, 80, c.device_scale);
+            painted.replay(list);
+            // Inside the ellipse, away from the edge the two outlines may shade a little differently.
+            const double cx = (c.x + c.width / 2) * c.device_scale, cy = (c.y + c.height / 2) * c.device_scale;
+            const double rx = c.width / 2 * c.device_scale - 1.5, ry = c.height / 2 * c.device_scale - 1.5;
+            int worst = 0, inked = 0;
+            for (int y = 0; y < painted.height(); ++y) {
+                for (int x = 0; x < painted.width(); ++x) {
+                    const double u = (x + 0.5 - cx) / rx, v = (y + 0.5 - cy) / ry;
+                    if (u * u + v * v > 1) continue;
+                    const Pixel a = painted.at(x, y), b = reference.at(x, y);
+                    int step = 0;
+                    for (auto [nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
+                        step = std::max(step, apart(reference.at(nx, ny), b));
+                    }
+                    worst = std::max(worst, apart(a, b) - (step + 7) / 8);
+                    inked += b.a > 0;
+                }
+            }
+            EXPECT_LE(worst, 1) << "time " << time;
+            EXPECT_GT(inked, 40) << "time " << time;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qel_toolkit_gtk
