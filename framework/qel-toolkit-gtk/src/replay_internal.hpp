@@ -25,6 +25,10 @@ bool fill_apart_copies(cairo_t* cr, const DrawRecord& record, std::span<const st
 // current colour when it is translucent, writing the pixels of an ARGB32 image directly (see
 // replay_rounds.cpp). False, with nothing drawn, where cairo is to draw the shape.
 bool fill_round_directly(cairo_t* cr, const BoundingBox& box);
+// Fills the current path, one outline of straight edges (a point list) within `box`, in the
+// current colour, writing the pixels of an ARGB32 image directly; the path is used up. False, with
+// the path kept and nothing drawn, where cairo is to fill it.
+bool fill_polygon_directly(cairo_t* cr, const BoundingBox& box);
 bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width);
 
 // While one lives on this thread, the images the replay draws keep their cairo surfaces (and the

@@ -6,11 +6,15 @@
 // laid over each pixel with pixman's own rounding, so that a pixel differs from cairo's only where
 // cairo's outline, flattened to a tenth of a pixel, leaves the true circle: on the edge pixels, by
 // up to a twentieth of their coverage (a dozen steps of 8-bit colour at most, most by one or two).
+// Small simple polygons in a plain colour (a jewel's facets, a sparkle's star) are laid so too,
+// opaque ones included, each pixel covered by the polygon's exact area within it: cairo's scan
+// converter departs from that area on the edge pixels by up to a sixteenth of their coverage.
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "image_sampling.hpp"
@@ -22,6 +26,8 @@ namespace {
 
 constexpr int kRowSteps = 16;
 constexpr int kUprightRowSteps = 4;
+// Polygons of more points than this are left to cairo.
+constexpr std::size_t kMostPolygonPoints = 24;
 // Shapes larger than this many pixels a side are left to cairo.
 constexpr double kMaxSide = 2048;
 
@@ -76,13 +82,13 @@ struct Placement {
 
 // Where the shape would land and in what colour; false where cairo is to draw it: another target,
 // operator, antialiasing or source, a turn, a clip that is not one rectangle on whole pixels.
-bool place(cairo_t* cr, Placement& placed) {
+bool place(cairo_t* cr, Placement& placed, bool opaque = false) {
     double red = 0, green = 0, blue = 0, alpha = 0;
     if (cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &alpha) != CAIRO_STATUS_SUCCESS) {
         return false;
     }
-    // Opaque shapes keep cairo's edges: only what is seen through is drawn here.
-    if (!(alpha > 0 && alpha < 1)) return false;
+    // Opaque rounds keep cairo's edges: only what is seen through is drawn here.
+    if (!(alpha > 0 && (alpha < 1 || (opaque && alpha == 1)))) return false;
     PixelTarget on;
     if (!plain_pixel_target(cr, on)) return false;
     cairo_surface_t* const target = on.surface;
@@ -140,6 +146,17 @@ std::uint32_t add_pair(std::uint32_t a, std::uint32_t b) {
     std::uint32_t t = a + b;
     t |= 0x01000100u - ((t >> 8) & 0x00ff00ffu);
     return t & 0x00ff00ffu;
+}
+
+// The premultiplied colour `source` over the pixel `d` through coverage `m` (1 to 255), as pixman
+// lays a solid colour through an A8 mask.
+std::uint32_t over(std::uint32_t source, std::uint32_t d, std::uint32_t m) {
+    std::uint32_t ag = (source >> 8) & 0x00ff00ffu, rb = source & 0x00ff00ffu;
+    if (m != 255) ag = multiply_pair(ag, m), rb = multiply_pair(rb, m);
+    const std::uint32_t keep = 255 - (ag >> 16);
+    ag = add_pair(ag, multiply_pair((d >> 8) & 0x00ff00ffu, keep));
+    rb = add_pair(rb, multiply_pair(d & 0x00ff00ffu, keep));
+    return ag << 8 | rb;
 }
 
 // The colour over the pixels of [from, to] of one row, each through its coverage, as pixman lays a
@@ -243,6 +260,139 @@ void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, doubl
                                        width, bottom - top);
 }
 
+// Whether two edges of a polygon cross or touch anywhere but at a corner they share.
+bool edges_meet(std::pair<double, double> a, std::pair<double, double> b, std::pair<double, double> c,
+                std::pair<double, double> d) {
+    auto side = [](std::pair<double, double> p, std::pair<double, double> q, std::pair<double, double> r) {
+        return (q.first - p.first) * (r.second - p.second) - (q.second - p.second) * (r.first - p.first);
+    };
+    const double d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+    // Touching or lying along one another: counted as meeting, which leaves the polygon to cairo.
+    return d1 == 0 || d2 == 0 || d3 == 0 || d4 == 0;
+}
+
+// Whether the closed outline of `points` is simple: no edge meets another but its neighbours at
+// their shared corners. Inside such an outline the winding is the same everywhere, so a pixel's
+// coverage is the area of the polygon within it, whichever way it runs.
+bool is_simple(const std::vector<std::pair<double, double>>& points) {
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue;
+            if (edges_meet(points[i], points[(i + 1) % n], points[j], points[(j + 1) % n])) return false;
+        }
+    }
+    return true;
+}
+
+// Lays the simple polygon of `points` (memory pixels): each pixel takes the area of the polygon
+// within it, worked out exactly from the edges crossing it. Each edge adds, along every row it
+// crosses, the area it leaves to its right in the pixels it passes and the whole row's height to
+// the pixel after them; the sum along a row is then each pixel's coverage.
+void lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<std::pair<double, double>>& points) {
+    double min_x = HUGE_VAL, max_x = -HUGE_VAL, min_y = HUGE_VAL, max_y = -HUGE_VAL;
+    for (auto [x, y] : points) {
+        min_x = std::fmin(min_x, x), max_x = std::fmax(max_x, x);
+        min_y = std::fmin(min_y, y), max_y = std::fmax(max_y, y);
+    }
+    // The whole width of the polygon is summed, so that an edge left of the clip still covers what
+    // lies right of it; only the rows within the clip are.
+    const int box_left = static_cast<int>(std::floor(min_x));
+    const int box_width = static_cast<int>(std::ceil(max_x)) - box_left;
+    const int left = std::max(placed.x0, box_left);
+    const int right = std::min(placed.x1, box_left + box_width);
+    const int top = std::max(placed.y0, static_cast<int>(std::floor(min_y)));
+    const int bottom = std::min(placed.y1, static_cast<int>(std::ceil(max_y)));
+    if (left >= right || top >= bottom || box_width <= 0) return;
+    const int height = bottom - top;
+    const auto stride = static_cast<std::size_t>(box_width) + 2;
+    // Kept cleared between polygons: each row is cleared where it was written as it is summed.
+    thread_local std::vector<float> area;
+    thread_local std::vector<std::pair<std::size_t, std::size_t>> written;
+    if (area.size() < stride * static_cast<std::size_t>(height))
+        area.assign(stride * static_cast<std::size_t>(height), 0.0f);
+    written.assign(static_cast<std::size_t>(height), {stride, 0});
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        double x0 = points[i].first - box_left, y0 = points[i].second - top;
+        double x1 = points[(i + 1) % points.size()].first - box_left;
+        double y1 = points[(i + 1) % points.size()].second - top;
+        if (y0 == y1) continue;
+        double direction = 1;
+        if (y1 < y0) std::swap(x0, x1), std::swap(y0, y1), direction = -1;
+        const double per_y = (x1 - x0) / (y1 - y0);
+        double x = x0;
+        if (y0 < 0) x -= y0 * per_y, y0 = 0;
+        y1 = std::fmin(y1, static_cast<double>(height));
+        for (int y = static_cast<int>(y0); y < height && y < y1; ++y) {
+            float* line = area.data() + static_cast<std::size_t>(y) * stride;
+            const double dy = std::fmin(y + 1.0, y1) - std::fmax(static_cast<double>(y), y0);
+            const double x_next = x + per_y * dy;
+            const double d = dy * direction;
+            const double a = std::clamp(std::fmin(x, x_next), 0.0, static_cast<double>(box_width));
+            const double b = std::clamp(std::fmax(x, x_next), 0.0, static_cast<double>(box_width));
+            const double a_floor = std::floor(a);
+            const auto ai = static_cast<std::size_t>(a_floor);
+            const auto bi = static_cast<std::size_t>(std::ceil(b));
+            auto& [first_written, last_written] = written[static_cast<std::size_t>(y)];
+            first_written = std::min(first_written, ai);
+            last_written = std::max(last_written, std::max(bi, ai + 1));
+            if (bi <= ai + 1) {
+                // Within one pixel: the part of the row's height right of the edge's middle there.
+                const double middle = 0.5 * (a + b) - a_floor;
+                line[ai] += static_cast<float>(d - d * middle);
+                line[ai + 1] += static_cast<float>(d * middle);
+            } else {
+                const double per_x = 1 / (b - a);
+                const double a_part = a - a_floor;
+                const double first = 0.5 * per_x * (1 - a_part) * (1 - a_part);
+                const double b_part = b - static_cast<double>(bi) + 1;
+                const double last = 0.5 * per_x * b_part * b_part;
+                line[ai] += static_cast<float>(d * first);
+                if (bi == ai + 2) {
+                    line[ai + 1] += static_cast<float>(d * (1 - first - last));
+                } else {
+                    const double second = per_x * (1.5 - a_part);
+                    line[ai + 1] += static_cast<float>(d * (second - first));
+                    for (std::size_t column = ai + 2; column + 1 < bi; ++column) {
+                        line[column] += static_cast<float>(d * per_x);
+                    }
+                    const double before_last = second + static_cast<double>(bi - ai - 3) * per_x;
+                    line[bi - 1] += static_cast<float>(d * (1 - before_last - last));
+                }
+                line[bi] += static_cast<float>(d * last);
+            }
+            x = x_next;
+        }
+    }
+    const std::uint32_t source =
+        placed.colour[0] << 24 | placed.colour[1] << 16 | placed.colour[2] << 8 | placed.colour[3];
+    for (int y = 0; y < height; ++y) {
+        float* line = area.data() + static_cast<std::size_t>(y) * stride;
+        auto* out =
+            reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(top + y) * placed.stride);
+        const auto [first_written, last_written] = written[static_cast<std::size_t>(y)];
+        float sum = 0;
+        for (std::size_t column = first_written; column <= last_written && column < stride; ++column) {
+            sum += line[column];
+            line[column] = 0;
+            const int at = box_left + static_cast<int>(column);
+            if (at < left || at >= right) continue;
+            const auto m = static_cast<std::uint32_t>(std::clamp(std::fabs(sum) * 255.0f + 0.5f, 0.0f, 255.0f));
+            if (m == 255 && placed.colour[0] == 255) {
+                out[at] = source;
+            } else if (m != 0) {
+                out[at] = over(source, out[at], m);
+            }
+        }
+    }
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    double offset_x = 0, offset_y = 0;
+    cairo_surface_get_device_offset(target, &offset_x, &offset_y);
+    cairo_surface_mark_dirty_rectangle(target, left - static_cast<int>(offset_x), top - static_cast<int>(offset_y),
+                                       right - left, height);
+}
+
 bool usable_box(const Placement& placed, const BoundingBox& box, double margin) {
     const double width = placed.xx * box.width + 2 * margin, height = placed.yy * box.height + 2 * margin;
     const double left = placed.xx * box.x + placed.tx, top = placed.yy * box.y + placed.ty;
@@ -252,6 +402,51 @@ bool usable_box(const Placement& placed, const BoundingBox& box, double margin) 
 }
 
 }  // namespace
+
+bool fill_polygon_directly(cairo_t* cr, const BoundingBox& box) {
+    Placement placed;
+    if (!place(cr, placed, true) || !usable_box(placed, box, 0)) return false;
+    cairo_path_t* path = cairo_copy_path(cr);
+    bool drawn = false;
+    if (path->status == CAIRO_STATUS_SUCCESS) {
+        // A point list is one outline of straight edges: a move, lines and the close.
+        thread_local std::vector<std::pair<double, double>> points;
+        points.clear();
+        bool plain = true, ended = false;
+        for (int i = 0; i < path->num_data && plain; i += path->data[i].header.length) {
+            switch (path->data[i].header.type) {
+                case CAIRO_PATH_MOVE_TO:
+                    // The move cairo adds after a close starts nothing unless lines follow it.
+                    if (!points.empty()) {
+                        ended = true;
+                        continue;
+                    }
+                    break;
+                case CAIRO_PATH_LINE_TO:
+                    plain = !ended && !points.empty();
+                    break;
+                case CAIRO_PATH_CLOSE_PATH:
+                    ended = true;
+                    continue;
+                default:
+                    plain = false;
+                    break;
+            }
+            if (plain) {
+                const cairo_path_data_t& point = path->data[i + 1];
+                points.emplace_back(placed.xx * point.point.x + placed.tx, placed.yy * point.point.y + placed.ty);
+            }
+        }
+        // Small outlines only: whether one is simple is asked of every pair of its edges.
+        if (plain && points.size() >= 3 && points.size() <= kMostPolygonPoints && is_simple(points)) {
+            lay_polygon(cr, placed, points);
+            drawn = true;
+        }
+    }
+    cairo_path_destroy(path);
+    if (drawn) cairo_new_path(cr);
+    return drawn;
+}
 
 bool fill_round_directly(cairo_t* cr, const BoundingBox& box) {
     Placement placed;

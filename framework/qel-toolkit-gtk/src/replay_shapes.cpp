@@ -834,6 +834,7 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
             std::optional<BoundingBox> outline = add_point_list(cr, string);
             if (!outline) return;
             box = *outline;
+            if (r.code == 11 && !pending.gradient && detail::fill_polygon_directly(cr, box)) return;
             break;
         }
         case 15:

@@ -750,6 +750,93 @@ TEST(Shapes, TranslucentDiscsAndRingsReadAsCairosFillAndStroke) {
     }
 }
 
+// Simple polygons in a plain colour (a jewel's facets, a sparkle's star) are laid on an image's
+// pixels by the replay itself, each pixel covered by the polygon's exact area within it: each stays
+// within cairo's own departure from that area on the edge pixels (its scan converter's sixteenth
+// of an edge pixel's coverage at most) of cairo's fill, opaque or translucent, on whole and
+// fractional places, under a scale, on a layer's offset picture, clipped and cut by the target's
+// edge. A star crossing itself, one under a turn or a clip to a circle is cairo's.
+TEST(Shapes, PlainPolygonsReadAsCairosFill) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        double scale;
+        bool device;
+        std::uint32_t argb;
+        int offset;
+        int clip;  // 0 none, 1 a rectangle on whole pixels, 2 a circle
+        double turn;
+        int most;  // the largest step of 8-bit colour a channel may differ by
+    };
+    const std::vector<std::pair<double, double>> facet = {{20.3, 10.7}, {71.9, 33.2}, {35.55, 80.05}};
+    std::vector<std::pair<double, double>> sparkle, crossing;
+    for (int i = 0; i < 8; ++i) {
+        const double angle = i * std::numbers::pi / 4 + 0.3, radius = i % 2 == 0 ? 40 : 6.4;
+        sparkle.emplace_back(48.3 + radius * std::cos(angle), 47.6 + radius * std::sin(angle));
+    }
+    for (int i = 0; i < 5; ++i) {
+        const double angle = i * 4 * std::numbers::pi / 5 - std::numbers::pi / 2;
+        crossing.emplace_back(47.2 + 40 * std::cos(angle), 50.9 + 40 * std::sin(angle));
+    }
+    const Case cases[] = {
+        {"an opaque facet", facet, 1, false, 0xFF8A3C6Eu, 0, 0, 0, 16},
+        {"a translucent facet", facet, 1, false, 0x99FFE0A0u, 0, 0, 0, 16},
+        {"a sparkle", sparkle, 1, false, 0xE6FFFFFFu, 0, 0, 0, 16},
+        {"a scaled sparkle", sparkle, 0.71, false, 0xFFFFFFFFu, 0, 0, 0, 16},
+        {"at twice the scale on the surface", facet, 2, true, 0xC0204080u, 0, 0, 0, 16},
+        {"on a layer's picture", sparkle, 1, false, 0xFF664C26u, -6, 0, 0, 16},
+        {"clipped to whole pixels", sparkle, 1, false, 0xA0664C26u, 0, 1, 0, 16},
+        {"past the target's edge", {{-20.3, 60.7}, {50.9, 83.2}, {15.55, 130.05}}, 1, false, 0xFF3366CCu, 0, 0, 0, 16},
+        {"a star crossing itself", crossing, 1, false, 0xD0FFD700u, 0, 0, 0, 0},
+        {"turned", facet, 1, false, 0xFF8A3C6Eu, 0, 0, 0.4, 0},
+        {"clipped to a circle", sparkle, 1, false, 0xA0664C26u, 0, 2, 0, 0},
+    };
+    constexpr int kPixels = 96;
+    for (const Case& c : cases) {
+        auto target = [&c] {
+            qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels));
+            if (c.device) cairo_surface_set_device_scale(surface.get(), c.scale, c.scale);
+            cairo_surface_set_device_offset(surface.get(), c.offset, c.offset);
+            qel::CairoContext cr(cairo_create(surface.get()));
+            cairo_set_source_rgb(cr.get(), 0.2, 0.1, 0.3);
+            cairo_paint(cr.get());
+            if (!c.device) cairo_scale(cr.get(), c.scale, c.scale);
+            if (c.clip == 1) cairo_rectangle(cr.get(), 15 / c.scale, 14 / c.scale, 40 / c.scale, 60 / c.scale);
+            if (c.clip == 2) cairo_arc(cr.get(), 40, 40, 30.5, 0, 2 * std::numbers::pi);
+            if (c.clip != 0) cairo_clip(cr.get());
+            if (c.turn != 0) cairo_rotate(cr.get(), c.turn);
+            return std::pair{std::move(surface), std::move(cr)};
+        };
+        std::string text;
+        for (auto [x, y] : c.points) text += std::to_string(x) + "," + std::to_string(y) + " ";
+        const DrawList list = ListBuilder().op(11, {1, 0, 0, 0, 0, 0, 0, static_cast<double>(c.argb)}).text(text);
+        const auto [expected, reference] = target();
+        cairo_t* cr = reference.get();
+        for (auto [x, y] : c.points) cairo_line_to(cr, std::stod(std::to_string(x)), std::stod(std::to_string(y)));
+        cairo_close_path(cr);
+        cairo_set_source_rgba(cr, ((c.argb >> 16) & 0xFF) / 255.0, ((c.argb >> 8) & 0xFF) / 255.0,
+                              (c.argb & 0xFF) / 255.0, (c.argb >> 24) / 255.0);
+        cairo_fill(cr);
+        cairo_surface_flush(expected.get());
+        const auto [drawn, context] = target();
+        replay_draw_list(context.get(), list.ops, list.strings, 1);
+        cairo_surface_flush(drawn.get());
+        const auto [worst, differing] = difference_of(drawn.get(), expected.get(), kPixels);
+        // Most of the polygon's pixels are the same as cairo's: only its edge may differ.
+        const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()));
+        const std::uint32_t background = data[0];
+        int inked = 0;
+        for (int y = 0; y < kPixels; ++y) {
+            const auto* b = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()) +
+                                                                   y * cairo_image_surface_get_stride(expected.get()));
+            for (int x = 0; x < kPixels; ++x) inked += b[x] != background ? 1 : 0;
+        }
+        EXPECT_GT(inked, 200) << c.name;
+        EXPECT_LT(differing, inked / 2) << c.name;
+        EXPECT_LE(worst, c.most) << c.name << ", " << differing << " pixels differ";
+    }
+}
+
 TEST(Gradients, ConicOneStopIsOneColourAndEqualOffsetsMakeAHardEdge) {
     Canvas one;
     one.replay(
