@@ -91,40 +91,45 @@ std::array<double, 4> unpacked(std::uint32_t color) {
     return {channel(24), channel(16), channel(8), channel(0)};
 }
 
-// The premultiplied ARGB32 pixel of an unpacked colour, each channel rounded to the nearest byte.
-std::uint32_t premultiplied(const std::array<double, 4>& colour) {
-    const double alpha = colour[0] * 255.0;
-    auto byte = [](double value) { return static_cast<std::uint32_t>(std::clamp(value + 0.5, 0.0, 255.0)); };
-    return byte(alpha) << 24 | byte(alpha * colour[1]) << 16 | byte(alpha * colour[2]) << 8 | byte(alpha * colour[3]);
-}
-
 // The premultiplied ARGB32 pixels of the gradient at t = i / steps for each i from 0 to `steps`,
-// its stops (sorted, at least one) padding either end. The stops are walked once along the ramp
-// rather than searched and unpacked for each of its pixels: a small glow worked out anew in every
-// frame would otherwise spend more on its ramp than on its pixels.
+// its stops (sorted, at least one) padding either end, each channel rounded to the nearest byte.
+// The stops are walked once along the ramp, each stretch between two worked out from its ends: a
+// small glow worked out anew in every frame would otherwise spend more on its ramp than on its
+// pixels.
 std::vector<std::uint32_t> ramp_of(const std::vector<ColorStop>& stops, int steps) {
-    std::vector<std::array<double, 4>> colours;
-    colours.reserve(stops.size());
-    for (const ColorStop& stop : stops) colours.push_back(unpacked(stop.color));
     std::vector<std::uint32_t> ramp(static_cast<std::size_t>(steps) + 1);
+    // Colours lie within 0 and 1 and the stretch's part within 0 and 1, so every channel lies within
+    // 0 and 255 as it is rounded.
+    auto pixel = [](double alpha, double red, double green, double blue) {
+        const double a = alpha * 255.0;
+        auto byte = [](double value) { return static_cast<std::uint32_t>(value + 0.5); };
+        return byte(a) << 24 | byte(a * red) << 16 | byte(a * green) << 8 | byte(a * blue);
+    };
+    const std::array<double, 4> first = unpacked(stops.front().color), last = unpacked(stops.back().color);
+    const std::uint32_t before = pixel(first[0], first[1], first[2], first[3]);
+    const std::uint32_t after = pixel(last[0], last[1], last[2], last[3]);
     std::size_t right = 1;
+    std::array<double, 4> from = first, to = stops.size() > 1 ? unpacked(stops[1].color) : first;
     for (int i = 0; i <= steps; ++i) {
         const double t = static_cast<double>(i) / steps;
-        std::array<double, 4> colour{};
         if (t <= stops.front().offset) {
-            colour = colours.front();
-        } else if (t >= stops.back().offset) {
-            colour = colours.back();
-        } else {
-            // t only grows along the ramp, so the stop after it never lies before the last one's.
-            while (right + 1 < stops.size() && stops[right].offset <= t) ++right;
-            const double span = stops[right].offset - stops[right - 1].offset;
-            const double f = span > 0 ? (t - stops[right - 1].offset) / span : 1.0;
-            const std::array<double, 4>& from = colours[right - 1];
-            const std::array<double, 4>& to = colours[right];
-            for (std::size_t c = 0; c < 4; ++c) colour[c] = from[c] + (to[c] - from[c]) * f;
+            ramp[static_cast<std::size_t>(i)] = before;
+            continue;
         }
-        ramp[static_cast<std::size_t>(i)] = premultiplied(colour);
+        if (t >= stops.back().offset) {
+            ramp[static_cast<std::size_t>(i)] = after;
+            continue;
+        }
+        // t only grows along the ramp, so the stop after it never lies before the last one's.
+        if (right + 1 < stops.size() && stops[right].offset <= t) {
+            while (right + 1 < stops.size() && stops[right].offset <= t) ++right;
+            from = unpacked(stops[right - 1].color);
+            to = unpacked(stops[right].color);
+        }
+        const double span = stops[right].offset - stops[right - 1].offset;
+        const double f = span > 0 ? (t - stops[right - 1].offset) / span : 1.0;
+        ramp[static_cast<std::size_t>(i)] = pixel(from[0] + (to[0] - from[0]) * f, from[1] + (to[1] - from[1]) * f,
+                                                  from[2] + (to[2] - from[2]) * f, from[3] + (to[3] - from[3]) * f);
     }
     return ramp;
 }
@@ -363,11 +368,26 @@ public:
     static constexpr double kMaxSide = 160;
 
 private:
-    // A ramp of this many steps rounds the place along the gradient to a 2048th of its length: a
-    // colour read from it lies within an eighth of a step of 8-bit colour of the gradient's at the
-    // pixel's centre between two stops at either end, within half a step between two stops a
-    // quarter of the gradient apart.
-    static constexpr int kRampSteps = 1024;
+    // The ramp has as many steps as keep each step's change of colour within half a step of 8-bit
+    // colour, so that a colour read from it lies within a quarter of one of the gradient's at the
+    // pixel's centre: a faint glow (a spark's halo fading) needs a few dozen, which matters when a
+    // burst's sparks are each worked out anew in every frame.
+    static constexpr int kLeastRampSteps = 32;
+    static constexpr int kMostRampSteps = 2048;
+
+    static int ramp_steps(const std::vector<ColorStop>& stops) {
+        double steepest = 0;
+        for (std::size_t i = 1; i < stops.size(); ++i) {
+            const std::array<double, 4> a = unpacked(stops[i - 1].color), b = unpacked(stops[i].color);
+            // Each premultiplied channel's change between the two stops, in steps of 8-bit colour.
+            double change = std::fabs(b[0] - a[0]);
+            for (std::size_t c = 1; c < 4; ++c) change = std::fmax(change, std::fabs(b[0] * b[c] - a[0] * a[c]));
+            const double span = stops[i].offset - stops[i - 1].offset;
+            if (change > 0) steepest = std::fmax(steepest, span > 0 ? 255 * change / span : HUGE_VAL);
+        }
+        return static_cast<int>(std::clamp(std::ceil(2 * steepest), static_cast<double>(kLeastRampSteps),
+                                           static_cast<double>(kMostRampSteps)));
+    }
 
     // Paints the raster of `key` from a ramp of its colours, each pixel's distance from the centre
     // taken at the pixel's centre. A glow that fades or swells changes its key in every frame and
@@ -390,7 +410,8 @@ private:
         }
         std::stable_sort(stops.begin(), stops.end(),
                          [](const ColorStop& a, const ColorStop& b) { return a.offset < b.offset; });
-        const std::vector<std::uint32_t> ramp = ramp_of(stops, kRampSteps);
+        const int steps = ramp_steps(stops);
+        const std::vector<std::uint32_t> ramp = ramp_of(stops, steps);
         cairo_surface_flush(raster);
         unsigned char* data = cairo_image_surface_get_data(raster);
         if (data == nullptr) return false;
@@ -400,10 +421,10 @@ private:
         auto squared_steps = [&](int count, int phase, double size, double centre) {
             std::vector<float> out(static_cast<std::size_t>(count));
             const double origin = phase / kPhases + centre * size;
-            const double per_pixel = kRampSteps / (key.radius * size);
+            const double per_pixel = steps / (key.radius * size);
             for (int i = 0; i < count; ++i) {
-                const double steps = (i + 0.5 - origin) * per_pixel;
-                out[static_cast<std::size_t>(i)] = static_cast<float>(steps * steps);
+                const double along = (i + 0.5 - origin) * per_pixel;
+                out[static_cast<std::size_t>(i)] = static_cast<float>(along * along);
             }
             return out;
         };
@@ -411,7 +432,7 @@ private:
         const std::vector<float> down = squared_steps(height, key.phase_y, key.height, key.cy);
         for (int row = 0; row < height; ++row) {
             auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
-            fill_ramp_row(out, across.data(), width, down[static_cast<std::size_t>(row)], ramp.data(), kRampSteps);
+            fill_ramp_row(out, across.data(), width, down[static_cast<std::size_t>(row)], ramp.data(), steps);
         }
         cairo_surface_mark_dirty(raster);
         return true;
