@@ -362,7 +362,9 @@ void Lowerer::command(const canvas::DrawCommand& command) {
 // and writing their outlines out as text is most of what lowering a frame costs. What a layer's
 // commands lowered to is kept, found by the layer's bounds and length and taken again when its
 // commands are the same; the layer's own opening record (its motion) is written anew each time.
-// Colours resolve against the theme, so a change of theme lets everything kept go.
+// Colours resolve against the theme, so a change of theme lets everything kept go. Commands compare
+// as numbers do, so a layer that differs from a kept one only by the sign of a zero is given the
+// kept records, which draw the same.
 class KeptLayers {
 public:
     struct Layer {
