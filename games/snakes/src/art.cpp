@@ -164,7 +164,10 @@ public:
         // Then each run toward the head: a layer of the points of this copy within their bounds.
         // Joined runs one after another, up to where the trail crosses an edge, are one layer
         // holding theirs: the still middle of the trail is then a picture or a few, painted anew
-        // from the runs' pictures only when a run joins or leaves them.
+        // from the runs' pictures only when a run joins or leaves them. Each layer is lasting: it
+        // stays at least until the next point is laid, and its other form comes back with the lay
+        // after, so its picture is painted the first time it is met rather than drawn in place
+        // first and painted the next frame as well.
         constexpr double h = kFullHalfSide;
         struct Shown {
             const Run* run;
@@ -215,12 +218,14 @@ public:
             if (nested && (k == 0 || shown_runs[k - 1].middle != in)) {
                 const Box& m = middles[in].box;
                 canvas::begin_layer(
-                    painter, canvas::Rect{m.left - h, m.top - h, m.right - m.left + 2 * h, m.bottom - m.top + 2 * h});
+                    painter, canvas::Rect{m.left - h, m.top - h, m.right - m.left + 2 * h, m.bottom - m.top + 2 * h},
+                    {}, true);
             }
             if (runs_as_layers) {
                 canvas::begin_layer(painter,
                                     canvas::Rect{shown.left - h, shown.top - h, shown.right - shown.left + 2 * h,
-                                                 shown.bottom - shown.top + 2 * h});
+                                                 shown.bottom - shown.top + 2 * h},
+                                    {}, true);
             }
             for_each_drawn(run, [&](Vec2 p) {
                 const Vec2 q{p.x + dx, p.y + dy};

@@ -44,7 +44,12 @@ void draw_arena(canvas::Painter& painter, const Game& game, const SnakeImages& i
     const bool still = game.countdown > 0 || game.finished;
     if (still) canvas::begin_layer(painter, arena);
     canvas::save(painter);
-    canvas::clip(painter, canvas::Shape::rect(arena.x, arena.y, arena.width, arena.height));
+    // The clip's edges lie on whole pixels, each at the nearest to the floor's: the canvas lays a
+    // sprite or a kept picture through such a clip in one pass, where a clip between pixels costs
+    // it a mask of its own for each.
+    const double left = std::round(arena.x), top = std::round(arena.y);
+    const double right = std::round(arena.x + arena.width), bottom = std::round(arena.y + arena.height);
+    canvas::clip(painter, canvas::Shape::rect(left, top, right - left, bottom - top));
     canvas::save(painter);
     canvas::transform(painter, s, 0, 0, s, fit.x, fit.y);
     art::draw_snakes(painter, game, images, s, !still);
