@@ -236,6 +236,17 @@ template <bool opaque>
                                std::int64_t vy, std::int64_t step_x, std::int64_t step_y, const unsigned char* pixels,
                                std::ptrdiff_t stride, PixelBounds bounds) {
     const int x0 = bounds.x0, y0 = bounds.y0, last_x = bounds.x1 - 1, last_y = bounds.y1 - 1;
+    // A row of an unturned image whose samples lie above its first row or on its last (the top
+    // and bottom edges of every sprite placed between pixels) takes one row of pixels as both its
+    // upper and lower ones. Read so, as a part one row high whose rows lie nowhere apart, the row
+    // keeps its vertical weights and its columns within the bounds take the paired path below
+    // rather than each clamping its own four pixels.
+    if (step_y == 0 && ((vy >> 16) < y0 || (vy >> 16) >= last_y)) {
+        const std::int64_t row = std::clamp<std::int64_t>(vy >> 16, y0, last_y);
+        lay_row<opaque>(out, cover, first, end, vx, vy & 0xffff, step_x, 0, pixels + row * stride, 0,
+                        PixelBounds{bounds.x0, 0, bounds.x1, 2});
+        return;
+    }
     const auto inner_x = static_cast<std::uint64_t>(last_x - x0), inner_y = static_cast<std::uint64_t>(last_y - y0);
     const std::uint32_t alpha = opaque ? 0xff000000u : 0;
     // Whether the sample at (x, y) and its right and lower neighbours lie within the bounds.
