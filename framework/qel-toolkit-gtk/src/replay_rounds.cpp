@@ -296,6 +296,25 @@ struct Vertex {
     double x = 0, y = 0;
 };
 
+// x rounded down, for values well within 64 bits: without SSE4.1 std::floor is a call into libm,
+// and an outline's rows take several a step.
+inline std::int64_t floor_of(double x) {
+    const auto t = static_cast<std::int64_t>(x);
+    return t - (static_cast<double>(t) > x ? 1 : 0);
+}
+
+// The colour through coverage `m` over one pixel, as lay_constant lays it.
+inline void lay_pixel(const Placement& placed, std::uint32_t* out, std::uint32_t m) {
+    const std::uint32_t source =
+        placed.colour[0] << 24 | placed.colour[1] << 16 | placed.colour[2] << 8 | placed.colour[3];
+    std::uint32_t ag = (source >> 8) & 0x00ff00ffu, rb = source & 0x00ff00ffu;
+    if (m != 255) ag = multiply_pair(ag, m), rb = multiply_pair(rb, m);
+    const std::uint32_t keep = 255 - (ag >> 16);
+    const std::uint32_t d = *out;
+    *out = add_pair(ag, multiply_pair((d >> 8) & 0x00ff00ffu, keep)) << 8 |
+           add_pair(rb, multiply_pair(d & 0x00ff00ffu, keep));
+}
+
 // An outline split at its top and its bottom into the two chains that run down from one to the
 // other, with each edge's step across per row down.
 struct Chains {
@@ -385,7 +404,7 @@ bool chains_down(cairo_t* cr, const Placement& placed, Chains& chains) {
             chains.slope[side].push_back(dy > 0 ? (chain[k + 1].x - chain[k].x) / dy : 0);
         }
         for (const Vertex& v : chain) {
-            chains.grid[side].push_back(static_cast<std::int64_t>(std::floor(v.y * kGridRows + 0.5)));
+            chains.grid[side].push_back(floor_of(v.y * kGridRows + 0.5));
         }
     }
     return true;
@@ -443,7 +462,7 @@ public:
     // worked out as cairo's scan converter works it out, its ends at 256ths of a pixel and the
     // heights at which it passes from one pixel to the next rounded down to the grid.
     void add_edge(double x1, double x2, int sign, int slot) {
-        auto fixed = [](double x) { return static_cast<std::int64_t>(std::floor(x * 256)); };
+        auto fixed = [](double x) { return floor_of(x * 256); };
         std::int64_t p1 = fixed(x1), p2 = fixed(x2);
         int i1 = static_cast<int>(p1 >> 8), i2 = static_cast<int>(p2 >> 8);
         if (i1 == i2) {
@@ -457,7 +476,7 @@ public:
         auto height_before = [&](int i) -> std::int64_t {
             if (i <= i1) return 0;
             if (i > i2) return kGridRows;
-            return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((i - x1) / across * kGridRows)), 0,
+            return std::clamp<std::int64_t>(floor_of((i - x1) / across * kGridRows), 0,
                                             kGridRows);
         };
         // Only the pixels within the row are walked: those left of it carry their height into it.
@@ -491,7 +510,7 @@ public:
                 covered_[at] = 0, uncovered_[at] = 0;
                 if (i >= width_) continue;
                 const std::uint32_t m = coverage_byte(area);
-                if (m != 0) lay_constant(placed, out + i, 1, m);
+                if (m != 0) lay_pixel(placed, out + i, m);
             }
         };
         if (first_end < first_start) {
@@ -550,7 +569,7 @@ void lay_chains(cairo_t* cr, const Placement& placed, const Chains& chains) {
     if (grid_top >= grid_bottom) return;
     double min_x = chains.chain[0].front().x, max_x = min_x;
     for (const auto& chain : chains.chain) {
-        for (const Vertex& v : chain) min_x = std::fmin(min_x, v.x), max_x = std::fmax(max_x, v.x);
+        for (const Vertex& v : chain) min_x = v.x < min_x ? v.x : min_x, max_x = v.x > max_x ? v.x : max_x;
     }
     // An edge is read along its line on the grid's rows it covers, a fifteenth of a pixel past its
     // ends at most: the box is wider by a pixel each side.
@@ -565,7 +584,7 @@ void lay_chains(cairo_t* cr, const Placement& placed, const Chains& chains) {
     row.reset(width);
     ChainWalk walks[2] = {{chains.chain[0], chains.slope[0], chains.grid[0]},
                           {chains.chain[1], chains.slope[1], chains.grid[1]}};
-    auto fixed = [left](double x) { return static_cast<std::int64_t>(std::floor((x - left) * 256)); };
+    auto fixed = [left](double x) { return floor_of((x - left) * 256); };
     for (int y = top; y < bottom; ++y) {
         auto* out =
             reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(y) * placed.stride) + left;
