@@ -34,6 +34,10 @@ constexpr int kUprightRowSteps = 4;
 // The rows a pixel's row is split into by cairo's scan converter, whose grid an outline's edges
 // start and end on.
 constexpr int kGridRows = 15;
+// A row of the grid in the units a row's coverage is gathered in: an edge's pieces within a row
+// cover parts of the grid's rows.
+constexpr std::int64_t kGridRowUnits = 16;
+constexpr std::int64_t kRowUnits = kGridRows * kGridRowUnits;
 // Shapes larger than this many pixels a side are left to cairo.
 constexpr double kMaxSide = 2048;
 
@@ -424,10 +428,38 @@ struct ChainWalk {
     double x_at(double y) const { return chain[edge].x + (y - chain[edge].y) * slope[edge]; }
     // Whether one edge covers the grid's rows [g, g_end).
     bool covers(std::int64_t g, std::int64_t g_end) const { return grid[edge] <= g && grid[edge + 1] >= g_end; }
+    // Whether each edge within the row [y, y + 1) moves a pixel across it at most.
+    bool steep_across(double y) const {
+        std::size_t first = edge;
+        while (first > 0 && chain[first].y > y) --first;
+        for (std::size_t k = first; k + 1 < chain.size() && chain[k].y < y + 1; ++k) {
+            if (chain[k + 1].y > y && !(std::fabs(slope[k]) <= 1)) return false;
+        }
+        return true;
+    }
+    // Adds the pieces of the edges within the row [y, y + 1) to `row`, each by its exact area.
+    template <class Row>
+    void add_pieces(Row& row, int y, int left, int sign, int slot) const {
+        std::int64_t reached = 0;
+        // The walk reads the grid's rows, whose edges may end a part of a grid row past theirs.
+        std::size_t first = edge;
+        while (first > 0 && chain[first].y > y) --first;
+        for (std::size_t k = first; k + 1 < chain.size() && chain[k].y < y + 1; ++k) {
+            const double from = std::fmax(chain[k].y, y), to = std::fmin(chain[k + 1].y, y + 1.0);
+            if (!(to > from)) continue;
+            // The pieces' heights in whole units, summing to the row's.
+            const std::int64_t end = to >= y + 1.0 ? kRowUnits : floor_of((to - y) * kRowUnits + 0.5);
+            if (end <= reached) continue;
+            const double xa = chain[k].x + (from - chain[k].y) * slope[k] - left;
+            const double xb = chain[k].x + (to - chain[k].y) * slope[k] - left;
+            row.add_edge(xa, xb, end - reached, 1, sign, slot);
+            reached = end;
+        }
+    }
 };
 
 // One row's coverage as cairo's scan converter gathers it, in its units: positions across in
-// 256ths of a pixel, heights in the grid's rows, areas doubled. Each cell holds the height the
+// 256ths of a pixel, heights in the grid's rows (each kGridRowUnits), areas doubled. Each cell holds the height the
 // outline's inside starts (or, less than zero, stops) at its pixel, and the doubled area of that
 // height that lies left of the edges within the pixel.
 class CellRow {
@@ -450,34 +482,35 @@ public:
         const int i1 = static_cast<int>(from >> 8), i2 = static_cast<int>(to >> 8);
         const int f1 = static_cast<int>(from & 255), f2 = static_cast<int>(to & 255);
         if (i1 == i2) {
-            add_cell(0, i1, 0, 2 * (f1 - f2));
+            add_cell(0, i1, 0, 2 * (f1 - f2) * kGridRowUnits);
             return;
         }
-        add_cell(0, i1, 1, 2 * f1);
-        add_cell(1, i2, -1, -2 * f2);
+        add_cell(0, i1, kGridRowUnits, 2 * f1 * kGridRowUnits);
+        add_cell(1, i2, -kGridRowUnits, -2 * f2 * kGridRowUnits);
     }
 
-    // One straight edge across the whole row, from x1 at its top to x2 at its bottom in pixels
+    // One straight edge `height` units tall, from x1 at its top to x2 at its bottom in pixels
     // within the row, the inside right of it (`sign` 1) or left (−1): its area in each pixel
-    // worked out as cairo's scan converter works it out, its ends at 256ths of a pixel and the
-    // heights at which it passes from one pixel to the next rounded down to the grid.
-    void add_edge(double x1, double x2, int sign, int slot) {
+    // worked out as cairo's scan converter works it out across a whole row, its ends at 256ths of
+    // a pixel and the heights at which it passes from one pixel to the next rounded down to
+    // multiples of `quantum`.
+    void add_edge(double x1, double x2, std::int64_t height, std::int64_t quantum, int sign, int slot) {
         auto fixed = [](double x) { return floor_of(x * 256); };
         std::int64_t p1 = fixed(x1), p2 = fixed(x2);
         int i1 = static_cast<int>(p1 >> 8), i2 = static_cast<int>(p2 >> 8);
         if (i1 == i2) {
-            add_cell(slot, i1, sign * kGridRows, sign * ((p1 & 255) + (p2 & 255)) * kGridRows);
+            add_cell(slot, i1, sign * height, sign * ((p1 & 255) + (p2 & 255)) * height);
             return;
         }
         // From its left end to its right: the height of the row it has crossed by the left side
         // of pixel i.
         if (i2 < i1) std::swap(i1, i2), std::swap(p1, p2), std::swap(x1, x2);
         const double across = x2 - x1;
+        const double steps = static_cast<double>(height / quantum);
         auto height_before = [&](int i) -> std::int64_t {
             if (i <= i1) return 0;
-            if (i > i2) return kGridRows;
-            return std::clamp<std::int64_t>(floor_of((i - x1) / across * kGridRows), 0,
-                                            kGridRows);
+            if (i > i2) return height;
+            return std::clamp<std::int64_t>(floor_of((i - x1) / across * steps) * quantum, 0, height);
         };
         // Only the pixels within the row are walked: those left of it carry their height into it.
         const int from = std::max(i1, 0), to = std::min(i2, width_ - 1);
@@ -538,7 +571,8 @@ public:
 private:
     // A doubled area of the grid's units as a byte, rounded as cairo rounds it.
     static std::uint32_t coverage_byte(std::int64_t area) {
-        return static_cast<std::uint32_t>(std::clamp<std::int64_t>((area * 17 + 256) >> 9, 0, 255));
+        static_assert(kGridRowUnits == 16, "a row's doubled area is 2 · 256 · 15 · 16");
+        return static_cast<std::uint32_t>(std::clamp<std::int64_t>((area * 17 + 4096) >> 13, 0, 255));
     }
     // A cell left of the row's first pixel carries its height into the row; one past its last
     // changes nothing within it.
@@ -562,11 +596,14 @@ private:
 
 // Lays the inside of the two chains as cairo's scan converter covers it: a row that each chain
 // crosses on one edge from its top to its bottom by the areas of its edges, any other row by its
-// fifteen rows of the grid, each edge's crossing of each read at its middle.
+// fifteen rows of the grid, each edge's crossing of each read at its middle. A row within the
+// outline whose edges all stand steeper than a pixel across a row (a round's sides) takes their
+// areas too, piece by piece: those fifteen readings give the same within a step of coverage.
 void lay_chains(cairo_t* cr, const Placement& placed, const Chains& chains) {
     if (chains.chain[0].empty()) return;
     const std::int64_t grid_top = chains.grid[0].front(), grid_bottom = chains.grid[0].back();
     if (grid_top >= grid_bottom) return;
+    const double top_y = chains.chain[0].front().y, bottom_y = chains.chain[0].back().y;
     double min_x = chains.chain[0].front().x, max_x = min_x;
     for (const auto& chain : chains.chain) {
         for (const Vertex& v : chain) min_x = v.x < min_x ? v.x : min_x, max_x = v.x > max_x ? v.x : max_x;
@@ -597,8 +634,13 @@ void lay_chains(cairo_t* cr, const Placement& placed, const Chains& chains) {
                 ends[side][0] = walks[side].x_at(y) - left, ends[side][1] = walks[side].x_at(y + 1.0) - left;
             }
             const int before = ends[0][0] + ends[0][1] <= ends[1][0] + ends[1][1] ? 0 : 1;
-            row.add_edge(ends[before][0], ends[before][1], 1, 0);
-            row.add_edge(ends[1 - before][0], ends[1 - before][1], -1, 1);
+            row.add_edge(ends[before][0], ends[before][1], kRowUnits, kGridRowUnits, 1, 0);
+            row.add_edge(ends[1 - before][0], ends[1 - before][1], kRowUnits, kGridRowUnits, -1, 1);
+        } else if (top_y <= y && y + 1 <= bottom_y && walks[0].steep_across(y) && walks[1].steep_across(y)) {
+            const int before = walks[0].x_at(y + 0.5) <= walks[1].x_at(y + 0.5) ? 0 : 1;
+            for (int side = 0; side < 2; ++side) {
+                walks[side].add_pieces(row, y, left, side == before ? 1 : -1, side == before ? 0 : 1);
+            }
         } else {
             for (std::int64_t g = std::max(g0, grid_top); g < std::min(g1, grid_bottom); ++g) {
                 const double sample = (static_cast<double>(g) + 0.5) / kGridRows;
