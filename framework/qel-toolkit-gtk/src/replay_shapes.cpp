@@ -632,6 +632,9 @@ void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gr
         cairo_get_matrix(cr, &ctm);
         double red = 0, green = 0, blue = 0, alpha = 1;
         cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &alpha);
+        // A translucent outline is laid straight into the pixels where it can be: cairo's coverage
+        // and its composite through it cost over thirty instructions a pixel of a card's shadow.
+        if (alpha > 0 && alpha < 1 && detail::fill_outline_directly(cr)) return;
         bool through_coverage = (ctm.xy != 0 || ctm.yx != 0 || alpha < 1) && alpha > 0;
         // A clip across pixels would weigh the mask's edges a second time: cairo fills those.
         if (through_coverage) {
@@ -656,10 +659,14 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
     // Rectangle and rounded rectangle fills, whose outlines lie within the box they are given, on
     // axes the transformation does not turn: cairo's coverage of a turned outline's edge pixels
     // shifts by a step when other outlines share its rows.
+    // A translucent copy is laid straight into the pixels on its own (see finish_shape), which one
+    // fill of them all would not match to the pixel.
     cairo_matrix_t matrix;
     cairo_get_matrix(cr, &matrix);
+    const std::uint32_t alpha = decode_color(r.a8) >> 24;
     if ((r.code != 0 && r.code != 2) || pending.gradient || offsets.size() < 2 ||
-        cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || matrix.xy != 0 || matrix.yx != 0) {
+        cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || matrix.xy != 0 || matrix.yx != 0 ||
+        (alpha > 0 && alpha < 255)) {
         return false;
     }
     struct Box {
