@@ -164,10 +164,12 @@ const DownWeights kDownWeights;
 // lay_pairs, one register holding both. The vertical pass is exact in 16 bits (255 · 128 at
 // most), and a coverage of 0 leaves its pixel as it was, so a pair is laid whole even where one
 // of its pixels is uncovered.
+// The vertical weights come as the pairs of registers kDownWeights holds for each pixel's distance.
 template <bool opaque>
 [[gnu::always_inline]] inline void lay_two(std::uint32_t* out, const unsigned char* a, const unsigned char* b,
-                                           std::ptrdiff_t stride, int across_a, int down_a, int across_b, int down_b,
-                                           std::uint32_t m_a, std::uint32_t m_b) {
+                                           std::ptrdiff_t stride, int across_a, __m128i upper_a, __m128i lower_a,
+                                           int across_b, __m128i upper_b, __m128i lower_b, std::uint32_t m_a,
+                                           std::uint32_t m_b) {
     const __m128i zero = _mm_setzero_si128();
     __m128i top = load_two_pairs(a, b);
     __m128i bottom = load_two_pairs(a + stride, b + stride);
@@ -176,12 +178,10 @@ template <bool opaque>
         top = _mm_or_si128(top, full);
         bottom = _mm_or_si128(bottom, full);
     }
-    const __m128i vertical_a =
-        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), weights_at(kDownWeights.upper, down_a)),
-                      _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), weights_at(kDownWeights.lower, down_a)));
-    const __m128i vertical_b =
-        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), weights_at(kDownWeights.upper, down_b)),
-                      _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), weights_at(kDownWeights.lower, down_b)));
+    const __m128i vertical_a = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), upper_a),
+                                             _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), lower_a));
+    const __m128i vertical_b = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), upper_b),
+                                             _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), lower_b));
     // The left pixels of both, then the right ones; each channel of a left pixel beside the same
     // channel of its right one, weighed across.
     const __m128i left = _mm_unpacklo_epi64(vertical_a, vertical_b);
@@ -220,10 +220,35 @@ template <bool opaque>
         const std::uint32_t m_a = cover[i], m_b = cover[i + 1];
         const std::uint32_t next_x = x + step_x, next_y = y + step_y;
         if ((m_a | m_b) != 0) {
-            lay_two<opaque>(out + i, at(x, y), at(next_x, next_y), stride, weights(x), weights(y), weights(next_x),
-                            weights(next_y), m_a, m_b);
+            lay_two<opaque>(out + i, at(x, y), at(next_x, next_y), stride, weights(x),
+                            weights_at(kDownWeights.upper, weights(y)), weights_at(kDownWeights.lower, weights(y)),
+                            weights(next_x), weights_at(kDownWeights.upper, weights(next_y)),
+                            weights_at(kDownWeights.lower, weights(next_y)), m_a, m_b);
         }
         x = next_x + step_x, y = next_y + step_y;
+    }
+}
+
+// The same for a row of an unturned image (every sprite placed between pixels): its samples stay
+// on one pair of the image's rows at one vertical distance, so the rows and their weights are
+// found once for the row rather than for each pair.
+template <bool opaque>
+[[gnu::noinline]] void lay_inside_unturned(std::uint32_t* out, const unsigned char* cover, int count, std::uint32_t x,
+                                           std::uint32_t y, std::uint32_t step_x, const unsigned char* pixels,
+                                           std::ptrdiff_t stride) {
+    const unsigned char* row = pixels + static_cast<std::ptrdiff_t>(y >> 16) * stride;
+    const int down = static_cast<int>((y >> 5) & 0x7f0);
+    const __m128i upper = weights_at(kDownWeights.upper, down), lower = weights_at(kDownWeights.lower, down);
+    auto weights = [](std::uint32_t v) { return static_cast<int>((v >> 5) & 0x7f0); };
+    for (int i = 0; i + 1 < count; i += 2) {
+        const std::uint32_t m_a = cover[i], m_b = cover[i + 1];
+        const std::uint32_t next_x = x + step_x;
+        if ((m_a | m_b) != 0) {
+            lay_two<opaque>(out + i, row + 4 * static_cast<std::ptrdiff_t>(x >> 16),
+                            row + 4 * static_cast<std::ptrdiff_t>(next_x >> 16), stride, weights(x), upper, lower,
+                            weights(next_x), upper, lower, m_a, m_b);
+        }
+        x = next_x + step_x;
     }
 }
 #endif
@@ -236,6 +261,17 @@ template <bool opaque>
                                std::int64_t vy, std::int64_t step_x, std::int64_t step_y, const unsigned char* pixels,
                                std::ptrdiff_t stride, PixelBounds bounds) {
     const int x0 = bounds.x0, y0 = bounds.y0, last_x = bounds.x1 - 1, last_y = bounds.y1 - 1;
+    // A row of an unturned image whose samples lie above its first row or on its last (the top
+    // and bottom edges of every sprite placed between pixels) takes one row of pixels as both its
+    // upper and lower ones. Read so, as a part one row high whose rows lie nowhere apart, the row
+    // keeps its vertical weights and its columns within the bounds take the paired path below
+    // rather than each clamping its own four pixels.
+    if (step_y == 0 && ((vy >> 16) < y0 || (vy >> 16) >= last_y)) {
+        const std::int64_t row = std::clamp<std::int64_t>(vy >> 16, y0, last_y);
+        lay_row<opaque>(out, cover, first, end, vx, vy & 0xffff, step_x, 0, pixels + row * stride, 0,
+                        PixelBounds{bounds.x0, 0, bounds.x1, 2});
+        return;
+    }
     const auto inner_x = static_cast<std::uint64_t>(last_x - x0), inner_y = static_cast<std::uint64_t>(last_y - y0);
     const std::uint32_t alpha = opaque ? 0xff000000u : 0;
     // Whether the sample at (x, y) and its right and lower neighbours lie within the bounds.
@@ -296,9 +332,15 @@ template <bool opaque>
 #if defined(__SSE2__)
     if (bounds.x1 < 32768 && bounds.y1 < 32768 && stop - column >= 2) {
         const int paired = (stop - column) & ~1;
-        lay_inside<opaque>(out + column, cover + column, paired, static_cast<std::uint32_t>(vx),
-                           static_cast<std::uint32_t>(vy), static_cast<std::uint32_t>(step_x),
-                           static_cast<std::uint32_t>(step_y), pixels, stride);
+        if (step_y == 0) {
+            lay_inside_unturned<opaque>(out + column, cover + column, paired, static_cast<std::uint32_t>(vx),
+                                        static_cast<std::uint32_t>(vy), static_cast<std::uint32_t>(step_x), pixels,
+                                        stride);
+        } else {
+            lay_inside<opaque>(out + column, cover + column, paired, static_cast<std::uint32_t>(vx),
+                               static_cast<std::uint32_t>(vy), static_cast<std::uint32_t>(step_x),
+                               static_cast<std::uint32_t>(step_y), pixels, stride);
+        }
         column += paired, vx += paired * step_x, vy += paired * step_y;
     }
 #endif

@@ -707,8 +707,8 @@ bool set_gradient_source(cairo_t* cr, const BoundingBox& box, const PendingGradi
 
 }  // namespace
 
-void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gradient, bool stroke,
-                  double line_width) {
+void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gradient, bool stroke, double line_width,
+                  bool straight) {
     qel::CairoSurface raster;
     if (gradient != nullptr) set_gradient_source(cr, box, *gradient, stroke, line_width, raster);
     // A gradient cairo works out itself goes through the shape's coverage in one composite. One
@@ -725,6 +725,10 @@ void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gr
         cairo_get_matrix(cr, &ctm);
         double red = 0, green = 0, blue = 0, alpha = 1;
         cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &alpha);
+        // A translucent outline or a small polygon is laid straight into the pixels where it can
+        // be: cairo's coverage and its composite through it cost over thirty instructions a pixel
+        // of a card's shadow, and its scan converter more than a jewel's facet's own pixels.
+        if (alpha > 0 && (alpha < 1 || straight) && detail::fill_outline_directly(cr, straight)) return;
         bool through_coverage = (ctm.xy != 0 || ctm.yx != 0 || alpha < 1) && alpha > 0;
         // A clip across pixels would weigh the mask's edges a second time: cairo fills those.
         if (through_coverage) {
@@ -749,10 +753,14 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
     // Rectangle and rounded rectangle fills, whose outlines lie within the box they are given, on
     // axes the transformation does not turn: cairo's coverage of a turned outline's edge pixels
     // shifts by a step when other outlines share its rows.
+    // A translucent copy is laid straight into the pixels on its own (see finish_shape), which one
+    // fill of them all would not match to the pixel.
     cairo_matrix_t matrix;
     cairo_get_matrix(cr, &matrix);
+    const std::uint32_t alpha = decode_color(r.a8) >> 24;
     if ((r.code != 0 && r.code != 2) || pending.gradient || offsets.size() < 2 ||
-        cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || matrix.xy != 0 || matrix.yx != 0) {
+        cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || matrix.xy != 0 || matrix.yx != 0 ||
+        (alpha > 0 && alpha < 255)) {
         return false;
     }
     struct Box {
@@ -855,7 +863,6 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
             std::optional<BoundingBox> outline = add_point_list(cr, string);
             if (!outline) return;
             box = *outline;
-            if (r.code == 11 && !pending.gradient && detail::fill_polygon_directly(cr, box)) return;
             break;
         }
         case 15:
@@ -867,7 +874,7 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
             return;
     }
 
-    finish_shape(cr, box, pending.gradient ? &*pending.gradient : nullptr, stroke, r.a7);
+    finish_shape(cr, box, pending.gradient ? &*pending.gradient : nullptr, stroke, r.a7, r.code == 11);
     if (r.code == 15 || r.code == 16) cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 }
 

@@ -58,6 +58,34 @@ Difference difference_of(cairo_surface_t* drawn, cairo_surface_t* expected, int 
     return found;
 }
 
+// The colour `argb` (not premultiplied) as the source.
+void set_argb(cairo_t* cr, std::uint32_t argb) {
+    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                          (argb >> 24) / 255.0);
+}
+
+// How `list`, replayed onto a fresh `target()`, reads against cairo's own picture `expected` of
+// `side` × `side` pixels: their difference, and how many of cairo's pixels are not `background`.
+struct Against {
+    int worst = 0, differing = 0, inked = 0;
+};
+template <class Target>
+Against replayed_against(const DrawList& list, cairo_surface_t* expected, Target&& target, int side,
+                         std::uint32_t background) {
+    cairo_surface_flush(expected);
+    const auto [drawn, context] = target();
+    replay_draw_list(context.get(), list.ops, list.strings, 1);
+    cairo_surface_flush(drawn.get());
+    const Difference difference = difference_of(drawn.get(), expected, side);
+    Against found{difference.worst, difference.differing, 0};
+    for (int y = 0; y < side; ++y) {
+        const auto* b = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected) +
+                                                               y * cairo_image_surface_get_stride(expected));
+        for (int x = 0; x < side; ++x) found.inked += b[x] != background ? 1 : 0;
+    }
+    return found;
+}
+
 TEST(Shapes, EachRecordPaintsItsOutline) {
     struct Case {
         const char* name;
@@ -540,17 +568,20 @@ TEST(Gradients, AKeptRadialReadsAsTheGradientAtEachPixel) {
 // background that shows how the edges blend, on a surface of one and of two pixels to a unit, with
 // and without a clip on whole pixels.
 TEST(Shapes, TurnedAndTranslucentPlainFillsReadAsCairosFill) {
+    // An opaque fill goes through cairo's own coverage; a translucent one is laid from the outline
+    // directly, whose edge pixels may differ from cairo's by a few steps of its rounding.
     struct Case {
         const char* name;
         double angle;
         std::uint32_t argb;
         bool clip;
+        int most;  // the largest step of 8-bit colour a channel may differ by
     };
     const Case cases[] = {
-        {"turned, opaque", 0.3, 0xFF3366CCu, false},
-        {"turned, translucent", -0.8, 0x47000000u, false},
-        {"upright, translucent", 0, 0x80E0F8FFu, false},
-        {"turned, translucent, clipped to whole pixels", 1.1, 0x99FF6040u, true},
+        {"turned, opaque", 0.3, 0xFF3366CCu, false, 1},
+        {"turned, translucent", -0.8, 0x47000000u, false, 3},
+        {"upright, translucent", 0, 0x80E0F8FFu, false, 3},
+        {"turned, translucent, clipped to whole pixels", 1.1, 0x99FF6040u, true, 3},
     };
     for (const int density : {1, 2}) {
         for (const Case& c : cases) {
@@ -595,7 +626,7 @@ TEST(Shapes, TurnedAndTranslucentPlainFillsReadAsCairosFill) {
                         {worst, std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
                 }
             }
-            EXPECT_LE(worst, 1) << c.name << " at " << density << " pixels a unit";
+            EXPECT_LE(worst, c.most) << c.name << " at " << density << " pixels a unit";
             // The shape was drawn: its middle is not the background.
             EXPECT_NE(got.at(got.width() / 2, got.height() / 2), want.at(0, 0)) << c.name;
         }
@@ -649,8 +680,7 @@ TEST(Shapes, AFaintDiscFromItsKeptCoverageReadsAsCairosFill) {
         cairo_scale(cr, width / 2, height / 2);
         cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
         cairo_restore(cr);
-        cairo_set_source_rgba(cr, ((c.argb >> 16) & 0xFF) / 255.0, ((c.argb >> 8) & 0xFF) / 255.0,
-                              (c.argb & 0xFF) / 255.0, (c.argb >> 24) / 255.0);
+        set_argb(cr, c.argb);
         cairo_fill(cr);
         cairo_surface_flush(expected.get());
         for (int time = 0; time < 2; ++time) {
@@ -725,8 +755,7 @@ TEST(Shapes, TranslucentDiscsAndRingsReadAsCairosFillAndStroke) {
         cairo_scale(cr, c.width / 2, c.height / 2);
         cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
         cairo_restore(cr);
-        cairo_set_source_rgba(cr, ((c.argb >> 16) & 0xFF) / 255.0, ((c.argb >> 8) & 0xFF) / 255.0,
-                              (c.argb & 0xFF) / 255.0, (c.argb >> 24) / 255.0);
+        set_argb(cr, c.argb);
         if (c.code == 3) {
             cairo_fill(cr);
         } else {
@@ -734,19 +763,264 @@ TEST(Shapes, TranslucentDiscsAndRingsReadAsCairosFillAndStroke) {
             if (c.dashed) cairo_set_dash(cr, kDash, 2, 0);
             cairo_stroke(cr);
         }
-        cairo_surface_flush(expected.get());
-        const auto [drawn, context] = target();
-        replay_draw_list(context.get(), list.ops, list.strings, 1);
-        cairo_surface_flush(drawn.get());
-        const auto [worst, differing] = difference_of(drawn.get(), expected.get(), kPixels);
-        int inked = 0;
-        for (int y = 0; y < kPixels; ++y) {
-            const auto* b = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()) +
-                                                                   y * cairo_image_surface_get_stride(expected.get()));
-            for (int x = 0; x < kPixels; ++x) inked += b[x] != 0xFF331A4Du ? 1 : 0;
-        }
+        const auto [worst, differing, inked] = replayed_against(list, expected.get(), target, kPixels, 0xFF331A4Du);
         EXPECT_GT(inked, 0) << c.name;
         EXPECT_LE(worst, c.most) << c.name << ", " << differing << " pixels differ";
+    }
+}
+
+TEST(Shapes, TranslucentOutlinesAtAnyTurnReadAsCairosFill) {
+    // A translucent outline that every line across meets twice at most (a tilted card's shadow, a
+    // disc under a mirroring transformation, a turned triangle) is laid straight into the pixels
+    // from the outline cairo flattens, each row covered as cairo's scan converter covers it: it
+    // reads as cairo's fill within three steps of colour on a few edge pixels. Any other outline,
+    // an opaque fill and a clip across pixels stay cairo's own and read as its fill exactly.
+    struct Case {
+        const char* name;
+        int code;  // 0 rectangle, 2 rounded rectangle, 3 ellipse, 11 polygon
+        double x, y, width, height, radius;
+        std::array<double, 6> transform;
+        const char* points;  // a polygon's
+        double scale;        // the surface's device scale
+        int offset;          // the surface's device offset
+        int clip;            // 0 none, 1 a rectangle on whole pixels, 2 one across pixels
+        std::uint32_t argb;
+        int most;  // the largest step of 8-bit colour a channel may differ by
+    };
+    constexpr double kTilt = 0.139173, kUpright = 0.990268;  // a turn of 8°
+    const Case cases[] = {
+        {"a tilted card's shadow",
+         2,
+         -20.3,
+         -30.1,
+         40.6,
+         60.2,
+         6.5,
+         {kUpright, kTilt, -kTilt, kUpright, 48.2, 47.7},
+         "",
+         1,
+         0,
+         0,
+         0x47000000u,
+         3},
+        {"a card's shadow turned the other way",
+         2,
+         -20.3,
+         -30.1,
+         40.6,
+         60.2,
+         6.5,
+         {kUpright, -kTilt, kTilt, kUpright, 47.6, 48.3},
+         "",
+         1,
+         0,
+         0,
+         0x47000000u,
+         3},
+        {"a squashed shadow",
+         2,
+         -1.1,
+         -30.1,
+         2.2,
+         60.2,
+         6.5,
+         {kUpright, kTilt, -kTilt, kUpright, 48.2, 47.7},
+         "",
+         1,
+         0,
+         0,
+         0x47000000u,
+         3},
+        {"a rectangle turned a quarter and more",
+         0,
+         -30.3,
+         -10.9,
+         60.6,
+         21.8,
+         0,
+         {0.3, 0.953939, -0.953939, 0.3, 50, 46},
+         "",
+         1,
+         0,
+         0,
+         0x99FF8040u,
+         3},
+        {"a mirrored disc", 3, -30.5, -30.5, 61, 61, 0, {1, 0, 0, -1, 48.3, 47.9}, "", 1, 0, 0, 0x2AFFF0C9u, 3},
+        {"a stretched, turned drop",
+         3,
+         -8.2,
+         -8.2,
+         16.4,
+         16.4,
+         0,
+         {2.1, 1.3, -0.5, 0.8, 40.7, 51.2},
+         "",
+         1,
+         0,
+         0,
+         0x80FF5070u,
+         3},
+        {"a turned triangle",
+         11,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {0.8, 0.6, -0.6, 0.8, 50, 10},
+         "0,0 60,20 -10,55",
+         1,
+         0,
+         0,
+         0xB0306090u,
+         3},
+        {"at twice the scale on the surface",
+         2,
+         -10.3,
+         -15.1,
+         20.6,
+         30.2,
+         3.5,
+         {kUpright, kTilt, -kTilt, kUpright, 24.2, 23.7},
+         "",
+         2,
+         0,
+         0,
+         0x47000000u,
+         3},
+        {"on a layer's picture",
+         2,
+         -20.3,
+         -30.1,
+         40.6,
+         60.2,
+         6.5,
+         {kUpright, kTilt, -kTilt, kUpright, 54.2, 53.7},
+         "",
+         1,
+         -6,
+         0,
+         0x47000000u,
+         3},
+        {"past the target's edge", 3, -40.5, -30.5, 81, 61, 0, {1, 0, 0, -1, 12.3, 85.9}, "", 1, 0, 0, 0x80336699u, 3},
+        {"clipped to whole pixels",
+         2,
+         -20.3,
+         -30.1,
+         40.6,
+         60.2,
+         6.5,
+         {kUpright, kTilt, -kTilt, kUpright, 48.2, 47.7},
+         "",
+         1,
+         0,
+         1,
+         0x47000000u,
+         3},
+        {"clipped across pixels",
+         2,
+         -20.3,
+         -30.1,
+         40.6,
+         60.2,
+         6.5,
+         {kUpright, kTilt, -kTilt, kUpright, 48.2, 47.7},
+         "",
+         1,
+         0,
+         2,
+         0x47000000u,
+         0},
+        {"a concave polygon",
+         11,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {0.8, 0.6, -0.6, 0.8, 50, 10},
+         "0,0 60,20 20,25 -10,55",
+         1,
+         0,
+         0,
+         0xB0306090u,
+         0},
+        {"an opaque shadow",
+         2,
+         -20.3,
+         -30.1,
+         40.6,
+         60.2,
+         6.5,
+         {kUpright, kTilt, -kTilt, kUpright, 48.2, 47.7},
+         "",
+         1,
+         0,
+         0,
+         0xFF000000u,
+         0},
+    };
+    constexpr int kPixels = 96;
+    for (const Case& c : cases) {
+        auto target = [&c] {
+            qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels));
+            cairo_surface_set_device_scale(surface.get(), c.scale, c.scale);
+            cairo_surface_set_device_offset(surface.get(), c.offset, c.offset);
+            qel::CairoContext cr(cairo_create(surface.get()));
+            cairo_set_source_rgb(cr.get(), 0.2, 0.1, 0.3);
+            cairo_paint(cr.get());
+            if (c.clip == 1) cairo_rectangle(cr.get(), 15 / c.scale, 14 / c.scale, 40 / c.scale, 60 / c.scale);
+            if (c.clip == 2) cairo_rectangle(cr.get(), 15.5, 14.25, 40, 60);
+            if (c.clip != 0) cairo_clip(cr.get());
+            return std::pair{std::move(surface), std::move(cr)};
+        };
+        const auto [t0, t1, t2, t3, t4, t5] = c.transform;
+        ListBuilder builder;
+        builder.op(10, {t0, t1, t2, t3, t4, t5});
+        if (c.code == 11) {
+            builder.op(11, {1, 0, 0, 0, 0, 0, 0, static_cast<double>(c.argb)}).text(c.points);
+        } else {
+            builder.op(c.code, {c.x, c.y, c.width, c.height, c.radius, 0, 0, static_cast<double>(c.argb)});
+        }
+        const DrawList list = builder;
+        const auto [expected, reference] = target();
+        cairo_t* cr = reference.get();
+        cairo_matrix_t turn;
+        cairo_matrix_init(&turn, t0, t1, t2, t3, t4, t5);
+        cairo_transform(cr, &turn);
+        if (c.code == 0) cairo_rectangle(cr, c.x, c.y, c.width, c.height);
+        if (c.code == 2) {
+            const double x = c.x, y = c.y, w = c.width, h = c.height, pi = std::numbers::pi;
+            const double r = std::fmin(c.radius, std::fmin(w, h) / 2);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, x + w - r, y + r, r, -pi / 2, 0);
+            cairo_arc(cr, x + w - r, y + h - r, r, 0, pi / 2);
+            cairo_arc(cr, x + r, y + h - r, r, pi / 2, pi);
+            cairo_arc(cr, x + r, y + r, r, pi, 3 * pi / 2);
+            cairo_close_path(cr);
+        }
+        if (c.code == 3) {
+            cairo_save(cr);
+            cairo_translate(cr, c.x + c.width / 2, c.y + c.height / 2);
+            cairo_scale(cr, c.width / 2, c.height / 2);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+            cairo_restore(cr);
+        }
+        if (c.code == 11) {
+            std::vector<double> xy;
+            for (const char* p = c.points; *p != 0;) {
+                char* next = nullptr;
+                xy.push_back(std::strtod(p, &next));
+                p = *next != 0 ? next + 1 : next;
+            }
+            for (std::size_t i = 0; i + 1 < xy.size(); i += 2) cairo_line_to(cr, xy[i], xy[i + 1]);
+            cairo_close_path(cr);
+        }
+        set_argb(cr, c.argb);
+        cairo_fill(cr);
+        const auto [worst, differing, inked] = replayed_against(list, expected.get(), target, kPixels, 0xFF331A4Du);
+        EXPECT_GT(inked, 0) << c.name;
+        EXPECT_LE(worst, c.most) << c.name << ", " << differing << " of " << inked << " pixels differ";
     }
 }
 
@@ -814,23 +1088,12 @@ TEST(Shapes, PlainPolygonsReadAsCairosFill) {
         cairo_t* cr = reference.get();
         for (auto [x, y] : c.points) cairo_line_to(cr, std::stod(std::to_string(x)), std::stod(std::to_string(y)));
         cairo_close_path(cr);
-        cairo_set_source_rgba(cr, ((c.argb >> 16) & 0xFF) / 255.0, ((c.argb >> 8) & 0xFF) / 255.0,
-                              (c.argb & 0xFF) / 255.0, (c.argb >> 24) / 255.0);
+        set_argb(cr, c.argb);
         cairo_fill(cr);
-        cairo_surface_flush(expected.get());
-        const auto [drawn, context] = target();
-        replay_draw_list(context.get(), list.ops, list.strings, 1);
-        cairo_surface_flush(drawn.get());
-        const auto [worst, differing] = difference_of(drawn.get(), expected.get(), kPixels);
         // Most of the polygon's pixels are the same as cairo's: only its edge may differ.
+        cairo_surface_flush(expected.get());
         const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()));
-        const std::uint32_t background = data[0];
-        int inked = 0;
-        for (int y = 0; y < kPixels; ++y) {
-            const auto* b = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()) +
-                                                                   y * cairo_image_surface_get_stride(expected.get()));
-            for (int x = 0; x < kPixels; ++x) inked += b[x] != background ? 1 : 0;
-        }
+        const auto [worst, differing, inked] = replayed_against(list, expected.get(), target, kPixels, data[0]);
         EXPECT_GT(inked, 200) << c.name;
         EXPECT_LT(differing, inked / 2) << c.name;
         EXPECT_LE(worst, c.most) << c.name << ", " << differing << " pixels differ";

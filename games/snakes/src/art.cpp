@@ -24,13 +24,15 @@ constexpr double kBodyMargin = 15;
 constexpr double kHeadMargin = 20;
 
 // Of a trail's points, about one in this many ends a run: a stretch of the trail drawn as a layer
-// of its own, which the canvas keeps as long as the stretch stays. Away from the trail's two ends,
-// where nothing but which points are drawn changes, runs are joined into longer layers, which
-// cover fewer pixels over: from a point ending about one run in `kRunsPerAnchor`, up to
-// `kRunsJoined` runs at a time.
-constexpr std::uint64_t kRunLength = 64;
-constexpr std::uint64_t kRunsPerAnchor = 4;
-constexpr std::size_t kRunsJoined = 8;
+// of its own, which the canvas keeps as long as the stretch stays. Short runs keep what changes at
+// the trail's two ends small: the run at the head gains a point and the one at the tail loses one
+// with every lay, and each is painted anew then.
+constexpr std::uint64_t kRunLength = 32;
+// Of the points that end runs, about one in this many also ends a middle: the runs joined between
+// the trail's ends make layers of this many or so each (see `draw_copy`), so a run joining or
+// leaving at an end paints one such layer anew from its runs' pictures rather than the whole
+// trail's; more, smaller middles would cost more each frame, as their pictures overlap.
+constexpr std::uint64_t kRunsPerMiddle = 32;
 // The points nearer the tail's tip than this taper, so they change as the tail drops.
 constexpr std::size_t kTaperedPoints = 8;
 
@@ -62,11 +64,11 @@ struct Box {
 
 // The drawn points of one run, indices into the trail from the tail toward the head.
 struct Run {
-    std::size_t first = 0;  // the index of its point nearest the tail
-    std::size_t last = 0;   // and nearest the head (not above `first`)
-    Box box;                // of its drawn points
-    bool joined = false;    // runs joined between the ends, which change only in form
-    bool wraps = false;     // the trail crosses the arena's edge after it, toward the head
+    std::size_t first = 0;     // the index of its point nearest the tail
+    std::size_t last = 0;      // and nearest the head (not above `first`)
+    Box box;                   // of its drawn points
+    bool joined = false;       // between the trail's two ends, where a run changes only in form
+    bool ends_middle = false;  // the trail crosses the arena's edge after it, or a picked point ends it
 };
 
 class Trail {
@@ -78,74 +80,35 @@ public:
         const std::size_t tapered = std::min(points, kTaperedPoints);
         taper_end_ = points - tapered;
         if (taper_end_ == 0) return;
-        // The runs from the tail toward the head, each with what ends it.
-        struct Piece {
-            Run run;
-            bool closed = false;    // ended by a point that ends runs, not by the head
-            bool anchored = false;  // and that point also anchors joined runs
-        };
         // Where the trail crosses an edge, its next point lies across the arena: a run spanning
         // the two would be a layer as large as the arena for a few segments at either side. The
-        // crossing ends runs and groups of them as an anchor does, and as a pair of points it
-        // stays while both do, so the runs around it stay too.
+        // crossing ends a run as a picked point does, and as a pair of points it stays while both
+        // do, so the runs around it stay too.
         auto crosses_after = [this](std::size_t j) {
             return j > 0 && (std::fabs(body_[j].x - body_[j - 1].x) > kArenaWidth / 2 ||
                              std::fabs(body_[j].y - body_[j - 1].y) > kArenaHeight / 2);
         };
-        std::vector<Piece> pieces;
-        Piece piece{Run{taper_end_ - 1, taper_end_ - 1, {}}};
+        // The runs from the tail toward the head. The first loses points as the tail drops and the
+        // last gains them at the head; every run between stays as it is but for its form, and is
+        // joined to its neighbours (see `draw_copy`).
+        Run run{taper_end_ - 1, taper_end_ - 1, {}};
+        bool first = true;
+        auto add = [this](const Run& done) {
+            if (done.box.left <= done.box.right) runs_.push_back(done);
+        };
         for (std::size_t left = taper_end_; left > 0; --left) {
             const std::size_t j = left - 1;
-            if (j % 2 == parity_) piece.run.box.add(body_[j]);
-            piece.run.last = j;
-            const std::uint64_t h = point_hash(body_[j]);
+            if (j % 2 == parity_) run.box.add(body_[j]);
+            run.last = j;
             const bool crosses = crosses_after(j);
-            piece.closed = h % kRunLength == 0 || crosses;
-            piece.anchored = h % (kRunLength * kRunsPerAnchor) == 0 || crosses;
-            piece.run.wraps = crosses;
-            if (piece.closed || j == 0) {
-                pieces.push_back(piece);
-                piece = Piece{Run{j == 0 ? 0 : j - 1, j == 0 ? 0 : j - 1, {}}};
+            const std::uint64_t h = point_hash(body_[j]);
+            if (j == 0 || crosses || h % kRunLength == 0) {
+                run.ends_middle = crosses || h % (kRunLength * kRunsPerMiddle) == 0;
+                run.joined = !first && j != 0;
+                add(run);
+                first = false;
+                run = Run{j == 0 ? 0 : j - 1, j == 0 ? 0 : j - 1, {}};
             }
-        }
-        // The runs before the first anchor from the tail lose points as the tail drops and stay
-        // alone; so do those after the last whole group at the head, which gain points. Between,
-        // runs are joined from each anchor on, a group ending at the next anchor or after
-        // `kRunsJoined` runs, so that where they are joined depends on the trail's points alone.
-        auto add = [this](const Run& run) {
-            if (run.box.left <= run.box.right) runs_.push_back(run);
-        };
-        std::size_t at = 0;
-        for (; at < pieces.size(); ++at) {
-            add(pieces[at].run);
-            if (pieces[at].anchored) break;
-        }
-        ++at;
-        while (at < pieces.size()) {
-            std::size_t end = at;
-            Run joined = pieces[at].run;
-            bool whole = false;
-            for (; end < pieces.size() && end - at < kRunsJoined; ++end) {
-                const Run& part = pieces[end].run;
-                joined.last = part.last;
-                joined.wraps = part.wraps;
-                if (part.box.left <= part.box.right) {
-                    joined.box.add({part.box.left, part.box.top});
-                    joined.box.add({part.box.right, part.box.bottom});
-                }
-                if (!pieces[end].closed) break;
-                if (pieces[end].anchored || end + 1 - at == kRunsJoined) {
-                    whole = true;
-                    break;
-                }
-            }
-            if (!whole) {
-                for (; at < pieces.size(); ++at) add(pieces[at].run);
-                break;
-            }
-            joined.joined = true;
-            add(joined);
-            at = end + 1;
         }
     }
 
@@ -162,9 +125,12 @@ public:
             canvas::draw_image(painter, image_, canvas::Rect{q.x - h, q.y - h, 2 * h, 2 * h});
         }
         // Then each run toward the head: a layer of the points of this copy within their bounds.
-        // Joined runs one after another, up to where the trail crosses an edge, are one layer
-        // holding theirs: the still middle of the trail is then a picture or a few, painted anew
-        // from the runs' pictures only when a run joins or leaves them.
+        // Joined runs one after another, up to where the trail crosses an edge or a middle's picked
+        // point, are one layer holding theirs: the still middle of the trail is then a few
+        // pictures, one painted anew from its runs' pictures only when a run joins or leaves it.
+        // Each layer is lasting: it stays at least until the next point is laid, and its other form
+        // comes back with the lay after, so its picture is painted the first time it is met rather
+        // than drawn in place first and painted the next frame as well.
         constexpr double h = kFullHalfSide;
         struct Shown {
             const Run* run;
@@ -204,7 +170,7 @@ public:
                 middles[in].box.add({shown.right, shown.bottom});
                 ++middles[in].runs;
             }
-            middle_open = in != kNone && !run.wraps;
+            middle_open = in != kNone && !run.ends_middle;
             shown_runs.push_back({&run, shown, whole, in});
         }
         for (std::size_t k = 0; k < shown_runs.size(); ++k) {
@@ -215,12 +181,14 @@ public:
             if (nested && (k == 0 || shown_runs[k - 1].middle != in)) {
                 const Box& m = middles[in].box;
                 canvas::begin_layer(
-                    painter, canvas::Rect{m.left - h, m.top - h, m.right - m.left + 2 * h, m.bottom - m.top + 2 * h});
+                    painter, canvas::Rect{m.left - h, m.top - h, m.right - m.left + 2 * h, m.bottom - m.top + 2 * h},
+                    {}, true);
             }
             if (runs_as_layers) {
                 canvas::begin_layer(painter,
                                     canvas::Rect{shown.left - h, shown.top - h, shown.right - shown.left + 2 * h,
-                                                 shown.bottom - shown.top + 2 * h});
+                                                 shown.bottom - shown.top + 2 * h},
+                                    {}, true);
             }
             for_each_drawn(run, [&](Vec2 p) {
                 const Vec2 q{p.x + dx, p.y + dy};

@@ -11,6 +11,7 @@
 #include <numbers>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "gamekit/arena_input.hpp"
@@ -169,6 +170,24 @@ TEST(SnakesArenaDrawing, FloorJoysticksLabelsAndCountdown) {
         bool grey = false;
         for (const canvas::Fill* fill : fills) grey = grey || fill->paint == canvas::Paint(kOutColour);
         EXPECT_TRUE(grey);
+        // Each joystick is a layer the canvas may show from its picture: its discs, the knob pushed
+        // as far as it goes, lie wholly inside the layer's bounds.
+        std::vector<canvas::Rect> open;
+        std::size_t inside = 0;
+        for (const auto& command : painter.commands) {
+            if (const auto* begin = command.get_if<canvas::BeginLayer>()) open.push_back(begin->bounds);
+            if (command.get_if<canvas::EndLayer>() != nullptr) open.pop_back();
+            const auto* fill = command.get_if<canvas::Fill>();
+            if (fill == nullptr || fill->shape.kind != canvas::Shape::Kind::Ellipse || open.empty()) continue;
+            const canvas::Rect disc = std::get<canvas::Shape::Ellipse>(fill->shape.payload).rect;
+            const canvas::Rect& bounds = open.back();
+            EXPECT_GE(disc.x, bounds.x);
+            EXPECT_GE(disc.y, bounds.y);
+            EXPECT_LE(disc.x + disc.width, bounds.x + bounds.width);
+            EXPECT_LE(disc.y + disc.height, bounds.y + bounds.height);
+            ++inside;
+        }
+        EXPECT_EQ(inside, 10u) << "two joysticks of five discs each";
 
         canvas::Painter none;
         draw_arena(none, game, sprites.images(), sticks, 0, 560);
