@@ -105,9 +105,18 @@ void draw_pockets(canvas::Painter& painter, std::span<const FallingBall> falling
         canvas::fill(painter, circle(p.x, p.y + 1.5, 22.8), rgb(7, 16, 15));
         canvas::save(painter);
         canvas::clip(painter, circle(p.x, p.y + 1.5, 21.5));
-        for (int j = -4; j <= 4; ++j) {
-            line(painter, mesh, {p.x + 22 + 6 * j, p.y - 6}, {p.x - 22 + 6 * j, p.y + 30 + 2 * swing}, 0.7);
-            line(painter, mesh, {p.x - 22 + 6 * j, p.y - 6}, {p.x + 22 + 6 * j, p.y + 30 + 2 * swing}, 0.7);
+        // Each way of the net is one outline of nine strands: every strand cut to the round clip costs
+        // that clip's outline met anew, so one outline a way meets it once. Strands of one way lie
+        // apart and share no pixel; the two ways stay two strokes, so their crossings lay the
+        // mesh twice, as knots.
+        for (const double way : {1.0, -1.0}) {
+            canvas::Path strands;
+            for (int j = -4; j <= 4; ++j) {
+                strands = std::move(strands)
+                              .move_to(p.x + way * 22 + 6 * j, p.y - 6)
+                              .line_to(p.x - way * 22 + 6 * j, p.y + 30 + 2 * swing);
+            }
+            canvas::stroke(painter, Shape::path(std::move(strands)), mesh, canvas::stroke_style(0.7));
         }
         canvas::fill(painter, circle(p.x, p.y, 23), vertical(Rgba{0, 0.015, 0.01, 0.9}, Rgba{0, 0, 0, 0}));
         canvas::restore(painter);
