@@ -653,13 +653,21 @@ void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gr
 
 bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const std::pair<double, double>> offsets,
                                const PendingModifiers& pending) {
-    // Rectangle and rounded rectangle fills, whose outlines lie within the box they are given, on
-    // axes the transformation does not turn: cairo's coverage of a turned outline's edge pixels
-    // shifts by a step when other outlines share its rows.
+    // Rectangle and rounded rectangle fills, whose outlines lie within the box they are given, and
+    // their solid strokes, which lie within it widened by half the line (a right angle's miter
+    // reaches no further), on axes the transformation does not turn: cairo's coverage of a turned
+    // outline's edge pixels shifts by a step when other outlines share its rows.
     cairo_matrix_t matrix;
     cairo_get_matrix(cr, &matrix);
-    if ((r.code != 0 && r.code != 2) || pending.gradient || offsets.size() < 2 ||
+    const bool stroke = r.code == 1 || r.code == 13;
+    const bool round = r.code == 2 || r.code == 13;
+    if ((r.code != 0 && r.code != 2 && !stroke) || pending.gradient || offsets.size() < 2 ||
         cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || matrix.xy != 0 || matrix.yx != 0) {
+        return false;
+    }
+    const double margin = stroke ? r.a7 / 2 : 0;
+    if (stroke && (!(margin > 0) || !std::isfinite(margin) ||
+                   (pending.stroke_style && dashes_are_valid(pending.stroke_style->dashes)))) {
         return false;
     }
     struct Box {
@@ -667,8 +675,8 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
     };
     std::vector<Box> boxes;
     boxes.reserve(offsets.size());
-    const double x0 = std::fmin(r.a1, r.a1 + r.a3), x1 = std::fmax(r.a1, r.a1 + r.a3);
-    const double y0 = std::fmin(r.a2, r.a2 + r.a4), y1 = std::fmax(r.a2, r.a2 + r.a4);
+    const double x0 = std::fmin(r.a1, r.a1 + r.a3) - margin, x1 = std::fmax(r.a1, r.a1 + r.a3) + margin;
+    const double y0 = std::fmin(r.a2, r.a2 + r.a4) - margin, y1 = std::fmax(r.a2, r.a2 + r.a4) + margin;
     for (auto [dx, dy] : offsets) {
         // The device pixels the copy touches, whatever the transformation turns or scales.
         Box box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
@@ -688,12 +696,16 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
         }
     }
     detail::set_source_packed(cr, decode_color(r.a8));
+    if (stroke) {
+        apply_stroke_style(cr, pending.stroke_style);
+        cairo_set_line_width(cr, r.a7);
+    }
     cairo_new_path(cr);
     for (auto [dx, dy] : offsets) {
-        // Each copy added under its own translation, as a copy filled alone is.
+        // Each copy added under its own translation, as a copy drawn alone is.
         cairo_save(cr);
         if (detail::try_translate(cr, dx, dy)) {
-            if (r.code == 0) {
+            if (!round) {
                 cairo_rectangle(cr, r.a1, r.a2, r.a3, r.a4);
             } else {
                 detail::add_rounded_rect(cr, r.a1, r.a2, r.a3, r.a4, r.a5);
@@ -701,7 +713,11 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
         }
         cairo_restore(cr);
     }
-    cairo_fill(cr);
+    if (stroke) {
+        cairo_stroke(cr);
+    } else {
+        cairo_fill(cr);
+    }
     return true;
 }
 
