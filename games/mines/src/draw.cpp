@@ -140,7 +140,11 @@ void draw_board(canvas::Painter& painter, double dx, double dy, const Layout& la
     if (board.cells() != 0) {
         const CellBox box = CellBox::of(layout, board.cols, 0);
         const double r = box.r, v = box.v;
+        // The open cells' borders too: each lies on its own cell alone, and nothing of any cell
+        // reaches another's, so they are all stroked at once ahead of what lies on the cells.
+        std::vector<canvas::Point> bordered = open;
         canvas::repeat(painter, canvas::Shape::rounded_rect(r, 0, 0, v, v), std::move(open), std::nullopt, kOpen);
+        canvas::repeat(painter, canvas::Shape::rounded_rect(r, 0, 0, v, v), std::move(bordered), line(1), kOpenBorder);
         canvas::repeat(painter, canvas::Shape::rounded_rect(r, 0, 0, v, v), covered, std::nullopt, kCovered);
         canvas::repeat(painter, canvas::Shape::rounded_rect(r, 0, 0, v, 0.42 * v), covered, std::nullopt, kHighlight);
         canvas::repeat(painter, canvas::Shape::rounded_rect(r, 0, 0.3 * v, v, 0.7 * v), std::move(covered),
@@ -177,8 +181,8 @@ void draw_cell(canvas::Painter& painter, const Board& board, const CellMotion& m
 
 namespace {
 
-// The cell, or with `with_body` false what lies on its open or covered body alone (a pressed cell,
-// drawn whole either way).
+// The cell, or with `with_body` false what lies on its open or covered body alone, an open cell's
+// border left out too (a pressed cell, drawn whole either way).
 void draw_cell_parts(canvas::Painter& painter, const Board& board, const CellMotion& motion, const Layout& layout,
                      std::uint64_t cell, const BoardView& view, bool with_body) {
     const double c = layout.cell;
@@ -196,8 +200,10 @@ void draw_cell_parts(canvas::Painter& painter, const Board& board, const CellMot
     const bool wrong_flag = lost && !is_mine && state == CellState::Flagged;
 
     if (state == CellState::Revealed || show_mine) {
-        if (with_body) canvas::fill(painter, canvas::Shape::rounded_rect(r, x, y, v, v), kOpen);
-        canvas::stroke(painter, canvas::Shape::rounded_rect(r, x, y, v, v), kOpenBorder, line(1));
+        if (with_body) {
+            canvas::fill(painter, canvas::Shape::rounded_rect(r, x, y, v, v), kOpen);
+            canvas::stroke(painter, canvas::Shape::rounded_rect(r, x, y, v, v), kOpenBorder, line(1));
+        }
         if (show_mine || (is_mine && state == CellState::Revealed)) {
             if (board.exploded == cell) canvas::fill(painter, canvas::Shape::rounded_rect(r, x, y, v, v), kExploded);
             draw_mine(painter, cx, cy, c);
