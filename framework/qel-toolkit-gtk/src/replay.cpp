@@ -322,6 +322,9 @@ constexpr double kLargestLayerSide = 16384;
 // leaving out the squares without ink.
 constexpr std::int64_t kInkedFrom = 65536;
 constexpr int kInkTile = 32;
+// What a square of a picture holds: nothing, some ink that lets the target show through, or
+// opaque pixels alone.
+constexpr std::uint8_t kNoInk = 0, kSomeInk = 1, kOpaqueInk = 2;
 
 std::optional<LayerPixels> layer_pixels(cairo_t* cr, const DrawRecord& begin) {
     const double x = begin.a1, y = begin.a2, w = begin.a3, h = begin.a4;
@@ -472,8 +475,9 @@ struct LayerCache::Entry {
     // The layers within it its picture was painted with, which stay while it is shown.
     std::vector<Entry*> members;
     bool gone = false;  // let go by the trim under way
-    // Which squares of `kInkTile` pixels of its picture hold any ink, row by row; empty when all do.
-    std::vector<bool> inked;
+    // What each square of `kInkTile` pixels of its picture holds, row by row (`kNoInk` ...); empty
+    // when every square holds some see-through ink, or every one is opaque.
+    std::vector<std::uint8_t> inked;
     int inked_columns = 0;
 };
 
@@ -784,39 +788,59 @@ private:
         }
         // Laying transparent pixels over the target leaves it as it is: only the squares with ink
         // are laid, each row's run of them as one rectangle, cut to the pixels the layer covers.
+        // Opaque pixels laid over the target are themselves: where the clip leaves whole pixels,
+        // the runs of opaque squares are copied (the felt of a table within its rounded corners),
+        // the others blended.
         cairo_save(cr);
         cairo_identity_matrix(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        cairo_set_source_surface(cr, entry.picture.get(), shift.first / at.scale_x, shift.second / at.scale_y);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_matrix_t to_device;
+        cairo_matrix_init_scale(&to_device, at.scale_x, at.scale_y);
+        const bool copies = detail::clip_is_whole_pixels(cr, to_device);
         const int x0 = entry.cover.x + shift.first, y0 = entry.cover.y + shift.second;
         const int columns = entry.inked_columns;
         const int rows = static_cast<int>(entry.inked.size()) / columns;
-        for (int row = 0; row < rows; ++row) {
-            const int top = std::max(at.y, y0 + row * kInkTile);
-            const int bottom = std::min(at.y + at.height, y0 + (row + 1) * kInkTile);
-            if (top >= bottom) continue;
-            for (int column = 0; column < columns;) {
-                if (!entry.inked[static_cast<std::size_t>(row * columns + column)]) {
-                    ++column;
-                    continue;
-                }
-                const int first = column;
-                while (column < columns && entry.inked[static_cast<std::size_t>(row * columns + column)]) ++column;
-                const int left = std::max(at.x, x0 + first * kInkTile);
-                const int right = std::min(at.x + at.width, x0 + column * kInkTile);
-                if (left < right) {
-                    cairo_rectangle(cr, left / at.scale_x, top / at.scale_y, (right - left) / at.scale_x,
-                                    (bottom - top) / at.scale_y);
+        auto lay = [&](auto&& takes, cairo_operator_t op) {
+            bool any = false;
+            for (int row = 0; row < rows; ++row) {
+                const int top = std::max(at.y, y0 + row * kInkTile);
+                const int bottom = std::min(at.y + at.height, y0 + (row + 1) * kInkTile);
+                if (top >= bottom) continue;
+                for (int column = 0; column < columns;) {
+                    if (!takes(entry.inked[static_cast<std::size_t>(row * columns + column)])) {
+                        ++column;
+                        continue;
+                    }
+                    const int first = column;
+                    while (column < columns && takes(entry.inked[static_cast<std::size_t>(row * columns + column)])) {
+                        ++column;
+                    }
+                    const int left = std::max(at.x, x0 + first * kInkTile);
+                    const int right = std::min(at.x + at.width, x0 + column * kInkTile);
+                    if (left < right) {
+                        cairo_rectangle(cr, left / at.scale_x, top / at.scale_y, (right - left) / at.scale_x,
+                                        (bottom - top) / at.scale_y);
+                        any = true;
+                    }
                 }
             }
+            if (!any) return;
+            cairo_set_operator(cr, op);
+            cairo_set_source_surface(cr, entry.picture.get(), shift.first / at.scale_x, shift.second / at.scale_y);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            cairo_fill(cr);
+        };
+        if (copies) {
+            lay([](std::uint8_t ink) { return ink == kOpaqueInk; }, CAIRO_OPERATOR_SOURCE);
+            lay([](std::uint8_t ink) { return ink == kSomeInk; }, CAIRO_OPERATOR_OVER);
+        } else {
+            lay([](std::uint8_t ink) { return ink != kNoInk; }, CAIRO_OPERATOR_OVER);
         }
-        cairo_fill(cr);
         cairo_restore(cr);
     }
 
-    // Notes which squares of a large picture hold ink, when some hold none (the box of a trail
-    // curling through it), so that showing it lays only those.
+    // Notes which squares of a large picture hold ink, and which hold opaque pixels alone, when some
+    // hold none (the box of a trail curling through it) or some are opaque and some not (a table's
+    // felt within its rounded corners), so that showing it lays only those, copying the opaque ones.
     static void note_ink(LayerCache::Entry& entry) {
         entry.inked.clear();
         cairo_surface_t* picture = entry.picture.get();
@@ -826,15 +850,28 @@ private:
         const int stride = cairo_image_surface_get_stride(picture);
         if (data == nullptr) return;
         const int columns = (width + kInkTile - 1) / kInkTile, rows = (height + kInkTile - 1) / kInkTile;
-        std::vector<bool> inked(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), false);
+        // Each square's pixels or'ed together and and'ed together.
+        std::vector<std::uint32_t> any(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
+        std::vector<std::uint32_t> all(any.size(), 0xFF000000u);
         for (int y = 0; y < height; ++y) {
             const auto* line = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
             const std::size_t row = static_cast<std::size_t>(y / kInkTile) * static_cast<std::size_t>(columns);
-            for (int x = 0; x < width; ++x) {
-                if ((line[x] & 0xFF000000u) != 0) inked[row + static_cast<std::size_t>(x / kInkTile)] = true;
+            for (int from = 0; from < width; from += kInkTile) {
+                std::uint32_t ored = 0, anded = 0xFF000000u;
+                for (int x = from; x < std::min(width, from + kInkTile); ++x) ored |= line[x], anded &= line[x];
+                const std::size_t square = row + static_cast<std::size_t>(from / kInkTile);
+                any[square] |= ored;
+                all[square] &= anded;
             }
         }
-        if (std::find(inked.begin(), inked.end(), false) == inked.end()) return;
+        std::vector<std::uint8_t> inked(any.size());
+        bool blank = false, opaque = false, see_through = false;
+        for (std::size_t i = 0; i < inked.size(); ++i) {
+            const bool ink = (any[i] & 0xFF000000u) != 0, solid = (all[i] & 0xFF000000u) == 0xFF000000u;
+            inked[i] = !ink ? kNoInk : solid ? kOpaqueInk : kSomeInk;
+            blank |= !ink, opaque |= solid, see_through |= ink && !solid;
+        }
+        if (!blank && (!opaque || !see_through)) return;
         entry.inked = std::move(inked);
         entry.inked_columns = columns;
     }
