@@ -2,6 +2,7 @@
 // transforms and blend operators.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -325,6 +326,9 @@ constexpr int kInkTile = 32;
 // What a square of a picture holds: nothing, some ink that lets the target show through, or
 // opaque pixels alone.
 constexpr std::uint8_t kNoInk = 0, kSomeInk = 1, kOpaqueInk = 2;
+// A smaller picture is laid whole, blended: copying a part of it would save less than the second
+// composite costs.
+constexpr std::int64_t kSolidFrom = 4096;
 
 std::optional<LayerPixels> layer_pixels(cairo_t* cr, const DrawRecord& begin) {
     const double x = begin.a1, y = begin.a2, w = begin.a3, h = begin.a4;
@@ -479,6 +483,9 @@ struct LayerCache::Entry {
     // when every square holds some see-through ink, or every one is opaque.
     std::vector<std::uint8_t> inked;
     int inked_columns = 0;
+    // A box of its picture's pixels, x0, y0, x1, y1, every one of them opaque (the face of a card
+    // within its rounded corners); empty when x1 is not past x0.
+    std::array<int, 4> solid{};
 };
 
 LayerCache::LayerCache() = default;
@@ -747,8 +754,74 @@ private:
         entry.picture = std::move(picture);
         note_ink(entry);
         entry.opaque = every_pixel_opaque(entry.picture.get());
+        if (!entry.opaque && entry.inked.empty()) note_solid_box(entry);
         ++layers.repaints_;
         return true;
+    }
+
+    // The box of opaque pixels around the middle of a picture, as wide as its middle row's run of
+    // them and as tall as the rows that run is opaque in, when it is at least half the picture.
+    static void note_solid_box(LayerCache::Entry& entry) {
+        entry.solid = {};
+        cairo_surface_t* picture = entry.picture.get();
+        const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+        const unsigned char* data = cairo_image_surface_get_data(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
+        if (data == nullptr || static_cast<std::int64_t>(width) * height < kSolidFrom) return;
+        auto row = [&](int y) {
+            return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        };
+        auto opaque = [](std::uint32_t pixel) { return (pixel & 0xFF000000u) == 0xFF000000u; };
+        const int middle_x = width / 2, middle_y = height / 2;
+        const std::uint32_t* middle = row(middle_y);
+        if (!opaque(middle[middle_x])) return;
+        int x0 = middle_x, x1 = middle_x + 1;
+        while (x0 > 0 && opaque(middle[x0 - 1])) --x0;
+        while (x1 < width && opaque(middle[x1])) ++x1;
+        auto solid_row = [&](int y) {
+            const std::uint32_t* line = row(y);
+            std::uint32_t all = 0xFF000000u;
+            for (int x = x0; x < x1; ++x) all &= line[x];
+            return opaque(all);
+        };
+        int y0 = middle_y, y1 = middle_y + 1;
+        while (y0 > 0 && solid_row(y0 - 1)) --y0;
+        while (y1 < height && solid_row(y1)) ++y1;
+        if (2 * static_cast<std::int64_t>(x1 - x0) * (y1 - y0) < static_cast<std::int64_t>(width) * height) return;
+        entry.solid = {x0, y0, x1, y1};
+    }
+
+    // Lays a picture at rest whose box `solid` is opaque: that box copied, the rest of the pixels
+    // `at` blended, the two the same pixels as the whole blended.
+    static void show_around_solid(cairo_t* cr, const LayerCache::Entry& entry, const LayerPixels& at,
+                                  std::pair<int, int> shift) {
+        const int left = entry.cover.x + shift.first, top = entry.cover.y + shift.second;
+        const int sx0 = std::clamp(left + entry.solid[0], at.x, at.x + at.width);
+        const int sy0 = std::clamp(top + entry.solid[1], at.y, at.y + at.height);
+        const int sx1 = std::clamp(left + entry.solid[2], sx0, at.x + at.width);
+        const int sy1 = std::clamp(top + entry.solid[3], sy0, at.y + at.height);
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        auto rect = [&](int x0, int y0, int x1, int y1) {
+            if (x1 > x0 && y1 > y0) {
+                cairo_rectangle(cr, x0 / at.scale_x, y0 / at.scale_y, (x1 - x0) / at.scale_x, (y1 - y0) / at.scale_y);
+            }
+        };
+        auto lay = [&](cairo_operator_t op) {
+            cairo_set_operator(cr, op);
+            cairo_set_source_surface(cr, entry.picture.get(), shift.first / at.scale_x, shift.second / at.scale_y);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            cairo_fill(cr);
+        };
+        rect(sx0, sy0, sx1, sy1);
+        lay(CAIRO_OPERATOR_SOURCE);
+        const int right = at.x + at.width, bottom = at.y + at.height;
+        rect(at.x, at.y, right, sy0);
+        rect(at.x, sy1, right, bottom);
+        rect(at.x, sy0, sx0, sy1);
+        rect(sx1, sy0, right, sy1);
+        lay(CAIRO_OPERATOR_OVER);
+        cairo_restore(cr);
     }
 
     static bool every_pixel_opaque(cairo_surface_t* picture) {
@@ -773,14 +846,20 @@ private:
             // An opaque picture laid at rest over the target is the picture itself: copied, rather
             // than blended pixel by pixel, where the clip leaves whole pixels (a full-window board every
             // frame).
+            // So is the opaque box of one opaque within its edges (a card within its rounded corners).
+            const bool solid = entry.solid[2] > entry.solid[0];
             bool copy = false;
-            if (entry.opaque && !shown) {
+            if ((entry.opaque || solid) && !shown) {
                 cairo_save(cr);
                 cairo_identity_matrix(cr);
                 cairo_matrix_t to_device;
                 cairo_matrix_init_scale(&to_device, at.scale_x, at.scale_y);
                 copy = detail::clip_is_whole_pixels(cr, to_device);
                 cairo_restore(cr);
+            }
+            if (copy && !entry.opaque) {
+                show_around_solid(cr, entry, at, shift);
+                return;
             }
             show_surface(cr, entry.picture.get(), entry.cover, at, shift, shown,
                          copy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);

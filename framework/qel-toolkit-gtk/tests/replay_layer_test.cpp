@@ -619,6 +619,47 @@ TEST(ReplayLayers, ALargeLayerOpaqueButForItsCornersShowsAsItIsDrawnOverWhatLies
     }
 }
 
+// A card: opaque within its rounded corners and a translucent outline, as a layer placed at whole
+// units, twice in a list and then elsewhere; over stripes, under a clip on whole pixels, one that
+// cuts pixels, and one that cuts the card itself.
+DrawList cards_over_stripes(double x, double y, const canvas::Rect& clip) {
+    canvas::Painter painter;
+    for (int i = 0; i < 20; ++i) {
+        canvas::fill(painter, canvas::Shape::rect(0, 12.0 * i, 400, 6), canvas::Rgba{0.1, 0.3 + 0.03 * i, 0.8, 1});
+    }
+    canvas::save(painter);
+    canvas::clip(painter, canvas::Shape::rect(clip.x, clip.y, clip.width, clip.height));
+    for (const double dx : {0.0, 130.0}) {
+        canvas::save(painter);
+        canvas::transform(painter, 1, 0, 0, 1, x + dx, y);
+        canvas::begin_layer(painter, {-2, -2, 104, 144});
+        canvas::fill(painter, canvas::Shape::rounded_rect(9, 0, 0, 100, 140), canvas::rgb(250, 246, 236));
+        canvas::stroke(painter, canvas::Shape::rounded_rect(9, 0, 0, 100, 140), canvas::Rgba{0, 0, 0, 0.4},
+                       canvas::stroke_style(1.5));
+        canvas::draw_text(painter, "Q", text_style(canvas::Rgba{0.8, 0.1, 0.1, 1}, 30), 50, 70);
+        canvas::end_layer(painter);
+        canvas::restore(painter);
+    }
+    canvas::restore(painter);
+    return qel_spec::lower_canvas(painter.commands);
+}
+
+TEST(ReplayLayers, ACardOpaqueWithinItsCornersShowsAsItIsDrawnWhereverItLies) {
+    for (const canvas::Rect clip :
+         {canvas::Rect{0, 0, 400, 300}, canvas::Rect{10.25, 0, 379.5, 300}, canvas::Rect{0, 0, 400, 110}}) {
+        LayerCache layers;
+        for (auto [x, y] : {std::pair{20.0, 20.0}, {20.0, 20.0}, {20.0, 20.0}, {23.0, 15.0}, {-30.0, 41.0}}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "at " << x << ", " << y << ", clipped to " << clip.width << " × " << clip.height);
+            const DrawList list = cards_over_stripes(x, y, clip);
+            Canvas kept(400, 300), whole(400, 300);
+            replay_cached(kept, list, layers);
+            whole.replay(list);
+            EXPECT_EQ(largest_difference(kept, whole), 0);
+        }
+    }
+}
+
 TEST(ReplayLayers, ALayerAtTwiceTheScaleIsKeptAtTheTargetsPixels) {
     const DrawList list = scene();
     qel::CairoSurface kept(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 260, 220));
