@@ -2,6 +2,7 @@
 // transforms and blend operators.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -322,6 +323,12 @@ constexpr double kLargestLayerSide = 16384;
 // leaving out the squares without ink.
 constexpr std::int64_t kInkedFrom = 65536;
 constexpr int kInkTile = 32;
+// What a square of a picture holds: nothing, some ink that lets the target show through, or
+// opaque pixels alone.
+constexpr std::uint8_t kNoInk = 0, kSomeInk = 1, kOpaqueInk = 2;
+// A smaller picture is laid whole, blended: copying a part of it would save less than the second
+// composite costs.
+constexpr std::int64_t kSolidFrom = 4096;
 
 std::optional<LayerPixels> layer_pixels(cairo_t* cr, const DrawRecord& begin) {
     const double x = begin.a1, y = begin.a2, w = begin.a3, h = begin.a4;
@@ -472,9 +479,13 @@ struct LayerCache::Entry {
     // The layers within it its picture was painted with, which stay while it is shown.
     std::vector<Entry*> members;
     bool gone = false;  // let go by the trim under way
-    // Which squares of `kInkTile` pixels of its picture hold any ink, row by row; empty when all do.
-    std::vector<bool> inked;
+    // What each square of `kInkTile` pixels of its picture holds, row by row (`kNoInk` ...); empty
+    // when every square holds some see-through ink, or every one is opaque.
+    std::vector<std::uint8_t> inked;
     int inked_columns = 0;
+    // A box of its picture's pixels, x0, y0, x1, y1, every one of them opaque (the face of a card
+    // within its rounded corners); empty when x1 is not past x0.
+    std::array<int, 4> solid{};
 };
 
 LayerCache::LayerCache() = default;
@@ -756,8 +767,74 @@ private:
         entry.picture = std::move(picture);
         note_ink(entry);
         entry.opaque = every_pixel_opaque(entry.picture.get());
+        if (!entry.opaque && entry.inked.empty()) note_solid_box(entry);
         ++layers.repaints_;
         return true;
+    }
+
+    // The box of opaque pixels around the middle of a picture, as wide as its middle row's run of
+    // them and as tall as the rows that run is opaque in, when it is at least half the picture.
+    static void note_solid_box(LayerCache::Entry& entry) {
+        entry.solid = {};
+        cairo_surface_t* picture = entry.picture.get();
+        const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+        const unsigned char* data = cairo_image_surface_get_data(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
+        if (data == nullptr || static_cast<std::int64_t>(width) * height < kSolidFrom) return;
+        auto row = [&](int y) {
+            return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        };
+        auto opaque = [](std::uint32_t pixel) { return (pixel & 0xFF000000u) == 0xFF000000u; };
+        const int middle_x = width / 2, middle_y = height / 2;
+        const std::uint32_t* middle = row(middle_y);
+        if (!opaque(middle[middle_x])) return;
+        int x0 = middle_x, x1 = middle_x + 1;
+        while (x0 > 0 && opaque(middle[x0 - 1])) --x0;
+        while (x1 < width && opaque(middle[x1])) ++x1;
+        auto solid_row = [&](int y) {
+            const std::uint32_t* line = row(y);
+            std::uint32_t all = 0xFF000000u;
+            for (int x = x0; x < x1; ++x) all &= line[x];
+            return opaque(all);
+        };
+        int y0 = middle_y, y1 = middle_y + 1;
+        while (y0 > 0 && solid_row(y0 - 1)) --y0;
+        while (y1 < height && solid_row(y1)) ++y1;
+        if (2 * static_cast<std::int64_t>(x1 - x0) * (y1 - y0) < static_cast<std::int64_t>(width) * height) return;
+        entry.solid = {x0, y0, x1, y1};
+    }
+
+    // Lays a picture at rest whose box `solid` is opaque: that box copied, the rest of the pixels
+    // `at` blended, the two the same pixels as the whole blended.
+    static void show_around_solid(cairo_t* cr, const LayerCache::Entry& entry, const LayerPixels& at,
+                                  std::pair<int, int> shift) {
+        const int left = entry.cover.x + shift.first, top = entry.cover.y + shift.second;
+        const int sx0 = std::clamp(left + entry.solid[0], at.x, at.x + at.width);
+        const int sy0 = std::clamp(top + entry.solid[1], at.y, at.y + at.height);
+        const int sx1 = std::clamp(left + entry.solid[2], sx0, at.x + at.width);
+        const int sy1 = std::clamp(top + entry.solid[3], sy0, at.y + at.height);
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        auto rect = [&](int x0, int y0, int x1, int y1) {
+            if (x1 > x0 && y1 > y0) {
+                cairo_rectangle(cr, x0 / at.scale_x, y0 / at.scale_y, (x1 - x0) / at.scale_x, (y1 - y0) / at.scale_y);
+            }
+        };
+        auto lay = [&](cairo_operator_t op) {
+            cairo_set_operator(cr, op);
+            cairo_set_source_surface(cr, entry.picture.get(), shift.first / at.scale_x, shift.second / at.scale_y);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            cairo_fill(cr);
+        };
+        rect(sx0, sy0, sx1, sy1);
+        lay(CAIRO_OPERATOR_SOURCE);
+        const int right = at.x + at.width, bottom = at.y + at.height;
+        rect(at.x, at.y, right, sy0);
+        rect(at.x, sy1, right, bottom);
+        rect(at.x, sy0, sx0, sy1);
+        rect(sx1, sy0, right, sy1);
+        lay(CAIRO_OPERATOR_OVER);
+        cairo_restore(cr);
     }
 
     static bool every_pixel_opaque(cairo_surface_t* picture) {
@@ -782,8 +859,10 @@ private:
             // An opaque picture laid at rest over the target is the picture itself: copied, rather
             // than blended pixel by pixel, where the clip leaves whole pixels (a full-window board every
             // frame).
+            // So is the opaque box of one opaque within its edges (a card within its rounded corners).
+            const bool solid = entry.solid[2] > entry.solid[0];
             bool copy = false;
-            if (entry.opaque && !shown) {
+            if ((entry.opaque || solid) && !shown) {
                 cairo_save(cr);
                 cairo_identity_matrix(cr);
                 cairo_matrix_t to_device;
@@ -791,45 +870,69 @@ private:
                 copy = detail::clip_is_whole_pixels(cr, to_device);
                 cairo_restore(cr);
             }
+            if (copy && !entry.opaque) {
+                show_around_solid(cr, entry, at, shift);
+                return;
+            }
             show_surface(cr, entry.picture.get(), entry.cover, at, shift, shown,
                          copy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
             return;
         }
         // Laying transparent pixels over the target leaves it as it is: only the squares with ink
         // are laid, each row's run of them as one rectangle, cut to the pixels the layer covers.
+        // Opaque pixels laid over the target are themselves: where the clip leaves whole pixels,
+        // the runs of opaque squares are copied (the felt of a table within its rounded corners),
+        // the others blended.
         cairo_save(cr);
         cairo_identity_matrix(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        cairo_set_source_surface(cr, entry.picture.get(), shift.first / at.scale_x, shift.second / at.scale_y);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_matrix_t to_device;
+        cairo_matrix_init_scale(&to_device, at.scale_x, at.scale_y);
+        const bool copies = detail::clip_is_whole_pixels(cr, to_device);
         const int x0 = entry.cover.x + shift.first, y0 = entry.cover.y + shift.second;
         const int columns = entry.inked_columns;
         const int rows = static_cast<int>(entry.inked.size()) / columns;
-        for (int row = 0; row < rows; ++row) {
-            const int top = std::max(at.y, y0 + row * kInkTile);
-            const int bottom = std::min(at.y + at.height, y0 + (row + 1) * kInkTile);
-            if (top >= bottom) continue;
-            for (int column = 0; column < columns;) {
-                if (!entry.inked[static_cast<std::size_t>(row * columns + column)]) {
-                    ++column;
-                    continue;
-                }
-                const int first = column;
-                while (column < columns && entry.inked[static_cast<std::size_t>(row * columns + column)]) ++column;
-                const int left = std::max(at.x, x0 + first * kInkTile);
-                const int right = std::min(at.x + at.width, x0 + column * kInkTile);
-                if (left < right) {
-                    cairo_rectangle(cr, left / at.scale_x, top / at.scale_y, (right - left) / at.scale_x,
-                                    (bottom - top) / at.scale_y);
+        auto lay = [&](auto&& takes, cairo_operator_t op) {
+            bool any = false;
+            for (int row = 0; row < rows; ++row) {
+                const int top = std::max(at.y, y0 + row * kInkTile);
+                const int bottom = std::min(at.y + at.height, y0 + (row + 1) * kInkTile);
+                if (top >= bottom) continue;
+                for (int column = 0; column < columns;) {
+                    if (!takes(entry.inked[static_cast<std::size_t>(row * columns + column)])) {
+                        ++column;
+                        continue;
+                    }
+                    const int first = column;
+                    while (column < columns && takes(entry.inked[static_cast<std::size_t>(row * columns + column)])) {
+                        ++column;
+                    }
+                    const int left = std::max(at.x, x0 + first * kInkTile);
+                    const int right = std::min(at.x + at.width, x0 + column * kInkTile);
+                    if (left < right) {
+                        cairo_rectangle(cr, left / at.scale_x, top / at.scale_y, (right - left) / at.scale_x,
+                                        (bottom - top) / at.scale_y);
+                        any = true;
+                    }
                 }
             }
+            if (!any) return;
+            cairo_set_operator(cr, op);
+            cairo_set_source_surface(cr, entry.picture.get(), shift.first / at.scale_x, shift.second / at.scale_y);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            cairo_fill(cr);
+        };
+        if (copies) {
+            lay([](std::uint8_t ink) { return ink == kOpaqueInk; }, CAIRO_OPERATOR_SOURCE);
+            lay([](std::uint8_t ink) { return ink == kSomeInk; }, CAIRO_OPERATOR_OVER);
+        } else {
+            lay([](std::uint8_t ink) { return ink != kNoInk; }, CAIRO_OPERATOR_OVER);
         }
-        cairo_fill(cr);
         cairo_restore(cr);
     }
 
-    // Notes which squares of a large picture hold ink, when some hold none (the box of a trail
-    // curling through it), so that showing it lays only those.
+    // Notes which squares of a large picture hold ink, and which hold opaque pixels alone, when some
+    // hold none (the box of a trail curling through it) or some are opaque and some not (a table's
+    // felt within its rounded corners), so that showing it lays only those, copying the opaque ones.
     static void note_ink(LayerCache::Entry& entry) {
         entry.inked.clear();
         cairo_surface_t* picture = entry.picture.get();
@@ -839,15 +942,28 @@ private:
         const int stride = cairo_image_surface_get_stride(picture);
         if (data == nullptr) return;
         const int columns = (width + kInkTile - 1) / kInkTile, rows = (height + kInkTile - 1) / kInkTile;
-        std::vector<bool> inked(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), false);
+        // Each square's pixels or'ed together and and'ed together.
+        std::vector<std::uint32_t> any(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
+        std::vector<std::uint32_t> all(any.size(), 0xFF000000u);
         for (int y = 0; y < height; ++y) {
             const auto* line = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
             const std::size_t row = static_cast<std::size_t>(y / kInkTile) * static_cast<std::size_t>(columns);
-            for (int x = 0; x < width; ++x) {
-                if ((line[x] & 0xFF000000u) != 0) inked[row + static_cast<std::size_t>(x / kInkTile)] = true;
+            for (int from = 0; from < width; from += kInkTile) {
+                std::uint32_t ored = 0, anded = 0xFF000000u;
+                for (int x = from; x < std::min(width, from + kInkTile); ++x) ored |= line[x], anded &= line[x];
+                const std::size_t square = row + static_cast<std::size_t>(from / kInkTile);
+                any[square] |= ored;
+                all[square] &= anded;
             }
         }
-        if (std::find(inked.begin(), inked.end(), false) == inked.end()) return;
+        std::vector<std::uint8_t> inked(any.size());
+        bool blank = false, opaque = false, see_through = false;
+        for (std::size_t i = 0; i < inked.size(); ++i) {
+            const bool ink = (any[i] & 0xFF000000u) != 0, solid = (all[i] & 0xFF000000u) == 0xFF000000u;
+            inked[i] = !ink ? kNoInk : solid ? kOpaqueInk : kSomeInk;
+            blank |= !ink, opaque |= solid, see_through |= ink && !solid;
+        }
+        if (!blank && (!opaque || !see_through)) return;
         entry.inked = std::move(inked);
         entry.inked_columns = columns;
     }

@@ -12,13 +12,13 @@ namespace qel_toolkit_gtk::detail {
 void draw_text(cairo_t* cr, const DrawRecord& record, std::string_view text, const PendingModifiers& pending);
 void draw_image(cairo_t* cr, const DrawRecord& record, const PendingModifiers& pending);
 
-// Fills the copies of a plain fill of a rectangle or a rounded rectangle moved by `offsets` as one
-// path, when no two of them touch a device pixel in common, the transformation turns nothing and
-// cairo composites over: each pixel
-// then takes the coverage of one copy alone, the same as when each copy is filled in turn, for one
-// rasterisation and one composite instead of one of each per copy (a board's covered cells). False,
-// with nothing drawn, for any other record, paint or operator, a translucent colour (each copy of
-// which is laid on its own), or copies that come that close.
+// Fills (or strokes, solid) the copies of a plain rectangle or rounded rectangle moved by `offsets`
+// as one path, when no two of them touch a device pixel in common, the transformation turns nothing
+// and cairo composites over: each pixel then takes the coverage of one copy alone, the same as when
+// each copy is drawn in turn, for one rasterisation and one composite instead of one of each per
+// copy (a board's covered cells, their borders). False, with nothing drawn, for any other record,
+// paint or operator, a translucent fill (each copy of which is laid on its own), or copies that come
+// that close.
 bool fill_apart_copies(cairo_t* cr, const DrawRecord& record, std::span<const std::pair<double, double>> offsets,
                        const PendingModifiers& pending);
 

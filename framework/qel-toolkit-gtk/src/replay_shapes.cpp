@@ -91,23 +91,41 @@ std::array<double, 4> unpacked(std::uint32_t color) {
     return {channel(24), channel(16), channel(8), channel(0)};
 }
 
-// The premultiplied ARGB32 pixels of the gradient at t = i / steps for each i from 0 to `steps`,
-// its stops (sorted, at least one) padding either end, each channel rounded to the nearest byte.
-// The stops are walked once along the ramp, each stretch between two worked out from its ends: a
-// small glow worked out anew in every frame would otherwise spend more on its ramp than on its
-// pixels.
+// The premultiplied ARGB32 pixel a part `f` (0 to 1) of the way from the colour `from` to `to`,
+// each channel rounded to the nearest byte. Colours lie within 0 and 1, so every channel lies
+// within 0 and 255 as it is rounded.
+std::uint32_t between(const std::array<double, 4>& from, const std::array<double, 4>& to, double f) {
+    const double a = (from[0] + (to[0] - from[0]) * f) * 255.0;
+    auto byte = [](double value) { return static_cast<std::uint32_t>(value + 0.5); };
+    auto channel = [&](std::size_t i) { return byte(a * (from[i] + (to[i] - from[i]) * f)); };
+    return byte(a) << 24 | channel(1) << 16 | channel(2) << 8 | channel(3);
+}
+
+// The part of the way from stop `right - 1` to stop `right` that `t` lies.
+double part_between(const std::vector<ColorStop>& stops, std::size_t right, double t) {
+    const double span = stops[right].offset - stops[right - 1].offset;
+    return span > 0 ? (t - stops[right - 1].offset) / span : 1.0;
+}
+
+// The premultiplied ARGB32 pixel of the gradient at `t`, its stops (sorted, at least one) padding
+// either end.
+std::uint32_t ramp_pixel(const std::vector<ColorStop>& stops, double t) {
+    const std::array<double, 4> first = unpacked(stops.front().color), last = unpacked(stops.back().color);
+    if (!(t > stops.front().offset)) return between(first, first, 0);
+    if (t >= stops.back().offset) return between(last, last, 0);
+    std::size_t right = 1;
+    while (right + 1 < stops.size() && stops[right].offset <= t) ++right;
+    return between(unpacked(stops[right - 1].color), unpacked(stops[right].color), part_between(stops, right, t));
+}
+
+// The pixels of the gradient at t = i / steps for each i from 0 to `steps`, as ramp_pixel reads
+// them. The stops are walked once along the ramp, each stretch between two worked out from its
+// ends: a small glow worked out anew in every frame would otherwise spend more on its ramp than on
+// its pixels.
 std::vector<std::uint32_t> ramp_of(const std::vector<ColorStop>& stops, int steps) {
     std::vector<std::uint32_t> ramp(static_cast<std::size_t>(steps) + 1);
-    // Colours lie within 0 and 1 and the stretch's part within 0 and 1, so every channel lies within
-    // 0 and 255 as it is rounded.
-    auto pixel = [](double alpha, double red, double green, double blue) {
-        const double a = alpha * 255.0;
-        auto byte = [](double value) { return static_cast<std::uint32_t>(value + 0.5); };
-        return byte(a) << 24 | byte(a * red) << 16 | byte(a * green) << 8 | byte(a * blue);
-    };
     const std::array<double, 4> first = unpacked(stops.front().color), last = unpacked(stops.back().color);
-    const std::uint32_t before = pixel(first[0], first[1], first[2], first[3]);
-    const std::uint32_t after = pixel(last[0], last[1], last[2], last[3]);
+    const std::uint32_t before = between(first, first, 0), after = between(last, last, 0);
     std::size_t right = 1;
     std::array<double, 4> from = first, to = stops.size() > 1 ? unpacked(stops[1].color) : first;
     for (int i = 0; i <= steps; ++i) {
@@ -126,10 +144,7 @@ std::vector<std::uint32_t> ramp_of(const std::vector<ColorStop>& stops, int step
             from = unpacked(stops[right - 1].color);
             to = unpacked(stops[right].color);
         }
-        const double span = stops[right].offset - stops[right - 1].offset;
-        const double f = span > 0 ? (t - stops[right - 1].offset) / span : 1.0;
-        ramp[static_cast<std::size_t>(i)] = pixel(from[0] + (to[0] - from[0]) * f, from[1] + (to[1] - from[1]) * f,
-                                                  from[2] + (to[2] - from[2]) * f, from[3] + (to[3] - from[3]) * f);
+        ramp[static_cast<std::size_t>(i)] = between(from, to, part_between(stops, right, t));
     }
     return ramp;
 }
@@ -182,13 +197,34 @@ std::optional<SquareOnImage> square_on_image(cairo_t* cr) {
     return placed;
 }
 
-// Sets the raster as the source and hands it to `kept`, which must be let go (`let_go_raster`) once
-// the shape is drawn; false when cairo's own pattern is to paint the gradient.
+// A linear gradient that runs straight down or straight across is one colour along each row or
+// each column. pixman works it out pixel by pixel and, through a shape's coverage, at some thirty
+// instructions a pixel, which for a band over a whole window is milliseconds. Under a
+// transformation that only scales and moves, it is painted here: each row's (or column's) colour,
+// taken at the pixels' centres as pixman takes it, worked out once and laid along it.
+enum class Run : std::uint8_t { Down, Across };
+
+std::optional<Run> straight_run(const PendingGradient& gradient) {
+    if (gradient.kind != GradientKind::Linear || gradient.stops.size() < 2) return std::nullopt;
+    for (const double value : {gradient.g1, gradient.g2, gradient.g3, gradient.g4}) {
+        if (!std::isfinite(value)) return std::nullopt;
+    }
+    if (gradient.g1 == gradient.g3 && gradient.g2 != gradient.g4) return Run::Down;
+    if (gradient.g2 == gradient.g4 && gradient.g1 != gradient.g3) return Run::Across;
+    return std::nullopt;
+}
+
+// Sets the raster of a radial gradient, or of a linear one running straight down or across, as
+// the source and hands it to `kept`, which must be let go (`let_go_raster`) once the shape is
+// drawn; false when cairo's own pattern is to paint the gradient.
 bool set_radial_raster_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient,
                               qel::CairoSurface& kept) {
     const double radius = gradient.g3;
-    if (gradient.stops.size() < 2 || !(radius > 0) || !std::isfinite(radius) || !std::isfinite(gradient.g1) ||
-        !std::isfinite(gradient.g2) || !(box.width > 0) || !(box.height > 0)) {
+    const std::optional<Run> run = straight_run(gradient);
+    const bool radial = gradient.kind == GradientKind::Radial;
+    if (gradient.stops.size() < 2 || !(radial || run) || !(box.width > 0) || !(box.height > 0)) return false;
+    if (radial &&
+        (!(radius > 0) || !std::isfinite(radius) || !std::isfinite(gradient.g1) || !std::isfinite(gradient.g2))) {
         return false;
     }
     const std::optional<SquareOnImage> placed = square_on_image(cr);
@@ -221,7 +257,8 @@ bool set_radial_raster_source(cairo_t* cr, const BoundingBox& box, const Pending
     std::vector<ColorStop> stops = gradient.stops;
     std::stable_sort(stops.begin(), stops.end(),
                      [](const ColorStop& a, const ColorStop& b) { return a.offset < b.offset; });
-    const std::vector<std::uint32_t> ramp = ramp_of(stops, kRampSteps);
+    std::vector<std::uint32_t> ramp;
+    if (radial) ramp = ramp_of(stops, kRampSteps);
     // An opaque gradient is a raster without alpha, which cairo copies rather than blends.
     const bool opaque =
         std::all_of(stops.begin(), stops.end(), [](const ColorStop& stop) { return stop.color >> 24 == 0xff; });
@@ -238,6 +275,31 @@ bool set_radial_raster_source(cairo_t* cr, const BoundingBox& box, const Pending
                                                                  width, height, stride));
     if (cairo_surface_status(raster.get()) != CAIRO_STATUS_SUCCESS) return false;
 
+    unsigned char* data = cairo_image_surface_get_data(raster.get());
+    if (run) {
+        // Where along the gradient a pixel's centre lies, from its row (or column) alone.
+        const bool down = *run == Run::Down;
+        const double from = down ? box.y + gradient.g2 * box.height : box.x + gradient.g1 * box.width;
+        const double to = down ? box.y + gradient.g4 * box.height : box.x + gradient.g3 * box.width;
+        auto colour_at = [&](int i) {
+            const double user =
+                down ? ((top + i + 0.5) / scale_y - ctm.y0) / ctm.yy : ((left + i + 0.5) / scale_x - ctm.x0) / ctm.xx;
+            return ramp_pixel(stops, (user - from) / (to - from));
+        };
+        auto* first = reinterpret_cast<std::uint32_t*>(data);
+        if (!down) {
+            for (int column = 0; column < width; ++column) first[column] = colour_at(column);
+        }
+        for (int row = 0; row < height; ++row) {
+            auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+            if (down) {
+                std::fill_n(out, width, colour_at(row));
+            } else if (row > 0) {
+                std::copy_n(first, width, out);
+            }
+        }
+    }
+
     // Each pixel's distance from the centre in steps of the ramp, taken at the pixel's centre: the
     // unit square's coordinate along each axis is linear in the pixel's, so the square of each
     // axis's part is worked out once per column and once per row.
@@ -251,14 +313,16 @@ bool set_radial_raster_source(cairo_t* cr, const BoundingBox& box, const Pending
         }
         return out;
     };
-    const std::vector<float> across =
-        squared_steps(width, left, scale_x, ctm.x0, ctm.xx, box.x, box.width, gradient.g1);
-    const std::vector<float> down = squared_steps(height, top, scale_y, ctm.y0, ctm.yy, box.y, box.height, gradient.g2);
-    unsigned char* data = cairo_image_surface_get_data(raster.get());
-    const std::uint32_t* colours = ramp.data();
-    for (int row = 0; row < height; ++row) {
-        auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
-        fill_ramp_row(out, across.data(), width, down[static_cast<std::size_t>(row)], colours);
+    if (radial) {
+        const std::vector<float> across =
+            squared_steps(width, left, scale_x, ctm.x0, ctm.xx, box.x, box.width, gradient.g1);
+        const std::vector<float> down =
+            squared_steps(height, top, scale_y, ctm.y0, ctm.yy, box.y, box.height, gradient.g2);
+        const std::uint32_t* colours = ramp.data();
+        for (int row = 0; row < height; ++row) {
+            auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+            fill_ramp_row(out, across.data(), width, down[static_cast<std::size_t>(row)], colours);
+        }
     }
     cairo_surface_mark_dirty(raster.get());
     cairo_surface_set_device_scale(raster.get(), scale_x, scale_y);
@@ -694,6 +758,8 @@ bool set_gradient_source(cairo_t* cr, const BoundingBox& box, const PendingGradi
             return true;
         }
         case GradientKind::Linear: {
+            // One over a large fill running straight down or across from a raster of its colours.
+            if (!stroke && set_radial_raster_source(cr, box, gradient, raster)) return true;
             qel::CairoPattern pattern(cairo_pattern_create_linear(x + gradient.g1 * w, y + gradient.g2 * h,
                                                                   x + gradient.g3 * w, y + gradient.g4 * h));
             add_stops(pattern.get(), gradient.stops);
@@ -707,13 +773,34 @@ bool set_gradient_source(cairo_t* cr, const BoundingBox& box, const PendingGradi
 
 }  // namespace
 
+namespace {
+
+// Whether the clip leaves whole pixels of the target, or none: a fill through its coverage and one
+// cairo cuts to the clip then lay the same edges.
+bool clip_on_whole_pixels(cairo_t* cr) {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    double scale_x = 1, scale_y = 1;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &scale_x, &scale_y);
+    cairo_matrix_t to_pixels;
+    cairo_matrix_init_scale(&to_pixels, scale_x, scale_y);
+    cairo_identity_matrix(cr);
+    const bool whole = detail::clip_is_whole_pixels(cr, to_pixels);
+    cairo_set_matrix(cr, &ctm);
+    return whole;
+}
+
+}  // namespace
+
 void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gradient, bool stroke, double line_width,
                   bool straight) {
     qel::CairoSurface raster;
     if (gradient != nullptr) set_gradient_source(cr, box, *gradient, stroke, line_width, raster);
     // A gradient cairo works out itself goes through the shape's coverage in one composite. One
     // painted into a raster on the target's own pixels (a glow over the window) is a plain copy that
-    // cairo fills at once, where a mask of the whole window would double its cost.
+    // cairo fills at once, where a mask of the whole window would double its cost; that of a
+    // gradient running straight down or across goes through the shape's coverage, as cairo's own
+    // gradient does, where a clip cuts pixels, so that its edges stay the same under any clip.
     // A turned or translucent shape in a plain colour (a tilted card's shadow, a blade's trail)
     // goes through its coverage too: cairo composites such a fill row by row at a cost far above
     // the row's own pixels, and the colour through one mask is a single composite on pixman's fast
@@ -731,18 +818,10 @@ void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gr
         if (alpha > 0 && (alpha < 1 || straight) && detail::fill_outline_directly(cr, straight)) return;
         bool through_coverage = (ctm.xy != 0 || ctm.yx != 0 || alpha < 1) && alpha > 0;
         // A clip across pixels would weigh the mask's edges a second time: cairo fills those.
-        if (through_coverage) {
-            cairo_surface_t* target = cairo_get_group_target(cr);
-            double scale_x = 1, scale_y = 1;
-            cairo_surface_get_device_scale(target, &scale_x, &scale_y);
-            cairo_matrix_t to_pixels;
-            cairo_matrix_init_scale(&to_pixels, scale_x, scale_y);
-            cairo_identity_matrix(cr);
-            through_coverage = detail::clip_is_whole_pixels(cr, to_pixels);
-            cairo_set_matrix(cr, &ctm);
-        }
+        if (through_coverage) through_coverage = clip_on_whole_pixels(cr);
         if (!through_coverage || !detail::fill_through_coverage(cr, 1)) cairo_fill(cr);
-    } else if (raster || !detail::fill_through_coverage(cr, 1)) {
+    } else if ((raster && (gradient->kind != GradientKind::Linear || clip_on_whole_pixels(cr))) ||
+               !detail::fill_through_coverage(cr, 1)) {
         cairo_fill(cr);
     }
     let_go_raster(cr, raster);
@@ -750,17 +829,25 @@ void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gr
 
 bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const std::pair<double, double>> offsets,
                                const PendingModifiers& pending) {
-    // Rectangle and rounded rectangle fills, whose outlines lie within the box they are given, on
-    // axes the transformation does not turn: cairo's coverage of a turned outline's edge pixels
-    // shifts by a step when other outlines share its rows.
-    // A translucent copy is laid straight into the pixels on its own (see finish_shape), which one
-    // fill of them all would not match to the pixel.
+    // Rectangle and rounded rectangle fills, whose outlines lie within the box they are given, and
+    // their solid strokes, which lie within it widened by half the line (a right angle's miter
+    // reaches no further), on axes the transformation does not turn: cairo's coverage of a turned
+    // outline's edge pixels shifts by a step when other outlines share its rows.
+    // A translucent fill's copy is laid straight into the pixels on its own (see finish_shape),
+    // which one fill of them all would not match to the pixel.
     cairo_matrix_t matrix;
     cairo_get_matrix(cr, &matrix);
+    const bool stroke = r.code == 1 || r.code == 13;
+    const bool round = r.code == 2 || r.code == 13;
     const std::uint32_t alpha = decode_color(r.a8) >> 24;
-    if ((r.code != 0 && r.code != 2) || pending.gradient || offsets.size() < 2 ||
+    if ((r.code != 0 && r.code != 2 && !stroke) || pending.gradient || offsets.size() < 2 ||
         cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || matrix.xy != 0 || matrix.yx != 0 ||
-        (alpha > 0 && alpha < 255)) {
+        (!stroke && alpha > 0 && alpha < 255)) {
+        return false;
+    }
+    const double margin = stroke ? r.a7 / 2 : 0;
+    if (stroke && (!(margin > 0) || !std::isfinite(margin) ||
+                   (pending.stroke_style && dashes_are_valid(pending.stroke_style->dashes)))) {
         return false;
     }
     struct Box {
@@ -768,8 +855,8 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
     };
     std::vector<Box> boxes;
     boxes.reserve(offsets.size());
-    const double x0 = std::fmin(r.a1, r.a1 + r.a3), x1 = std::fmax(r.a1, r.a1 + r.a3);
-    const double y0 = std::fmin(r.a2, r.a2 + r.a4), y1 = std::fmax(r.a2, r.a2 + r.a4);
+    const double x0 = std::fmin(r.a1, r.a1 + r.a3) - margin, x1 = std::fmax(r.a1, r.a1 + r.a3) + margin;
+    const double y0 = std::fmin(r.a2, r.a2 + r.a4) - margin, y1 = std::fmax(r.a2, r.a2 + r.a4) + margin;
     for (auto [dx, dy] : offsets) {
         // The device pixels the copy touches, whatever the transformation turns or scales.
         Box box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
@@ -789,12 +876,16 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
         }
     }
     detail::set_source_packed(cr, decode_color(r.a8));
+    if (stroke) {
+        apply_stroke_style(cr, pending.stroke_style);
+        cairo_set_line_width(cr, r.a7);
+    }
     cairo_new_path(cr);
     for (auto [dx, dy] : offsets) {
-        // Each copy added under its own translation, as a copy filled alone is.
+        // Each copy added under its own translation, as a copy drawn alone is.
         cairo_save(cr);
         if (detail::try_translate(cr, dx, dy)) {
-            if (r.code == 0) {
+            if (!round) {
                 cairo_rectangle(cr, r.a1, r.a2, r.a3, r.a4);
             } else {
                 detail::add_rounded_rect(cr, r.a1, r.a2, r.a3, r.a4, r.a5);
@@ -802,7 +893,11 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
         }
         cairo_restore(cr);
     }
-    cairo_fill(cr);
+    if (stroke) {
+        cairo_stroke(cr);
+    } else {
+        cairo_fill(cr);
+    }
     return true;
 }
 

@@ -585,6 +585,81 @@ TEST(ReplayLayers, ALargeLayerWithInkInFewPartsIsShownAsItIsDrawnWhereverItMoves
     EXPECT_EQ(layers.repaints(), 1u);
 }
 
+// A large layer opaque but for its rounded corners and a translucent mark, over stripes that show
+// through them: its picture shows as it is drawn wherever it moves by whole pixels, under a clip on
+// whole pixels and under one that cuts pixels.
+DrawList felt_over_stripes(double x, double y, double clip_x) {
+    canvas::Painter painter;
+    for (int i = 0; i < 20; ++i) {
+        canvas::fill(painter, canvas::Shape::rect(20.0 * i, 0, 10, 300), canvas::Rgba{0.9, 0.8 - 0.03 * i, 0.1, 1});
+    }
+    canvas::save(painter);
+    canvas::clip(painter, canvas::Shape::rect(clip_x, 0, 400 - 2 * clip_x, 300));
+    canvas::transform(painter, 1, 0, 0, 1, x, y);
+    canvas::begin_layer(painter, {0, 0, 360, 260});
+    canvas::fill(painter, canvas::Shape::rounded_rect(40, 0.5, 0.5, 359, 259), canvas::rgb(26, 120, 108));
+    canvas::fill(painter, canvas::Shape::rect(-20, 120, 60, 30), canvas::Rgba{0.2, 0.3, 0.9, 0.5});
+    canvas::end_layer(painter);
+    canvas::restore(painter);
+    return qel_spec::lower_canvas(painter.commands);
+}
+
+TEST(ReplayLayers, ALargeLayerOpaqueButForItsCornersShowsAsItIsDrawnOverWhatLiesBeneath) {
+    for (const double clip_x : {0.0, 10.25}) {
+        LayerCache layers;
+        for (auto [x, y] : {std::pair{20.0, 20.0}, {20.0, 20.0}, {20.0, 20.0}, {23.0, 15.0}, {-30.0, 41.0}}) {
+            SCOPED_TRACE(::testing::Message() << "at " << x << ", " << y << ", the clip from " << clip_x);
+            const DrawList list = felt_over_stripes(x, y, clip_x);
+            Canvas kept(400, 300), whole(400, 300);
+            replay_cached(kept, list, layers);
+            whole.replay(list);
+            EXPECT_EQ(largest_difference(kept, whole), 0);
+        }
+        EXPECT_EQ(layers.repaints(), 1u);
+    }
+}
+
+// A card: opaque within its rounded corners and a translucent outline, as a layer placed at whole
+// units, twice in a list and then elsewhere; over stripes, under a clip on whole pixels, one that
+// cuts pixels, and one that cuts the card itself.
+DrawList cards_over_stripes(double x, double y, const canvas::Rect& clip) {
+    canvas::Painter painter;
+    for (int i = 0; i < 20; ++i) {
+        canvas::fill(painter, canvas::Shape::rect(0, 12.0 * i, 400, 6), canvas::Rgba{0.1, 0.3 + 0.03 * i, 0.8, 1});
+    }
+    canvas::save(painter);
+    canvas::clip(painter, canvas::Shape::rect(clip.x, clip.y, clip.width, clip.height));
+    for (const double dx : {0.0, 130.0}) {
+        canvas::save(painter);
+        canvas::transform(painter, 1, 0, 0, 1, x + dx, y);
+        canvas::begin_layer(painter, {-2, -2, 104, 144});
+        canvas::fill(painter, canvas::Shape::rounded_rect(9, 0, 0, 100, 140), canvas::rgb(250, 246, 236));
+        canvas::stroke(painter, canvas::Shape::rounded_rect(9, 0, 0, 100, 140), canvas::Rgba{0, 0, 0, 0.4},
+                       canvas::stroke_style(1.5));
+        canvas::draw_text(painter, "Q", text_style(canvas::Rgba{0.8, 0.1, 0.1, 1}, 30), 50, 70);
+        canvas::end_layer(painter);
+        canvas::restore(painter);
+    }
+    canvas::restore(painter);
+    return qel_spec::lower_canvas(painter.commands);
+}
+
+TEST(ReplayLayers, ACardOpaqueWithinItsCornersShowsAsItIsDrawnWhereverItLies) {
+    for (const canvas::Rect clip :
+         {canvas::Rect{0, 0, 400, 300}, canvas::Rect{10.25, 0, 379.5, 300}, canvas::Rect{0, 0, 400, 110}}) {
+        LayerCache layers;
+        for (auto [x, y] : {std::pair{20.0, 20.0}, {20.0, 20.0}, {20.0, 20.0}, {23.0, 15.0}, {-30.0, 41.0}}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "at " << x << ", " << y << ", clipped to " << clip.width << " × " << clip.height);
+            const DrawList list = cards_over_stripes(x, y, clip);
+            Canvas kept(400, 300), whole(400, 300);
+            replay_cached(kept, list, layers);
+            whole.replay(list);
+            EXPECT_EQ(largest_difference(kept, whole), 0);
+        }
+    }
+}
+
 TEST(ReplayLayers, ALayerAtTwiceTheScaleIsKeptAtTheTargetsPixels) {
     const DrawList list = scene();
     qel::CairoSurface kept(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 260, 220));

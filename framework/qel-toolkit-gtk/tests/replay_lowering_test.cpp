@@ -96,9 +96,10 @@ TEST(LoweredLists, GradientsAndRepeats) {
     EXPECT_EQ(target.at(10, 70), kClear);
 }
 
-// A repeated fill is the same to the pixel as each copy filled in turn under its own translation:
-// copies that lie apart (filled at once), copies that share an edge pixel or overlap (whose
-// translucent colours stack), copies under a turn, at twice the scale, and under a blend mode.
+// A repeated fill or outline is the same to the pixel as each copy drawn in turn under its own
+// translation: copies that lie apart (drawn at once), copies that share an edge pixel or overlap
+// (whose translucent colours stack), copies under a turn, at twice the scale, and under a blend
+// mode; outlines whose lines reach each other's pixels, and dashed ones.
 TEST(LoweredLists, ARepeatedFillIsEachCopyFilledInTurn) {
     struct Case {
         const char* what;
@@ -107,7 +108,10 @@ TEST(LoweredLists, ARepeatedFillIsEachCopyFilledInTurn) {
         canvas::Transform transform;
         int device_scale;
         std::optional<canvas::BlendMode> blend;
+        std::optional<canvas::StrokeStyle> style = std::nullopt;
     };
+    canvas::StrokeStyle dashed = canvas::stroke_style(1.5);
+    dashed.dashes = {3, 2};
     const canvas::Transform none{};
     const canvas::Transform turned{0.96, 0.28, -0.28, 0.96, 30, -10};
     auto grid = [](double step, double x0, double y0) {
@@ -129,6 +133,14 @@ TEST(LoweredLists, ARepeatedFillIsEachCopyFilledInTurn) {
          2, std::nullopt},
         {"apart, multiplied", canvas::Shape::rounded_rect(4, 0, 0, 18, 18), grid(26, 4, 4), none, 1,
          canvas::BlendMode::Multiply},
+        {"rounded outlines apart", canvas::Shape::rounded_rect(4.5, 0.3, 0.7, 21.4, 21.4), grid(27.35, 3.2, 4.6), none,
+         1, std::nullopt, canvas::stroke_style(1)},
+        {"outlines between pixels, at twice the scale", canvas::Shape::rect(0.25, 0.5, 17.3, 9.6), grid(23.1, 1.4, 2.2),
+         none, 2, std::nullopt, canvas::stroke_style(1.3)},
+        {"outlines whose lines meet", canvas::Shape::rounded_rect(3, 0, 0, 20.2, 20.2), grid(22.6, 2.1, 3.3), none, 1,
+         std::nullopt, canvas::stroke_style(3)},
+        {"dashed outlines apart", canvas::Shape::rounded_rect(4, 0, 0, 18, 18), grid(26, 4, 4), none, 1, std::nullopt,
+         dashed},
     };
     const canvas::Rgba translucent{0.2, 0.6, 0.9, 0.55};
     for (const Case& c : cases) {
@@ -137,11 +149,15 @@ TEST(LoweredLists, ARepeatedFillIsEachCopyFilledInTurn) {
                                     canvas::Transform{c.transform}};
         if (c.blend) ground.push_back(canvas::Blend{*c.blend});
         canvas::DrawCommands repeated = ground, each = ground;
-        repeated.push_back(canvas::Repeat{c.shape, c.offsets, std::nullopt, translucent});
+        repeated.push_back(canvas::Repeat{c.shape, c.offsets, c.style, translucent});
         for (const canvas::Point& at : c.offsets) {
             each.push_back(canvas::Save{});
             each.push_back(canvas::Transform{1, 0, 0, 1, at.x, at.y});
-            each.push_back(canvas::Fill{c.shape, translucent});
+            if (c.style) {
+                each.push_back(canvas::Stroke{c.shape, *c.style, translucent});
+            } else {
+                each.push_back(canvas::Fill{c.shape, translucent});
+            }
             each.push_back(canvas::Restore{});
         }
         Canvas once(180, 130, c.device_scale), in_turn(180, 130, c.device_scale);
@@ -155,7 +171,7 @@ TEST(LoweredLists, ARepeatedFillIsEachCopyFilledInTurn) {
             }
         }
         EXPECT_EQ(differing, 0);
-        EXPECT_GT(inked, 5000);
+        EXPECT_GT(inked, c.style ? 1500 : 5000);
     }
 }
 

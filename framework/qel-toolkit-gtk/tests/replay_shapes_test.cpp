@@ -462,6 +462,125 @@ TEST(Gradients, RadialMatchesCairosOwnPixelsWithinOneStepOfRounding) {
     }
 }
 
+// A linear gradient running straight down or across a large fill, painted through the canvas
+// against the same gradient painted by cairo itself: every pixel equal within one step of 8-bit
+// colour, whichever way it runs, see-through and padded past its stops, scaled, on a target of
+// twice the pixels, over a disc's smoothed edges, and through a clip that cuts pixels as cairo's
+// gradient laid through the disc's coverage.
+TEST(Gradients, AStraightLinearGradientMatchesCairosOwnPixelsWithinOneStep) {
+    struct Case {
+        const char* name;
+        std::array<double, 4> line;  // start and end in the box's unit square
+        std::string stop_text;
+        std::vector<std::array<double, 5>> stops;  // offset, a, r, g, b
+        double scale, device_scale;
+        bool ellipse, clipped;
+    };
+    const std::vector<Case> cases = {
+        {"down a band, fading out",
+         {0.5, 0, 0.5, 1},
+         "0,0f6680ff 0.45,056680ff 1,006680ff",
+         {{0, 15 / 255.0, 0.4, 0.5, 1}, {0.45, 5 / 255.0, 0.4, 0.5, 1}, {1, 0, 0.4, 0.5, 1}},
+         1,
+         1,
+         false,
+         false},
+        {"across, inside its box, padded",
+         {0.2, 0.5, 0.7, 0.5},
+         "0,ff102030 1,ffe0c0a0",
+         {{0, 1, 16 / 255.0, 32 / 255.0, 48 / 255.0}, {1, 1, 224 / 255.0, 192 / 255.0, 160 / 255.0}},
+         1,
+         1,
+         false,
+         false},
+        {"up a disc, scaled",
+         {0.5, 1, 0.5, 0},
+         "0,ff071a19 1,80406356",
+         {{0, 1, 7 / 255.0, 26 / 255.0, 25 / 255.0}, {1, 128 / 255.0, 64 / 255.0, 99 / 255.0, 86 / 255.0}},
+         1.7,
+         1,
+         true,
+         false},
+        {"down, at twice the pixels, clipped across pixels",
+         {0.5, 0, 0.5, 1},
+         "0,c0ff0000 1,c00000ff",
+         {{0, 192 / 255.0, 1, 0, 0}, {1, 192 / 255.0, 0, 0, 1}},
+         1,
+         2,
+         true,
+         true},
+    };
+    const double x = 12.5, y = 7.25, w = 300, h = 180;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int pixels_wide = static_cast<int>(340 * c.scale * c.device_scale);
+        const int pixels_high = static_cast<int>(200 * c.scale * c.device_scale);
+        Canvas painted(pixels_wide, pixels_high), reference(pixels_wide, pixels_high);
+        for (Canvas* canvas : {&painted, &reference}) {
+            cairo_surface_set_device_scale(canvas->surface(), c.device_scale, c.device_scale);
+            cairo_scale(canvas->cr(), c.scale, c.scale);
+            // What the gradient lies over.
+            cairo_set_source_rgb(canvas->cr(), 0.9, 0.85, 0.3);
+            cairo_paint(canvas->cr());
+        }
+        const auto [g1, g2, g3, g4] = c.line;
+        ListBuilder list;
+        if (c.clipped) list.op(17, {40.3, 20.6, 200.2, 150.7, 0, 0});
+        list.op(14, {g1, g2, g3, g4, static_cast<double>(c.stops.size()), 0})
+            .text(c.stop_text)
+            .op(c.ellipse ? 3 : 0, {x, y, w, h, 0, 0, 0, kWhite});
+        painted.replay(list);
+
+        auto shape = [&](cairo_t* cr) {
+            if (c.ellipse) {
+                cairo_save(cr);
+                cairo_translate(cr, x + w / 2, y + h / 2);
+                cairo_scale(cr, w / 2, h / 2);
+                cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+                cairo_restore(cr);
+            } else {
+                cairo_rectangle(cr, x, y, w, h);
+            }
+        };
+        cairo_t* cr = reference.cr();
+        qel::CairoPattern pattern(cairo_pattern_create_linear(x + g1 * w, y + g2 * h, x + g3 * w, y + g4 * h));
+        for (const auto& [offset, a, r, g, b] : c.stops)
+            cairo_pattern_add_color_stop_rgba(pattern.get(), offset, r, g, b, a);
+        cairo_set_source(cr, pattern.get());
+        if (c.clipped) {
+            // Under a clip that cuts pixels a gradient goes through the shape's coverage, cut to the
+            // clip, as the canvas has always laid one.
+            cairo_rectangle(cr, 40.3, 20.6, 200.2, 150.7);
+            cairo_clip(cr);
+            qel::CairoSurface coverage(cairo_image_surface_create(CAIRO_FORMAT_A8, pixels_wide, pixels_high));
+            cairo_surface_set_device_scale(coverage.get(), c.device_scale, c.device_scale);
+            {
+                qel::CairoContext mask(cairo_create(coverage.get()));
+                cairo_scale(mask.get(), c.scale, c.scale);
+                shape(mask.get());
+                cairo_fill(mask.get());
+            }
+            cairo_identity_matrix(cr);
+            cairo_mask_surface(cr, coverage.get(), 0, 0);
+        } else {
+            shape(cr);
+            cairo_fill(cr);
+        }
+        cairo_surface_flush(reference.surface());
+        int worst = 0;
+        for (int py = 0; py < pixels_high; ++py) {
+            for (int px = 0; px < pixels_wide; ++px) {
+                const Pixel a = painted.at(px, py), b = reference.at(px, py);
+                worst = std::max(
+                    {worst, std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            }
+        }
+        // Where the clip cuts a pixel, cairo weighs the coverage through the clip with a rounding
+        // of its own: a step more.
+        EXPECT_LE(worst, c.clipped ? 2 : 1);
+    }
+}
+
 // A small disc filled with a radial gradient is drawn from a raster kept for its size and its place
 // within a pixel: wherever it lies, at any scale, and whether first drawn or taken from what was
 // kept, it reads within one step of 8-bit colour of the gradient worked out at each pixel.

@@ -70,6 +70,8 @@ void paint_zone(const Game& game, canvas::Painter& painter) {
     const double y0 = 0.5 * h - 7;
     if (!(w > 4 && h - y0 > 4)) return;
     Shape panel = Shape::rounded_rect(14, 1, y0, w - 2, h - y0 - 1);
+    // The zone changes with the canvas's size alone: the canvas keeps its picture while bricks break.
+    canvas::begin_layer(painter, canvas::Rect{0, y0 - 1, w, h - y0 + 1});
     canvas::fill(painter, panel,
                  vertical({stop(0, with_alpha(kZoneTint, 0.06)), stop(0.45, with_alpha(kZoneTint, 0.02)),
                            stop(1, with_alpha(kZoneTint, 0))}));
@@ -77,6 +79,7 @@ void paint_zone(const Game& game, canvas::Painter& painter) {
     canvas::StrokeStyle dashed = line(1);
     dashed.dashes = {6, 6};
     canvas::stroke(painter, Shape::line(18, y0, w - 18, y0), kZoneLine, dashed);
+    canvas::end_layer(painter);
 }
 
 void paint_power_icon(canvas::Painter& painter, PowerKind kind, double n, double o) {

@@ -216,12 +216,12 @@ TEST(BreakoutDraw, TheWallFromTheCanvassKeptLayersIsTheWallDrawnWhole) {
             EXPECT_EQ(canvas.frame(wall), 0);
             EXPECT_EQ(canvas.repaints(), repaints);
         };
-        two_frames("the first frames: every row painted", kRows);
+        two_frames("the first frames: the zone and every row painted", kRows + 1);
         game.bricks[3 * kColumns + 4].hp = 0;
-        two_frames("a brick broken: its row painted anew", kRows + 1);
+        two_frames("a brick broken: its row painted anew", kRows + 2);
         game.bricks[6 * kColumns].max_hp = 3;
         game.bricks[6 * kColumns].hp = 2;
-        two_frames("a brick cracked: its row painted anew", kRows + 2);
+        two_frames("a brick cracked: its row painted anew", kRows + 3);
         EXPECT_GT(canvas.inked(), 20000);
     });
 }

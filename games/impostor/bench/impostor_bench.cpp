@@ -1,8 +1,10 @@
 // Impostor: the work of one display frame while no card is open, on the page mounted on the
 // recording tree at 1280 × 800 with ten players (the frame tick bumps the match's revision, so every
 // text, enabled state and canvas that reads the match is evaluated again): in the reveal view and
-// in the voting view with its ten vote cards. Goal: at most 1 ms a frame. And reading a word list
-// and setting up a round from it, which a new round or a player-count change does: at most 1 ms.
+// in the voting view with its ten vote cards. Goal: at most 1 ms a frame. What the player waits for
+// in each view's frame at 1920 × 1080 and 1280 × 800: the canvases' draw lists and their replay
+// (within 4 ms). And reading a word list and setting up a round from it, which a new round or a
+// player-count change does: at most 1 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "gamekit/bench/frame.hpp"
+#include "impostor/draw.hpp"
 #include "impostor/model.hpp"
 #include "impostor/screen.hpp"
 #include "impostor/words.hpp"
@@ -104,6 +108,52 @@ BENCHMARK(BM_FrameInTheRevealView)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameInTheVotingViewWithTenCards(benchmark::State& bench) { run_frames(bench, impostor::Phase::Voting); }
 BENCHMARK(BM_FrameInTheVotingViewWithTenCards)->Unit(benchmark::kMicrosecond);
+
+// The canvases of a view's frame on one window: the backdrop over the whole window, and in the
+// reveal view the card below the header, 16 units in from either side, its back showing the stripes
+// the player holds to lift (the face shows a few words and the emblem). The backdrop of the voting
+// view lays its large question marks over the window; its vote cards are plain buttons but for the
+// selected one's ring.
+constexpr double kHeaderHeight = 76;
+constexpr double kBelowCard = 190;
+
+impostor::Game ten_players(impostor::Phase phase) {
+    impostor::Game game = impostor::Game::new_game(4, 99);
+    game.set_player_count(10, sample_words(), all_enabled());
+    game.phase = phase;
+    game.turn = 3;
+    return game;
+}
+
+void BM_RevealViewFrame(benchmark::State& bench) {
+    qel_localization::set_locale("en");
+    const impostor::Game game = ten_players(impostor::Phase::Reveal);
+    const impostor::CardTexts texts{"Hold to see your word", "You are the impostor"};
+    gamekit::bench::time_frame(bench, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        impostor::draw_backdrop(painter, width, height, game);
+        qel_pieces::canvas::save(painter);
+        qel_pieces::canvas::transform(painter, 1, 0, 0, 1, 16, kHeaderHeight);
+        // The card's canvas ends at its edges.
+        const double card_width = width - 32, card_height = height - kHeaderHeight - kBelowCard;
+        qel_pieces::canvas::clip(painter, qel_pieces::canvas::Shape::rect(0, 0, card_width, card_height));
+        impostor::draw_reveal_card(painter, card_width, card_height, game, true, texts);
+        qel_pieces::canvas::restore(painter);
+    });
+}
+BENCHMARK(BM_RevealViewFrame)->Apply(gamekit::bench::frame_sizes);
+
+void BM_VotingViewFrame(benchmark::State& bench) {
+    qel_localization::set_locale("en");
+    const impostor::Game game = ten_players(impostor::Phase::Voting);
+    gamekit::bench::time_frame(bench, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        impostor::draw_backdrop(painter, width, height, game);
+        qel_pieces::canvas::save(painter);
+        qel_pieces::canvas::transform(painter, 1, 0, 0, 1, 16, kHeaderHeight);
+        impostor::draw_vote_ring(painter, width - 32, 72, 2, 2);
+        qel_pieces::canvas::restore(painter);
+    });
+}
+BENCHMARK(BM_VotingViewFrame)->Apply(gamekit::bench::frame_sizes);
 
 // The shipped English list when the resources are at hand (QEL_ASSET_ROOT), else a list of the
 // same size parsed from text.

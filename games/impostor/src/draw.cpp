@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace impostor {
 
@@ -57,6 +58,9 @@ std::uint64_t saturating_limit(double quotient) {
     if (quotient >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
     return static_cast<std::uint64_t>(quotient);
 }
+
+void draw_card_sides(Painter& painter, double width, double height, const Game& game, bool hint,
+                     const CardTexts& texts);
 
 }  // namespace
 
@@ -143,6 +147,17 @@ void draw_backdrop(Painter& painter, double width, double height, const Game& ga
 
 void draw_reveal_card(Painter& painter, double width, double height, const Game& game, bool hint,
                       const CardTexts& texts) {
+    // The card changes only as it turns, with the turn of the player who holds it: while a player
+    // holds it, and between players, the canvas shows its kept picture.
+    canvas::begin_layer(painter, canvas::Rect{0, 0, std::fmax(width, 0.0), std::fmax(height, 0.0)});
+    draw_card_sides(painter, width, height, game, hint, texts);
+    canvas::end_layer(painter);
+}
+
+namespace {
+
+void draw_card_sides(Painter& painter, double width, double height, const Game& game, bool hint,
+                     const CardTexts& texts) {
     canvas::fill(painter, Shape::rect(0, 0, width, height), kCardBase);
     if (game.secret_showing()) {
         canvas::fill(painter, Shape::rect(0, 0, width, height), CARD_PALETTE[game.turn % CARD_PALETTE.size()]);
@@ -155,12 +170,29 @@ void draw_reveal_card(Painter& painter, double width, double height, const Game&
         }
         return;
     }
+    // Sixty stripes 12 wide with round ends, running down to the left at 45° from every 24 units
+    // along the top, each an outline turning the same way as its ends' circles so that together they
+    // fill as one. They lie apart, so one outline of them all lays each pixel as its own stripe
+    // would, filled in one pass over the card rather than stroked sixty times.
+    const double half = 6 / std::numbers::sqrt2;
+    canvas::Path stripes;
     for (int i = -20; i <= 39; ++i) {
-        gamekit::stroke_line(painter, kStripe, 24.0 * i, 0, 24.0 * i - height, height, 12);
+        const double x = 24.0 * i;
+        stripes = std::move(stripes)
+                      .move_to(x - half, -half)
+                      .line_to(x + half, half)
+                      .line_to(x - height + half, height + half)
+                      .line_to(x - height - half, height - half)
+                      .close()
+                      .circle(x, 0, 6)
+                      .circle(x - height, height, 6);
     }
+    canvas::fill(painter, Shape::path(std::move(stripes)), kStripe);
     gamekit::draw_centered_text(painter, "?", kQuestionGrey, 0.5 * width, 0.34 * height, 72);
     draw_wrapped_text(painter, texts.hold, kWhite, width, 0.68 * height, 24);
 }
+
+}  // namespace
 
 void draw_vote_ring(Painter& painter, double width, double height, std::optional<std::uint64_t> selected,
                     std::uint64_t player) {

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "gamekit/canvas.hpp"
+#include "gamekit_testing/layered_frames.hpp"
 
 namespace impostor {
 namespace {
@@ -89,7 +93,10 @@ TEST(ImpostorRevealCard, BackUntilHeldHalfTurnedThenTheSecret) {
     crew.turn = 5;
     canvas::Painter back;
     draw_reveal_card(back, 300, 400, crew, true, kTexts);
-    EXPECT_EQ(all_of<canvas::Stroke>(back).size(), 60u);
+    ASSERT_EQ(all_of<canvas::BeginLayer>(back).size(), 1u) << "the card is one layer the canvas keeps";
+    EXPECT_NE(back.commands.front().get_if<canvas::BeginLayer>(), nullptr);
+    EXPECT_NE(back.commands.back().get_if<canvas::EndLayer>(), nullptr);
+    EXPECT_EQ(all_of<canvas::Fill>(back).size(), 2u) << "the base and the stripes";
     auto back_texts = all_of<canvas::DrawText>(back);
     ASSERT_EQ(back_texts.size(), 2u) << "the question mark and the hold text";
     EXPECT_EQ(back_texts[0]->text, "?");
@@ -121,7 +128,7 @@ TEST(ImpostorRevealCard, BackUntilHeldHalfTurnedThenTheSecret) {
         std::vector<std::string> expected = {"You are the", "impostor!"};
         if (hint) expected.push_back("Places");
         EXPECT_EQ(lines, expected) << hint;
-        EXPECT_EQ(role.commands.size(), 2 + 6 + expected.size()) << "base, face, emblem and texts";
+        EXPECT_EQ(role.commands.size(), 2 + 2 + 6 + expected.size()) << "the layer, base, face, emblem and texts";
     }
 }
 
@@ -151,7 +158,32 @@ TEST(ImpostorDrawings, RingEmblemAndTileAtAnySize) {
     EXPECT_EQ(tile.commands.size(), 7u);
     canvas::Painter card;
     draw_reveal_card(card, 0, 0, round_of(3, 0), false, kTexts);
-    EXPECT_EQ(card.commands.size(), 1u + 60u + 1u + 3u) << "no room: a word a line";
+    EXPECT_EQ(card.commands.size(), 2u + 1u + 1u + 1u + 3u) << "no room: a word a line";
+}
+
+// The back's stripes are filled as one outline: each pixel as sixty stroked lines with round ends
+// lay it, one after another, at a size where their ends show on the card and at a fractional one.
+TEST(ImpostorRevealCard, TheBacksStripesLayEveryPixelAsStrokedLinesWould) {
+    Game crew = round_of(6, 0);
+    for (const auto& [width, height] : {std::pair{300, 400}, std::pair{517, 263}}) {
+        canvas::Painter back;
+        draw_reveal_card(back, width, height + 0.4, crew, true, kTexts);
+        canvas::Painter stroked;
+        for (const canvas::DrawCommand& command : back.commands) {
+            const auto* fill = command.get_if<canvas::Fill>();
+            if (fill == nullptr || fill->shape.kind != canvas::Shape::Kind::Path) {
+                stroked.commands.push_back(command);
+                continue;
+            }
+            for (int i = -20; i <= 39; ++i) {
+                gamekit::stroke_line(stroked, canvas::Rgba{1, 1, 1, 0.025}, 24.0 * i, 0, 24.0 * i - (height + 0.4),
+                                     height + 0.4, 12);
+            }
+        }
+        ASSERT_EQ(stroked.commands.size(), back.commands.size() + 59);
+        EXPECT_EQ(gamekit::test::pixels_of(back, width, height), gamekit::test::pixels_of(stroked, width, height))
+            << width << " × " << height;
+    }
 }
 
 }  // namespace

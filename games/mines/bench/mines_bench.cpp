@@ -4,13 +4,14 @@
 // largest board a stored game may have (20 × 12) and on fields of 100 × 100 and 300 × 300, which
 // can be made though never stored or dealt, to show that a frame costs in proportion to the cells
 // and their commands, not to the cells times the openings (at 300 × 300 the list of some 277,000
-// commands itself makes each cell dearer). Every frame must stay well under 4 ms on the largest
-// admitted board.
+// commands itself makes each cell dearer); and the frames a reveal repaints the board in. Every
+// frame must stay well under 4 ms on the largest admitted board.
 
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "gamekit/bench/frame.hpp"
 #include "mines/draw.hpp"
@@ -58,6 +59,31 @@ void BM_ExplodingFrame(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_ExplodingFrame)->Apply(gamekit::bench::frame_sizes);
+
+// The frames a reveal repaints the board in: a board in mid-game, a few flags out, and in each
+// frame one more cell opened than in the last, its opening done, through more boards than the
+// canvas keeps pictures for, so that each frame paints the board's picture anew.
+void BM_RevealFrame(benchmark::State& state) {
+    mines::Board board = mines::Board::create(kHard.cols, kHard.rows, kHard.mines, 7);
+    board.reveal(130);
+    for (std::uint64_t cell = 0; cell < 6; ++cell) {
+        if (board.state[cell] == mines::CellState::Hidden) board.toggle_flag(cell);
+    }
+    std::vector<mines::Board> boards{board};
+    for (std::uint64_t cell = 0; cell < board.cells() && boards.size() < 64; ++cell) {
+        if (board.state[cell] != mines::CellState::Hidden || board.mine[cell] != 0) continue;
+        board.reveal(cell);
+        boards.push_back(board);
+    }
+    const mines::Effects still;
+    const mines::BoardView view{.pressed = std::nullopt, .cursor = 42};
+    std::size_t drawn = 0;
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        mines::paint_board(painter, width, height, boards[drawn++ % boards.size()], still, view);
+    });
+    state.counters["boards"] = static_cast<double>(boards.size());
+}
+BENCHMARK(BM_RevealFrame)->Apply(gamekit::bench::frame_sizes);
 
 // A first reveal on a field with one mine per hundred cells opens most of it at once; a few frames
 // later nearly every opened cell is still uncovering, each with its own entry among the openings.

@@ -79,7 +79,21 @@ Body body_of(const Board& board, std::uint64_t cell, const BoardView& view) {
 }
 
 void draw_cell_parts(canvas::Painter& painter, const Board& board, const CellMotion& motion, const Layout& layout,
-                     std::uint64_t cell, const BoardView& view, bool with_body);
+                     std::uint64_t cell, const BoardView& view, bool with_body, bool at_origin = false);
+
+// The cells in motion, drawn over the board's layer, and the explosion's ring and sparks over all.
+template <class Moving>
+void draw_moving_cells(canvas::Painter& painter, const Board& board, const std::vector<CellMotion>& motion,
+                       const Layout& layout, const BoardView& view, const Moving& moving);
+void draw_board_effects(canvas::Painter& painter, const Layout& layout, const Board& board, const Effects& effects);
+
+// Whether every cell's square lies on whole units, as on a board at its largest cells.
+bool cells_on_whole_units(const Layout& layout, const Board& board) {
+    if (board.cells() == 0) return false;
+    const CellBox box = CellBox::of(layout, board.cols, 0);
+    auto whole = [](double value) { return value == std::floor(value); };
+    return whole(box.x) && whole(box.y) && whole(layout.cell) && whole(box.v);
+}
 
 }  // namespace
 
@@ -122,6 +136,23 @@ void draw_board(canvas::Painter& painter, double dx, double dy, const Layout& la
     // The bodies of the cells at rest, open and covered, each look one command over every cell that
     // shows it: cells lie apart, so the canvas fills each look's squares at once, the same pixels
     // as square by square. What lies on a body (a number, a mine, a flag, the cursor) follows.
+    if (cells_on_whole_units(layout, board)) {
+        // Each cell at rest is then a layer of the board's, drawn at its own corner: the cells that
+        // look alike (covered, flagged, open with the same count) show one kept picture, so a
+        // reveal that paints the board anew lays those pictures rather than filling every cell.
+        for (std::uint64_t cell = 0; cell < board.cells(); ++cell) {
+            if (moving(cell)) continue;
+            const CellBox box = CellBox::of(layout, board.cols, cell);
+            gamekit::draw_layer_at(painter, box.x, box.y, canvas::Rect{-2, -2, box.v + 4, box.v + 4}, [&] {
+                draw_cell_parts(painter, board, motion[cell], layout, cell, view, true, true);
+            });
+        }
+        canvas::end_layer(painter);
+        draw_moving_cells(painter, board, motion, layout, view, moving);
+        draw_board_effects(painter, layout, board, effects);
+        canvas::restore(painter);
+        return;
+    }
     std::vector<canvas::Point> open, covered;
     for (std::uint64_t cell = 0; cell < board.cells(); ++cell) {
         if (moving(cell)) continue;
@@ -140,7 +171,11 @@ void draw_board(canvas::Painter& painter, double dx, double dy, const Layout& la
     if (board.cells() != 0) {
         const CellBox box = CellBox::of(layout, board.cols, 0);
         const double r = box.r, v = box.v;
+        // The open cells' borders too: each lies on its own cell alone, and nothing of any cell
+        // reaches another's, so they are all stroked at once ahead of what lies on the cells.
+        std::vector<canvas::Point> bordered = open;
         canvas::repeat(painter, canvas::Shape::rounded_rect(r, 0, 0, v, v), std::move(open), std::nullopt, kOpen);
+        canvas::repeat(painter, canvas::Shape::rounded_rect(r, 0, 0, v, v), std::move(bordered), line(1), kOpenBorder);
         canvas::repeat(painter, canvas::Shape::rounded_rect(r, 0, 0, v, v), covered, std::nullopt, kCovered);
         canvas::repeat(painter, canvas::Shape::rounded_rect(r, 0, 0, v, 0.42 * v), covered, std::nullopt, kHighlight);
         canvas::repeat(painter, canvas::Shape::rounded_rect(r, 0, 0.3 * v, v, 0.7 * v), std::move(covered),
@@ -150,9 +185,23 @@ void draw_board(canvas::Painter& painter, double dx, double dy, const Layout& la
         if (!moving(cell)) draw_cell_parts(painter, board, motion[cell], layout, cell, view, false);
     }
     canvas::end_layer(painter);
+    draw_moving_cells(painter, board, motion, layout, view, moving);
+    draw_board_effects(painter, layout, board, effects);
+    canvas::restore(painter);
+}
+
+namespace {
+
+template <class Moving>
+void draw_moving_cells(canvas::Painter& painter, const Board& board, const std::vector<CellMotion>& motion,
+                       const Layout& layout, const BoardView& view, const Moving& moving) {
     for (std::uint64_t cell = 0; cell < board.cells(); ++cell) {
         if (moving(cell)) draw_cell(painter, board, motion[cell], layout, cell, view);
     }
+}
+
+void draw_board_effects(canvas::Painter& painter, const Layout& layout, const Board& board, const Effects& effects) {
+    const double c = layout.cell;
     if (effects.explosion && effects.explosion->age < kRingTime && board.cols != 0) {
         double age = effects.explosion->age;
         std::uint64_t x = effects.explosion->cell;
@@ -167,8 +216,9 @@ void draw_board(canvas::Painter& painter, double dx, double dy, const Layout& la
         double l = std::clamp(1 - p.age / p.life, 0.0, 1.0);
         gamekit::fill_circle(painter, with_alpha(p.colour, l), p.x, p.y, 2 * l + 2);
     }
-    canvas::restore(painter);
 }
+
+}  // namespace
 
 void draw_cell(canvas::Painter& painter, const Board& board, const CellMotion& motion, const Layout& layout,
                std::uint64_t cell, const BoardView& view) {
@@ -177,12 +227,13 @@ void draw_cell(canvas::Painter& painter, const Board& board, const CellMotion& m
 
 namespace {
 
-// The cell, or with `with_body` false what lies on its open or covered body alone (a pressed cell,
-// drawn whole either way).
+// The cell, or with `with_body` false what lies on its open or covered body alone, an open cell's
+// border left out too (a pressed cell, drawn whole either way).
 void draw_cell_parts(canvas::Painter& painter, const Board& board, const CellMotion& motion, const Layout& layout,
-                     std::uint64_t cell, const BoardView& view, bool with_body) {
+                     std::uint64_t cell, const BoardView& view, bool with_body, bool at_origin) {
     const double c = layout.cell;
-    const CellBox box = CellBox::of(layout, board.cols, cell);
+    CellBox box = CellBox::of(layout, board.cols, cell);
+    if (at_origin) box.x = box.y = 0;
     const double v = box.v;
     const double x = box.x;
     const double y = box.y;
@@ -196,8 +247,10 @@ void draw_cell_parts(canvas::Painter& painter, const Board& board, const CellMot
     const bool wrong_flag = lost && !is_mine && state == CellState::Flagged;
 
     if (state == CellState::Revealed || show_mine) {
-        if (with_body) canvas::fill(painter, canvas::Shape::rounded_rect(r, x, y, v, v), kOpen);
-        canvas::stroke(painter, canvas::Shape::rounded_rect(r, x, y, v, v), kOpenBorder, line(1));
+        if (with_body) {
+            canvas::fill(painter, canvas::Shape::rounded_rect(r, x, y, v, v), kOpen);
+            canvas::stroke(painter, canvas::Shape::rounded_rect(r, x, y, v, v), kOpenBorder, line(1));
+        }
         if (show_mine || (is_mine && state == CellState::Revealed)) {
             if (board.exploded == cell) canvas::fill(painter, canvas::Shape::rounded_rect(r, x, y, v, v), kExploded);
             draw_mine(painter, cx, cy, c);

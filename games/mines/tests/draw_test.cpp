@@ -294,4 +294,51 @@ TEST(MinesDraw, TheBoardFromTheCanvassKeptLayerIsTheBoardDrawnWhole) {
     EXPECT_GT(canvas.inked(), 60000);
 }
 
+// At its largest cells every square lies on whole units and each cell at rest is a layer of the
+// board's: cells that look alike show one picture, a reveal paints the board anew from them, and
+// every frame is the board drawn whole.
+TEST(MinesDraw, OnWholeUnitsCellsThatLookAlikeShareAPictureAndShowAsTheBoardDrawnWhole) {
+    Board board = Board::create(9, 9, 10, 11);
+    std::uint64_t start = 0;
+    while (board.mine[start] || board.adjacent[start] != 0) ++start;
+    board.reveal(start);
+    std::uint64_t flagged = 80;
+    while (board.state[flagged] != CellState::Hidden) --flagged;
+    board.toggle_flag(flagged);
+    const Effects still;
+    BoardView view{.pressed = std::nullopt, .cursor = 3};
+    gamekit::test::LayeredCanvas canvas(520, 520);
+    ASSERT_EQ(Layout::of(520, 520, board.cols, board.rows).cell, 54);
+    auto drawing = [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        paint_board(painter, width, height, board, still, view);
+    };
+    EXPECT_EQ(canvas.frame(drawing), 0);
+    EXPECT_EQ(canvas.frame(drawing), 0);
+    const std::uint64_t first = canvas.repaints();
+    EXPECT_LT(first, 16u) << "one picture a look of the 81 cells, and the board's";
+    // A cell opened whose count another open cell shows already: the board alone painted anew.
+    std::uint64_t next = 0;
+    auto shown = [&](std::uint32_t count) {
+        for (std::uint64_t cell = 0; cell < board.cells(); ++cell) {
+            if (cell != 3 && board.state[cell] == CellState::Revealed && board.adjacent[cell] == count) return true;
+        }
+        return false;
+    };
+    while (next < board.cells() && !(board.state[next] == CellState::Hidden && !board.mine[next] && next != 3 &&
+                                     board.adjacent[next] != 0 && shown(board.adjacent[next]))) {
+        ++next;
+    }
+    ASSERT_LT(next, board.cells());
+    board.reveal(next);
+    EXPECT_EQ(canvas.frame(drawing), 0);
+    EXPECT_EQ(canvas.frame(drawing), 0);
+    EXPECT_EQ(canvas.repaints(), first + 1);
+    std::uint64_t mine = 0;
+    while (!board.mine[mine] || board.state[mine] != CellState::Hidden) ++mine;
+    board.reveal(mine);
+    EXPECT_EQ(canvas.frame(drawing), 0);
+    EXPECT_EQ(canvas.frame(drawing), 0);
+    EXPECT_GT(canvas.inked(), 200000);
+}
+
 }  // namespace mines

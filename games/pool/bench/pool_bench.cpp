@@ -124,10 +124,12 @@ BENCHMARK(ReplayTableList)->Unit(benchmark::kMillisecond);
 //   - aiming: the balls lie still and only the cue and guide move, so the table and the balls are
 //     shown from their kept pictures;
 //   - rolling: every ball moves each frame, so only the table is kept and the balls are painted anew;
+//   - dropping: the balls lie still while one drops into a pocket, whose net swings from frame to
+//     frame;
 // and each also as the frame whose canvas keeps nothing yet (a new screen, a resize, a theme change).
 constexpr std::array<std::array<int, 2>, 2> kScreens = {{{1920, 1080}, {1280, 800}}};
 
-enum class Frame { Aiming, Rolling };
+enum class Frame { Aiming, Rolling, Dropping };
 
 // A rolling frame differs from every frame the canvas still keeps: each ball has gone on a little
 // further along its way and turned with it, through more frames than the canvas keeps pictures for.
@@ -136,6 +138,10 @@ constexpr std::size_t kRollingFrames = 64;
 pool::ScreenState frame_state(const pool::ScreenState& table, Frame frame, std::size_t n) {
     pool::ScreenState state = table;
     if (frame == Frame::Aiming) state.aim->current.x += static_cast<double>(n % 2);
+    if (frame == Frame::Dropping) {
+        state.aim.reset();
+        state.falling.back().age = pool::kNetSwingStart + static_cast<double>(n % kRollingFrames) / 60;
+    }
     if (frame == Frame::Rolling) {
         const double travelled = 0.6 * static_cast<double>(n % kRollingFrames);
         for (std::uint32_t b = 0; b < pool::kBallCount; ++b) {
@@ -168,7 +174,7 @@ void replay_frames(benchmark::State& state, Frame frame) {
     std::size_t drawn = 0;
     gamekit::bench::time_frame(state,
                                [&](qel_pieces::canvas::Painter& painter, double width, double height, std::size_t n) {
-                                   const std::size_t at = frame == Frame::Rolling ? drawn++ : n;
+                                   const std::size_t at = frame == Frame::Aiming ? n : drawn++;
                                    pool::draw_board(painter, frame_state(table, frame, at), width, height, false);
                                });
 }
@@ -177,6 +183,8 @@ void ReplayTheBusyTableAiming(benchmark::State& state) { replay_frames(state, Fr
 void ReplayTheBusyTableRolling(benchmark::State& state) { replay_frames(state, Frame::Rolling); }
 BENCHMARK(ReplayTheBusyTableAiming)->Apply(gamekit::bench::frame_sizes);
 BENCHMARK(ReplayTheBusyTableRolling)->Apply(gamekit::bench::frame_sizes);
+void ReplayTheBusyTableDropping(benchmark::State& state) { replay_frames(state, Frame::Dropping); }
+BENCHMARK(ReplayTheBusyTableDropping)->Apply(gamekit::bench::frame_sizes);
 
 // The home tile as the home screen's first frame draws it, at the tile's size.
 void HomeTileDrawList(benchmark::State& state) {

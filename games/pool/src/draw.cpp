@@ -85,7 +85,8 @@ double net_swing(std::span<const FallingBall> falling, std::size_t pocket) {
     return std::clamp(swing, -1.0, 1.0);
 }
 
-void draw_pockets(canvas::Painter& painter, std::span<const FallingBall> falling, const TableLook& look) {
+void draw_pockets(canvas::Painter& painter, std::span<const FallingBall> falling, const TableLook& look,
+                  const Shape& table) {
     const bool reduced_motion = look.reduced_motion;
     const Rgba rim = rgb(89, 67, 48);
     const Rgba stitch{0.78, 0.63, 0.42, 0.6};
@@ -95,6 +96,12 @@ void draw_pockets(canvas::Painter& painter, std::span<const FallingBall> falling
         if (!shows(look.visible, p.x, p.y, 27)) continue;
         const double outwards = std::atan2(kTableHeight / 2 - p.y, kTableWidth / 2 - p.x) + pi;
         const double swing = reduced_motion || falling.empty() ? 0 : net_swing(falling, i);
+        // Each pocket is a layer of the table's: while a ball's drop swings one net, the table is
+        // painted anew from the other pockets' pictures. The table's edge cuts each part of it as
+        // it is drawn, within the layer.
+        canvas::begin_layer(painter, {p.x - 28, p.y - 28, 56, 56});
+        canvas::save(painter);
+        canvas::clip(painter, table);
         stroke_arc(painter, rim, p.x, p.y, 25.8, outwards - 1.45, outwards + 1.45, 3);
         for (int j = 0; j <= 16; ++j) {
             const double a = outwards - 1.4 + j * 0.175;
@@ -105,14 +112,25 @@ void draw_pockets(canvas::Painter& painter, std::span<const FallingBall> falling
         canvas::fill(painter, circle(p.x, p.y + 1.5, 22.8), rgb(7, 16, 15));
         canvas::save(painter);
         canvas::clip(painter, circle(p.x, p.y + 1.5, 21.5));
-        for (int j = -4; j <= 4; ++j) {
-            line(painter, mesh, {p.x + 22 + 6 * j, p.y - 6}, {p.x - 22 + 6 * j, p.y + 30 + 2 * swing}, 0.7);
-            line(painter, mesh, {p.x - 22 + 6 * j, p.y - 6}, {p.x + 22 + 6 * j, p.y + 30 + 2 * swing}, 0.7);
+        // Each way of the net is one outline of nine strands: every strand cut to the round clip costs
+        // that clip's outline met anew, so one outline a way meets it once. Strands of one way lie
+        // apart and share no pixel; the two ways stay two strokes, so their crossings lay the
+        // mesh twice, as knots.
+        for (const double way : {1.0, -1.0}) {
+            canvas::Path strands;
+            for (int j = -4; j <= 4; ++j) {
+                strands = std::move(strands)
+                              .move_to(p.x + way * 22 + 6 * j, p.y - 6)
+                              .line_to(p.x - way * 22 + 6 * j, p.y + 30 + 2 * swing);
+            }
+            canvas::stroke(painter, Shape::path(std::move(strands)), mesh, canvas::stroke_style(0.7));
         }
         canvas::fill(painter, circle(p.x, p.y, 23), vertical(Rgba{0, 0.015, 0.01, 0.9}, Rgba{0, 0, 0, 0}));
         canvas::restore(painter);
         stroke_arc(painter, Rgba{0, 0, 0, 0.35}, p.x, p.y, 24.7, pi + 0.12, 2 * pi - 0.12, 0.65);
         stroke_arc(painter, Rgba{0.62, 0.8, 0.67, 0.2}, p.x, p.y, 24.8, 0.15, pi - 0.15, 0.55);
+        canvas::restore(painter);
+        canvas::end_layer(painter);
     }
 }
 
@@ -342,10 +360,7 @@ void draw_table(canvas::Painter& painter, const Game& game, std::span<const Fall
             canvas::fill(painter, circle(x, 8, 5), game.scores[1] > k ? gamekit::PLAYER_COLORS[1] : kTallyOff);
         }
     }
-    canvas::save(painter);
-    canvas::clip(painter, table);
-    draw_pockets(painter, falling, look);
-    canvas::restore(painter);
+    draw_pockets(painter, falling, look, table);
     canvas::end_layer(painter);
     // The cue, the ghost ring and the guide reach past the rails when the cue ball lies near them:
     // they are not cut at the table's edge, and the balls drawn after them still cover them.

@@ -207,22 +207,26 @@ TEST(PoolDrawing, TheTableFromTheCanvassKeptLayersIsTheTableDrawnWhole) {
             EXPECT_EQ(canvas.frame_at(board, width, 420), 0);
             EXPECT_EQ(canvas.repaints(), repaints);
         };
-        two_frames("the first frames: the table's picture and each ball's painted", 17);
+        two_frames("the first frames: the table's and its six pockets' pictures and each ball's painted", 23);
         state.aim->current.y += 15;
-        two_frames("the cue drawn back: all kept", 17);
+        two_frames("the cue drawn back: all kept", 23);
         state.game.balls[5].pos.x += 4;
-        two_frames("a ball rolled: that ball painted anew", 18);
+        two_frames("a ball rolled: that ball painted anew", 24);
         state.game.balls[3].pocketed = true;
         state.game.scores[0] = 1;
-        two_frames("a ball pocketed and tallied: the table painted anew, the others kept", 19);
+        two_frames("a ball pocketed and tallied: the table painted anew, its pockets and the balls kept", 25);
+        state.falling.push_back({{kIdentity, kPockets[2], {-120, 30}, 3, 2}, kNetSwingStart + 0.05});
+        two_frames("a ball dropping swings its pocket's net: that pocket and the table painted anew", 27);
+        state.falling.back().age += 1.0 / 60;
+        two_frames("the net swung on", 29);
         const BallNumbers english = ball_numbers();
         qel_localization::set_locale("hi");
         const std::uint64_t numbered = ball_numbers() != english ? 14 : 0;
-        two_frames("another language's digits on the fourteen numbered balls", 19 + numbered);
+        two_frames("another language's digits on the fourteen numbered balls", 29 + numbered);
         width = 500;
         // Narrower at the same height, the table keeps its size and only moves by whole pixels:
         // every picture is shown moved.
-        two_frames("the window resized", 19 + numbered);
+        two_frames("the window resized", 29 + numbered);
         // Rolling: every numbered ball moves by a part of a pixel and turns a little each frame, so
         // each is drawn in place, its number filled from the glyphs' outlines under the turn.
         for (int frame = 0; frame < 3; ++frame) {

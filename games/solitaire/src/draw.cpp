@@ -66,6 +66,25 @@ std::uint64_t moving_mask(const TableState& state, const Poses& poses) {
     return mask;
 }
 
+// What a card drawn at the origin covers, with the half of its outline that lies outside it.
+canvas::Rect card_bounds(double w, double h) {
+    constexpr double kOutline = 2;
+    return canvas::Rect{-kOutline, -kOutline, w + 2 * kOutline, h + 2 * kOutline};
+}
+
+// A card on the moving layer, face or back, as a layer of its own placed at (x, y): every back and
+// every card's face keeps one picture, shown wherever the card lies at the same part of a pixel,
+// rather than painted anew in each frame it moves.
+void moving_card(canvas::Painter& painter, Card card, bool face_up, double x, double y, double w, double h) {
+    gamekit::draw_layer_at(painter, x, y, card_bounds(w, h), [&] {
+        if (face_up) {
+            draw_card_face(painter, card, 0, 0, w, h, 1);
+        } else {
+            draw_card_back(painter, 0, 0, w, h, 1);
+        }
+    });
+}
+
 void pile_cards(canvas::Painter& painter, std::uint64_t mask, const Spots& spots, std::span<const Card> cards,
                 std::size_t limit) {
     std::vector<Card> still;
@@ -78,7 +97,9 @@ void pile_cards(canvas::Painter& painter, std::uint64_t mask, const Spots& spots
         if (s.face_up) {
             draw_card_face(painter, still[i], s.x, s.y, s.w, s.h, 1);
         } else {
-            draw_card_back(painter, s.x, s.y, s.w, s.h, 1);
+            // Every back is alike: placed on whole units, as a dealt card flies, all of them show
+            // one kept picture, painted once for the table rather than once a card.
+            moving_card(painter, still[i], false, std::round(s.x), std::round(s.y), s.w, s.h);
         }
     }
 }
@@ -170,25 +191,6 @@ struct PileBox {
         return canvas::Rect{x0 - kOutline, y0 - kOutline, x1 - x0 + 2 * kOutline, y1 - y0 + 2 * kOutline};
     }
 };
-
-// What a card drawn at the origin covers, with the half of its outline that lies outside it.
-canvas::Rect card_bounds(double w, double h) {
-    constexpr double kOutline = 2;
-    return canvas::Rect{-kOutline, -kOutline, w + 2 * kOutline, h + 2 * kOutline};
-}
-
-// A card on the moving layer, face or back, as a layer of its own placed at (x, y): every back and
-// every card's face keeps one picture, shown wherever the card lies at the same part of a pixel,
-// rather than painted anew in each frame it moves.
-void moving_card(canvas::Painter& painter, Card card, bool face_up, double x, double y, double w, double h) {
-    gamekit::draw_layer_at(painter, x, y, card_bounds(w, h), [&] {
-        if (face_up) {
-            draw_card_face(painter, card, 0, 0, w, h, 1);
-        } else {
-            draw_card_back(painter, 0, 0, w, h, 1);
-        }
-    });
-}
 
 // The empty stock's mark: a turn arrow while the waste can be turned back, a dot when nothing is left.
 void draw_stock_mark(canvas::Painter& painter, const TableLayout& l, bool recycles) {

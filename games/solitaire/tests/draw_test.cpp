@@ -89,17 +89,18 @@ TEST(TableLayer, KeptPilesShowWhatIsDrawnAndAMoveRepaintsItsTwoPiles) {
             EXPECT_EQ(canvas.frame(still), 0);
             EXPECT_EQ(canvas.repaints(), repaints);
         };
-        // The felt, four foundations, the stock, the waste and seven columns.
-        two_frames("the first frames: every pile painted", 14);
+        // The felt, four foundations, the stock, the waste, seven columns and the one picture every
+        // back in them shows.
+        two_frames("the first frames: every pile painted", 15);
         state.game.table.columns[0].push_back(state.game.table.columns[3].back());
         state.game.table.columns[3].pop_back();
-        two_frames("a card moved between two columns", 16);
+        two_frames("a card moved between two columns", 17);
         state.game.table.stock.pop_back();
         state.game.table.waste.push_back(card(0, 7));
         // The stock shows its top two backs, the same before and after: only the waste changes.
-        two_frames("a card turned from the stock", 17);
+        two_frames("a card turned from the stock", 18);
         state.shakes.push_back({card(3, 8), 0});
-        two_frames("a card shaking leaves its column", 18);
+        two_frames("a card shaking leaves its column", 19);
         EXPECT_GT(canvas.inked(), 400000);
     });
 }

@@ -117,6 +117,19 @@ private:
     qel_toolkit_gtk::ImagePixbufLookup previous_;
 };
 
+namespace detail {
+
+// One timed frame, kept out of line so that its instructions alone can be counted, without the
+// frames before the timing:
+//   valgrind --tool=callgrind --toggle-collect='*timed_frame*' <game>_bench --benchmark_filter=...
+// gives a frame's cost as the total over the number of calls.
+template <class Frame>
+[[gnu::noinline]] std::size_t timed_frame(Frame&& frame) {
+    return frame();
+}
+
+}  // namespace detail
+
 // Times one frame at the benchmark's width and height: `draw(painter, width, height)` builds the
 // list, which is lowered and replayed onto an image surface of that size, its sprites standing in
 // as above. A drawing that also takes the frame's number (`draw(painter, width, height, n)`) is
@@ -150,13 +163,15 @@ void time_frame(benchmark::State& state, Draw&& draw) {
     std::size_t records = 0;
     std::size_t n = 0;
     for (auto _ : state) {
-        if (!kept) layers.clear();
-        const qel_pieces::canvas::Painter painter = build(n++);
-        const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
-        qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
-        cairo_surface_flush(surface.get());
-        records = list.record_count();
+        records = detail::timed_frame([&] {
+            if (!kept) layers.clear();
+            const qel_pieces::canvas::Painter painter = build(n++);
+            const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
+            qel::CairoContext cr(cairo_create(surface.get()));
+            qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
+            cairo_surface_flush(surface.get());
+            return list.record_count();
+        });
     }
     state.counters["records"] = static_cast<double>(records);
     state.counters["layers"] = static_cast<double>(layers.size());
