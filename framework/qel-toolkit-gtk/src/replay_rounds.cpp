@@ -205,6 +205,11 @@ inline std::uint32_t over(const Covered& colour, std::uint32_t d) {
            add_pair(colour.rb, multiply_pair(d & 0x00ff00ffu, colour.keep));
 }
 
+// The colour through coverage `m` over one pixel.
+inline void lay_pixel(const Placement& placed, std::uint32_t* out, std::uint32_t m) {
+    *out = over(covered(placed.source(), m), *out);
+}
+
 // Tells cairo the pixels of [left, left + width) × [top, top + height), in memory pixels, were
 // written behind its back.
 void mark_laid(cairo_t* cr, int left, int top, int width, int height) {
@@ -675,7 +680,6 @@ public:
     // Lays the row and clears it: the pixels of the cells one by one, the stretch between the two
     // slots' cells at the one coverage they leave.
     void lay(const Placement& placed, std::uint32_t* out) {
-        const std::uint32_t source = placed.source();
         const auto [first_start, first_end] = reach_[0];
         const auto [second_start, second_end] = reach_[1];
         std::int64_t cover = carried_ * 2 * 256;
@@ -693,7 +697,7 @@ public:
                 covered_[at] = 0, uncovered_[at] = 0;
                 if (i >= width_) continue;
                 const std::uint32_t m = coverage_byte(area);
-                if (m != 0) out[i] = over(covered(source, m), out[i]);
+                if (m != 0) lay_pixel(placed, out + i, m);
             }
         };
         if (first_end < first_start) {
