@@ -5,8 +5,6 @@
 
 namespace qel_draw::canvas {
 
-bool same_number(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
-
 namespace {
 
 bool same_numbers(std::initializer_list<std::pair<double, double>> pairs) {
@@ -43,10 +41,6 @@ PathEl element(PathEl::Kind kind, std::initializer_list<double> values) {
 }
 
 }  // namespace
-
-bool operator==(const Rgba& a, const Rgba& b) {
-    return same_numbers({{a.red, b.red}, {a.green, b.green}, {a.blue, b.blue}, {a.alpha, b.alpha}});
-}
 
 bool operator==(const Color::RoleColor& a, const Color::RoleColor& b) {
     return a.role == b.role && same_optional(a.alpha, b.alpha);
@@ -144,8 +138,6 @@ Paint Paint::resolve(const Theme& theme) const {
     }
     return *this;
 }
-
-bool operator==(const Point& a, const Point& b) { return same_numbers({{a.x, b.x}, {a.y, b.y}}); }
 
 bool operator==(const Rect& a, const Rect& b) {
     return same_numbers({{a.x, b.x}, {a.y, b.y}, {a.width, b.width}, {a.height, b.height}});

@@ -1,8 +1,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "qel_spec/lower.hpp"
 #include "qel_spec/text.hpp"
@@ -22,6 +30,14 @@ public:
 
     void command(const canvas::DrawCommand& command);
     qel_spec::DrawList finish() { return std::move(list_); }
+
+    // Where the list stands, so that what follows can be taken out again.
+    std::pair<std::size_t, std::size_t> mark() const { return {list_.ops.size(), list_.strings.size()}; }
+    const qel_spec::DrawList& list() const { return list_; }
+    void append(const std::vector<double>& ops, const std::vector<std::string>& strings) {
+        list_.ops.insert(list_.ops.end(), ops.begin(), ops.end());
+        list_.strings.insert(list_.strings.end(), strings.begin(), strings.end());
+    }
 
 private:
     const Theme& theme() {
@@ -342,11 +358,140 @@ void Lowerer::command(const canvas::DrawCommand& command) {
     }
 }
 
+// A canvas's layers mostly stay as they were from one frame to the next (a board's resting pieces),
+// and writing their outlines out as text is most of what lowering a frame costs. What a layer's
+// commands lowered to is kept, found by the layer's bounds and length and taken again when its
+// commands are the same; the layer's own opening record (its motion) is written anew each time.
+// Colours resolve against the theme, so a change of theme lets everything kept go. Commands compare
+// as numbers do, so a layer that differs from a kept one only by the sign of a zero is given the
+// kept records, which draw the same.
+class KeptLayers {
+public:
+    struct Layer {
+        std::vector<canvas::DrawCommand> commands;  // between the layer's opening and its end
+        std::vector<double> ops;
+        std::vector<std::string> strings;
+        std::uint64_t used = 0;
+    };
+
+    // The kept lowering of `commands` within a layer of `bounds`; null when none is kept.
+    const Layer* find(const canvas::Rect& bounds, std::span<const canvas::DrawCommand> commands) {
+        auto found = layers_.find(Key{bounds.x, bounds.y, bounds.width, bounds.height, commands.size()});
+        if (found == layers_.end()) return nullptr;
+        for (Layer& layer : found->second) {
+            if (std::equal(commands.begin(), commands.end(), layer.commands.begin(), layer.commands.end())) {
+                layer.used = lowering_;
+                return &layer;
+            }
+        }
+        return nullptr;
+    }
+
+    void keep(const canvas::Rect& bounds, std::span<const canvas::DrawCommand> commands, std::vector<double> ops,
+              std::vector<std::string> strings) {
+        std::vector<Layer>& kept = layers_[Key{bounds.x, bounds.y, bounds.width, bounds.height, commands.size()}];
+        // A few forms per place (a piece and the piece selected); the one used longest ago makes room.
+        if (kept.size() >= kFormsPerPlace) {
+            kept.erase(std::min_element(kept.begin(), kept.end(),
+                                        [](const Layer& a, const Layer& b) { return a.used < b.used; }));
+        }
+        kept.push_back({{commands.begin(), commands.end()}, std::move(ops), std::move(strings), lowering_});
+    }
+
+    // Called as each list's lowering begins: lets go of what the theme no longer gives, and now and
+    // then of the layers no list brought for a while.
+    void begin(const Theme& theme) {
+        ++lowering_;
+        if (!theme_ || !(*theme_ == theme)) {
+            layers_.clear();
+            theme_ = theme;
+        }
+        if (lowering_ % kSweepEvery != 0) return;
+        for (auto at = layers_.begin(); at != layers_.end();) {
+            std::erase_if(at->second, [this](const Layer& layer) { return layer.used + kKeptLowerings < lowering_; });
+            at = at->second.empty() ? layers_.erase(at) : std::next(at);
+        }
+    }
+
+private:
+    static constexpr std::size_t kFormsPerPlace = 3;
+    static constexpr std::uint64_t kSweepEvery = 16;
+    static constexpr std::uint64_t kKeptLowerings = 48;
+
+    struct Key {
+        double x, y, width, height;
+        std::size_t count;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            std::size_t hash = key.count;
+            for (const double number : {key.x, key.y, key.width, key.height}) {
+                hash = (hash ^ std::hash<double>{}(number)) * 0x9E3779B97F4A7C15ull + (hash >> 29);
+            }
+            return hash;
+        }
+    };
+    std::unordered_map<Key, std::vector<Layer>, KeyHash> layers_;
+    std::optional<Theme> theme_;
+    std::uint64_t lowering_ = 0;
+};
+
+// The index of the end of the layer opened at `begin`, or `end` when it is never closed.
+std::size_t layer_end(const canvas::DrawCommands& commands, std::size_t begin, std::size_t end) {
+    std::size_t depth = 0;
+    for (std::size_t i = begin + 1; i < end; ++i) {
+        if (commands[i].tag == canvas::DrawCommand::Tag::BeginLayer) {
+            ++depth;
+        } else if (commands[i].tag == canvas::DrawCommand::Tag::EndLayer) {
+            if (depth == 0) return i;
+            --depth;
+        }
+    }
+    return end;
+}
+
+// Layers of fewer commands cost less to lower than to compare and keep.
+constexpr std::size_t kLeastKeptCommands = 4;
+
+void lower_range(Lowerer& lowerer, KeptLayers& kept, const canvas::DrawCommands& commands, std::size_t begin,
+                 std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const canvas::DrawCommand& command = commands[i];
+        lowerer.command(command);
+        if (command.tag != canvas::DrawCommand::Tag::BeginLayer) continue;
+        const std::size_t close = layer_end(commands, i, end);
+        if (close == end) continue;
+        const std::span<const canvas::DrawCommand> inside(commands.data() + i + 1, close - i - 1);
+        const canvas::Rect& bounds = std::get<canvas::BeginLayer>(command.payload).bounds;
+        if (inside.size() >= kLeastKeptCommands) {
+            if (const KeptLayers::Layer* layer = kept.find(bounds, inside)) {
+                lowerer.append(layer->ops, layer->strings);
+            } else {
+                const auto [ops_from, strings_from] = lowerer.mark();
+                // Layers within it are found among the kept ones in turn.
+                lower_range(lowerer, kept, commands, i + 1, close);
+                const qel_spec::DrawList& list = lowerer.list();
+                kept.keep(bounds, inside,
+                          std::vector<double>(list.ops.begin() + static_cast<std::ptrdiff_t>(ops_from), list.ops.end()),
+                          std::vector<std::string>(list.strings.begin() + static_cast<std::ptrdiff_t>(strings_from),
+                                                   list.strings.end()));
+            }
+        } else {
+            lower_range(lowerer, kept, commands, i + 1, close);
+        }
+        lowerer.command(commands[close]);
+        i = close;
+    }
+}
+
 }  // namespace
 
 qel_spec::DrawList lower_draw_commands(const qel_draw::canvas::DrawCommands& commands) {
+    thread_local KeptLayers kept;
+    kept.begin(current_theme());
     Lowerer lowerer(commands.size());
-    for (const auto& command : commands) lowerer.command(command);
+    lower_range(lowerer, kept, commands, 0, commands.size());
     return lowerer.finish();
 }
 

@@ -363,6 +363,57 @@ TEST(Lowering, ColoursResolveAgainstTheCurrentTheme) {
     }).join();
 }
 
+// A layer's lowering is kept from one list to the next: each list must still lower to what it
+// lowers to on its own (on a thread that kept nothing), whether a layer came back unchanged, moved
+// (its opening record), changed one command at its place, or holds a layer that changed; and a
+// layer in a theme's colours follows the theme.
+TEST(Lowering, ALayerLoweredAgainIsWhatItsCommandsLowerTo) {
+    auto on_its_own = [](const DrawCommands& commands) {
+        qel_spec::DrawList list;
+        std::thread([&] { list = lower_canvas(commands); }).join();
+        return list;
+    };
+    auto board = [](double shade, double dx, double inner_shade) {
+        DrawCommands commands = {canvas::Fill{canvas::Shape::rect(0, 0, 100, 100), Color::literal(red())}};
+        commands.push_back(canvas::BeginLayer{canvas::Rect{10, 10, 40, 40}, {}, false});
+        for (int i = 0; i < 5; ++i) {
+            commands.push_back(canvas::Fill{canvas::Shape::polygon({{10.5 + i, 10}, {40, 20.25 * shade}, {20, 45}}),
+                                            Color::literal(Rgba{shade, 0.5, 0.25, 1})});
+        }
+        commands.push_back(canvas::EndLayer{});
+        // A piece in motion holding a part of its own.
+        commands.push_back(canvas::BeginLayer{canvas::Rect{50, 50, 40, 40}, {1.1, dx, 0}, true});
+        commands.push_back(canvas::Fill{canvas::Shape::ellipse(50, 50, 40, 40), Color::literal(red())});
+        commands.push_back(canvas::BeginLayer{canvas::Rect{50, 50, 40, 40}, {}, true});
+        for (int i = 0; i < 4; ++i) {
+            canvas::StrokeStyle style;
+            style.width = inner_shade;
+            commands.push_back(canvas::Stroke{canvas::Shape::line(50, 50 + i, 90, 60), style, Color::literal(red())});
+        }
+        commands.push_back(canvas::EndLayer{});
+        commands.push_back(canvas::Fill{canvas::Shape::rect(55, 55, 2, 2), Color::literal(red())});
+        commands.push_back(canvas::EndLayer{});
+        return commands;
+    };
+    std::thread([&] {
+        for (const auto& [what, commands] :
+             {std::pair{"the first list", board(0.5, 0, 1)}, std::pair{"the same again", board(0.5, 0, 1)},
+              std::pair{"the piece moved", board(0.5, 3.5, 1)}, std::pair{"a shade changed", board(0.75, 3.5, 1)},
+              std::pair{"the part within the piece changed", board(0.75, 3.5, 2)},
+              std::pair{"back to the first", board(0.5, 0, 1)}}) {
+            EXPECT_EQ(lower_canvas(commands), on_its_own(commands)) << what;
+        }
+        DrawCommands themed = board(0.5, 0, 1);
+        themed[3] = canvas::Fill{canvas::Shape::rect(12, 12, 5, 5), Color::role(ThemeRole::Text)};
+        set_theme_palette(builtin_theme(false));
+        const qel_spec::DrawList light = lower_canvas(themed);
+        set_theme_palette(builtin_theme(true));
+        const qel_spec::DrawList dark = lower_canvas(themed);
+        EXPECT_NE(records(light)[3][8], records(dark)[3][8]);
+        EXPECT_EQ(records(dark)[3][8], static_cast<double>(builtin_theme(true).role(ThemeRole::Text).to_argb32()));
+    }).join();
+}
+
 TEST(TextAlignment, DecodesTheRecordWord) {
     struct Case {
         double word;

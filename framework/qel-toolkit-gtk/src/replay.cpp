@@ -680,9 +680,22 @@ public:
 private:
     static std::uint64_t hash_of(const LayerPixels& pixels, const cairo_matrix_t& matrix, std::span<const double> ops,
                                  std::span<const std::string> strings) {
-        // Bytes as stored, as the records are compared.
+        // Bytes as stored, as the records are compared, eight at a time: every layer of every frame
+        // is looked up by this hash, and a frame's layers hold hundreds of kilobytes of records.
         auto bytes = [](const void* data, std::size_t size) {
-            return std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(data), size));
+            const auto* at = static_cast<const unsigned char*>(data);
+            std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ size;
+            std::size_t i = 0;
+            for (; i + 8 <= size; i += 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, at + i, sizeof word);
+                hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+                hash ^= hash >> 32;
+            }
+            std::uint64_t rest = 0;
+            if (i < size) std::memcpy(&rest, at + i, size - i);
+            hash = (hash ^ rest) * 0xC4CEB9FE1A85EC53ull;
+            return hash ^ (hash >> 29);
         };
         std::uint64_t hash = bytes(ops.data(), ops.size_bytes());
         auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * 0x9E3779B97F4A7C15ull + (hash >> 29); };
@@ -697,7 +710,7 @@ private:
         };
         mix(part_of_pixel(matrix.x0 * pixels.scale_x) << 8 | part_of_pixel(matrix.y0 * pixels.scale_y));
         mix(bytes(&pixels.scale_x, sizeof pixels.scale_x) ^ bytes(&pixels.scale_y, sizeof pixels.scale_y) << 1);
-        for (const std::string& string : strings) mix(std::hash<std::string>{}(string));
+        for (const std::string& string : strings) mix(bytes(string.data(), string.size()));
         return hash;
     }
 

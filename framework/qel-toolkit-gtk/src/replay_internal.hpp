@@ -27,11 +27,15 @@ bool fill_apart_copies(cairo_t* cr, const DrawRecord& record, std::span<const st
 // replay_rounds.cpp). False, with nothing drawn, where cairo is to draw the shape.
 bool fill_round_directly(cairo_t* cr, const BoundingBox& box);
 bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width);
-// Fills the current path in the current colour when it is translucent and the path is one outline
-// that every line across meets twice at most (a turned card's shadow, a glow's disc under a
-// mirroring transformation), writing the pixels of an ARGB32 image directly from the outline cairo's
-// fill would flatten. The path is used up. False, with the path as it was, where cairo is to fill.
-bool fill_outline_directly(cairo_t* cr);
+// Fills the current path in the current plain colour, writing the pixels of an ARGB32 image
+// directly from the outline cairo's fill would flatten, where the path is one outline and either
+// - `straight` (a point list, all straight edges), small, simple and not turned: each pixel takes the
+//   polygon's exact area within it, opaque or translucent (a jewel's facets, a sparkle's star); or
+// - translucent, and every line across meets it twice at most, at any turn: covered row by row as
+//   cairo's scan converter covers it (a turned card's shadow, a glow's disc under a mirroring
+//   transformation).
+// The path is used up. False, with the path as it was, where cairo is to fill.
+bool fill_outline_directly(cairo_t* cr, bool straight);
 
 // While one lives on this thread, the images the replay draws keep their cairo surfaces (and the
 // halved copies of them it made) for its other draws. Those a `lasting` replay drew (a canvas's,

@@ -1,21 +1,26 @@
 // Translucent discs, rings and outlines (a burst's sparks, its expanding rings, a tilted card's
-// shadow) written straight into an image's pixels. cairo fills each through its general scan converter and a mask: a few tens of
-// thousands of instructions for a spark of twenty pixels, and several hundred thousand for a ring's
-// stroke, whose outline it offsets and tessellates. A round shape's coverage is worked out here
+// shadow) and small polygons (a jewel's facets) written straight into an image's pixels. cairo fills
+// each through its general scan converter and a mask: a few tens of thousands of instructions for a
+// spark of twenty pixels, and several hundred thousand for a ring's stroke, whose outline it offsets
+// and tessellates. A round shape's coverage is worked out here
 // from the circle itself, sixteen rows a pixel, each row's crossing exact along it, and the colour
 // laid over each pixel with pixman's own rounding, so that a pixel differs from cairo's only where
 // cairo's outline, flattened to a tenth of a pixel, leaves the true circle: on the edge pixels, by
 // up to a twentieth of their coverage (a dozen steps of 8-bit colour at most, most by one or two).
+// Small simple polygons of straight edges in a plain colour (a jewel's facets, a sparkle's star),
+// opaque ones included, take each pixel's coverage from the polygon's exact area within it: cairo's
+// scan converter departs from that area on the edge pixels by up to a sixteenth of their coverage.
 // Any other translucent fill whose outline each line across meets twice at most (a rectangle, a
-// rounded one, an ellipse, at any turn) is covered from the outline cairo's fill flattens, row by
-// row as cairo's scan converter covers it, and its inside laid four pixels at a time: over thirty
-// instructions a pixel through cairo's coverage and composite become a few, and a pixel differs
-// from cairo's on the edges by three steps of colour at most.
+// rounded one, an ellipse, a polygon at any turn) is covered from the outline cairo's fill
+// flattens, row by row as cairo's scan converter covers it, and its inside laid four pixels at a
+// time: over thirty instructions a pixel through cairo's coverage and composite become a few, and a
+// pixel differs from cairo's on the edges by three steps of colour at most.
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -31,6 +36,9 @@ namespace {
 
 constexpr int kRowSteps = 16;
 constexpr int kUprightRowSteps = 4;
+// Polygons of more points than this are left to the scan converter's copy below or to cairo: whether
+// one is simple is asked of every pair of its edges.
+constexpr std::size_t kMostPolygonPoints = 24;
 // The rows a pixel's row is split into by cairo's scan converter, whose grid an outline's edges
 // start and end on.
 constexpr int kGridRows = 15;
@@ -85,21 +93,36 @@ struct Placement {
     int stride = 0;
     // The clip and the target's memory, in the target's memory pixels.
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    // user → memory pixels
+    // user (or, taking any turn, device) units → memory pixels
     double xx = 1, yy = 1, tx = 0, ty = 0;
     std::uint32_t colour[4] = {0, 0, 0, 0};  // premultiplied alpha, red, green, blue
+    bool opaque = false;                     // the colour's alpha is one
+
+    // The colour as one premultiplied ARGB32 pixel.
+    std::uint32_t source() const { return colour[0] << 24 | colour[1] << 16 | colour[2] << 8 | colour[3]; }
+};
+
+// What a placement takes besides a translucent colour under a transformation that only scales and
+// moves.
+enum Takes : unsigned {
+    kTranslucent = 0,
+    // An opaque colour too.
+    kOpaque = 1,
+    // Any transformation, the shape then read through the device's own coordinates.
+    kAnyTurn = 2,
 };
 
 // Where the shape would land and in what colour; false where cairo is to draw it: another target,
-// operator, antialiasing or source, a turn (unless `any_turn`, for a shape read through the device's
-// own coordinates), a clip that is not one rectangle on whole pixels.
-bool place(cairo_t* cr, Placement& placed, bool any_turn = false) {
+// operator, antialiasing or source, a colour or turn it does not take, a clip that is not one
+// rectangle on whole pixels.
+bool place(cairo_t* cr, Placement& placed, unsigned takes = kTranslucent) {
     double red = 0, green = 0, blue = 0, alpha = 0;
     if (cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &alpha) != CAIRO_STATUS_SUCCESS) {
         return false;
     }
-    // Opaque shapes keep cairo's edges: only what is seen through is drawn here.
-    if (!(alpha > 0 && alpha < 1)) return false;
+    // An opaque fill keeps cairo's edges unless it takes its exact area here: otherwise only what is
+    // seen through is drawn here.
+    if (!(alpha > 0 && (alpha < 1 || ((takes & kOpaque) != 0 && alpha == 1)))) return false;
     PixelTarget on;
     if (!plain_pixel_target(cr, on)) return false;
     cairo_surface_t* const target = on.surface;
@@ -107,7 +130,7 @@ bool place(cairo_t* cr, Placement& placed, bool any_turn = false) {
     const double offset_x = on.offset_x, offset_y = on.offset_y;
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
-    if (any_turn) {
+    if ((takes & kAnyTurn) != 0) {
         // Device units (before the target's scale) to memory pixels.
         placed.xx = scale_x, placed.yy = scale_y, placed.tx = offset_x, placed.ty = offset_y;
     } else {
@@ -140,6 +163,7 @@ bool place(cairo_t* cr, Placement& placed, bool any_turn = false) {
     if (!usable) return false;
     placed.x0 = static_cast<int>(x0), placed.y0 = static_cast<int>(y0);
     placed.x1 = static_cast<int>(std::fmax(x1, x0)), placed.y1 = static_cast<int>(std::fmax(y1, y0));
+    placed.opaque = alpha == 1;
     placed.colour[0] = channel_byte(alpha);
     placed.colour[1] = channel_byte(red * alpha);
     placed.colour[2] = channel_byte(green * alpha);
@@ -164,14 +188,44 @@ std::uint32_t add_pair(std::uint32_t a, std::uint32_t b) {
     return t & 0x00ff00ffu;
 }
 
+// The premultiplied colour `source` through coverage `m` (1 to 255), as pixman lays a solid colour
+// through an A8 mask: its alpha-green and red-blue pairs and what it keeps of the pixel under it.
+struct Covered {
+    std::uint32_t ag, rb, keep;
+};
+inline Covered covered(std::uint32_t source, std::uint32_t m) {
+    std::uint32_t ag = (source >> 8) & 0x00ff00ffu, rb = source & 0x00ff00ffu;
+    if (m != 255) ag = multiply_pair(ag, m), rb = multiply_pair(rb, m);
+    return {ag, rb, 255 - (ag >> 16)};
+}
+
+// The covered colour over the pixel `d`.
+inline std::uint32_t over(const Covered& colour, std::uint32_t d) {
+    return add_pair(colour.ag, multiply_pair((d >> 8) & 0x00ff00ffu, colour.keep)) << 8 |
+           add_pair(colour.rb, multiply_pair(d & 0x00ff00ffu, colour.keep));
+}
+
+// The colour through coverage `m` over one pixel.
+inline void lay_pixel(const Placement& placed, std::uint32_t* out, std::uint32_t m) {
+    *out = over(covered(placed.source(), m), *out);
+}
+
+// Tells cairo the pixels of [left, left + width) × [top, top + height), in memory pixels, were
+// written behind its back.
+void mark_laid(cairo_t* cr, int left, int top, int width, int height) {
+    // The rectangle is read in the target's units before its offset, as cairo adds that itself.
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    double offset_x = 0, offset_y = 0;
+    cairo_surface_get_device_offset(target, &offset_x, &offset_y);
+    cairo_surface_mark_dirty_rectangle(target, left - static_cast<int>(offset_x), top - static_cast<int>(offset_y),
+                                       width, height);
+}
+
 // The colour over the pixels of [from, to] of one row, each through its coverage, as pixman lays a
 // solid colour through an A8 mask.
 void lay_run(const Placement& placed, std::uint32_t* out, RowCoverage& row, int from, int to, int width, float& sum,
              float per_step) {
-    const std::uint32_t source =
-        placed.colour[0] << 24 | placed.colour[1] << 16 | placed.colour[2] << 8 | placed.colour[3];
-    const std::uint32_t source_ag = (source >> 8) & 0x00ff00ffu, source_rb = source & 0x00ff00ffu;
-    const std::uint32_t whole_keep = 255 - placed.colour[0];
+    const std::uint32_t source = placed.source();
     for (int column = from; column <= to && column <= width; ++column) {
         const auto at = static_cast<std::size_t>(column);
         sum += row.steps[at];
@@ -179,16 +233,7 @@ void lay_run(const Placement& placed, std::uint32_t* out, RowCoverage& row, int 
         row.steps[at] = 0, row.part[at] = 0;
         if (column == width) continue;
         const auto m = static_cast<std::uint32_t>(std::clamp(cover + 0.5f, 0.0f, 255.0f));
-        if (m == 0) continue;
-        std::uint32_t ag = source_ag, rb = source_rb, keep = whole_keep;
-        if (m != 255) {
-            ag = multiply_pair(source_ag, m), rb = multiply_pair(source_rb, m);
-            keep = 255 - (ag >> 16);
-        }
-        const std::uint32_t d = out[column];
-        ag = add_pair(ag, multiply_pair((d >> 8) & 0x00ff00ffu, keep));
-        rb = add_pair(rb, multiply_pair(d & 0x00ff00ffu, keep));
-        out[column] = ag << 8 | rb;
+        if (m != 0) out[column] = over(covered(source, m), out[column]);
     }
 }
 
@@ -257,43 +302,30 @@ void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, doubl
             lay_run(placed, out, row, row.first[1], row.last[1], width, sum, per_step);
         }
     }
-    // The rectangle is read in the target's units before its offset, as cairo adds that itself.
-    cairo_surface_t* target = cairo_get_group_target(cr);
-    double offset_x = 0, offset_y = 0;
-    cairo_surface_get_device_offset(target, &offset_x, &offset_y);
-    cairo_surface_mark_dirty_rectangle(target, left - static_cast<int>(offset_x), top - static_cast<int>(offset_y),
-                                       width, bottom - top);
+    mark_laid(cr, left, top, width, bottom - top);
 }
 
-// The colour over `count` pixels of a row that all take the same coverage `m`: the inside of an
-// outline, where the per-pixel sums of lay_run change nothing. The same arithmetic, four pixels at
-// a time.
+// The colour through coverage `m` over `count` pixels of a row that all take it: the inside of an
+// outline, where the sums of a row's coverage change nothing. The arithmetic of `over`, four pixels
+// at a time.
 void lay_constant(const Placement& placed, std::uint32_t* out, int count, std::uint32_t m) {
-    const std::uint32_t source =
-        placed.colour[0] << 24 | placed.colour[1] << 16 | placed.colour[2] << 8 | placed.colour[3];
-    std::uint32_t ag = (source >> 8) & 0x00ff00ffu, rb = source & 0x00ff00ffu;
-    if (m != 255) ag = multiply_pair(ag, m), rb = multiply_pair(rb, m);
-    const std::uint32_t keep = 255 - (ag >> 16);
+    const Covered colour = covered(placed.source(), m);
     int column = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(ag << 8 | rb)), zero);
-    const __m128i kept = _mm_set1_epi16(static_cast<short>(keep));
+    const __m128i pairs = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour.ag << 8 | colour.rb)), zero);
+    const __m128i kept = _mm_set1_epi16(static_cast<short>(colour.keep));
     const __m128i half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101);
     // x·keep/255 rounded as multiply_pair rounds it; the sum of two bytes is held at 255 by the pack.
     auto times_keep = [&](__m128i x) { return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, kept), half), spread); };
     for (; column + 4 <= count; column += 4) {
         const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + column));
-        const __m128i low = _mm_add_epi16(colour, times_keep(_mm_unpacklo_epi8(under, zero)));
-        const __m128i high = _mm_add_epi16(colour, times_keep(_mm_unpackhi_epi8(under, zero)));
+        const __m128i low = _mm_add_epi16(pairs, times_keep(_mm_unpacklo_epi8(under, zero)));
+        const __m128i high = _mm_add_epi16(pairs, times_keep(_mm_unpackhi_epi8(under, zero)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + column), _mm_packus_epi16(low, high));
     }
 #endif
-    for (; column < count; ++column) {
-        const std::uint32_t d = out[column];
-        out[column] = add_pair(ag, multiply_pair((d >> 8) & 0x00ff00ffu, keep)) << 8 |
-                      add_pair(rb, multiply_pair(d & 0x00ff00ffu, keep));
-    }
+    for (; column < count; ++column) out[column] = over(colour, out[column]);
 }
 
 struct Vertex {
@@ -307,38 +339,12 @@ inline std::int64_t floor_of(double x) {
     return t - (static_cast<double>(t) > x ? 1 : 0);
 }
 
-// The colour through coverage `m` over one pixel, as lay_constant lays it.
-inline void lay_pixel(const Placement& placed, std::uint32_t* out, std::uint32_t m) {
-    const std::uint32_t source =
-        placed.colour[0] << 24 | placed.colour[1] << 16 | placed.colour[2] << 8 | placed.colour[3];
-    std::uint32_t ag = (source >> 8) & 0x00ff00ffu, rb = source & 0x00ff00ffu;
-    if (m != 255) ag = multiply_pair(ag, m), rb = multiply_pair(rb, m);
-    const std::uint32_t keep = 255 - (ag >> 16);
-    const std::uint32_t d = *out;
-    *out = add_pair(ag, multiply_pair((d >> 8) & 0x00ff00ffu, keep)) << 8 |
-           add_pair(rb, multiply_pair(d & 0x00ff00ffu, keep));
-}
-
-// An outline split at its top and its bottom into the two chains that run down from one to the
-// other, with each edge's step across per row down.
-struct Chains {
-    std::vector<Vertex> chain[2];
-    std::vector<double> slope[2];
-    // Each corner's row of the grid cairo's scan converter steps down by, the nearest line between
-    // two of them: an edge covers the rows whose middles lie between its ends.
-    std::vector<std::int64_t> grid[2];
-};
-
-// The current path as cairo flattens it for a fill, in memory pixels, as two chains running down.
-// False for anything but one closed outline whose chains both only run down (a rectangle, a rounded
-// one, an ellipse, at any turn): each line across it then meets it twice at most, and its inside is
-// the run between the two under either fill rule. An outline with no area leaves both empty.
-bool chains_down(cairo_t* cr, const Placement& placed, Chains& chains) {
-    thread_local std::vector<Vertex> points, outline;
-    points.clear(), outline.clear();
-    for (auto& chain : chains.chain) chain.clear();
-    for (auto& slope : chains.slope) slope.clear();
-    for (auto& grid : chains.grid) grid.clear();
+// The current path as cairo flattens it for a fill, in memory pixels (`placed` takes any turn), as
+// the corners of one outline. False
+// for anything but one outline of finite points; one with fewer than three corners has no inside.
+bool read_outline(cairo_t* cr, const Placement& placed, std::vector<Vertex>& corners) {
+    thread_local std::vector<Vertex> points;
+    points.clear(), corners.clear();
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     // Under the identity the path reads in device units, flattened as cairo's fill flattens it.
@@ -365,27 +371,175 @@ bool chains_down(cairo_t* cr, const Placement& placed, Chains& chains) {
             if (points.size() > 1) {
                 usable = !outlined;
                 outlined = true;
-                outline.swap(points);
+                corners.swap(points);
             }
             points.clear();
         }
-        points.push_back(at);
+        // A repeated point is no corner.
+        if (points.empty() || at.x != points.back().x || at.y != points.back().y) points.push_back(at);
     }
     cairo_path_destroy(path);
     if (usable && points.size() > 1) {
         usable = !outlined;
-        outline.swap(points);
+        corners.swap(points);
     }
     if (!usable) return false;
-    // The closing line is implied; a repeated point is no corner.
-    std::vector<Vertex>& corners = points;
-    corners.clear();
-    for (const Vertex& v : outline) {
-        if (corners.empty() || v.x != corners.back().x || v.y != corners.back().y) corners.push_back(v);
-    }
+    // The closing line is implied.
     while (corners.size() > 1 && corners.back().x == corners.front().x && corners.back().y == corners.front().y) {
         corners.pop_back();
     }
+    return true;
+}
+
+// Whether two edges of a polygon cross or touch anywhere but at a corner they share.
+bool edges_meet(Vertex a, Vertex b, Vertex c, Vertex d) {
+    auto side = [](Vertex p, Vertex q, Vertex r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
+    const double d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+    // Touching or lying along one another: counted as meeting, which leaves the polygon to cairo.
+    return d1 == 0 || d2 == 0 || d3 == 0 || d4 == 0;
+}
+
+// Whether the closed outline of `points` is simple: no edge meets another but its neighbours at
+// their shared corners. Inside such an outline the winding is the same everywhere, so a pixel's
+// coverage is the area of the polygon within it, whichever way it runs.
+bool is_simple(const std::vector<Vertex>& points) {
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue;
+            if (edges_meet(points[i], points[(i + 1) % n], points[j], points[(j + 1) % n])) return false;
+        }
+    }
+    return true;
+}
+
+// Lays the simple polygon of `points` (memory pixels): each pixel takes the area of the polygon
+// within it, worked out exactly from the edges crossing it. Each edge adds, along every row it
+// crosses, the area it leaves to its right in the pixels it passes and the whole row's height to
+// the pixel after them; the sum along a row is then each pixel's coverage. False, with nothing
+// laid, for a polygon too large to sum here.
+bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>& points) {
+    double min_x = HUGE_VAL, max_x = -HUGE_VAL, min_y = HUGE_VAL, max_y = -HUGE_VAL;
+    for (const Vertex& v : points) {
+        min_x = std::min(min_x, v.x), max_x = std::max(max_x, v.x);
+        min_y = std::min(min_y, v.y), max_y = std::max(max_y, v.y);
+    }
+    if (!(max_x - min_x <= kMaxSide && max_y - min_y <= kMaxSide)) return false;
+    // The whole width of the polygon is summed, so that an edge left of the clip still covers what
+    // lies right of it; only the rows within the clip are.
+    const int box_left = static_cast<int>(std::floor(min_x));
+    const int box_width = static_cast<int>(std::ceil(max_x)) - box_left;
+    const int left = std::max(placed.x0, box_left);
+    const int right = std::min(placed.x1, box_left + box_width);
+    const int top = std::max(placed.y0, static_cast<int>(std::floor(min_y)));
+    const int bottom = std::min(placed.y1, static_cast<int>(std::ceil(max_y)));
+    if (left >= right || top >= bottom || box_width <= 0) return true;
+    const int height = bottom - top;
+    const auto stride = static_cast<std::size_t>(box_width) + 2;
+    // Kept cleared between polygons: each row is cleared where it was written as it is summed.
+    thread_local std::vector<float> area;
+    thread_local std::vector<std::pair<std::size_t, std::size_t>> written;
+    if (area.size() < stride * static_cast<std::size_t>(height))
+        area.assign(stride * static_cast<std::size_t>(height), 0.0f);
+    written.assign(static_cast<std::size_t>(height), {stride, 0});
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        double x0 = points[i].x - box_left, y0 = points[i].y - top;
+        double x1 = points[(i + 1) % points.size()].x - box_left;
+        double y1 = points[(i + 1) % points.size()].y - top;
+        if (y0 == y1) continue;
+        double direction = 1;
+        if (y1 < y0) std::swap(x0, x1), std::swap(y0, y1), direction = -1;
+        const double per_y = (x1 - x0) / (y1 - y0);
+        double x = x0;
+        if (y0 < 0) x -= y0 * per_y, y0 = 0;
+        y1 = std::min(y1, static_cast<double>(height));
+        for (int y = static_cast<int>(y0); y < height && y < y1; ++y) {
+            float* line = area.data() + static_cast<std::size_t>(y) * stride;
+            const double dy = std::min(y + 1.0, y1) - std::max(static_cast<double>(y), y0);
+            const double x_next = x + per_y * dy;
+            const double d = dy * direction;
+            // The points are finite and both ends lie within the row's box, so no call into libm is
+            // needed to order or round them.
+            const double a = std::clamp(std::min(x, x_next), 0.0, static_cast<double>(box_width));
+            const double b = std::clamp(std::max(x, x_next), 0.0, static_cast<double>(box_width));
+            const auto ai = static_cast<std::size_t>(a);
+            const double a_floor = static_cast<double>(ai);
+            const auto b_whole = static_cast<std::size_t>(b);
+            const std::size_t bi = b_whole + (static_cast<double>(b_whole) < b ? 1 : 0);
+            auto& [first_written, last_written] = written[static_cast<std::size_t>(y)];
+            first_written = std::min(first_written, ai);
+            last_written = std::max(last_written, std::max(bi, ai + 1));
+            if (bi <= ai + 1) {
+                // Within one pixel: the part of the row's height right of the edge's middle there.
+                const double middle = 0.5 * (a + b) - a_floor;
+                line[ai] += static_cast<float>(d - d * middle);
+                line[ai + 1] += static_cast<float>(d * middle);
+            } else {
+                const double per_x = 1 / (b - a);
+                const double a_part = a - a_floor;
+                const double first = 0.5 * per_x * (1 - a_part) * (1 - a_part);
+                const double b_part = b - static_cast<double>(bi) + 1;
+                const double last = 0.5 * per_x * b_part * b_part;
+                line[ai] += static_cast<float>(d * first);
+                if (bi == ai + 2) {
+                    line[ai + 1] += static_cast<float>(d * (1 - first - last));
+                } else {
+                    const double second = per_x * (1.5 - a_part);
+                    line[ai + 1] += static_cast<float>(d * (second - first));
+                    for (std::size_t column = ai + 2; column + 1 < bi; ++column) {
+                        line[column] += static_cast<float>(d * per_x);
+                    }
+                    const double before_last = second + static_cast<double>(bi - ai - 3) * per_x;
+                    line[bi - 1] += static_cast<float>(d * (1 - before_last - last));
+                }
+                line[bi] += static_cast<float>(d * last);
+            }
+            x = x_next;
+        }
+    }
+    const std::uint32_t source = placed.source();
+    for (int y = 0; y < height; ++y) {
+        float* line = area.data() + static_cast<std::size_t>(y) * stride;
+        auto* out =
+            reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(top + y) * placed.stride);
+        const auto [first_written, last_written] = written[static_cast<std::size_t>(y)];
+        float sum = 0;
+        for (std::size_t column = first_written; column <= last_written && column < stride; ++column) {
+            sum += line[column];
+            line[column] = 0;
+            const int at = box_left + static_cast<int>(column);
+            if (at < left || at >= right) continue;
+            const auto m = static_cast<std::uint32_t>(std::clamp(std::fabs(sum) * 255.0f + 0.5f, 0.0f, 255.0f));
+            if (m == 255 && placed.colour[0] == 255) {
+                out[at] = source;
+            } else if (m != 0) {
+                out[at] = over(covered(source, m), out[at]);
+            }
+        }
+    }
+    mark_laid(cr, left, top, right - left, height);
+    return true;
+}
+
+// An outline split at its top and its bottom into the two chains that run down from one to the
+// other, with each edge's step across per row down.
+struct Chains {
+    std::vector<Vertex> chain[2];
+    std::vector<double> slope[2];
+    // Each corner's row of the grid cairo's scan converter steps down by, the nearest line between
+    // two of them: an edge covers the rows whose middles lie between its ends.
+    std::vector<std::int64_t> grid[2];
+};
+
+// The outline of `corners` as two chains running down, false unless both only run down (a
+// rectangle, a rounded one, an ellipse, at any turn): each line across it then meets it twice at
+// most, and its inside is the run between the two under either fill rule. An outline with no area
+// leaves both empty.
+bool chains_down(const std::vector<Vertex>& corners, Chains& chains) {
+    for (auto& chain : chains.chain) chain.clear();
+    for (auto& slope : chains.slope) slope.clear();
+    for (auto& grid : chains.grid) grid.clear();
     const std::size_t n = corners.size();
     if (n < 3) return true;
     std::size_t top = 0, bottom = 0;
@@ -651,11 +805,7 @@ void lay_chains(cairo_t* cr, const Placement& placed, const Chains& chains) {
         }
         row.lay(placed, out);
     }
-    cairo_surface_t* target = cairo_get_group_target(cr);
-    double offset_x = 0, offset_y = 0;
-    cairo_surface_get_device_offset(target, &offset_x, &offset_y);
-    cairo_surface_mark_dirty_rectangle(target, left - static_cast<int>(offset_x), top - static_cast<int>(offset_y),
-                                       width, bottom - top);
+    mark_laid(cr, left, top, width, bottom - top);
 }
 
 bool usable_box(const Placement& placed, const BoundingBox& box, double margin) {
@@ -699,14 +849,27 @@ bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width
     return true;
 }
 
-bool fill_outline_directly(cairo_t* cr) {
+bool fill_outline_directly(cairo_t* cr, bool straight) {
     Placement placed;
-    if (!place(cr, placed, true)) return false;
+    if (!place(cr, placed, kAnyTurn | (straight ? kOpaque : kTranslucent))) return false;
+    thread_local std::vector<Vertex> corners;
+    if (!read_outline(cr, placed, corners)) return false;
+    // A small simple polygon the transformation does not turn takes its exact area, opaque or not.
+    // Turned, it takes cairo's own coverage, as a turned card's edge does: the area would move its
+    // edge pixels by up to a sixteenth from where cairo's fill of the same outline puts them.
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    const bool unturned = ctm.xy == 0 && ctm.yx == 0 && ctm.xx > 0 && ctm.yy > 0;
+    bool drawn = straight && unturned && corners.size() >= 3 && corners.size() <= kMostPolygonPoints &&
+                 is_simple(corners) && lay_polygon(cr, placed, corners);
+    // Any other translucent outline each line across meets twice at most is covered as cairo covers it.
     thread_local Chains chains;
-    if (!chains_down(cr, placed, chains)) return false;
-    lay_chains(cr, placed, chains);
-    cairo_new_path(cr);
-    return true;
+    if (!drawn && !placed.opaque && chains_down(corners, chains)) {
+        lay_chains(cr, placed, chains);
+        drawn = true;
+    }
+    if (drawn) cairo_new_path(cr);
+    return drawn;
 }
 
 }  // namespace qel_toolkit_gtk::detail

@@ -91,37 +91,73 @@ std::array<double, 4> unpacked(std::uint32_t color) {
     return {channel(24), channel(16), channel(8), channel(0)};
 }
 
-// The premultiplied ARGB32 pixel of the gradient at `t`, its stops padding either end.
+// The premultiplied ARGB32 pixel a part `f` (0 to 1) of the way from the colour `from` to `to`,
+// each channel rounded to the nearest byte. Colours lie within 0 and 1, so every channel lies
+// within 0 and 255 as it is rounded.
+std::uint32_t between(const std::array<double, 4>& from, const std::array<double, 4>& to, double f) {
+    const double a = (from[0] + (to[0] - from[0]) * f) * 255.0;
+    auto byte = [](double value) { return static_cast<std::uint32_t>(value + 0.5); };
+    auto channel = [&](std::size_t i) { return byte(a * (from[i] + (to[i] - from[i]) * f)); };
+    return byte(a) << 24 | channel(1) << 16 | channel(2) << 8 | channel(3);
+}
+
+// The part of the way from stop `right - 1` to stop `right` that `t` lies.
+double part_between(const std::vector<ColorStop>& stops, std::size_t right, double t) {
+    const double span = stops[right].offset - stops[right - 1].offset;
+    return span > 0 ? (t - stops[right - 1].offset) / span : 1.0;
+}
+
+// The premultiplied ARGB32 pixel of the gradient at `t`, its stops (sorted, at least one) padding
+// either end.
 std::uint32_t ramp_pixel(const std::vector<ColorStop>& stops, double t) {
-    std::array<double, 4> colour{};
-    if (t <= stops.front().offset) {
-        colour = unpacked(stops.front().color);
-    } else if (t >= stops.back().offset) {
-        colour = unpacked(stops.back().color);
-    } else {
-        std::size_t right = 1;
-        while (right + 1 < stops.size() && stops[right].offset <= t) ++right;
-        const ColorStop& a = stops[right - 1];
-        const ColorStop& b = stops[right];
-        const double span = b.offset - a.offset;
-        const double f = span > 0 ? (t - a.offset) / span : 1.0;
-        const std::array<double, 4> from = unpacked(a.color);
-        const std::array<double, 4> to = unpacked(b.color);
-        for (std::size_t i = 0; i < 4; ++i) colour[i] = from[i] + (to[i] - from[i]) * f;
+    const std::array<double, 4> first = unpacked(stops.front().color), last = unpacked(stops.back().color);
+    if (!(t > stops.front().offset)) return between(first, first, 0);
+    if (t >= stops.back().offset) return between(last, last, 0);
+    std::size_t right = 1;
+    while (right + 1 < stops.size() && stops[right].offset <= t) ++right;
+    return between(unpacked(stops[right - 1].color), unpacked(stops[right].color), part_between(stops, right, t));
+}
+
+// The pixels of the gradient at t = i / steps for each i from 0 to `steps`, as ramp_pixel reads
+// them. The stops are walked once along the ramp, each stretch between two worked out from its
+// ends: a small glow worked out anew in every frame would otherwise spend more on its ramp than on
+// its pixels.
+std::vector<std::uint32_t> ramp_of(const std::vector<ColorStop>& stops, int steps) {
+    std::vector<std::uint32_t> ramp(static_cast<std::size_t>(steps) + 1);
+    const std::array<double, 4> first = unpacked(stops.front().color), last = unpacked(stops.back().color);
+    const std::uint32_t before = between(first, first, 0), after = between(last, last, 0);
+    std::size_t right = 1;
+    std::array<double, 4> from = first, to = stops.size() > 1 ? unpacked(stops[1].color) : first;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        if (t <= stops.front().offset) {
+            ramp[static_cast<std::size_t>(i)] = before;
+            continue;
+        }
+        if (t >= stops.back().offset) {
+            ramp[static_cast<std::size_t>(i)] = after;
+            continue;
+        }
+        // t only grows along the ramp, so the stop after it never lies before the last one's.
+        if (right + 1 < stops.size() && stops[right].offset <= t) {
+            while (right + 1 < stops.size() && stops[right].offset <= t) ++right;
+            from = unpacked(stops[right - 1].color);
+            to = unpacked(stops[right].color);
+        }
+        ramp[static_cast<std::size_t>(i)] = between(from, to, part_between(stops, right, t));
     }
-    const double alpha = colour[0] * 255.0;
-    auto byte = [](double value) { return static_cast<std::uint32_t>(std::clamp(value + 0.5, 0.0, 255.0)); };
-    return byte(alpha) << 24 | byte(alpha * colour[1]) << 16 | byte(alpha * colour[2]) << 8 | byte(alpha * colour[3]);
+    return ramp;
 }
 
 // One row of the raster: each pixel's colour from the ramp at its distance from the centre in
 // steps, the root of the squares of its column's and its row's parts, rounded to the nearest step
 // and held at the last (the gradient pads past its end). Four pixels at a time where SSE is there.
-void fill_ramp_row(std::uint32_t* out, const float* across, int width, float down, const std::uint32_t* ramp) {
+void fill_ramp_row(std::uint32_t* out, const float* across, int width, float down, const std::uint32_t* ramp,
+                   int steps = kRampSteps) {
     int column = 0;
 #if defined(__SSE2__)
     const __m128 vertical = _mm_set1_ps(down);
-    const __m128 last = _mm_set1_ps(static_cast<float>(kRampSteps));
+    const __m128 last = _mm_set1_ps(static_cast<float>(steps));
     const __m128 half = _mm_set1_ps(0.5f);
     for (; column + 4 <= width; column += 4) {
         __m128 step = _mm_sqrt_ps(_mm_add_ps(_mm_loadu_ps(across + column), vertical));
@@ -136,7 +172,7 @@ void fill_ramp_row(std::uint32_t* out, const float* across, int width, float dow
 #endif
     for (; column < width; ++column) {
         float step = __builtin_sqrtf(across[column] + down);
-        if (!(step < static_cast<float>(kRampSteps))) step = static_cast<float>(kRampSteps);
+        if (!(step < static_cast<float>(steps))) step = static_cast<float>(steps);
         out[column] = ramp[static_cast<std::size_t>(step + 0.5f)];
     }
 }
@@ -222,10 +258,7 @@ bool set_radial_raster_source(cairo_t* cr, const BoundingBox& box, const Pending
     std::stable_sort(stops.begin(), stops.end(),
                      [](const ColorStop& a, const ColorStop& b) { return a.offset < b.offset; });
     std::vector<std::uint32_t> ramp;
-    if (radial) {
-        ramp.resize(kRampSteps + 1);
-        for (int i = 0; i <= kRampSteps; ++i) ramp[i] = ramp_pixel(stops, static_cast<double>(i) / kRampSteps);
-    }
+    if (radial) ramp = ramp_of(stops, kRampSteps);
     // An opaque gradient is a raster without alpha, which cairo copies rather than blends.
     const bool opaque =
         std::all_of(stops.begin(), stops.end(), [](const ColorStop& stop) { return stop.color >> 24 == 0xff; });
@@ -329,6 +362,8 @@ public:
         std::vector<ColorStop> stops;
         double cx = 0, cy = 0, radius = 0, width = 0, height = 0;
         int phase_x = 0, phase_y = 0;
+        // Painted from a ramp of its colours (a glow fading out within its ellipse), else by pixman.
+        bool from_ramp = false;
         friend bool operator==(const Key&, const Key&) = default;
     };
 
@@ -343,7 +378,8 @@ public:
             for (const double number : {key.cx, key.cy, key.radius, key.width, key.height}) {
                 mix(std::hash<double>{}(number));
             }
-            mix(static_cast<std::size_t>(key.phase_x) << 8 | static_cast<std::size_t>(key.phase_y));
+            mix(static_cast<std::size_t>(key.phase_x) << 8 | static_cast<std::size_t>(key.phase_y) |
+                static_cast<std::size_t>(key.from_ramp) << 16);
             return hash;
         }
     };
@@ -360,7 +396,7 @@ public:
         const int height = static_cast<int>(std::ceil(key.height)) + 2;
         qel::CairoSurface raster(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
         if (cairo_surface_status(raster.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-        {
+        if (!key.from_ramp || !paint_from_ramp(raster.get(), key)) {
             qel::CairoContext cr(cairo_create(raster.get()));
             qel::CairoPattern pattern(cairo_pattern_create_radial(key.cx, key.cy, 0, key.cx, key.cy, key.radius));
             add_stops(pattern.get(), key.stops);
@@ -396,6 +432,76 @@ public:
     static constexpr double kMaxSide = 160;
 
 private:
+    // The ramp has as many steps as keep each step's change of colour within half a step of 8-bit
+    // colour, so that a colour read from it lies within a quarter of one of the gradient's at the
+    // pixel's centre: a faint glow (a spark's halo fading) needs a few dozen, which matters when a
+    // burst's sparks are each worked out anew in every frame.
+    static constexpr int kLeastRampSteps = 32;
+    static constexpr int kMostRampSteps = 2048;
+
+    static int ramp_steps(const std::vector<ColorStop>& stops) {
+        double steepest = 0;
+        for (std::size_t i = 1; i < stops.size(); ++i) {
+            const std::array<double, 4> a = unpacked(stops[i - 1].color), b = unpacked(stops[i].color);
+            // Each premultiplied channel's change between the two stops, in steps of 8-bit colour.
+            double change = std::fabs(b[0] - a[0]);
+            for (std::size_t c = 1; c < 4; ++c) change = std::fmax(change, std::fabs(b[0] * b[c] - a[0] * a[c]));
+            const double span = stops[i].offset - stops[i - 1].offset;
+            if (change > 0) steepest = std::fmax(steepest, span > 0 ? 255 * change / span : HUGE_VAL);
+        }
+        return static_cast<int>(std::clamp(std::ceil(2 * steepest), static_cast<double>(kLeastRampSteps),
+                                           static_cast<double>(kMostRampSteps)));
+    }
+
+    // Paints the raster of `key` from a ramp of its colours, each pixel's distance from the centre
+    // taken at the pixel's centre. A glow that fades or swells changes its key in every frame and
+    // is painted anew each time: pixman works each pixel out through the general equation of two
+    // circles, tens of times what a look-up costs. Its pixels are pixman's within one step of
+    // 8-bit colour (pixman maps the raster to the gradient in fixed point, a few hundredths of a
+    // pixel off); only glows that fade out within their ellipse (a spark's halo, a soft shadow) are
+    // painted so, a fill of another shape keeping pixman's own pixels. False, with nothing painted,
+    // where pixman is to paint it (fewer than two stops, a circle that is not one).
+    static bool paint_from_ramp(cairo_surface_t* raster, const Key& key) {
+        if (key.stops.size() < 2 || !(key.radius > 0) || !std::isfinite(key.radius) || !std::isfinite(key.cx) ||
+            !std::isfinite(key.cy)) {
+            return false;
+        }
+        // cairo holds each stop's offset within the gradient and keeps stops of one offset in order.
+        std::vector<ColorStop> stops = key.stops;
+        for (ColorStop& stop : stops) {
+            if (!std::isfinite(stop.offset)) return false;
+            stop.offset = std::clamp(stop.offset, 0.0, 1.0);
+        }
+        std::stable_sort(stops.begin(), stops.end(),
+                         [](const ColorStop& a, const ColorStop& b) { return a.offset < b.offset; });
+        const int steps = ramp_steps(stops);
+        const std::vector<std::uint32_t> ramp = ramp_of(stops, steps);
+        cairo_surface_flush(raster);
+        unsigned char* data = cairo_image_surface_get_data(raster);
+        if (data == nullptr) return false;
+        const int width = cairo_image_surface_get_width(raster), height = cairo_image_surface_get_height(raster);
+        const int stride = cairo_image_surface_get_stride(raster);
+        // The raster's pixel (i, j) is the unit square's ((i + 0.5 - phase) / size) along each axis.
+        auto squared_steps = [&](int count, int phase, double size, double centre) {
+            std::vector<float> out(static_cast<std::size_t>(count));
+            const double origin = phase / kPhases + centre * size;
+            const double per_pixel = steps / (key.radius * size);
+            for (int i = 0; i < count; ++i) {
+                const double along = (i + 0.5 - origin) * per_pixel;
+                out[static_cast<std::size_t>(i)] = static_cast<float>(along * along);
+            }
+            return out;
+        };
+        const std::vector<float> across = squared_steps(width, key.phase_x, key.width, key.cx);
+        const std::vector<float> down = squared_steps(height, key.phase_y, key.height, key.cy);
+        for (int row = 0; row < height; ++row) {
+            auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+            fill_ramp_row(out, across.data(), width, down[static_cast<std::size_t>(row)], ramp.data(), steps);
+        }
+        cairo_surface_mark_dirty(raster);
+        return true;
+    }
+
     static constexpr std::size_t kMaxBytes = 8u << 20;
     struct Kept {
         Key key;
@@ -415,7 +521,7 @@ struct RasterBox {
 // it was) where the box does not lie square on an image's pixels or is too large to keep. `placed`,
 // when given, is told where the raster lies.
 bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient,
-                            RasterBox* placed_at = nullptr) {
+                            RasterBox* placed_at = nullptr, bool from_ramp = false) {
     const std::optional<SquareOnImage> placed = square_on_image(cr);
     if (!placed) return false;
     const cairo_matrix_t& ctm = placed->ctm;
@@ -438,8 +544,8 @@ bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGr
     if (phase_y == static_cast<int>(KeptRadials::kPhases)) phase_y = 0, pixel_y += 1;
     // Each thread that replays lists keeps its own.
     thread_local KeptRadials kept;
-    cairo_surface_t* raster =
-        kept.raster({gradient.stops, gradient.g1, gradient.g2, gradient.g3, width, height, phase_x, phase_y});
+    cairo_surface_t* raster = kept.raster(
+        {gradient.stops, gradient.g1, gradient.g2, gradient.g3, width, height, phase_x, phase_y, from_ramp});
     if (raster == nullptr) return false;
     qel::CairoPattern pattern(cairo_pattern_create_for_surface(raster));
     // Pattern space is the raster's pixels: the target's pixels moved to the raster's corner.
@@ -481,7 +587,7 @@ bool fades_within_ellipse(const PendingGradient& gradient) {
 bool fill_faded_ellipse(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient) {
     if (!fades_within_ellipse(gradient)) return false;
     RasterBox at;
-    if (!set_kept_radial_source(cr, box, gradient, &at)) return false;
+    if (!set_kept_radial_source(cr, box, gradient, &at, true)) return false;
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     cairo_identity_matrix(cr);
@@ -686,8 +792,8 @@ bool clip_on_whole_pixels(cairo_t* cr) {
 
 }  // namespace
 
-void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gradient, bool stroke,
-                  double line_width) {
+void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gradient, bool stroke, double line_width,
+                  bool straight) {
     qel::CairoSurface raster;
     if (gradient != nullptr) set_gradient_source(cr, box, *gradient, stroke, line_width, raster);
     // A gradient cairo works out itself goes through the shape's coverage in one composite. One
@@ -706,9 +812,10 @@ void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gr
         cairo_get_matrix(cr, &ctm);
         double red = 0, green = 0, blue = 0, alpha = 1;
         cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &alpha);
-        // A translucent outline is laid straight into the pixels where it can be: cairo's coverage
-        // and its composite through it cost over thirty instructions a pixel of a card's shadow.
-        if (alpha > 0 && alpha < 1 && detail::fill_outline_directly(cr)) return;
+        // A translucent outline or a small polygon is laid straight into the pixels where it can
+        // be: cairo's coverage and its composite through it cost over thirty instructions a pixel
+        // of a card's shadow, and its scan converter more than a jewel's facet's own pixels.
+        if (alpha > 0 && (alpha < 1 || straight) && detail::fill_outline_directly(cr, straight)) return;
         bool through_coverage = (ctm.xy != 0 || ctm.yx != 0 || alpha < 1) && alpha > 0;
         // A clip across pixels would weigh the mask's edges a second time: cairo fills those.
         if (through_coverage) through_coverage = clip_on_whole_pixels(cr);
@@ -862,7 +969,7 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
             return;
     }
 
-    finish_shape(cr, box, pending.gradient ? &*pending.gradient : nullptr, stroke, r.a7);
+    finish_shape(cr, box, pending.gradient ? &*pending.gradient : nullptr, stroke, r.a7, r.code == 11);
     if (r.code == 15 || r.code == 16) cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 }
 

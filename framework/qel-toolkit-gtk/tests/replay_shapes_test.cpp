@@ -58,6 +58,34 @@ Difference difference_of(cairo_surface_t* drawn, cairo_surface_t* expected, int 
     return found;
 }
 
+// The colour `argb` (not premultiplied) as the source.
+void set_argb(cairo_t* cr, std::uint32_t argb) {
+    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                          (argb >> 24) / 255.0);
+}
+
+// How `list`, replayed onto a fresh `target()`, reads against cairo's own picture `expected` of
+// `side` × `side` pixels: their difference, and how many of cairo's pixels are not `background`.
+struct Against {
+    int worst = 0, differing = 0, inked = 0;
+};
+template <class Target>
+Against replayed_against(const DrawList& list, cairo_surface_t* expected, Target&& target, int side,
+                         std::uint32_t background) {
+    cairo_surface_flush(expected);
+    const auto [drawn, context] = target();
+    replay_draw_list(context.get(), list.ops, list.strings, 1);
+    cairo_surface_flush(drawn.get());
+    const Difference difference = difference_of(drawn.get(), expected, side);
+    Against found{difference.worst, difference.differing, 0};
+    for (int y = 0; y < side; ++y) {
+        const auto* b = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected) +
+                                                               y * cairo_image_surface_get_stride(expected));
+        for (int x = 0; x < side; ++x) found.inked += b[x] != background ? 1 : 0;
+    }
+    return found;
+}
+
 TEST(Shapes, EachRecordPaintsItsOutline) {
     struct Case {
         const char* name;
@@ -771,8 +799,7 @@ TEST(Shapes, AFaintDiscFromItsKeptCoverageReadsAsCairosFill) {
         cairo_scale(cr, width / 2, height / 2);
         cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
         cairo_restore(cr);
-        cairo_set_source_rgba(cr, ((c.argb >> 16) & 0xFF) / 255.0, ((c.argb >> 8) & 0xFF) / 255.0,
-                              (c.argb & 0xFF) / 255.0, (c.argb >> 24) / 255.0);
+        set_argb(cr, c.argb);
         cairo_fill(cr);
         cairo_surface_flush(expected.get());
         for (int time = 0; time < 2; ++time) {
@@ -847,8 +874,7 @@ TEST(Shapes, TranslucentDiscsAndRingsReadAsCairosFillAndStroke) {
         cairo_scale(cr, c.width / 2, c.height / 2);
         cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
         cairo_restore(cr);
-        cairo_set_source_rgba(cr, ((c.argb >> 16) & 0xFF) / 255.0, ((c.argb >> 8) & 0xFF) / 255.0,
-                              (c.argb & 0xFF) / 255.0, (c.argb >> 24) / 255.0);
+        set_argb(cr, c.argb);
         if (c.code == 3) {
             cairo_fill(cr);
         } else {
@@ -856,17 +882,7 @@ TEST(Shapes, TranslucentDiscsAndRingsReadAsCairosFillAndStroke) {
             if (c.dashed) cairo_set_dash(cr, kDash, 2, 0);
             cairo_stroke(cr);
         }
-        cairo_surface_flush(expected.get());
-        const auto [drawn, context] = target();
-        replay_draw_list(context.get(), list.ops, list.strings, 1);
-        cairo_surface_flush(drawn.get());
-        const auto [worst, differing] = difference_of(drawn.get(), expected.get(), kPixels);
-        int inked = 0;
-        for (int y = 0; y < kPixels; ++y) {
-            const auto* b = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()) +
-                                                                   y * cairo_image_surface_get_stride(expected.get()));
-            for (int x = 0; x < kPixels; ++x) inked += b[x] != 0xFF331A4Du ? 1 : 0;
-        }
+        const auto [worst, differing, inked] = replayed_against(list, expected.get(), target, kPixels, 0xFF331A4Du);
         EXPECT_GT(inked, 0) << c.name;
         EXPECT_LE(worst, c.most) << c.name << ", " << differing << " pixels differ";
     }
@@ -1119,22 +1135,87 @@ TEST(Shapes, TranslucentOutlinesAtAnyTurnReadAsCairosFill) {
             for (std::size_t i = 0; i + 1 < xy.size(); i += 2) cairo_line_to(cr, xy[i], xy[i + 1]);
             cairo_close_path(cr);
         }
-        cairo_set_source_rgba(cr, ((c.argb >> 16) & 0xFF) / 255.0, ((c.argb >> 8) & 0xFF) / 255.0,
-                              (c.argb & 0xFF) / 255.0, (c.argb >> 24) / 255.0);
+        set_argb(cr, c.argb);
         cairo_fill(cr);
-        cairo_surface_flush(expected.get());
-        const auto [drawn, context] = target();
-        replay_draw_list(context.get(), list.ops, list.strings, 1);
-        cairo_surface_flush(drawn.get());
-        const auto [worst, differing] = difference_of(drawn.get(), expected.get(), kPixels);
-        int inked = 0;
-        for (int y = 0; y < kPixels; ++y) {
-            const auto* b = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()) +
-                                                                   y * cairo_image_surface_get_stride(expected.get()));
-            for (int x = 0; x < kPixels; ++x) inked += b[x] != 0xFF331A4Du ? 1 : 0;
-        }
+        const auto [worst, differing, inked] = replayed_against(list, expected.get(), target, kPixels, 0xFF331A4Du);
         EXPECT_GT(inked, 0) << c.name;
         EXPECT_LE(worst, c.most) << c.name << ", " << differing << " of " << inked << " pixels differ";
+    }
+}
+
+// Simple polygons in a plain colour (a jewel's facets, a sparkle's star) are laid on an image's
+// pixels by the replay itself, each pixel covered by the polygon's exact area within it: each stays
+// within cairo's own departure from that area on the edge pixels (its scan converter's sixteenth
+// of an edge pixel's coverage at most) of cairo's fill, opaque or translucent, on whole and
+// fractional places, under a scale, on a layer's offset picture, clipped and cut by the target's
+// edge. A star crossing itself, one under a turn or a clip to a circle is cairo's.
+TEST(Shapes, PlainPolygonsReadAsCairosFill) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        double scale;
+        bool device;
+        std::uint32_t argb;
+        int offset;
+        int clip;  // 0 none, 1 a rectangle on whole pixels, 2 a circle
+        double turn;
+        int most;  // the largest step of 8-bit colour a channel may differ by
+    };
+    const std::vector<std::pair<double, double>> facet = {{20.3, 10.7}, {71.9, 33.2}, {35.55, 80.05}};
+    std::vector<std::pair<double, double>> sparkle, crossing;
+    for (int i = 0; i < 8; ++i) {
+        const double angle = i * std::numbers::pi / 4 + 0.3, radius = i % 2 == 0 ? 40 : 6.4;
+        sparkle.emplace_back(48.3 + radius * std::cos(angle), 47.6 + radius * std::sin(angle));
+    }
+    for (int i = 0; i < 5; ++i) {
+        const double angle = i * 4 * std::numbers::pi / 5 - std::numbers::pi / 2;
+        crossing.emplace_back(47.2 + 40 * std::cos(angle), 50.9 + 40 * std::sin(angle));
+    }
+    const Case cases[] = {
+        {"an opaque facet", facet, 1, false, 0xFF8A3C6Eu, 0, 0, 0, 16},
+        {"a translucent facet", facet, 1, false, 0x99FFE0A0u, 0, 0, 0, 16},
+        {"a sparkle", sparkle, 1, false, 0xE6FFFFFFu, 0, 0, 0, 16},
+        {"a scaled sparkle", sparkle, 0.71, false, 0xFFFFFFFFu, 0, 0, 0, 16},
+        {"at twice the scale on the surface", facet, 2, true, 0xC0204080u, 0, 0, 0, 16},
+        {"on a layer's picture", sparkle, 1, false, 0xFF664C26u, -6, 0, 0, 16},
+        {"clipped to whole pixels", sparkle, 1, false, 0xA0664C26u, 0, 1, 0, 16},
+        {"past the target's edge", {{-20.3, 60.7}, {50.9, 83.2}, {15.55, 130.05}}, 1, false, 0xFF3366CCu, 0, 0, 0, 16},
+        {"a star crossing itself", crossing, 1, false, 0xD0FFD700u, 0, 0, 0, 0},
+        {"turned", facet, 1, false, 0xFF8A3C6Eu, 0, 0, 0.4, 0},
+        {"clipped to a circle", sparkle, 1, false, 0xA0664C26u, 0, 2, 0, 0},
+    };
+    constexpr int kPixels = 96;
+    for (const Case& c : cases) {
+        auto target = [&c] {
+            qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels));
+            if (c.device) cairo_surface_set_device_scale(surface.get(), c.scale, c.scale);
+            cairo_surface_set_device_offset(surface.get(), c.offset, c.offset);
+            qel::CairoContext cr(cairo_create(surface.get()));
+            cairo_set_source_rgb(cr.get(), 0.2, 0.1, 0.3);
+            cairo_paint(cr.get());
+            if (!c.device) cairo_scale(cr.get(), c.scale, c.scale);
+            if (c.clip == 1) cairo_rectangle(cr.get(), 15 / c.scale, 14 / c.scale, 40 / c.scale, 60 / c.scale);
+            if (c.clip == 2) cairo_arc(cr.get(), 40, 40, 30.5, 0, 2 * std::numbers::pi);
+            if (c.clip != 0) cairo_clip(cr.get());
+            if (c.turn != 0) cairo_rotate(cr.get(), c.turn);
+            return std::pair{std::move(surface), std::move(cr)};
+        };
+        std::string text;
+        for (auto [x, y] : c.points) text += std::to_string(x) + "," + std::to_string(y) + " ";
+        const DrawList list = ListBuilder().op(11, {1, 0, 0, 0, 0, 0, 0, static_cast<double>(c.argb)}).text(text);
+        const auto [expected, reference] = target();
+        cairo_t* cr = reference.get();
+        for (auto [x, y] : c.points) cairo_line_to(cr, std::stod(std::to_string(x)), std::stod(std::to_string(y)));
+        cairo_close_path(cr);
+        set_argb(cr, c.argb);
+        cairo_fill(cr);
+        // Most of the polygon's pixels are the same as cairo's: only its edge may differ.
+        cairo_surface_flush(expected.get());
+        const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()));
+        const auto [worst, differing, inked] = replayed_against(list, expected.get(), target, kPixels, data[0]);
+        EXPECT_GT(inked, 200) << c.name;
+        EXPECT_LT(differing, inked / 2) << c.name;
+        EXPECT_LE(worst, c.most) << c.name << ", " << differing << " pixels differ";
     }
 }
 
@@ -1325,6 +1406,86 @@ TEST(Gradients, ASoftShadowReadsAsTheEllipseCairoFills) {
         }
         EXPECT_LE(worst, 3);
         EXPECT_GT(inside, 40);
+    }
+}
+
+// A coloured glow fading out within its ellipse (a spark's halo, a shimmer) is painted from a ramp of
+// its colours when first met and laid from that raster after: inside the ellipse, at any place
+// within a pixel, at either pixel density and whether painted or kept, every channel reads within
+// one step of 8-bit colour of cairo's own fill of the same ellipse, and where the gradient is steep,
+// of what a move by the eighth of a pixel the raster is placed to changes.
+TEST(Gradients, AGlowFadingWithinItsEllipseReadsAsCairoPaintsIt) {
+    struct Case {
+        const char* name;
+        double x, y, width, height, radius;
+        int device_scale;
+        const char* stops;
+    };
+    const std::vector<Case> cases = {
+        {"a spark's halo", 20.3, 14.7, 43, 43, 0.5, 1, "0,73ffc080 1,00ff8040"},
+        {"a shimmer, stops out of order", 10.55, 8.125, 61.5, 61.5, 0.5, 2, "1,00204080 0,4dc8e0ff"},
+        {"an oval of three stops, faded before its edge", 7.9, 22.4, 70, 38, 0.45, 1,
+         "0,e6ffffff 0.3,8000c0ff 0.9,00000000"},
+        {"small, bright", 31.25, 30.6, 9, 9, 0.5, 2, "0,ffffffff 1,00ffffff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.stops;
+        const double count = static_cast<double>(std::count(text.begin(), text.end(), ','));
+        const DrawList list = ListBuilder()
+                                  .op(14, {0.5, 0.5, c.radius, 0, count, 1})
+                                  .text(text)
+                                  .op(3, {c.x, c.y, c.width, c.height, 0, 0, 0, kWhite});
+        Canvas reference(100, 80, c.device_scale);
+        cairo_t* cr = reference.cr();
+        cairo_save(cr);
+        cairo_translate(cr, c.x + c.width / 2, c.y + c.height / 2);
+        cairo_scale(cr, c.width / 2, c.height / 2);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+        cairo_restore(cr);
+        qel::CairoPattern pattern(cairo_pattern_create_radial(0.5, 0.5, 0, 0.5, 0.5, c.radius));
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = std::min(text.find(' ', at), text.size());
+            const std::string stop = text.substr(at, end - at);
+            const auto argb = static_cast<std::uint32_t>(std::stoul(stop.substr(stop.find(',') + 1), nullptr, 16));
+            cairo_pattern_add_color_stop_rgba(pattern.get(), std::stod(stop.substr(0, stop.find(','))),
+                                              ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
+                                              (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
+            at = end + 1;
+        }
+        cairo_matrix_t matrix;
+        cairo_matrix_init(&matrix, 1 / c.width, 0, 0, 1 / c.height, -c.x / c.width, -c.y / c.height);
+        cairo_pattern_set_matrix(pattern.get(), &matrix);
+        cairo_set_source(cr, pattern.get());
+        cairo_fill(cr);
+        cairo_surface_flush(reference.surface());
+
+        auto apart = [](const Pixel& a, const Pixel& b) {
+            return std::max({std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        };
+        for (int time = 0; time < 2; ++time) {
+            Canvas painted(100, 80, c.device_scale);
+            painted.replay(list);
+            // Inside the ellipse, away from the edge the two outlines may shade a little differently.
+            const double cx = (c.x + c.width / 2) * c.device_scale, cy = (c.y + c.height / 2) * c.device_scale;
+            const double rx = c.width / 2 * c.device_scale - 1.5, ry = c.height / 2 * c.device_scale - 1.5;
+            int worst = 0, inked = 0;
+            for (int y = 0; y < painted.height(); ++y) {
+                for (int x = 0; x < painted.width(); ++x) {
+                    const double u = (x + 0.5 - cx) / rx, v = (y + 0.5 - cy) / ry;
+                    if (u * u + v * v > 1) continue;
+                    const Pixel a = painted.at(x, y), b = reference.at(x, y);
+                    int step = 0;
+                    for (auto [nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
+                        step = std::max(step, apart(reference.at(nx, ny), b));
+                    }
+                    worst = std::max(worst, apart(a, b) - (step + 7) / 8);
+                    inked += b.a > 0;
+                }
+            }
+            EXPECT_LE(worst, 1) << "time " << time;
+            EXPECT_GT(inked, 40) << "time " << time;
+        }
     }
 }
 

@@ -80,7 +80,8 @@ Rgba candy_color(std::uint8_t color) { return hex(kShades[color % 6][1]); }
 
 namespace {
 
-// The jewel's three kept layers, at rest on (x, y) with radius r and shown in `motion`.
+// The jewel's kept picture and the three layers it is painted from, at rest on (x, y) with radius r and
+// shown in `motion`.
 void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, double x, double y, double r,
                      const canvas::LayerMotion& motion) {
     auto [d, m, l] = shades(color);
@@ -98,10 +99,14 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
     // them in place. The bounds take in the five-point star's points (1.08r), its shadow and half a
     // stroke, with a pixel to spare. Each is lasting: it stays for a twelfth of a second at least,
     // so its picture is painted when it first shows rather than drawn then and painted a frame later.
+    // The three are layers within one: a resting jewel is one picture to lay, and a jewel a fall or
+    // a swap carries one picture to sample where it shows, rather than three. When the facets step,
+    // that picture is painted anew from the parts' pictures.
     const double body_reach = 1.2 * r + 2;
     const double under_reach = std::max(halo, body_reach) + 1;
-    canvas::begin_layer(list, canvas::Rect{x - under_reach, y - under_reach, 2 * under_reach, 2 * under_reach}, motion,
-                        true);
+    const canvas::Rect whole{x - under_reach, y - under_reach, 2 * under_reach, 2 * under_reach};
+    canvas::begin_layer(list, whole, motion, true);
+    canvas::begin_layer(list, whole, {}, true);
     fill(list, oval(x, y, halo, halo),
          radial(0.5, 0.5, 0.5, {stop(0, with_alpha(m, 0.5 * g + 0.2)), stop(1, with_alpha(m, 0))}));
     fill(list, polygon(transformed(p, x, y, 1, 0, 0.12 * r)), Paint(Rgba{0.01, 0, 0.04, 0.5}));
@@ -120,7 +125,7 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
     // frame repaints the facets of a fifth of the board at 60 frames a second and the others are
     // shown from their pictures. The twinkle moves by at most 0.028 a step, a few colour levels.
     const double facet_time = t > 0 ? twinkle_time(t, look.cell) : 0.0;
-    canvas::begin_layer(list, body_bounds, motion, true);
+    canvas::begin_layer(list, body_bounds, {}, true);
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t j = (i + 1) % n;
         Point mid{(p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2};
@@ -144,7 +149,7 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
         }
     }
     canvas::end_layer(list);
-    canvas::begin_layer(list, body_bounds, motion, true);
+    canvas::begin_layer(list, body_bounds, {}, true);
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t j = (i + 1) % n;
         Point mid{(p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2};
@@ -172,6 +177,7 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
     fill(list, circle(x - 0.62 * r, y - 0.22 * r, 0.07 * r), Paint(white(1)));
     fill(list, polygon(tilted_ellipse_points(x + 0.4 * r, y + 0.48 * r, 0.26 * r, 0.07 * r, kTiltCos, kTiltSin, 0, 14)),
          Paint(with_alpha(lighten(l, 0.4), 0.7)));
+    canvas::end_layer(list);
     canvas::end_layer(list);
 }
 

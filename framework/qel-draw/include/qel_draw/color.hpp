@@ -14,7 +14,8 @@ namespace qel_draw::canvas {
 
 // Float fields compare by value, except that NaN equals NaN: a list holding a NaN must still equal
 // its own copy, or every frame of such a canvas would be repainted.
-bool same_number(double a, double b);
+// Inline: comparing two lists of points compares every coordinate this way.
+inline bool same_number(double a, double b) { return a == b || (a != a && b != b); }
 
 // Colours ----------------------------------------------------------------------------------------
 
@@ -37,7 +38,10 @@ struct Rgba {
     // and NaN components (0.5 gives 127).
     std::uint32_t to_argb32() const;
 
-    friend bool operator==(const Rgba& a, const Rgba& b);
+    friend bool operator==(const Rgba& a, const Rgba& b) {
+        return same_number(a.red, b.red) && same_number(a.green, b.green) && same_number(a.blue, b.blue) &&
+               same_number(a.alpha, b.alpha);
+    }
 };
 
 enum class ThemeRole : std::uint8_t {

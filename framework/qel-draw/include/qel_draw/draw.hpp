@@ -71,7 +71,7 @@ struct Paint {
 
 struct Point {
     double x = 0, y = 0;
-    friend bool operator==(const Point& a, const Point& b);
+    friend bool operator==(const Point& a, const Point& b) { return same_number(a.x, b.x) && same_number(a.y, b.y); }
 };
 
 struct Rect {
