@@ -7,7 +7,9 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -1055,6 +1057,76 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     if (top && layers != nullptr) LayerReplay::trim(*layers);
 }
 
+// The texts of the list drawn turned in three or more copies at one turn, size and font (see
+// `detail::RepeatedTurnedTexts`), named by where their strings lie. The transformation is followed
+// from the list's own start: the target's transformation scales alike every text of the list.
+std::vector<const char*> repeated_turned_texts(std::span<const double> ops, std::span<const std::string> strings) {
+    constexpr std::size_t kCopies = 3;
+    const std::size_t count = ops.size() / DrawList::kRecordWords;
+    std::vector<cairo_matrix_t> saved;
+    cairo_matrix_t current;
+    cairo_matrix_init_identity(&current);
+    std::size_t next_string = 0;
+    std::optional<std::pair<std::string_view, DrawRecord>> style;
+    // Each turned text's font, size and turn, as bytes, with the texts drawn so.
+    std::unordered_map<std::string, std::vector<const char*>> copies;
+    for (std::size_t i = 0; i < count; ++i) {
+        const DrawRecord record = read_record(ops, i);
+        std::string_view string;
+        if (takes_string(record)) {
+            const std::size_t index = next_string++;
+            if (index < strings.size()) string = strings[index];
+        }
+        if (record.code != kDrawText && record.code != kSetTextStyle) style.reset();
+        switch (record.code) {
+            case kSave:
+            case kLayer:
+                saved.push_back(current);
+                break;
+            case kRestore:
+            case kLayerEnd:
+                if (!saved.empty()) {
+                    current = saved.back();
+                    saved.pop_back();
+                }
+                break;
+            case kTransform: {
+                cairo_matrix_t by;
+                cairo_matrix_init(&by, record.a1, record.a2, record.a3, record.a4, record.a5, record.a6);
+                cairo_matrix_multiply(&current, &by, &current);
+                break;
+            }
+            case kSetTextStyle:
+                style.emplace(string, record);
+                break;
+            case kDrawText:
+                if ((current.xy != 0 || current.yx != 0) && !string.empty()) {
+                    std::string key(string);
+                    key.push_back('\0');
+                    const double shape[] = {record.a5,
+                                            current.xx,
+                                            current.yx,
+                                            current.xy,
+                                            current.yy,
+                                            style ? style->second.a1 : -1.0,
+                                            style ? style->second.a2 : -1.0};
+                    key.append(reinterpret_cast<const char*>(shape), sizeof shape);
+                    if (style) key.append(style->first);
+                    copies[std::move(key)].push_back(string.data());
+                }
+                style.reset();
+                break;
+            default:
+                break;
+        }
+    }
+    std::vector<const char*> repeated;
+    for (const auto& [key, texts] : copies) {
+        if (texts.size() >= kCopies) repeated.insert(repeated.end(), texts.begin(), texts.end());
+    }
+    return repeated;
+}
+
 }  // namespace
 
 void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale) {
@@ -1064,6 +1136,7 @@ void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const 
 void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
                       LayerCache* layers) {
     detail::ReplayImages images(layers != nullptr);
+    const detail::RepeatedTurnedTexts texts(repeated_turned_texts(ops, strings));
     replay_records(cr, ops, strings, scale, layers, true);
 }
 

@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "qel_toolkit_gtk/replay.hpp"
 
@@ -41,6 +42,23 @@ bool fill_outline_directly(cairo_t* cr, bool straight);
 // halved copies of them it made) for its other draws. Those a `lasting` replay drew (a canvas's,
 // which draws them again next frame) are kept for the replays after it too; the last one to end
 // lets go of those no lasting replay drew for a few seconds, and of all the others.
+// While one lives on this thread, the texts of `texts` (named by where their strings lie in the
+// list being replayed) are drawn through the font's glyphs even when turned: each is one of three
+// or more copies of a text the list draws at one turn, size and font (a glow's copies around a
+// tilted label), for which the font rasterises the glyphs at that turn once and lays every copy
+// from them, where filling the outlines would cover every copy anew.
+class RepeatedTurnedTexts {
+public:
+    explicit RepeatedTurnedTexts(std::vector<const char*> texts);
+    ~RepeatedTurnedTexts();
+    RepeatedTurnedTexts(const RepeatedTurnedTexts&) = delete;
+    RepeatedTurnedTexts& operator=(const RepeatedTurnedTexts&) = delete;
+
+private:
+    std::vector<const char*> texts_;
+    const std::vector<const char*>* previous_;
+};
+
 class ReplayImages {
 public:
     explicit ReplayImages(bool lasting);

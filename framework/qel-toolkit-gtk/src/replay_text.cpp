@@ -208,14 +208,24 @@ const cairo_path_t* layout_outline(KeptLayout& kept) {
     return kept.outline.get();
 }
 
-// Whether the transformation turns or slants what it draws. A text drawn so is filled from its
-// glyphs' outlines: each new turn (a number on a rolling ball) would otherwise have the font hint
-// and rasterise every glyph anew, which costs far more than filling its outline, while hinting
-// glyphs that lie across the pixel grid makes them no sharper.
+// Whether the transformation turns or slants what it draws. A text drawn so once or twice is
+// filled from its glyphs' outlines: each new turn (a number on a rolling ball) would otherwise have
+// the font hint and rasterise every glyph anew, which costs far more than filling its outline once,
+// while hinting glyphs that lie across the pixel grid makes them no sharper. Copies of one text
+// drawn at one turn again and again share the glyphs rasterised for the first (see
+// `RepeatedTurnedTexts`).
 bool turns(cairo_t* cr) {
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     return ctm.xy != 0 || ctm.yx != 0;
+}
+
+// The texts the replay running on this thread draws through their glyphs at any turn, sorted.
+thread_local const std::vector<const char*>* t_repeated_turned = nullptr;
+
+bool repeated_turned(std::string_view text) {
+    return t_repeated_turned != nullptr && !text.empty() &&
+           std::binary_search(t_repeated_turned->begin(), t_repeated_turned->end(), text.data());
 }
 
 thread_local ImagePixbufLookup t_image_lookup;
@@ -567,6 +577,14 @@ PixbufRef lookup_image_pixbuf(std::uint64_t image_id) {
 
 namespace detail {
 
+RepeatedTurnedTexts::RepeatedTurnedTexts(std::vector<const char*> texts)
+    : texts_(std::move(texts)), previous_(t_repeated_turned) {
+    std::sort(texts_.begin(), texts_.end());
+    t_repeated_turned = &texts_;
+}
+
+RepeatedTurnedTexts::~RepeatedTurnedTexts() { t_repeated_turned = previous_; }
+
 ReplayImages::ReplayImages(bool lasting) {
     if (t_replays++ == 0) t_lasting = lasting;
 }
@@ -603,7 +621,7 @@ void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const Pe
     }
     cairo_save(cr);
     if (try_translate(cr, x, y) && try_scale(cr, factor, factor)) {
-        const cairo_path_t* outline = turns(cr) ? layout_outline(kept) : nullptr;
+        const cairo_path_t* outline = turns(cr) && !repeated_turned(text) ? layout_outline(kept) : nullptr;
         if (outline != nullptr) {
             // Text the target or the context draws without smoothing stays so.
             qel::CairoFontOptions options(cairo_font_options_create());

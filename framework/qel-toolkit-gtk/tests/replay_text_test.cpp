@@ -330,5 +330,64 @@ TEST(CanvasText, ATurnedTextReadsAsCairosOwnGlyphs) {
     }
 }
 
+// Three or more copies of a text at one turn (a glow's copies around a tilted label, its shadow) are
+// laid from the font's glyphs rasterised once at that turn: the pixels of cairo's own glyphs shown
+// as many times, whether the copies share one transformation or each is turned alike on its own.
+TEST(CanvasText, CopiesOfATextAtOneTurnAreCairosOwnGlyphs) {
+    const double angle = -0.12, size = 26;
+    const std::vector<double> offsets = {-1.5, 1.5, 0.4};
+    cairo_matrix_t turn;
+    cairo_matrix_init(&turn, std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), 110, 50);
+    const std::initializer_list<double> turned = {turn.xx, turn.yx, turn.xy, turn.yy, turn.x0, turn.y0};
+    struct Case {
+        const char* name;
+        bool each_on_its_own;
+    };
+    for (const Case& c : {Case{"under one turn", false}, Case{"each turned alike", true}}) {
+        SCOPED_TRACE(c.name);
+        ListBuilder list;
+        if (!c.each_on_its_own) list.op(10, turned);
+        for (double dx : offsets) {
+            if (c.each_on_its_own) list.op(8).op(10, turned);
+            list.op(7, {dx, 0, 0, 0, size, 5, 0, kBlack}).text("Perfect");
+            if (c.each_on_its_own) list.op(9);
+        }
+        Canvas painted(220, 100, 1);
+        painted.replay(list);
+
+        Canvas reference(220, 100, 1);
+        cairo_t* cr = reference.cr();
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        FontDescription font = font_description({}, kCanvasLayoutSize);
+        pango_layout_set_font_description(layout, font.get());
+        pango_layout_set_text(layout, "Perfect", -1);
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        const double factor = size / kCanvasLayoutSize;
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        for (double dx : offsets) {
+            cairo_save(cr);
+            cairo_transform(cr, &turn);
+            cairo_translate(cr, dx - logical.width * factor / PANGO_SCALE / 2,
+                            -logical.height * factor / PANGO_SCALE / 2);
+            cairo_scale(cr, factor, factor);
+            cairo_move_to(cr, 0, 0);
+            pango_cairo_show_layout(cr, layout);
+            cairo_restore(cr);
+        }
+        g_object_unref(layout);
+        cairo_surface_flush(reference.surface());
+
+        long ink = 0;
+        for (int y = 0; y < painted.height(); ++y) {
+            for (int x = 0; x < painted.width(); ++x) {
+                ink += painted.alpha(x, y);
+                ASSERT_EQ(painted.at(x, y), reference.at(x, y)) << x << "," << y;
+            }
+        }
+        EXPECT_GT(ink, 255 * 40);
+    }
+}
+
 }  // namespace
 }  // namespace qel_toolkit_gtk
