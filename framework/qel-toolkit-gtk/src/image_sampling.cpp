@@ -153,12 +153,6 @@ const DownWeights kDownWeights;
     return *reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(table) + offset);
 }
 
-// The two pixels at `p` beside the two at `q`.
-[[gnu::always_inline]] inline __m128i load_two_pairs(const unsigned char* p, const unsigned char* q) {
-    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))),
-                                         reinterpret_cast<const double*>(q)));
-}
-
 // Lays two neighbouring pixels' samples at once, their upper left source pixels at `a` and `b`
 // and their distances given as the byte offsets of their weights: the same arithmetic as
 // lay_pairs, one register holding both. The vertical pass is exact in 16 bits (255 · 128 at
@@ -171,17 +165,17 @@ template <bool opaque>
                                            int across_b, __m128i upper_b, __m128i lower_b, std::uint32_t m_a,
                                            std::uint32_t m_b) {
     const __m128i zero = _mm_setzero_si128();
-    __m128i top = load_two_pairs(a, b);
-    __m128i bottom = load_two_pairs(a + stride, b + stride);
-    if constexpr (opaque) {
-        const __m128i full = _mm_set1_epi32(static_cast<int>(0xff000000u));
-        top = _mm_or_si128(top, full);
-        bottom = _mm_or_si128(bottom, full);
-    }
-    const __m128i vertical_a = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(top, zero), upper_a),
-                                             _mm_mullo_epi16(_mm_unpacklo_epi8(bottom, zero), lower_a));
-    const __m128i vertical_b = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(top, zero), upper_b),
-                                             _mm_mullo_epi16(_mm_unpackhi_epi8(bottom, zero), lower_b));
+    // Each pixel's pairs loaded on their own and widened from there: loading the second pixel's
+    // beside the first's costs a shuffle of its own, and shuffles, not arithmetic, bound this loop.
+    auto widened = [zero](const unsigned char* p) {
+        __m128i pair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        if constexpr (opaque) pair = _mm_or_si128(pair, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+        return _mm_unpacklo_epi8(pair, zero);
+    };
+    const __m128i vertical_a =
+        _mm_add_epi16(_mm_mullo_epi16(widened(a), upper_a), _mm_mullo_epi16(widened(a + stride), lower_a));
+    const __m128i vertical_b =
+        _mm_add_epi16(_mm_mullo_epi16(widened(b), upper_b), _mm_mullo_epi16(widened(b + stride), lower_b));
     // The left pixels of both, then the right ones; each channel of a left pixel beside the same
     // channel of its right one, weighed across.
     const __m128i left = _mm_unpacklo_epi64(vertical_a, vertical_b);
