@@ -157,7 +157,7 @@ Vec2 drawn_position(const Game& game, std::size_t body) {
     return {from.x + (p.x - from.x) * e, from.y + (p.y - from.y) * e};
 }
 
-void draw_board(canvas::Painter& painter, const Game& game, Images images, double width, double height) {
+void draw_pitch(canvas::Painter& painter, const Game& game, Images images, double width, double height) {
     const Mapping m{board_scale(width, height), width / 2, height / 2};
     // The pitch and its goals change only with the turn while the discs and the ball move over them:
     // the canvas keeps their picture.
@@ -184,7 +184,10 @@ void draw_board(canvas::Painter& painter, const Game& game, Images images, doubl
         gamekit::fill_circle(painter, Rgba{1, 1, 1, 0.2 * k}, m.x(point.p.x), m.y(point.p.y), 0.7 * k * m.s);
     }
     for (std::size_t index = 0; index < game.bodies.size(); ++index) draw_body(painter, game, images, m, index);
+}
 
+void draw_board(canvas::Painter& painter, const Game& game, Images images, double width, double height) {
+    draw_pitch(painter, game, images, width, height);
     draw_player_labels(painter, game, width, height);
     gamekit::draw_centered_text(painter, qel_localization_ui::resolve(turn_text(game)), kStatusText, width / 2, 28, 14);
     draw_banner(painter, game, width, height);

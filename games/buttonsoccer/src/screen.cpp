@@ -129,7 +129,7 @@ BoxedPiece open_screen(std::uint64_t players) {
 BoxedPiece home_tile() {
     return gamekit::decorate::canvas_of(
         [match = tile_match()](qel_pieces::canvas::Painter& painter, double width, double height) {
-            draw_board(painter, match, {}, width, height);
+            draw_pitch(painter, match, {}, width, height);
         });
 }
 

@@ -132,6 +132,22 @@ TEST(SoccerBoardDrawing, ArrowSlideAndBanner) {
     });
 }
 
+// The home grid's tile is the pitch alone: the board's labels and status line, laid out for a
+// screen, would overlap one another at tile size.
+TEST(SoccerHomeTile, DrawsThePitchWithoutTheLabels) {
+    qel_test::on_fresh_thread([] {
+        const Game match = tile_match();
+        canvas::Painter painter;
+        draw_pitch(painter, match, {}, 180, 180);
+        const canvas::DrawCommands pitch = std::move(painter.commands);
+        EXPECT_TRUE(texts_in(pitch).empty());
+        const canvas::DrawCommands board = drawn(match, 180, 180);
+        ASSERT_GT(board.size(), pitch.size());
+        EXPECT_TRUE(std::equal(pitch.begin(), pitch.end(), board.begin())) << "the board draws the pitch first";
+        EXPECT_FALSE(texts_in(board).empty());
+    });
+}
+
 TEST(SoccerCatalog, EveryLocaleHasEveryTextAndParses) {
     constexpr std::array<std::string_view, 13> kLocales = {"ar", "de", "en", "es",    "fr", "hi",   "id",
                                                            "it", "ja", "ko", "pt-BR", "ru", "zh-CN"};

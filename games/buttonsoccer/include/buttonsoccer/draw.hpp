@@ -39,7 +39,11 @@ std::uint64_t shown_player(const Game& game, std::uint32_t team);
 // Where a body is drawn in board units: during a kick-off slide eased from where it was.
 Vec2 drawn_position(const Game& game, std::size_t body);
 
-// The whole board: background, pitch, goals, aim arrow, trail, bodies, labels, status line, and
+// The background, pitch, goals, aim arrow, trail and bodies, without the players' labels and the
+// status line: the home grid's tile draws this, since its labels would not fit at tile size.
+void draw_pitch(qel_pieces::canvas::Painter& painter, const Game& game, Images images, double width, double height);
+
+// The whole board: the pitch with its bodies, then the labels, status line, and
 // the goal banner with confetti while a goal's countdown runs.
 void draw_board(qel_pieces::canvas::Painter& painter, const Game& game, Images images, double width, double height);
 
