@@ -48,6 +48,50 @@ TEST(PoolDrawing, CapOutlinesFacingAtTheLimbAndHidden) {
     EXPECT_FALSE(cap_outline({0, 0, -1}, {1, 0, 0}, {0, 1, 0}, 0, 0, 10, c));
 }
 
+TEST(PoolDrawing, NetStrandsAreCutToThePocketsMouth) {
+    // Each strand's outline lies within the mouth and covers what the strand covers there, measured
+    // on a fine grid: through it, out of it from either end (the outline then starts outside and
+    // the cut's arc closes it), grazing its edge, wholly within and wholly outside.
+    const Vec2 centre{2, -1};
+    constexpr double r = 10;
+    struct Case {
+        Vec2 a, b;
+    };
+    for (const Case& c :
+         {Case{{-3, 0}, {5, 1}}, Case{{-20, 0}, {22, -2}}, Case{{2, -1}, {2, 19}}, Case{{2, 19}, {2, -1}},
+          Case{{-20, 8.6}, {24, 8.6}}, Case{{-18, -20}, {22, 18}}, Case{{20, 20}, {30, 30}}}) {
+        SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y);
+        const double width = 0.8;
+        const std::vector<canvas::Point> outline = strand_within(c.a, c.b, width, centre, r);
+        double area = 0;
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const canvas::Point& p = outline[i];
+            const canvas::Point& q = outline[(i + 1) % outline.size()];
+            area += p.x * q.y - q.x * p.y;
+            EXPECT_LE(std::hypot(p.x - centre.x, p.y - centre.y), r + 1e-9);
+        }
+        area = std::fabs(area) / 2;
+        const double length = std::hypot(c.b.x - c.a.x, c.b.y - c.a.y);
+        const double ux = (c.b.x - c.a.x) / length, uy = (c.b.y - c.a.y) / length;
+        constexpr int kSteps = 2000;
+        constexpr double kStep = 2 * r / kSteps;
+        double covered = 0;
+        for (int i = 0; i < kSteps; ++i) {
+            for (int k = 0; k < kSteps; ++k) {
+                const double x = centre.x - r + (i + 0.5) * kStep, y = centre.y - r + (k + 0.5) * kStep;
+                const double along = (x - c.a.x) * ux + (y - c.a.y) * uy;
+                const double across = -(x - c.a.x) * uy + (y - c.a.y) * ux;
+                if (std::hypot(x - centre.x, y - centre.y) < r && along >= 0 && along <= length &&
+                    std::fabs(across) <= width / 2) {
+                    covered += kStep * kStep;
+                }
+            }
+        }
+        EXPECT_NEAR(area, covered, 0.005 + 0.005 * covered);
+        EXPECT_EQ(outline.empty(), covered == 0);
+    }
+}
+
 TEST(PoolDrawing, TheTableFitsCentred) {
     struct Case {
         double width, height;
@@ -136,18 +180,25 @@ TEST(PoolDrawing, TalliesShowTheGroupCounts) {
     });
 }
 
-// Each stroke of the given width, with how many clips were in force when it was drawn.
-std::vector<std::size_t> clips_under_strokes(const canvas::Painter& painter, double width) {
+// Each command `matches` takes, with how many clips were in force when it was drawn.
+std::vector<std::size_t> clips_under(const canvas::Painter& painter,
+                                     const std::function<bool(const DrawCommand&)>& matches) {
     std::vector<std::size_t> open{0};
     std::vector<std::size_t> found;
     for (const DrawCommand& command : painter.commands) {
         if (command.tag == DrawCommand::Tag::Save) open.push_back(open.back());
         if (command.tag == DrawCommand::Tag::Restore) open.pop_back();
         if (command.tag == DrawCommand::Tag::Clip) ++open.back();
-        const auto* stroke = command.get_if<canvas::Stroke>();
-        if (stroke != nullptr && stroke->style.width == width) found.push_back(open.back());
+        if (matches(command)) found.push_back(open.back());
     }
     return found;
+}
+
+std::vector<std::size_t> clips_under_strokes(const canvas::Painter& painter, double width) {
+    return clips_under(painter, [width](const DrawCommand& command) {
+        const auto* stroke = command.get_if<canvas::Stroke>();
+        return stroke != nullptr && stroke->style.width == width;
+    });
 }
 
 TEST(PoolDrawing, TheCueAndTheGuideReachPastTheRails) {
@@ -162,9 +213,13 @@ TEST(PoolDrawing, TheCueAndTheGuideReachPastTheRails) {
         for (const double width : {7.0, 4.5, 1.5, 2.0}) {
             EXPECT_EQ(clips_under_strokes(painter, width), std::vector<std::size_t>{0}) << width;
         }
-        // The balls and the pockets' nets stay inside the table.
-        EXPECT_FALSE(clips_under_strokes(painter, 0.7).empty());
-        for (const std::size_t clips : clips_under_strokes(painter, 0.7)) EXPECT_GE(clips, 1U);
+        // The pockets' nets (their strands filled as outlines) stay inside the table.
+        const std::vector<std::size_t> strands = clips_under(painter, [](const DrawCommand& command) -> bool {
+            const auto* fill = command.get_if<canvas::Fill>();
+            return fill != nullptr && fill->shape.kind == canvas::Shape::Kind::Polygon;
+        });
+        EXPECT_GE(strands.size(), 6U * 9);
+        for (const std::size_t clips : strands) EXPECT_GE(clips, 1U);
     });
 }
 
