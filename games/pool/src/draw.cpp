@@ -202,9 +202,21 @@ void draw_balls(canvas::Painter& painter, const Game& game, std::span<const Fall
 
 V3 scaled(V3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
 
+// A cap's outline as the corners of a polygon: it is all straight lines round a convex part of the
+// ball's disc, which a polygon of straight edges lays with each pixel's exact area, at a few
+// instructions a pixel, where a path goes through the scan converter.
+Shape cap_polygon(const canvas::Path& outline) {
+    std::vector<canvas::Point> corners;
+    corners.reserve(outline.elements.size());
+    for (const canvas::PathEl& el : outline.elements) corners.push_back({el.values[0], el.values[1]});
+    // The outline closes on its first point, which a polygon closes on of itself.
+    if (corners.size() > 1 && corners.back() == corners.front()) corners.pop_back();
+    return Shape::polygon(std::move(corners));
+}
+
 void fill_cap(canvas::Painter& painter, V3 axis, V3 u, V3 v, double x, double y, double r, double c) {
     if (std::optional<canvas::Path> outline = cap_outline(axis, u, v, x, y, r, c)) {
-        canvas::fill(painter, Shape::path(std::move(*outline)), kIvory);
+        canvas::fill(painter, cap_polygon(*outline), kIvory);
     }
 }
 
@@ -372,7 +384,7 @@ void draw_ball(canvas::Painter& painter, std::uint32_t number, const Quaternion&
             const V3 across = scaled(ax, sigma);
             std::optional<canvas::Path> spot = cap_outline(axis, across, ay, x, y, r, kSpotCap);
             if (!spot) continue;
-            canvas::fill(painter, Shape::path(*spot), kIvory);
+            canvas::fill(painter, cap_polygon(*spot), kIvory);
             if (!(r > 2 && axis.z > kNumberFacing)) continue;
             // The number lies well within its spot, so the spot cuts it only where the spot reaches
             // round the limb; a cut costs its fill the meeting of two outlines.
