@@ -72,8 +72,17 @@ canvas::RadialGradient radial(double cx, double cy, double radius, std::vector<c
 
 canvas::GradientStop stop(double offset, Rgba colour) { return {offset, canvas::Color::literal(colour)}; }
 
+// A straight line `width` wide with square ends, filled as the four corners it covers: a small outline
+// of straight edges takes each pixel's exact area in a few instructions a pixel, where the stroke of a
+// long line (the cue, the guide) costs the scan converter every row it crosses.
 void line(canvas::Painter& painter, Rgba colour, Vec2 a, Vec2 b, double width) {
-    canvas::stroke(painter, Shape::line(a.x, a.y, b.x, b.y), colour, canvas::stroke_style(width));
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(length > 0) || !(width > 0)) return;
+    const double nx = -(b.y - a.y) / length * width / 2, ny = (b.x - a.x) / length * width / 2;
+    canvas::fill(
+        painter,
+        Shape::polygon({{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}}),
+        colour);
 }
 
 // The swing of pocket `pocket`'s net from the balls that dropped into it.
@@ -177,7 +186,12 @@ void draw_falling(canvas::Painter& painter, const FallingBall& ball, bool reduce
     Quaternion q = roll(event.orientation, at.x - event.pos.x, at.y - event.pos.y);
     const double spin = std::clamp(t - kGlide, 0.0, kSink) * 0.22;
     q = roll(q, event.velocity.x * spin, event.velocity.y * spin);
-    draw_ball(painter, event.ball, q, false, at.x, at.y, kBallRadius * std::pow(1 - sink, 1.3), 0.93 * sink, numbers);
+    const double r = kBallRadius * std::pow(1 - sink, 1.3);
+    // A dropping ball changes in every frame, but as a layer of its own it is drawn on pixels of its
+    // own and cut by the table's edge once, as it is laid, rather than part by part.
+    canvas::begin_layer(painter, {at.x - r - 1, at.y - r - 1, 2 * r + 2, 2 * r + 2});
+    draw_ball(painter, event.ball, q, false, at.x, at.y, r, 0.93 * sink, numbers);
+    canvas::end_layer(painter);
 }
 
 void draw_balls(canvas::Painter& painter, const Game& game, std::span<const FallingBall> falling, const TableLook& look,
@@ -308,11 +322,20 @@ std::vector<canvas::Point> strand_within(Vec2 a, Vec2 b, double width, Vec2 c, d
 std::optional<canvas::Path> cap_outline(V3 axis, V3 u, V3 v, double x, double y, double r, double c) {
     const double h = std::sqrt(1 - c * c);
     if (axis.z < -h) return std::nullopt;
+    // The boundary's directions are the same for every cap: worked out once, not for every cap of
+    // every ball of every frame.
+    static const std::array<std::array<double, 2>, kCapPoints> directions = [] {
+        std::array<std::array<double, 2>, kCapPoints> out{};
+        for (int k = 0; k < kCapPoints; ++k) {
+            const double a = 2 * pi * k / kCapPoints;
+            out[static_cast<std::size_t>(k)] = {std::cos(a), std::sin(a)};
+        }
+        return out;
+    }();
     std::array<V3, kCapPoints> boundary{};
     for (int k = 0; k < kCapPoints; ++k) {
-        const double a = 2 * pi * k / kCapPoints;
-        const double cu = h * std::cos(a);
-        const double sv = h * std::sin(a);
+        const double cu = h * directions[static_cast<std::size_t>(k)][0];
+        const double sv = h * directions[static_cast<std::size_t>(k)][1];
         boundary[k] = {c * axis.x + cu * u.x + sv * v.x, c * axis.y + cu * u.y + sv * v.y,
                        c * axis.z + cu * u.z + sv * v.z};
     }

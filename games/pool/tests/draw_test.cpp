@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "gamekit/canvas.hpp"
@@ -208,18 +210,24 @@ TEST(PoolDrawing, TheCueAndTheGuideReachPastTheRails) {
         // Dragged 100 units to the left: the cue lies from x = 11 to x = -75, across the left rail.
         canvas::Painter painter;
         draw_table(painter, game, {}, Vec2{100, 0}, 720, 560, {});
-        // Width 7 and 4.5: the cue's two strokes; 1.5 the ghost ring; 2 the guide line. None is
-        // drawn under the table's clip.
-        for (const double width : {7.0, 4.5, 1.5, 2.0}) {
-            EXPECT_EQ(clips_under_strokes(painter, width), std::vector<std::size_t>{0}) << width;
-        }
-        // The pockets' nets (their strands filled as outlines) stay inside the table.
-        const std::vector<std::size_t> strands = clips_under(painter, [](const DrawCommand& command) -> bool {
+        // The ghost ring's stroke, and the cue's two lines and the guide line, filled as outlines,
+        // are drawn under no clip; every other outline (the pockets' nets and stitches, the balls'
+        // spots and stripes) under the table's.
+        EXPECT_EQ(clips_under_strokes(painter, 1.5), std::vector<std::size_t>{0});
+        const std::vector<std::size_t> outlines = clips_under(painter, [](const DrawCommand& command) -> bool {
             const auto* fill = command.get_if<canvas::Fill>();
             return fill != nullptr && fill->shape.kind == canvas::Shape::Kind::Polygon;
         });
-        EXPECT_GE(strands.size(), 6U * 9);
-        for (const std::size_t clips : strands) EXPECT_GE(clips, 1U);
+        EXPECT_GE(outlines.size(), 6U * (9 + 17) + 3);
+        EXPECT_EQ(std::count(outlines.begin(), outlines.end(), 0U), 3);
+        // The cue's dark edge among them.
+        const canvas::Color cue = canvas::Color::literal(canvas::rgb(40, 32, 42));
+        const std::vector<std::size_t> cue_lines = clips_under(painter, [&cue](const DrawCommand& command) -> bool {
+            const auto* fill = command.get_if<canvas::Fill>();
+            const auto* colour = fill != nullptr ? std::get_if<canvas::Color>(&fill->paint.payload) : nullptr;
+            return colour != nullptr && *colour == cue && fill->shape.kind == canvas::Shape::Kind::Polygon;
+        });
+        EXPECT_EQ(cue_lines, std::vector<std::size_t>{0});
     });
 }
 
@@ -271,17 +279,18 @@ TEST(PoolDrawing, TheTableFromTheCanvassKeptLayersIsTheTableDrawnWhole) {
         state.game.scores[0] = 1;
         two_frames("a ball pocketed and tallied: the table painted anew, its pockets and the balls kept", 25);
         state.falling.push_back({{kIdentity, kPockets[2], {-120, 30}, 3, 2}, kNetSwingStart + 0.05});
-        two_frames("a ball dropping swings its pocket's net: that pocket and the table painted anew", 27);
+        two_frames("a ball dropping swings its pocket's net: that pocket, the table and the dropping ball painted anew",
+                   28);
         state.falling.back().age += 1.0 / 60;
-        two_frames("the net swung on", 29);
+        two_frames("the net swung on, the ball dropped further", 31);
         const BallNumbers english = ball_numbers();
         qel_localization::set_locale("hi");
-        const std::uint64_t numbered = ball_numbers() != english ? 14 : 0;
-        two_frames("another language's digits on the fourteen numbered balls", 29 + numbered);
+        const std::uint64_t numbered = ball_numbers() != english ? 14 + 1 : 0;
+        two_frames("another language's digits on the fourteen numbered balls and the one dropping", 31 + numbered);
         width = 500;
         // Narrower at the same height, the table keeps its size and only moves by whole pixels:
         // every picture is shown moved.
-        two_frames("the window resized", 29 + numbered);
+        two_frames("the window resized", 31 + numbered);
         // Rolling: every numbered ball moves by a part of a pixel and turns a little each frame, so
         // each is drawn in place, its number filled from the glyphs' outlines under the turn.
         for (int frame = 0; frame < 3; ++frame) {
