@@ -1,6 +1,7 @@
 #include "cairo_safe.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -40,6 +41,32 @@ bool is_pixel_box(const cairo_path_t* path) {
     return true;
 }
 
+// The last coverage made on this thread, with all it was made from: a ball's body and the shading
+// over it fill one disc, the same path on the same pixels, and the second takes the first's
+// coverage rather than scan-converting the disc again.
+struct KeptCoverage {
+    std::vector<cairo_path_data_t> path;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0, scale_x = 1, scale_y = 1, tolerance = 0, alpha = 0;
+    cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
+    cairo_fill_rule_t fill_rule = CAIRO_FILL_RULE_WINDING;
+    cairo_surface_t* coverage = nullptr;
+
+    KeptCoverage() = default;
+    KeptCoverage(const KeptCoverage&) = delete;
+    KeptCoverage& operator=(const KeptCoverage&) = delete;
+    ~KeptCoverage() {
+        if (coverage != nullptr) cairo_surface_destroy(coverage);
+    }
+
+    // Compared as stored: a path's numbers are the same or the coverage is made anew.
+    bool holds(const cairo_path_t* other, const KeptCoverage& key) const {
+        return coverage != nullptr && static_cast<std::size_t>(other->num_data) == path.size() &&
+               std::memcmp(other->data, path.data(), path.size() * sizeof(cairo_path_data_t)) == 0 &&
+               std::memcmp(&x0, &key.x0, sizeof(double) * 8) == 0 && antialias == key.antialias &&
+               fill_rule == key.fill_rule;
+    }
+};
+
 }  // namespace
 
 bool fill_through_coverage(cairo_t* cr, double alpha) {
@@ -78,6 +105,18 @@ bool fill_through_coverage(cairo_t* cr, double alpha) {
         cairo_set_matrix(cr, &ctm);
         return false;
     }
+    thread_local KeptCoverage kept;
+    KeptCoverage key;
+    key.x0 = x0, key.y0 = y0, key.x1 = x1, key.y1 = y1, key.scale_x = scale_x, key.scale_y = scale_y;
+    key.tolerance = cairo_get_tolerance(cr), key.alpha = alpha;
+    key.antialias = cairo_get_antialias(cr), key.fill_rule = cairo_get_fill_rule(cr);
+    if (path->status == CAIRO_STATUS_SUCCESS && kept.holds(path, key)) {
+        cairo_path_destroy(path);
+        cairo_new_path(cr);
+        cairo_mask_surface(cr, kept.coverage, x0 / scale_x, y0 / scale_y);
+        cairo_set_matrix(cr, &ctm);
+        return true;
+    }
     cairo_surface_t* coverage =
         cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
     bool made = cairo_surface_status(coverage) == CAIRO_STATUS_SUCCESS && path->status == CAIRO_STATUS_SUCCESS;
@@ -98,13 +137,18 @@ bool fill_through_coverage(cairo_t* cr, double alpha) {
         cairo_destroy(shape);
         cairo_surface_flush(coverage);
     }
-    cairo_path_destroy(path);
     if (made) {
         cairo_new_path(cr);
         // The source keeps the user space it was set in; the mask lies on the device's pixels.
         cairo_surface_set_device_scale(coverage, scale_x, scale_y);
         cairo_mask_surface(cr, coverage, x0 / scale_x, y0 / scale_y);
+        kept.path.assign(path->data, path->data + path->num_data);
+        std::memcpy(&kept.x0, &key.x0, sizeof(double) * 8);
+        kept.antialias = key.antialias, kept.fill_rule = key.fill_rule;
+        if (kept.coverage != nullptr) cairo_surface_destroy(kept.coverage);
+        kept.coverage = cairo_surface_reference(coverage);
     }
+    cairo_path_destroy(path);
     cairo_surface_destroy(coverage);
     cairo_set_matrix(cr, &ctm);
     return made;

@@ -1012,6 +1012,45 @@ private:
 
 namespace {
 
+// Whether the ellipse fill at record `at` is filled again on the same box before the list moves,
+// cuts or ends what it is drawn under, within the next few records.
+bool ellipse_filled_again(std::span<const double> ops, std::size_t at, std::size_t count) {
+    const DrawRecord fill = read_record(ops, at);
+    std::size_t depth = 0;
+    for (std::size_t i = at + 1; i < count && i <= at + 48; ++i) {
+        const DrawRecord record = read_record(ops, i);
+        switch (record.code) {
+            case kSave:
+                ++depth;
+                break;
+            case kRestore:
+                if (depth == 0) return false;
+                --depth;
+                break;
+            case kTransform:
+            case kClip:
+            case kSetShadow:
+            case kSetBlend:
+                if (depth == 0) return false;
+                break;
+            case kLayer:
+            case kLayerEnd:
+                return false;
+            case kFillEllipse:
+                if (depth == 0 && std::memcmp(&record.a1, &fill.a1, sizeof(double)) == 0 &&
+                    std::memcmp(&record.a2, &fill.a2, sizeof(double)) == 0 &&
+                    std::memcmp(&record.a3, &fill.a3, sizeof(double)) == 0 &&
+                    std::memcmp(&record.a4, &fill.a4, sizeof(double)) == 0) {
+                    return true;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
 void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
                     LayerCache* layers, bool top) {
     std::size_t count = ops.size() / DrawList::kRecordWords;
@@ -1044,6 +1083,12 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
             replay.skip_strings(taken);
             if (!replay.collapsed()) LayerReplay::draw(cr, record, body, body_strings, scale, layers);
             i = end;
+            continue;
+        }
+        if (record.code == kFillEllipse && ellipse_filled_again(ops, i, count)) {
+            detail::set_ellipse_filled_again(true);
+            replay.record(record);
+            detail::set_ellipse_filled_again(false);
             continue;
         }
         replay.record(record);

@@ -38,6 +38,11 @@ bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width
 // The path is used up. False, with the path as it was, where cairo is to fill.
 bool fill_outline_directly(cairo_t* cr, bool straight);
 
+// Whether the ellipse fill being drawn is filled again later in the list, on the same box under the
+// same transformation and clip (a ball's body, then its shading): an opaque one then goes through a
+// coverage the later fill takes up (see `fill_through_coverage`), rather than cairo's own fill.
+void set_ellipse_filled_again(bool again);
+
 // While one lives on this thread, the images the replay draws keep their cairo surfaces (and the
 // halved copies of them it made) for its other draws. Those a `lasting` replay drew (a canvas's,
 // which draws them again next frame) are kept for the replays after it too; the last one to end

@@ -37,8 +37,10 @@ namespace {
 constexpr int kRowSteps = 16;
 constexpr int kUprightRowSteps = 4;
 // Polygons of more points than this are left to the scan converter's copy below or to cairo: whether
-// one is simple is asked of every pair of its edges.
+// one is simple is asked of every pair of its edges. A convex one is known simple from its turns
+// alone, and takes its exact area up to the larger count (a ball's spot, its stripe's cap).
 constexpr std::size_t kMostPolygonPoints = 24;
+constexpr std::size_t kMostConvexPoints = 96;
 // The rows a pixel's row is split into by cairo's scan converter, whose grid an outline's edges
 // start and end on.
 constexpr int kGridRows = 15;
@@ -412,6 +414,42 @@ bool is_simple(const std::vector<Vertex>& points) {
         }
     }
     return true;
+}
+
+// Whether the closed outline of `points` is convex and goes round once: every corner turns the same
+// way (or not at all), and its edges run each way across and down in one stretch each, which an
+// outline winding round twice (a star of five points) does not. Such an outline is simple.
+bool is_convex(const std::vector<Vertex>& points) {
+    const std::size_t n = points.size();
+    if (n < 3) return false;
+    int turns = 0, across = 0, down = 0;
+    double last_dx = 0, last_dy = 0;
+    // The last edge with a step across (or down) before the first, to count the changes round.
+    for (std::size_t i = n; i-- > 0 && (last_dx == 0 || last_dy == 0);) {
+        const Vertex& a = points[i];
+        const Vertex& b = points[(i + 1) % n];
+        if (last_dx == 0) last_dx = b.x - a.x;
+        if (last_dy == 0) last_dy = b.y - a.y;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vertex& a = points[i];
+        const Vertex& b = points[(i + 1) % n];
+        const Vertex& c = points[(i + 2) % n];
+        const double cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        if (cross > 0) turns |= 1;
+        if (cross < 0) turns |= 2;
+        if (turns == 3) return false;
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        if (dx != 0) {
+            if ((dx > 0) != (last_dx > 0)) ++across;
+            last_dx = dx;
+        }
+        if (dy != 0) {
+            if ((dy > 0) != (last_dy > 0)) ++down;
+            last_dy = dy;
+        }
+    }
+    return turns != 0 && across <= 2 && down <= 2;
 }
 
 // Lays the simple polygon of `points` (memory pixels): each pixel takes the area of the polygon
@@ -860,8 +898,9 @@ bool fill_outline_directly(cairo_t* cr, bool straight) {
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     const bool unturned = ctm.xy == 0 && ctm.yx == 0 && ctm.xx > 0 && ctm.yy > 0;
-    bool drawn = straight && unturned && corners.size() >= 3 && corners.size() <= kMostPolygonPoints &&
-                 is_simple(corners) && lay_polygon(cr, placed, corners);
+    bool drawn = straight && unturned && corners.size() >= 3 && corners.size() <= kMostConvexPoints &&
+                 ((corners.size() <= kMostPolygonPoints && is_simple(corners)) || is_convex(corners)) &&
+                 lay_polygon(cr, placed, corners);
     // Any other translucent outline each line across meets twice at most is covered as cairo covers it.
     thread_local Chains chains;
     if (!drawn && !placed.opaque && chains_down(corners, chains)) {

@@ -901,6 +901,12 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
     return true;
 }
 
+namespace {
+thread_local bool ellipse_filled_again = false;
+}  // namespace
+
+void detail::set_ellipse_filled_again(bool again) { ellipse_filled_again = again; }
+
 void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string, const PendingModifiers& pending) {
     if (r.code == 7) {
         detail::draw_text(cr, r, string, pending);
@@ -937,6 +943,12 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
                 return;
             }
             detail::add_ellipse(cr, r.a1, r.a2, r.a3, r.a4);
+            // An opaque disc filled again later (its shading) lays its coverage once for both; the
+            // pixels are cairo's within a step of rounding.
+            if (r.code == 3 && !pending.gradient && ellipse_filled_again && (decode_color(r.a8) >> 24) == 0xFF &&
+                detail::fill_through_coverage(cr, 1)) {
+                return;
+            }
             break;
         case 5: {
             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);

@@ -1148,7 +1148,8 @@ TEST(Shapes, TranslucentOutlinesAtAnyTurnReadAsCairosFill) {
 // within cairo's own departure from that area on the edge pixels (its scan converter's sixteenth
 // of an edge pixel's coverage at most) of cairo's fill, opaque or translucent, on whole and
 // fractional places, under a scale, on a layer's offset picture, clipped and cut by the target's
-// edge. A star crossing itself, one under a turn or a clip to a circle is cairo's.
+// edge, convex ones of many corners too. A star crossing itself, one under a turn or a clip to a
+// circle is cairo's.
 TEST(Shapes, PlainPolygonsReadAsCairosFill) {
     struct Case {
         const char* name;
@@ -1171,6 +1172,19 @@ TEST(Shapes, PlainPolygonsReadAsCairosFill) {
         const double angle = i * 4 * std::numbers::pi / 5 - std::numbers::pi / 2;
         crossing.emplace_back(47.2 + 40 * std::cos(angle), 50.9 + 40 * std::sin(angle));
     }
+    // Past the count whose every pair of edges is asked: a convex outline (a ball's spot) goes round
+    // once and is simple; the crossing star's edges each split in six still turn one way at every
+    // corner, but go round twice.
+    std::vector<std::pair<double, double>> round, twice;
+    for (int i = 0; i < 60; ++i) {
+        const double angle = i * std::numbers::pi / 30 + 0.1;
+        round.emplace_back(48.3 + 37.5 * std::cos(angle), 47.6 + 33.2 * std::sin(angle));
+    }
+    for (std::size_t i = 0; i < crossing.size(); ++i) {
+        const auto [x0, y0] = crossing[i];
+        const auto [x1, y1] = crossing[(i + 1) % crossing.size()];
+        for (int k = 0; k < 6; ++k) twice.emplace_back(x0 + (x1 - x0) * k / 6, y0 + (y1 - y0) * k / 6);
+    }
     const Case cases[] = {
         {"an opaque facet", facet, 1, false, 0xFF8A3C6Eu, 0, 0, 0, 16},
         {"a translucent facet", facet, 1, false, 0x99FFE0A0u, 0, 0, 0, 16},
@@ -1181,6 +1195,8 @@ TEST(Shapes, PlainPolygonsReadAsCairosFill) {
         {"clipped to whole pixels", sparkle, 1, false, 0xA0664C26u, 0, 1, 0, 16},
         {"past the target's edge", {{-20.3, 60.7}, {50.9, 83.2}, {15.55, 130.05}}, 1, false, 0xFF3366CCu, 0, 0, 0, 16},
         {"a star crossing itself", crossing, 1, false, 0xD0FFD700u, 0, 0, 0, 0},
+        {"a convex outline of sixty corners", round, 1, false, 0xFFF6F3E6u, 0, 0, 0, 16},
+        {"a crossing star of thirty corners", twice, 1, false, 0xFFF6F3E6u, 0, 0, 0, 0},
         {"turned", facet, 1, false, 0xFF8A3C6Eu, 0, 0, 0.4, 0},
         {"clipped to a circle", sparkle, 1, false, 0xA0664C26u, 0, 2, 0, 0},
     };

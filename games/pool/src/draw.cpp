@@ -1,8 +1,10 @@
 #include "pool/draw.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "gamekit/canvas.hpp"
@@ -70,8 +72,17 @@ canvas::RadialGradient radial(double cx, double cy, double radius, std::vector<c
 
 canvas::GradientStop stop(double offset, Rgba colour) { return {offset, canvas::Color::literal(colour)}; }
 
+// A straight line `width` wide with square ends, filled as the four corners it covers: a small outline
+// of straight edges takes each pixel's exact area in a few instructions a pixel, where the stroke of a
+// long line (the cue, the guide) costs the scan converter every row it crosses.
 void line(canvas::Painter& painter, Rgba colour, Vec2 a, Vec2 b, double width) {
-    canvas::stroke(painter, Shape::line(a.x, a.y, b.x, b.y), colour, canvas::stroke_style(width));
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(length > 0) || !(width > 0)) return;
+    const double nx = -(b.y - a.y) / length * width / 2, ny = (b.x - a.x) / length * width / 2;
+    canvas::fill(
+        painter,
+        Shape::polygon({{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}}),
+        colour);
 }
 
 // The swing of pocket `pocket`'s net from the balls that dropped into it.
@@ -91,17 +102,19 @@ void draw_pockets(canvas::Painter& painter, std::span<const FallingBall> falling
     const Rgba rim = rgb(89, 67, 48);
     const Rgba stitch{0.78, 0.63, 0.42, 0.6};
     const Rgba mesh{0.46, 0.43, 0.33, 0.16};
+    // The table's edge cuts each pocket's picture as a whole, as it is laid on the table: cut part by
+    // part within the layer, every one of its two dozen parts would cost the meeting of its outline
+    // with the table's, and none of the net's strands could be laid straight into the pixels.
+    canvas::save(painter);
+    canvas::clip(painter, table);
     for (std::size_t i = 0; i < kPockets.size(); ++i) {
         const Vec2 p = kPockets[i];
         if (!shows(look.visible, p.x, p.y, 27)) continue;
         const double outwards = std::atan2(kTableHeight / 2 - p.y, kTableWidth / 2 - p.x) + pi;
         const double swing = reduced_motion || falling.empty() ? 0 : net_swing(falling, i);
         // Each pocket is a layer of the table's: while a ball's drop swings one net, the table is
-        // painted anew from the other pockets' pictures. The table's edge cuts each part of it as
-        // it is drawn, within the layer.
+        // painted anew from the other pockets' pictures.
         canvas::begin_layer(painter, {p.x - 28, p.y - 28, 56, 56});
-        canvas::save(painter);
-        canvas::clip(painter, table);
         stroke_arc(painter, rim, p.x, p.y, 25.8, outwards - 1.45, outwards + 1.45, 3);
         for (int j = 0; j <= 16; ++j) {
             const double a = outwards - 1.4 + j * 0.175;
@@ -110,28 +123,33 @@ void draw_pockets(canvas::Painter& painter, std::span<const FallingBall> falling
         }
         canvas::fill(painter, circle(p.x, p.y, 25), vertical(rgb(7, 26, 25), rgb(64, 99, 86)));
         canvas::fill(painter, circle(p.x, p.y + 1.5, 22.8), rgb(7, 16, 15));
-        canvas::save(painter);
-        canvas::clip(painter, circle(p.x, p.y + 1.5, 21.5));
-        // Each way of the net is one outline of nine strands: every strand cut to the round clip costs
-        // that clip's outline met anew, so one outline a way meets it once. Strands of one way lie
-        // apart and share no pixel; the two ways stay two strokes, so their crossings lay the
-        // mesh twice, as knots.
+        // The net shows within the pocket's mouth. Each strand is its own few-sided outline, cut to
+        // the mouth here: a stroke of long thin strands costs the scan converter every one of its
+        // rows for each strand's edges, and a cut to a round clip the meeting of two outlines, where
+        // a small outline takes its exact area in a few instructions a pixel. Strands of one way lie
+        // apart; the two ways cross, laying the mesh twice there, as knots.
+        const Vec2 mouth{p.x, p.y + 1.5};
+        constexpr double kMouth = 21.5;
         for (const double way : {1.0, -1.0}) {
-            canvas::Path strands;
             for (int j = -4; j <= 4; ++j) {
-                strands = std::move(strands)
-                              .move_to(p.x + way * 22 + 6 * j, p.y - 6)
-                              .line_to(p.x - way * 22 + 6 * j, p.y + 30 + 2 * swing);
+                std::vector<canvas::Point> strand =
+                    strand_within({p.x + way * 22 + 6 * j, p.y - 6}, {p.x - way * 22 + 6 * j, p.y + 30 + 2 * swing},
+                                  0.7, mouth, kMouth);
+                if (strand.size() >= 3) canvas::fill(painter, Shape::polygon(std::move(strand)), mesh);
             }
-            canvas::stroke(painter, Shape::path(std::move(strands)), mesh, canvas::stroke_style(0.7));
         }
-        canvas::fill(painter, circle(p.x, p.y, 23), vertical(Rgba{0, 0.015, 0.01, 0.9}, Rgba{0, 0, 0, 0}));
-        canvas::restore(painter);
+        // The shade over the net fades down the pocket's rim (46 across, from 23 above its centre),
+        // filling the mouth, which lies within the rim and meets it at the bottom.
+        canvas::LinearGradient shade = vertical(Rgba{0, 0.015, 0.01, 0.9}, Rgba{0, 0, 0, 0});
+        const double mouth_top = mouth.y - kMouth, mouth_height = 2 * kMouth;
+        shade.start_y = (p.y - 23 - mouth_top) / mouth_height;
+        shade.end_y = (p.y + 23 - mouth_top) / mouth_height;
+        canvas::fill(painter, circle(mouth.x, mouth.y, kMouth), shade);
         stroke_arc(painter, Rgba{0, 0, 0, 0.35}, p.x, p.y, 24.7, pi + 0.12, 2 * pi - 0.12, 0.65);
         stroke_arc(painter, Rgba{0.62, 0.8, 0.67, 0.2}, p.x, p.y, 24.8, 0.15, pi - 0.15, 0.55);
-        canvas::restore(painter);
         canvas::end_layer(painter);
     }
+    canvas::restore(painter);
 }
 
 void draw_guide(canvas::Painter& painter, const Game& game, Vec2 aim) {
@@ -168,7 +186,12 @@ void draw_falling(canvas::Painter& painter, const FallingBall& ball, bool reduce
     Quaternion q = roll(event.orientation, at.x - event.pos.x, at.y - event.pos.y);
     const double spin = std::clamp(t - kGlide, 0.0, kSink) * 0.22;
     q = roll(q, event.velocity.x * spin, event.velocity.y * spin);
-    draw_ball(painter, event.ball, q, false, at.x, at.y, kBallRadius * std::pow(1 - sink, 1.3), 0.93 * sink, numbers);
+    const double r = kBallRadius * std::pow(1 - sink, 1.3);
+    // A dropping ball changes in every frame, but as a layer of its own it is drawn on pixels of its
+    // own and cut by the table's edge once, as it is laid, rather than part by part.
+    canvas::begin_layer(painter, {at.x - r - 1, at.y - r - 1, 2 * r + 2, 2 * r + 2});
+    draw_ball(painter, event.ball, q, false, at.x, at.y, r, 0.93 * sink, numbers);
+    canvas::end_layer(painter);
 }
 
 void draw_balls(canvas::Painter& painter, const Game& game, std::span<const FallingBall> falling, const TableLook& look,
@@ -193,9 +216,21 @@ void draw_balls(canvas::Painter& painter, const Game& game, std::span<const Fall
 
 V3 scaled(V3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
 
+// A cap's outline as the corners of a polygon: it is all straight lines round a convex part of the
+// ball's disc, which a polygon of straight edges lays with each pixel's exact area, at a few
+// instructions a pixel, where a path goes through the scan converter.
+Shape cap_polygon(const canvas::Path& outline) {
+    std::vector<canvas::Point> corners;
+    corners.reserve(outline.elements.size());
+    for (const canvas::PathEl& el : outline.elements) corners.push_back({el.values[0], el.values[1]});
+    // The outline closes on its first point, which a polygon closes on of itself.
+    if (corners.size() > 1 && corners.back() == corners.front()) corners.pop_back();
+    return Shape::polygon(std::move(corners));
+}
+
 void fill_cap(canvas::Painter& painter, V3 axis, V3 u, V3 v, double x, double y, double r, double c) {
     if (std::optional<canvas::Path> outline = cap_outline(axis, u, v, x, y, r, c)) {
-        canvas::fill(painter, Shape::path(std::move(*outline)), kIvory);
+        canvas::fill(painter, cap_polygon(*outline), kIvory);
     }
 }
 
@@ -227,14 +262,80 @@ void stroke_arc(canvas::Painter& painter, Rgba colour, double cx, double cy, dou
     canvas::stroke(painter, Shape::path(std::move(path)), colour, canvas::stroke_style(width));
 }
 
+// The strand from `a` to `b`, `width` wide and cut square at its ends, as much of it as lies within
+// the circle of centre `c` and radius `r`: its outline, the circle's arc along it taken in steps a
+// twentieth of a radian apart (each departing from the arc by under a thousandth of the radius);
+// empty where none of it lies within.
+std::vector<canvas::Point> strand_within(Vec2 a, Vec2 b, double width, Vec2 c, double r) {
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(length > 0) || !(r > 0)) return {};
+    const double nx = -(b.y - a.y) / length * width / 2, ny = (b.x - a.x) / length * width / 2;
+    const std::array<Vec2, 4> corners = {Vec2{a.x + nx, a.y + ny}, Vec2{b.x + nx, b.y + ny}, Vec2{b.x - nx, b.y - ny},
+                                         Vec2{a.x - nx, a.y - ny}};
+    auto inside = [&](Vec2 v) { return std::hypot(v.x - c.x, v.y - c.y) < r; };
+    auto angle_of = [&](Vec2 v) { return std::atan2(v.y - c.y, v.x - c.x); };
+    std::vector<canvas::Point> out;
+    // From where the outline leaves the circle round to where it comes back, the shorter way: the
+    // strand is far narrower than the circle.
+    auto follow_arc = [&](double from, double to) {
+        double sweep = to - from;
+        while (sweep > pi) sweep -= 2 * pi;
+        while (sweep <= -pi) sweep += 2 * pi;
+        const int steps = static_cast<int>(std::ceil(std::fabs(sweep) / 0.05));
+        for (int k = 1; k < steps; ++k) {
+            const double angle = from + sweep * k / steps;
+            out.push_back({c.x + r * std::cos(angle), c.y + r * std::sin(angle)});
+        }
+    };
+    bool within = inside(corners[0]);
+    std::optional<double> left_at, first_entry;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const Vec2 from = corners[i], to = corners[(i + 1) % corners.size()];
+        if (inside(from)) out.push_back({from.x, from.y});
+        // |from + t (to − from) − c|² = r², for t within the edge.
+        const double dx = to.x - from.x, dy = to.y - from.y, fx = from.x - c.x, fy = from.y - c.y;
+        const double qa = dx * dx + dy * dy, qb = 2 * (fx * dx + fy * dy), qc = fx * fx + fy * fy - r * r;
+        const double discriminant = qb * qb - 4 * qa * qc;
+        if (!(qa > 0) || !(discriminant > 0)) continue;
+        const double root = std::sqrt(discriminant);
+        for (const double t : {(-qb - root) / (2 * qa), (-qb + root) / (2 * qa)}) {
+            if (!(t > 0 && t < 1)) continue;
+            const Vec2 at{from.x + t * dx, from.y + t * dy};
+            if (within) {
+                out.push_back({at.x, at.y});
+                left_at = angle_of(at);
+            } else if (left_at) {
+                follow_arc(*left_at, angle_of(at));
+                out.push_back({at.x, at.y});
+                left_at.reset();
+            } else {
+                first_entry = angle_of(at);
+                out.push_back({at.x, at.y});
+            }
+            within = !within;
+        }
+    }
+    if (left_at && first_entry) follow_arc(*left_at, *first_entry);
+    return out;
+}
+
 std::optional<canvas::Path> cap_outline(V3 axis, V3 u, V3 v, double x, double y, double r, double c) {
     const double h = std::sqrt(1 - c * c);
     if (axis.z < -h) return std::nullopt;
+    // The boundary's directions are the same for every cap: worked out once, not for every cap of
+    // every ball of every frame.
+    static const std::array<std::array<double, 2>, kCapPoints> directions = [] {
+        std::array<std::array<double, 2>, kCapPoints> out{};
+        for (int k = 0; k < kCapPoints; ++k) {
+            const double a = 2 * pi * k / kCapPoints;
+            out[static_cast<std::size_t>(k)] = {std::cos(a), std::sin(a)};
+        }
+        return out;
+    }();
     std::array<V3, kCapPoints> boundary{};
     for (int k = 0; k < kCapPoints; ++k) {
-        const double a = 2 * pi * k / kCapPoints;
-        const double cu = h * std::cos(a);
-        const double sv = h * std::sin(a);
+        const double cu = h * directions[static_cast<std::size_t>(k)][0];
+        const double sv = h * directions[static_cast<std::size_t>(k)][1];
         boundary[k] = {c * axis.x + cu * u.x + sv * v.x, c * axis.y + cu * u.y + sv * v.y,
                        c * axis.z + cu * u.z + sv * v.z};
     }
@@ -306,7 +407,7 @@ void draw_ball(canvas::Painter& painter, std::uint32_t number, const Quaternion&
             const V3 across = scaled(ax, sigma);
             std::optional<canvas::Path> spot = cap_outline(axis, across, ay, x, y, r, kSpotCap);
             if (!spot) continue;
-            canvas::fill(painter, Shape::path(*spot), kIvory);
+            canvas::fill(painter, cap_polygon(*spot), kIvory);
             if (!(r > 2 && axis.z > kNumberFacing)) continue;
             // The number lies well within its spot, so the spot cuts it only where the spot reaches
             // round the limb; a cut costs its fill the meeting of two outlines.

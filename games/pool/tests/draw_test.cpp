@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "gamekit/canvas.hpp"
@@ -46,6 +48,50 @@ TEST(PoolDrawing, CapOutlinesFacingAtTheLimbAndHidden) {
     EXPECT_TRUE(tilted(-h + 0.01));
     EXPECT_FALSE(tilted(-h - 0.01));
     EXPECT_FALSE(cap_outline({0, 0, -1}, {1, 0, 0}, {0, 1, 0}, 0, 0, 10, c));
+}
+
+TEST(PoolDrawing, NetStrandsAreCutToThePocketsMouth) {
+    // Each strand's outline lies within the mouth and covers what the strand covers there, measured
+    // on a fine grid: through it, out of it from either end (the outline then starts outside and
+    // the cut's arc closes it), grazing its edge, wholly within and wholly outside.
+    const Vec2 centre{2, -1};
+    constexpr double r = 10;
+    struct Case {
+        Vec2 a, b;
+    };
+    for (const Case& c :
+         {Case{{-3, 0}, {5, 1}}, Case{{-20, 0}, {22, -2}}, Case{{2, -1}, {2, 19}}, Case{{2, 19}, {2, -1}},
+          Case{{-20, 8.6}, {24, 8.6}}, Case{{-18, -20}, {22, 18}}, Case{{20, 20}, {30, 30}}}) {
+        SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y);
+        const double width = 0.8;
+        const std::vector<canvas::Point> outline = strand_within(c.a, c.b, width, centre, r);
+        double area = 0;
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const canvas::Point& p = outline[i];
+            const canvas::Point& q = outline[(i + 1) % outline.size()];
+            area += p.x * q.y - q.x * p.y;
+            EXPECT_LE(std::hypot(p.x - centre.x, p.y - centre.y), r + 1e-9);
+        }
+        area = std::fabs(area) / 2;
+        const double length = std::hypot(c.b.x - c.a.x, c.b.y - c.a.y);
+        const double ux = (c.b.x - c.a.x) / length, uy = (c.b.y - c.a.y) / length;
+        constexpr int kSteps = 2000;
+        constexpr double kStep = 2 * r / kSteps;
+        double covered = 0;
+        for (int i = 0; i < kSteps; ++i) {
+            for (int k = 0; k < kSteps; ++k) {
+                const double x = centre.x - r + (i + 0.5) * kStep, y = centre.y - r + (k + 0.5) * kStep;
+                const double along = (x - c.a.x) * ux + (y - c.a.y) * uy;
+                const double across = -(x - c.a.x) * uy + (y - c.a.y) * ux;
+                if (std::hypot(x - centre.x, y - centre.y) < r && along >= 0 && along <= length &&
+                    std::fabs(across) <= width / 2) {
+                    covered += kStep * kStep;
+                }
+            }
+        }
+        EXPECT_NEAR(area, covered, 0.005 + 0.005 * covered);
+        EXPECT_EQ(outline.empty(), covered == 0);
+    }
 }
 
 TEST(PoolDrawing, TheTableFitsCentred) {
@@ -136,18 +182,25 @@ TEST(PoolDrawing, TalliesShowTheGroupCounts) {
     });
 }
 
-// Each stroke of the given width, with how many clips were in force when it was drawn.
-std::vector<std::size_t> clips_under_strokes(const canvas::Painter& painter, double width) {
+// Each command `matches` takes, with how many clips were in force when it was drawn.
+std::vector<std::size_t> clips_under(const canvas::Painter& painter,
+                                     const std::function<bool(const DrawCommand&)>& matches) {
     std::vector<std::size_t> open{0};
     std::vector<std::size_t> found;
     for (const DrawCommand& command : painter.commands) {
         if (command.tag == DrawCommand::Tag::Save) open.push_back(open.back());
         if (command.tag == DrawCommand::Tag::Restore) open.pop_back();
         if (command.tag == DrawCommand::Tag::Clip) ++open.back();
-        const auto* stroke = command.get_if<canvas::Stroke>();
-        if (stroke != nullptr && stroke->style.width == width) found.push_back(open.back());
+        if (matches(command)) found.push_back(open.back());
     }
     return found;
+}
+
+std::vector<std::size_t> clips_under_strokes(const canvas::Painter& painter, double width) {
+    return clips_under(painter, [width](const DrawCommand& command) {
+        const auto* stroke = command.get_if<canvas::Stroke>();
+        return stroke != nullptr && stroke->style.width == width;
+    });
 }
 
 TEST(PoolDrawing, TheCueAndTheGuideReachPastTheRails) {
@@ -157,14 +210,24 @@ TEST(PoolDrawing, TheCueAndTheGuideReachPastTheRails) {
         // Dragged 100 units to the left: the cue lies from x = 11 to x = -75, across the left rail.
         canvas::Painter painter;
         draw_table(painter, game, {}, Vec2{100, 0}, 720, 560, {});
-        // Width 7 and 4.5: the cue's two strokes; 1.5 the ghost ring; 2 the guide line. None is
-        // drawn under the table's clip.
-        for (const double width : {7.0, 4.5, 1.5, 2.0}) {
-            EXPECT_EQ(clips_under_strokes(painter, width), std::vector<std::size_t>{0}) << width;
-        }
-        // The balls and the pockets' nets stay inside the table.
-        EXPECT_FALSE(clips_under_strokes(painter, 0.7).empty());
-        for (const std::size_t clips : clips_under_strokes(painter, 0.7)) EXPECT_GE(clips, 1U);
+        // The ghost ring's stroke, and the cue's two lines and the guide line, filled as outlines,
+        // are drawn under no clip; every other outline (the pockets' nets and stitches, the balls'
+        // spots and stripes) under the table's.
+        EXPECT_EQ(clips_under_strokes(painter, 1.5), std::vector<std::size_t>{0});
+        const std::vector<std::size_t> outlines = clips_under(painter, [](const DrawCommand& command) -> bool {
+            const auto* fill = command.get_if<canvas::Fill>();
+            return fill != nullptr && fill->shape.kind == canvas::Shape::Kind::Polygon;
+        });
+        EXPECT_GE(outlines.size(), 6U * (9 + 17) + 3);
+        EXPECT_EQ(std::count(outlines.begin(), outlines.end(), 0U), 3);
+        // The cue's dark edge among them.
+        const canvas::Color cue = canvas::Color::literal(canvas::rgb(40, 32, 42));
+        const std::vector<std::size_t> cue_lines = clips_under(painter, [&cue](const DrawCommand& command) -> bool {
+            const auto* fill = command.get_if<canvas::Fill>();
+            const auto* colour = fill != nullptr ? std::get_if<canvas::Color>(&fill->paint.payload) : nullptr;
+            return colour != nullptr && *colour == cue && fill->shape.kind == canvas::Shape::Kind::Polygon;
+        });
+        EXPECT_EQ(cue_lines, std::vector<std::size_t>{0});
     });
 }
 
@@ -216,17 +279,18 @@ TEST(PoolDrawing, TheTableFromTheCanvassKeptLayersIsTheTableDrawnWhole) {
         state.game.scores[0] = 1;
         two_frames("a ball pocketed and tallied: the table painted anew, its pockets and the balls kept", 25);
         state.falling.push_back({{kIdentity, kPockets[2], {-120, 30}, 3, 2}, kNetSwingStart + 0.05});
-        two_frames("a ball dropping swings its pocket's net: that pocket and the table painted anew", 27);
+        two_frames("a ball dropping swings its pocket's net: that pocket, the table and the dropping ball painted anew",
+                   28);
         state.falling.back().age += 1.0 / 60;
-        two_frames("the net swung on", 29);
+        two_frames("the net swung on, the ball dropped further", 31);
         const BallNumbers english = ball_numbers();
         qel_localization::set_locale("hi");
-        const std::uint64_t numbered = ball_numbers() != english ? 14 : 0;
-        two_frames("another language's digits on the fourteen numbered balls", 29 + numbered);
+        const std::uint64_t numbered = ball_numbers() != english ? 14 + 1 : 0;
+        two_frames("another language's digits on the fourteen numbered balls and the one dropping", 31 + numbered);
         width = 500;
         // Narrower at the same height, the table keeps its size and only moves by whole pixels:
         // every picture is shown moved.
-        two_frames("the window resized", 29 + numbered);
+        two_frames("the window resized", 31 + numbered);
         // Rolling: every numbered ball moves by a part of a pixel and turns a little each frame, so
         // each is drawn in place, its number filled from the glyphs' outlines under the turn.
         for (int frame = 0; frame < 3; ++frame) {

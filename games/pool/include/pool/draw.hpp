@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace pool {
 
@@ -59,6 +60,10 @@ void draw_ball(canvas::Painter& painter, std::uint32_t number, const Quaternion&
 // with `u` and `v` spanning its boundary, on a ball of radius `r` at (x, y); none when wholly
 // behind the ball.
 std::optional<canvas::Path> cap_outline(V3 axis, V3 u, V3 v, double x, double y, double r, double c);
+
+// The strand from `a` to `b`, `width` wide and cut square at its ends, as much of it as lies within
+// the circle of centre `c` and radius `r`: its outline, empty where none of it lies within.
+std::vector<canvas::Point> strand_within(Vec2 a, Vec2 b, double width, Vec2 c, double r);
 
 // A circular arc of 24 segments from angle `a0` to `a1` (radians, y downwards).
 void stroke_arc(canvas::Painter& painter, canvas::Rgba colour, double cx, double cy, double r, double a0, double a1,
