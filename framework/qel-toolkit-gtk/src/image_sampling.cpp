@@ -318,11 +318,13 @@ template <bool opaque>
     const __m256i cover_lanes = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 2, -1, 2, -1,
                                                  2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
     const __m256i full = _mm256_set1_epi16(0xff);
-    const auto sx = static_cast<int>(step_x), sy = static_cast<int>(step_y);
-    const auto px = static_cast<int>(x), py = static_cast<int>(y);
-    // The points of pixels 0, 1 in the low half and 2, 3 in the high one, each as x then y.
-    __m256i points = _mm256_setr_epi32(px, py, px + sx, py + sy, px + 2 * sx, py + 2 * sy, px + 3 * sx, py + 3 * sy);
-    const __m256i steps = _mm256_setr_epi32(4 * sx, 4 * sy, 4 * sx, 4 * sy, 4 * sx, 4 * sy, 4 * sx, 4 * sy);
+    // The points of pixels 0, 1 in the low half and 2, 3 in the high one, each as x then y, worked
+    // out in unsigned arithmetic, which wraps as the lanes do.
+    auto lane = [](std::uint32_t v) { return static_cast<int>(v); };
+    __m256i points = _mm256_setr_epi32(lane(x), lane(y), lane(x + step_x), lane(y + step_y), lane(x + 2 * step_x),
+                                       lane(y + 2 * step_y), lane(x + 3 * step_x), lane(y + 3 * step_y));
+    const int sx = lane(4 * step_x), sy = lane(4 * step_y);
+    const __m256i steps = _mm256_setr_epi32(sx, sy, sx, sy, sx, sy, sx, sy);
     // A distance d's weights are d·m + c: (128 − d, d) in 16-bit lanes across, and in bytes, twice,
     // down. The multiply-add of bytes reads a weight as signed: 128, at d = 0, reads as −128, and
     // the sum's magnitude is then the sum.
