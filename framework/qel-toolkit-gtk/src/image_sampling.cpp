@@ -9,6 +9,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QEL_WIDE_SAMPLING 1
+#endif
+#include <atomic>
 
 namespace qel_toolkit_gtk::detail {
 
@@ -247,6 +252,135 @@ template <bool opaque>
 }
 #endif
 
+#if defined(QEL_WIDE_SAMPLING)
+// The same samples four pixels at a time where the processor has AVX2, in functions built for it
+// alone and chosen at run time, as the program is built for any x86-64. The bytes are the paired
+// loop's: each sample is the same sum of exact products, only formed in another order. The loop
+// keeps to work within each 128-bit half of its registers, one pixel's or two pixels' to a half:
+// moving data between the halves takes several cycles each time, and the loop waits on it.
+std::atomic<bool>& wide_sampling_on() {
+    static std::atomic<bool> on(wide_sampling_supported());
+    return on;
+}
+
+#define QEL_WIDE [[gnu::target("avx2"), gnu::always_inline]] inline
+#define QEL_WIDE_LAMBDA __attribute__((target("avx2"), always_inline))
+
+QEL_WIDE __m256i wide_times_bytes(__m256i v, __m256i a) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(v, a), _mm256_set1_epi16(0x80)),
+                              _mm256_set1_epi16(0x101));
+}
+
+QEL_WIDE __m256i broadcast_qword(const unsigned char* p) {
+    long long v = 0;
+    std::memcpy(&v, p, sizeof v);
+    return _mm256_set1_epi64x(v);
+}
+
+// The four source pixels of two samples whose upper left ones are at `a` and `b`: each half of the
+// register holds one sample's upper pair beside its lower pair, placed by blends where putting two
+// samples' pairs in one register took a shuffle each.
+template <bool opaque>
+QEL_WIDE __m256i wide_quads(const unsigned char* a, const unsigned char* b, std::ptrdiff_t stride) {
+    __m256i quad = _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)));
+    quad = _mm256_blend_epi32(quad, broadcast_qword(a + stride), 0x0c);
+    quad = _mm256_blend_epi32(quad, broadcast_qword(b), 0x30);
+    quad = _mm256_blend_epi32(quad, broadcast_qword(b + stride), 0xc0);
+    if constexpr (opaque) quad = _mm256_or_si256(quad, _mm256_set1_epi32(static_cast<int>(0xff000000u)));
+    return quad;
+}
+
+// The bilinear samples of such a register's two, with their weights in the same halves: four 32-bit
+// sums, one a channel, in each half. A byte shuffle sets each channel of each upper pixel beside the
+// same channel below it, so that one multiply-add of bytes is the vertical pass; a second, of 16-bit
+// lanes, is the horizontal one.
+QEL_WIDE __m256i wide_samples(__m256i quad, __m256i down, __m256i across) {
+    const __m256i beside = _mm256_setr_epi8(0, 8, 4, 12, 1, 9, 5, 13, 2, 10, 6, 14, 3, 11, 7, 15, 0, 8, 4, 12, 1, 9, 5,
+                                            13, 2, 10, 6, 14, 3, 11, 7, 15);
+    const __m256i vertical = _mm256_abs_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(quad, beside), down));
+    return _mm256_srli_epi32(_mm256_madd_epi16(vertical, across), 14);
+}
+
+// Lays `count` samples four at a time, as lay_inside does two, and returns how many it laid: the
+// rest, fewer than four, are the paired loop's. The four points step together in one register,
+// which gives their source pixels' offsets and their weights. Each group's source pixels are read
+// while the group before it is worked out: the loop is bound by how long each group waits for its
+// reads, not by its arithmetic.
+template <bool opaque>
+[[gnu::target("avx2"), gnu::noinline]] int lay_inside_wide(std::uint32_t* out, const unsigned char* cover, int count,
+                                                           std::uint32_t x, std::uint32_t y, std::uint32_t step_x,
+                                                           std::uint32_t step_y, const unsigned char* pixels,
+                                                           std::ptrdiff_t stride) {
+    // The offsets are worked out in 32-bit lanes.
+    if (count < 4 || stride > 0x7fffffff / 32768) return 0;
+    const __m256i alpha_lanes = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6,
+                                                 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i cover_lanes = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 2, -1, 2, -1,
+                                                 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
+    const __m256i full = _mm256_set1_epi16(0xff);
+    // The points of pixels 0, 1 in the low half and 2, 3 in the high one, each as x then y, worked
+    // out in unsigned arithmetic, which wraps as the lanes do.
+    auto lane = [](std::uint32_t v) { return static_cast<int>(v); };
+    __m256i points = _mm256_setr_epi32(lane(x), lane(y), lane(x + step_x), lane(y + step_y), lane(x + 2 * step_x),
+                                       lane(y + 2 * step_y), lane(x + 3 * step_x), lane(y + 3 * step_y));
+    const int sx = lane(4 * step_x), sy = lane(4 * step_y);
+    const __m256i steps = _mm256_setr_epi32(sx, sy, sx, sy, sx, sy, sx, sy);
+    // A distance d's weights are d·m + c: (128 − d, d) in 16-bit lanes across, and in bytes, twice,
+    // down. The multiply-add of bytes reads a weight as signed: 128, at d = 0, reads as −128, and
+    // the sum's magnitude is then the sum.
+    const __m256i weight_times =
+        _mm256_setr_epi32(0xffff, 0xff00ff, 0xffff, 0xff00ff, 0xffff, 0xff00ff, 0xffff, 0xff00ff);
+    const __m256i weight_plus = _mm256_setr_epi32(0x80, 0x800080, 0x80, 0x800080, 0x80, 0x800080, 0x80, 0x800080);
+    const auto row = static_cast<int>(stride);
+    const __m256i offset_times = _mm256_setr_epi32(4, row, 4, row, 4, row, 4, row);
+    // The source pixels of the group at `at`: 0 and 2 in one register, 1 and 3 in the other, so that
+    // their samples packed together lie as the pixels do in the row.
+    __m256i quads_a, quads_b;
+    auto read = [&](__m256i at) QEL_WIDE_LAMBDA {
+        const __m256i parts = _mm256_mullo_epi32(_mm256_srli_epi32(at, 16), offset_times);
+        // Each pixel's offset in the low 32 bits of its 64.
+        const __m256i offsets = _mm256_add_epi32(parts, _mm256_srli_epi64(parts, 32));
+        const __m128i low = _mm256_castsi256_si128(offsets), high = _mm256_extracti128_si256(offsets, 1);
+        const unsigned char* p0 = pixels + static_cast<std::uint32_t>(_mm_cvtsi128_si32(low));
+        const unsigned char* p1 = pixels + static_cast<std::uint32_t>(_mm_extract_epi32(low, 2));
+        const unsigned char* p2 = pixels + static_cast<std::uint32_t>(_mm_cvtsi128_si32(high));
+        const unsigned char* p3 = pixels + static_cast<std::uint32_t>(_mm_extract_epi32(high, 2));
+        quads_a = wide_quads<opaque>(p0, p2, stride);
+        quads_b = wide_quads<opaque>(p1, p3, stride);
+    };
+    read(points);
+    int i = 0;
+    for (; i + 3 < count; i += 4) {
+        const __m256i at = points, quad_a = quads_a, quad_b = quads_b;
+        points = _mm256_add_epi32(points, steps);
+        if (i + 7 < count) read(points);
+        std::uint32_t covers = 0;
+        std::memcpy(&covers, cover + i, sizeof covers);
+        if (covers == 0) continue;
+        // Across then down for pixels 0, 1 in the low half and 2, 3 in the high one.
+        const __m256i weights = _mm256_add_epi32(
+            _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(at, 9), _mm256_set1_epi32(0x7f)), weight_times),
+            weight_plus);
+        __m256i sample = _mm256_packs_epi32(
+            wide_samples(quad_a, _mm256_shuffle_epi32(weights, 0x55), _mm256_shuffle_epi32(weights, 0x00)),
+            wide_samples(quad_b, _mm256_shuffle_epi32(weights, 0xff), _mm256_shuffle_epi32(weights, 0xaa)));
+        if (covers != 0xffffffffu) {
+            sample =
+                wide_times_bytes(sample, _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(covers)), cover_lanes));
+        }
+        const __m256i kept = _mm256_xor_si256(_mm256_shuffle_epi8(sample, alpha_lanes), full);
+        const __m256i under = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i)));
+        // Both terms are at most 255: the pack holds their sum at 255 as a saturating byte add does.
+        const __m256i laid = _mm256_add_epi16(sample, wide_times_bytes(under, kept));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(laid, laid), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+    }
+    return i;
+}
+#undef QEL_WIDE
+#undef QEL_WIDE_LAMBDA
+#endif
+
 // Lays the samples of one row's run [first, end) of the coverage, the image point under the first
 // at (vx, vy) in 16.16 fixed point less half a pixel and moving by (step_x, step_y) a pixel. An RGB24
 // image's pixels are `opaque`: the byte cairo leaves unused is read as full alpha.
@@ -325,7 +459,17 @@ template <bool opaque>
     }
 #if defined(__SSE2__)
     if (bounds.x1 < 32768 && bounds.y1 < 32768 && stop - column >= 2) {
-        const int paired = (stop - column) & ~1;
+        int paired = (stop - column) & ~1;
+#if defined(QEL_WIDE_SAMPLING)
+        // Where the processor has the wide loop it lays the run's groups of four, the paired loop
+        // what is left.
+        if (wide_sampling_on().load(std::memory_order_relaxed)) {
+            const int laid = lay_inside_wide<opaque>(
+                out + column, cover + column, paired, static_cast<std::uint32_t>(vx), static_cast<std::uint32_t>(vy),
+                static_cast<std::uint32_t>(step_x), static_cast<std::uint32_t>(step_y), pixels, stride);
+            column += laid, vx += laid * step_x, vy += laid * step_y, paired -= laid;
+        }
+#endif
         if (step_y == 0) {
             lay_inside_unturned<opaque>(out + column, cover + column, paired, static_cast<std::uint32_t>(vx),
                                         static_cast<std::uint32_t>(vy), static_cast<std::uint32_t>(step_x), pixels,
@@ -348,6 +492,24 @@ struct CoverageMemory {
 };
 
 }  // namespace
+
+bool wide_sampling_supported() {
+#if defined(QEL_WIDE_SAMPLING)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+bool use_wide_sampling(bool wide) {
+#if defined(QEL_WIDE_SAMPLING)
+    return wide_sampling_on().exchange(wide && wide_sampling_supported());
+#else
+    (void)wide;
+    return false;
+#endif
+}
 
 int reductions_for(double shown, int most) {
     int level = 0;

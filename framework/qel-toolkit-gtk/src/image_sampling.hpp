@@ -54,6 +54,13 @@ struct PixelTarget {
 };
 bool plain_pixel_target(cairo_t* cr, PixelTarget& target);
 
+// Whether this processor runs the sampler's wide loop (AVX2), which lays four pixels where the
+// baseline x86-64 loop lays two, with the same bytes. The program takes it wherever it runs;
+// use_wide_sampling(false) keeps to the baseline loop, so that the two can be compared, and returns
+// whether the wide one was in use.
+bool wide_sampling_supported();
+bool use_wide_sampling(bool wide);
+
 // Whether the context clips to nothing but rectangles on whole pixels, through which a mask shows
 // exactly what a fill would. `device` maps the clip's units, read under the identity, to pixels.
 bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device);
