@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -24,25 +25,42 @@ using Words = std::array<double, 8>;
 
 constexpr double kOpaqueWhite = 4294967295.0;
 
+// Writes into a list that may hold an earlier lowering: its records are cleared, keeping their room,
+// and its strings are written over one by one, each keeping the room it has, so that a list lowered
+// anew every frame into the last frame's list allocates only where a string outgrows its slot.
 class Lowerer {
 public:
-    explicit Lowerer(std::size_t command_count) { list_.ops.reserve(command_count * qel_spec::DrawList::kRecordWords); }
+    Lowerer(qel_spec::DrawList& list, std::size_t command_count) : list_(list) {
+        list_.ops.clear();
+        list_.ops.reserve(command_count * qel_spec::DrawList::kRecordWords);
+    }
 
     void command(const canvas::DrawCommand& command);
-    qel_spec::DrawList finish() { return std::move(list_); }
+    // Lets go of the strings of the earlier lowering left beyond this one's.
+    void finish() { list_.strings.resize(strings_); }
 
     // Where the list stands, so that what follows can be taken out again.
-    std::pair<std::size_t, std::size_t> mark() const { return {list_.ops.size(), list_.strings.size()}; }
-    const qel_spec::DrawList& list() const { return list_; }
+    std::pair<std::size_t, std::size_t> mark() const { return {list_.ops.size(), strings_}; }
+    const std::vector<double>& ops() const { return list_.ops; }
+    std::span<const std::string> strings() const { return {list_.strings.data(), strings_}; }
     void append(const std::vector<double>& ops, const std::vector<std::string>& strings) {
         list_.ops.insert(list_.ops.end(), ops.begin(), ops.end());
-        list_.strings.insert(list_.strings.end(), strings.begin(), strings.end());
+        for (const std::string& string : strings) push_string(string);
     }
 
 private:
     const Theme& theme() {
         if (!theme_) theme_ = current_theme();
         return *theme_;
+    }
+
+    void push_string(std::string_view string) {
+        if (strings_ < list_.strings.size()) {
+            list_.strings[strings_].assign(string);
+        } else {
+            list_.strings.emplace_back(string);
+        }
+        ++strings_;
     }
 
     void record(DrawOp op, const Words& words) {
@@ -58,10 +76,12 @@ private:
     void repeat(const canvas::Repeat& repeat);
     void clip(const canvas::Shape& shape);
 
-    std::string points_text(const std::vector<canvas::Point>& points);
-    std::string path_text(const canvas::Path& path);
+    const std::string& points_text(const std::vector<canvas::Point>& points);
+    const std::string& path_text(const canvas::Path& path);
 
-    qel_spec::DrawList list_;
+    qel_spec::DrawList& list_;
+    // The strings this lowering has written; those of the list beyond are an earlier lowering's.
+    std::size_t strings_ = 0;
     // Outlines are written here first and copied out at their length: the buffer grows to the
     // longest outline once, where each outline's own text would grow several times as it is written.
     std::string scratch_;
@@ -95,7 +115,8 @@ double Lowerer::paint(const canvas::Paint& paint) {
     words[4] = static_cast<double>(stops->size());
     record(DrawOp::Gradient, words);
 
-    std::string text;
+    std::string& text = scratch_;
+    text.clear();
     for (const GradientStop& stop : *stops) {
         if (!text.empty()) text.push_back(' ');
         char hex[9];
@@ -104,7 +125,7 @@ double Lowerer::paint(const canvas::Paint& paint) {
         text.push_back(',');
         text += hex;
     }
-    list_.strings.push_back(std::move(text));
+    push_string(text);
     return kOpaqueWhite;
 }
 
@@ -112,15 +133,16 @@ void Lowerer::stroke_style(const canvas::StrokeStyle& style) {
     if (style.is_neutral()) return;
     record(DrawOp::StrokeStyle, {static_cast<double>(style.cap), static_cast<double>(style.join), style.miter_limit,
                                  style.dash_offset, static_cast<double>(style.dashes.size()), 0, 0, 0});
-    std::string text;
+    std::string& text = scratch_;
+    text.clear();
     for (double dash : style.dashes) {
         if (!text.empty()) text.push_back(' ');
         text += shortest_decimal(dash);
     }
-    list_.strings.push_back(std::move(text));
+    push_string(text);
 }
 
-std::string Lowerer::points_text(const std::vector<canvas::Point>& points) {
+const std::string& Lowerer::points_text(const std::vector<canvas::Point>& points) {
     scratch_.clear();
     for (const canvas::Point& point : points) {
         if (!scratch_.empty()) scratch_.push_back(' ');
@@ -131,7 +153,7 @@ std::string Lowerer::points_text(const std::vector<canvas::Point>& points) {
     return scratch_;
 }
 
-std::string Lowerer::path_text(const canvas::Path& path) {
+const std::string& Lowerer::path_text(const canvas::Path& path) {
     static constexpr char kLetters[] = {'M', 'L', 'Q', 'C', 'Z'};
     scratch_.clear();
     for (const canvas::PathEl& el : path.elements) {
@@ -181,14 +203,14 @@ void Lowerer::shape(const canvas::Shape& shape, bool stroked, double width, doub
             const auto& points = std::get<canvas::Shape::Polygon>(shape.payload).points;
             record(stroked ? DrawOp::StrokePolygon : DrawOp::FillPolygon,
                    {polygon_geometry_id(points), 0, 0, 0, 0, 0, width, color});
-            list_.strings.push_back(points_text(points));
+            push_string(points_text(points));
             break;
         }
         case Kind::Path: {
             const auto& path = std::get<canvas::Path>(shape.payload);
             record(stroked ? DrawOp::StrokePath : DrawOp::FillPath,
                    {path_geometry_id(path), 0, 0, 0, 0, path.even_odd() ? 1.0 : 0.0, width, color});
-            list_.strings.push_back(path_text(path));
+            push_string(path_text(path));
             break;
         }
     }
@@ -203,7 +225,7 @@ void Lowerer::text(const canvas::DrawText& text) {
         // The replay's font description reserves these separators.
         std::replace(family.begin(), family.end(), '\x1e', ' ');
         std::replace(family.begin(), family.end(), '\x1f', ' ');
-        list_.strings.push_back(std::move(family));
+        push_string(family);
     }
     // Each alignment is kept to its own range before the two share one word, so a stray value of one
     // cannot read as the other: a horizontal alignment past end is placed as start, a vertical one
@@ -213,7 +235,7 @@ void Lowerer::text(const canvas::DrawText& text) {
     std::uint8_t vertical = std::min<std::uint8_t>(static_cast<std::uint8_t>(text.vertical_alignment), 3);
     double alignment = horizontal * 4.0 + vertical;
     record(DrawOp::Text, {text.x, text.y, 0, 0, text.size, alignment, 0, static_cast<double>(text.color.to_argb32())});
-    list_.strings.push_back(text.text);
+    push_string(text.text);
 }
 
 void Lowerer::repeat(const canvas::Repeat& repeat) {
@@ -257,13 +279,13 @@ void Lowerer::clip(const canvas::Shape& shape) {
         case Kind::Path: {
             const auto& path = std::get<canvas::Path>(shape.payload);
             record(DrawOp::Clip, {path_geometry_id(path), 0, 0, 0, path.even_odd() ? 1.0 : 0.0, 3, 0, 0});
-            list_.strings.push_back(path_text(path));
+            push_string(path_text(path));
             break;
         }
         case Kind::Polygon: {
             const auto& points = std::get<canvas::Shape::Polygon>(shape.payload).points;
             record(DrawOp::Clip, {polygon_geometry_id(points), 0, 0, 0, 0, 4, 0, 0});
-            list_.strings.push_back(points_text(points));
+            push_string(points_text(points));
             break;
         }
         case Kind::Arc: {
@@ -471,11 +493,12 @@ void lower_range(Lowerer& lowerer, KeptLayers& kept, const canvas::DrawCommands&
                 const auto [ops_from, strings_from] = lowerer.mark();
                 // Layers within it are found among the kept ones in turn.
                 lower_range(lowerer, kept, commands, i + 1, close);
-                const qel_spec::DrawList& list = lowerer.list();
+                const std::vector<double>& ops = lowerer.ops();
+                const std::span<const std::string> strings = lowerer.strings();
                 kept.keep(bounds, inside,
-                          std::vector<double>(list.ops.begin() + static_cast<std::ptrdiff_t>(ops_from), list.ops.end()),
-                          std::vector<std::string>(list.strings.begin() + static_cast<std::ptrdiff_t>(strings_from),
-                                                   list.strings.end()));
+                          std::vector<double>(ops.begin() + static_cast<std::ptrdiff_t>(ops_from), ops.end()),
+                          std::vector<std::string>(strings.begin() + static_cast<std::ptrdiff_t>(strings_from),
+                                                   strings.end()));
             }
         } else {
             lower_range(lowerer, kept, commands, i + 1, close);
@@ -487,16 +510,26 @@ void lower_range(Lowerer& lowerer, KeptLayers& kept, const canvas::DrawCommands&
 
 }  // namespace
 
-qel_spec::DrawList lower_draw_commands(const qel_draw::canvas::DrawCommands& commands) {
+void lower_draw_commands(const qel_draw::canvas::DrawCommands& commands, qel_spec::DrawList& into) {
     thread_local KeptLayers kept;
     kept.begin(current_theme());
-    Lowerer lowerer(commands.size());
+    Lowerer lowerer(into, commands.size());
     lower_range(lowerer, kept, commands, 0, commands.size());
-    return lowerer.finish();
+    lowerer.finish();
+}
+
+qel_spec::DrawList lower_draw_commands(const qel_draw::canvas::DrawCommands& commands) {
+    qel_spec::DrawList list;
+    lower_draw_commands(commands, list);
+    return list;
 }
 
 qel_spec::DrawList lower_canvas(const qel_draw::canvas::DrawCommands& commands) {
     return lower_draw_commands(commands);
+}
+
+void lower_canvas(const qel_draw::canvas::DrawCommands& commands, qel_spec::DrawList& into) {
+    lower_draw_commands(commands, into);
 }
 
 }  // namespace qel_spec

@@ -414,6 +414,36 @@ TEST(Lowering, ALayerLoweredAgainIsWhatItsCommandsLowerTo) {
     }).join();
 }
 
+TEST(Lowering, AListLoweredOverAnEarlierOneIsWhatItsCommandsLowerTo) {
+    auto outlines = [](int count, double x) {
+        DrawCommands commands;
+        for (int i = 0; i < count; ++i) {
+            commands.push_back(canvas::Fill{canvas::Shape::polygon({{x + i, 10}, {40.125, 20}, {20, 45.5 + i}}),
+                                            Color::literal(red())});
+        }
+        return commands;
+    };
+    DrawCommands layered = {canvas::BeginLayer{canvas::Rect{0, 0, 60, 60}, {}, false}};
+    for (const canvas::DrawCommand& command : outlines(6, 1)) layered.push_back(command);
+    layered.push_back(canvas::EndLayer{});
+    canvas::LinearGradient gradient;
+    gradient.stops = {{0, Color::literal(red())}, {1, Color::literal(Rgba{0, 0, 1, 0.5})}};
+    layered.push_back(canvas::Fill{canvas::Shape::rect(0, 0, 5, 5), canvas::Paint(gradient)});
+    std::thread([&] {
+        qel_spec::DrawList reused;
+        // Longer strings, then more of them, then fewer, shorter and none: what the earlier list
+        // held never shows through.
+        for (const auto& [what, commands] :
+             {std::pair{"three outlines", outlines(3, 1)}, std::pair{"a layer and a gradient", layered},
+              std::pair{"the layer kept", layered}, std::pair{"one outline", outlines(1, 100.0625)},
+              std::pair{"none", DrawCommands{canvas::Save{}, canvas::Restore{}}},
+              std::pair{"five outlines", outlines(5, 2)}}) {
+            lower_canvas(commands, reused);
+            EXPECT_EQ(reused, lower_canvas(commands)) << what;
+        }
+    }).join();
+}
+
 TEST(TextAlignment, DecodesTheRecordWord) {
     struct Case {
         double word;
