@@ -126,6 +126,23 @@ bool is_stroke_record(std::int32_t code) {
            code == kStrokePolygon || code == kStrokeRoundedRect || code == kStrokePath;
 }
 
+// Whether a record of `code` takes a string, for every code but a clip's, which takes one by its kind.
+bool code_takes_string(std::int32_t code) {
+    switch (code) {
+        case kDrawText:
+        case kFillPolygon:
+        case kStrokePolygon:
+        case kSetGradient:
+        case kFillPath:
+        case kStrokePath:
+        case kSetStrokeStyle:
+        case kSetTextStyle:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool takes_string(const DrawRecord& record) {
     switch (record.code) {
         case kDrawText:
@@ -1064,17 +1081,20 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
         DrawRecord record = read_record(ops, i);
         if (record.code == kLayer) {
             // The layer runs to its own end: the layers within it open and close inside it.
+            // Only each record's code is read on the way (and a clip's kind): a jewel's layer runs
+            // to a hundred records, and every layer of every frame is walked so.
             std::size_t end = i + 1;
             std::size_t taken = 0;
             for (std::size_t depth = 0; end < count; ++end) {
-                DrawRecord inner = read_record(ops, end);
-                if (inner.code == kLayerEnd) {
+                const double* words = ops.data() + end * DrawList::kRecordWords;
+                const std::int32_t code = qel::saturating_cast<std::int32_t>(words[0]);
+                if (code == kLayerEnd) {
                     if (depth == 0) break;
                     --depth;
-                } else if (inner.code == kLayer) {
+                } else if (code == kLayer) {
                     ++depth;
                 }
-                if (takes_string(inner)) ++taken;
+                if (code == kClip ? takes_string(read_record(ops, end)) : code_takes_string(code)) ++taken;
             }
             const std::size_t first = std::min(replay.string_cursor(), strings.size());
             const std::span<const std::string> body_strings =
@@ -1111,9 +1131,19 @@ std::vector<const char*> repeated_turned_texts(std::span<const double> ops, std:
     // Each turned text's font, size and turn, as bytes, with the texts drawn so.
     std::unordered_map<std::string, std::vector<const char*>> copies;
     for (std::size_t i = 0; i < count; ++i) {
+        // Most records are passed over on their code alone: the walk covers every record of the
+        // list, those within layers too.
+        const std::int32_t code = qel::saturating_cast<std::int32_t>(ops[i * DrawList::kRecordWords]);
+        if (code != kDrawText && code != kSetTextStyle && code != kTransform && code != kClip) {
+            if (code_takes_string(code)) ++next_string;
+            if (code != kSave && code != kLayer && code != kRestore && code != kLayerEnd) {
+                style.reset();
+                continue;
+            }
+        }
         const DrawRecord record = read_record(ops, i);
         std::string_view string;
-        if (takes_string(record)) {
+        if (code == kClip ? takes_string(record) : code_takes_string(code)) {
             const std::size_t index = next_string++;
             if (index < strings.size()) string = strings[index];
         }
