@@ -223,9 +223,15 @@ void mark_laid(cairo_t* cr, int left, int top, int width, int height) {
 
 // The colour over the pixels of [from, to] of one row, each through its coverage, as pixman lays a
 // solid colour through an A8 mask.
+void lay_constant(const Placement& placed, std::uint32_t* out, int count, std::uint32_t m);
+
+// A stretch of a row at one coverage shorter than this is laid pixel by pixel.
+constexpr int kLeastConstantStretch = 4;
+
 void lay_run(const Placement& placed, std::uint32_t* out, RowCoverage& row, int from, int to, int width, float& sum,
              float per_step) {
     const std::uint32_t source = placed.source();
+    const int last = std::min(to, width - 1);
     for (int column = from; column <= to && column <= width; ++column) {
         const auto at = static_cast<std::size_t>(column);
         sum += row.steps[at];
@@ -234,6 +240,18 @@ void lay_run(const Placement& placed, std::uint32_t* out, RowCoverage& row, int 
         if (column == width) continue;
         const auto m = static_cast<std::uint32_t>(std::clamp(cover + 0.5f, 0.0f, 255.0f));
         if (m != 0) out[column] = over(covered(source, m), out[column]);
+        // The pixels after it that no step starts or ends in (a round's inside, a wide ring's top)
+        // all take the coverage the sum gives: laid at that one coverage, four at a time.
+        int next = column + 1;
+        while (next <= last && row.steps[static_cast<std::size_t>(next)] == 0 &&
+               row.part[static_cast<std::size_t>(next)] == 0) {
+            ++next;
+        }
+        if (next - column - 1 >= kLeastConstantStretch) {
+            const auto inside = static_cast<std::uint32_t>(std::clamp(sum * per_step + 0.5f, 0.0f, 255.0f));
+            if (inside != 0) lay_constant(placed, out + column + 1, next - column - 1, inside);
+            column = next - 1;
+        }
     }
 }
 
