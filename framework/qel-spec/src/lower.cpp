@@ -380,6 +380,78 @@ void Lowerer::command(const canvas::DrawCommand& command) {
     }
 }
 
+// Whether two commands are equal as `==` has them. The commands a board is mostly made of (fills and
+// strokes of rectangles, ellipses, lines and polygons in literal colours) are compared field by field
+// in place: a frame compares thousands of commands with those of the layers it keeps, and the
+// general comparison visits each variant within a command in turn. Any other command, shape or
+// paint is left to `==`.
+bool same_shape(const canvas::Shape& a, const canvas::Shape& b) {
+    using canvas::same_number;
+    if (a.kind != b.kind || a.payload.index() != b.payload.index()) return false;
+    auto same_rect = [](const canvas::Rect& p, const canvas::Rect& q) {
+        return same_number(p.x, q.x) && same_number(p.y, q.y) && same_number(p.width, q.width) &&
+               same_number(p.height, q.height);
+    };
+    switch (a.payload.index()) {
+        case 0:
+            return same_rect(std::get<0>(a.payload), std::get<0>(b.payload));
+        case 1: {
+            const auto& p = std::get<1>(a.payload);
+            const auto& q = std::get<1>(b.payload);
+            return same_number(p.radius, q.radius) && same_rect(p.rect, q.rect);
+        }
+        case 2:
+            return same_rect(std::get<2>(a.payload).rect, std::get<2>(b.payload).rect);
+        case 4: {
+            const auto& p = std::get<4>(a.payload);
+            const auto& q = std::get<4>(b.payload);
+            return same_number(p.x1, q.x1) && same_number(p.y1, q.y1) && same_number(p.x2, q.x2) &&
+                   same_number(p.y2, q.y2);
+        }
+        case 5: {
+            const std::vector<canvas::Point>& p = std::get<5>(a.payload).points;
+            const std::vector<canvas::Point>& q = std::get<5>(b.payload).points;
+            if (p.size() != q.size()) return false;
+            for (std::size_t i = 0; i < p.size(); ++i) {
+                if (!same_number(p[i].x, q[i].x) || !same_number(p[i].y, q[i].y)) return false;
+            }
+            return true;
+        }
+        default:
+            return a == b;
+    }
+}
+
+bool same_paint(const canvas::Paint& a, const canvas::Paint& b) {
+    using canvas::same_number;
+    if (a.tag != b.tag || a.payload.index() != b.payload.index()) return false;
+    if (a.payload.index() != 0) return a == b;
+    const Color& p = std::get<0>(a.payload);
+    const Color& q = std::get<0>(b.payload);
+    if (p.tag != q.tag || p.payload.index() != q.payload.index()) return false;
+    if (p.payload.index() != 0) return p == q;
+    const Rgba& x = std::get<0>(p.payload);
+    const Rgba& y = std::get<0>(q.payload);
+    return same_number(x.red, y.red) && same_number(x.green, y.green) && same_number(x.blue, y.blue) &&
+           same_number(x.alpha, y.alpha);
+}
+
+bool same_command(const canvas::DrawCommand& a, const canvas::DrawCommand& b) {
+    using Tag = canvas::DrawCommand::Tag;
+    if (a.tag != b.tag || a.payload.index() != b.payload.index()) return false;
+    if (a.tag == Tag::Fill && a.payload.index() == 0) {
+        const auto& p = std::get<canvas::Fill>(a.payload);
+        const auto& q = std::get<canvas::Fill>(b.payload);
+        return same_shape(p.shape, q.shape) && same_paint(p.paint, q.paint);
+    }
+    if (a.tag == Tag::Stroke && a.payload.index() == 1) {
+        const auto& p = std::get<canvas::Stroke>(a.payload);
+        const auto& q = std::get<canvas::Stroke>(b.payload);
+        return same_shape(p.shape, q.shape) && p.style == q.style && same_paint(p.paint, q.paint);
+    }
+    return a == b;
+}
+
 // A canvas's layers mostly stay as they were from one frame to the next (a board's resting pieces),
 // and writing their outlines out as text is most of what lowering a frame costs. What a layer's
 // commands lowered to is kept, found by the layer's bounds and length and taken again when its
@@ -401,7 +473,8 @@ public:
         auto found = layers_.find(Key{bounds.x, bounds.y, bounds.width, bounds.height, commands.size()});
         if (found == layers_.end()) return nullptr;
         for (Layer& layer : found->second) {
-            if (std::equal(commands.begin(), commands.end(), layer.commands.begin(), layer.commands.end())) {
+            if (std::equal(commands.begin(), commands.end(), layer.commands.begin(), layer.commands.end(),
+                           same_command)) {
                 layer.used = lowering_;
                 return &layer;
             }

@@ -414,6 +414,61 @@ TEST(Lowering, ALayerLoweredAgainIsWhatItsCommandsLowerTo) {
     }).join();
 }
 
+TEST(Lowering, AKeptLayerIsTakenOnlyForCommandsEqualInEveryField) {
+    auto on_its_own = [](const DrawCommands& commands) {
+        qel_spec::DrawList list;
+        std::thread([&] { list = lower_canvas(commands); }).join();
+        return list;
+    };
+    // One layer of each kind of shape the kept layers are compared by, each changed in turn by one
+    // field: a layer lowered again must be what its own commands lower to.
+    struct Fields {
+        double rect_x = 1, radius = 2, ellipse_h = 3, line_y2 = 4, point_y = 5, alpha = 0.5, width = 1;
+        std::size_t points = 3;
+        bool role = false;
+        double nan_x = kNaN;
+    };
+    auto layer = [](const Fields& f) {
+        DrawCommands commands = {canvas::BeginLayer{canvas::Rect{0, 0, 50, 50}, {}, false}};
+        const Color colour = f.role ? Color::role(ThemeRole::Text, f.alpha) : Color::literal(Rgba{1, 0, 0, f.alpha});
+        commands.push_back(canvas::Fill{canvas::Shape::rect(f.rect_x, 1, 5, 5), colour});
+        commands.push_back(canvas::Fill{canvas::Shape::rounded_rect(f.radius, 1, 1, 9, 9), colour});
+        commands.push_back(canvas::Fill{canvas::Shape::ellipse(2, 2, 6, f.ellipse_h), colour});
+        canvas::StrokeStyle style;
+        style.width = f.width;
+        commands.push_back(canvas::Stroke{canvas::Shape::line(0, 0, 9, f.line_y2), style, colour});
+        std::vector<canvas::Point> points = {{1, 1}, {9, f.point_y}, {4, 8}, {f.nan_x, 2}};
+        points.resize(f.points);
+        commands.push_back(canvas::Fill{canvas::Shape::polygon(points), colour});
+        commands.push_back(canvas::EndLayer{});
+        return commands;
+    };
+    std::vector<std::pair<const char*, Fields>> cases = {{"the first", {}}};
+    auto changed = [&](const char* what, auto&& change) {
+        Fields f;
+        change(f);
+        cases.emplace_back(what, f);
+        cases.emplace_back("the first again", Fields{});
+    };
+    changed("a rectangle moved", [](Fields& f) { f.rect_x = 1.0000001; });
+    changed("a corner rounder", [](Fields& f) { f.radius = 2.5; });
+    changed("an ellipse taller", [](Fields& f) { f.ellipse_h = 3.25; });
+    changed("a line's end lower", [](Fields& f) { f.line_y2 = 4.5; });
+    changed("a point moved", [](Fields& f) { f.point_y = 5.125; });
+    changed("a point more", [](Fields& f) { f.points = 4; });
+    changed("a point not a number there", [](Fields& f) { f.points = 4, f.nan_x = kNaN; });
+    changed("a point a number there", [](Fields& f) { f.points = 4, f.nan_x = 3; });
+    changed("a colour fainter", [](Fields& f) { f.alpha = 0.25; });
+    changed("a colour a theme's", [](Fields& f) { f.role = true; });
+    changed("a line wider", [](Fields& f) { f.width = 2; });
+    std::thread([&] {
+        for (const auto& [what, fields] : cases) {
+            const DrawCommands commands = layer(fields);
+            EXPECT_EQ(lower_canvas(commands), on_its_own(commands)) << what;
+        }
+    }).join();
+}
+
 TEST(Lowering, AListLoweredOverAnEarlierOneIsWhatItsCommandsLowerTo) {
     auto outlines = [](int count, double x) {
         DrawCommands commands;
