@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -461,36 +462,81 @@ bool same_command(const canvas::DrawCommand& a, const canvas::DrawCommand& b) {
 // kept records, which draw the same.
 class KeptLayers {
 public:
+    struct Layer;
+    // A layer kept within one being kept: where its commands lie among those of the one around it.
+    struct Within {
+        std::size_t at = 0, count = 0;
+        std::shared_ptr<const Layer> layer;
+    };
     struct Layer {
-        std::vector<canvas::DrawCommand> commands;  // between the layer's opening and its end
+        // Between the layer's opening and its end, but for those of the layers kept within it (a
+        // piece's parts), which stand for their own: a layer around others is not a second copy of
+        // every command they hold.
+        std::vector<canvas::DrawCommand> commands;
+        std::vector<Within> within;
         std::vector<double> ops;
         std::vector<std::string> strings;
         std::uint64_t used = 0;
+
+        // Whether `all`, the commands between a layer's opening and its end, are this layer's.
+        bool holds(std::span<const canvas::DrawCommand> all) const {
+            std::size_t own = 0, at = 0;
+            auto same_run = [&](std::size_t to) {
+                const std::size_t count = to - at;
+                if (own + count > commands.size()) return false;
+                const bool same = std::equal(all.begin() + static_cast<std::ptrdiff_t>(at),
+                                             all.begin() + static_cast<std::ptrdiff_t>(to),
+                                             commands.begin() + static_cast<std::ptrdiff_t>(own), same_command);
+                own += count;
+                return same;
+            };
+            for (const Within& part : within) {
+                if (!same_run(part.at) || !part.layer->holds(all.subspan(part.at, part.count))) return false;
+                at = part.at + part.count;
+            }
+            return same_run(all.size()) && own == commands.size();
+        }
     };
 
     // The kept lowering of `commands` within a layer of `bounds`; null when none is kept.
-    const Layer* find(const canvas::Rect& bounds, std::span<const canvas::DrawCommand> commands) {
+    std::shared_ptr<const Layer> find(const canvas::Rect& bounds, std::span<const canvas::DrawCommand> commands) {
         auto found = layers_.find(Key{bounds.x, bounds.y, bounds.width, bounds.height, commands.size()});
         if (found == layers_.end()) return nullptr;
-        for (Layer& layer : found->second) {
-            if (std::equal(commands.begin(), commands.end(), layer.commands.begin(), layer.commands.end(),
-                           same_command)) {
-                layer.used = lowering_;
-                return &layer;
+        for (const std::shared_ptr<Layer>& layer : found->second) {
+            if (layer->holds(commands)) {
+                layer->used = lowering_;
+                return layer;
             }
         }
         return nullptr;
     }
 
-    void keep(const canvas::Rect& bounds, std::span<const canvas::DrawCommand> commands, std::vector<double> ops,
-              std::vector<std::string> strings) {
-        std::vector<Layer>& kept = layers_[Key{bounds.x, bounds.y, bounds.width, bounds.height, commands.size()}];
+    // Keeps the lowering of `commands`, the layers `within` them standing for their own commands.
+    std::shared_ptr<const Layer> keep(const canvas::Rect& bounds, std::span<const canvas::DrawCommand> commands,
+                                      std::vector<Within> within, std::vector<double> ops,
+                                      std::vector<std::string> strings) {
+        std::vector<std::shared_ptr<Layer>>& kept =
+            layers_[Key{bounds.x, bounds.y, bounds.width, bounds.height, commands.size()}];
         // A few forms per place (a piece and the piece selected); the one used longest ago makes room.
         if (kept.size() >= kFormsPerPlace) {
             kept.erase(std::min_element(kept.begin(), kept.end(),
-                                        [](const Layer& a, const Layer& b) { return a.used < b.used; }));
+                                        [](const auto& a, const auto& b) { return a->used < b->used; }));
         }
-        kept.push_back({{commands.begin(), commands.end()}, std::move(ops), std::move(strings), lowering_});
+        auto layer = std::make_shared<Layer>();
+        std::size_t at = 0;
+        for (const Within& part : within) {
+            layer->commands.insert(layer->commands.end(), commands.begin() + static_cast<std::ptrdiff_t>(at),
+                                   commands.begin() + static_cast<std::ptrdiff_t>(part.at));
+            at = part.at + part.count;
+        }
+        layer->commands.insert(layer->commands.end(), commands.begin() + static_cast<std::ptrdiff_t>(at),
+                               commands.end());
+        layer->within = std::move(within);
+        layer->ops = std::move(ops);
+        layer->strings = std::move(strings);
+        layer->used = lowering_;
+        kept.push_back(layer);
+        return layer;
     }
 
     // Called as each list's lowering begins: lets go of what the theme no longer gives, and now and
@@ -503,7 +549,7 @@ public:
         }
         if (lowering_ % kSweepEvery != 0) return;
         for (auto at = layers_.begin(); at != layers_.end();) {
-            std::erase_if(at->second, [this](const Layer& layer) { return layer.used + kKeptLowerings < lowering_; });
+            std::erase_if(at->second, [this](const auto& layer) { return layer->used + kKeptLowerings < lowering_; });
             at = at->second.empty() ? layers_.erase(at) : std::next(at);
         }
     }
@@ -527,7 +573,7 @@ private:
             return hash;
         }
     };
-    std::unordered_map<Key, std::vector<Layer>, KeyHash> layers_;
+    std::unordered_map<Key, std::vector<std::shared_ptr<Layer>>, KeyHash> layers_;
     std::optional<Theme> theme_;
     std::uint64_t lowering_ = 0;
 };
@@ -549,8 +595,10 @@ std::size_t layer_end(const canvas::DrawCommands& commands, std::size_t begin, s
 // Layers of fewer commands cost less to lower than to compare and keep.
 constexpr std::size_t kLeastKeptCommands = 4;
 
+// Lowers commands [begin, end); the layers kept among them (found or kept now) are noted in `within`,
+// where a layer around them is being kept, by where they lie from `begin`.
 void lower_range(Lowerer& lowerer, KeptLayers& kept, const canvas::DrawCommands& commands, std::size_t begin,
-                 std::size_t end) {
+                 std::size_t end, std::vector<KeptLayers::Within>* within) {
     for (std::size_t i = begin; i < end; ++i) {
         const canvas::DrawCommand& command = commands[i];
         lowerer.command(command);
@@ -560,21 +608,24 @@ void lower_range(Lowerer& lowerer, KeptLayers& kept, const canvas::DrawCommands&
         const std::span<const canvas::DrawCommand> inside(commands.data() + i + 1, close - i - 1);
         const canvas::Rect& bounds = std::get<canvas::BeginLayer>(command.payload).bounds;
         if (inside.size() >= kLeastKeptCommands) {
-            if (const KeptLayers::Layer* layer = kept.find(bounds, inside)) {
+            std::shared_ptr<const KeptLayers::Layer> layer = kept.find(bounds, inside);
+            if (layer) {
                 lowerer.append(layer->ops, layer->strings);
             } else {
                 const auto [ops_from, strings_from] = lowerer.mark();
                 // Layers within it are found among the kept ones in turn.
-                lower_range(lowerer, kept, commands, i + 1, close);
+                std::vector<KeptLayers::Within> parts;
+                lower_range(lowerer, kept, commands, i + 1, close, &parts);
                 const std::vector<double>& ops = lowerer.ops();
                 const std::span<const std::string> strings = lowerer.strings();
-                kept.keep(bounds, inside,
-                          std::vector<double>(ops.begin() + static_cast<std::ptrdiff_t>(ops_from), ops.end()),
-                          std::vector<std::string>(strings.begin() + static_cast<std::ptrdiff_t>(strings_from),
-                                                   strings.end()));
+                layer = kept.keep(bounds, inside, std::move(parts),
+                                  std::vector<double>(ops.begin() + static_cast<std::ptrdiff_t>(ops_from), ops.end()),
+                                  std::vector<std::string>(strings.begin() + static_cast<std::ptrdiff_t>(strings_from),
+                                                           strings.end()));
             }
+            if (within != nullptr) within->push_back({i + 1 - begin, inside.size(), std::move(layer)});
         } else {
-            lower_range(lowerer, kept, commands, i + 1, close);
+            lower_range(lowerer, kept, commands, i + 1, close, nullptr);
         }
         lowerer.command(commands[close]);
         i = close;
@@ -587,7 +638,7 @@ void lower_draw_commands(const qel_draw::canvas::DrawCommands& commands, qel_spe
     thread_local KeptLayers kept;
     kept.begin(current_theme());
     Lowerer lowerer(into, commands.size());
-    lower_range(lowerer, kept, commands, 0, commands.size());
+    lower_range(lowerer, kept, commands, 0, commands.size(), nullptr);
     lowerer.finish();
 }
 

@@ -373,7 +373,7 @@ TEST(Lowering, ALayerLoweredAgainIsWhatItsCommandsLowerTo) {
         std::thread([&] { list = lower_canvas(commands); }).join();
         return list;
     };
-    auto board = [](double shade, double dx, double inner_shade) {
+    auto board = [](double shade, double dx, double inner_shade, double after = 2) {
         DrawCommands commands = {canvas::Fill{canvas::Shape::rect(0, 0, 100, 100), Color::literal(red())}};
         commands.push_back(canvas::BeginLayer{canvas::Rect{10, 10, 40, 40}, {}, false});
         for (int i = 0; i < 5; ++i) {
@@ -391,7 +391,7 @@ TEST(Lowering, ALayerLoweredAgainIsWhatItsCommandsLowerTo) {
             commands.push_back(canvas::Stroke{canvas::Shape::line(50, 50 + i, 90, 60), style, Color::literal(red())});
         }
         commands.push_back(canvas::EndLayer{});
-        commands.push_back(canvas::Fill{canvas::Shape::rect(55, 55, 2, 2), Color::literal(red())});
+        commands.push_back(canvas::Fill{canvas::Shape::rect(55, 55, after, 2), Color::literal(red())});
         commands.push_back(canvas::EndLayer{});
         return commands;
     };
@@ -400,6 +400,9 @@ TEST(Lowering, ALayerLoweredAgainIsWhatItsCommandsLowerTo) {
              {std::pair{"the first list", board(0.5, 0, 1)}, std::pair{"the same again", board(0.5, 0, 1)},
               std::pair{"the piece moved", board(0.5, 3.5, 1)}, std::pair{"a shade changed", board(0.75, 3.5, 1)},
               std::pair{"the part within the piece changed", board(0.75, 3.5, 2)},
+              std::pair{"the piece changed around the same part", board(0.75, 3.5, 2, 3)},
+              std::pair{"the piece as it was around it", board(0.75, 3.5, 2)},
+              std::pair{"the first part in the changed piece", board(0.75, 3.5, 1, 3)},
               std::pair{"back to the first", board(0.5, 0, 1)}}) {
             EXPECT_EQ(lower_canvas(commands), on_its_own(commands)) << what;
         }
