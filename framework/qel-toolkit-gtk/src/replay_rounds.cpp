@@ -517,24 +517,49 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
         }
     }
     const std::uint32_t source = placed.source();
+    const bool opaque = placed.colour[0] == 255;
+    // The columns of the box the clip leaves, [lay_from, lay_to): those left of it are summed only,
+    // those right of it cleared only.
+    const auto lay_from = static_cast<std::size_t>(left - box_left);
+    const auto lay_to = static_cast<std::size_t>(right - box_left);
+    auto coverage = [](float sum) {
+        return static_cast<std::uint32_t>(std::clamp(std::fabs(sum) * 255.0f + 0.5f, 0.0f, 255.0f));
+    };
     for (int y = 0; y < height; ++y) {
         float* line = area.data() + static_cast<std::size_t>(y) * stride;
         auto* out =
             reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(top + y) * placed.stride);
         const auto [first_written, last_written] = written[static_cast<std::size_t>(y)];
+        const std::size_t last = std::min(last_written, stride - 1);
         float sum = 0;
-        for (std::size_t column = first_written; column <= last_written && column < stride; ++column) {
+        std::size_t column = first_written;
+        for (; column <= last && column < lay_from; ++column) {
             sum += line[column];
             line[column] = 0;
-            const int at = box_left + static_cast<int>(column);
-            if (at < left || at >= right) continue;
-            const auto m = static_cast<std::uint32_t>(std::clamp(std::fabs(sum) * 255.0f + 0.5f, 0.0f, 255.0f));
-            if (m == 255 && placed.colour[0] == 255) {
-                out[at] = source;
-            } else if (m != 0) {
-                out[at] = over(covered(source, m), out[at]);
+        }
+        const std::size_t laid_end = std::min(last + 1, lay_to);
+        if (opaque) {
+            for (; column < laid_end; ++column) {
+                sum += line[column];
+                line[column] = 0;
+                const std::uint32_t m = coverage(sum);
+                std::uint32_t& pixel = out[box_left + static_cast<int>(column)];
+                if (m == 255) {
+                    pixel = source;
+                } else if (m != 0) {
+                    pixel = over(covered(source, m), pixel);
+                }
+            }
+        } else {
+            for (; column < laid_end; ++column) {
+                sum += line[column];
+                line[column] = 0;
+                const std::uint32_t m = coverage(sum);
+                std::uint32_t& pixel = out[box_left + static_cast<int>(column)];
+                if (m != 0) pixel = over(covered(source, m), pixel);
             }
         }
+        for (; column <= last; ++column) line[column] = 0;
     }
     mark_laid(cr, left, top, right - left, height);
     return true;
