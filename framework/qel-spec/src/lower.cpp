@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -24,25 +26,42 @@ using Words = std::array<double, 8>;
 
 constexpr double kOpaqueWhite = 4294967295.0;
 
+// Writes into a list that may hold an earlier lowering: its records are cleared, keeping their room,
+// and its strings are written over one by one, each keeping the room it has, so that a list lowered
+// anew every frame into the last frame's list allocates only where a string outgrows its slot.
 class Lowerer {
 public:
-    explicit Lowerer(std::size_t command_count) { list_.ops.reserve(command_count * qel_spec::DrawList::kRecordWords); }
+    Lowerer(qel_spec::DrawList& list, std::size_t command_count) : list_(list) {
+        list_.ops.clear();
+        list_.ops.reserve(command_count * qel_spec::DrawList::kRecordWords);
+    }
 
     void command(const canvas::DrawCommand& command);
-    qel_spec::DrawList finish() { return std::move(list_); }
+    // Lets go of the strings of the earlier lowering left beyond this one's.
+    void finish() { list_.strings.resize(strings_); }
 
     // Where the list stands, so that what follows can be taken out again.
-    std::pair<std::size_t, std::size_t> mark() const { return {list_.ops.size(), list_.strings.size()}; }
-    const qel_spec::DrawList& list() const { return list_; }
+    std::pair<std::size_t, std::size_t> mark() const { return {list_.ops.size(), strings_}; }
+    const std::vector<double>& ops() const { return list_.ops; }
+    std::span<const std::string> strings() const { return {list_.strings.data(), strings_}; }
     void append(const std::vector<double>& ops, const std::vector<std::string>& strings) {
         list_.ops.insert(list_.ops.end(), ops.begin(), ops.end());
-        list_.strings.insert(list_.strings.end(), strings.begin(), strings.end());
+        for (const std::string& string : strings) push_string(string);
     }
 
 private:
     const Theme& theme() {
         if (!theme_) theme_ = current_theme();
         return *theme_;
+    }
+
+    void push_string(std::string_view string) {
+        if (strings_ < list_.strings.size()) {
+            list_.strings[strings_].assign(string);
+        } else {
+            list_.strings.emplace_back(string);
+        }
+        ++strings_;
     }
 
     void record(DrawOp op, const Words& words) {
@@ -58,10 +77,12 @@ private:
     void repeat(const canvas::Repeat& repeat);
     void clip(const canvas::Shape& shape);
 
-    std::string points_text(const std::vector<canvas::Point>& points);
-    std::string path_text(const canvas::Path& path);
+    const std::string& points_text(const std::vector<canvas::Point>& points);
+    const std::string& path_text(const canvas::Path& path);
 
-    qel_spec::DrawList list_;
+    qel_spec::DrawList& list_;
+    // The strings this lowering has written; those of the list beyond are an earlier lowering's.
+    std::size_t strings_ = 0;
     // Outlines are written here first and copied out at their length: the buffer grows to the
     // longest outline once, where each outline's own text would grow several times as it is written.
     std::string scratch_;
@@ -95,7 +116,8 @@ double Lowerer::paint(const canvas::Paint& paint) {
     words[4] = static_cast<double>(stops->size());
     record(DrawOp::Gradient, words);
 
-    std::string text;
+    std::string& text = scratch_;
+    text.clear();
     for (const GradientStop& stop : *stops) {
         if (!text.empty()) text.push_back(' ');
         char hex[9];
@@ -104,7 +126,7 @@ double Lowerer::paint(const canvas::Paint& paint) {
         text.push_back(',');
         text += hex;
     }
-    list_.strings.push_back(std::move(text));
+    push_string(text);
     return kOpaqueWhite;
 }
 
@@ -112,15 +134,16 @@ void Lowerer::stroke_style(const canvas::StrokeStyle& style) {
     if (style.is_neutral()) return;
     record(DrawOp::StrokeStyle, {static_cast<double>(style.cap), static_cast<double>(style.join), style.miter_limit,
                                  style.dash_offset, static_cast<double>(style.dashes.size()), 0, 0, 0});
-    std::string text;
+    std::string& text = scratch_;
+    text.clear();
     for (double dash : style.dashes) {
         if (!text.empty()) text.push_back(' ');
         text += shortest_decimal(dash);
     }
-    list_.strings.push_back(std::move(text));
+    push_string(text);
 }
 
-std::string Lowerer::points_text(const std::vector<canvas::Point>& points) {
+const std::string& Lowerer::points_text(const std::vector<canvas::Point>& points) {
     scratch_.clear();
     for (const canvas::Point& point : points) {
         if (!scratch_.empty()) scratch_.push_back(' ');
@@ -131,7 +154,7 @@ std::string Lowerer::points_text(const std::vector<canvas::Point>& points) {
     return scratch_;
 }
 
-std::string Lowerer::path_text(const canvas::Path& path) {
+const std::string& Lowerer::path_text(const canvas::Path& path) {
     static constexpr char kLetters[] = {'M', 'L', 'Q', 'C', 'Z'};
     scratch_.clear();
     for (const canvas::PathEl& el : path.elements) {
@@ -181,14 +204,14 @@ void Lowerer::shape(const canvas::Shape& shape, bool stroked, double width, doub
             const auto& points = std::get<canvas::Shape::Polygon>(shape.payload).points;
             record(stroked ? DrawOp::StrokePolygon : DrawOp::FillPolygon,
                    {polygon_geometry_id(points), 0, 0, 0, 0, 0, width, color});
-            list_.strings.push_back(points_text(points));
+            push_string(points_text(points));
             break;
         }
         case Kind::Path: {
             const auto& path = std::get<canvas::Path>(shape.payload);
             record(stroked ? DrawOp::StrokePath : DrawOp::FillPath,
                    {path_geometry_id(path), 0, 0, 0, 0, path.even_odd() ? 1.0 : 0.0, width, color});
-            list_.strings.push_back(path_text(path));
+            push_string(path_text(path));
             break;
         }
     }
@@ -203,7 +226,7 @@ void Lowerer::text(const canvas::DrawText& text) {
         // The replay's font description reserves these separators.
         std::replace(family.begin(), family.end(), '\x1e', ' ');
         std::replace(family.begin(), family.end(), '\x1f', ' ');
-        list_.strings.push_back(std::move(family));
+        push_string(family);
     }
     // Each alignment is kept to its own range before the two share one word, so a stray value of one
     // cannot read as the other: a horizontal alignment past end is placed as start, a vertical one
@@ -213,7 +236,7 @@ void Lowerer::text(const canvas::DrawText& text) {
     std::uint8_t vertical = std::min<std::uint8_t>(static_cast<std::uint8_t>(text.vertical_alignment), 3);
     double alignment = horizontal * 4.0 + vertical;
     record(DrawOp::Text, {text.x, text.y, 0, 0, text.size, alignment, 0, static_cast<double>(text.color.to_argb32())});
-    list_.strings.push_back(text.text);
+    push_string(text.text);
 }
 
 void Lowerer::repeat(const canvas::Repeat& repeat) {
@@ -257,13 +280,13 @@ void Lowerer::clip(const canvas::Shape& shape) {
         case Kind::Path: {
             const auto& path = std::get<canvas::Path>(shape.payload);
             record(DrawOp::Clip, {path_geometry_id(path), 0, 0, 0, path.even_odd() ? 1.0 : 0.0, 3, 0, 0});
-            list_.strings.push_back(path_text(path));
+            push_string(path_text(path));
             break;
         }
         case Kind::Polygon: {
             const auto& points = std::get<canvas::Shape::Polygon>(shape.payload).points;
             record(DrawOp::Clip, {polygon_geometry_id(points), 0, 0, 0, 0, 4, 0, 0});
-            list_.strings.push_back(points_text(points));
+            push_string(points_text(points));
             break;
         }
         case Kind::Arc: {
@@ -358,6 +381,78 @@ void Lowerer::command(const canvas::DrawCommand& command) {
     }
 }
 
+// Whether two commands are equal as `==` has them. The commands a board is mostly made of (fills and
+// strokes of rectangles, ellipses, lines and polygons in literal colours) are compared field by field
+// in place: a frame compares thousands of commands with those of the layers it keeps, and the
+// general comparison visits each variant within a command in turn. Any other command, shape or
+// paint is left to `==`.
+bool same_shape(const canvas::Shape& a, const canvas::Shape& b) {
+    using canvas::same_number;
+    if (a.kind != b.kind || a.payload.index() != b.payload.index()) return false;
+    auto same_rect = [](const canvas::Rect& p, const canvas::Rect& q) {
+        return same_number(p.x, q.x) && same_number(p.y, q.y) && same_number(p.width, q.width) &&
+               same_number(p.height, q.height);
+    };
+    switch (a.payload.index()) {
+        case 0:
+            return same_rect(std::get<0>(a.payload), std::get<0>(b.payload));
+        case 1: {
+            const auto& p = std::get<1>(a.payload);
+            const auto& q = std::get<1>(b.payload);
+            return same_number(p.radius, q.radius) && same_rect(p.rect, q.rect);
+        }
+        case 2:
+            return same_rect(std::get<2>(a.payload).rect, std::get<2>(b.payload).rect);
+        case 4: {
+            const auto& p = std::get<4>(a.payload);
+            const auto& q = std::get<4>(b.payload);
+            return same_number(p.x1, q.x1) && same_number(p.y1, q.y1) && same_number(p.x2, q.x2) &&
+                   same_number(p.y2, q.y2);
+        }
+        case 5: {
+            const std::vector<canvas::Point>& p = std::get<5>(a.payload).points;
+            const std::vector<canvas::Point>& q = std::get<5>(b.payload).points;
+            if (p.size() != q.size()) return false;
+            for (std::size_t i = 0; i < p.size(); ++i) {
+                if (!same_number(p[i].x, q[i].x) || !same_number(p[i].y, q[i].y)) return false;
+            }
+            return true;
+        }
+        default:
+            return a == b;
+    }
+}
+
+bool same_paint(const canvas::Paint& a, const canvas::Paint& b) {
+    using canvas::same_number;
+    if (a.tag != b.tag || a.payload.index() != b.payload.index()) return false;
+    if (a.payload.index() != 0) return a == b;
+    const Color& p = std::get<0>(a.payload);
+    const Color& q = std::get<0>(b.payload);
+    if (p.tag != q.tag || p.payload.index() != q.payload.index()) return false;
+    if (p.payload.index() != 0) return p == q;
+    const Rgba& x = std::get<0>(p.payload);
+    const Rgba& y = std::get<0>(q.payload);
+    return same_number(x.red, y.red) && same_number(x.green, y.green) && same_number(x.blue, y.blue) &&
+           same_number(x.alpha, y.alpha);
+}
+
+bool same_command(const canvas::DrawCommand& a, const canvas::DrawCommand& b) {
+    using Tag = canvas::DrawCommand::Tag;
+    if (a.tag != b.tag || a.payload.index() != b.payload.index()) return false;
+    if (a.tag == Tag::Fill && a.payload.index() == 0) {
+        const auto& p = std::get<canvas::Fill>(a.payload);
+        const auto& q = std::get<canvas::Fill>(b.payload);
+        return same_shape(p.shape, q.shape) && same_paint(p.paint, q.paint);
+    }
+    if (a.tag == Tag::Stroke && a.payload.index() == 1) {
+        const auto& p = std::get<canvas::Stroke>(a.payload);
+        const auto& q = std::get<canvas::Stroke>(b.payload);
+        return same_shape(p.shape, q.shape) && p.style == q.style && same_paint(p.paint, q.paint);
+    }
+    return a == b;
+}
+
 // A canvas's layers mostly stay as they were from one frame to the next (a board's resting pieces),
 // and writing their outlines out as text is most of what lowering a frame costs. What a layer's
 // commands lowered to is kept, found by the layer's bounds and length and taken again when its
@@ -367,35 +462,81 @@ void Lowerer::command(const canvas::DrawCommand& command) {
 // kept records, which draw the same.
 class KeptLayers {
 public:
+    struct Layer;
+    // A layer kept within one being kept: where its commands lie among those of the one around it.
+    struct Within {
+        std::size_t at = 0, count = 0;
+        std::shared_ptr<const Layer> layer;
+    };
     struct Layer {
-        std::vector<canvas::DrawCommand> commands;  // between the layer's opening and its end
+        // Between the layer's opening and its end, but for those of the layers kept within it (a
+        // piece's parts), which stand for their own: a layer around others is not a second copy of
+        // every command they hold.
+        std::vector<canvas::DrawCommand> commands;
+        std::vector<Within> within;
         std::vector<double> ops;
         std::vector<std::string> strings;
         std::uint64_t used = 0;
+
+        // Whether `all`, the commands between a layer's opening and its end, are this layer's.
+        bool holds(std::span<const canvas::DrawCommand> all) const {
+            std::size_t own = 0, at = 0;
+            auto same_run = [&](std::size_t to) {
+                const std::size_t count = to - at;
+                if (own + count > commands.size()) return false;
+                const bool same = std::equal(all.begin() + static_cast<std::ptrdiff_t>(at),
+                                             all.begin() + static_cast<std::ptrdiff_t>(to),
+                                             commands.begin() + static_cast<std::ptrdiff_t>(own), same_command);
+                own += count;
+                return same;
+            };
+            for (const Within& part : within) {
+                if (!same_run(part.at) || !part.layer->holds(all.subspan(part.at, part.count))) return false;
+                at = part.at + part.count;
+            }
+            return same_run(all.size()) && own == commands.size();
+        }
     };
 
     // The kept lowering of `commands` within a layer of `bounds`; null when none is kept.
-    const Layer* find(const canvas::Rect& bounds, std::span<const canvas::DrawCommand> commands) {
+    std::shared_ptr<const Layer> find(const canvas::Rect& bounds, std::span<const canvas::DrawCommand> commands) {
         auto found = layers_.find(Key{bounds.x, bounds.y, bounds.width, bounds.height, commands.size()});
         if (found == layers_.end()) return nullptr;
-        for (Layer& layer : found->second) {
-            if (std::equal(commands.begin(), commands.end(), layer.commands.begin(), layer.commands.end())) {
-                layer.used = lowering_;
-                return &layer;
+        for (const std::shared_ptr<Layer>& layer : found->second) {
+            if (layer->holds(commands)) {
+                layer->used = lowering_;
+                return layer;
             }
         }
         return nullptr;
     }
 
-    void keep(const canvas::Rect& bounds, std::span<const canvas::DrawCommand> commands, std::vector<double> ops,
-              std::vector<std::string> strings) {
-        std::vector<Layer>& kept = layers_[Key{bounds.x, bounds.y, bounds.width, bounds.height, commands.size()}];
+    // Keeps the lowering of `commands`, the layers `within` them standing for their own commands.
+    std::shared_ptr<const Layer> keep(const canvas::Rect& bounds, std::span<const canvas::DrawCommand> commands,
+                                      std::vector<Within> within, std::vector<double> ops,
+                                      std::vector<std::string> strings) {
+        std::vector<std::shared_ptr<Layer>>& kept =
+            layers_[Key{bounds.x, bounds.y, bounds.width, bounds.height, commands.size()}];
         // A few forms per place (a piece and the piece selected); the one used longest ago makes room.
         if (kept.size() >= kFormsPerPlace) {
             kept.erase(std::min_element(kept.begin(), kept.end(),
-                                        [](const Layer& a, const Layer& b) { return a.used < b.used; }));
+                                        [](const auto& a, const auto& b) { return a->used < b->used; }));
         }
-        kept.push_back({{commands.begin(), commands.end()}, std::move(ops), std::move(strings), lowering_});
+        auto layer = std::make_shared<Layer>();
+        std::size_t at = 0;
+        for (const Within& part : within) {
+            layer->commands.insert(layer->commands.end(), commands.begin() + static_cast<std::ptrdiff_t>(at),
+                                   commands.begin() + static_cast<std::ptrdiff_t>(part.at));
+            at = part.at + part.count;
+        }
+        layer->commands.insert(layer->commands.end(), commands.begin() + static_cast<std::ptrdiff_t>(at),
+                               commands.end());
+        layer->within = std::move(within);
+        layer->ops = std::move(ops);
+        layer->strings = std::move(strings);
+        layer->used = lowering_;
+        kept.push_back(layer);
+        return layer;
     }
 
     // Called as each list's lowering begins: lets go of what the theme no longer gives, and now and
@@ -408,7 +549,7 @@ public:
         }
         if (lowering_ % kSweepEvery != 0) return;
         for (auto at = layers_.begin(); at != layers_.end();) {
-            std::erase_if(at->second, [this](const Layer& layer) { return layer.used + kKeptLowerings < lowering_; });
+            std::erase_if(at->second, [this](const auto& layer) { return layer->used + kKeptLowerings < lowering_; });
             at = at->second.empty() ? layers_.erase(at) : std::next(at);
         }
     }
@@ -432,7 +573,7 @@ private:
             return hash;
         }
     };
-    std::unordered_map<Key, std::vector<Layer>, KeyHash> layers_;
+    std::unordered_map<Key, std::vector<std::shared_ptr<Layer>>, KeyHash> layers_;
     std::optional<Theme> theme_;
     std::uint64_t lowering_ = 0;
 };
@@ -454,8 +595,10 @@ std::size_t layer_end(const canvas::DrawCommands& commands, std::size_t begin, s
 // Layers of fewer commands cost less to lower than to compare and keep.
 constexpr std::size_t kLeastKeptCommands = 4;
 
+// Lowers commands [begin, end); the layers kept among them (found or kept now) are noted in `within`,
+// where a layer around them is being kept, by where they lie from `begin`.
 void lower_range(Lowerer& lowerer, KeptLayers& kept, const canvas::DrawCommands& commands, std::size_t begin,
-                 std::size_t end) {
+                 std::size_t end, std::vector<KeptLayers::Within>* within) {
     for (std::size_t i = begin; i < end; ++i) {
         const canvas::DrawCommand& command = commands[i];
         lowerer.command(command);
@@ -465,20 +608,24 @@ void lower_range(Lowerer& lowerer, KeptLayers& kept, const canvas::DrawCommands&
         const std::span<const canvas::DrawCommand> inside(commands.data() + i + 1, close - i - 1);
         const canvas::Rect& bounds = std::get<canvas::BeginLayer>(command.payload).bounds;
         if (inside.size() >= kLeastKeptCommands) {
-            if (const KeptLayers::Layer* layer = kept.find(bounds, inside)) {
+            std::shared_ptr<const KeptLayers::Layer> layer = kept.find(bounds, inside);
+            if (layer) {
                 lowerer.append(layer->ops, layer->strings);
             } else {
                 const auto [ops_from, strings_from] = lowerer.mark();
                 // Layers within it are found among the kept ones in turn.
-                lower_range(lowerer, kept, commands, i + 1, close);
-                const qel_spec::DrawList& list = lowerer.list();
-                kept.keep(bounds, inside,
-                          std::vector<double>(list.ops.begin() + static_cast<std::ptrdiff_t>(ops_from), list.ops.end()),
-                          std::vector<std::string>(list.strings.begin() + static_cast<std::ptrdiff_t>(strings_from),
-                                                   list.strings.end()));
+                std::vector<KeptLayers::Within> parts;
+                lower_range(lowerer, kept, commands, i + 1, close, &parts);
+                const std::vector<double>& ops = lowerer.ops();
+                const std::span<const std::string> strings = lowerer.strings();
+                layer = kept.keep(bounds, inside, std::move(parts),
+                                  std::vector<double>(ops.begin() + static_cast<std::ptrdiff_t>(ops_from), ops.end()),
+                                  std::vector<std::string>(strings.begin() + static_cast<std::ptrdiff_t>(strings_from),
+                                                           strings.end()));
             }
+            if (within != nullptr) within->push_back({i + 1 - begin, inside.size(), std::move(layer)});
         } else {
-            lower_range(lowerer, kept, commands, i + 1, close);
+            lower_range(lowerer, kept, commands, i + 1, close, nullptr);
         }
         lowerer.command(commands[close]);
         i = close;
@@ -487,16 +634,26 @@ void lower_range(Lowerer& lowerer, KeptLayers& kept, const canvas::DrawCommands&
 
 }  // namespace
 
-qel_spec::DrawList lower_draw_commands(const qel_draw::canvas::DrawCommands& commands) {
+void lower_draw_commands(const qel_draw::canvas::DrawCommands& commands, qel_spec::DrawList& into) {
     thread_local KeptLayers kept;
     kept.begin(current_theme());
-    Lowerer lowerer(commands.size());
-    lower_range(lowerer, kept, commands, 0, commands.size());
-    return lowerer.finish();
+    Lowerer lowerer(into, commands.size());
+    lower_range(lowerer, kept, commands, 0, commands.size(), nullptr);
+    lowerer.finish();
+}
+
+qel_spec::DrawList lower_draw_commands(const qel_draw::canvas::DrawCommands& commands) {
+    qel_spec::DrawList list;
+    lower_draw_commands(commands, list);
+    return list;
 }
 
 qel_spec::DrawList lower_canvas(const qel_draw::canvas::DrawCommands& commands) {
     return lower_draw_commands(commands);
+}
+
+void lower_canvas(const qel_draw::canvas::DrawCommands& commands, qel_spec::DrawList& into) {
+    lower_draw_commands(commands, into);
 }
 
 }  // namespace qel_spec

@@ -373,7 +373,7 @@ TEST(Lowering, ALayerLoweredAgainIsWhatItsCommandsLowerTo) {
         std::thread([&] { list = lower_canvas(commands); }).join();
         return list;
     };
-    auto board = [](double shade, double dx, double inner_shade) {
+    auto board = [](double shade, double dx, double inner_shade, double after = 2) {
         DrawCommands commands = {canvas::Fill{canvas::Shape::rect(0, 0, 100, 100), Color::literal(red())}};
         commands.push_back(canvas::BeginLayer{canvas::Rect{10, 10, 40, 40}, {}, false});
         for (int i = 0; i < 5; ++i) {
@@ -391,7 +391,7 @@ TEST(Lowering, ALayerLoweredAgainIsWhatItsCommandsLowerTo) {
             commands.push_back(canvas::Stroke{canvas::Shape::line(50, 50 + i, 90, 60), style, Color::literal(red())});
         }
         commands.push_back(canvas::EndLayer{});
-        commands.push_back(canvas::Fill{canvas::Shape::rect(55, 55, 2, 2), Color::literal(red())});
+        commands.push_back(canvas::Fill{canvas::Shape::rect(55, 55, after, 2), Color::literal(red())});
         commands.push_back(canvas::EndLayer{});
         return commands;
     };
@@ -400,6 +400,9 @@ TEST(Lowering, ALayerLoweredAgainIsWhatItsCommandsLowerTo) {
              {std::pair{"the first list", board(0.5, 0, 1)}, std::pair{"the same again", board(0.5, 0, 1)},
               std::pair{"the piece moved", board(0.5, 3.5, 1)}, std::pair{"a shade changed", board(0.75, 3.5, 1)},
               std::pair{"the part within the piece changed", board(0.75, 3.5, 2)},
+              std::pair{"the piece changed around the same part", board(0.75, 3.5, 2, 3)},
+              std::pair{"the piece as it was around it", board(0.75, 3.5, 2)},
+              std::pair{"the first part in the changed piece", board(0.75, 3.5, 1, 3)},
               std::pair{"back to the first", board(0.5, 0, 1)}}) {
             EXPECT_EQ(lower_canvas(commands), on_its_own(commands)) << what;
         }
@@ -411,6 +414,91 @@ TEST(Lowering, ALayerLoweredAgainIsWhatItsCommandsLowerTo) {
         const qel_spec::DrawList dark = lower_canvas(themed);
         EXPECT_NE(records(light)[3][8], records(dark)[3][8]);
         EXPECT_EQ(records(dark)[3][8], static_cast<double>(builtin_theme(true).role(ThemeRole::Text).to_argb32()));
+    }).join();
+}
+
+TEST(Lowering, AKeptLayerIsTakenOnlyForCommandsEqualInEveryField) {
+    auto on_its_own = [](const DrawCommands& commands) {
+        qel_spec::DrawList list;
+        std::thread([&] { list = lower_canvas(commands); }).join();
+        return list;
+    };
+    // One layer of each kind of shape the kept layers are compared by, each changed in turn by one
+    // field: a layer lowered again must be what its own commands lower to.
+    struct Fields {
+        double rect_x = 1, radius = 2, ellipse_h = 3, line_y2 = 4, point_y = 5, alpha = 0.5, width = 1;
+        std::size_t points = 3;
+        bool role = false;
+        double nan_x = kNaN;
+    };
+    auto layer = [](const Fields& f) {
+        DrawCommands commands = {canvas::BeginLayer{canvas::Rect{0, 0, 50, 50}, {}, false}};
+        const Color colour = f.role ? Color::role(ThemeRole::Text, f.alpha) : Color::literal(Rgba{1, 0, 0, f.alpha});
+        commands.push_back(canvas::Fill{canvas::Shape::rect(f.rect_x, 1, 5, 5), colour});
+        commands.push_back(canvas::Fill{canvas::Shape::rounded_rect(f.radius, 1, 1, 9, 9), colour});
+        commands.push_back(canvas::Fill{canvas::Shape::ellipse(2, 2, 6, f.ellipse_h), colour});
+        canvas::StrokeStyle style;
+        style.width = f.width;
+        commands.push_back(canvas::Stroke{canvas::Shape::line(0, 0, 9, f.line_y2), style, colour});
+        std::vector<canvas::Point> points = {{1, 1}, {9, f.point_y}, {4, 8}, {f.nan_x, 2}};
+        points.resize(f.points);
+        commands.push_back(canvas::Fill{canvas::Shape::polygon(points), colour});
+        commands.push_back(canvas::EndLayer{});
+        return commands;
+    };
+    std::vector<std::pair<const char*, Fields>> cases = {{"the first", {}}};
+    auto changed = [&](const char* what, auto&& change) {
+        Fields f;
+        change(f);
+        cases.emplace_back(what, f);
+        cases.emplace_back("the first again", Fields{});
+    };
+    changed("a rectangle moved", [](Fields& f) { f.rect_x = 1.0000001; });
+    changed("a corner rounder", [](Fields& f) { f.radius = 2.5; });
+    changed("an ellipse taller", [](Fields& f) { f.ellipse_h = 3.25; });
+    changed("a line's end lower", [](Fields& f) { f.line_y2 = 4.5; });
+    changed("a point moved", [](Fields& f) { f.point_y = 5.125; });
+    changed("a point more", [](Fields& f) { f.points = 4; });
+    changed("a point not a number there", [](Fields& f) { f.points = 4, f.nan_x = kNaN; });
+    changed("a point a number there", [](Fields& f) { f.points = 4, f.nan_x = 3; });
+    changed("a colour fainter", [](Fields& f) { f.alpha = 0.25; });
+    changed("a colour a theme's", [](Fields& f) { f.role = true; });
+    changed("a line wider", [](Fields& f) { f.width = 2; });
+    std::thread([&] {
+        for (const auto& [what, fields] : cases) {
+            const DrawCommands commands = layer(fields);
+            EXPECT_EQ(lower_canvas(commands), on_its_own(commands)) << what;
+        }
+    }).join();
+}
+
+TEST(Lowering, AListLoweredOverAnEarlierOneIsWhatItsCommandsLowerTo) {
+    auto outlines = [](int count, double x) {
+        DrawCommands commands;
+        for (int i = 0; i < count; ++i) {
+            commands.push_back(canvas::Fill{canvas::Shape::polygon({{x + i, 10}, {40.125, 20}, {20, 45.5 + i}}),
+                                            Color::literal(red())});
+        }
+        return commands;
+    };
+    DrawCommands layered = {canvas::BeginLayer{canvas::Rect{0, 0, 60, 60}, {}, false}};
+    for (const canvas::DrawCommand& command : outlines(6, 1)) layered.push_back(command);
+    layered.push_back(canvas::EndLayer{});
+    canvas::LinearGradient gradient;
+    gradient.stops = {{0, Color::literal(red())}, {1, Color::literal(Rgba{0, 0, 1, 0.5})}};
+    layered.push_back(canvas::Fill{canvas::Shape::rect(0, 0, 5, 5), canvas::Paint(gradient)});
+    std::thread([&] {
+        qel_spec::DrawList reused;
+        // Longer strings, then more of them, then fewer, shorter and none: what the earlier list
+        // held never shows through.
+        for (const auto& [what, commands] :
+             {std::pair{"three outlines", outlines(3, 1)}, std::pair{"a layer and a gradient", layered},
+              std::pair{"the layer kept", layered}, std::pair{"one outline", outlines(1, 100.0625)},
+              std::pair{"none", DrawCommands{canvas::Save{}, canvas::Restore{}}},
+              std::pair{"five outlines", outlines(5, 2)}}) {
+            lower_canvas(commands, reused);
+            EXPECT_EQ(reused, lower_canvas(commands)) << what;
+        }
     }).join();
 }
 

@@ -24,7 +24,18 @@
 namespace qel_toolkit_gtk {
 
 void set_canvas_commands(GtkWidget* canvas, const qel_pieces::canvas::DrawCommands& commands) {
-    store_canvas_draw_list(canvas, qel_spec::lower_canvas(commands));
+    // A canvas given a list every frame (a board in play) lowers it over the list it showed until
+    // now, once nothing else holds that one (a draw under way, a capture): its outlines' and stops'
+    // strings keep their room, where each would otherwise be allocated anew every frame.
+    DrawList list;
+    if (std::optional<std::shared_ptr<const DrawList>> shown = toolkit_state().canvases.get(canvas)) {
+        std::shared_ptr<const DrawList>& held = *shown;
+        // Held by the table and by `shown` alone. Every list stored is made as a list of its own,
+        // not a constant one (below), so the one no one else sees may be taken apart.
+        if (held && held.use_count() == 2) list = std::move(const_cast<DrawList&>(*held));
+    }
+    qel_spec::lower_canvas(commands, list);
+    store_canvas_draw_list(canvas, std::move(list));
 }
 
 void store_canvas_draw_list(GtkWidget* canvas, DrawList list) {
@@ -33,7 +44,8 @@ void store_canvas_draw_list(GtkWidget* canvas, DrawList list) {
     // replay every new list goes through.
     list.ops.shrink_to_fit();
     list.strings.shrink_to_fit();
-    (void)toolkit_state().canvases.insert(canvas, std::make_shared<const DrawList>(std::move(list)));
+    (void)toolkit_state().canvases.insert(canvas,
+                                          std::shared_ptr<const DrawList>(std::make_shared<DrawList>(std::move(list))));
     gtk_widget_queue_draw(canvas);
 }
 

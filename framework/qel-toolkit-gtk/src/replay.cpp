@@ -34,10 +34,43 @@ struct LayerPixels {
     friend bool operator==(const LayerPixels&, const LayerPixels&) = default;
 };
 
+// A kept layer's strings, one after another in one buffer, with each one's length: a layer holds
+// dozens of outlines and stops, and a frame remembers a few dozen layers anew, each string of which
+// would otherwise be an allocation of its own.
+struct KeptStrings {
+    std::string text;
+    std::vector<std::size_t> lengths;
+
+    void assign(std::span<const std::string> strings) {
+        std::size_t total = 0;
+        for (const std::string& string : strings) total += string.size();
+        text.clear();
+        text.reserve(total);
+        lengths.clear();
+        lengths.reserve(strings.size());
+        for (const std::string& string : strings) {
+            text += string;
+            lengths.push_back(string.size());
+        }
+    }
+
+    bool same_as(std::span<const std::string> strings) const {
+        if (lengths.size() != strings.size()) return false;
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < strings.size(); ++i) {
+            const std::string& string = strings[i];
+            if (lengths[i] != string.size() || text.compare(at, string.size(), string) != 0) return false;
+            at += string.size();
+        }
+        return true;
+    }
+};
+
 }  // namespace detail
 
 namespace {
 
+using detail::KeptStrings;
 using detail::LayerPixels;
 
 // The gradient kind a display-list record names; a number it does not know paints as linear.
@@ -91,6 +124,23 @@ bool is_drawing_record(std::int32_t code) {
 bool is_stroke_record(std::int32_t code) {
     return code == kStrokeRect || code == kStrokeEllipse || code == kStrokeArc || code == kStrokeLine ||
            code == kStrokePolygon || code == kStrokeRoundedRect || code == kStrokePath;
+}
+
+// Whether a record of `code` takes a string, for every code but a clip's, which takes one by its kind.
+bool code_takes_string(std::int32_t code) {
+    switch (code) {
+        case kDrawText:
+        case kFillPolygon:
+        case kStrokePolygon:
+        case kSetGradient:
+        case kFillPath:
+        case kStrokePath:
+        case kSetStrokeStyle:
+        case kSetTextStyle:
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool takes_string(const DrawRecord& record) {
@@ -424,10 +474,6 @@ void add_pixel_rect(cairo_t* cr, const LayerPixels& pixels) {
                     pixels.height / pixels.scale_y);
 }
 
-bool same_strings(const std::vector<std::string>& kept, std::span<const std::string> strings) {
-    return std::equal(kept.begin(), kept.end(), strings.begin(), strings.end());
-}
-
 bool same_ops(const std::vector<double>& kept, std::span<const double> ops) {
     // Compared as stored, so that a NaN matches itself and 0 never matches -0.
     return kept.size() == ops.size() && std::memcmp(kept.data(), ops.data(), ops.size() * sizeof(double)) == 0;
@@ -469,7 +515,7 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
 
 struct LayerCache::Entry {
     std::vector<double> ops;
-    std::vector<std::string> strings;
+    detail::KeptStrings strings;
     cairo_matrix_t matrix{};
     LayerPixels cover;  // what its picture covers
     qel::CairoSurface picture;
@@ -539,7 +585,7 @@ public:
             for (auto [at, end] = layers->by_hash_.equal_range(hash); at != end; ++at) {
                 LayerCache::Entry& candidate = *at->second;
                 if ((kept != nullptr && !candidate.picture) || !same_ops(candidate.ops, ops) ||
-                    !same_strings(candidate.strings, strings)) {
+                    !candidate.strings.same_as(strings)) {
                     continue;
                 }
                 if (auto by = whole_pixel_shift(candidate.matrix, candidate.cover, matrix, *pixels)) {
@@ -682,18 +728,29 @@ public:
 private:
     static std::uint64_t hash_of(const LayerPixels& pixels, const cairo_matrix_t& matrix, std::span<const double> ops,
                                  std::span<const std::string> strings) {
-        // Bytes as stored, as the records are compared, eight at a time: every layer of every frame
-        // is looked up by this hash, and a frame's layers hold hundreds of kilobytes of records.
+        // Bytes as stored, as the records are compared, eight at a time in four lanes of their own,
+        // so that the multiplications of one lane do not wait on another's: every layer of every
+        // frame is looked up by this hash, and a frame's layers hold hundreds of kilobytes of records.
         auto bytes = [](const void* data, std::size_t size) {
             const auto* at = static_cast<const unsigned char*>(data);
+            auto step = [](std::uint64_t lane, const unsigned char* from) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, from, sizeof word);
+                const std::uint64_t h = (lane ^ word) * 0xFF51AFD7ED558CCDull;
+                return h ^ (h >> 32);
+            };
             std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ size;
             std::size_t i = 0;
-            for (; i + 8 <= size; i += 8) {
-                std::uint64_t word = 0;
-                std::memcpy(&word, at + i, sizeof word);
-                hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-                hash ^= hash >> 32;
+            if (size >= 32) {
+                std::uint64_t a = hash, b = 0xC2B2AE3D27D4EB4Full, c = 0x165667B19E3779F9ull, d = 0x27D4EB2F165667C5ull;
+                for (; i + 32 <= size; i += 32) {
+                    a = step(a, at + i), b = step(b, at + i + 8), c = step(c, at + i + 16), d = step(d, at + i + 24);
+                }
+                hash = step(step(step(a, reinterpret_cast<const unsigned char*>(&b)),
+                                 reinterpret_cast<const unsigned char*>(&c)),
+                            reinterpret_cast<const unsigned char*>(&d));
             }
+            for (; i + 8 <= size; i += 8) hash = step(hash, at + i);
             std::uint64_t rest = 0;
             if (i < size) std::memcpy(&rest, at + i, size - i);
             hash = (hash ^ rest) * 0xC4CEB9FE1A85EC53ull;
@@ -720,7 +777,7 @@ private:
                          std::span<const double> ops, std::span<const std::string> strings, std::uint64_t hash) {
         entry.picture.reset();
         entry.ops.assign(ops.begin(), ops.end());
-        entry.strings.assign(strings.begin(), strings.end());
+        entry.strings.assign(strings);
         entry.matrix = matrix;
         entry.cover = picture_pixels(pixels);
         entry.hash = hash;
@@ -1063,17 +1120,20 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
         DrawRecord record = read_record(ops, i);
         if (record.code == kLayer) {
             // The layer runs to its own end: the layers within it open and close inside it.
+            // Only each record's code is read on the way (and a clip's kind): a jewel's layer runs
+            // to a hundred records, and every layer of every frame is walked so.
             std::size_t end = i + 1;
             std::size_t taken = 0;
             for (std::size_t depth = 0; end < count; ++end) {
-                DrawRecord inner = read_record(ops, end);
-                if (inner.code == kLayerEnd) {
+                const double* words = ops.data() + end * DrawList::kRecordWords;
+                const std::int32_t code = qel::saturating_cast<std::int32_t>(words[0]);
+                if (code == kLayerEnd) {
                     if (depth == 0) break;
                     --depth;
-                } else if (inner.code == kLayer) {
+                } else if (code == kLayer) {
                     ++depth;
                 }
-                if (takes_string(inner)) ++taken;
+                if (code == kClip ? takes_string(read_record(ops, end)) : code_takes_string(code)) ++taken;
             }
             const std::size_t first = std::min(replay.string_cursor(), strings.size());
             const std::span<const std::string> body_strings =
@@ -1116,9 +1176,19 @@ std::vector<const char*> repeated_turned_texts(std::span<const double> ops, std:
     // Each turned text's font, size and turn, as bytes, with the texts drawn so.
     std::unordered_map<std::string, std::vector<const char*>> copies;
     for (std::size_t i = 0; i < count; ++i) {
+        // Most records are passed over on their code alone: the walk covers every record of the
+        // list, those within layers too.
+        const std::int32_t code = qel::saturating_cast<std::int32_t>(ops[i * DrawList::kRecordWords]);
+        if (code != kDrawText && code != kSetTextStyle && code != kTransform && code != kClip) {
+            if (code_takes_string(code)) ++next_string;
+            if (code != kSave && code != kLayer && code != kRestore && code != kLayerEnd) {
+                style.reset();
+                continue;
+            }
+        }
         const DrawRecord record = read_record(ops, i);
         std::string_view string;
-        if (takes_string(record)) {
+        if (code == kClip ? takes_string(record) : code_takes_string(code)) {
             const std::size_t index = next_string++;
             if (index < strings.size()) string = strings[index];
         }

@@ -225,9 +225,15 @@ void mark_laid(cairo_t* cr, int left, int top, int width, int height) {
 
 // The colour over the pixels of [from, to] of one row, each through its coverage, as pixman lays a
 // solid colour through an A8 mask.
+void lay_constant(const Placement& placed, std::uint32_t* out, int count, std::uint32_t m);
+
+// A stretch of a row at one coverage shorter than this is laid pixel by pixel.
+constexpr int kLeastConstantStretch = 4;
+
 void lay_run(const Placement& placed, std::uint32_t* out, RowCoverage& row, int from, int to, int width, float& sum,
              float per_step) {
     const std::uint32_t source = placed.source();
+    const int last = std::min(to, width - 1);
     for (int column = from; column <= to && column <= width; ++column) {
         const auto at = static_cast<std::size_t>(column);
         sum += row.steps[at];
@@ -236,6 +242,18 @@ void lay_run(const Placement& placed, std::uint32_t* out, RowCoverage& row, int 
         if (column == width) continue;
         const auto m = static_cast<std::uint32_t>(std::clamp(cover + 0.5f, 0.0f, 255.0f));
         if (m != 0) out[column] = over(covered(source, m), out[column]);
+        // The pixels after it that no step starts or ends in (a round's inside, a wide ring's top)
+        // all take the coverage the sum gives: laid at that one coverage, four at a time.
+        int next = column + 1;
+        while (next <= last && row.steps[static_cast<std::size_t>(next)] == 0 &&
+               row.part[static_cast<std::size_t>(next)] == 0) {
+            ++next;
+        }
+        if (next - column - 1 >= kLeastConstantStretch) {
+            const auto inside = static_cast<std::uint32_t>(std::clamp(sum * per_step + 0.5f, 0.0f, 255.0f));
+            if (inside != 0) lay_constant(placed, out + column + 1, next - column - 1, inside);
+            column = next - 1;
+        }
     }
 }
 
@@ -537,24 +555,49 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
         }
     }
     const std::uint32_t source = placed.source();
+    const bool opaque = placed.colour[0] == 255;
+    // The columns of the box the clip leaves, [lay_from, lay_to): those left of it are summed only,
+    // those right of it cleared only.
+    const auto lay_from = static_cast<std::size_t>(left - box_left);
+    const auto lay_to = static_cast<std::size_t>(right - box_left);
+    auto coverage = [](float sum) {
+        return static_cast<std::uint32_t>(std::clamp(std::fabs(sum) * 255.0f + 0.5f, 0.0f, 255.0f));
+    };
     for (int y = 0; y < height; ++y) {
         float* line = area.data() + static_cast<std::size_t>(y) * stride;
         auto* out =
             reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(top + y) * placed.stride);
         const auto [first_written, last_written] = written[static_cast<std::size_t>(y)];
+        const std::size_t last = std::min(last_written, stride - 1);
         float sum = 0;
-        for (std::size_t column = first_written; column <= last_written && column < stride; ++column) {
+        std::size_t column = first_written;
+        for (; column <= last && column < lay_from; ++column) {
             sum += line[column];
             line[column] = 0;
-            const int at = box_left + static_cast<int>(column);
-            if (at < left || at >= right) continue;
-            const auto m = static_cast<std::uint32_t>(std::clamp(std::fabs(sum) * 255.0f + 0.5f, 0.0f, 255.0f));
-            if (m == 255 && placed.colour[0] == 255) {
-                out[at] = source;
-            } else if (m != 0) {
-                out[at] = over(covered(source, m), out[at]);
+        }
+        const std::size_t laid_end = std::min(last + 1, lay_to);
+        if (opaque) {
+            for (; column < laid_end; ++column) {
+                sum += line[column];
+                line[column] = 0;
+                const std::uint32_t m = coverage(sum);
+                std::uint32_t& pixel = out[box_left + static_cast<int>(column)];
+                if (m == 255) {
+                    pixel = source;
+                } else if (m != 0) {
+                    pixel = over(covered(source, m), pixel);
+                }
+            }
+        } else {
+            for (; column < laid_end; ++column) {
+                sum += line[column];
+                line[column] = 0;
+                const std::uint32_t m = coverage(sum);
+                std::uint32_t& pixel = out[box_left + static_cast<int>(column)];
+                if (m != 0) pixel = over(covered(source, m), pixel);
             }
         }
+        for (; column <= last; ++column) line[column] = 0;
     }
     mark_laid(cr, left, top, right - left, height);
     return true;

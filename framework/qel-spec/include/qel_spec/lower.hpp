@@ -61,6 +61,10 @@ enum class DrawOp : std::uint8_t {
 
 DrawList lower_canvas(const qel_draw::canvas::DrawCommands& commands);
 DrawList lower_draw_commands(const qel_draw::canvas::DrawCommands& commands);
+// The same lowering written into `into` in place of what it held: a list lowered again every frame
+// keeps the room its records and strings had, so that a steady frame allocates next to nothing.
+void lower_canvas(const qel_draw::canvas::DrawCommands& commands, DrawList& into);
+void lower_draw_commands(const qel_draw::canvas::DrawCommands& commands, DrawList& into);
 
 // The (horizontal, vertical) alignment of a text record's word 6.
 std::pair<std::uint8_t, std::uint8_t> decode_text_alignment(double word);

@@ -154,9 +154,12 @@ void time_frame(benchmark::State& state, Draw&& draw) {
     qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     const SpriteStandIns sprites(qel_spec::lower_canvas(build(0).commands));
     qel_toolkit_gtk::LayerCache layers;
+    // Each frame's list is lowered over the last one's, as the canvas lowers a list over the one it
+    // showed until then.
+    qel_spec::DrawList list;
     // The frames before those timed: what stays from one frame to the next is kept by now.
     for (std::size_t n = 0; n < 4; ++n) {
-        const qel_spec::DrawList list = qel_spec::lower_canvas(build(n).commands);
+        qel_spec::lower_canvas(build(n).commands, list);
         qel::CairoContext cr(cairo_create(surface.get()));
         qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
     }
@@ -166,7 +169,7 @@ void time_frame(benchmark::State& state, Draw&& draw) {
         records = detail::timed_frame([&] {
             if (!kept) layers.clear();
             const qel_pieces::canvas::Painter painter = build(n++);
-            const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
+            qel_spec::lower_canvas(painter.commands, list);
             qel::CairoContext cr(cairo_create(surface.get()));
             qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
             cairo_surface_flush(surface.get());
