@@ -1140,16 +1140,22 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     for (std::size_t i = 0; i < count; ++i) {
         DrawRecord record = read_record(ops, i);
         if (record.code == kLayer) {
-            // The layer runs to its own end: the layers within it open and close inside it.
+            // The layer runs to its own end: the layers within it open and close inside it. Only
+            // the words that say so are read of each record (a clip's kind says whether it takes a
+            // string): a trail's middle passes over thousands of them.
             std::size_t end = i + 1;
             std::size_t taken = 0;
             for (std::size_t depth = 0; end < count; ++end) {
-                DrawRecord inner = read_record(ops, end);
+                const double* words = ops.data() + end * DrawList::kRecordWords;
+                DrawRecord inner;
+                inner.code = qel::saturating_cast<std::int32_t>(words[0]);
                 if (inner.code == kLayerEnd) {
                     if (depth == 0) break;
                     --depth;
                 } else if (inner.code == kLayer) {
                     ++depth;
+                } else if (inner.code == kClip) {
+                    inner.a6 = words[6];
                 }
                 if (takes_string(inner)) ++taken;
             }
