@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -759,12 +760,27 @@ public:
 private:
     static std::uint64_t hash_of(const LayerPixels& pixels, const cairo_matrix_t& matrix, std::span<const double> ops,
                                  std::span<const std::string> strings) {
-        // Bytes as stored, as the records are compared, eight at a time: every layer of every frame
-        // is looked up by this hash, and a frame's layers hold hundreds of kilobytes of records.
+        // Bytes as stored, as the records are compared, thirty-two at a time in four lanes of their
+        // own, so that one word's multiplication does not wait on the one before it: every layer of
+        // every frame is looked up by this hash, and a frame's layers hold hundreds of kilobytes of
+        // records.
         auto bytes = [](const void* data, std::size_t size) {
             const auto* at = static_cast<const unsigned char*>(data);
             std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ size;
             std::size_t i = 0;
+            if (size >= 32) {
+                std::array<std::uint64_t, 4> lanes = {hash, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                                                      0x27D4EB2F165667C5ull};
+                for (; i + 32 <= size; i += 32) {
+                    for (std::size_t k = 0; k < 4; ++k) {
+                        std::uint64_t word = 0;
+                        std::memcpy(&word, at + i + 8 * k, sizeof word);
+                        lanes[k] = (lanes[k] ^ word) * 0xFF51AFD7ED558CCDull;
+                        lanes[k] ^= lanes[k] >> 32;
+                    }
+                }
+                hash = lanes[0] ^ std::rotl(lanes[1], 17) ^ std::rotl(lanes[2], 31) ^ std::rotl(lanes[3], 47);
+            }
             for (; i + 8 <= size; i += 8) {
                 std::uint64_t word = 0;
                 std::memcpy(&word, at + i, sizeof word);
