@@ -12,6 +12,13 @@ namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr int kConfettiPieces = 60;
+// How far a joystick's drawing reaches from its centre: the base, 44 units across its centre, and
+// the knob, 32 units across its own, moved 13 units at most; a unit more for the discs' smoothed
+// edges. Its label, set across it, may reach further to either side: 60 units hold some eight
+// characters of 14-unit bold text.
+constexpr double kJoystickReach = 46;
+constexpr double kLabelReach = 60;
+constexpr double kLabelSize = 14;
 
 // A size that is negative or NaN counts as 0 (std::fmax returns the other operand for a NaN).
 double size_or_zero(double value) { return std::fmax(value, 0.0); }
@@ -94,6 +101,16 @@ void draw_joystick(canvas::Painter& painter, Rgba colour, double cx, double cy, 
     fill_disc(painter, shade, kx, ky, 32 * scale);
     fill_disc(painter, colour, kx, ky, 27 * scale);
     fill_disc(painter, black, kx, ky, 21 * scale);
+}
+
+void draw_labelled_joystick(canvas::Painter& painter, Rgba colour, double cx, double cy, double s, double dx, double dy,
+                            std::string_view label) {
+    const double scale = size_or_zero(s);
+    canvas::begin_layer(painter, canvas::Rect{cx - kLabelReach * scale, cy - kJoystickReach * scale,
+                                              2 * kLabelReach * scale, 2 * kJoystickReach * scale});
+    draw_joystick(painter, colour, cx, cy, scale, dx, dy);
+    draw_centered_text(painter, label, colour, cx, cy, kLabelSize * scale);
+    canvas::end_layer(painter);
 }
 
 void draw_check_glyph(canvas::Painter& painter, Rgba colour, double x, double y, double size) {

@@ -107,6 +107,11 @@ Summary summarize(const canvas::DrawCommand& command) {
         summary.what = "save";
     } else if (command.get_if<canvas::Restore>() != nullptr) {
         summary.what = "restore";
+    } else if (const auto* layer = command.get_if<canvas::BeginLayer>()) {
+        summary.what = "layer";
+        summary.numbers = {layer->bounds.x, layer->bounds.y, layer->bounds.width, layer->bounds.height};
+    } else if (command.get_if<canvas::EndLayer>() != nullptr) {
+        summary.what = "end layer";
     } else if (const auto* transform = command.get_if<canvas::Transform>()) {
         summary.what = "transform";
         summary.numbers = {transform->a, transform->b, transform->c, transform->d, transform->e, transform->f};
@@ -216,6 +221,43 @@ TEST(CanvasHelpers, JoystickBaseAndClampedScaledKnob) {
                          disc(c.knob_x, c.knob_y, 32 * c.s, shade), disc(c.knob_x, c.knob_y, 27 * c.s, colour),
                          disc(c.knob_x, c.knob_y, 21 * c.s, black)},
                         c.name);
+    }
+}
+
+TEST(CanvasHelpers, LabelledJoystickIsOneLayerHoldingItsDiscsAndLabel) {
+    const Rgba player = PLAYER_COLORS[2];
+    const double bold = double(canvas::FontWeight::Bold);
+    struct Case {
+        std::string name;
+        double s, dx, dy;
+    };
+    const std::vector<Case> cases = {
+        {"at rest", 1, 0, 0},
+        {"knob pushed as far as it goes, scale 2", 2, -30, 40},
+        {"negative scale: an empty layer at the centre", -2, 30, 40},
+    };
+    for (const Case& c : cases) {
+        canvas::Painter painter;
+        gamekit::draw_labelled_joystick(painter, player, 100, 200, c.s, c.dx, c.dy, "P1");
+        canvas::Painter discs;
+        gamekit::draw_joystick(discs, player, 100, 200, std::fmax(c.s, 0.0), c.dx, c.dy);
+        const double s = std::fmax(c.s, 0.0);
+        std::vector<Summary> expected = {{"layer", {100 - 60 * s, 200 - 46 * s, 120 * s, 92 * s}}};
+        for (const auto& command : discs.commands) expected.push_back(summarize(command));
+        expected.push_back(
+            {"text 'P1'", {100, 200, 14 * s, bold, 1, 1, player.red, player.green, player.blue, player.alpha}});
+        expected.push_back({"end layer", {}});
+        expect_commands(painter.commands, expected, c.name);
+        // Whatever the stick, every disc lies within the layer: nothing of it is cut off its picture.
+        for (const auto& command : discs.commands) {
+            const canvas::Rect disc =
+                std::get<canvas::Shape::Ellipse>(command.get_if<canvas::Fill>()->shape.payload).rect;
+            const std::vector<double>& layer = expected.front().numbers;
+            EXPECT_GE(disc.x, layer[0]) << c.name;
+            EXPECT_GE(disc.y, layer[1]) << c.name;
+            EXPECT_LE(disc.x + disc.width, layer[0] + layer[2]) << c.name;
+            EXPECT_LE(disc.y + disc.height, layer[1] + layer[3]) << c.name;
+        }
     }
 }
 

@@ -139,10 +139,6 @@ Paint Paint::resolve(const Theme& theme) const {
     return *this;
 }
 
-bool operator==(const Rect& a, const Rect& b) {
-    return same_numbers({{a.x, b.x}, {a.y, b.y}, {a.width, b.width}, {a.height, b.height}});
-}
-
 std::size_t PathEl::value_count() const {
     switch (kind) {
         case Kind::MoveTo:
@@ -247,11 +243,6 @@ bool operator==(const DrawText& a, const DrawText& b) {
     return a.text == b.text && a.family == b.family && a.italic == b.italic && a.weight == b.weight &&
            same_numbers({{a.x, b.x}, {a.y, b.y}, {a.size, b.size}}) && a.color == b.color &&
            a.horizontal_alignment == b.horizontal_alignment && a.vertical_alignment == b.vertical_alignment;
-}
-
-bool operator==(const DrawImage& a, const DrawImage& b) {
-    return a.source == b.source && a.image_id == b.image_id && a.destination == b.destination &&
-           same_number(a.opacity, b.opacity);
 }
 
 bool operator==(const Shadow& a, const Shadow& b) {

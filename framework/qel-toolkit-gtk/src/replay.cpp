@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -536,8 +540,82 @@ struct LayerCache::Entry {
     std::array<int, 4> solid{};
 };
 
-LayerCache::LayerCache() = default;
+// Pixels of pictures let go, oldest first.
+struct LayerCache::Pool {
+    struct Block {
+        unsigned char* data;
+        std::size_t capacity;
+    };
+    std::deque<Block> blocks;
+    std::size_t bytes = 0;
+
+    Pool() = default;
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+    ~Pool() {
+        for (const Block& block : blocks) std::free(block.data);
+    }
+
+    // A block of at least `size` bytes and how many it holds: the smallest kept one at most an
+    // eighth larger, so that pooling costs little memory beyond what the pictures use; else a new
+    // one. What it holds is left as it is: the picture made on it is cleared.
+    unsigned char* take(std::size_t size, std::size_t& capacity) {
+        auto best = blocks.end();
+        for (auto at = blocks.begin(); at != blocks.end(); ++at) {
+            if (at->capacity >= size && at->capacity - size <= size / 8 &&
+                (best == blocks.end() || at->capacity < best->capacity)) {
+                best = at;
+            }
+        }
+        if (best != blocks.end()) {
+            unsigned char* data = best->data;
+            capacity = best->capacity;
+            bytes -= capacity;
+            blocks.erase(best);
+            return data;
+        }
+        capacity = size;
+        return static_cast<unsigned char*>(std::malloc(size));
+    }
+
+    // The blocks kept longest go first to make room: the pictures painted next are most like
+    // those let go last.
+    void give_back(unsigned char* data, std::size_t capacity) {
+        if (capacity > kPooledBytes) {
+            std::free(data);
+            return;
+        }
+        blocks.push_back({data, capacity});
+        bytes += capacity;
+        while (bytes > kPooledBytes) {
+            std::free(blocks.front().data);
+            bytes -= blocks.front().capacity;
+            blocks.pop_front();
+        }
+    }
+};
+
+namespace {
+
+// What a picture made on a block of the pool holds of it: given back as cairo lets the picture go.
+struct PooledPixels {
+    std::shared_ptr<LayerCache::Pool> pool;
+    unsigned char* data;
+    std::size_t capacity;
+};
+
+const cairo_user_data_key_t kPooledPixelsKey{};
+
+void give_back_pixels(void* lease) {
+    std::unique_ptr<PooledPixels> pixels(static_cast<PooledPixels*>(lease));
+    pixels->pool->give_back(pixels->data, pixels->capacity);
+}
+
+}  // namespace
+
+LayerCache::LayerCache() : pool_(std::make_shared<Pool>()) {}
 LayerCache::~LayerCache() = default;
+std::size_t LayerCache::pooled_bytes() const { return pool_->bytes; }
 void LayerCache::clear() {
     entries_.clear();
     by_hash_.clear();
@@ -798,7 +876,7 @@ private:
     static qel::CairoSurface render(const LayerPixels& pixels, const cairo_matrix_t& matrix,
                                     std::span<const double> ops, std::span<const std::string> strings, double scale,
                                     LayerCache* layers) {
-        qel::CairoSurface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height));
+        qel::CairoSurface picture = new_picture(layers, pixels.width, pixels.height);
         if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) return {};
         cairo_surface_set_device_scale(picture.get(), pixels.scale_x, pixels.scale_y);
         cairo_surface_set_device_offset(picture.get(), -pixels.x, -pixels.y);
@@ -808,6 +886,42 @@ private:
             replay_records(cr.get(), ops, strings, scale, layers, false);
         }
         cairo_surface_flush(picture.get());
+        return picture;
+    }
+
+    // Transparent pixels of `width` × `height` for a picture, on a block of the cache's pool when it
+    // has one.
+    static qel::CairoSurface new_picture(LayerCache* layers, int width, int height) {
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+        if (layers == nullptr || stride <= 0 || height <= 0) {
+            return qel::CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+        }
+        const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+        auto lease = std::make_unique<PooledPixels>(PooledPixels{layers->pool_, nullptr, 0});
+        lease->data = layers->pool_->take(size, lease->capacity);
+        if (lease->data == nullptr) {
+            return qel::CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+        }
+        qel::CairoSurface picture(
+            cairo_image_surface_create_for_data(lease->data, CAIRO_FORMAT_ARGB32, width, height, stride));
+        if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) {
+            // The surface never took the block: it goes back at once.
+            layers->pool_->give_back(lease->data, lease->capacity);
+            return picture;
+        }
+        if (cairo_surface_set_user_data(picture.get(), &kPooledPixelsKey, lease.get(), give_back_pixels) !=
+            CAIRO_STATUS_SUCCESS) {
+            // Nothing would give the block back: the surface goes before it does.
+            picture.reset();
+            layers->pool_->give_back(lease->data, lease->capacity);
+            return qel::CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+        }
+        lease.release();
+        // Cleared by cairo rather than by hand: cairo then knows the picture clear, and draws on it
+        // as on the pixels of a new surface, which it knows clear too, to the same result.
+        qel::CairoContext cr(cairo_create(picture.get()));
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr.get());
         return picture;
     }
 
@@ -821,8 +935,12 @@ private:
         layers.members_ = around;
         if (!picture) return false;
         entry.members = std::move(members);
-        entry.bytes += static_cast<std::size_t>(cairo_image_surface_get_stride(picture.get())) *
-                       static_cast<std::size_t>(pixels.height);
+        // A picture on a block of the pool holds all of the block.
+        const auto* pooled =
+            static_cast<const PooledPixels*>(cairo_surface_get_user_data(picture.get(), &kPooledPixelsKey));
+        entry.bytes += pooled != nullptr ? pooled->capacity
+                                         : static_cast<std::size_t>(cairo_image_surface_get_stride(picture.get())) *
+                                               static_cast<std::size_t>(pixels.height);
         entry.picture = std::move(picture);
         note_ink(entry);
         entry.opaque = every_pixel_opaque(entry.picture.get());

@@ -325,6 +325,53 @@ TEST(ReplayLayers, LayersGoneFromTheListsHoldNoMoreThanTheSpareBudgetTheOldestGo
     EXPECT_EQ(largest_difference(target, whole), 0);
 }
 
+// The pixels of pictures let go serve the next pictures of about their size: such a picture shows
+// nothing of what its pixels held before, and what is kept for pictures to come stays within its
+// budget, the blocks kept longest going first.
+TEST(ReplayLayers, APictureOnThePixelsOfOneLetGoShowsOnlyItsOwnAndThePoolKeepsItsBudget) {
+    LayerCache layers;
+    Canvas target(130, 110);
+    const DrawList felt = square(canvas::rgb(200, 30, 40), 100);
+    replay_cached(target, felt, layers);
+    replay_cached(target, felt, layers);
+    EXPECT_EQ(layers.repaints(), 1u);
+    EXPECT_EQ(layers.pooled_bytes(), 0u);
+    layers.clear();
+    EXPECT_EQ(layers.pooled_bytes(), std::size_t{100} * 100 * 4);
+
+    // A layer of the same size with little ink, painted on those pixels: the felt is gone.
+    canvas::Painter painter;
+    canvas::begin_layer(painter, {0, 0, 100, 100});
+    canvas::fill(painter, canvas::Shape::ellipse(40, 40, 20, 20), canvas::Rgba{0.1, 0.6, 0.9, 0.5});
+    canvas::end_layer(painter);
+    const DrawList disc = qel_spec::lower_canvas(painter.commands);
+    replay_cached(target, disc, layers);
+    replay_cached(target, disc, layers);
+    EXPECT_EQ(layers.repaints(), 2u);
+    EXPECT_EQ(layers.pooled_bytes(), 0u) << "the block was taken";
+    Canvas whole(130, 110);
+    whole.replay(disc);
+    EXPECT_EQ(largest_difference(target, whole), 0);
+    EXPECT_EQ(target.at(5, 5).a, 0);
+
+    // Pictures of 1 MiB each, more than the pool holds, all let go.
+    Canvas large(540, 540);
+    for (int n = 0; n < 12; ++n) {
+        const DrawList list = square(canvas::rgb(20 * n, 90, 90), 512 + n);
+        replay_cached(large, list, layers);
+        replay_cached(large, list, layers);
+    }
+    layers.clear();
+    EXPECT_LE(layers.pooled_bytes(), LayerCache::kPooledBytes);
+    EXPECT_GT(layers.pooled_bytes(), LayerCache::kPooledBytes - (std::size_t{2} << 20));
+    // The last let go is among those kept: a picture of its size is painted without new pixels.
+    const std::size_t pooled = layers.pooled_bytes();
+    const DrawList last = square(canvas::rgb(9, 9, 9), 523);
+    replay_cached(large, last, layers);
+    replay_cached(large, last, layers);
+    EXPECT_LT(layers.pooled_bytes(), pooled);
+}
+
 // The scene's layer in motion: drawn at rest where `placed_scene` puts it, shown scaled about its
 // centre and moved.
 DrawList scene_in_motion(canvas::LayerMotion motion, double x = 10, double y = 6) {

@@ -146,10 +146,10 @@ void draw_joysticks(canvas::Painter& painter, const Game& game, const gamekit::a
         const double cx = fit.x + kJoystickCentres[seat].x * s;
         const double cy = fit.y + kJoystickCentres[seat].y * s;
         const gamekit::Vec2 stick = sticks[seat].value_or(gamekit::Vec2{});
-        gamekit::draw_joystick(painter, colour, cx, cy, s, stick.x, stick.y);
         const LocalizedText label =
             seat < game.humans ? kit("party_player").arg("n", static_cast<std::int64_t>(seat + 1)) : kit("arena_ai");
-        bold_text(painter, qel_localization_ui::resolve(label), colour, cx, cy, 14 * s);
+        gamekit::draw_labelled_joystick(painter, colour, cx, cy, s, stick.x, stick.y,
+                                        qel_localization_ui::resolve(label));
     }
 }
 

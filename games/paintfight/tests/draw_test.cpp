@@ -259,16 +259,18 @@ TEST(ArenaDrawing, TheArenaFromTheCanvassKeptLayersIsTheArenaDrawnWhole) {
             EXPECT_EQ(canvas.frame_at(arena, width, 460), 0);
             EXPECT_EQ(canvas.repaints(), repaints);
         };
-        two_frames("the first frames: every band of rows painted", 28);
+        // Each of the four joysticks with its label is a layer of its own, kept while its stick rests.
+        constexpr std::uint64_t kJoysticks = 4;
+        two_frames("the first frames: every band of rows and every joystick painted", 28 + kJoysticks);
         game.elapsed = 21.5;
-        two_frames("the time running on: the paint kept", 28);
+        two_frames("the time running on: the paint and the joysticks kept", 28 + kJoysticks);
         for (std::size_t c = 40; c < 46; ++c) game.paint[95 * GRID_COLUMNS + c] = 2;
-        two_frames("paint laid in one band: that band painted anew", 29);
+        two_frames("paint laid in one band: that band painted anew", 29 + kJoysticks);
         // Paint on the last row of a band reaches into the next; both show it.
         for (std::size_t c = 40; c < 46; ++c) game.paint[109 * GRID_COLUMNS + c] = 3;
-        two_frames("paint at the seam of two bands", 30);
+        two_frames("paint at the seam of two bands", 30 + kJoysticks);
         width = 280;
-        two_frames("the window resized: every band painted anew", 58);
+        two_frames("the window resized: every band and joystick painted anew", 58 + 2 * kJoysticks);
         EXPECT_GT(canvas.inked(), 100000);
     });
 }

@@ -314,7 +314,8 @@ benchmark::IterationCount played_frames() {
 }
 
 // The same play frame by frame through the recording and back, from a canvas that keeps nothing
-// yet: the mean frame, the slowest after the first, and what the kept pictures hold at the end.
+// yet: the mean frame, the slowest after the first, and the most the kept pictures and the pixels
+// pooled for pictures to come hold.
 void BM_PlayTheLongTrailsFrameByFrame(benchmark::State& state) {
     const LongPlay& play = LongPlay::recorded();
     if (play.died()) state.SkipWithError("a snake died in the recorded play");
@@ -330,6 +331,7 @@ void BM_PlayTheLongTrailsFrameByFrame(benchmark::State& state) {
     qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     double worst = 0;
     std::size_t most_bytes = 0;
+    std::size_t most_pooled = 0;
     std::size_t frame = 0;
     std::unique_ptr<qel_toolkit_gtk::LayerCache> layers;
     for (auto _ : state) {
@@ -347,10 +349,12 @@ void BM_PlayTheLongTrailsFrameByFrame(benchmark::State& state) {
         // The first frames paint what no canvas kept yet, as a screen's first frame does.
         if (frame % (2 * play.frames()) >= 8) worst = std::max(worst, ms);
         most_bytes = std::max(most_bytes, layers->bytes());
+        most_pooled = std::max(most_pooled, layers->pooled_bytes());
         ++frame;
     }
     state.counters["worst_ms"] = worst;
     state.counters["kept_MiB"] = static_cast<double>(most_bytes) / (1 << 20);
+    state.counters["pooled_MiB"] = static_cast<double>(most_pooled) / (1 << 20);
     state.counters["layers"] = static_cast<double>(layers ? layers->kept() : 0);
 }
 BENCHMARK(BM_PlayTheLongTrailsFrameByFrame)

@@ -235,6 +235,14 @@ void draw_head(canvas::Painter& painter, const Rider& rider, const qel_core::ima
 void draw_snakes(canvas::Painter& painter, const Game& game, const SnakeImages& images, double scale,
                  bool runs_as_layers) {
     const std::size_t seats = std::min<std::size_t>(game.riders.size(), kMaxSeats);
+    // Late in a long round the trails are thousands of sprites, every second point of each once
+    // and those near an edge again across it: the list grows once to about the size it ends at
+    // rather than doubling its way there, moving every command it holds at each step.
+    std::size_t points = 0;
+    for (std::size_t seat = 0; seat < seats; ++seat) {
+        if (game.riders[seat].alive) points += game.riders[seat].body.size();
+    }
+    painter.commands.reserve(painter.commands.size() + points * 3 / 4 + 64);
     for (std::size_t seat = 0; seat < seats; ++seat) {
         const Rider& rider = game.riders[seat];
         if (!rider.alive) continue;

@@ -20,11 +20,6 @@ constexpr double kBurstReach = 60;
 constexpr double kBurstRadius = 4;
 // The tile shows the arena's middle, 1.8 times as wide as the tile.
 constexpr double kTileZoom = 1.8;
-// How far a joystick's drawing reaches from its centre: the knob, 32 units across its centre, moves
-// 13 units at most; a unit more for the discs' smoothed edges. Its label, set across it, may reach
-// further to either side.
-constexpr double kJoystickReach = 46;
-constexpr double kLabelReach = 60;
 
 std::string count_label(std::int64_t n) {
     return qel_localization_ui::resolve(qel_localization_ui::localized(gamekit::catalog(), "party_count").arg("n", n));
@@ -69,15 +64,9 @@ void draw_arena(canvas::Painter& painter, const Game& game, const SnakeImages& i
         const double cx = fit.x + gamekit::arena_input::kJoystickCentres[seat].x * s;
         const double cy = fit.y + gamekit::arena_input::kJoystickCentres[seat].y * s;
         const Vec2 stick = sticks[seat].value_or(Vec2{});
-        // A joystick with its label is a layer: while its stick rests or holds still, the canvas
-        // shows it from its picture rather than filling its five discs and setting its text again.
-        canvas::begin_layer(painter, canvas::Rect{cx - kLabelReach * s, cy - kJoystickReach * s, 2 * kLabelReach * s,
-                                                  2 * kJoystickReach * s});
-        gamekit::draw_joystick(painter, colour, cx, cy, s, stick.x, stick.y);
         const std::string label = seat < game.humans ? count_label(static_cast<std::int64_t>(seat) + 1)
                                                      : qel_localization_ui::resolve(gamekit::label_arena_ai());
-        gamekit::draw_centered_text(painter, label, colour, cx, cy, 14 * s);
-        canvas::end_layer(painter);
+        gamekit::draw_labelled_joystick(painter, colour, cx, cy, s, stick.x, stick.y, label);
     }
 
     if (game.countdown > 0) {

@@ -76,7 +76,11 @@ struct Point {
 
 struct Rect {
     double x = 0, y = 0, width = 0, height = 0;
-    friend bool operator==(const Rect& a, const Rect& b);
+    // Inline, as a point's: a sprite's every frame compares its place and its source this way.
+    friend bool operator==(const Rect& a, const Rect& b) {
+        return same_number(a.x, b.x) && same_number(a.y, b.y) && same_number(a.width, b.width) &&
+               same_number(a.height, b.height);
+    }
 };
 
 // How a path's inside is decided; the lowered list carries the even-odd flag as 1 or 0.
@@ -237,7 +241,12 @@ struct DrawImage {
     std::uint64_t image_id = 0;
     Rect destination;
     double opacity = 1;
-    friend bool operator==(const DrawImage& a, const DrawImage& b);
+    // Inline: a list of thousands of sprites (a long trail) compares each of them to find a kept
+    // layer unchanged.
+    friend bool operator==(const DrawImage& a, const DrawImage& b) {
+        return a.image_id == b.image_id && a.destination == b.destination && a.source == b.source &&
+               same_number(a.opacity, b.opacity);
+    }
 };
 struct Clip {
     Shape shape;
@@ -365,7 +374,15 @@ struct DrawCommand {
         return box != nullptr ? &**box : nullptr;
     }
 
-    friend bool operator==(const DrawCommand& a, const DrawCommand& b) = default;
+    friend bool operator==(const DrawCommand& a, const DrawCommand& b) {
+        if (a.tag != b.tag) return false;
+        // Sprites, the commands long lists hold most of (a trail's thousands), compare without a
+        // visit of the variant.
+        const auto* image = std::get_if<canvas::DrawImage>(&a.payload);
+        const auto* other = std::get_if<canvas::DrawImage>(&b.payload);
+        if (image != nullptr && other != nullptr) return *image == *other;
+        return a.payload == b.payload;
+    }
 };
 
 using DrawCommands = std::vector<DrawCommand>;

@@ -160,10 +160,15 @@ void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const 
 // and when one of its parts changes, painting it anew costs the parts' pictures rather than all
 // their drawing. While a layer is shown from its picture, the layers it was painted from stay kept
 // with it; when one of them is let go, so is it.
+//
+// The pixels of a picture let go are kept, up to `kPooledBytes`, for the next picture of about
+// their size: a frame that paints new pictures as others go (the runs at a trail's ends) takes
+// memory already mapped rather than having the allocator map and the system clear pages anew.
 class LayerCache {
 public:
     static constexpr std::uint64_t kSpareLists = 24;
     static constexpr std::size_t kSpareBytes = std::size_t{64} << 20;
+    static constexpr std::size_t kPooledBytes = std::size_t{8} << 20;
 
     LayerCache();
     ~LayerCache();
@@ -180,8 +185,11 @@ public:
     std::size_t kept() const { return entries_.size(); }
     std::size_t bytes() const { return bytes_; }
     std::size_t spare_bytes() const { return spare_bytes_; }
+    // The bytes of pixels kept for pictures to come.
+    std::size_t pooled_bytes() const;
 
     struct Entry;
+    struct Pool;
 
 private:
     friend class LayerReplay;
@@ -194,6 +202,9 @@ private:
     std::uint64_t repaints_ = 0;
     // While a layer's picture is painted: where the layers it holds are noted.
     std::vector<Entry*>* members_ = nullptr;
+    // Shared with the pictures made from it, which give their pixels back as they go, however long
+    // they outlive the cache.
+    std::shared_ptr<Pool> pool_;
 };
 
 // The same replay, each layer shown from `layers` where it is kept unchanged and kept there when it
