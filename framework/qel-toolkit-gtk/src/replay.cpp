@@ -148,23 +148,9 @@ bool code_takes_string(std::int32_t code) {
 }
 
 bool takes_string(const DrawRecord& record) {
-    switch (record.code) {
-        case kDrawText:
-        case kFillPolygon:
-        case kStrokePolygon:
-        case kSetGradient:
-        case kFillPath:
-        case kStrokePath:
-        case kSetStrokeStyle:
-        case kSetTextStyle:
-            return true;
-        case kClip: {
-            std::int32_t kind = decode_code(record.a6);
-            return kind == 3 || kind == 4;
-        }
-        default:
-            return false;
-    }
+    if (record.code != kClip) return code_takes_string(record.code);
+    const std::int32_t kind = decode_code(record.a6);
+    return kind == 3 || kind == 4;
 }
 
 cairo_operator_t blend_operator(std::int32_t mode) {
