@@ -13,8 +13,11 @@
 // Any other translucent fill whose outline each line across meets twice at most (a rectangle, a
 // rounded one, an ellipse, a polygon at any turn) is covered from the outline cairo's fill
 // flattens, row by row as cairo's scan converter covers it, and its inside laid four pixels at a
-// time: over thirty instructions a pixel through cairo's coverage and composite become a few, and a
-// pixel differs from cairo's on the edges by three steps of colour at most.
+// time: over thirty instructions a pixel through cairo's coverage and composite become a few. Most
+// edge pixels differ from cairo's by a step or two; where an edge lies flat across a row, or meets
+// another at a corner on a pixel's last grid row, or crosses the clip, cairo puts a crossing in the
+// neighbouring grid row now and then, and a pixel's coverage is off by up to a grid row's
+// (seventeen steps of coverage, that times the colour's alpha in its channels).
 
 #include <algorithm>
 #include <climits>
