@@ -13,8 +13,11 @@
 // Any other translucent fill whose outline each line across meets twice at most (a rectangle, a
 // rounded one, an ellipse, a polygon at any turn) is covered from the outline cairo's fill
 // flattens, row by row as cairo's scan converter covers it, and its inside laid four pixels at a
-// time: over thirty instructions a pixel through cairo's coverage and composite become a few, and a
-// pixel differs from cairo's on the edges by three steps of colour at most.
+// time: over thirty instructions a pixel through cairo's coverage and composite become a few. Most
+// edge pixels differ from cairo's by a step or two; where an edge lies flat across a row, or meets
+// another at a corner on a pixel's last grid row, or crosses the clip, cairo puts a crossing in the
+// neighbouring grid row now and then, and a pixel's coverage is off by up to a grid row's
+// (seventeen steps of coverage, that times the colour's alpha in its channels).
 
 #include <algorithm>
 #include <climits>
@@ -781,26 +784,26 @@ public:
                 if (m != 0) lay_pixel(placed, out + i, m);
             }
         };
-        if (first_end < first_start) {
-            // The run starts left of the row.
+        // Left of the first cell the row takes what its start carries in (an edge left of it in
+        // every grid row, or in some of them), and right of the last what is left once every cell
+        // is summed (an edge right of it in some grid rows): an outline the clip cuts through.
+        const int start = std::min(first_start, second_start), end = std::max(first_end, second_end);
+        if (cover != 0 && start > 0) {
             const std::uint32_t m = coverage_byte(cover);
-            if (m != 0) lay_constant(placed, out, second_start, m);
+            if (m != 0) lay_constant(placed, out, start, m);
+        }
+        if (first_end < first_start || second_end < second_start || first_end + 1 >= second_start) {
+            lay_cells(start, end);
+        } else {
+            lay_cells(first_start, first_end);
+            const std::uint32_t m = coverage_byte(cover);
+            if (m != 0) lay_constant(placed, out + first_end + 1, second_start - first_end - 1, m);
             lay_cells(second_start, second_end);
-            return;
         }
-        if (second_end < second_start || first_end + 1 >= second_start) {
-            lay_cells(std::min(first_start, second_start), std::max(first_end, second_end));
-            if (second_end < second_start) {
-                // The run ends right of the row.
-                const std::uint32_t m = coverage_byte(cover);
-                if (m != 0) lay_constant(placed, out + first_end + 1, width_ - first_end - 1, m);
-            }
-            return;
+        if (cover != 0 && end + 1 < width_) {
+            const std::uint32_t m = coverage_byte(cover);
+            if (m != 0) lay_constant(placed, out + end + 1, width_ - end - 1, m);
         }
-        lay_cells(first_start, first_end);
-        const std::uint32_t m = coverage_byte(cover);
-        if (m != 0) lay_constant(placed, out + first_end + 1, second_start - first_end - 1, m);
-        lay_cells(second_start, second_end);
     }
 
 private:

@@ -695,6 +695,8 @@ TEST(Shapes, TurnedAndTranslucentPlainFillsReadAsCairosFill) {
         std::uint32_t argb;
         bool clip;
         int most;  // the largest step of 8-bit colour a channel may differ by
+        // The clip's right edge, where the clip is one (on whole pixels).
+        double clip_right = 70;
     };
     const Case cases[] = {
         {"turned, opaque", 0.3, 0xFF3366CCu, false, 1},
@@ -702,13 +704,23 @@ TEST(Shapes, TurnedAndTranslucentPlainFillsReadAsCairosFill) {
         {"upright, translucent", 0, 0x80E0F8FFu, false, 3},
         {"turned, translucent, clipped to whole pixels", 1.1, 0x99FF6040u, true, 3},
     };
+    // A clip whose edge cuts rows the outline crosses only in part (a corner's rows): the pixels
+    // between the outline's crossing and the clip take the coverage the row carries up to the clip
+    // (left unlaid, they stood 20 to 30 steps off). Along such a clip the edge pixels stand up to 8
+    // steps off cairo's, whose fill cuts each edge the clip crosses into pieces of its own.
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (int right = 60; right <= 84; ++right) {
+        all.push_back({"turned, translucent, its corner cut by the clip", 1.1, 0x99FF6040u, true, 8, double(right)});
+        all.push_back(
+            {"nearly upright, translucent, its corner cut by the clip", 0.03, 0xC0203040u, true, 8, double(right)});
+    }
     for (const int density : {1, 2}) {
-        for (const Case& c : cases) {
+        for (const Case& c : all) {
             auto prepare = [&](cairo_t* cr) {
                 cairo_set_source_rgba(cr, 0.1, 0.5, 0.3, 0.9);
                 cairo_paint(cr);
                 if (c.clip) {
-                    cairo_rectangle(cr, 20, 15, 50, 60);
+                    cairo_rectangle(cr, 20, 15, c.clip_right - 20, 60);
                     cairo_clip(cr);
                 }
             };
@@ -745,7 +757,7 @@ TEST(Shapes, TurnedAndTranslucentPlainFillsReadAsCairosFill) {
                         {worst, std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
                 }
             }
-            EXPECT_LE(worst, c.most) << c.name << " at " << density << " pixels a unit";
+            EXPECT_LE(worst, c.most) << c.name << " at " << density << " pixels a unit, clipped at " << c.clip_right;
             // The shape was drawn: its middle is not the background.
             EXPECT_NE(got.at(got.width() / 2, got.height() / 2), want.at(0, 0)) << c.name;
         }
