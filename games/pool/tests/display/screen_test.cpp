@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gamekit/documents.hpp"
+#include "gamekit/settings.hpp"
 #include "gamekit_testing/screen_fixture.hpp"
 #include "pool/documents.hpp"
 #include "pool/play.hpp"
@@ -79,6 +80,9 @@ TEST_F(PoolPage, TheHomeCountGivesTheComputerOrASecondPerson) {
 TEST_F(PoolPage, ADragShootsAndTheComputerAnswersButNotUnderThePauseCard) {
     on_fresh_thread([] {
         gamekit::store(kSettingsKey, gamekit::test::kInstructionsSeen);
+        // The rack is laid from the match's seed: from this one the break pockets nothing, so the
+        // turn passes; a seed from the clock would now and then hand the player another shot.
+        gamekit::set_fixed_seed(7);
         Page page;
         page.shoot(100);
         EXPECT_EQ(page.status(), "Player 1's turn · Balls rolling…");
