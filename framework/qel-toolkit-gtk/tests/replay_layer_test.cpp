@@ -549,10 +549,7 @@ DrawList rounded_board(bool laid_at_once) {
     if (laid_at_once) {
         canvas::stroke(painter, canvas::Shape::line(-30, -20, -10, -20), canvas::rgb(0, 0, 0), canvas::stroke_style(1));
     }
-    // A piece in a corner, one in the middle, and a bar across the middle.
-    canvas::begin_layer(painter, {5, 5, 40, 40}, {}, true);
-    canvas::fill(painter, canvas::Shape::rect(5, 5, 40, 40), canvas::rgb(255, 0, 0));
-    canvas::end_layer(painter);
+    // A piece in the middle and a bar across it, then pieces reaching the corners.
     canvas::begin_layer(painter, {40, 40, 30, 30}, {}, true);
     canvas::fill(painter, canvas::Shape::rect(40, 40, 30, 30), canvas::Rgba{1, 0.5, 0, 0.5});
     canvas::end_layer(painter);
@@ -563,6 +560,9 @@ DrawList rounded_board(bool laid_at_once) {
     canvas::fill(painter, canvas::Shape::rect(80, 80, 40, 40), canvas::Rgba{1, 1, 1, 0.5});
     canvas::restore(painter);
     canvas::fill(painter, canvas::Shape::rect(80, 0, 40, 40), canvas::rgb(0, 255, 0));
+    canvas::begin_layer(painter, {5, 5, 40, 40}, {}, true);
+    canvas::fill(painter, canvas::Shape::rect(5, 5, 40, 40), canvas::rgb(255, 0, 0));
+    canvas::end_layer(painter);
     canvas::fill(painter, canvas::Shape::polygon({{0, 90}, {40, 90}, {40, 120}, {0, 120}}), canvas::rgb(255, 255, 0));
     canvas::restore(painter);
     // Past the clip's restore nothing cuts.
