@@ -272,7 +272,9 @@ private:
     void clip(const DrawRecord& record, std::string_view string);
     bool defer_corners(const DrawRecord& record);
     void lay_corners();
-    bool clear_of_corners(double x, double y, double w, double h) const;
+    // Whether the device pixels the user box (x, y, w, h) touches, and `margin` more each side,
+    // lie clear of a deferred clip's corners.
+    bool clear_of_corners(double x, double y, double w, double h, int margin) const;
     void before_drawing(const DrawRecord& record, std::string_view string);
     void draw(const DrawRecord& record, std::string_view string);
 
@@ -356,7 +358,7 @@ void Replay::lay_corners() {
     corners_.reset();
 }
 
-bool Replay::clear_of_corners(double x, double y, double w, double h) const {
+bool Replay::clear_of_corners(double x, double y, double w, double h, int margin) const {
     if (!(w >= 0 && h >= 0)) return false;
     double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
     for (auto [cx, cy] : {std::pair{x, y}, std::pair{x + w, y}, std::pair{x, y + h}, std::pair{x + w, y + h}}) {
@@ -366,8 +368,8 @@ bool Replay::clear_of_corners(double x, double y, double w, double h) const {
     }
     double scale_x = 1, scale_y = 1;
     cairo_surface_get_device_scale(cairo_get_group_target(cr_), &scale_x, &scale_y);
-    left = std::floor(left * scale_x), top = std::floor(top * scale_y);
-    right = std::ceil(right * scale_x), bottom = std::ceil(bottom * scale_y);
+    left = std::floor(left * scale_x) - margin, top = std::floor(top * scale_y) - margin;
+    right = std::ceil(right * scale_x) + margin, bottom = std::ceil(bottom * scale_y) + margin;
     for (double edge : {left, top, right, bottom}) {
         if (!(std::fabs(edge) < 1e9)) return false;
     }
@@ -377,9 +379,20 @@ bool Replay::clear_of_corners(double x, double y, double w, double h) const {
 
 void Replay::before_layer(const DrawRecord& begin) {
     if (!corners_) return;
-    // A layer in motion shows beyond its bounds at rest.
     const bool at_rest = begin.a5 == 0 && begin.a6 == 0 && begin.a7 == 0;
-    if (!at_rest || !clear_of_corners(begin.a1, begin.a2, begin.a3, begin.a4)) lay_corners();
+    if (at_rest) {
+        if (!clear_of_corners(begin.a1, begin.a2, begin.a3, begin.a4, 0)) lay_corners();
+        return;
+    }
+    // A layer in motion shows its bounds scaled about their middle and moved, sampled between
+    // pixels: a pixel past them takes some of its edge.
+    const double scale = 1 + begin.a5;
+    const double cx = begin.a1 + begin.a3 / 2, cy = begin.a2 + begin.a4 / 2;
+    if (!(scale > 0) || !std::isfinite(scale) ||
+        !clear_of_corners(cx + (begin.a1 - cx) * scale + begin.a6, cy + (begin.a2 - cy) * scale + begin.a7,
+                          begin.a3 * scale, begin.a4 * scale, 1)) {
+        lay_corners();
+    }
 }
 
 void Replay::before_drawing(const DrawRecord& record, std::string_view string) {
@@ -390,11 +403,11 @@ void Replay::before_drawing(const DrawRecord& record, std::string_view string) {
             case kFillRect:
             case kFillRoundedRect:
             case kFillEllipse:
-                if (clear_of_corners(record.a1, record.a2, record.a3, record.a4)) return;
+                if (clear_of_corners(record.a1, record.a2, record.a3, record.a4, 0)) return;
                 break;
             case kFillPolygon:
                 if (const std::optional<BoundingBox> box = detail::point_list_box(string);
-                    !box || clear_of_corners(box->x, box->y, box->width, box->height)) {
+                    !box || clear_of_corners(box->x, box->y, box->width, box->height, 0)) {
                     return;
                 }
                 break;

@@ -541,7 +541,7 @@ TEST(ReplayLayers, ALayerShowsNothingOutsideItsBoundsNorDoesALayerWithinItAndEnd
 // clip cairo cuts by at once), what reaches a corner by the rounded outline, kept or drawn in place,
 // within a save inside the clip and after it; the list is the same to the pixel as one whose clip is
 // laid whole at once, which a stroke beside it (none of which shows) makes it.
-DrawList rounded_board(bool laid_at_once) {
+DrawList rounded_board(bool laid_at_once, bool moving = false) {
     canvas::Painter painter;
     canvas::fill(painter, canvas::Shape::rect(0, 0, 120, 120), canvas::rgb(0, 0, 255));
     canvas::save(painter);
@@ -554,6 +554,15 @@ DrawList rounded_board(bool laid_at_once) {
     canvas::fill(painter, canvas::Shape::rect(40, 40, 30, 30), canvas::Rgba{1, 0.5, 0, 0.5});
     canvas::end_layer(painter);
     canvas::fill(painter, canvas::Shape::rect(30, 75, 60, 10), canvas::rgb(0, 255, 0));
+    if (moving) {
+        // Pieces in motion, one clear of the corners and one carried into a corner.
+        canvas::begin_layer(painter, {40, 15, 20, 20}, {0.25, 3.5, 2.25}, true);
+        canvas::fill(painter, canvas::Shape::ellipse(40, 15, 20, 20), canvas::rgb(255, 0, 255));
+        canvas::end_layer(painter);
+        canvas::begin_layer(painter, {20, 40, 20, 20}, {0.5, -12.5, -32}, true);
+        canvas::fill(painter, canvas::Shape::rect(20, 40, 20, 20), canvas::rgb(0, 255, 255));
+        canvas::end_layer(painter);
+    }
     // Within a save of its own, a fill over another corner lays the outline there only.
     canvas::save(painter);
     canvas::clip(painter, canvas::Shape::rect(0, 60, 120, 60));
@@ -596,6 +605,27 @@ TEST(ReplayLayers, ARoundedClipCutsWhatReachesItsCornersAsOneLaidWholeAtOnce) {
     EXPECT_EQ(plain.at(60, 80), testing::kOpaqueGreen);
     EXPECT_EQ(plain.at(2, 2), testing::kOpaqueWhite);
     EXPECT_EQ(plain.at(2, 50), testing::kOpaqueBlue);
+}
+
+// A piece in motion sampled between pixels is laid by cairo through the box as through the rounded
+// outline within a few levels of rounding; one carried into a corner is cut there as by the outline.
+TEST(ReplayLayers, APieceInMotionUnderARoundedClipIsCutAtItsCornersAsOneLaidWholeAtOnce) {
+    const DrawList deferred = rounded_board(false, true), at_once = rounded_board(true, true);
+    Canvas plain(120, 120), reference(120, 120);
+    plain.replay(deferred);
+    reference.replay(at_once);
+    EXPECT_LE(largest_difference(plain, reference), 4);
+    LayerCache deferred_layers, at_once_layers;
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        Canvas kept(120, 120), kept_reference(120, 120);
+        replay_cached(kept, deferred, deferred_layers);
+        replay_cached(kept_reference, at_once, at_once_layers);
+        EXPECT_LE(largest_difference(kept, kept_reference), 4);
+        EXPECT_EQ(kept.at(13, 13), testing::kOpaqueBlue);
+    }
+    EXPECT_EQ(plain.at(13, 13), testing::kOpaqueBlue);
+    EXPECT_EQ(plain.at(53, 27), (Pixel{255, 255, 0, 255}));
 }
 
 // Layers within a layer: the outer one's picture is painted with them shown from their pictures,
