@@ -197,10 +197,30 @@ void add_clip_outline(cairo_t* cr, const DrawRecord& record, std::string_view st
     }
 }
 
+// A rounded rectangle clip whose box lies on whole pixels, laid for now as that box alone: what is
+// drawn on whole pixels clear of its corners is cut by it as by the box, and cairo cuts by a box at
+// once where a rounded outline costs it a polygon clip on every fill and every picture laid (a
+// board's candies, each under the board's rounded edge). The outline itself is laid at the first
+// drawing that may reach a corner.
+struct DeferredCorners {
+    DrawRecord record;
+    cairo_matrix_t matrix;  // the transformation it was given under
+    // In device pixels: the box, and how far its rounded corners reach into it.
+    std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0, reach_x = 0, reach_y = 0;
+
+    // Whether the pixels [left, right) × [top, bottom) lie wholly within the outline, clear of its corners.
+    bool clear_of_corners(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) const {
+        const bool within_rows = left >= x0 && right <= x1 && top >= y0 + reach_y && bottom <= y1 - reach_y;
+        const bool within_columns = left >= x0 + reach_x && right <= x1 - reach_x && top >= y0 && bottom <= y1;
+        return within_rows || within_columns;
+    }
+};
+
 // What a Save keeps besides cairo's own state.
 struct SavedState {
     ShadowState shadow;
     bool collapsed = false;
+    std::optional<DeferredCorners> corners;
 };
 
 class Replay {
@@ -221,6 +241,13 @@ public:
     std::size_t string_cursor() const { return next_string_; }
     void skip_strings(std::size_t count) { next_string_ += count; }
     bool collapsed() const { return collapsed_; }
+    // Lays a deferred rounded clip before a layer opening with `begin`, unless the layer lies on
+    // pixels clear of its corners.
+    void before_layer(const DrawRecord& begin);
+    // At the list's end: a rounded clip it leaves on the context is laid whole.
+    void finish() {
+        if (!collapsed_) lay_corners();
+    }
 
 private:
     std::string_view take_string() {
@@ -229,6 +256,12 @@ private:
     }
     void transform(const DrawRecord& record);
     void clip(const DrawRecord& record, std::string_view string);
+    bool defer_corners(const DrawRecord& record);
+    void lay_corners();
+    // Whether the device pixels the user box (x, y, w, h) touches, and `margin` more each side,
+    // lie clear of a deferred clip's corners.
+    bool clear_of_corners(double x, double y, double w, double h, int margin) const;
+    void before_drawing(const DrawRecord& record, std::string_view string);
     void draw(const DrawRecord& record, std::string_view string);
 
     cairo_t* cr_;
@@ -242,6 +275,7 @@ private:
     // A transform cairo could not invert maps everything to nothing: until the Restore that undoes
     // it, nothing drawn can show, so nothing is drawn (and cairo never sees the matrix).
     bool collapsed_ = false;
+    std::optional<DeferredCorners> corners_;
     PendingModifiers pending_;
     std::vector<std::pair<double, double>> offsets_;
     std::uint64_t expected_offsets_ = 0;
@@ -256,13 +290,123 @@ void Replay::transform(const DrawRecord& record) {
 
 void Replay::clip(const DrawRecord& record, std::string_view string) {
     if (collapsed_) return;
+    if (!corners_ && decode_code(record.a6) == 1 && defer_corners(record)) return;
     add_clip_outline(cr_, record, string);
     cairo_clip(cr_);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
 }
 
+bool Replay::defer_corners(const DrawRecord& record) {
+    cairo_surface_t* target = cairo_get_group_target(cr_);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr_, &matrix);
+    if (matrix.xy != 0 || matrix.yx != 0 || !(matrix.xx > 0) || !(matrix.yy > 0)) return false;
+    const double x = record.a1, y = record.a2, w = record.a3, h = record.a4;
+    if (!(w > 0 && h > 0) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h) ||
+        !std::isfinite(record.a5)) {
+        return false;
+    }
+    double scale_x = 1, scale_y = 1;
+    cairo_surface_get_device_scale(target, &scale_x, &scale_y);
+    double left = x, top = y, right = x + w, bottom = y + h;
+    cairo_user_to_device(cr_, &left, &top);
+    cairo_user_to_device(cr_, &right, &bottom);
+    left *= scale_x, top *= scale_y, right *= scale_x, bottom *= scale_y;
+    for (double edge : {left, top, right, bottom}) {
+        if (!(std::fabs(edge) < 1e9) || edge != std::round(edge)) return false;
+    }
+    // The radius as the outline takes it, and a pixel to spare for the arcs' flattening.
+    const double radius = std::fmax(std::fmin(std::fmin(record.a5, w / 2), h / 2), 0.0);
+    DeferredCorners corners{record,
+                            matrix,
+                            static_cast<std::int64_t>(left),
+                            static_cast<std::int64_t>(top),
+                            static_cast<std::int64_t>(right),
+                            static_cast<std::int64_t>(bottom),
+                            static_cast<std::int64_t>(std::ceil(radius * matrix.xx * scale_x)) + 1,
+                            static_cast<std::int64_t>(std::ceil(radius * matrix.yy * scale_y)) + 1};
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_clip(cr_);
+    corners_ = corners;
+    return true;
+}
+
+void Replay::lay_corners() {
+    if (!corners_) return;
+    cairo_matrix_t now;
+    cairo_get_matrix(cr_, &now);
+    cairo_set_matrix(cr_, &corners_->matrix);
+    add_clip_outline(cr_, corners_->record, {});
+    cairo_clip(cr_);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    cairo_set_matrix(cr_, &now);
+    corners_.reset();
+}
+
+bool Replay::clear_of_corners(double x, double y, double w, double h, int margin) const {
+    if (!(w >= 0 && h >= 0)) return false;
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    for (auto [cx, cy] : {std::pair{x, y}, std::pair{x + w, y}, std::pair{x, y + h}, std::pair{x + w, y + h}}) {
+        cairo_user_to_device(cr_, &cx, &cy);
+        left = std::fmin(left, cx), top = std::fmin(top, cy);
+        right = std::fmax(right, cx), bottom = std::fmax(bottom, cy);
+    }
+    double scale_x = 1, scale_y = 1;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr_), &scale_x, &scale_y);
+    left = std::floor(left * scale_x) - margin, top = std::floor(top * scale_y) - margin;
+    right = std::ceil(right * scale_x) + margin, bottom = std::ceil(bottom * scale_y) + margin;
+    for (double edge : {left, top, right, bottom}) {
+        if (!(std::fabs(edge) < 1e9)) return false;
+    }
+    return corners_->clear_of_corners(static_cast<std::int64_t>(left), static_cast<std::int64_t>(top),
+                                      static_cast<std::int64_t>(right), static_cast<std::int64_t>(bottom));
+}
+
+void Replay::before_layer(const DrawRecord& begin) {
+    if (!corners_) return;
+    const bool at_rest = begin.a5 == 0 && begin.a6 == 0 && begin.a7 == 0;
+    if (at_rest) {
+        if (!clear_of_corners(begin.a1, begin.a2, begin.a3, begin.a4, 0)) lay_corners();
+        return;
+    }
+    // A layer in motion shows its bounds scaled about their middle and moved, sampled between
+    // pixels: a pixel past them takes some of its edge.
+    const double scale = 1 + begin.a5;
+    const double cx = begin.a1 + begin.a3 / 2, cy = begin.a2 + begin.a4 / 2;
+    if (!(scale > 0) || !std::isfinite(scale) ||
+        !clear_of_corners(cx + (begin.a1 - cx) * scale + begin.a6, cy + (begin.a2 - cy) * scale + begin.a7,
+                          begin.a3 * scale, begin.a4 * scale, 1)) {
+        lay_corners();
+    }
+}
+
+void Replay::before_drawing(const DrawRecord& record, std::string_view string) {
+    if (!corners_) return;
+    // Only fills are bounded by their shapes alone; a shadow or copies lie beside them.
+    if (!shadow_.on && offsets_.empty()) {
+        switch (record.code) {
+            case kFillRect:
+            case kFillRoundedRect:
+            case kFillEllipse:
+                if (clear_of_corners(record.a1, record.a2, record.a3, record.a4, 0)) return;
+                break;
+            case kFillPolygon:
+                if (const std::optional<BoundingBox> box = detail::point_list_box(string);
+                    !box || clear_of_corners(box->x, box->y, box->width, box->height, 0)) {
+                    return;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    lay_corners();
+}
+
 void Replay::draw(const DrawRecord& record, std::string_view string) {
     if (!collapsed_) {
+        before_drawing(record, string);
         if (offsets_.empty()) {
             draw_record(cr_, record, string, pending_, shadow_, base_, scale_);
         } else if (shadow_.on || !detail::fill_apart_copies(cr_, record, offsets_, pending_)) {
@@ -291,12 +435,13 @@ void Replay::record(const DrawRecord& record) {
     switch (code) {
         case kSave:
             cairo_save(cr_);
-            saves_.push_back({shadow_, collapsed_});
+            saves_.push_back({shadow_, collapsed_, corners_});
             break;
         case kRestore:
             if (!saves_.empty()) {
                 shadow_ = saves_.back().shadow;
                 collapsed_ = saves_.back().collapsed;
+                corners_ = saves_.back().corners;
                 saves_.pop_back();
                 cairo_restore(cr_);
             }
@@ -1245,7 +1390,10 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
             const std::span<const double> body =
                 ops.subspan((i + 1) * DrawList::kRecordWords, (end - i - 1) * DrawList::kRecordWords);
             replay.skip_strings(taken);
-            if (!replay.collapsed()) LayerReplay::draw(cr, record, body, body_strings, scale, layers);
+            if (!replay.collapsed()) {
+                replay.before_layer(record);
+                LayerReplay::draw(cr, record, body, body_strings, scale, layers);
+            }
             i = end;
             continue;
         }
@@ -1257,6 +1405,7 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
         }
         replay.record(record);
     }
+    replay.finish();
 
     if (grouped) {
         replay.unwind();

@@ -10,6 +10,7 @@
 #include "qel/saturating.hpp"
 #include "qel_spec/text.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
+#include "replay_internal.hpp"
 
 namespace qel_toolkit_gtk {
 
@@ -240,6 +241,19 @@ BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
         current_y = end_y;
         box.add(end_x, end_y);
     }
+    return box.box();
+}
+
+std::optional<BoundingBox> detail::point_list_box(std::string_view text) {
+    BoxBuilder box;
+    for_each_space_token(text, [&](std::string_view token) {
+        std::size_t comma = token.find(',');
+        if (comma == std::string_view::npos) return;
+        std::optional<double> x = parse_number(token.substr(0, comma));
+        std::optional<double> y = parse_number(token.substr(comma + 1));
+        if (x && y) box.add(*x, *y);
+    });
+    if (!box.any()) return std::nullopt;
     return box.box();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The text and image branches of the record drawer, and the fill of a record's copies at once.
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -37,6 +38,9 @@ bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width
 //   transformation).
 // The path is used up. False, with the path as it was, where cairo is to fill.
 bool fill_outline_directly(cairo_t* cr, bool straight);
+
+// The box of the corners a point list holds, as `add_point_list` reads them; none without any.
+std::optional<BoundingBox> point_list_box(std::string_view text);
 
 // Whether the ellipse fill being drawn is filled again later in the list, on the same box under the
 // same transformation and clip (a ball's body, then its shading): an opaque one then goes through a

@@ -537,6 +537,97 @@ TEST(ReplayLayers, ALayerShowsNothingOutsideItsBoundsNorDoesALayerWithinItAndEnd
     }
 }
 
+// A board's rounded edge around its pieces: what lies clear of its corners is cut by its box (a
+// clip cairo cuts by at once), what reaches a corner by the rounded outline, kept or drawn in place,
+// within a save inside the clip and after it; the list is the same to the pixel as one whose clip is
+// laid whole at once, which a stroke beside it (none of which shows) makes it.
+DrawList rounded_board(bool laid_at_once, bool moving = false) {
+    canvas::Painter painter;
+    canvas::fill(painter, canvas::Shape::rect(0, 0, 120, 120), canvas::rgb(0, 0, 255));
+    canvas::save(painter);
+    canvas::clip(painter, canvas::Shape::rounded_rect(16, 10, 10, 100, 100));
+    if (laid_at_once) {
+        canvas::stroke(painter, canvas::Shape::line(-30, -20, -10, -20), canvas::rgb(0, 0, 0), canvas::stroke_style(1));
+    }
+    // A piece in the middle and a bar across it, then pieces reaching the corners.
+    canvas::begin_layer(painter, {40, 40, 30, 30}, {}, true);
+    canvas::fill(painter, canvas::Shape::rect(40, 40, 30, 30), canvas::Rgba{1, 0.5, 0, 0.5});
+    canvas::end_layer(painter);
+    canvas::fill(painter, canvas::Shape::rect(30, 75, 60, 10), canvas::rgb(0, 255, 0));
+    if (moving) {
+        // Pieces in motion, one clear of the corners and one carried into a corner.
+        canvas::begin_layer(painter, {40, 15, 20, 20}, {0.25, 3.5, 2.25}, true);
+        canvas::fill(painter, canvas::Shape::ellipse(40, 15, 20, 20), canvas::rgb(255, 0, 255));
+        canvas::end_layer(painter);
+        canvas::begin_layer(painter, {20, 40, 20, 20}, {0.5, -12.5, -32}, true);
+        canvas::fill(painter, canvas::Shape::rect(20, 40, 20, 20), canvas::rgb(0, 255, 255));
+        canvas::end_layer(painter);
+    }
+    // Within a save of its own, a fill over another corner lays the outline there only.
+    canvas::save(painter);
+    canvas::clip(painter, canvas::Shape::rect(0, 60, 120, 60));
+    canvas::fill(painter, canvas::Shape::rect(80, 80, 40, 40), canvas::Rgba{1, 1, 1, 0.5});
+    canvas::restore(painter);
+    canvas::fill(painter, canvas::Shape::rect(80, 0, 40, 40), canvas::rgb(0, 255, 0));
+    canvas::begin_layer(painter, {5, 5, 40, 40}, {}, true);
+    canvas::fill(painter, canvas::Shape::rect(5, 5, 40, 40), canvas::rgb(255, 0, 0));
+    canvas::end_layer(painter);
+    canvas::fill(painter, canvas::Shape::polygon({{0, 90}, {40, 90}, {40, 120}, {0, 120}}), canvas::rgb(255, 255, 0));
+    canvas::restore(painter);
+    // Past the clip's restore nothing cuts.
+    canvas::fill(painter, canvas::Shape::rect(0, 0, 8, 8), canvas::rgb(255, 255, 255));
+    return qel_spec::lower_canvas(painter.commands);
+}
+
+TEST(ReplayLayers, ARoundedClipCutsWhatReachesItsCornersAsOneLaidWholeAtOnce) {
+    const DrawList deferred = rounded_board(false), at_once = rounded_board(true);
+    LayerCache deferred_layers, at_once_layers;
+    Canvas plain(120, 120), reference(120, 120);
+    plain.replay(deferred);
+    reference.replay(at_once);
+    EXPECT_EQ(largest_difference(plain, reference), 0);
+    // Drawn in place, painted, then shown from the pictures.
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        Canvas kept(120, 120), kept_reference(120, 120);
+        replay_cached(kept, deferred, deferred_layers);
+        replay_cached(kept_reference, at_once, at_once_layers);
+        EXPECT_EQ(largest_difference(kept, kept_reference), 0);
+        EXPECT_EQ(largest_difference(kept, plain), 0);
+    }
+    // Each corner is cut: the red piece's, the translucent white's, the green's and the yellow's.
+    for (auto [x, y] : {std::pair{11, 11}, std::pair{108, 108}, std::pair{108, 11}, std::pair{11, 108}}) {
+        EXPECT_EQ(plain.at(x, y), testing::kOpaqueBlue) << x << ", " << y;
+    }
+    EXPECT_EQ(plain.at(25, 25), testing::kOpaqueRed);
+    EXPECT_EQ(plain.at(100, 25), testing::kOpaqueGreen);
+    EXPECT_EQ(plain.at(20, 100), (Pixel{255, 255, 255, 0}));
+    EXPECT_EQ(plain.at(60, 80), testing::kOpaqueGreen);
+    EXPECT_EQ(plain.at(2, 2), testing::kOpaqueWhite);
+    EXPECT_EQ(plain.at(2, 50), testing::kOpaqueBlue);
+}
+
+// A piece in motion sampled between pixels is laid by cairo through the box as through the rounded
+// outline within a few levels of rounding; one carried into a corner is cut there as by the outline.
+TEST(ReplayLayers, APieceInMotionUnderARoundedClipIsCutAtItsCornersAsOneLaidWholeAtOnce) {
+    const DrawList deferred = rounded_board(false, true), at_once = rounded_board(true, true);
+    Canvas plain(120, 120), reference(120, 120);
+    plain.replay(deferred);
+    reference.replay(at_once);
+    EXPECT_LE(largest_difference(plain, reference), 4);
+    LayerCache deferred_layers, at_once_layers;
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        Canvas kept(120, 120), kept_reference(120, 120);
+        replay_cached(kept, deferred, deferred_layers);
+        replay_cached(kept_reference, at_once, at_once_layers);
+        EXPECT_LE(largest_difference(kept, kept_reference), 4);
+        EXPECT_EQ(kept.at(13, 13), testing::kOpaqueBlue);
+    }
+    EXPECT_EQ(plain.at(13, 13), testing::kOpaqueBlue);
+    EXPECT_EQ(plain.at(53, 27), (Pixel{255, 255, 0, 255}));
+}
+
 // Layers within a layer: the outer one's picture is painted with them shown from their pictures,
 // the same to the pixel as the list drawn whole; while it is shown they stay kept with it; when one
 // of them changes, the outer one is painted anew from the other's kept picture; a layer within
