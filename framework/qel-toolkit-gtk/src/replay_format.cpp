@@ -244,33 +244,38 @@ BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
     return box.box();
 }
 
-std::optional<BoundingBox> detail::point_list_box(std::string_view text) {
-    BoxBuilder box;
+namespace {
+
+// Calls `visit(x, y)` for each "x,y" pair of a point list in turn, skipping any pair that does not read.
+template <typename Visit>
+void for_each_point(std::string_view text, Visit&& visit) {
     for_each_space_token(text, [&](std::string_view token) {
         std::size_t comma = token.find(',');
         if (comma == std::string_view::npos) return;
         std::optional<double> x = parse_number(token.substr(0, comma));
         std::optional<double> y = parse_number(token.substr(comma + 1));
-        if (x && y) box.add(*x, *y);
+        if (x && y) visit(*x, *y);
     });
+}
+
+}  // namespace
+
+std::optional<BoundingBox> detail::point_list_box(std::string_view text) {
+    BoxBuilder box;
+    for_each_point(text, [&](double x, double y) { box.add(x, y); });
     if (!box.any()) return std::nullopt;
     return box.box();
 }
 
 std::optional<BoundingBox> add_point_list(cairo_t* cr, std::string_view text) {
     BoxBuilder box;
-    for_each_space_token(text, [&](std::string_view token) {
-        std::size_t comma = token.find(',');
-        if (comma == std::string_view::npos) return;
-        std::optional<double> x = parse_number(token.substr(0, comma));
-        std::optional<double> y = parse_number(token.substr(comma + 1));
-        if (!x || !y) return;
+    for_each_point(text, [&](double x, double y) {
         if (box.any()) {
-            cairo_line_to(cr, *x, *y);
+            cairo_line_to(cr, x, y);
         } else {
-            cairo_move_to(cr, *x, *y);
+            cairo_move_to(cr, x, y);
         }
-        box.add(*x, *y);
+        box.add(x, y);
     });
     if (!box.any()) return std::nullopt;
     cairo_close_path(cr);
