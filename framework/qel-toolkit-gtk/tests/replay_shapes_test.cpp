@@ -824,6 +824,25 @@ TEST(Shapes, AFaintDiscFromItsKeptCoverageReadsAsCairosFill) {
     }
 }
 
+// A square target painted a dark purple, scaled by `scale` on the surface (`device`) or on the
+// context, offset on the surface, clipped to nothing (0), a rectangle (1) or a circle (2), then
+// turned by `turn`: where the shape tests draw the canvas's fill and cairo's alike.
+std::pair<qel::CairoSurface, qel::CairoContext> shaded_target(int pixels, double scale, bool device, double offset,
+                                                              int clip, double turn) {
+    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels));
+    if (device) cairo_surface_set_device_scale(surface.get(), scale, scale);
+    cairo_surface_set_device_offset(surface.get(), offset, offset);
+    qel::CairoContext cr(cairo_create(surface.get()));
+    cairo_set_source_rgb(cr.get(), 0.2, 0.1, 0.3);
+    cairo_paint(cr.get());
+    if (!device) cairo_scale(cr.get(), scale, scale);
+    if (clip == 1) cairo_rectangle(cr.get(), 15 / scale, 14 / scale, 40 / scale, 60 / scale);
+    if (clip == 2) cairo_arc(cr.get(), 40, 40, 30.5, 0, 2 * std::numbers::pi);
+    if (clip != 0) cairo_clip(cr.get());
+    if (turn != 0) cairo_rotate(cr.get(), turn);
+    return {std::move(surface), std::move(cr)};
+}
+
 // Translucent discs and circles' strokes are laid on an image's pixels by the replay itself: each
 // pixel stays within the edge's difference from cairo's outline, flattened to a tenth of a pixel
 // (a twentieth of an edge pixel's coverage), of cairo's own fill or stroke, on whole and
@@ -862,19 +881,7 @@ TEST(Shapes, TranslucentDiscsAndRingsReadAsCairosFillAndStroke) {
     constexpr int kPixels = 96;
     constexpr double kDash[] = {5, 3};
     for (const Case& c : cases) {
-        auto target = [&c] {
-            qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels));
-            if (c.device) cairo_surface_set_device_scale(surface.get(), c.scale, c.scale);
-            cairo_surface_set_device_offset(surface.get(), c.offset, c.offset);
-            qel::CairoContext cr(cairo_create(surface.get()));
-            cairo_set_source_rgb(cr.get(), 0.2, 0.1, 0.3);
-            cairo_paint(cr.get());
-            if (!c.device) cairo_scale(cr.get(), c.scale, c.scale);
-            if (c.clip == 1) cairo_rectangle(cr.get(), 15 / c.scale, 14 / c.scale, 40 / c.scale, 60 / c.scale);
-            if (c.clip == 2) cairo_arc(cr.get(), 40, 40, 30.5, 0, 2 * std::numbers::pi);
-            if (c.clip != 0) cairo_clip(cr.get());
-            return std::pair{std::move(surface), std::move(cr)};
-        };
+        auto target = [&c] { return shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, 0); };
         ListBuilder builder;
         if (c.dashed) builder.op(18, {0, 0, 10, 0, 2}).text("5 3");
         const DrawList list =
@@ -1214,20 +1221,7 @@ TEST(Shapes, PlainPolygonsReadAsCairosFill) {
     };
     constexpr int kPixels = 96;
     for (const Case& c : cases) {
-        auto target = [&c] {
-            qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels));
-            if (c.device) cairo_surface_set_device_scale(surface.get(), c.scale, c.scale);
-            cairo_surface_set_device_offset(surface.get(), c.offset, c.offset);
-            qel::CairoContext cr(cairo_create(surface.get()));
-            cairo_set_source_rgb(cr.get(), 0.2, 0.1, 0.3);
-            cairo_paint(cr.get());
-            if (!c.device) cairo_scale(cr.get(), c.scale, c.scale);
-            if (c.clip == 1) cairo_rectangle(cr.get(), 15 / c.scale, 14 / c.scale, 40 / c.scale, 60 / c.scale);
-            if (c.clip == 2) cairo_arc(cr.get(), 40, 40, 30.5, 0, 2 * std::numbers::pi);
-            if (c.clip != 0) cairo_clip(cr.get());
-            if (c.turn != 0) cairo_rotate(cr.get(), c.turn);
-            return std::pair{std::move(surface), std::move(cr)};
-        };
+        auto target = [&c] { return shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn); };
         std::string text;
         for (auto [x, y] : c.points) text += std::to_string(x) + "," + std::to_string(y) + " ";
         const DrawList list = ListBuilder().op(11, {1, 0, 0, 0, 0, 0, 0, static_cast<double>(c.argb)}).text(text);
