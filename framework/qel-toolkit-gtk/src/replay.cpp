@@ -504,6 +504,8 @@ bool needs_group(std::span<const double> ops, std::size_t count) {
     return false;
 }
 
+// A layer of at least this many records is kept the first time it is drawn (see `LayerReplay::draw`).
+constexpr std::size_t kCostlyRecords = 1024;
 // A layer picture is at most this many pixels on a side; a larger one is drawn in place.
 constexpr double kLargestLayerSide = 16384;
 // A picture of at least this many pixels is shown square by square of `kInkTile` pixels a side,
@@ -669,6 +671,8 @@ struct LayerCache::Entry {
     // A box of its picture's pixels, x0, y0, x1, y1, every one of them opaque (the face of a card
     // within its rounded corners); empty when x1 is not past x0.
     std::array<int, 4> solid{};
+    // Kept at its first showing for what drawing it costs, and not shown from its picture since.
+    bool unproven = false;
 };
 
 // Pixels of pictures let go, oldest first.
@@ -754,6 +758,7 @@ void LayerCache::clear() {
     bytes_ = 0;
     spare_bytes_ = 0;
     members_ = nullptr;
+    keeps_costly_ = true;
 }
 
 class LayerReplay {
@@ -817,11 +822,22 @@ public:
             // much as drawing it in place, and is shown from that picture at each copy after.
             // A layer in motion is shown from a picture however it is drawn, and a lasting one will
             // be shown again: the picture either needs is kept at once.
+            // A layer of thousands of records (a whole arena of trails standing still) drawn in place
+            // on pixels is drawn on a picture of its own all the same, and drawing it once more for
+            // its picture at the next list would cost that frame as much again: the picture it was
+            // drawn on is kept at once, as a screen's first frame and the one after a resize show the
+            // same still scene twice or more. Should one such picture go unshown by the list after,
+            // the layers of this cache change too fast for it, and none is kept so again.
             const bool met_before = kept->seen != 0;
             const bool lasting = begin.a8 == 1;
+            const bool costly =
+                on_pixels && layers->keeps_costly_ && ops.size() >= kCostlyRecords * DrawList::kRecordWords;
             kept->seen = layers->list_;
             if (layers->members_ != nullptr) layers->members_->push_back(kept);
-            if (kept->picture || ((met_before || shown || lasting) && paint(*kept, ops, strings, scale, *layers))) {
+            if (kept->picture) kept->unproven = false;
+            if (kept->picture ||
+                ((met_before || shown || lasting || costly) && paint(*kept, ops, strings, scale, *layers))) {
+                if (!met_before && !shown && !lasting) kept->unproven = true;
                 // What its picture was painted from is still part of the list, though not visited.
                 mark_members_seen(*kept, layers->list_);
                 show(cr, *kept, *pixels, shift, shown);
@@ -884,6 +900,9 @@ public:
         // The last list's layers first, then the others from the most recently seen.
         std::stable_sort(entries.begin(), entries.end(),
                          [](const auto& a, const auto& b) { return a->seen > b->seen; });
+        for (const auto& entry : entries) {
+            if (entry->unproven && entry->seen != list) layers.keeps_costly_ = false;
+        }
         std::size_t in_list = 0;
         std::size_t in_list_bytes = 0;
         std::size_t spare = 0;

@@ -200,6 +200,9 @@ private:
     std::size_t bytes_ = 0;
     std::size_t spare_bytes_ = 0;
     std::uint64_t repaints_ = 0;
+    // Whether a layer of many records is kept the first time it is drawn: until one kept so goes
+    // unshown by the list after it.
+    bool keeps_costly_ = true;
     // While a layer's picture is painted: where the layers it holds are noted.
     std::vector<Entry*>* members_ = nullptr;
     // Shared with the pictures made from it, which give their pixels back as they go, however long
