@@ -504,6 +504,13 @@ bool needs_group(std::span<const double> ops, std::size_t count) {
     return false;
 }
 
+// A layer of at least this many records is kept the first time it is drawn (see `LayerReplay::draw`):
+// a band of a painted floor's runs, an arena of trails. At most this many bytes of pictures a list
+// are kept so: each is new memory, whose pages cost the frame that touches them first, and a first
+// frame keeping every layer of a large screen so would take on tens of megabytes at once; the
+// layers past them are drawn in place and painted when they come again, as any other.
+constexpr std::size_t kCostlyRecords = 256;
+constexpr std::size_t kCostlyBytesPerList = std::size_t{4} << 20;
 // A layer picture is at most this many pixels on a side; a larger one is drawn in place.
 constexpr double kLargestLayerSide = 16384;
 // A picture of at least this many pixels is shown square by square of `kInkTile` pixels a side,
@@ -669,6 +676,8 @@ struct LayerCache::Entry {
     // A box of its picture's pixels, x0, y0, x1, y1, every one of them opaque (the face of a card
     // within its rounded corners); empty when x1 is not past x0.
     std::array<int, 4> solid{};
+    // Kept at its first showing for what drawing it costs, and not shown from its picture since.
+    bool unproven = false;
 };
 
 // Pixels of pictures let go, oldest first.
@@ -754,6 +763,7 @@ void LayerCache::clear() {
     bytes_ = 0;
     spare_bytes_ = 0;
     members_ = nullptr;
+    keeps_costly_ = true;
 }
 
 class LayerReplay {
@@ -817,11 +827,31 @@ public:
             // much as drawing it in place, and is shown from that picture at each copy after.
             // A layer in motion is shown from a picture however it is drawn, and a lasting one will
             // be shown again: the picture either needs is kept at once.
+            // A layer of hundreds of records (a band of a painted floor, a whole arena of trails
+            // standing still) drawn in place on pixels is drawn on a picture of its own all the
+            // same, and drawing it once more for its picture at the next list would cost that frame
+            // as much again: the picture it was drawn on is kept at once, as a screen's first frame
+            // and the one after a resize show most of the same scene again. Should one such picture
+            // go unshown by the list after, the layers of this cache change too fast for it, and
+            // none is kept so again until the target's size changes. A layer holding layers is
+            // painted from their pictures, which its first drawing does not make: it is left to the
+            // list after, as any other.
+            const std::size_t picture_bytes =
+                4 * static_cast<std::size_t>(kept->cover.width) * static_cast<std::size_t>(kept->cover.height);
             const bool met_before = kept->seen != 0;
             const bool lasting = begin.a8 == 1;
+            const bool costly = on_pixels && layers->keeps_costly_ &&
+                                ops.size() >= kCostlyRecords * DrawList::kRecordWords &&
+                                layers->costly_bytes_ + picture_bytes <= kCostlyBytesPerList && !holds_layers(ops);
             kept->seen = layers->list_;
             if (layers->members_ != nullptr) layers->members_->push_back(kept);
-            if (kept->picture || ((met_before || shown || lasting) && paint(*kept, ops, strings, scale, *layers))) {
+            if (kept->picture) kept->unproven = false;
+            if (kept->picture ||
+                ((met_before || shown || lasting || costly) && paint(*kept, ops, strings, scale, *layers))) {
+                if (!met_before && !shown && !lasting) {
+                    kept->unproven = true;
+                    layers->costly_bytes_ += picture_bytes;
+                }
                 // What its picture was painted from is still part of the list, though not visited.
                 mark_members_seen(*kept, layers->list_);
                 show(cr, *kept, *pixels, shift, shown);
@@ -876,6 +906,16 @@ public:
         cairo_restore(cr);
     }
 
+    // Before a list: a target of another size than the last (a window resized) meets every layer
+    // anew, and its costly layers are kept from their first drawing again.
+    static void meet_target(LayerCache& layers, cairo_surface_t* target) {
+        if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return;
+        const std::array<int, 2> size = {cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)};
+        if (size == layers.target_size_) return;
+        layers.target_size_ = size;
+        layers.keeps_costly_ = true;
+    }
+
     // After a list: what it did not bring stays for a few lists within the spare budget, the
     // layers gone longest let go first.
     static void trim(LayerCache& layers) {
@@ -884,6 +924,9 @@ public:
         // The last list's layers first, then the others from the most recently seen.
         std::stable_sort(entries.begin(), entries.end(),
                          [](const auto& a, const auto& b) { return a->seen > b->seen; });
+        for (const auto& entry : entries) {
+            if (entry->unproven && entry->seen != list) layers.keeps_costly_ = false;
+        }
         std::size_t in_list = 0;
         std::size_t in_list_bytes = 0;
         std::size_t spare = 0;
@@ -932,6 +975,7 @@ public:
         layers.bytes_ = in_list_bytes + spare;
         layers.spare_bytes_ = spare;
         ++layers.list_;
+        layers.costly_bytes_ = 0;
     }
 
 private:
@@ -992,6 +1036,13 @@ private:
         entry.hash = hash;
         entry.bytes = ops.size_bytes();
         for (const std::string& string : strings) entry.bytes += string.size();
+    }
+
+    static bool holds_layers(std::span<const double> ops) {
+        for (std::size_t at = 0; at < ops.size(); at += DrawList::kRecordWords) {
+            if (qel::saturating_cast<std::int32_t>(ops[at]) == kLayer) return true;
+        }
+        return false;
     }
 
     static void mark_members_seen(LayerCache::Entry& entry, std::uint64_t list) {
@@ -1503,6 +1554,7 @@ void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const 
 
 void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
                       LayerCache* layers) {
+    if (layers != nullptr) LayerReplay::meet_target(*layers, cairo_get_target(cr));
     detail::ReplayImages images(layers != nullptr);
     const detail::RepeatedTurnedTexts texts(repeated_turned_texts(ops, strings));
     replay_records(cr, ops, strings, scale, layers, true);

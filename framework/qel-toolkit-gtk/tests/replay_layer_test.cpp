@@ -479,6 +479,92 @@ TEST(ReplayLayers, ALastingLayerIsPaintedTheFirstTimeItIsMetAndShowsAsDrawnWhole
     EXPECT_GT(whole.inked(), 5000);
 }
 
+// A still layer of 1,200 translucent marks between pixels, overlapping as a trail's sprites do, in
+// a shade of `green`, drawn `scale` times as large from (x, 0).
+void add_many_marks(canvas::Painter& painter, int green, double scale = 1, double x = 0) {
+    canvas::save(painter);
+    canvas::transform(painter, scale, 0, 0, scale, x, 0);
+    canvas::begin_layer(painter, {0, 0, 150, 110});
+    for (int i = 0; i < 1200; ++i) {
+        const double mx = 3 + (i % 40) * 3.3, my = 3 + (i / 40) * 3.1;
+        canvas::fill(painter, canvas::Shape::ellipse(mx, my, 9.5, 9.5),
+                     canvas::Rgba{0.8, green / 255.0, (40 + i % 7) / 255.0, 0.35});
+    }
+    canvas::end_layer(painter);
+    canvas::restore(painter);
+}
+
+// That layer with a mark after it outside the layer.
+DrawList many_marks(int green) {
+    canvas::Painter painter;
+    add_many_marks(painter, green);
+    canvas::fill(painter, canvas::Shape::rect(2, 112, 20, 6), canvas::rgb(10, 20, 200));
+    return qel_spec::lower_canvas(painter.commands);
+}
+
+TEST(ReplayLayers, ALayerOfManyRecordsIsKeptWhenFirstDrawnUntilOneKeptSoGoesUnshownByTheNextList) {
+    const DrawList first = many_marks(90), second = many_marks(120), third = many_marks(150), fourth = many_marks(180);
+    LayerCache layers;
+    Canvas kept(160, 120), whole(160, 120), plain(160, 120), fourth_whole(160, 120);
+    // Drawn once, and kept from that drawing: the next list shows its picture without painting it
+    // again, to the pixel as the list drawn whole and within a step of the list without layers.
+    replay_cached(kept, first, layers);
+    EXPECT_EQ(layers.repaints(), 1u);
+    whole.replay(first);
+    plain.replay(without_layer_marks(first));
+    EXPECT_EQ(largest_difference(kept, whole), 0);
+    EXPECT_LE(largest_difference(kept, plain), 1);
+    EXPECT_GT(whole.inked(), 12000);
+    replay_cached(kept, first, layers);
+    EXPECT_EQ(layers.repaints(), 1u);
+    EXPECT_EQ(largest_difference(kept, whole), 0);
+    // The next layer is kept so too, and so is the one of the list after, which does not bring it:
+    // from then on such a layer is drawn in place the first time, as any other, and painted when
+    // it comes again.
+    replay_cached(kept, second, layers);
+    EXPECT_EQ(layers.repaints(), 2u);
+    replay_cached(kept, third, layers);
+    EXPECT_EQ(layers.repaints(), 3u);
+    replay_cached(kept, fourth, layers);
+    EXPECT_EQ(layers.repaints(), 3u);
+    fourth_whole.replay(fourth);
+    EXPECT_EQ(largest_difference(kept, fourth_whole), 0);
+    replay_cached(kept, fourth, layers);
+    EXPECT_EQ(layers.repaints(), 4u);
+    EXPECT_EQ(largest_difference(kept, fourth_whole), 0);
+    // A target of another size (a window resized) keeps them so again, and so does a cache cleared
+    // (a theme changed).
+    Canvas wider(170, 120);
+    replay_cached(wider, many_marks(60), layers);
+    EXPECT_EQ(layers.repaints(), 5u);
+    replay_cached(wider, many_marks(60), layers);
+    EXPECT_EQ(layers.repaints(), 5u);
+    layers.clear();
+    replay_cached(wider, many_marks(30), layers);
+    EXPECT_EQ(layers.repaints(), 6u);
+}
+
+TEST(ReplayLayers, LayersOfManyRecordsKeptFromTheirFirstDrawingHoldAFewMegabytesAList) {
+    // Two such layers of 2.4 MB each: the first is kept at once, the second drawn in place and
+    // painted when it comes again.
+    canvas::Painter painter;
+    add_many_marks(painter, 90, 6);
+    add_many_marks(painter, 150, 6, 905);
+    const DrawList list = qel_spec::lower_canvas(painter.commands);
+    LayerCache layers;
+    Canvas kept(1810, 660), whole(1810, 660);
+    whole.replay(list);
+    replay_cached(kept, list, layers);
+    EXPECT_EQ(layers.repaints(), 1u);
+    EXPECT_EQ(largest_difference(kept, whole), 0);
+    replay_cached(kept, list, layers);
+    EXPECT_EQ(layers.repaints(), 2u);
+    EXPECT_EQ(largest_difference(kept, whole), 0);
+    replay_cached(kept, list, layers);
+    EXPECT_EQ(layers.repaints(), 2u);
+    EXPECT_EQ(largest_difference(kept, whole), 0);
+}
+
 TEST(ReplayLayers, ALayerInMotionAtNoSizeOrNowhereShowsNothingAndOnAPageIsDrawnInOutlines) {
     for (canvas::LayerMotion motion : {canvas::LayerMotion{0, 0, 0}, canvas::LayerMotion{-1, 0, 0},
                                        canvas::LayerMotion{1, std::nan(""), 0}, canvas::LayerMotion{1, 0, HUGE_VAL}}) {

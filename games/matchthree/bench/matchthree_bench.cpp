@@ -159,6 +159,21 @@ void BM_DrawJewelsIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawJewelsIdle)->Apply(gamekit::bench::frame_sizes);
 
+// The same board through a resize of the window: the first frames at the new size, whose canvas
+// kept its layers at the other one.
+void BM_DrawJewelsIdleAfterResize(benchmark::State& state) {
+    auto screen = drawn_screen(matchthree::Theme::Jewels, 4);
+    auto candies =
+        matchthree::idle_candies(screen->save.borrow()->game, 0, matchthree::kCells, matchthree::Theme::Jewels);
+    gamekit::bench::time_frames_after_resize(state,
+                                             [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+                                                 screen->clock += 1.0 / 60;
+                                                 matchthree::fx::tick(screen->effects, candies, 1.0 / 60, 7);
+                                                 matchthree::draw_board(*screen, painter, width, height);
+                                             });
+}
+BENCHMARK(BM_DrawJewelsIdleAfterResize)->Apply(gamekit::bench::resize_sizes);
+
 // The candies falling after a clear, each frame a sixtieth of a second further into the fall: every
 // candy wobbles and those that fall move, each shown from its picture at rest.
 void BM_DrawJewelsFall(benchmark::State& state) {

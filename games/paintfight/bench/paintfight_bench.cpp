@@ -151,6 +151,16 @@ void BM_ReplayTheLateRoundStill(benchmark::State& state) { replay_frames(state, 
 BENCHMARK(BM_ReplayTheLateRoundPlaying)->Apply(gamekit::bench::frame_sizes);
 BENCHMARK(BM_ReplayTheLateRoundStill)->Apply(gamekit::bench::frame_sizes);
 
+// The late round through a resize of the window: the first frames at the new size, whose canvas
+// kept its layers at the other one.
+void BM_ReplayTheLateRoundPlayingAfterResize(benchmark::State& state) {
+    gamekit::bench::time_frames_after_resize(
+        state, [&](qel_pieces::canvas::Painter& painter, double width, double height, std::size_t n) {
+            paintfight::draw_arena(painter, frame_game(Frame::Playing, n), {}, std::nullopt, width, height);
+        });
+}
+BENCHMARK(BM_ReplayTheLateRoundPlayingAfterResize)->Apply(gamekit::bench::resize_sizes);
+
 // The same runs filled with cairo directly: what the replay is measured against.
 void BM_PlainCairoRuns(benchmark::State& state) {
     const Game game = striped_round();

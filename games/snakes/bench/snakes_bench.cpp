@@ -305,6 +305,36 @@ void BM_ReplayTheLongTrailsFinished(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplayTheLongTrailsFinished)->Apply(gamekit::bench::frame_sizes);
 
+// The same two scenes through a resize of the window: the first frames at the new size, whose
+// canvas kept its layers at the other one.
+void BM_ReplayTheLongTrailsInPlayAfterResize(benchmark::State& state) {
+    const LongPlay& play = LongPlay::recorded();
+    if (play.died()) state.SkipWithError("a snake died in the recorded play");
+    const std::array<double, 4> bursts = {1, 1, 1, 1};
+    const snakes::SnakeImages images = fake_images();
+    std::size_t frame = 0;
+    gamekit::bench::time_frames_after_resize(
+        state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+            const Game& game = play.at(frame++);
+            snakes::draw_arena(painter, game, images, snakes::Sticks{}, width, height);
+            snakes::draw_effects(painter, game, bursts, 0, width, height);
+        });
+}
+BENCHMARK(BM_ReplayTheLongTrailsInPlayAfterResize)->Apply(gamekit::bench::resize_sizes);
+
+void BM_ReplayTheLongTrailsFinishedAfterResize(benchmark::State& state) {
+    std::array<Game, 2> frames = {near_the_edges(), near_the_edges()};
+    for (Game& game : frames) game.finished = true;
+    const std::array<double, 4> bursts = {1, 1, 1, 1};
+    const snakes::SnakeImages images = fake_images();
+    gamekit::bench::time_frames_after_resize(
+        state, [&](qel_pieces::canvas::Painter& painter, double width, double height, std::size_t n) {
+            snakes::draw_arena(painter, frames[n], images, snakes::Sticks{}, width, height);
+            snakes::draw_effects(painter, frames[n], bursts, 0.5 + 0.016 * static_cast<double>(n), width, height);
+        });
+}
+BENCHMARK(BM_ReplayTheLongTrailsFinishedAfterResize)->Apply(gamekit::bench::resize_sizes);
+
 // How many frames of the play the frame-by-frame run times: 1,200 (ten seconds of play, twice
 // through the recording and back), or SNAKES_BENCH_FRAMES of them (the test suite's smoke run).
 benchmark::IterationCount played_frames() {

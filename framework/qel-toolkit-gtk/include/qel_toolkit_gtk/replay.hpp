@@ -20,6 +20,7 @@
 #include <cairo.h>
 #include <pango/pango.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -200,6 +201,11 @@ private:
     std::size_t bytes_ = 0;
     std::size_t spare_bytes_ = 0;
     std::uint64_t repaints_ = 0;
+    // Whether a layer of many records is kept the first time it is drawn: until one kept so goes
+    // unshown by the list after it, and again from a list on a target of another size.
+    bool keeps_costly_ = true;
+    std::array<int, 2> target_size_{};
+    std::size_t costly_bytes_ = 0;  // of the pictures the list under way kept so
     // While a layer's picture is painted: where the layers it holds are noted.
     std::vector<Entry*>* members_ = nullptr;
     // Shared with the pictures made from it, which give their pixels back as they go, however long

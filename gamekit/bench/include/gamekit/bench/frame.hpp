@@ -20,10 +20,12 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -178,6 +180,89 @@ void time_frame(benchmark::State& state, Draw&& draw) {
     }
     state.counters["records"] = static_cast<double>(records);
     state.counters["layers"] = static_cast<double>(layers.size());
+}
+
+// A window resized to a full-HD desktop's size from the default one, and back: the arguments are the
+// new width and height.
+inline void resize_sizes(benchmark::internal::Benchmark* bench) {
+    bench->Args({1920, 1080})->Args({1280, 800})->ArgNames({"width", "height"})->Unit(benchmark::kMillisecond);
+}
+
+// The frames a player waits for after a resize: the canvas kept its layers at the other size of
+// `resize_sizes`, which no frame at the new size can show, so the first frame paints every layer
+// and those after it show what it made and make what it left. Each timed run is the first frame at
+// the new size and `kResizedFrames` - 1 after it, each on a surface of the new size as the canvas
+// makes one at a resize; "first_ms" is the first frame's mean, "next_worst_ms" the mean of each
+// run's slowest frame after the first, "worst_ms" the slowest frame of all. The drawing is handed as
+// to `time_frame`.
+inline constexpr std::size_t kResizedFrames = 6;
+
+template <class Draw>
+void time_frames_after_resize(benchmark::State& state, Draw&& draw) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const int before_width = width == 1920 ? 1280 : 1920, before_height = width == 1920 ? 800 : 1080;
+    auto build = [&](std::size_t n, int w, int h) {
+        qel_pieces::canvas::Painter painter;
+        if constexpr (std::is_invocable_v<Draw&, qel_pieces::canvas::Painter&, double, double, std::size_t>) {
+            draw(painter, static_cast<double>(w), static_cast<double>(h), n % 2);
+        } else {
+            (void)n;
+            draw(painter, static_cast<double>(w), static_cast<double>(h));
+        }
+        return painter;
+    };
+    const SpriteStandIns sprites(qel_spec::lower_canvas(build(0, width, height).commands));
+    auto replay = [](cairo_surface_t* surface, const qel_spec::DrawList& list, qel_toolkit_gtk::LayerCache& layers) {
+        qel::CairoContext cr(cairo_create(surface));
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
+        cairo_surface_flush(surface);
+    };
+    double first_total = 0, next_worst_total = 0, worst = 0;
+    std::uint64_t repaints = 0;
+    std::size_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto layers = std::make_unique<qel_toolkit_gtk::LayerCache>();
+        qel_spec::DrawList list;
+        {
+            qel::CairoSurface before(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, before_width, before_height));
+            for (std::size_t k = 0; k < 4; ++k) {
+                qel_spec::lower_canvas(build(n++, before_width, before_height).commands, list);
+                replay(before.get(), list, *layers);
+            }
+        }
+        const std::uint64_t repaints_before = layers->repaints();
+        state.ResumeTiming();
+        qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+        double next_worst = 0;
+        for (std::size_t k = 0; k < kResizedFrames; ++k) {
+            const auto start = std::chrono::steady_clock::now();
+            detail::timed_frame([&] {
+                qel_spec::lower_canvas(build(n++, width, height).commands, list);
+                replay(surface.get(), list, *layers);
+                return list.record_count();
+            });
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (k == 0) {
+                first_total += ms;
+            } else {
+                next_worst = std::max(next_worst, ms);
+            }
+            worst = std::max(worst, ms);
+        }
+        next_worst_total += next_worst;
+        repaints = layers->repaints() - repaints_before;
+        state.PauseTiming();
+        layers.reset();
+        state.ResumeTiming();
+    }
+    const double runs = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["first_ms"] = first_total / runs;
+    state.counters["next_worst_ms"] = next_worst_total / runs;
+    state.counters["worst_ms"] = worst;
+    state.counters["repaints"] = static_cast<double>(repaints);
 }
 
 }  // namespace gamekit::bench
