@@ -655,57 +655,9 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
         cairo_set_matrix(cr, &ctm);
         return false;
     }
-    cairo_path_t* path = cairo_copy_path(cr);
-    if (path->status != CAIRO_STATUS_SUCCESS) {
-        cairo_path_destroy(path);
-        cairo_set_matrix(cr, &ctm);
-        return false;
-    }
     const int width = static_cast<int>(x1 - x0), height = static_cast<int>(y1 - y0);
-    const int mask_stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
-    thread_local CoverageMemory memory;
-    const std::size_t mask_bytes = static_cast<std::size_t>(mask_stride) * static_cast<std::size_t>(height);
-    if (memory.bytes.size() < mask_bytes) memory.bytes.resize(mask_bytes);
-    std::memset(memory.bytes.data(), 0, mask_bytes);
-    bool made = false;
-    {
-        qel::CairoSurface coverage(
-            cairo_image_surface_create_for_data(memory.bytes.data(), CAIRO_FORMAT_A8, width, height, mask_stride));
-        if (cairo_surface_status(coverage.get()) == CAIRO_STATUS_SUCCESS) {
-            qel::CairoContext shape(cairo_create(coverage.get()));
-            cairo_translate(shape.get(), -x0, -y0);
-            cairo_scale(shape.get(), scale_x, scale_y);
-            // A clip of several rectangles leaves pixels of the box out: the mask leaves them too.
-            cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-            if (clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles > 1) {
-                for (int i = 0; i < clip->num_rectangles; ++i) {
-                    const cairo_rectangle_t& rect = clip->rectangles[i];
-                    cairo_rectangle(shape.get(), rect.x, rect.y, rect.width, rect.height);
-                }
-                cairo_clip(shape.get());
-            }
-            cairo_rectangle_list_destroy(clip);
-            cairo_set_fill_rule(shape.get(), cairo_get_fill_rule(cr));
-            cairo_set_tolerance(shape.get(), cairo_get_tolerance(cr));
-            cairo_append_path(shape.get(), path);
-            cairo_set_source_rgba(shape.get(), 0, 0, 0, alpha);
-            // On the cleared mask a copy is a blend: cairo writes a copy's coverage straight into
-            // the mask's bytes, where a blend goes through pixman row by row.
-            cairo_set_operator(shape.get(), CAIRO_OPERATOR_SOURCE);
-            cairo_fill(shape.get());
-            made = cairo_status(shape.get()) == CAIRO_STATUS_SUCCESS;
-        }
-        // The mask's memory is the next image's: nothing may read it through the surface later.
-        cairo_surface_finish(coverage.get());
-    }
-    cairo_path_destroy(path);
-    if (!made) {
-        cairo_set_matrix(cr, &ctm);
-        return false;
-    }
-    cairo_new_path(cr);
-    cairo_set_matrix(cr, &ctm);
-
+    const int left = static_cast<int>(x0), top = static_cast<int>(y0);
+    const int memory_left = left + static_cast<int>(offset_x), memory_top = top + static_cast<int>(offset_y);
     cairo_surface_flush(image);
     cairo_surface_flush(target);
     const unsigned char* pixels = cairo_image_surface_get_data(image);
@@ -713,44 +665,119 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
     const std::uint32_t opaque = cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24 ? 0xff000000u : 0;
     unsigned char* target_pixels = cairo_image_surface_get_data(target);
     const int target_stride = cairo_image_surface_get_stride(target);
-    const int left = static_cast<int>(x0), top = static_cast<int>(y0);
-    const int memory_left = left + static_cast<int>(offset_x), memory_top = top + static_cast<int>(offset_y);
     // Image coordinates in 16.16 fixed point, as pixman steps them along a row: the bilinear
     // weights are their top seven bits below the point.
     auto fixed = [](double value) { return static_cast<std::int64_t>(std::llround(value * 65536.0)); };
     const std::int64_t step_x = fixed(pixel_to_image.xx), step_y = fixed(pixel_to_image.yx);
-    for (int row = 0; row < height; ++row) {
-        const unsigned char* cover = memory.bytes.data() + static_cast<std::ptrdiff_t>(row) * mask_stride;
+    // Lays `count` pixels of the box's row `row` from its column `column` on, through the coverage
+    // `cover` of each.
+    auto lay_covered = [&](int row, int column, const unsigned char* cover, int count) {
         auto* out = reinterpret_cast<std::uint32_t*>(target_pixels +
                                                      static_cast<std::ptrdiff_t>(memory_top + row) * target_stride) +
-                    memory_left;
+                    memory_left + column;
         // Each pixel samples the image at its centre, and the bilinear filter half a pixel up and
-        // to the left of that.
-        // Only the row's run from its first covered pixel to its last is walked: a turned
-        // rectangle covers about half its box.
-        // The empty stretches are skipped eight bytes at a time.
-        auto empty_eight = [cover](int at) {
-            std::uint64_t bytes = 0;
-            std::memcpy(&bytes, cover + at, sizeof bytes);
-            return bytes == 0;
-        };
-        int first = 0, end = width;
-        while (first + 8 <= end && empty_eight(first)) first += 8;
-        while (first < end && cover[first] == 0) ++first;
-        while (end - 8 >= first && empty_eight(end - 8)) end -= 8;
-        while (end > first && cover[end - 1] == 0) --end;
-        if (first == end) continue;
+        // to the left of that; the points step from the box's left edge, wherever the run starts.
         const double px = left + 0.5, py = top + row + 0.5;
         std::int64_t vx =
-            fixed(pixel_to_image.xx * px + pixel_to_image.xy * py + pixel_to_image.x0 - 0.5) + step_x * first;
+            fixed(pixel_to_image.xx * px + pixel_to_image.xy * py + pixel_to_image.x0 - 0.5) + step_x * column;
         std::int64_t vy =
-            fixed(pixel_to_image.yx * px + pixel_to_image.yy * py + pixel_to_image.y0 - 0.5) + step_y * first;
+            fixed(pixel_to_image.yx * px + pixel_to_image.yy * py + pixel_to_image.y0 - 0.5) + step_y * column;
         if (opaque != 0) {
-            lay_row<true>(out, cover, first, end, vx, vy, step_x, step_y, pixels, image_stride, bounds);
+            lay_row<true>(out, cover, 0, count, vx, vy, step_x, step_y, pixels, image_stride, bounds);
         } else {
-            lay_row<false>(out, cover, first, end, vx, vy, step_x, step_y, pixels, image_stride, bounds);
+            lay_row<false>(out, cover, 0, count, vx, vy, step_x, step_y, pixels, image_stride, bounds);
         }
+    };
+
+    cairo_path_t* path = cairo_copy_path(cr);
+    if (path->status != CAIRO_STATUS_SUCCESS) {
+        cairo_path_destroy(path);
+        cairo_set_matrix(cr, &ctm);
+        return false;
     }
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    const bool one_rectangle = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles <= 1;
+    thread_local CoverageMemory memory;
+    // Lays the box through cairo's fill of the path into a cleared A8 mask of it. False where
+    // cairo could not make it.
+    auto lay_through_mask = [&] {
+        const int from = 0, to = height;
+        const int mask_stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+        const std::size_t mask_bytes = static_cast<std::size_t>(mask_stride) * static_cast<std::size_t>(to - from);
+        if (memory.bytes.size() < mask_bytes) memory.bytes.resize(mask_bytes);
+        std::memset(memory.bytes.data(), 0, mask_bytes);
+        bool made = false;
+        {
+            qel::CairoSurface coverage(cairo_image_surface_create_for_data(memory.bytes.data(), CAIRO_FORMAT_A8, width,
+                                                                           to - from, mask_stride));
+            if (cairo_surface_status(coverage.get()) == CAIRO_STATUS_SUCCESS) {
+                qel::CairoContext shape(cairo_create(coverage.get()));
+                cairo_translate(shape.get(), -x0, -y0 - from);
+                cairo_scale(shape.get(), scale_x, scale_y);
+                // A clip of several rectangles leaves pixels of the box out: the mask leaves them too.
+                if (!one_rectangle) {
+                    for (int i = 0; i < clip->num_rectangles; ++i) {
+                        const cairo_rectangle_t& rect = clip->rectangles[i];
+                        cairo_rectangle(shape.get(), rect.x, rect.y, rect.width, rect.height);
+                    }
+                    cairo_clip(shape.get());
+                }
+                cairo_set_fill_rule(shape.get(), cairo_get_fill_rule(cr));
+                cairo_set_tolerance(shape.get(), cairo_get_tolerance(cr));
+                cairo_append_path(shape.get(), path);
+                cairo_set_source_rgba(shape.get(), 0, 0, 0, alpha);
+                // On the cleared mask a copy is a blend: cairo writes a copy's coverage straight
+                // into the mask's bytes, where a blend goes through pixman row by row.
+                cairo_set_operator(shape.get(), CAIRO_OPERATOR_SOURCE);
+                cairo_fill(shape.get());
+                made = cairo_status(shape.get()) == CAIRO_STATUS_SUCCESS;
+            }
+            // The mask's memory is the next image's: nothing may read it through the surface later.
+            cairo_surface_finish(coverage.get());
+        }
+        if (!made) return false;
+        for (int row = from; row < to; ++row) {
+            const unsigned char* cover = memory.bytes.data() + static_cast<std::ptrdiff_t>(row - from) * mask_stride;
+            // Only the row's run from its first covered pixel to its last is walked: a turned
+            // rectangle covers about half its box.
+            // The empty stretches are skipped eight bytes at a time.
+            auto empty_eight = [cover](int at) {
+                std::uint64_t bytes = 0;
+                std::memcpy(&bytes, cover + at, sizeof bytes);
+                return bytes == 0;
+            };
+            int first = 0, end = width;
+            while (first + 8 <= end && empty_eight(first)) first += 8;
+            while (first < end && cover[first] == 0) ++first;
+            while (end - 8 >= first && empty_eight(end - 8)) end -= 8;
+            while (end > first && cover[end - 1] == 0) --end;
+            if (first == end) continue;
+            lay_covered(row, first, cover + first, end - first);
+        }
+        return true;
+    };
+
+    // A turned convex outline (the rectangle of a turned image) within one clipping rectangle is
+    // covered row by row, each pixel by the outline's area within it, and each row's inside
+    // sampled at full coverage: no mask of the whole box is cleared, filled and read again. An
+    // upright one (or one a quarter turned) cairo covers as boxes, the area within each pixel to
+    // its fixed point's rounding, which its own mask keeps.
+    const bool upright = (ctm.xy == 0 && ctm.yx == 0) || (ctm.xx == 0 && ctm.yy == 0);
+    auto sink = [&](const CoverageRow& covered) {
+        lay_covered(covered.y - memory_top, covered.left + covered.first - memory_left, covered.bytes + covered.first,
+                    covered.end - covered.first);
+    };
+    const auto alpha_byte = static_cast<unsigned>(static_cast<std::uint32_t>(alpha * 65535.0 + 0.5) >> 8);
+    const bool laid = (!upright && one_rectangle &&
+                       cover_outline_rows(cr, on, memory_left, memory_top, memory_left + width, memory_top + height,
+                                          alpha_byte, sink)) ||
+                      lay_through_mask();
+    cairo_rectangle_list_destroy(clip);
+    cairo_path_destroy(path);
+    cairo_set_matrix(cr, &ctm);
+    if (!laid) return false;
+    cairo_new_path(cr);
+
     // The rectangle is read in the target's units before its offset, as cairo adds that itself.
     cairo_surface_mark_dirty_rectangle(target, left, top, width, height);
     return true;

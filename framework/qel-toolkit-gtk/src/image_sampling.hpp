@@ -54,6 +54,32 @@ struct PixelTarget {
 };
 bool plain_pixel_target(cairo_t* cr, PixelTarget& target);
 
+// One row of a path's coverage: `bytes[i]` is the coverage of the memory pixel (left + i, y), for
+// i in [first, end); the row's other pixels are not covered.
+struct CoverageRow {
+    int y = 0, left = 0, first = 0, end = 0;
+    const unsigned char* bytes = nullptr;
+};
+using CoverageRowSink = void (*)(void* context, const CoverageRow& row);
+
+// The coverage of the current path within the memory pixels [x0, x1) × [y0, y1) of `on`'s target
+// at opacity `alpha` (a byte, as a fill at that opacity writes a mask): each pixel the area of the
+// outline within it, handed to `sink` row by row, top to bottom, with no mask of the whole shape
+// written or read. Where the outline's edges cross a pixel this departs from cairo's coverage,
+// which reads the outline on a grid of fifteen rows a pixel, by up to a grid row (seventeen steps),
+// most pixels by a step or none; inside and outside it is cairo's. The path must be one convex
+// outline (a rectangle at any turn); for any other, false, with nothing handed. The path is left
+// as it was. Defined with the canvas's exact-area fill (replay_rounds.cpp).
+bool cover_outline_rows(cairo_t* cr, const PixelTarget& on, int x0, int y0, int x1, int y1, unsigned alpha,
+                        CoverageRowSink sink, void* context);
+template <class Sink>
+bool cover_outline_rows(cairo_t* cr, const PixelTarget& on, int x0, int y0, int x1, int y1, unsigned alpha,
+                        Sink& sink) {
+    return cover_outline_rows(
+        cr, on, x0, y0, x1, y1, alpha,
+        [](void* context, const CoverageRow& row) { (*static_cast<Sink*>(context))(row); }, &sink);
+}
+
 // Whether this processor runs the sampler's wide loop (AVX2), which lays four pixels where the
 // baseline x86-64 loop lays two, with the same bytes. The program takes it wherever it runs;
 // use_wide_sampling(false) keeps to the baseline loop, so that the two can be compared, and returns

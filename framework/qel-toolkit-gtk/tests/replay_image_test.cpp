@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -27,6 +28,35 @@ using testing::ListBuilder;
 using testing::Pixel;
 
 constexpr double kSheetId = 7;
+
+// The pixels of a canvas `width` × `height` units at `density` pixels a unit that the edge of the
+// outline `outline` makes (in units) passes through: those cairo's fill covers in part. A turned
+// image's edge pixels take the area of its rectangle within each, which departs from cairo's own
+// coverage by up to a row of its grid (a fifteenth, seventeen steps).
+std::vector<bool> edge_pixels(int width, int height, int density, const std::function<void(cairo_t*)>& outline) {
+    qel::CairoSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, width * density, height * density));
+    {
+        qel::CairoContext cr(cairo_create(mask.get()));
+        cairo_scale(cr.get(), density, density);
+        outline(cr.get());
+        cairo_fill(cr.get());
+    }
+    cairo_surface_flush(mask.get());
+    const unsigned char* bytes = cairo_image_surface_get_data(mask.get());
+    const int stride = cairo_image_surface_get_stride(mask.get());
+    std::vector<bool> edge(static_cast<std::size_t>(width * density * height * density));
+    for (int y = 0; y < height * density; ++y) {
+        for (int x = 0; x < width * density; ++x) {
+            const int m = bytes[y * stride + x];
+            edge[static_cast<std::size_t>(y * width * density + x)] = m != 0 && m != 255;
+        }
+    }
+    return edge;
+}
+
+// The most an edge pixel of a turned image departs from cairo's drawing: a grid row of cairo's
+// coverage, with the sample's own two levels.
+constexpr int kMostApartOnTheEdge = 17 + 2;
 
 // A 64 by 16 sprite sheet of four opaque 16-pixel cells: red, green, blue, white.
 PixbufRef make_sheet() {
@@ -232,18 +262,26 @@ TEST_F(CanvasImages, TurnedAndFractionalImagesShowAsClippedAndPainted) {
             Canvas plain(1, 1);
             background(plain.cr());
             const Pixel bare = plain.at(0, 0);
-            int worst = 0, inked = 0;
+            const std::vector<bool> edge = edge_pixels(100, 100, density, [&c](cairo_t* e) {
+                cairo_translate(e, c.tx, c.ty);
+                cairo_rotate(e, c.angle);
+                cairo_rectangle(e, c.x, c.y, c.w, c.h);
+            });
+            int worst = 0, worst_on_edge = 0, inked = 0;
             for (int y = 0; y < got.height(); ++y) {
                 for (int x = 0; x < got.width(); ++x) {
                     const Pixel a = got.at(x, y), b = want.at(x, y);
-                    worst = std::max(
-                        {worst, std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                    const int apart =
+                        std::max({std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                    int& into = edge[static_cast<std::size_t>(y * got.width() + x)] ? worst_on_edge : worst;
+                    into = std::max(into, apart);
                     inked += a.a != bare.a || a.r != bare.r || a.g != bare.g || a.b != bare.b ? 1 : 0;
                 }
             }
             // A step of the bilinear sample's 7-bit weights is two levels where two cells of full
             // contrast meet.
             EXPECT_LE(worst, 2) << c.name << " at " << density << " pixels a unit";
+            EXPECT_LE(worst_on_edge, kMostApartOnTheEdge) << c.name << " at " << density << " pixels a unit";
             EXPECT_GT(inked, 50) << c.name;
         }
     }
@@ -328,18 +366,29 @@ TEST(CanvasImageSampling, TurnedSquashedAndReducedImagesMatchCairosOwnPixels) {
             cairo_paint_with_alpha(cr, c.opacity);
             cairo_surface_flush(want.surface());
 
-            int worst = 0, changed = 0;
+            const std::vector<bool> edge = edge_pixels(100, 100, density, [&c, tx, ty](cairo_t* e) {
+                cairo_translate(e, tx, ty);
+                cairo_rotate(e, c.angle);
+                cairo_rectangle(e, -c.width / 2, -c.height / 2, c.width, c.height);
+            });
+            int worst = 0, worst_on_edge = 0, changed = 0;
             double apart_sum = 0;
             for (int y = 0; y < got.height(); ++y) {
                 for (int x = 0; x < got.width(); ++x) {
                     const Pixel a = got.at(x, y), b = want.at(x, y);
                     const int apart =
                         std::max({std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-                    worst = std::max(worst, apart);
+                    // An edge pixel of a turned draw takes its area's coverage (see above); the
+                    // pixels within are the sample's alone.
+                    const bool on_edge = c.angle != 0 && edge[static_cast<std::size_t>(y * got.width() + x)];
+                    int& into = on_edge ? worst_on_edge : worst;
+                    into = std::max(into, apart);
+                    if (on_edge) continue;
                     changed += apart > 0 ? 1 : 0;
                     apart_sum += apart;
                 }
             }
+            EXPECT_LE(worst_on_edge, std::max(c.most_apart, kMostApartOnTheEdge)) << c.name;
             const double mean_apart = changed > 0 ? apart_sum / changed : 0;
             EXPECT_LE(worst, c.most_apart) << c.name << " at " << density << " pixels a unit, " << changed
                                            << " pixels apart by " << mean_apart << " on average";
