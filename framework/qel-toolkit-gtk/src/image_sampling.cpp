@@ -757,20 +757,16 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
         return true;
     };
 
-    // A turned convex outline (the rectangle of a turned image) within one clipping rectangle is
-    // covered row by row, each pixel by the outline's area within it, and each row's inside
-    // sampled at full coverage: no mask of the whole box is cleared, filled and read again. An
-    // upright one (or one a quarter turned) cairo covers as boxes, the area within each pixel to
-    // its fixed point's rounding, which its own mask keeps.
-    const bool upright = (ctm.xy == 0 && ctm.yx == 0) || (ctm.xx == 0 && ctm.yy == 0);
+    // A convex outline (the rectangle of a turned or fractionally placed image) within one clipping
+    // rectangle is covered row by row, each pixel by the outline's area within it, and each row's
+    // inside sampled at full coverage: no mask of the whole box is cleared, filled and read again.
     auto sink = [&](const CoverageRow& covered) {
         lay_covered(covered.y - memory_top, covered.left + covered.first - memory_left, covered.bytes + covered.first,
                     covered.end - covered.first);
     };
     const auto alpha_byte = static_cast<unsigned>(static_cast<std::uint32_t>(alpha * 65535.0 + 0.5) >> 8);
-    const bool laid = (!upright && one_rectangle &&
-                       cover_outline_rows(cr, on, memory_left, memory_top, memory_left + width, memory_top + height,
-                                          alpha_byte, sink)) ||
+    const bool laid = (one_rectangle && cover_outline_rows(cr, on, memory_left, memory_top, memory_left + width,
+                                                           memory_top + height, alpha_byte, sink)) ||
                       lay_through_mask();
     cairo_rectangle_list_destroy(clip);
     cairo_path_destroy(path);

@@ -116,6 +116,7 @@ struct Outline {
     const char* name;
     double angle, width, height, tx, ty, alpha;
     bool clipped;
+    int most_apart;  // steps of coverage at any pixel
 };
 
 struct CoverageApart {
@@ -132,7 +133,8 @@ CoverageApart coverage_against_cairo(const Outline& o, int density) {
     qel::CairoContext cr(cairo_create(target.get()));
     auto clip = [&o](cairo_t* c) {
         if (!o.clipped) return;
-        cairo_rectangle(c, o.tx - 20, o.ty - 25, 40, 45);
+        // On whole pixels, as the sampler takes a clip.
+        cairo_rectangle(c, std::round(o.tx) - 20, std::round(o.ty) - 25, 40, 45);
         cairo_clip(c);
     };
     clip(cr.get());
@@ -207,23 +209,27 @@ CoverageApart coverage_against_cairo(const Outline& o, int density) {
 }
 
 // Each row's inside is covered wholly and its outside not at all, as cairo covers them; the pixels
-// its edges pass through take the area of the outline within each, where cairo's scan converter
-// reads the outline on a grid of fifteen rows a pixel: they stay within a grid row of cairo's
+// its edges pass through take the area of the outline within each. cairo covers an upright
+// rectangle by its area too, to its fixed point's rounding: a step apart at most. A turned one it
+// reads on a grid of fifteen rows a pixel: its edge pixels stay within a grid row of cairo's
 // coverage (seventeen steps), most within a step. Measured here: at most 16 steps apart, and 10 in
 // 100 covered pixels (all edge pixels) more than one step apart at most.
-TEST(ImageSampling, RowCoverageIsCairosFillOfATurnedOutline) {
+TEST(ImageSampling, RowCoverageIsCairosFillOfAConvexOutline) {
     const std::vector<Outline> outlines = {
-        {"turned a little", 0.3, 64, 16, 50.25, 40.5, 1, false},
-        {"turned steeply, half transparent", -1.2, 60, 30, 80.4, 70.3, 0.5, false},
-        {"a card's tilt", 8 * std::numbers::pi / 180, 70, 100, 80.3, 80.1, 1, false},
-        {"squashed to a sliver", 0.4, 6.3, 58, 110.3, 110.6, 1, false},
-        {"clipped through its middle", -0.4, 60, 50, 80, 80, 0.8, true},
-        {"past the target's edge", 0.7, 90, 40, 150.5, 10.2, 1, false},
+        {"turned a little", 0.3, 64, 16, 50.25, 40.5, 1, false, 17},
+        {"turned steeply, half transparent", -1.2, 60, 30, 80.4, 70.3, 0.5, false, 17},
+        {"a card's tilt", 8 * std::numbers::pi / 180, 70, 100, 80.3, 80.1, 1, false, 17},
+        {"squashed to a sliver", 0.4, 6.3, 58, 110.3, 110.6, 1, false, 17},
+        {"clipped through its middle", -0.4, 60, 50, 80, 80, 0.8, true, 17},
+        {"past the target's edge", 0.7, 90, 40, 150.5, 10.2, 1, false, 17},
+        {"upright between pixels", 0, 48.3, 11.7, 40.5, 120.25, 1, false, 1},
+        {"upright, translucent, clipped", 0, 61.37, 27.71, 70.13, 60.77, 0.6, true, 1},
+        {"a quarter turn between pixels", std::numbers::pi / 2, 40.6, 20.3, 120.2, 40.7, 1, false, 1},
     };
     for (const int density : {1, 2}) {
         for (const Outline& o : outlines) {
             const CoverageApart apart = coverage_against_cairo(o, density);
-            EXPECT_LE(apart.worst, 17) << o.name << " at " << density << " pixels a unit";
+            EXPECT_LE(apart.worst, o.most_apart) << o.name << " at " << density << " pixels a unit";
             EXPECT_EQ(apart.inside, 0) << o.name << " at " << density << " pixels a unit";
             EXPECT_LE(apart.apart * 8, apart.covered)
                 << o.name << " at " << density << " pixels a unit: " << apart.apart << " of " << apart.covered;
