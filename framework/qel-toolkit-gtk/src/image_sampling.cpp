@@ -667,7 +667,12 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
     const int target_stride = cairo_image_surface_get_stride(target);
     // Image coordinates in 16.16 fixed point, as pixman steps them along a row: the bilinear
     // weights are their top seven bits below the point.
-    auto fixed = [](double value) { return static_cast<std::int64_t>(std::llround(value * 65536.0)); };
+    // Rounded half away from zero, as llround rounds, without a call into libm for each row: the
+    // entries are bounded above, so the value fits well within 64 bits.
+    auto fixed = [](double value) {
+        const double t = value * 65536.0;
+        return static_cast<std::int64_t>(t < 0 ? t - 0.5 : t + 0.5);
+    };
     const std::int64_t step_x = fixed(pixel_to_image.xx), step_y = fixed(pixel_to_image.yx);
     // Lays `count` pixels of the box's row `row` from its column `column` on, through the coverage
     // `cover` of each.
