@@ -397,15 +397,20 @@ template <bool opaque>
     if (step_y == 0 && ((vy >> 16) < y0 || (vy >> 16) >= last_y)) {
         const std::int64_t row = std::clamp<std::int64_t>(vy >> 16, y0, last_y);
         lay_row<opaque>(out, cover, first, end, vx, vy & 0xffff, step_x, 0, pixels + row * stride, 0,
-                        PixelBounds{bounds.x0, 0, bounds.x1, 2});
+                        PixelBounds{bounds.x0, 0, bounds.x1, 2, bounds.padded});
         return;
     }
-    const auto inner_x = static_cast<std::uint64_t>(last_x - x0), inner_y = static_cast<std::uint64_t>(last_y - y0);
+    // A padded part's samples read the pixel beyond each edge as they lie: only those reaching
+    // further take the edge pixels again one by one.
+    const int pad = bounds.padded ? 1 : 0;
+    const int read_x0 = x0 - pad, read_y0 = y0 - pad;
+    const auto inner_x = static_cast<std::uint64_t>(last_x - x0 + 2 * pad);
+    const auto inner_y = static_cast<std::uint64_t>(last_y - y0 + 2 * pad);
     const std::uint32_t alpha = opaque ? 0xff000000u : 0;
-    // Whether the sample at (x, y) and its right and lower neighbours lie within the bounds.
+    // Whether the sample at (x, y) and its right and lower neighbours lie within what may be read.
     auto inside = [&](std::int64_t x, std::int64_t y) {
-        return static_cast<std::uint64_t>((x >> 16) - x0) < inner_x &&
-               static_cast<std::uint64_t>((y >> 16) - y0) < inner_y;
+        return static_cast<std::uint64_t>((x >> 16) - read_x0) < inner_x &&
+               static_cast<std::uint64_t>((y >> 16) - read_y0) < inner_y;
     };
     auto distance = [](std::int64_t v) { return static_cast<int>((v >> 9) & 0x7f); };
     auto lay_one = [&](int column, std::int64_t x, std::int64_t y) {
@@ -564,6 +569,35 @@ qel::CairoSurface reduced_copy(cairo_surface_t* image, PixelBounds bounds, int l
             auto channel = [&](int i) { return static_cast<std::uint32_t>((sum[i] + half) >> shift); };
             out[column] = channel(0) << 24 | channel(1) << 16 | channel(2) << 8 | channel(3);
         }
+    }
+    cairo_surface_mark_dirty(copy.get());
+    return copy;
+}
+
+qel::CairoSurface padded_copy(cairo_surface_t* image, PixelBounds bounds) {
+    if (!is_rgb_image(image)) return {};
+    cairo_surface_flush(image);
+    const int image_width = cairo_image_surface_get_width(image);
+    const int image_height = cairo_image_surface_get_height(image);
+    bounds.x0 = std::clamp(bounds.x0, 0, image_width), bounds.x1 = std::clamp(bounds.x1, 0, image_width);
+    bounds.y0 = std::clamp(bounds.y0, 0, image_height), bounds.y1 = std::clamp(bounds.y1, 0, image_height);
+    if (!(bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1)) return {};
+    const int width = bounds.x1 - bounds.x0, height = bounds.y1 - bounds.y0;
+    qel::CairoSurface copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width + 2, height + 2));
+    if (cairo_surface_status(copy.get()) != CAIRO_STATUS_SUCCESS) return {};
+    const unsigned char* from = cairo_image_surface_get_data(image);
+    const int from_stride = cairo_image_surface_get_stride(image);
+    const std::uint32_t opaque = cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24 ? 0xff000000u : 0;
+    unsigned char* to = cairo_image_surface_get_data(copy.get());
+    const int to_stride = cairo_image_surface_get_stride(copy.get());
+    for (int row = 0; row < height + 2; ++row) {
+        const int y = bounds.y0 + std::clamp(row - 1, 0, height - 1);
+        const auto* line =
+            reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(y) * from_stride) + bounds.x0;
+        auto* out = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(row) * to_stride);
+        out[0] = line[0] | opaque;
+        for (int x = 0; x < width; ++x) out[x + 1] = line[x] | opaque;
+        out[width + 1] = line[width - 1] | opaque;
     }
     cairo_surface_mark_dirty(copy.get());
     return copy;

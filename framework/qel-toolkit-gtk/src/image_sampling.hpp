@@ -17,8 +17,12 @@ namespace qel_toolkit_gtk::detail {
 // A rectangle of an image surface's pixels, [x0, x1) by [y0, y1): sampling never reads beyond it,
 // and takes its edge pixels again for points outside it (a sprite-sheet tile takes nothing of its
 // neighbours).
+// `padded`: the pixels one beyond each side of the rectangle hold its edge pixels again (a copy
+// made by padded_copy), so that a sample reaching past an edge reads them as they lie rather
+// than taking the edge pixels again itself.
 struct PixelBounds {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool padded = false;
     friend bool operator==(const PixelBounds&, const PixelBounds&) = default;
 };
 
@@ -28,6 +32,12 @@ struct PixelBounds {
 // by the two factors, rounded up. Null when the part is empty, the surface is of another kind or
 // cairo cannot make the copy.
 qel::CairoSurface reduced_copy(cairo_surface_t* image, PixelBounds bounds, int level_x, int level_y);
+
+// The part `bounds` of an ARGB32 or RGB24 image surface as an ARGB32 surface one pixel larger on
+// every side, that pixel its nearest edge pixel again: sampled through PixelBounds{1, 1, width + 1,
+// height + 1, true}, it shows what the part itself shows. Null when the part is empty, the surface
+// is of another kind or cairo cannot make the copy.
+qel::CairoSurface padded_copy(cairo_surface_t* image, PixelBounds bounds);
 
 // How often an image is reduced along one of its axes for a draw that shows one of its pixels over
 // `shown` device pixels along it: as often as leaves the copy at least as large as it is shown, at

@@ -271,11 +271,14 @@ struct HalvedPart {
 };
 // The sampled part reduced 2^level_x times across and 2^level_y times down, for a turned or
 // squashed draw.
+// Or, `padded`, the sampled part at its own size with its edge pixels again around it, for a
+// turned or fractionally placed draw at its own size or larger.
 struct ReducedPart {
     SampleRange columns;
     SampleRange rows;
     int level_x = 0, level_y = 0;
     qel::CairoSurface surface;
+    bool padded = false;
 };
 struct KeptSurfaces {
     qel::CairoSurface whole;
@@ -414,7 +417,7 @@ constexpr int kMostReductions = 7;
 cairo_surface_t* reduced_part(cairo_t* cr, GdkPixbuf* pixbuf, KeptSurfaces& kept, SampleRange columns, SampleRange rows,
                               int level_x, int level_y) {
     for (const ReducedPart& part : kept.reduced) {
-        if (part.level_x == level_x && part.level_y == level_y && part.columns.first == columns.first &&
+        if (!part.padded && part.level_x == level_x && part.level_y == level_y && part.columns.first == columns.first &&
             part.columns.last == columns.last && part.rows.first == rows.first && part.rows.last == rows.last) {
             return part.surface.get();
         }
@@ -425,6 +428,25 @@ cairo_surface_t* reduced_part(cairo_t* cr, GdkPixbuf* pixbuf, KeptSurfaces& kept
         whole, detail::PixelBounds{columns.first, rows.first, columns.last, rows.last}, level_x, level_y);
     if (!copy) return nullptr;
     kept.reduced.push_back({columns, rows, level_x, level_y, std::move(copy)});
+    return kept.reduced.back().surface.get();
+}
+
+// The sampled part with its edge pixels again around it, made once and kept with the image. Null
+// when it could not be made.
+cairo_surface_t* padded_part(cairo_t* cr, GdkPixbuf* pixbuf, KeptSurfaces& kept, SampleRange columns,
+                             SampleRange rows) {
+    for (const ReducedPart& part : kept.reduced) {
+        if (part.padded && part.columns.first == columns.first && part.columns.last == columns.last &&
+            part.rows.first == rows.first && part.rows.last == rows.last) {
+            return part.surface.get();
+        }
+    }
+    cairo_surface_t* whole = whole_surface(cr, pixbuf, kept);
+    if (whole == nullptr) return nullptr;
+    qel::CairoSurface copy =
+        detail::padded_copy(whole, detail::PixelBounds{columns.first, rows.first, columns.last, rows.last});
+    if (!copy) return nullptr;
+    kept.reduced.push_back({columns, rows, 0, 0, std::move(copy), true});
     return kept.reduced.back().surface.get();
 }
 
@@ -452,6 +474,17 @@ bool composite_sampled(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, Samp
     const int level_y = detail::reductions_for(down, kMostReductions);
     cairo_matrix_t to_image;
     if (level_x == 0 && level_y == 0) {
+        // A kept image's part is sampled from a copy with its edge pixels around it, where the
+        // samples along its edges (every edge pixel of a turned card) read as those within; an
+        // image drawn once takes its edge pixels again at each of them instead of being copied.
+        if (&kept != &alone) {
+            if (cairo_surface_t* padded = padded_part(cr, pixbuf, kept, columns, rows)) {
+                const int width = columns.last - columns.first, height = rows.last - rows.first;
+                cairo_matrix_init_translate(&to_image, origin_x - columns.first + 1, origin_y - rows.first + 1);
+                return detail::composite_image_through_coverage(
+                    cr, padded, detail::PixelBounds{1, 1, width + 1, height + 1, true}, to_image, alpha);
+            }
+        }
         cairo_surface_t* whole = whole_surface(cr, pixbuf, kept);
         if (whole == nullptr) return false;
         cairo_matrix_init_translate(&to_image, origin_x, origin_y);

@@ -109,6 +109,36 @@ TEST(ImageSampling, TheWideLoopLaysTheBaselineLoopsBytes) {
     }
 }
 
+// A part sampled from its padded copy lays the bytes it lays sampled within its image: the samples
+// along its edges read the copy's border where they took the edge pixels again, turned, upright
+// between pixels, enlarged or shrunk, opaque or not, clipped or not, with either loop.
+TEST(ImageSampling, APaddedCopyLaysThePartsOwnBytes) {
+    const PixelBounds tile{10, 5, 29, 30};
+    const std::vector<Draw> draws = {
+        {"turned a little", 0.35, 1, 1, 60, 50, 1, tile, false},
+        {"turned steeply, enlarged", -1.2, 2.7, 2.4, 160, 60, 1, tile, false},
+        {"turned half over, shrunk, half transparent", 3.0, 0.8, 0.6, 260, 50, 0.5, tile, false},
+        {"upright between pixels", 0, 1.3, 1.6, 150.3, 150.5, 0.8, tile, false},
+        {"a quarter turn", std::numbers::pi / 2, 3, 3, 60, 170, 1, tile, false},
+        {"clipped through its middle", -0.4, 2.5, 2.5, 200, 200, 1, tile, true},
+    };
+    for (const bool wide : {true, false}) {
+        for (const cairo_format_t format : {CAIRO_FORMAT_ARGB32, CAIRO_FORMAT_RGB24}) {
+            const qel::CairoSurface image = noise_image(format);
+            const qel::CairoSurface padded = padded_copy(image.get(), tile);
+            ASSERT_TRUE(padded);
+            ASSERT_EQ(cairo_image_surface_get_width(padded.get()), tile.x1 - tile.x0 + 2);
+            std::vector<Draw> from_copy = draws;
+            for (Draw& d : from_copy) d.bounds = PixelBounds{1, 1, tile.x1 - tile.x0 + 1, tile.y1 - tile.y0 + 1, true};
+            const std::vector<unsigned char> within = drawn(wide, image.get(), draws);
+            const std::vector<unsigned char> copied = drawn(wide, padded.get(), from_copy);
+            std::size_t apart = 0;
+            for (std::size_t i = 0; i < within.size(); ++i) apart += within[i] != copied[i] ? 1 : 0;
+            EXPECT_EQ(apart, 0u) << (format == CAIRO_FORMAT_RGB24 ? "RGB24" : "ARGB32") << (wide ? ", wide" : "");
+        }
+    }
+}
+
 // A turned, scaled and moved rectangle's coverage handed out row by row, against cairo's own fill
 // of it into a cleared A8 mask (the mask the sampler laid turned images through), on surfaces of one
 // and two pixels a unit, within a clipping rectangle or none.
