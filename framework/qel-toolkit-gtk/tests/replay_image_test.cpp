@@ -402,6 +402,62 @@ TEST(CanvasImageSampling, TurnedSquashedAndReducedImagesMatchCairosOwnPixels) {
     set_image_pixbuf_lookup(previous);
 }
 
+// One picture drawn shrunk and then at its own size in one list, and again the other way round:
+// each draw takes the copy made for its own size (a copy reduced for the one, the picture's own
+// pixels for the other, each kept with the picture for the next), so that each shows as cairo draws
+// it alone.
+TEST(CanvasImageSampling, APictureDrawnAtTwoSizesShowsEachFromItsOwnCopy) {
+    const PixbufRef picture = make_picture();
+    const ImagePixbufLookup previous =
+        set_image_pixbuf_lookup([&picture](std::uint64_t) -> PixbufRef { return picture; });
+    struct Draw {
+        double angle, x, y, size;
+    };
+    const Draw small{0.3, 30.4, 30.2, 21}, large{-0.2, 100.3, 90.6, 70};
+    for (const bool small_first : {true, false}) {
+        ListBuilder list;
+        for (const Draw& d : small_first ? std::array<Draw, 2>{small, large} : std::array<Draw, 2>{large, small}) {
+            list.op(8, {})
+                .op(10, {std::cos(d.angle), std::sin(d.angle), -std::sin(d.angle), std::cos(d.angle), d.x, d.y})
+                .op(22, {-d.size / 2, -d.size / 2, d.size, d.size, 1, 1})
+                .op(9, {});
+        }
+        Canvas got(150, 140);
+        got.replay(list);
+        Canvas want(150, 140);
+        for (const Draw& d : {small, large}) {
+            cairo_t* cr = want.cr();
+            cairo_save(cr);
+            cairo_translate(cr, d.x, d.y);
+            cairo_rotate(cr, d.angle);
+            cairo_rectangle(cr, -d.size / 2, -d.size / 2, d.size, d.size);
+            cairo_clip(cr);
+            cairo_translate(cr, -d.size / 2, -d.size / 2);
+            cairo_scale(cr, d.size / 64, d.size / 64);
+            gdk_cairo_set_source_pixbuf(cr, picture.as<GdkPixbuf>(), 0, 0);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
+        cairo_surface_flush(want.surface());
+        // The large draw's inside, where its own pixels show within a step of the sample's weights.
+        int worst = 0;
+        for (int y = 75; y < 106; ++y) {
+            for (int x = 85; x < 116; ++x) {
+                const Pixel a = got.at(x, y), b = want.at(x, y);
+                worst = std::max(
+                    {worst, std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            }
+        }
+        EXPECT_LE(worst, 2) << (small_first ? "the small one first" : "the large one first");
+        // The small one's middle is the picture's middle, as reduced.
+        const Pixel a = got.at(30, 30), b = want.at(30, 30);
+        EXPECT_LE(std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}), 64)
+            << (small_first ? "the small one first" : "the large one first");
+    }
+    set_image_pixbuf_lookup(previous);
+}
+
 TEST_F(CanvasImages, AnImageTooSmallToSeeDrawsNothingAndSpoilsNothing) {
     std::vector<std::pair<const char*, ListBuilder>> cases = {
         {"tiny box", ListBuilder().op(22, {10, 10, 0.001, 0.001, kSheetId, 1})},
