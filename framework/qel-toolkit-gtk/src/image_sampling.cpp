@@ -728,12 +728,6 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
         }
     };
 
-    cairo_path_t* path = cairo_copy_path(cr);
-    if (path->status != CAIRO_STATUS_SUCCESS) {
-        cairo_path_destroy(path);
-        cairo_set_matrix(cr, &ctm);
-        return false;
-    }
     cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
     const bool one_rectangle = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles <= 1;
     thread_local CoverageMemory memory;
@@ -741,6 +735,11 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
     // cairo could not make it.
     auto lay_through_mask = [&] {
         const int from = 0, to = height;
+        cairo_path_t* path = cairo_copy_path(cr);
+        if (path->status != CAIRO_STATUS_SUCCESS) {
+            cairo_path_destroy(path);
+            return false;
+        }
         const int mask_stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
         const std::size_t mask_bytes = static_cast<std::size_t>(mask_stride) * static_cast<std::size_t>(to - from);
         if (memory.bytes.size() < mask_bytes) memory.bytes.resize(mask_bytes);
@@ -774,6 +773,7 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
             // The mask's memory is the next image's: nothing may read it through the surface later.
             cairo_surface_finish(coverage.get());
         }
+        cairo_path_destroy(path);
         if (!made) return false;
         for (int row = from; row < to; ++row) {
             const unsigned char* cover = memory.bytes.data() + static_cast<std::ptrdiff_t>(row - from) * mask_stride;
@@ -808,7 +808,6 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
                                                            memory_top + height, alpha_byte, sink)) ||
                       lay_through_mask();
     cairo_rectangle_list_destroy(clip);
-    cairo_path_destroy(path);
     cairo_set_matrix(cr, &ctm);
     if (!laid) return false;
     cairo_new_path(cr);
