@@ -397,15 +397,20 @@ template <bool opaque>
     if (step_y == 0 && ((vy >> 16) < y0 || (vy >> 16) >= last_y)) {
         const std::int64_t row = std::clamp<std::int64_t>(vy >> 16, y0, last_y);
         lay_row<opaque>(out, cover, first, end, vx, vy & 0xffff, step_x, 0, pixels + row * stride, 0,
-                        PixelBounds{bounds.x0, 0, bounds.x1, 2});
+                        PixelBounds{bounds.x0, 0, bounds.x1, 2, bounds.padded});
         return;
     }
-    const auto inner_x = static_cast<std::uint64_t>(last_x - x0), inner_y = static_cast<std::uint64_t>(last_y - y0);
+    // A padded part's samples read the pixel beyond each edge as they lie: only those reaching
+    // further take the edge pixels again one by one.
+    const int pad = bounds.padded ? 1 : 0;
+    const int read_x0 = x0 - pad, read_y0 = y0 - pad;
+    const auto inner_x = static_cast<std::uint64_t>(last_x - x0 + 2 * pad);
+    const auto inner_y = static_cast<std::uint64_t>(last_y - y0 + 2 * pad);
     const std::uint32_t alpha = opaque ? 0xff000000u : 0;
-    // Whether the sample at (x, y) and its right and lower neighbours lie within the bounds.
+    // Whether the sample at (x, y) and its right and lower neighbours lie within what may be read.
     auto inside = [&](std::int64_t x, std::int64_t y) {
-        return static_cast<std::uint64_t>((x >> 16) - x0) < inner_x &&
-               static_cast<std::uint64_t>((y >> 16) - y0) < inner_y;
+        return static_cast<std::uint64_t>((x >> 16) - read_x0) < inner_x &&
+               static_cast<std::uint64_t>((y >> 16) - read_y0) < inner_y;
     };
     auto distance = [](std::int64_t v) { return static_cast<int>((v >> 9) & 0x7f); };
     auto lay_one = [&](int column, std::int64_t x, std::int64_t y) {
@@ -569,6 +574,35 @@ qel::CairoSurface reduced_copy(cairo_surface_t* image, PixelBounds bounds, int l
     return copy;
 }
 
+qel::CairoSurface padded_copy(cairo_surface_t* image, PixelBounds bounds) {
+    if (!is_rgb_image(image)) return {};
+    cairo_surface_flush(image);
+    const int image_width = cairo_image_surface_get_width(image);
+    const int image_height = cairo_image_surface_get_height(image);
+    bounds.x0 = std::clamp(bounds.x0, 0, image_width), bounds.x1 = std::clamp(bounds.x1, 0, image_width);
+    bounds.y0 = std::clamp(bounds.y0, 0, image_height), bounds.y1 = std::clamp(bounds.y1, 0, image_height);
+    if (!(bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1)) return {};
+    const int width = bounds.x1 - bounds.x0, height = bounds.y1 - bounds.y0;
+    qel::CairoSurface copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width + 2, height + 2));
+    if (cairo_surface_status(copy.get()) != CAIRO_STATUS_SUCCESS) return {};
+    const unsigned char* from = cairo_image_surface_get_data(image);
+    const int from_stride = cairo_image_surface_get_stride(image);
+    const std::uint32_t opaque = cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24 ? 0xff000000u : 0;
+    unsigned char* to = cairo_image_surface_get_data(copy.get());
+    const int to_stride = cairo_image_surface_get_stride(copy.get());
+    for (int row = 0; row < height + 2; ++row) {
+        const int y = bounds.y0 + std::clamp(row - 1, 0, height - 1);
+        const auto* line =
+            reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(y) * from_stride) + bounds.x0;
+        auto* out = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(row) * to_stride);
+        out[0] = line[0] | opaque;
+        for (int x = 0; x < width; ++x) out[x + 1] = line[x] | opaque;
+        out[width + 1] = line[width - 1] | opaque;
+    }
+    cairo_surface_mark_dirty(copy.get());
+    return copy;
+}
+
 bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device) {
     cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr);
     bool whole = rectangles->status == CAIRO_STATUS_SUCCESS;
@@ -655,57 +689,9 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
         cairo_set_matrix(cr, &ctm);
         return false;
     }
-    cairo_path_t* path = cairo_copy_path(cr);
-    if (path->status != CAIRO_STATUS_SUCCESS) {
-        cairo_path_destroy(path);
-        cairo_set_matrix(cr, &ctm);
-        return false;
-    }
     const int width = static_cast<int>(x1 - x0), height = static_cast<int>(y1 - y0);
-    const int mask_stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
-    thread_local CoverageMemory memory;
-    const std::size_t mask_bytes = static_cast<std::size_t>(mask_stride) * static_cast<std::size_t>(height);
-    if (memory.bytes.size() < mask_bytes) memory.bytes.resize(mask_bytes);
-    std::memset(memory.bytes.data(), 0, mask_bytes);
-    bool made = false;
-    {
-        qel::CairoSurface coverage(
-            cairo_image_surface_create_for_data(memory.bytes.data(), CAIRO_FORMAT_A8, width, height, mask_stride));
-        if (cairo_surface_status(coverage.get()) == CAIRO_STATUS_SUCCESS) {
-            qel::CairoContext shape(cairo_create(coverage.get()));
-            cairo_translate(shape.get(), -x0, -y0);
-            cairo_scale(shape.get(), scale_x, scale_y);
-            // A clip of several rectangles leaves pixels of the box out: the mask leaves them too.
-            cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-            if (clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles > 1) {
-                for (int i = 0; i < clip->num_rectangles; ++i) {
-                    const cairo_rectangle_t& rect = clip->rectangles[i];
-                    cairo_rectangle(shape.get(), rect.x, rect.y, rect.width, rect.height);
-                }
-                cairo_clip(shape.get());
-            }
-            cairo_rectangle_list_destroy(clip);
-            cairo_set_fill_rule(shape.get(), cairo_get_fill_rule(cr));
-            cairo_set_tolerance(shape.get(), cairo_get_tolerance(cr));
-            cairo_append_path(shape.get(), path);
-            cairo_set_source_rgba(shape.get(), 0, 0, 0, alpha);
-            // On the cleared mask a copy is a blend: cairo writes a copy's coverage straight into
-            // the mask's bytes, where a blend goes through pixman row by row.
-            cairo_set_operator(shape.get(), CAIRO_OPERATOR_SOURCE);
-            cairo_fill(shape.get());
-            made = cairo_status(shape.get()) == CAIRO_STATUS_SUCCESS;
-        }
-        // The mask's memory is the next image's: nothing may read it through the surface later.
-        cairo_surface_finish(coverage.get());
-    }
-    cairo_path_destroy(path);
-    if (!made) {
-        cairo_set_matrix(cr, &ctm);
-        return false;
-    }
-    cairo_new_path(cr);
-    cairo_set_matrix(cr, &ctm);
-
+    const int left = static_cast<int>(x0), top = static_cast<int>(y0);
+    const int memory_left = left + static_cast<int>(offset_x), memory_top = top + static_cast<int>(offset_y);
     cairo_surface_flush(image);
     cairo_surface_flush(target);
     const unsigned char* pixels = cairo_image_surface_get_data(image);
@@ -713,44 +699,119 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
     const std::uint32_t opaque = cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24 ? 0xff000000u : 0;
     unsigned char* target_pixels = cairo_image_surface_get_data(target);
     const int target_stride = cairo_image_surface_get_stride(target);
-    const int left = static_cast<int>(x0), top = static_cast<int>(y0);
-    const int memory_left = left + static_cast<int>(offset_x), memory_top = top + static_cast<int>(offset_y);
     // Image coordinates in 16.16 fixed point, as pixman steps them along a row: the bilinear
     // weights are their top seven bits below the point.
-    auto fixed = [](double value) { return static_cast<std::int64_t>(std::llround(value * 65536.0)); };
+    // Rounded half away from zero, as llround rounds, without a call into libm for each row: the
+    // entries are bounded above, so the value fits well within 64 bits.
+    auto fixed = [](double value) {
+        const double t = value * 65536.0;
+        return static_cast<std::int64_t>(t < 0 ? t - 0.5 : t + 0.5);
+    };
     const std::int64_t step_x = fixed(pixel_to_image.xx), step_y = fixed(pixel_to_image.yx);
-    for (int row = 0; row < height; ++row) {
-        const unsigned char* cover = memory.bytes.data() + static_cast<std::ptrdiff_t>(row) * mask_stride;
+    // Lays `count` pixels of the box's row `row` from its column `column` on, through the coverage
+    // `cover` of each.
+    auto lay_covered = [&](int row, int column, const unsigned char* cover, int count) {
         auto* out = reinterpret_cast<std::uint32_t*>(target_pixels +
                                                      static_cast<std::ptrdiff_t>(memory_top + row) * target_stride) +
-                    memory_left;
+                    memory_left + column;
         // Each pixel samples the image at its centre, and the bilinear filter half a pixel up and
-        // to the left of that.
-        // Only the row's run from its first covered pixel to its last is walked: a turned
-        // rectangle covers about half its box.
-        // The empty stretches are skipped eight bytes at a time.
-        auto empty_eight = [cover](int at) {
-            std::uint64_t bytes = 0;
-            std::memcpy(&bytes, cover + at, sizeof bytes);
-            return bytes == 0;
-        };
-        int first = 0, end = width;
-        while (first + 8 <= end && empty_eight(first)) first += 8;
-        while (first < end && cover[first] == 0) ++first;
-        while (end - 8 >= first && empty_eight(end - 8)) end -= 8;
-        while (end > first && cover[end - 1] == 0) --end;
-        if (first == end) continue;
+        // to the left of that; the points step from the box's left edge, wherever the run starts.
         const double px = left + 0.5, py = top + row + 0.5;
         std::int64_t vx =
-            fixed(pixel_to_image.xx * px + pixel_to_image.xy * py + pixel_to_image.x0 - 0.5) + step_x * first;
+            fixed(pixel_to_image.xx * px + pixel_to_image.xy * py + pixel_to_image.x0 - 0.5) + step_x * column;
         std::int64_t vy =
-            fixed(pixel_to_image.yx * px + pixel_to_image.yy * py + pixel_to_image.y0 - 0.5) + step_y * first;
+            fixed(pixel_to_image.yx * px + pixel_to_image.yy * py + pixel_to_image.y0 - 0.5) + step_y * column;
         if (opaque != 0) {
-            lay_row<true>(out, cover, first, end, vx, vy, step_x, step_y, pixels, image_stride, bounds);
+            lay_row<true>(out, cover, 0, count, vx, vy, step_x, step_y, pixels, image_stride, bounds);
         } else {
-            lay_row<false>(out, cover, first, end, vx, vy, step_x, step_y, pixels, image_stride, bounds);
+            lay_row<false>(out, cover, 0, count, vx, vy, step_x, step_y, pixels, image_stride, bounds);
         }
-    }
+    };
+
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    const bool one_rectangle = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles <= 1;
+    thread_local CoverageMemory memory;
+    // Lays the box through cairo's fill of the path into a cleared A8 mask of it. False where
+    // cairo could not make it.
+    auto lay_through_mask = [&] {
+        const int from = 0, to = height;
+        cairo_path_t* path = cairo_copy_path(cr);
+        if (path->status != CAIRO_STATUS_SUCCESS) {
+            cairo_path_destroy(path);
+            return false;
+        }
+        const int mask_stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+        const std::size_t mask_bytes = static_cast<std::size_t>(mask_stride) * static_cast<std::size_t>(to - from);
+        if (memory.bytes.size() < mask_bytes) memory.bytes.resize(mask_bytes);
+        std::memset(memory.bytes.data(), 0, mask_bytes);
+        bool made = false;
+        {
+            qel::CairoSurface coverage(cairo_image_surface_create_for_data(memory.bytes.data(), CAIRO_FORMAT_A8, width,
+                                                                           to - from, mask_stride));
+            if (cairo_surface_status(coverage.get()) == CAIRO_STATUS_SUCCESS) {
+                qel::CairoContext shape(cairo_create(coverage.get()));
+                cairo_translate(shape.get(), -x0, -y0 - from);
+                cairo_scale(shape.get(), scale_x, scale_y);
+                // A clip of several rectangles leaves pixels of the box out: the mask leaves them too.
+                if (!one_rectangle) {
+                    for (int i = 0; i < clip->num_rectangles; ++i) {
+                        const cairo_rectangle_t& rect = clip->rectangles[i];
+                        cairo_rectangle(shape.get(), rect.x, rect.y, rect.width, rect.height);
+                    }
+                    cairo_clip(shape.get());
+                }
+                cairo_set_fill_rule(shape.get(), cairo_get_fill_rule(cr));
+                cairo_set_tolerance(shape.get(), cairo_get_tolerance(cr));
+                cairo_append_path(shape.get(), path);
+                cairo_set_source_rgba(shape.get(), 0, 0, 0, alpha);
+                // On the cleared mask a copy is a blend: cairo writes a copy's coverage straight
+                // into the mask's bytes, where a blend goes through pixman row by row.
+                cairo_set_operator(shape.get(), CAIRO_OPERATOR_SOURCE);
+                cairo_fill(shape.get());
+                made = cairo_status(shape.get()) == CAIRO_STATUS_SUCCESS;
+            }
+            // The mask's memory is the next image's: nothing may read it through the surface later.
+            cairo_surface_finish(coverage.get());
+        }
+        cairo_path_destroy(path);
+        if (!made) return false;
+        for (int row = from; row < to; ++row) {
+            const unsigned char* cover = memory.bytes.data() + static_cast<std::ptrdiff_t>(row - from) * mask_stride;
+            // Only the row's run from its first covered pixel to its last is walked: a turned
+            // rectangle covers about half its box.
+            // The empty stretches are skipped eight bytes at a time.
+            auto empty_eight = [cover](int at) {
+                std::uint64_t bytes = 0;
+                std::memcpy(&bytes, cover + at, sizeof bytes);
+                return bytes == 0;
+            };
+            int first = 0, end = width;
+            while (first + 8 <= end && empty_eight(first)) first += 8;
+            while (first < end && cover[first] == 0) ++first;
+            while (end - 8 >= first && empty_eight(end - 8)) end -= 8;
+            while (end > first && cover[end - 1] == 0) --end;
+            if (first == end) continue;
+            lay_covered(row, first, cover + first, end - first);
+        }
+        return true;
+    };
+
+    // A convex outline (the rectangle of a turned or fractionally placed image) within one clipping
+    // rectangle is covered row by row, each pixel by the outline's area within it, and each row's
+    // inside sampled at full coverage: no mask of the whole box is cleared, filled and read again.
+    auto sink = [&](const CoverageRow& covered) {
+        lay_covered(covered.y - memory_top, covered.left + covered.first - memory_left, covered.bytes + covered.first,
+                    covered.end - covered.first);
+    };
+    const auto alpha_byte = static_cast<unsigned>(static_cast<std::uint32_t>(alpha * 65535.0 + 0.5) >> 8);
+    const bool laid = (one_rectangle && cover_outline_rows(cr, on, memory_left, memory_top, memory_left + width,
+                                                           memory_top + height, alpha_byte, sink)) ||
+                      lay_through_mask();
+    cairo_rectangle_list_destroy(clip);
+    cairo_set_matrix(cr, &ctm);
+    if (!laid) return false;
+    cairo_new_path(cr);
+
     // The rectangle is read in the target's units before its offset, as cairo adds that itself.
     cairo_surface_mark_dirty_rectangle(target, left, top, width, height);
     return true;

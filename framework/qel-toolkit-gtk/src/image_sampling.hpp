@@ -17,8 +17,12 @@ namespace qel_toolkit_gtk::detail {
 // A rectangle of an image surface's pixels, [x0, x1) by [y0, y1): sampling never reads beyond it,
 // and takes its edge pixels again for points outside it (a sprite-sheet tile takes nothing of its
 // neighbours).
+// `padded`: the pixels one beyond each side of the rectangle hold its edge pixels again (a copy
+// made by padded_copy), so that a sample reaching past an edge reads them as they lie rather
+// than taking the edge pixels again itself.
 struct PixelBounds {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool padded = false;
     friend bool operator==(const PixelBounds&, const PixelBounds&) = default;
 };
 
@@ -28,6 +32,12 @@ struct PixelBounds {
 // by the two factors, rounded up. Null when the part is empty, the surface is of another kind or
 // cairo cannot make the copy.
 qel::CairoSurface reduced_copy(cairo_surface_t* image, PixelBounds bounds, int level_x, int level_y);
+
+// The part `bounds` of an ARGB32 or RGB24 image surface as an ARGB32 surface one pixel larger on
+// every side, that pixel its nearest edge pixel again: sampled through PixelBounds{1, 1, width + 1,
+// height + 1, true}, it shows what the part itself shows. Null when the part is empty, the surface
+// is of another kind or cairo cannot make the copy.
+qel::CairoSurface padded_copy(cairo_surface_t* image, PixelBounds bounds);
 
 // How often an image is reduced along one of its axes for a draw that shows one of its pixels over
 // `shown` device pixels along it: as often as leaves the copy at least as large as it is shown, at
@@ -53,6 +63,32 @@ struct PixelTarget {
     double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
 };
 bool plain_pixel_target(cairo_t* cr, PixelTarget& target);
+
+// One row of a path's coverage: `bytes[i]` is the coverage of the memory pixel (left + i, y), for
+// i in [first, end); the row's other pixels are not covered.
+struct CoverageRow {
+    int y = 0, left = 0, first = 0, end = 0;
+    const unsigned char* bytes = nullptr;
+};
+using CoverageRowSink = void (*)(void* context, const CoverageRow& row);
+
+// The coverage of the current path within the memory pixels [x0, x1) × [y0, y1) of `on`'s target
+// at opacity `alpha` (a byte, as a fill at that opacity writes a mask): each pixel the area of the
+// outline within it, handed to `sink` row by row, top to bottom, with no mask of the whole shape
+// written or read. Where the outline's edges cross a pixel this departs from cairo's coverage,
+// which reads the outline on a grid of fifteen rows a pixel, by up to a grid row (seventeen steps),
+// most pixels by a step or none; inside and outside it is cairo's. The path must be one convex
+// outline (a rectangle at any turn); for any other, false, with nothing handed. The path is left
+// as it was. Defined with the canvas's exact-area fill (replay_rounds.cpp).
+bool cover_outline_rows(cairo_t* cr, const PixelTarget& on, int x0, int y0, int x1, int y1, unsigned alpha,
+                        CoverageRowSink sink, void* context);
+template <class Sink>
+bool cover_outline_rows(cairo_t* cr, const PixelTarget& on, int x0, int y0, int x1, int y1, unsigned alpha,
+                        Sink& sink) {
+    return cover_outline_rows(
+        cr, on, x0, y0, x1, y1, alpha,
+        [](void* context, const CoverageRow& row) { (*static_cast<Sink*>(context))(row); }, &sink);
+}
 
 // Whether this processor runs the sampler's wide loop (AVX2), which lays four pixels where the
 // baseline x86-64 loop lays two, with the same bytes. The program takes it wherever it runs;

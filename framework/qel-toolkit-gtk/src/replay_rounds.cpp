@@ -23,6 +23,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -473,6 +474,55 @@ bool is_convex(const std::vector<Vertex>& points) {
     return turns != 0 && across <= 2 && down <= 2;
 }
 
+// Adds to the row `line` (pixels from the box's left, `box_width` of them, and one past) the piece
+// of an edge that runs from x to x_next across the row, `d` of the row's height (less than zero
+// where the edge runs up): the area it leaves to its right in each pixel it passes and the whole of
+// `d` in the pixel after them, so that the sum along the row is each pixel's coverage. [first,
+// last] grows to the pixels written.
+inline void add_piece_area(float* line, double x, double x_next, double d, int box_width, std::size_t& first_written,
+                           std::size_t& last_written) {
+    // The points are finite and both ends lie within the row's box, so no call into libm is
+    // needed to order or round them.
+    const double a = std::clamp(std::min(x, x_next), 0.0, static_cast<double>(box_width));
+    const double b = std::clamp(std::max(x, x_next), 0.0, static_cast<double>(box_width));
+    const auto ai = static_cast<std::size_t>(a);
+    const double a_floor = static_cast<double>(ai);
+    const auto b_whole = static_cast<std::size_t>(b);
+    const std::size_t bi = b_whole + (static_cast<double>(b_whole) < b ? 1 : 0);
+    first_written = std::min(first_written, ai);
+    last_written = std::max(last_written, std::max(bi, ai + 1));
+    if (bi <= ai + 1) {
+        // Within one pixel: the part of the row's height right of the edge's middle there.
+        const double middle = 0.5 * (a + b) - a_floor;
+        line[ai] += static_cast<float>(d - d * middle);
+        line[ai + 1] += static_cast<float>(d * middle);
+    } else {
+        const double per_x = 1 / (b - a);
+        const double a_part = a - a_floor;
+        const double first = 0.5 * per_x * (1 - a_part) * (1 - a_part);
+        const double b_part = b - static_cast<double>(bi) + 1;
+        const double last = 0.5 * per_x * b_part * b_part;
+        line[ai] += static_cast<float>(d * first);
+        if (bi == ai + 2) {
+            line[ai + 1] += static_cast<float>(d * (1 - first - last));
+        } else {
+            const double second = per_x * (1.5 - a_part);
+            line[ai + 1] += static_cast<float>(d * (second - first));
+            for (std::size_t column = ai + 2; column + 1 < bi; ++column) {
+                line[column] += static_cast<float>(d * per_x);
+            }
+            const double before_last = second + static_cast<double>(bi - ai - 3) * per_x;
+            line[bi - 1] += static_cast<float>(d * (1 - before_last - last));
+        }
+        line[bi] += static_cast<float>(d * last);
+    }
+}
+
+// A coverage summed along a row as a byte.
+inline std::uint32_t area_byte(float sum) {
+    return static_cast<std::uint32_t>(std::clamp(std::fabs(sum) * 255.0f + 0.5f, 0.0f, 255.0f));
+}
+
 // Lays the simple polygon of `points` (memory pixels): each pixel takes the area of the polygon
 // within it, worked out exactly from the edges crossing it. Each edge adds, along every row it
 // crosses, the area it leaves to its right in the pixels it passes and the whole row's height to
@@ -517,43 +567,8 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
             float* line = area.data() + static_cast<std::size_t>(y) * stride;
             const double dy = std::min(y + 1.0, y1) - std::max(static_cast<double>(y), y0);
             const double x_next = x + per_y * dy;
-            const double d = dy * direction;
-            // The points are finite and both ends lie within the row's box, so no call into libm is
-            // needed to order or round them.
-            const double a = std::clamp(std::min(x, x_next), 0.0, static_cast<double>(box_width));
-            const double b = std::clamp(std::max(x, x_next), 0.0, static_cast<double>(box_width));
-            const auto ai = static_cast<std::size_t>(a);
-            const double a_floor = static_cast<double>(ai);
-            const auto b_whole = static_cast<std::size_t>(b);
-            const std::size_t bi = b_whole + (static_cast<double>(b_whole) < b ? 1 : 0);
             auto& [first_written, last_written] = written[static_cast<std::size_t>(y)];
-            first_written = std::min(first_written, ai);
-            last_written = std::max(last_written, std::max(bi, ai + 1));
-            if (bi <= ai + 1) {
-                // Within one pixel: the part of the row's height right of the edge's middle there.
-                const double middle = 0.5 * (a + b) - a_floor;
-                line[ai] += static_cast<float>(d - d * middle);
-                line[ai + 1] += static_cast<float>(d * middle);
-            } else {
-                const double per_x = 1 / (b - a);
-                const double a_part = a - a_floor;
-                const double first = 0.5 * per_x * (1 - a_part) * (1 - a_part);
-                const double b_part = b - static_cast<double>(bi) + 1;
-                const double last = 0.5 * per_x * b_part * b_part;
-                line[ai] += static_cast<float>(d * first);
-                if (bi == ai + 2) {
-                    line[ai + 1] += static_cast<float>(d * (1 - first - last));
-                } else {
-                    const double second = per_x * (1.5 - a_part);
-                    line[ai + 1] += static_cast<float>(d * (second - first));
-                    for (std::size_t column = ai + 2; column + 1 < bi; ++column) {
-                        line[column] += static_cast<float>(d * per_x);
-                    }
-                    const double before_last = second + static_cast<double>(bi - ai - 3) * per_x;
-                    line[bi - 1] += static_cast<float>(d * (1 - before_last - last));
-                }
-                line[bi] += static_cast<float>(d * last);
-            }
+            add_piece_area(line, x, x_next, dy * direction, box_width, first_written, last_written);
             x = x_next;
         }
     }
@@ -563,9 +578,7 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
     // those right of it cleared only.
     const auto lay_from = static_cast<std::size_t>(left - box_left);
     const auto lay_to = static_cast<std::size_t>(right - box_left);
-    auto coverage = [](float sum) {
-        return static_cast<std::uint32_t>(std::clamp(std::fabs(sum) * 255.0f + 0.5f, 0.0f, 255.0f));
-    };
+    const auto coverage = area_byte;
     for (int y = 0; y < height; ++y) {
         float* line = area.data() + static_cast<std::size_t>(y) * stride;
         auto* out =
@@ -930,6 +943,95 @@ bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width
     lay_round(cr, placed, placed.xx * (box.x + box.width / 2) + placed.tx,
               placed.yy * (box.y + box.height / 2) + placed.ty, outer, outer, inner, inner);
     cairo_new_path(cr);
+    return true;
+}
+
+bool cover_outline_rows(cairo_t* cr, const PixelTarget& on, int x0, int y0, int x1, int y1, unsigned alpha,
+                        CoverageRowSink sink, void* context) {
+    if (!(x0 < x1 && y0 < y1) || alpha > 255) return false;
+    Placement placed;
+    placed.xx = on.scale_x, placed.yy = on.scale_y, placed.tx = on.offset_x, placed.ty = on.offset_y;
+    thread_local std::vector<Vertex> corners;
+    thread_local Chains chains;
+    if (!read_outline(cr, placed, corners) || corners.size() > kMostConvexPoints || !is_convex(corners) ||
+        !chains_down(corners, chains)) {
+        return false;
+    }
+    if (chains.chain[0].empty()) return true;
+    double min_x = HUGE_VAL, max_x = -HUGE_VAL;
+    for (const Vertex& v : corners) min_x = std::min(min_x, v.x), max_x = std::max(max_x, v.x);
+    const double min_y = chains.chain[0].front().y, max_y = chains.chain[0].back().y;
+    if (!(max_x - min_x <= kMaxSide && max_y - min_y <= kMaxSide)) return false;
+    // Each row is summed across the outline's whole width, so that an edge left of the clip still
+    // covers what lies right of it; only the columns within the clip are handed on.
+    const int box_left = static_cast<int>(std::floor(min_x));
+    const int box_width = static_cast<int>(std::ceil(max_x)) - box_left;
+    const int left = std::max(x0, box_left), right = std::min(x1, box_left + box_width);
+    const int top = std::max(y0, static_cast<int>(std::floor(min_y)));
+    const int bottom = std::min(y1, static_cast<int>(std::ceil(max_y)));
+    if (left >= right || top >= bottom || box_width <= 0) return true;
+    const auto stride = static_cast<std::size_t>(box_width) + 2;
+    // Kept cleared between rows: each row is cleared where it was written as it is summed.
+    thread_local std::vector<float> line;
+    thread_local std::vector<unsigned char> bytes;
+    if (line.size() < stride) line.assign(stride, 0.0f);
+    if (bytes.size() < stride) bytes.resize(stride);
+    float* const area = line.data();
+    unsigned char* const out = bytes.data();
+    // A coverage through the opacity as cairo fills a mask at it: x·a/255 rounded from 0x7f up.
+    auto through = [alpha](float sum) {
+        const std::uint32_t m = area_byte(sum);
+        if (alpha == 255) return static_cast<unsigned char>(m);
+        const std::uint32_t t = m * alpha + 0x7f;
+        return static_cast<unsigned char>((t + (t >> 8)) >> 8);
+    };
+    const auto lay_from = static_cast<std::size_t>(left - box_left),
+               lay_to = static_cast<std::size_t>(right - box_left);
+    std::size_t edge[2] = {0, 0};
+    for (int y = top; y < bottom; ++y) {
+        // Each side's pieces within the row, the columns they wrote: the left side's run from the
+        // left with its edges running down, the right side's back up, so that their sum is the
+        // coverage either side and the row's covered height between them.
+        std::size_t first[2] = {stride, stride}, last[2] = {0, 0};
+        for (int side = 0; side < 2; ++side) {
+            const std::vector<Vertex>& chain = chains.chain[side];
+            const std::vector<double>& slope = chains.slope[side];
+            std::size_t& k = edge[side];
+            while (k + 2 < chain.size() && chain[k + 1].y <= y) ++k;
+            for (std::size_t e = k; e + 1 < chain.size() && chain[e].y < y + 1.0; ++e) {
+                const double from = std::max(static_cast<double>(y), chain[e].y);
+                const double to = std::min(y + 1.0, chain[e + 1].y);
+                if (!(to > from)) continue;
+                const double x = chain[e].x - box_left;
+                add_piece_area(area, x + (from - chain[e].y) * slope[e], x + (to - chain[e].y) * slope[e],
+                               side == 0 ? to - from : from - to, box_width, first[side], last[side]);
+            }
+            last[side] = std::min(last[side], stride - 1);
+        }
+        if (first[0] > last[0] && first[1] > last[1]) continue;
+        const int before = first[0] <= first[1] ? 0 : 1;
+        const std::size_t run_from = first[before], run_to = std::max(last[0], last[1]) + 1;
+        float sum = 0;
+        auto sum_over = [&](std::size_t from, std::size_t to) {
+            for (std::size_t column = from; column < to; ++column) {
+                sum += area[column];
+                area[column] = 0;
+                if (column >= lay_from && column < lay_to) out[column] = through(sum);
+            }
+        };
+        if (first[1 - before] > last[1 - before] || last[before] + 1 >= first[1 - before]) {
+            sum_over(run_from, run_to);
+        } else {
+            // The inside between the two sides, at the one coverage the first leaves.
+            sum_over(run_from, last[before] + 1);
+            const std::size_t gap_from = std::max(last[before] + 1, lay_from);
+            const std::size_t gap_to = std::min(first[1 - before], lay_to);
+            if (gap_from < gap_to) std::memset(out + gap_from, through(sum), gap_to - gap_from);
+            sum_over(first[1 - before], last[1 - before] + 1);
+        }
+        const std::size_t from = std::max(run_from, lay_from), to = std::min(run_to, lay_to);
+        if (from < to) sink(context, CoverageRow{y, box_left, static_cast<int>(from), static_cast<int>(to), out});
+    }
     return true;
 }
 

@@ -271,11 +271,14 @@ struct HalvedPart {
 };
 // The sampled part reduced 2^level_x times across and 2^level_y times down, for a turned or
 // squashed draw.
+// Or, `padded`, the sampled part at its own size with its edge pixels again around it, for a
+// turned or fractionally placed draw at its own size or larger.
 struct ReducedPart {
     SampleRange columns;
     SampleRange rows;
     int level_x = 0, level_y = 0;
     qel::CairoSurface surface;
+    bool padded = false;
 };
 struct KeptSurfaces {
     qel::CairoSurface whole;
@@ -409,13 +412,14 @@ cairo_surface_t* halved_part(cairo_t* cr, GdkPixbuf* pixbuf, KeptSurfaces& kept,
 // edge-on shows its face at a fiftieth of its width.
 constexpr int kMostReductions = 7;
 
-// The sampled part reduced (level_x, level_y) times, made once and kept with the image. Null when
-// it could not be made.
+// The sampled part reduced (level_x, level_y) times, made once and kept with the image, and
+// `padded` with its edge pixels again around it (see padded_part). Null when it could not be made.
 cairo_surface_t* reduced_part(cairo_t* cr, GdkPixbuf* pixbuf, KeptSurfaces& kept, SampleRange columns, SampleRange rows,
-                              int level_x, int level_y) {
+                              int level_x, int level_y, bool padded) {
     for (const ReducedPart& part : kept.reduced) {
-        if (part.level_x == level_x && part.level_y == level_y && part.columns.first == columns.first &&
-            part.columns.last == columns.last && part.rows.first == rows.first && part.rows.last == rows.last) {
+        if (part.padded == padded && part.level_x == level_x && part.level_y == level_y &&
+            part.columns.first == columns.first && part.columns.last == columns.last && part.rows.first == rows.first &&
+            part.rows.last == rows.last) {
             return part.surface.get();
         }
     }
@@ -423,8 +427,31 @@ cairo_surface_t* reduced_part(cairo_t* cr, GdkPixbuf* pixbuf, KeptSurfaces& kept
     if (whole == nullptr) return nullptr;
     qel::CairoSurface copy = detail::reduced_copy(
         whole, detail::PixelBounds{columns.first, rows.first, columns.last, rows.last}, level_x, level_y);
+    if (copy && padded) {
+        copy = detail::padded_copy(copy.get(), detail::PixelBounds{0, 0, cairo_image_surface_get_width(copy.get()),
+                                                                   cairo_image_surface_get_height(copy.get())});
+    }
     if (!copy) return nullptr;
-    kept.reduced.push_back({columns, rows, level_x, level_y, std::move(copy)});
+    kept.reduced.push_back({columns, rows, level_x, level_y, std::move(copy), padded});
+    return kept.reduced.back().surface.get();
+}
+
+// The sampled part with its edge pixels again around it, made once and kept with the image. Null
+// when it could not be made.
+cairo_surface_t* padded_part(cairo_t* cr, GdkPixbuf* pixbuf, KeptSurfaces& kept, SampleRange columns,
+                             SampleRange rows) {
+    for (const ReducedPart& part : kept.reduced) {
+        if (part.padded && part.level_x == 0 && part.level_y == 0 && part.columns.first == columns.first &&
+            part.columns.last == columns.last && part.rows.first == rows.first && part.rows.last == rows.last) {
+            return part.surface.get();
+        }
+    }
+    cairo_surface_t* whole = whole_surface(cr, pixbuf, kept);
+    if (whole == nullptr) return nullptr;
+    qel::CairoSurface copy =
+        detail::padded_copy(whole, detail::PixelBounds{columns.first, rows.first, columns.last, rows.last});
+    if (!copy) return nullptr;
+    kept.reduced.push_back({columns, rows, 0, 0, std::move(copy), true});
     return kept.reduced.back().surface.get();
 }
 
@@ -452,19 +479,35 @@ bool composite_sampled(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, Samp
     const int level_y = detail::reductions_for(down, kMostReductions);
     cairo_matrix_t to_image;
     if (level_x == 0 && level_y == 0) {
+        // A kept image's part is sampled from a copy with its edge pixels around it, where the
+        // samples along its edges (every edge pixel of a turned card) read as those within; an
+        // image drawn once takes its edge pixels again at each of them instead of being copied.
+        if (&kept != &alone) {
+            if (cairo_surface_t* padded = padded_part(cr, pixbuf, kept, columns, rows)) {
+                const int width = columns.last - columns.first, height = rows.last - rows.first;
+                cairo_matrix_init_translate(&to_image, origin_x - columns.first + 1, origin_y - rows.first + 1);
+                return detail::composite_image_through_coverage(
+                    cr, padded, detail::PixelBounds{1, 1, width + 1, height + 1, true}, to_image, alpha);
+            }
+        }
         cairo_surface_t* whole = whole_surface(cr, pixbuf, kept);
         if (whole == nullptr) return false;
         cairo_matrix_init_translate(&to_image, origin_x, origin_y);
         return detail::composite_image_through_coverage(
             cr, whole, detail::PixelBounds{columns.first, rows.first, columns.last, rows.last}, to_image, alpha);
     }
-    cairo_surface_t* copy = reduced_part(cr, pixbuf, kept, columns, rows, level_x, level_y);
+    // A kept image's reduced copy is kept padded too.
+    const bool padded = &kept != &alone;
+    cairo_surface_t* copy = reduced_part(cr, pixbuf, kept, columns, rows, level_x, level_y, padded);
     if (copy == nullptr) return false;
     const double factor_x = 1 << level_x, factor_y = 1 << level_y;
-    cairo_matrix_init(&to_image, 1 / factor_x, 0, 0, 1 / factor_y, (origin_x - columns.first) / factor_x,
-                      (origin_y - rows.first) / factor_y);
+    const int pad = padded ? 1 : 0;
+    cairo_matrix_init(&to_image, 1 / factor_x, 0, 0, 1 / factor_y, (origin_x - columns.first) / factor_x + pad,
+                      (origin_y - rows.first) / factor_y + pad);
     return detail::composite_image_through_coverage(
-        cr, copy, detail::PixelBounds{0, 0, cairo_image_surface_get_width(copy), cairo_image_surface_get_height(copy)},
+        cr, copy,
+        detail::PixelBounds{pad, pad, cairo_image_surface_get_width(copy) - pad,
+                            cairo_image_surface_get_height(copy) - pad, padded},
         to_image, alpha);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -105,6 +106,165 @@ TEST(ImageSampling, TheWideLoopLaysTheBaselineLoopsBytes) {
             changed += std::memcmp(&wide[i], &wide[0], 4) != 0 ? 1 : 0;
         }
         EXPECT_GT(changed, 20000u);
+    }
+}
+
+// A part sampled from its padded copy lays the bytes it lays sampled within its image: the samples
+// along its edges read the copy's border where they took the edge pixels again, turned, upright
+// between pixels, enlarged or shrunk, opaque or not, clipped or not, with either loop.
+TEST(ImageSampling, APaddedCopyLaysThePartsOwnBytes) {
+    const PixelBounds tile{10, 5, 29, 30};
+    const std::vector<Draw> draws = {
+        {"turned a little", 0.35, 1, 1, 60, 50, 1, tile, false},
+        {"turned steeply, enlarged", -1.2, 2.7, 2.4, 160, 60, 1, tile, false},
+        {"turned half over, shrunk, half transparent", 3.0, 0.8, 0.6, 260, 50, 0.5, tile, false},
+        {"upright between pixels", 0, 1.3, 1.6, 150.3, 150.5, 0.8, tile, false},
+        {"a quarter turn", std::numbers::pi / 2, 3, 3, 60, 170, 1, tile, false},
+        {"clipped through its middle", -0.4, 2.5, 2.5, 200, 200, 1, tile, true},
+    };
+    for (const bool wide : {true, false}) {
+        for (const cairo_format_t format : {CAIRO_FORMAT_ARGB32, CAIRO_FORMAT_RGB24}) {
+            const qel::CairoSurface image = noise_image(format);
+            const qel::CairoSurface padded = padded_copy(image.get(), tile);
+            ASSERT_TRUE(padded);
+            ASSERT_EQ(cairo_image_surface_get_width(padded.get()), tile.x1 - tile.x0 + 2);
+            std::vector<Draw> from_copy = draws;
+            for (Draw& d : from_copy) d.bounds = PixelBounds{1, 1, tile.x1 - tile.x0 + 1, tile.y1 - tile.y0 + 1, true};
+            const std::vector<unsigned char> within = drawn(wide, image.get(), draws);
+            const std::vector<unsigned char> copied = drawn(wide, padded.get(), from_copy);
+            std::size_t apart = 0;
+            for (std::size_t i = 0; i < within.size(); ++i) apart += within[i] != copied[i] ? 1 : 0;
+            EXPECT_EQ(apart, 0u) << (format == CAIRO_FORMAT_RGB24 ? "RGB24" : "ARGB32") << (wide ? ", wide" : "");
+        }
+    }
+}
+
+// A turned, scaled and moved rectangle's coverage handed out row by row, against cairo's own fill
+// of it into a cleared A8 mask (the mask the sampler laid turned images through), on surfaces of one
+// and two pixels a unit, within a clipping rectangle or none.
+struct Outline {
+    const char* name;
+    double angle, width, height, tx, ty, alpha;
+    bool clipped;
+    int most_apart;  // steps of coverage at any pixel
+};
+
+struct CoverageApart {
+    int worst = 0;    // steps of coverage, at any pixel
+    int apart = 0;    // pixels more than one step apart
+    int covered = 0;  // pixels cairo covers at all
+    int inside = 0;   // pixels apart at all where cairo covers the pixel as its four neighbours
+};
+
+CoverageApart coverage_against_cairo(const Outline& o, int density) {
+    const int size = 160 * density;
+    qel::CairoSurface target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size));
+    cairo_surface_set_device_scale(target.get(), density, density);
+    qel::CairoContext cr(cairo_create(target.get()));
+    auto clip = [&o](cairo_t* c) {
+        if (!o.clipped) return;
+        // On whole pixels, as the sampler takes a clip.
+        cairo_rectangle(c, std::round(o.tx) - 20, std::round(o.ty) - 25, 40, 45);
+        cairo_clip(c);
+    };
+    clip(cr.get());
+    cairo_translate(cr.get(), o.tx, o.ty);
+    cairo_rotate(cr.get(), o.angle);
+    cairo_rectangle(cr.get(), -o.width / 2, -o.height / 2, o.width, o.height);
+    cairo_identity_matrix(cr.get());
+    PixelTarget on;
+    EXPECT_TRUE(plain_pixel_target(cr.get(), on));
+
+    qel::CairoSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, size, size));
+    {
+        qel::CairoContext shape(cairo_create(mask.get()));
+        cairo_scale(shape.get(), density, density);
+        clip(shape.get());
+        cairo_path_t* path = cairo_copy_path(cr.get());
+        cairo_append_path(shape.get(), path);
+        cairo_path_destroy(path);
+        cairo_set_source_rgba(shape.get(), 0, 0, 0, o.alpha);
+        cairo_set_operator(shape.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_fill(shape.get());
+    }
+    cairo_surface_flush(mask.get());
+
+    std::vector<int> got(static_cast<std::size_t>(size) * size, 0);
+    int rows = 0, last_y = -1;
+    bool in_order = true;
+    auto sink = [&](const CoverageRow& row) {
+        ++rows;
+        in_order = in_order && row.y > last_y && row.first < row.end;
+        last_y = row.y;
+        for (int i = row.first; i < row.end; ++i) {
+            const int x = row.left + i;
+            ASSERT_TRUE(x >= 0 && x < size && row.y >= 0 && row.y < size) << o.name << " at " << x << "," << row.y;
+            got[static_cast<std::size_t>(row.y * size + x)] = row.bytes[i];
+        }
+    };
+    double clip_x0 = 0, clip_y0 = 0, clip_x1 = 0, clip_y1 = 0;
+    cairo_clip_extents(cr.get(), &clip_x0, &clip_y0, &clip_x1, &clip_y1);
+    const auto alpha = static_cast<unsigned>(static_cast<std::uint32_t>(o.alpha * 65535.0 + 0.5) >> 8);
+    EXPECT_TRUE(cover_outline_rows(cr.get(), on, std::max(0, static_cast<int>(clip_x0 * density)),
+                                   std::max(0, static_cast<int>(clip_y0 * density)),
+                                   std::min(size, static_cast<int>(clip_x1 * density)),
+                                   std::min(size, static_cast<int>(clip_y1 * density)), alpha, sink))
+        << o.name;
+    EXPECT_TRUE(in_order) << o.name << ": each row once, top to bottom, none empty";
+    EXPECT_GT(rows, 0) << o.name;
+    // The path is left for the caller.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_fill_extents(cr.get(), &x0, &y0, &x1, &y1);
+    EXPECT_LT(x0, x1) << o.name;
+
+    CoverageApart apart;
+    const unsigned char* bytes = cairo_image_surface_get_data(mask.get());
+    const int stride = cairo_image_surface_get_stride(mask.get());
+    auto cairos = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= size || y >= size ? 0 : static_cast<int>(bytes[y * stride + x]);
+    };
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const int want = cairos(x, y), have = got[static_cast<std::size_t>(y * size + x)];
+            const int d = std::abs(want - have);
+            apart.worst = std::max(apart.worst, d);
+            apart.apart += d > 1 ? 1 : 0;
+            apart.covered += want > 0 ? 1 : 0;
+            const bool flat = cairos(x - 1, y) == want && cairos(x + 1, y) == want && cairos(x, y - 1) == want &&
+                              cairos(x, y + 1) == want;
+            apart.inside += flat && d != 0 ? 1 : 0;
+        }
+    }
+    return apart;
+}
+
+// Each row's inside is covered wholly and its outside not at all, as cairo covers them; the pixels
+// its edges pass through take the area of the outline within each. cairo covers an upright
+// rectangle by its area too, to its fixed point's rounding: a step apart at most. A turned one it
+// reads on a grid of fifteen rows a pixel: its edge pixels stay within a grid row of cairo's
+// coverage (seventeen steps), most within a step. Measured here: at most 16 steps apart, and 10 in
+// 100 covered pixels (all edge pixels) more than one step apart at most.
+TEST(ImageSampling, RowCoverageIsCairosFillOfAConvexOutline) {
+    const std::vector<Outline> outlines = {
+        {"turned a little", 0.3, 64, 16, 50.25, 40.5, 1, false, 17},
+        {"turned steeply, half transparent", -1.2, 60, 30, 80.4, 70.3, 0.5, false, 17},
+        {"a card's tilt", 8 * std::numbers::pi / 180, 70, 100, 80.3, 80.1, 1, false, 17},
+        {"squashed to a sliver", 0.4, 6.3, 58, 110.3, 110.6, 1, false, 17},
+        {"clipped through its middle", -0.4, 60, 50, 80, 80, 0.8, true, 17},
+        {"past the target's edge", 0.7, 90, 40, 150.5, 10.2, 1, false, 17},
+        {"upright between pixels", 0, 48.3, 11.7, 40.5, 120.25, 1, false, 1},
+        {"upright, translucent, clipped", 0, 61.37, 27.71, 70.13, 60.77, 0.6, true, 1},
+        {"a quarter turn between pixels", std::numbers::pi / 2, 40.6, 20.3, 120.2, 40.7, 1, false, 1},
+    };
+    for (const int density : {1, 2}) {
+        for (const Outline& o : outlines) {
+            const CoverageApart apart = coverage_against_cairo(o, density);
+            EXPECT_LE(apart.worst, o.most_apart) << o.name << " at " << density << " pixels a unit";
+            EXPECT_EQ(apart.inside, 0) << o.name << " at " << density << " pixels a unit";
+            EXPECT_LE(apart.apart * 8, apart.covered)
+                << o.name << " at " << density << " pixels a unit: " << apart.apart << " of " << apart.covered;
+            EXPECT_GT(apart.covered, 100) << o.name;
+        }
     }
 }
 

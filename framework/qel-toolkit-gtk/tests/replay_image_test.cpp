@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -27,6 +28,35 @@ using testing::ListBuilder;
 using testing::Pixel;
 
 constexpr double kSheetId = 7;
+
+// The pixels of a canvas `width` × `height` units at `density` pixels a unit that the edge of the
+// outline `outline` makes (in units) passes through: those cairo's fill covers in part. A turned
+// image's edge pixels take the area of its rectangle within each, which departs from cairo's own
+// coverage by up to a row of its grid (a fifteenth, seventeen steps).
+std::vector<bool> edge_pixels(int width, int height, int density, const std::function<void(cairo_t*)>& outline) {
+    qel::CairoSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, width * density, height * density));
+    {
+        qel::CairoContext cr(cairo_create(mask.get()));
+        cairo_scale(cr.get(), density, density);
+        outline(cr.get());
+        cairo_fill(cr.get());
+    }
+    cairo_surface_flush(mask.get());
+    const unsigned char* bytes = cairo_image_surface_get_data(mask.get());
+    const int stride = cairo_image_surface_get_stride(mask.get());
+    std::vector<bool> edge(static_cast<std::size_t>(width * density * height * density));
+    for (int y = 0; y < height * density; ++y) {
+        for (int x = 0; x < width * density; ++x) {
+            const int m = bytes[y * stride + x];
+            edge[static_cast<std::size_t>(y * width * density + x)] = m != 0 && m != 255;
+        }
+    }
+    return edge;
+}
+
+// The most an edge pixel of a turned image departs from cairo's drawing: a grid row of cairo's
+// coverage, with the sample's own two levels.
+constexpr int kMostApartOnTheEdge = 17 + 2;
 
 // A 64 by 16 sprite sheet of four opaque 16-pixel cells: red, green, blue, white.
 PixbufRef make_sheet() {
@@ -232,18 +262,26 @@ TEST_F(CanvasImages, TurnedAndFractionalImagesShowAsClippedAndPainted) {
             Canvas plain(1, 1);
             background(plain.cr());
             const Pixel bare = plain.at(0, 0);
-            int worst = 0, inked = 0;
+            const std::vector<bool> edge = edge_pixels(100, 100, density, [&c](cairo_t* e) {
+                cairo_translate(e, c.tx, c.ty);
+                cairo_rotate(e, c.angle);
+                cairo_rectangle(e, c.x, c.y, c.w, c.h);
+            });
+            int worst = 0, worst_on_edge = 0, inked = 0;
             for (int y = 0; y < got.height(); ++y) {
                 for (int x = 0; x < got.width(); ++x) {
                     const Pixel a = got.at(x, y), b = want.at(x, y);
-                    worst = std::max(
-                        {worst, std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                    const int apart =
+                        std::max({std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                    int& into = edge[static_cast<std::size_t>(y * got.width() + x)] ? worst_on_edge : worst;
+                    into = std::max(into, apart);
                     inked += a.a != bare.a || a.r != bare.r || a.g != bare.g || a.b != bare.b ? 1 : 0;
                 }
             }
             // A step of the bilinear sample's 7-bit weights is two levels where two cells of full
             // contrast meet.
             EXPECT_LE(worst, 2) << c.name << " at " << density << " pixels a unit";
+            EXPECT_LE(worst_on_edge, kMostApartOnTheEdge) << c.name << " at " << density << " pixels a unit";
             EXPECT_GT(inked, 50) << c.name;
         }
     }
@@ -328,18 +366,29 @@ TEST(CanvasImageSampling, TurnedSquashedAndReducedImagesMatchCairosOwnPixels) {
             cairo_paint_with_alpha(cr, c.opacity);
             cairo_surface_flush(want.surface());
 
-            int worst = 0, changed = 0;
+            const std::vector<bool> edge = edge_pixels(100, 100, density, [&c, tx, ty](cairo_t* e) {
+                cairo_translate(e, tx, ty);
+                cairo_rotate(e, c.angle);
+                cairo_rectangle(e, -c.width / 2, -c.height / 2, c.width, c.height);
+            });
+            int worst = 0, worst_on_edge = 0, changed = 0;
             double apart_sum = 0;
             for (int y = 0; y < got.height(); ++y) {
                 for (int x = 0; x < got.width(); ++x) {
                     const Pixel a = got.at(x, y), b = want.at(x, y);
                     const int apart =
                         std::max({std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-                    worst = std::max(worst, apart);
+                    // An edge pixel of a turned draw takes its area's coverage (see above); the
+                    // pixels within are the sample's alone.
+                    const bool on_edge = c.angle != 0 && edge[static_cast<std::size_t>(y * got.width() + x)];
+                    int& into = on_edge ? worst_on_edge : worst;
+                    into = std::max(into, apart);
+                    if (on_edge) continue;
                     changed += apart > 0 ? 1 : 0;
                     apart_sum += apart;
                 }
             }
+            EXPECT_LE(worst_on_edge, std::max(c.most_apart, kMostApartOnTheEdge)) << c.name;
             const double mean_apart = changed > 0 ? apart_sum / changed : 0;
             EXPECT_LE(worst, c.most_apart) << c.name << " at " << density << " pixels a unit, " << changed
                                            << " pixels apart by " << mean_apart << " on average";
@@ -349,6 +398,62 @@ TEST(CanvasImageSampling, TurnedSquashedAndReducedImagesMatchCairosOwnPixels) {
             background(bare.cr());
             EXPECT_NE(got.at(got.width() / 2, got.height() / 2), bare.at(0, 0)) << c.name;
         }
+    }
+    set_image_pixbuf_lookup(previous);
+}
+
+// One picture drawn shrunk and then at its own size in one list, and again the other way round:
+// each draw takes the copy made for its own size (a copy reduced for the one, the picture's own
+// pixels for the other, each kept with the picture for the next), so that each shows as cairo draws
+// it alone.
+TEST(CanvasImageSampling, APictureDrawnAtTwoSizesShowsEachFromItsOwnCopy) {
+    const PixbufRef picture = make_picture();
+    const ImagePixbufLookup previous =
+        set_image_pixbuf_lookup([&picture](std::uint64_t) -> PixbufRef { return picture; });
+    struct Draw {
+        double angle, x, y, size;
+    };
+    const Draw small{0.3, 30.4, 30.2, 21}, large{-0.2, 100.3, 90.6, 70};
+    for (const bool small_first : {true, false}) {
+        ListBuilder list;
+        for (const Draw& d : small_first ? std::array<Draw, 2>{small, large} : std::array<Draw, 2>{large, small}) {
+            list.op(8, {})
+                .op(10, {std::cos(d.angle), std::sin(d.angle), -std::sin(d.angle), std::cos(d.angle), d.x, d.y})
+                .op(22, {-d.size / 2, -d.size / 2, d.size, d.size, 1, 1})
+                .op(9, {});
+        }
+        Canvas got(150, 140);
+        got.replay(list);
+        Canvas want(150, 140);
+        for (const Draw& d : {small, large}) {
+            cairo_t* cr = want.cr();
+            cairo_save(cr);
+            cairo_translate(cr, d.x, d.y);
+            cairo_rotate(cr, d.angle);
+            cairo_rectangle(cr, -d.size / 2, -d.size / 2, d.size, d.size);
+            cairo_clip(cr);
+            cairo_translate(cr, -d.size / 2, -d.size / 2);
+            cairo_scale(cr, d.size / 64, d.size / 64);
+            gdk_cairo_set_source_pixbuf(cr, picture.as<GdkPixbuf>(), 0, 0);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
+        cairo_surface_flush(want.surface());
+        // The large draw's inside, where its own pixels show within a step of the sample's weights.
+        int worst = 0;
+        for (int y = 75; y < 106; ++y) {
+            for (int x = 85; x < 116; ++x) {
+                const Pixel a = got.at(x, y), b = want.at(x, y);
+                worst = std::max(
+                    {worst, std::abs(a.a - b.a), std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            }
+        }
+        EXPECT_LE(worst, 2) << (small_first ? "the small one first" : "the large one first");
+        // The small one's middle is the picture's middle, as reduced.
+        const Pixel a = got.at(30, 30), b = want.at(30, 30);
+        EXPECT_LE(std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}), 64)
+            << (small_first ? "the small one first" : "the large one first");
     }
     set_image_pixbuf_lookup(previous);
 }
