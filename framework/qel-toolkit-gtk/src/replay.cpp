@@ -1121,6 +1121,15 @@ private:
         const int sy0 = std::clamp(top + entry.solid[1], at.y, at.y + at.height);
         const int sx1 = std::clamp(left + entry.solid[2], sx0, at.x + at.width);
         const int sy1 = std::clamp(top + entry.solid[3], sy0, at.y + at.height);
+        const int right = at.x + at.width, bottom = at.y + at.height;
+        if (detail::PictureLaying laying; laying.begin(cr, entry.picture.get())) {
+            laying.lay(left, top, sx0, sy0, sx1, sy1, true);
+            laying.lay(left, top, at.x, at.y, right, sy0, false);
+            laying.lay(left, top, at.x, sy1, right, bottom, false);
+            laying.lay(left, top, at.x, sy0, sx0, sy1, false);
+            laying.lay(left, top, sx1, sy0, right, sy1, false);
+            return;
+        }
         cairo_save(cr);
         cairo_identity_matrix(cr);
         auto rect = [&](int x0, int y0, int x1, int y1) {
@@ -1136,7 +1145,6 @@ private:
         };
         rect(sx0, sy0, sx1, sy1);
         lay(CAIRO_OPERATOR_SOURCE);
-        const int right = at.x + at.width, bottom = at.y + at.height;
         rect(at.x, at.y, right, sy0);
         rect(at.x, sy1, right, bottom);
         rect(at.x, sy0, sx0, sy1);
@@ -1191,16 +1199,11 @@ private:
         // Opaque pixels laid over the target are themselves: where the clip leaves whole pixels,
         // the runs of opaque squares are copied (the felt of a table within its rounded corners),
         // the others blended.
-        cairo_save(cr);
-        cairo_identity_matrix(cr);
-        cairo_matrix_t to_device;
-        cairo_matrix_init_scale(&to_device, at.scale_x, at.scale_y);
-        const bool copies = detail::clip_is_whole_pixels(cr, to_device);
         const int x0 = entry.cover.x + shift.first, y0 = entry.cover.y + shift.second;
         const int columns = entry.inked_columns;
         const int rows = static_cast<int>(entry.inked.size()) / columns;
-        auto lay = [&](auto&& takes, cairo_operator_t op) {
-            bool any = false;
+        // Each row's runs of the squares `takes` takes, cut to the pixels the layer covers.
+        auto runs = [&](auto&& takes, auto&& run) {
             for (int row = 0; row < rows; ++row) {
                 const int top = std::max(at.y, y0 + row * kInkTile);
                 const int bottom = std::min(at.y + at.height, y0 + (row + 1) * kInkTile);
@@ -1216,13 +1219,32 @@ private:
                     }
                     const int left = std::max(at.x, x0 + first * kInkTile);
                     const int right = std::min(at.x + at.width, x0 + column * kInkTile);
-                    if (left < right) {
-                        cairo_rectangle(cr, left / at.scale_x, top / at.scale_y, (right - left) / at.scale_x,
-                                        (bottom - top) / at.scale_y);
-                        any = true;
-                    }
+                    if (left < right) run(left, top, right, bottom);
                 }
             }
+        };
+        auto opaque_ink = [](std::uint8_t ink) { return ink == kOpaqueInk; };
+        auto some_ink = [](std::uint8_t ink) { return ink == kSomeInk; };
+        if (detail::PictureLaying laying; laying.begin(cr, entry.picture.get())) {
+            runs(opaque_ink,
+                 [&](int left, int top, int right, int bottom) { laying.lay(x0, y0, left, top, right, bottom, true); });
+            runs(some_ink, [&](int left, int top, int right, int bottom) {
+                laying.lay(x0, y0, left, top, right, bottom, false);
+            });
+            return;
+        }
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_matrix_t to_device;
+        cairo_matrix_init_scale(&to_device, at.scale_x, at.scale_y);
+        const bool copies = detail::clip_is_whole_pixels(cr, to_device);
+        auto lay = [&](auto&& takes, cairo_operator_t op) {
+            bool any = false;
+            runs(takes, [&](int left, int top, int right, int bottom) {
+                cairo_rectangle(cr, left / at.scale_x, top / at.scale_y, (right - left) / at.scale_x,
+                                (bottom - top) / at.scale_y);
+                any = true;
+            });
             if (!any) return;
             cairo_set_operator(cr, op);
             cairo_set_source_surface(cr, entry.picture.get(), shift.first / at.scale_x, shift.second / at.scale_y);
@@ -1230,8 +1252,8 @@ private:
             cairo_fill(cr);
         };
         if (copies) {
-            lay([](std::uint8_t ink) { return ink == kOpaqueInk; }, CAIRO_OPERATOR_SOURCE);
-            lay([](std::uint8_t ink) { return ink == kSomeInk; }, CAIRO_OPERATOR_OVER);
+            lay(opaque_ink, CAIRO_OPERATOR_SOURCE);
+            lay(some_ink, CAIRO_OPERATOR_OVER);
         } else {
             lay([](std::uint8_t ink) { return ink != kNoInk; }, CAIRO_OPERATOR_OVER);
         }
@@ -1281,6 +1303,13 @@ private:
     static void show_surface(cairo_t* cr, cairo_surface_t* picture, const LayerPixels& cover, const LayerPixels& at,
                              std::pair<int, int> shift, const std::optional<LayerShown>& shown,
                              cairo_operator_t op = CAIRO_OPERATOR_OVER) {
+        // At rest the picture lies on the target's pixels: laid straight into them where it can be.
+        detail::PictureLaying laying;
+        if (!shown && (op == CAIRO_OPERATOR_OVER || op == CAIRO_OPERATOR_SOURCE) && laying.begin(cr, picture)) {
+            laying.lay(cover.x + shift.first, cover.y + shift.second, at.x, at.y, at.x + at.width, at.y + at.height,
+                       op == CAIRO_OPERATOR_SOURCE);
+            return;
+        }
         cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_set_operator(cr, op);
