@@ -64,6 +64,17 @@ private:
     int x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
 };
 
+// The pairs of a point list that read, in order, as `add_point_list` takes them.
+struct ListPoint {
+    double x = 0, y = 0;
+};
+void read_point_list(std::string_view text, std::vector<ListPoint>& points);
+
+// Fills the closed outline of a point list in the current plain colour, as `fill_outline_directly`
+// fills it once added to the path, from the corners cairo's path would hold of it, without making
+// that path. False, with nothing drawn and the path as it was, where cairo is to fill it.
+bool fill_point_list_directly(cairo_t* cr, std::string_view text);
+
 // The box of the corners a point list holds, as `add_point_list` reads them; none without any.
 std::optional<BoundingBox> point_list_box(std::string_view text);
 

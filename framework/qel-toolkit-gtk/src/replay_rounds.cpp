@@ -23,6 +23,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -933,11 +935,84 @@ bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width
     return true;
 }
 
-bool fill_outline_directly(cairo_t* cr, bool straight) {
-    Placement placed;
-    if (!place(cr, placed, kAnyTurn | (straight ? kOpaque : kTranslucent))) return false;
-    thread_local std::vector<Vertex> corners;
-    if (!read_outline(cr, placed, corners)) return false;
+namespace {
+
+// A coordinate as cairo keeps a path's points: in 24.8 fixed point, rounded to the nearest 1/256
+// (ties to even) by the same addition of a large number cairo makes.
+std::int32_t cairo_fixed(double value) {
+    const double moved = value + 1.5 * static_cast<double>(std::int64_t{1} << 44);
+    std::int64_t bits = 0;
+    std::memcpy(&bits, &moved, sizeof bits);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(bits)));
+}
+
+// The corners of the point list's closed outline as cairo's path holds them: each point carried to
+// the device and rounded to its grid, a point on the last one left out, and a corner between two
+// edges running on the same way taken out, as cairo's path takes such points out as it is built.
+// False where that cannot be told without cairo: a target at a scale, a point far off.
+bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>& corners) {
+    struct Fixed {
+        std::int32_t x = 0, y = 0;
+        bool operator==(const Fixed&) const = default;
+    };
+    thread_local std::vector<Fixed> points;
+    points.clear(), corners.clear();
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
+    cairo_surface_get_device_scale(target, &scale_x, &scale_y);
+    cairo_surface_get_device_offset(target, &offset_x, &offset_y);
+    if (scale_x != 1 || scale_y != 1) return false;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    // The path's ops after its first move: whether the last is a line (else only the move).
+    bool last_is_line = false;
+    Fixed current;
+    auto line_to = [&](Fixed at) {
+        if (last_is_line && at == current) return;
+        if (last_is_line) {
+            const Fixed before = points[points.size() - 2];
+            const std::int64_t ax = current.x - before.x, ay = current.y - before.y;
+            const std::int64_t bx = at.x - current.x, by = at.y - current.y;
+            // A degenerate last line, or one the new line carries straight on: it is replaced.
+            if (before == current || (ay * bx == by * ax && ax * bx + ay * by >= 0)) points.pop_back();
+        }
+        points.push_back(at);
+        last_is_line = true;
+        current = at;
+    };
+    thread_local std::vector<ListPoint> read;
+    read_point_list(text, read);
+    for (ListPoint point : read) {
+        double x = point.x, y = point.y;
+        cairo_matrix_transform_point(&ctm, &x, &y);
+        x += offset_x, y += offset_y;
+        if (!(std::fabs(x) < 1e6 && std::fabs(y) < 1e6)) return false;
+        const Fixed at{cairo_fixed(x), cairo_fixed(y)};
+        if (points.empty()) {
+            points.push_back(at);
+            current = at;
+        } else {
+            line_to(at);
+        }
+    }
+    if (points.empty()) return false;
+    // Closing adds a line back to the start, which is then dropped.
+    line_to(points.front());
+    if (last_is_line) points.pop_back();
+    for (const Fixed& point : points) {
+        // Back from the grid as cairo reads it out for the current matrix, the identity.
+        const Vertex at{(point.x / 256.0 - offset_x) + offset_x, (point.y / 256.0 - offset_y) + offset_y};
+        if (corners.empty() || at.x != corners.back().x || at.y != corners.back().y) corners.push_back(at);
+    }
+    while (corners.size() > 1 && corners.back().x == corners.front().x && corners.back().y == corners.front().y) {
+        corners.pop_back();
+    }
+    return true;
+}
+
+// Lays the outline of `corners` (memory pixels) as `fill_outline_directly` does; false where it
+// does not.
+bool lay_outline(cairo_t* cr, const Placement& placed, const std::vector<Vertex>& corners, bool straight) {
     // A small simple polygon the transformation does not turn takes its exact area, opaque or not.
     // Turned, it takes cairo's own coverage, as a turned card's edge does: the area would move its
     // edge pixels by up to a sixteenth from where cairo's fill of the same outline puts them.
@@ -953,8 +1028,28 @@ bool fill_outline_directly(cairo_t* cr, bool straight) {
         lay_chains(cr, placed, chains);
         drawn = true;
     }
+    return drawn;
+}
+
+}  // namespace
+
+bool fill_outline_directly(cairo_t* cr, bool straight) {
+    Placement placed;
+    if (!place(cr, placed, kAnyTurn | (straight ? kOpaque : kTranslucent))) return false;
+    thread_local std::vector<Vertex> corners;
+    if (!read_outline(cr, placed, corners)) return false;
+    const bool drawn = lay_outline(cr, placed, corners, straight);
     if (drawn) cairo_new_path(cr);
     return drawn;
+}
+
+bool fill_point_list_directly(cairo_t* cr, std::string_view text) {
+    // Only a path of its own: what else the path holds is cairo's to fill with it.
+    if (cairo_has_current_point(cr)) return false;
+    Placement placed;
+    if (!place(cr, placed, kAnyTurn | kOpaque)) return false;
+    thread_local std::vector<Vertex> corners;
+    return point_list_corners(cr, text, corners) && lay_outline(cr, placed, corners, true);
 }
 
 }  // namespace qel_toolkit_gtk::detail

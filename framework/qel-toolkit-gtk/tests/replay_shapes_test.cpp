@@ -8,11 +8,13 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "../src/replay_internal.hpp"
 #include "canvas_fixture.hpp"
 #include "qel/cairo_handles.hpp"
 
@@ -1238,6 +1240,63 @@ TEST(Shapes, PlainPolygonsReadAsCairosFill) {
         EXPECT_GT(inked, 200) << c.name;
         EXPECT_LT(differing, inked / 2) << c.name;
         EXPECT_LE(worst, c.most) << c.name << ", " << differing << " pixels differ";
+    }
+}
+
+// A plain polygon fill laid from the corners cairo's path would hold, without the path, is the fill
+// laid from the path itself to the byte, and declines where that one does: corners repeated, on a
+// line with their neighbours (going on, or turning back), closing on the first, at parts of a
+// pixel, scaled, turned, on an offset picture, clipped.
+TEST(Shapes, APlainPolygonLaidWithoutAPathIsTheOneLaidFromItsPath) {
+    struct Case {
+        const char* name;
+        const char* points;
+        double scale;
+        bool device;
+        int offset;
+        int clip;
+        double turn;
+        std::uint32_t argb;
+        bool laid;  // whether the fill is laid straight into the pixels, not left to cairo
+    };
+    const Case cases[] = {
+        {"a facet", "20.3,10.7 71.9,33.2 35.55,80.05", 1, false, 0, 0, 0, 0xFF8A3C6Eu, true},
+        {"a translucent facet", "20.3,10.7 71.9,33.2 35.55,80.05", 1, false, 0, 0, 0, 0x99FFE0A0u, true},
+        {"corners on a line going on", "10.2,10 30.7,10 50.1,10 80.5,10 80.5,70.3 45.25,70.3 10.2,70.3", 1, false, 0, 0,
+         0, 0xFF3366CCu, true},
+        {"a corner turning back on its line", "10,10 70,10 40,10 40,80", 1, false, 0, 0, 0, 0xC0336699u, true},
+        {"corners repeated, closing on the first", "12.5,8 12.5,8 80,30.25 80,30.25 30,85 12.5,8", 1, false, 0, 0, 0,
+         0xFFCC9933u, true},
+        {"on a line within a 256th", "10,10 40,10.001 70,10 70,60 10,60", 1, false, 0, 0, 0, 0xFFFFFFFFu, true},
+        {"scaled", "20.3,10.7 71.9,33.2 35.55,80.05", 0.71, false, 0, 0, 0, 0xE6FFFFFFu, true},
+        {"on a layer's picture", "20.3,10.7 71.9,33.2 35.55,80.05", 1, false, -6, 0, 0, 0xFF664C26u, true},
+        {"clipped to whole pixels", "20.3,10.7 71.9,33.2 35.55,80.05", 1, false, 0, 1, 0, 0xA0664C26u, true},
+        {"turned and translucent", "20.3,10.7 71.9,33.2 35.55,80.05", 1, false, 0, 0, 0.4, 0x80FF0000u, true},
+        {"turned and opaque", "20.3,10.7 71.9,33.2 35.55,80.05", 1, false, 0, 0, 0.4, 0xFF8A3C6Eu, false},
+        {"at twice the scale on the surface", "20.3,10.7 71.9,33.2 35.55,80.05", 2, true, 0, 0, 0, 0xC0204080u, false},
+        {"clipped to a circle", "20.3,10.7 71.9,33.2 35.55,80.05", 1, false, 0, 2, 0, 0xA0664C26u, false},
+        {"one pair that reads", "20,10 x,3", 1, false, 0, 0, 0, 0xFF8A3C6Eu, false},
+    };
+    constexpr int kPixels = 96;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [ours, ours_cr] = shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn);
+        auto [theirs, theirs_cr] = shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn);
+        set_argb(ours_cr.get(), c.argb);
+        set_argb(theirs_cr.get(), c.argb);
+        EXPECT_EQ(detail::fill_point_list_directly(ours_cr.get(), c.points), c.laid);
+        EXPECT_FALSE(cairo_has_current_point(ours_cr.get()));
+        if (c.laid) {
+            const std::optional<BoundingBox> box = add_point_list(theirs_cr.get(), c.points);
+            ASSERT_TRUE(box);
+            EXPECT_TRUE(detail::fill_outline_directly(theirs_cr.get(), true));
+            cairo_surface_flush(ours.get());
+            cairo_surface_flush(theirs.get());
+            const auto* a = cairo_image_surface_get_data(ours.get());
+            const auto* b = cairo_image_surface_get_data(theirs.get());
+            const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(ours.get())) * kPixels;
+            EXPECT_EQ(std::memcmp(a, b, bytes), 0);
+        }
     }
 }
 
