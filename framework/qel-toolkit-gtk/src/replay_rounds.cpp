@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -475,6 +476,75 @@ bool is_convex(const std::vector<Vertex>& points) {
     return turns != 0 && across <= 2 && down <= 2;
 }
 
+// The coverage of the polygons laid lately, each found by its corners (in memory pixels): a
+// jewel's facets are the same triangles every time their picture is painted anew, only in other
+// colours, and laying a polygon's coverage again costs a fraction of working it out. Kept in two
+// generations: when the newer one is full it becomes the older and the oldest is let go, so a
+// polygon laid again within a generation or two (a jewel's facets, painted every few frames) stays
+// and one never laid again (a spark in flight) goes.
+class KeptCoverage {
+public:
+    struct Mask {
+        std::vector<Vertex> corners;
+        int width = 0, height = 0;
+        std::vector<unsigned char> cover;  // row by row, from the box's corner
+    };
+
+    static std::uint64_t hash_of(const std::vector<Vertex>& corners) {
+        std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ corners.size();
+        for (const Vertex& v : corners) {
+            for (const double value : {v.x, v.y}) {
+                std::uint64_t bits = 0;
+                std::memcpy(&bits, &value, sizeof bits);
+                hash = (hash ^ bits) * 0xFF51AFD7ED558CCDull;
+                hash ^= hash >> 32;
+            }
+        }
+        return hash;
+    }
+
+    const Mask* find(std::uint64_t hash, const std::vector<Vertex>& corners) {
+        if (auto at = newer_.find(hash); at != newer_.end()) return same(at->second, corners) ? &at->second : nullptr;
+        auto at = older_.find(hash);
+        if (at == older_.end() || !same(at->second, corners)) return nullptr;
+        Mask mask = std::move(at->second);
+        older_.erase(at);
+        return &room().insert_or_assign(hash, std::move(mask)).first->second;
+    }
+
+    Mask& keep(std::uint64_t hash, const std::vector<Vertex>& corners, int width, int height) {
+        Mask& mask = room()[hash];
+        mask.corners = corners;
+        mask.width = width, mask.height = height;
+        mask.cover.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        return mask;
+    }
+
+private:
+    static constexpr std::size_t kPerGeneration = 2048;
+
+    static bool same(const Mask& mask, const std::vector<Vertex>& corners) {
+        if (mask.corners.size() != corners.size()) return false;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            if (mask.corners[i].x != corners[i].x || mask.corners[i].y != corners[i].y) return false;
+        }
+        return true;
+    }
+
+    std::unordered_map<std::uint64_t, Mask>& room() {
+        if (newer_.size() >= kPerGeneration) {
+            older_ = std::move(newer_);
+            newer_.clear();
+        }
+        return newer_;
+    }
+
+    std::unordered_map<std::uint64_t, Mask> newer_, older_;
+};
+
+// Polygons of a box larger than this many pixels have their coverage worked out each time.
+constexpr std::int64_t kMostKeptCoverage = 4096;
+
 // Lays the simple polygon of `points` (memory pixels): each pixel takes the area of the polygon
 // within it, worked out exactly from the edges crossing it. Each edge adds, along every row it
 // crosses, the area it leaves to its right in the pixels it passes and the whole row's height to
@@ -497,6 +567,34 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
     const int bottom = std::min(placed.y1, static_cast<int>(std::ceil(max_y)));
     if (left >= right || top >= bottom || box_width <= 0) return true;
     const int height = bottom - top;
+    const std::uint32_t source = placed.source();
+    const bool opaque = placed.colour[0] == 255;
+    // A polygon the clip and the target leave whole lays the coverage it had when last laid, if
+    // it was; else its coverage is kept as it is laid.
+    thread_local KeptCoverage kept;
+    KeptCoverage::Mask* keeping = nullptr;
+    const bool whole = left == box_left && right == box_left + box_width &&
+                       top == static_cast<int>(std::floor(min_y)) && bottom == static_cast<int>(std::ceil(max_y)) &&
+                       static_cast<std::int64_t>(box_width) * height <= kMostKeptCoverage;
+    if (whole) {
+        const std::uint64_t hash = KeptCoverage::hash_of(points);
+        if (const KeptCoverage::Mask* mask = kept.find(hash, points)) {
+            for (int y = 0; y < height; ++y) {
+                const unsigned char* cover = mask->cover.data() + static_cast<std::ptrdiff_t>(y) * box_width;
+                auto* out = reinterpret_cast<std::uint32_t*>(placed.pixels +
+                                                             static_cast<std::ptrdiff_t>(top + y) * placed.stride) +
+                            box_left;
+                for (int column = 0; column < box_width; ++column) {
+                    const std::uint32_t m = cover[column];
+                    if (m == 0) continue;
+                    out[column] = opaque && m == 255 ? source : over(covered(source, m), out[column]);
+                }
+            }
+            mark_laid(cr, left, top, right - left, height);
+            return true;
+        }
+        keeping = &kept.keep(hash, points, box_width, height);
+    }
     const auto stride = static_cast<std::size_t>(box_width) + 2;
     // Kept cleared between polygons: each row is cleared where it was written as it is summed.
     thread_local std::vector<float> area;
@@ -559,8 +657,6 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
             x = x_next;
         }
     }
-    const std::uint32_t source = placed.source();
-    const bool opaque = placed.colour[0] == 255;
     // The columns of the box the clip leaves, [lay_from, lay_to): those left of it are summed only,
     // those right of it cleared only.
     const auto lay_from = static_cast<std::size_t>(left - box_left);
@@ -581,7 +677,18 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
             line[column] = 0;
         }
         const std::size_t laid_end = std::min(last + 1, lay_to);
-        if (opaque) {
+        if (keeping != nullptr) {
+            // Whole, the box's columns are the laid ones.
+            unsigned char* cover = keeping->cover.data() + static_cast<std::ptrdiff_t>(y) * box_width;
+            for (; column < laid_end; ++column) {
+                sum += line[column];
+                line[column] = 0;
+                const std::uint32_t m = coverage(sum);
+                cover[column] = static_cast<unsigned char>(m);
+                std::uint32_t& pixel = out[box_left + static_cast<int>(column)];
+                if (m != 0) pixel = opaque && m == 255 ? source : over(covered(source, m), pixel);
+            }
+        } else if (opaque) {
             for (; column < laid_end; ++column) {
                 sum += line[column];
                 line[column] = 0;

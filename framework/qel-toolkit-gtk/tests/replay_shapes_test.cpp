@@ -1300,6 +1300,44 @@ TEST(Shapes, APlainPolygonLaidWithoutAPathIsTheOneLaidFromItsPath) {
     }
 }
 
+// A polygon laid again at the same place takes the coverage it had the first time, whatever its
+// colour: its pixels are those of the same polygon laid afresh a few whole pixels away, where no
+// coverage is kept for it, in that colour.
+TEST(Shapes, APolygonLaidAgainIsLaidAsTheSamePolygonLaidAfresh) {
+    const char* const star =
+        "40.3,8.7 46.1,30.2 70.9,33.6 49.2,45.05 58.5,70.4 40.25,52.6 21.7,70.9 30.4,45.3 "
+        "9.8,33.1 34.6,30.4";
+    const char* const moved =
+        "47.3,13.7 53.1,35.2 77.9,38.6 56.2,50.05 65.5,75.4 47.25,57.6 28.7,75.9 37.4,50.3 "
+        "16.8,38.1 41.6,35.4";
+    for (const std::uint32_t argb : {0xFF8A3C6Eu, 0x99FFE0A0u}) {
+        SCOPED_TRACE(argb);
+        auto [first, first_cr] = shaded_target(96, 1, false, 0, 0, 0);
+        set_argb(first_cr.get(), 0xC0204060u);
+        ASSERT_TRUE(detail::fill_point_list_directly(first_cr.get(), star));
+        auto [again, again_cr] = shaded_target(96, 1, false, 0, 0, 0);
+        set_argb(again_cr.get(), argb);
+        ASSERT_TRUE(detail::fill_point_list_directly(again_cr.get(), star));
+        auto [afresh, afresh_cr] = shaded_target(96, 1, false, 0, 0, 0);
+        set_argb(afresh_cr.get(), argb);
+        ASSERT_TRUE(detail::fill_point_list_directly(afresh_cr.get(), moved));
+        cairo_surface_flush(again.get());
+        cairo_surface_flush(afresh.get());
+        const int stride = cairo_image_surface_get_stride(again.get()) / 4;
+        const auto* a = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(again.get()));
+        const auto* b = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(afresh.get()));
+        int differing = 0, inked = 0;
+        for (int y = 0; y + 5 < 96; ++y) {
+            for (int x = 0; x + 7 < 96; ++x) {
+                differing += a[y * stride + x] != b[(y + 5) * stride + x + 7];
+                inked += a[y * stride + x] != a[0];
+            }
+        }
+        EXPECT_GT(inked, 500);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST(Gradients, ConicOneStopIsOneColourAndEqualOffsetsMakeAHardEdge) {
     Canvas one;
     one.replay(
