@@ -748,6 +748,8 @@ LayerCache::LayerCache() : pool_(std::make_shared<Pool>()) {}
 LayerCache::~LayerCache() = default;
 std::size_t LayerCache::pooled_bytes() const { return pool_->bytes; }
 void LayerCache::clear() {
+    by_order_.clear();
+    order_ = 0;
     entries_.clear();
     by_hash_.clear();
     in_list_ = 0;
@@ -784,14 +786,28 @@ public:
             return;
         }
         if (layers != nullptr) {
-            const std::uint64_t hash = hash_of(*pixels, matrix, ops, strings);
             // A layer whose records are those of a kept one and which only moved by whole device
             // pixels (a board that shakes) is the kept picture moved by as many pixels: the same
             // pixels as drawn in place, as cairo draws alike on every whole pixel. One with a
             // picture is preferred to one still without.
             LayerCache::Entry* kept = nullptr;
             std::pair<int, int> shift{0, 0};
-            for (auto [at, end] = layers->by_hash_.equal_range(hash); at != end; ++at) {
+            // The layer the last list met at this point of its own, when it is this one and has its
+            // picture, is found without working out the hash of every layer of every frame.
+            const bool ordered = layers->members_ == nullptr;
+            const std::size_t order = ordered ? layers->order_++ : 0;
+            if (ordered && order < layers->by_order_.size()) {
+                if (LayerCache::Entry* last = layers->by_order_[order];
+                    last != nullptr && last->picture && same_ops(last->ops, ops) && last->strings.same_as(strings)) {
+                    if (auto by = whole_pixel_shift(last->matrix, last->cover, matrix, *pixels)) {
+                        kept = last;
+                        shift = *by;
+                    }
+                }
+            }
+            const bool found = kept != nullptr;
+            const std::uint64_t hash = found ? kept->hash : hash_of(*pixels, matrix, ops, strings);
+            for (auto [at, end] = layers->by_hash_.equal_range(hash); !found && at != end; ++at) {
                 LayerCache::Entry& candidate = *at->second;
                 if ((kept != nullptr && !candidate.picture) || !same_ops(candidate.ops, ops) ||
                     !candidate.strings.same_as(strings)) {
@@ -809,6 +825,10 @@ public:
                 kept = entry.get();
                 layers->by_hash_.emplace(hash, kept);
                 layers->entries_.push_back(std::move(entry));
+            }
+            if (ordered) {
+                if (order >= layers->by_order_.size()) layers->by_order_.resize(order + 1, nullptr);
+                layers->by_order_[order] = kept;
             }
             // A layer met before, in an earlier list or earlier in this one, gets its picture now;
             // one met for the first time (balls rolling, a board filling) is drawn in place, as
@@ -918,6 +938,12 @@ public:
                 }
             }
         }
+        // The next list is met from its start; what went is found by no place in it.
+        layers.by_order_.resize(std::min(layers.by_order_.size(), layers.order_));
+        for (LayerCache::Entry*& entry : layers.by_order_) {
+            if (entry != nullptr && entry->gone) entry = nullptr;
+        }
+        layers.order_ = 0;
         for (const auto& entry : entries) {
             if (!entry->gone) continue;
             for (auto [at, end] = layers.by_hash_.equal_range(entry->hash); at != end; ++at) {
