@@ -488,6 +488,8 @@ public:
         std::vector<Vertex> corners;
         int width = 0, height = 0;
         std::vector<unsigned char> cover;  // row by row, from the box's corner
+        // Each row's columns [first, end) that may be covered; none beyond them are.
+        std::vector<std::pair<int, int>> rows;
     };
 
     static std::uint64_t hash_of(const std::vector<Vertex>& corners) {
@@ -517,6 +519,7 @@ public:
         mask.corners = corners;
         mask.width = width, mask.height = height;
         mask.cover.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        mask.rows.assign(static_cast<std::size_t>(height), {0, 0});
         return mask;
     }
 
@@ -584,7 +587,8 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
                 auto* out = reinterpret_cast<std::uint32_t*>(placed.pixels +
                                                              static_cast<std::ptrdiff_t>(top + y) * placed.stride) +
                             box_left;
-                for (int column = 0; column < box_width; ++column) {
+                const auto [first, end] = mask->rows[static_cast<std::size_t>(y)];
+                for (int column = first; column < end; ++column) {
                     const std::uint32_t m = cover[column];
                     if (m == 0) continue;
                     out[column] = opaque && m == 255 ? source : over(covered(source, m), out[column]);
@@ -680,6 +684,8 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
         if (keeping != nullptr) {
             // Whole, the box's columns are the laid ones.
             unsigned char* cover = keeping->cover.data() + static_cast<std::ptrdiff_t>(y) * box_width;
+            keeping->rows[static_cast<std::size_t>(y)] = {static_cast<int>(std::min(column, laid_end)),
+                                                          static_cast<int>(laid_end)};
             for (; column < laid_end; ++column) {
                 sum += line[column];
                 line[column] = 0;
