@@ -757,6 +757,8 @@ LayerCache::LayerCache() : pool_(std::make_shared<Pool>()) {}
 LayerCache::~LayerCache() = default;
 std::size_t LayerCache::pooled_bytes() const { return pool_->bytes; }
 void LayerCache::clear() {
+    by_order_.clear();
+    order_ = 0;
     entries_.clear();
     by_hash_.clear();
     in_list_ = 0;
@@ -794,14 +796,28 @@ public:
             return;
         }
         if (layers != nullptr) {
-            const std::uint64_t hash = hash_of(*pixels, matrix, ops, strings);
             // A layer whose records are those of a kept one and which only moved by whole device
             // pixels (a board that shakes) is the kept picture moved by as many pixels: the same
             // pixels as drawn in place, as cairo draws alike on every whole pixel. One with a
             // picture is preferred to one still without.
             LayerCache::Entry* kept = nullptr;
             std::pair<int, int> shift{0, 0};
-            for (auto [at, end] = layers->by_hash_.equal_range(hash); at != end; ++at) {
+            // The layer the last list met at this point of its own, when it is this one and has its
+            // picture, is found without working out the hash of every layer of every frame.
+            const bool ordered = layers->members_ == nullptr;
+            const std::size_t order = ordered ? layers->order_++ : 0;
+            if (ordered && order < layers->by_order_.size()) {
+                if (LayerCache::Entry* last = layers->by_order_[order];
+                    last != nullptr && last->picture && same_ops(last->ops, ops) && last->strings.same_as(strings)) {
+                    if (auto by = whole_pixel_shift(last->matrix, last->cover, matrix, *pixels)) {
+                        kept = last;
+                        shift = *by;
+                    }
+                }
+            }
+            const bool found = kept != nullptr;
+            const std::uint64_t hash = found ? kept->hash : hash_of(*pixels, matrix, ops, strings);
+            for (auto [at, end] = layers->by_hash_.equal_range(hash); !found && at != end; ++at) {
                 LayerCache::Entry& candidate = *at->second;
                 if ((kept != nullptr && !candidate.picture) || !same_ops(candidate.ops, ops) ||
                     !candidate.strings.same_as(strings)) {
@@ -819,6 +835,10 @@ public:
                 kept = entry.get();
                 layers->by_hash_.emplace(hash, kept);
                 layers->entries_.push_back(std::move(entry));
+            }
+            if (ordered) {
+                if (order >= layers->by_order_.size()) layers->by_order_.resize(order + 1, nullptr);
+                layers->by_order_[order] = kept;
             }
             // A layer met before, in an earlier list or earlier in this one, gets its picture now;
             // one met for the first time (balls rolling, a board filling) is drawn in place, as
@@ -961,6 +981,12 @@ public:
                 }
             }
         }
+        // The next list is met from its start; what went is found by no place in it.
+        layers.by_order_.resize(std::min(layers.by_order_.size(), layers.order_));
+        for (LayerCache::Entry*& entry : layers.by_order_) {
+            if (entry != nullptr && entry->gone) entry = nullptr;
+        }
+        layers.order_ = 0;
         for (const auto& entry : entries) {
             if (!entry->gone) continue;
             for (auto [at, end] = layers.by_hash_.equal_range(entry->hash); at != end; ++at) {
@@ -1172,6 +1198,15 @@ private:
         const int sy0 = std::clamp(top + entry.solid[1], at.y, at.y + at.height);
         const int sx1 = std::clamp(left + entry.solid[2], sx0, at.x + at.width);
         const int sy1 = std::clamp(top + entry.solid[3], sy0, at.y + at.height);
+        const int right = at.x + at.width, bottom = at.y + at.height;
+        if (detail::PictureLaying laying; laying.begin(cr, entry.picture.get())) {
+            laying.lay(left, top, sx0, sy0, sx1, sy1, true);
+            laying.lay(left, top, at.x, at.y, right, sy0, false);
+            laying.lay(left, top, at.x, sy1, right, bottom, false);
+            laying.lay(left, top, at.x, sy0, sx0, sy1, false);
+            laying.lay(left, top, sx1, sy0, right, sy1, false);
+            return;
+        }
         cairo_save(cr);
         cairo_identity_matrix(cr);
         auto rect = [&](int x0, int y0, int x1, int y1) {
@@ -1187,7 +1222,6 @@ private:
         };
         rect(sx0, sy0, sx1, sy1);
         lay(CAIRO_OPERATOR_SOURCE);
-        const int right = at.x + at.width, bottom = at.y + at.height;
         rect(at.x, at.y, right, sy0);
         rect(at.x, sy1, right, bottom);
         rect(at.x, sy0, sx0, sy1);
@@ -1242,16 +1276,11 @@ private:
         // Opaque pixels laid over the target are themselves: where the clip leaves whole pixels,
         // the runs of opaque squares are copied (the felt of a table within its rounded corners),
         // the others blended.
-        cairo_save(cr);
-        cairo_identity_matrix(cr);
-        cairo_matrix_t to_device;
-        cairo_matrix_init_scale(&to_device, at.scale_x, at.scale_y);
-        const bool copies = detail::clip_is_whole_pixels(cr, to_device);
         const int x0 = entry.cover.x + shift.first, y0 = entry.cover.y + shift.second;
         const int columns = entry.inked_columns;
         const int rows = static_cast<int>(entry.inked.size()) / columns;
-        auto lay = [&](auto&& takes, cairo_operator_t op) {
-            bool any = false;
+        // Each row's runs of the squares `takes` takes, cut to the pixels the layer covers.
+        auto runs = [&](auto&& takes, auto&& run) {
             for (int row = 0; row < rows; ++row) {
                 const int top = std::max(at.y, y0 + row * kInkTile);
                 const int bottom = std::min(at.y + at.height, y0 + (row + 1) * kInkTile);
@@ -1267,13 +1296,32 @@ private:
                     }
                     const int left = std::max(at.x, x0 + first * kInkTile);
                     const int right = std::min(at.x + at.width, x0 + column * kInkTile);
-                    if (left < right) {
-                        cairo_rectangle(cr, left / at.scale_x, top / at.scale_y, (right - left) / at.scale_x,
-                                        (bottom - top) / at.scale_y);
-                        any = true;
-                    }
+                    if (left < right) run(left, top, right, bottom);
                 }
             }
+        };
+        auto opaque_ink = [](std::uint8_t ink) { return ink == kOpaqueInk; };
+        auto some_ink = [](std::uint8_t ink) { return ink == kSomeInk; };
+        if (detail::PictureLaying laying; laying.begin(cr, entry.picture.get())) {
+            runs(opaque_ink,
+                 [&](int left, int top, int right, int bottom) { laying.lay(x0, y0, left, top, right, bottom, true); });
+            runs(some_ink, [&](int left, int top, int right, int bottom) {
+                laying.lay(x0, y0, left, top, right, bottom, false);
+            });
+            return;
+        }
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_matrix_t to_device;
+        cairo_matrix_init_scale(&to_device, at.scale_x, at.scale_y);
+        const bool copies = detail::clip_is_whole_pixels(cr, to_device);
+        auto lay = [&](auto&& takes, cairo_operator_t op) {
+            bool any = false;
+            runs(takes, [&](int left, int top, int right, int bottom) {
+                cairo_rectangle(cr, left / at.scale_x, top / at.scale_y, (right - left) / at.scale_x,
+                                (bottom - top) / at.scale_y);
+                any = true;
+            });
             if (!any) return;
             cairo_set_operator(cr, op);
             cairo_set_source_surface(cr, entry.picture.get(), shift.first / at.scale_x, shift.second / at.scale_y);
@@ -1281,8 +1329,8 @@ private:
             cairo_fill(cr);
         };
         if (copies) {
-            lay([](std::uint8_t ink) { return ink == kOpaqueInk; }, CAIRO_OPERATOR_SOURCE);
-            lay([](std::uint8_t ink) { return ink == kSomeInk; }, CAIRO_OPERATOR_OVER);
+            lay(opaque_ink, CAIRO_OPERATOR_SOURCE);
+            lay(some_ink, CAIRO_OPERATOR_OVER);
         } else {
             lay([](std::uint8_t ink) { return ink != kNoInk; }, CAIRO_OPERATOR_OVER);
         }
@@ -1332,6 +1380,13 @@ private:
     static void show_surface(cairo_t* cr, cairo_surface_t* picture, const LayerPixels& cover, const LayerPixels& at,
                              std::pair<int, int> shift, const std::optional<LayerShown>& shown,
                              cairo_operator_t op = CAIRO_OPERATOR_OVER) {
+        // At rest the picture lies on the target's pixels: laid straight into them where it can be.
+        detail::PictureLaying laying;
+        if (!shown && (op == CAIRO_OPERATOR_OVER || op == CAIRO_OPERATOR_SOURCE) && laying.begin(cr, picture)) {
+            laying.lay(cover.x + shift.first, cover.y + shift.second, at.x, at.y, at.x + at.width, at.y + at.height,
+                       op == CAIRO_OPERATOR_SOURCE);
+            return;
+        }
         cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_set_operator(cr, op);

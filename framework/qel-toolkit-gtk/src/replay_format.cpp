@@ -260,6 +260,11 @@ void for_each_point(std::string_view text, Visit&& visit) {
 
 }  // namespace
 
+void detail::read_point_list(std::string_view text, std::vector<ListPoint>& points) {
+    points.clear();
+    for_each_point(text, [&](double x, double y) { points.push_back({x, y}); });
+}
+
 std::optional<BoundingBox> detail::point_list_box(std::string_view text) {
     BoxBuilder box;
     for_each_point(text, [&](double x, double y) { box.add(x, y); });

@@ -1,6 +1,7 @@
 #pragma once
 // The text and image branches of the record drawer, and the fill of a record's copies at once.
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -38,6 +39,41 @@ bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width
 //   transformation).
 // The path is used up. False, with the path as it was, where cairo is to fill.
 bool fill_outline_directly(cairo_t* cr, bool straight);
+
+// A kept picture laid at rest on the target's own pixels, written straight into them (see
+// replay_pictures.cpp): each pixel the same as cairo's fill of a rectangle with the picture as its
+// source at a whole-pixel offset, unfiltered, under OVER (or, copied, under SOURCE).
+class PictureLaying {
+public:
+    // Reads the context's target and clip once for the rectangles laid after it. False where cairo
+    // is to lay the picture: a target or picture that is not an ARGB32 image, a target at a part
+    // of a pixel, a clip that is not one rectangle on whole pixels.
+    bool begin(cairo_t* cr, cairo_surface_t* picture);
+    // Lays the picture's pixels whose corner lies on the target's device pixel (x, y), within the
+    // device pixels [left, right) × [top, bottom) and the clip: over the target, or `copy`-ed.
+    void lay(int x, int y, int left, int top, int right, int bottom, bool copy);
+
+private:
+    cairo_surface_t* target_ = nullptr;
+    unsigned char* pixels_ = nullptr;
+    const unsigned char* source_ = nullptr;
+    std::ptrdiff_t stride_ = 0, source_stride_ = 0;
+    int source_width_ = 0, source_height_ = 0;
+    int offset_x_ = 0, offset_y_ = 0;
+    // The clip and the target's memory, in memory pixels.
+    int x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
+};
+
+// The pairs of a point list that read, in order, as `add_point_list` takes them.
+struct ListPoint {
+    double x = 0, y = 0;
+};
+void read_point_list(std::string_view text, std::vector<ListPoint>& points);
+
+// Fills the closed outline of a point list in the current plain colour, as `fill_outline_directly`
+// fills it once added to the path, from the corners cairo's path would hold of it, without making
+// that path. False, with nothing drawn and the path as it was, where cairo is to fill it.
+bool fill_point_list_directly(cairo_t* cr, std::string_view text);
 
 // The box of the corners a point list holds, as `add_point_list` reads them; none without any.
 std::optional<BoundingBox> point_list_box(std::string_view text);

@@ -24,6 +24,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -523,6 +525,78 @@ inline std::uint32_t area_byte(float sum) {
     return static_cast<std::uint32_t>(std::clamp(std::fabs(sum) * 255.0f + 0.5f, 0.0f, 255.0f));
 }
 
+// The coverage of the polygons laid lately, each found by its corners (in memory pixels): a
+// jewel's facets are the same triangles every time their picture is painted anew, only in other
+// colours, and laying a polygon's coverage again costs a fraction of working it out. Kept in two
+// generations: when the newer one is full it becomes the older and the oldest is let go, so a
+// polygon laid again within a generation or two (a jewel's facets, painted every few frames) stays
+// and one never laid again (a spark in flight) goes.
+class KeptCoverage {
+public:
+    struct Mask {
+        std::vector<Vertex> corners;
+        int width = 0, height = 0;
+        std::vector<unsigned char> cover;  // row by row, from the box's corner
+        // Each row's columns [first, end) that may be covered; none beyond them are.
+        std::vector<std::pair<int, int>> rows;
+    };
+
+    static std::uint64_t hash_of(const std::vector<Vertex>& corners) {
+        std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ corners.size();
+        for (const Vertex& v : corners) {
+            for (const double value : {v.x, v.y}) {
+                std::uint64_t bits = 0;
+                std::memcpy(&bits, &value, sizeof bits);
+                hash = (hash ^ bits) * 0xFF51AFD7ED558CCDull;
+                hash ^= hash >> 32;
+            }
+        }
+        return hash;
+    }
+
+    const Mask* find(std::uint64_t hash, const std::vector<Vertex>& corners) {
+        if (auto at = newer_.find(hash); at != newer_.end()) return same(at->second, corners) ? &at->second : nullptr;
+        auto at = older_.find(hash);
+        if (at == older_.end() || !same(at->second, corners)) return nullptr;
+        Mask mask = std::move(at->second);
+        older_.erase(at);
+        return &room().insert_or_assign(hash, std::move(mask)).first->second;
+    }
+
+    Mask& keep(std::uint64_t hash, const std::vector<Vertex>& corners, int width, int height) {
+        Mask& mask = room()[hash];
+        mask.corners = corners;
+        mask.width = width, mask.height = height;
+        mask.cover.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        mask.rows.assign(static_cast<std::size_t>(height), {0, 0});
+        return mask;
+    }
+
+private:
+    static constexpr std::size_t kPerGeneration = 2048;
+
+    static bool same(const Mask& mask, const std::vector<Vertex>& corners) {
+        if (mask.corners.size() != corners.size()) return false;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            if (mask.corners[i].x != corners[i].x || mask.corners[i].y != corners[i].y) return false;
+        }
+        return true;
+    }
+
+    std::unordered_map<std::uint64_t, Mask>& room() {
+        if (newer_.size() >= kPerGeneration) {
+            older_ = std::move(newer_);
+            newer_.clear();
+        }
+        return newer_;
+    }
+
+    std::unordered_map<std::uint64_t, Mask> newer_, older_;
+};
+
+// Polygons of a box larger than this many pixels have their coverage worked out each time.
+constexpr std::int64_t kMostKeptCoverage = 4096;
+
 // Lays the simple polygon of `points` (memory pixels): each pixel takes the area of the polygon
 // within it, worked out exactly from the edges crossing it. Each edge adds, along every row it
 // crosses, the area it leaves to its right in the pixels it passes and the whole row's height to
@@ -545,6 +619,35 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
     const int bottom = std::min(placed.y1, static_cast<int>(std::ceil(max_y)));
     if (left >= right || top >= bottom || box_width <= 0) return true;
     const int height = bottom - top;
+    const std::uint32_t source = placed.source();
+    const bool opaque = placed.colour[0] == 255;
+    // A polygon the clip and the target leave whole lays the coverage it had when last laid, if
+    // it was; else its coverage is kept as it is laid.
+    thread_local KeptCoverage kept;
+    KeptCoverage::Mask* keeping = nullptr;
+    const bool whole = left == box_left && right == box_left + box_width &&
+                       top == static_cast<int>(std::floor(min_y)) && bottom == static_cast<int>(std::ceil(max_y)) &&
+                       static_cast<std::int64_t>(box_width) * height <= kMostKeptCoverage;
+    if (whole) {
+        const std::uint64_t hash = KeptCoverage::hash_of(points);
+        if (const KeptCoverage::Mask* mask = kept.find(hash, points)) {
+            for (int y = 0; y < height; ++y) {
+                const unsigned char* cover = mask->cover.data() + static_cast<std::ptrdiff_t>(y) * box_width;
+                auto* out = reinterpret_cast<std::uint32_t*>(placed.pixels +
+                                                             static_cast<std::ptrdiff_t>(top + y) * placed.stride) +
+                            box_left;
+                const auto [first, end] = mask->rows[static_cast<std::size_t>(y)];
+                for (int column = first; column < end; ++column) {
+                    const std::uint32_t m = cover[column];
+                    if (m == 0) continue;
+                    out[column] = opaque && m == 255 ? source : over(covered(source, m), out[column]);
+                }
+            }
+            mark_laid(cr, left, top, right - left, height);
+            return true;
+        }
+        keeping = &kept.keep(hash, points, box_width, height);
+    }
     const auto stride = static_cast<std::size_t>(box_width) + 2;
     // Kept cleared between polygons: each row is cleared where it was written as it is summed.
     thread_local std::vector<float> area;
@@ -572,8 +675,6 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
             x = x_next;
         }
     }
-    const std::uint32_t source = placed.source();
-    const bool opaque = placed.colour[0] == 255;
     // The columns of the box the clip leaves, [lay_from, lay_to): those left of it are summed only,
     // those right of it cleared only.
     const auto lay_from = static_cast<std::size_t>(left - box_left);
@@ -592,7 +693,20 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
             line[column] = 0;
         }
         const std::size_t laid_end = std::min(last + 1, lay_to);
-        if (opaque) {
+        if (keeping != nullptr) {
+            // Whole, the box's columns are the laid ones.
+            unsigned char* cover = keeping->cover.data() + static_cast<std::ptrdiff_t>(y) * box_width;
+            keeping->rows[static_cast<std::size_t>(y)] = {static_cast<int>(std::min(column, laid_end)),
+                                                          static_cast<int>(laid_end)};
+            for (; column < laid_end; ++column) {
+                sum += line[column];
+                line[column] = 0;
+                const std::uint32_t m = coverage(sum);
+                cover[column] = static_cast<unsigned char>(m);
+                std::uint32_t& pixel = out[box_left + static_cast<int>(column)];
+                if (m != 0) pixel = opaque && m == 255 ? source : over(covered(source, m), pixel);
+            }
+        } else if (opaque) {
             for (; column < laid_end; ++column) {
                 sum += line[column];
                 line[column] = 0;
@@ -1035,11 +1149,84 @@ bool cover_outline_rows(cairo_t* cr, const PixelTarget& on, int x0, int y0, int 
     return true;
 }
 
-bool fill_outline_directly(cairo_t* cr, bool straight) {
-    Placement placed;
-    if (!place(cr, placed, kAnyTurn | (straight ? kOpaque : kTranslucent))) return false;
-    thread_local std::vector<Vertex> corners;
-    if (!read_outline(cr, placed, corners)) return false;
+namespace {
+
+// A coordinate as cairo keeps a path's points: in 24.8 fixed point, rounded to the nearest 1/256
+// (ties to even) by the same addition of a large number cairo makes.
+std::int32_t cairo_fixed(double value) {
+    const double moved = value + 1.5 * static_cast<double>(std::int64_t{1} << 44);
+    std::int64_t bits = 0;
+    std::memcpy(&bits, &moved, sizeof bits);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(bits)));
+}
+
+// The corners of the point list's closed outline as cairo's path holds them: each point carried to
+// the device and rounded to its grid, a point on the last one left out, and a corner between two
+// edges running on the same way taken out, as cairo's path takes such points out as it is built.
+// False where that cannot be told without cairo: a target at a scale, a point far off.
+bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>& corners) {
+    struct Fixed {
+        std::int32_t x = 0, y = 0;
+        bool operator==(const Fixed&) const = default;
+    };
+    thread_local std::vector<Fixed> points;
+    points.clear(), corners.clear();
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
+    cairo_surface_get_device_scale(target, &scale_x, &scale_y);
+    cairo_surface_get_device_offset(target, &offset_x, &offset_y);
+    if (scale_x != 1 || scale_y != 1) return false;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    // The path's ops after its first move: whether the last is a line (else only the move).
+    bool last_is_line = false;
+    Fixed current;
+    auto line_to = [&](Fixed at) {
+        if (last_is_line && at == current) return;
+        if (last_is_line) {
+            const Fixed before = points[points.size() - 2];
+            const std::int64_t ax = current.x - before.x, ay = current.y - before.y;
+            const std::int64_t bx = at.x - current.x, by = at.y - current.y;
+            // A degenerate last line, or one the new line carries straight on: it is replaced.
+            if (before == current || (ay * bx == by * ax && ax * bx + ay * by >= 0)) points.pop_back();
+        }
+        points.push_back(at);
+        last_is_line = true;
+        current = at;
+    };
+    thread_local std::vector<ListPoint> read;
+    read_point_list(text, read);
+    for (ListPoint point : read) {
+        double x = point.x, y = point.y;
+        cairo_matrix_transform_point(&ctm, &x, &y);
+        x += offset_x, y += offset_y;
+        if (!(std::fabs(x) < 1e6 && std::fabs(y) < 1e6)) return false;
+        const Fixed at{cairo_fixed(x), cairo_fixed(y)};
+        if (points.empty()) {
+            points.push_back(at);
+            current = at;
+        } else {
+            line_to(at);
+        }
+    }
+    if (points.empty()) return false;
+    // Closing adds a line back to the start, which is then dropped.
+    line_to(points.front());
+    if (last_is_line) points.pop_back();
+    for (const Fixed& point : points) {
+        // Back from the grid as cairo reads it out for the current matrix, the identity.
+        const Vertex at{(point.x / 256.0 - offset_x) + offset_x, (point.y / 256.0 - offset_y) + offset_y};
+        if (corners.empty() || at.x != corners.back().x || at.y != corners.back().y) corners.push_back(at);
+    }
+    while (corners.size() > 1 && corners.back().x == corners.front().x && corners.back().y == corners.front().y) {
+        corners.pop_back();
+    }
+    return true;
+}
+
+// Lays the outline of `corners` (memory pixels) as `fill_outline_directly` does; false where it
+// does not.
+bool lay_outline(cairo_t* cr, const Placement& placed, const std::vector<Vertex>& corners, bool straight) {
     // A small simple polygon the transformation does not turn takes its exact area, opaque or not.
     // Turned, it takes cairo's own coverage, as a turned card's edge does: the area would move its
     // edge pixels by up to a sixteenth from where cairo's fill of the same outline puts them.
@@ -1055,8 +1242,28 @@ bool fill_outline_directly(cairo_t* cr, bool straight) {
         lay_chains(cr, placed, chains);
         drawn = true;
     }
+    return drawn;
+}
+
+}  // namespace
+
+bool fill_outline_directly(cairo_t* cr, bool straight) {
+    Placement placed;
+    if (!place(cr, placed, kAnyTurn | (straight ? kOpaque : kTranslucent))) return false;
+    thread_local std::vector<Vertex> corners;
+    if (!read_outline(cr, placed, corners)) return false;
+    const bool drawn = lay_outline(cr, placed, corners, straight);
     if (drawn) cairo_new_path(cr);
     return drawn;
+}
+
+bool fill_point_list_directly(cairo_t* cr, std::string_view text) {
+    // Only a path of its own: what else the path holds is cairo's to fill with it.
+    if (cairo_has_current_point(cr)) return false;
+    Placement placed;
+    if (!place(cr, placed, kAnyTurn | kOpaque)) return false;
+    thread_local std::vector<Vertex> corners;
+    return point_list_corners(cr, text, corners) && lay_outline(cr, placed, corners, true);
 }
 
 }  // namespace qel_toolkit_gtk::detail

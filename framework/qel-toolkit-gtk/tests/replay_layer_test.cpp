@@ -286,6 +286,40 @@ TEST(ReplayLayers, ALayerTakingTurnsBetweenFormsIsShownFromAPictureOfEach) {
     EXPECT_EQ(painted.back(), 4u);
 }
 
+// Layers a list brings in another order than the last one, or changed in place, are each shown
+// from their own picture: what stood at a layer's place in the last list is not taken for it.
+TEST(ReplayLayers, LayersComingInAnotherOrderOrChangedInPlaceShowFromTheirOwnPictures) {
+    const canvas::Rgba colours[] = {canvas::rgb(200, 40, 40), canvas::rgb(40, 200, 40), canvas::rgb(40, 40, 200)};
+    auto list = [&](std::vector<int> order, const std::string& label) {
+        canvas::Painter painter;
+        for (std::size_t at = 0; at < order.size(); ++at) {
+            const int which = order[at];
+            canvas::begin_layer(painter, {10.0 * which, 12.0 * which, 40, 30});
+            canvas::fill(painter, canvas::Shape::rounded_rect(5, 10.0 * which, 12.0 * which, 40, 30), colours[which]);
+            canvas::draw_text(painter, which == 1 ? label : "x", text_style(canvas::Rgba{1, 1, 1, 1}, 12),
+                              10.0 * which + 4, 12.0 * which + 6);
+            canvas::end_layer(painter);
+        }
+        return qel_spec::lower_canvas(painter.commands);
+    };
+    LayerCache layers;
+    const struct {
+        std::vector<int> order;
+        const char* label;
+    } frames[] = {{{0, 1, 2}, "a"}, {{0, 1, 2}, "a"}, {{2, 0, 1}, "a"}, {{1, 2, 0}, "b"},
+                  {{0, 1, 2}, "b"}, {{0, 2}, "b"},    {{0, 1, 2}, "a"}, {{0, 1, 2}, "a"}};
+    for (const auto& frame : frames) {
+        const DrawList drawn = list(frame.order, frame.label);
+        Canvas kept(100, 80), whole(100, 80);
+        replay_cached(kept, drawn, layers);
+        whole.replay(drawn);
+        EXPECT_EQ(largest_difference(kept, whole), 0) << frame.order.size() << frame.label;
+    }
+    // Each form painted once when it came a second time: the three, then the middle one's second
+    // label; the first label's picture is still kept when it comes back.
+    EXPECT_EQ(layers.repaints(), 4u);
+}
+
 // One layer of `side` × `side` pixels filled with `colour`.
 DrawList square(canvas::Rgba colour, double side) {
     canvas::Painter painter;

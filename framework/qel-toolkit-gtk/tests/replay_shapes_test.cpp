@@ -8,11 +8,13 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "../src/replay_internal.hpp"
 #include "canvas_fixture.hpp"
 #include "qel/cairo_handles.hpp"
 
@@ -1238,6 +1240,101 @@ TEST(Shapes, PlainPolygonsReadAsCairosFill) {
         EXPECT_GT(inked, 200) << c.name;
         EXPECT_LT(differing, inked / 2) << c.name;
         EXPECT_LE(worst, c.most) << c.name << ", " << differing << " pixels differ";
+    }
+}
+
+// A plain polygon fill laid from the corners cairo's path would hold, without the path, is the fill
+// laid from the path itself to the byte, and declines where that one does: corners repeated, on a
+// line with their neighbours (going on, or turning back), closing on the first, at parts of a
+// pixel, scaled, turned, on an offset picture, clipped.
+TEST(Shapes, APlainPolygonLaidWithoutAPathIsTheOneLaidFromItsPath) {
+    struct Case {
+        const char* name;
+        const char* points;
+        double scale;
+        bool device;
+        int offset;
+        int clip;
+        double turn;
+        std::uint32_t argb;
+        bool laid;  // whether the fill is laid straight into the pixels, not left to cairo
+    };
+    const Case cases[] = {
+        {"a facet", "20.3,10.7 71.9,33.2 35.55,80.05", 1, false, 0, 0, 0, 0xFF8A3C6Eu, true},
+        {"a translucent facet", "20.3,10.7 71.9,33.2 35.55,80.05", 1, false, 0, 0, 0, 0x99FFE0A0u, true},
+        {"corners on a line going on", "10.2,10 30.7,10 50.1,10 80.5,10 80.5,70.3 45.25,70.3 10.2,70.3", 1, false, 0, 0,
+         0, 0xFF3366CCu, true},
+        {"a corner turning back on its line", "10,10 70,10 40,10 40,80", 1, false, 0, 0, 0, 0xC0336699u, true},
+        {"corners repeated, closing on the first", "12.5,8 12.5,8 80,30.25 80,30.25 30,85 12.5,8", 1, false, 0, 0, 0,
+         0xFFCC9933u, true},
+        {"on a line within a 256th", "10,10 40,10.001 70,10 70,60 10,60", 1, false, 0, 0, 0, 0xFFFFFFFFu, true},
+        {"scaled", "20.3,10.7 71.9,33.2 35.55,80.05", 0.71, false, 0, 0, 0, 0xE6FFFFFFu, true},
+        {"on a layer's picture", "20.3,10.7 71.9,33.2 35.55,80.05", 1, false, -6, 0, 0, 0xFF664C26u, true},
+        {"clipped to whole pixels", "20.3,10.7 71.9,33.2 35.55,80.05", 1, false, 0, 1, 0, 0xA0664C26u, true},
+        {"turned and translucent", "20.3,10.7 71.9,33.2 35.55,80.05", 1, false, 0, 0, 0.4, 0x80FF0000u, true},
+        {"turned and opaque", "20.3,10.7 71.9,33.2 35.55,80.05", 1, false, 0, 0, 0.4, 0xFF8A3C6Eu, false},
+        {"at twice the scale on the surface", "20.3,10.7 71.9,33.2 35.55,80.05", 2, true, 0, 0, 0, 0xC0204080u, false},
+        {"clipped to a circle", "20.3,10.7 71.9,33.2 35.55,80.05", 1, false, 0, 2, 0, 0xA0664C26u, false},
+        {"one pair that reads", "20,10 x,3", 1, false, 0, 0, 0, 0xFF8A3C6Eu, false},
+    };
+    constexpr int kPixels = 96;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [ours, ours_cr] = shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn);
+        auto [theirs, theirs_cr] = shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn);
+        set_argb(ours_cr.get(), c.argb);
+        set_argb(theirs_cr.get(), c.argb);
+        EXPECT_EQ(detail::fill_point_list_directly(ours_cr.get(), c.points), c.laid);
+        EXPECT_FALSE(cairo_has_current_point(ours_cr.get()));
+        if (c.laid) {
+            const std::optional<BoundingBox> box = add_point_list(theirs_cr.get(), c.points);
+            ASSERT_TRUE(box);
+            EXPECT_TRUE(detail::fill_outline_directly(theirs_cr.get(), true));
+            cairo_surface_flush(ours.get());
+            cairo_surface_flush(theirs.get());
+            const auto* a = cairo_image_surface_get_data(ours.get());
+            const auto* b = cairo_image_surface_get_data(theirs.get());
+            const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(ours.get())) * kPixels;
+            EXPECT_EQ(std::memcmp(a, b, bytes), 0);
+        }
+    }
+}
+
+// A polygon laid again at the same place takes the coverage it had the first time, whatever its
+// colour: its pixels are those of the same polygon laid afresh a few whole pixels away, where no
+// coverage is kept for it, in that colour.
+TEST(Shapes, APolygonLaidAgainIsLaidAsTheSamePolygonLaidAfresh) {
+    const char* const star =
+        "40.3,8.7 46.1,30.2 70.9,33.6 49.2,45.05 58.5,70.4 40.25,52.6 21.7,70.9 30.4,45.3 "
+        "9.8,33.1 34.6,30.4";
+    const char* const moved =
+        "47.3,13.7 53.1,35.2 77.9,38.6 56.2,50.05 65.5,75.4 47.25,57.6 28.7,75.9 37.4,50.3 "
+        "16.8,38.1 41.6,35.4";
+    for (const std::uint32_t argb : {0xFF8A3C6Eu, 0x99FFE0A0u}) {
+        SCOPED_TRACE(argb);
+        auto [first, first_cr] = shaded_target(96, 1, false, 0, 0, 0);
+        set_argb(first_cr.get(), 0xC0204060u);
+        ASSERT_TRUE(detail::fill_point_list_directly(first_cr.get(), star));
+        auto [again, again_cr] = shaded_target(96, 1, false, 0, 0, 0);
+        set_argb(again_cr.get(), argb);
+        ASSERT_TRUE(detail::fill_point_list_directly(again_cr.get(), star));
+        auto [afresh, afresh_cr] = shaded_target(96, 1, false, 0, 0, 0);
+        set_argb(afresh_cr.get(), argb);
+        ASSERT_TRUE(detail::fill_point_list_directly(afresh_cr.get(), moved));
+        cairo_surface_flush(again.get());
+        cairo_surface_flush(afresh.get());
+        const int stride = cairo_image_surface_get_stride(again.get()) / 4;
+        const auto* a = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(again.get()));
+        const auto* b = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(afresh.get()));
+        int differing = 0, inked = 0;
+        for (int y = 0; y + 5 < 96; ++y) {
+            for (int x = 0; x + 7 < 96; ++x) {
+                differing += a[y * stride + x] != b[(y + 5) * stride + x + 7];
+                inked += a[y * stride + x] != a[0];
+            }
+        }
+        EXPECT_GT(inked, 500);
+        EXPECT_EQ(differing, 0);
     }
 }
 

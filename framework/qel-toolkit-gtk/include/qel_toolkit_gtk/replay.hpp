@@ -208,6 +208,10 @@ private:
     std::size_t costly_bytes_ = 0;  // of the pictures the list under way kept so
     // While a layer's picture is painted: where the layers it holds are noted.
     std::vector<Entry*>* members_ = nullptr;
+    // The layers the last list showed, in the order it met them outside any layer's painting, and
+    // how many this list has met so far: a list mostly brings the same layers in the same order.
+    std::vector<Entry*> by_order_;
+    std::size_t order_ = 0;
     // Shared with the pictures made from it, which give their pixels back as they go, however long
     // they outlive the cache.
     std::shared_ptr<Pool> pool_;

@@ -1,0 +1,143 @@
+// A kept picture laid straight into the target's pixels against cairo's own fill of the same
+// rectangle with the picture as its source: the same bytes, laid or copied, under a clip, on a
+// target at an offset, and nothing laid where cairo must lay it.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../src/replay_internal.hpp"
+#include "qel/cairo_handles.hpp"
+
+namespace qel_toolkit_gtk::detail {
+namespace {
+
+// Pseudo-random premultiplied pixels, with runs of clear and of opaque ones among every alpha
+// between, so that each of the laying's cases (a group all clear, all opaque, mixed) is met.
+qel::CairoSurface noise(int width, int height, std::uint32_t seed) {
+    qel::CairoSurface image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    auto* pixels = cairo_image_surface_get_data(image.get());
+    const int stride = cairo_image_surface_get_stride(image.get());
+    std::uint32_t state = seed;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 24;
+    };
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels + y * stride);
+        for (int x = 0; x < width; ++x) {
+            const int band = (x / 9 + y / 5) % 4;
+            const std::uint32_t a = band == 0 ? 0 : band == 1 ? 255 : next();
+            const std::uint32_t r = next() * a / 255, g = next() * a / 255, b = next() * a / 255;
+            row[x] = a << 24 | r << 16 | g << 8 | b;
+        }
+    }
+    cairo_surface_mark_dirty(image.get());
+    return image;
+}
+
+std::vector<std::uint32_t> bytes_of(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const auto* pixels = cairo_image_surface_get_data(surface);
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(pixels + y * stride);
+        out.insert(out.end(), row, row + width);
+    }
+    return out;
+}
+
+struct Case {
+    const char* name;
+    int x, y;                      // where the picture's corner lies, in device pixels
+    int left, top, right, bottom;  // the rectangle laid
+    bool copy;
+    bool clipped;               // under a clip of (11, 7) to (70, 52)
+    double offset_x, offset_y;  // the target's device offset
+};
+
+TEST(ReplayPictures, APictureLaidStraightIntoThePixelsIsCairosFillOfItToTheByte) {
+    const Case cases[] = {
+        {"laid whole", 5, 3, 5, 3, 66, 44, false, false, 0, 0},
+        {"copied whole", 5, 3, 5, 3, 66, 44, true, false, 0, 0},
+        {"a part, odd widths", 9, 6, 12, 8, 25, 40, false, false, 0, 0},
+        {"under a clip", 2, 1, 0, 0, 80, 60, false, true, 0, 0},
+        {"copied under a clip", 2, 1, 0, 0, 80, 60, true, true, 0, 0},
+        {"past the target's edges", -20, -9, -20, -9, 41, 35, false, false, 0, 0},
+        {"on a target at an offset", 40, 30, 40, 30, 101, 71, false, true, -37, -24},
+    };
+    const qel::CairoSurface picture = noise(61, 41, 99);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qel::CairoSurface ours = noise(80, 60, 7), theirs = noise(80, 60, 7);
+        for (cairo_surface_t* target : {ours.get(), theirs.get()}) {
+            cairo_surface_set_device_offset(target, c.offset_x, c.offset_y);
+        }
+        auto context = [&](cairo_surface_t* target) {
+            qel::CairoContext cr(cairo_create(target));
+            if (c.clipped) {
+                cairo_rectangle(cr.get(), 11 - c.offset_x, 7 - c.offset_y, 59, 45);
+                cairo_clip(cr.get());
+            }
+            // The laying reads its clip under the identity, whatever the context's matrix.
+            cairo_scale(cr.get(), 2, 3);
+            return cr;
+        };
+        {
+            qel::CairoContext cr = context(ours.get());
+            PictureLaying laying;
+            ASSERT_TRUE(laying.begin(cr.get(), picture.get()));
+            laying.lay(c.x, c.y, c.left, c.top, c.right, c.bottom, c.copy);
+        }
+        {
+            qel::CairoContext cr = context(theirs.get());
+            cairo_identity_matrix(cr.get());
+            cairo_set_operator(cr.get(), c.copy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+            cairo_set_source_surface(cr.get(), picture.get(), c.x, c.y);
+            cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_NEAREST);
+            cairo_rectangle(cr.get(), c.left, c.top, c.right - c.left, c.bottom - c.top);
+            cairo_fill(cr.get());
+        }
+        EXPECT_EQ(bytes_of(ours.get()), bytes_of(theirs.get()));
+    }
+}
+
+TEST(ReplayPictures, ALayingDeclinesWhatCairoIsToLayAndLaysNothing) {
+    const qel::CairoSurface picture = noise(20, 20, 3);
+    const qel::CairoSurface target = noise(40, 40, 5);
+    const std::vector<std::uint32_t> before = bytes_of(target.get());
+    PictureLaying laying;
+    {
+        // A clip of two rectangles, and one across parts of pixels.
+        qel::CairoContext cr(cairo_create(target.get()));
+        cairo_rectangle(cr.get(), 0, 0, 10, 10);
+        cairo_rectangle(cr.get(), 20, 20, 10, 10);
+        cairo_clip(cr.get());
+        EXPECT_FALSE(laying.begin(cr.get(), picture.get()));
+        cairo_reset_clip(cr.get());
+        cairo_rectangle(cr.get(), 0.5, 0, 10, 10);
+        cairo_clip(cr.get());
+        EXPECT_FALSE(laying.begin(cr.get(), picture.get()));
+    }
+    {
+        // A target at a part of a pixel, and a picture of another format.
+        cairo_surface_set_device_offset(target.get(), 0.25, 0);
+        qel::CairoContext cr(cairo_create(target.get()));
+        EXPECT_FALSE(laying.begin(cr.get(), picture.get()));
+        cairo_surface_set_device_offset(target.get(), 0, 0);
+        const qel::CairoSurface rgb(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8));
+        EXPECT_FALSE(laying.begin(cr.get(), rgb.get()));
+    }
+    // A laying that declined lays nothing when asked to.
+    laying.lay(0, 0, 0, 0, 20, 20, false);
+    EXPECT_EQ(bytes_of(target.get()), before);
+}
+
+}  // namespace
+}  // namespace qel_toolkit_gtk::detail
