@@ -87,6 +87,8 @@ enum Takes : unsigned {
 // Where the shape would land and in what colour; false where cairo is to draw it: another target,
 // operator, antialiasing or source, a colour or turn it does not take, a clip that is not one
 // rectangle on whole pixels.
+bool place_on_target(cairo_t* cr, Placement& placed, unsigned takes);
+
 bool place(cairo_t* cr, Placement& placed, unsigned takes = kTranslucent) {
     double red = 0, green = 0, blue = 0, alpha = 0;
     if (cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &alpha) != CAIRO_STATUS_SUCCESS) {
@@ -95,6 +97,17 @@ bool place(cairo_t* cr, Placement& placed, unsigned takes = kTranslucent) {
     // An opaque fill keeps cairo's edges unless it takes its exact area here: otherwise only what is
     // seen through is drawn here.
     if (!(alpha > 0 && (alpha < 1 || ((takes & kOpaque) != 0 && alpha == 1)))) return false;
+    if (!place_on_target(cr, placed, takes)) return false;
+    placed.opaque = alpha == 1;
+    placed.colour[0] = channel_byte(alpha);
+    placed.colour[1] = channel_byte(red * alpha);
+    placed.colour[2] = channel_byte(green * alpha);
+    placed.colour[3] = channel_byte(blue * alpha);
+    return true;
+}
+
+// Where the target's pixels and the clip lie, as `place` reads them, whatever the source.
+bool place_on_target(cairo_t* cr, Placement& placed, unsigned takes) {
     PixelTarget on;
     if (!plain_pixel_target(cr, on)) return false;
     cairo_surface_t* const target = on.surface;
@@ -135,11 +148,6 @@ bool place(cairo_t* cr, Placement& placed, unsigned takes = kTranslucent) {
     if (!usable) return false;
     placed.x0 = static_cast<int>(x0), placed.y0 = static_cast<int>(y0);
     placed.x1 = static_cast<int>(std::fmax(x1, x0)), placed.y1 = static_cast<int>(std::fmax(y1, y0));
-    placed.opaque = alpha == 1;
-    placed.colour[0] = channel_byte(alpha);
-    placed.colour[1] = channel_byte(red * alpha);
-    placed.colour[2] = channel_byte(green * alpha);
-    placed.colour[3] = channel_byte(blue * alpha);
     cairo_surface_flush(target);
     placed.pixels = cairo_image_surface_get_data(target);
     placed.stride = cairo_image_surface_get_stride(target);
@@ -369,6 +377,41 @@ void lay_constant(const Placement& placed, std::uint32_t* out, int count, std::u
     }
 #endif
     for (; column < count; ++column) out[column] = over(colour, out[column]);
+}
+
+// Each premultiplied pixel of `in` over the pixel of `out` under it, as pixman composites one
+// image over another: what the target keeps, 255 less the alpha laid over it, rounded as
+// multiply_pair rounds it, four pixels at a time.
+void lay_over(std::uint32_t* out, const std::uint32_t* in, int count) {
+    int column = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    const __m128i half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101);
+    auto times = [&](__m128i x, __m128i k) {
+        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, k), half), spread);
+    };
+    for (; column + 4 <= count; column += 4) {
+        const __m128i laid = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + column));
+        // A glow's corners, outside its disc, lay nothing.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(laid, zero)) == 0xFFFF) continue;
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + column));
+        // Each pixel's alpha in the four 16-bit lanes of its channels.
+        __m128i alpha = _mm_srli_epi32(laid, 24);
+        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+        const __m128i keep_low = _mm_sub_epi16(full, _mm_unpacklo_epi32(alpha, alpha));
+        const __m128i keep_high = _mm_sub_epi16(full, _mm_unpackhi_epi32(alpha, alpha));
+        const __m128i low =
+            _mm_add_epi16(_mm_unpacklo_epi8(laid, zero), times(_mm_unpacklo_epi8(under, zero), keep_low));
+        const __m128i high =
+            _mm_add_epi16(_mm_unpackhi_epi8(laid, zero), times(_mm_unpackhi_epi8(under, zero), keep_high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + column), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; column < count; ++column) {
+        const std::uint32_t laid = in[column];
+        if (laid == 0) continue;
+        out[column] = over({(laid >> 8) & 0x00ff00ffu, laid & 0x00ff00ffu, 255 - (laid >> 24)}, out[column]);
+    }
 }
 
 struct Vertex {
@@ -968,6 +1011,32 @@ bool fill_outline_directly(cairo_t* cr, bool straight) {
     }
     if (drawn) cairo_new_path(cr);
     return drawn;
+}
+
+bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y) {
+    if (picture == nullptr || cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32) {
+        return false;
+    }
+    Placement placed;
+    if (!place_on_target(cr, placed, kAnyTurn)) return false;
+    cairo_surface_flush(picture);
+    const unsigned char* const pixels = cairo_image_surface_get_data(picture);
+    if (pixels == nullptr) return false;
+    const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    const int left = std::max(placed.x0, x), right = std::min(placed.x1, x + width);
+    const int top = std::max(placed.y0, y), bottom = std::min(placed.y1, y + height);
+    if (left >= right || top >= bottom) return true;
+    for (int row = top; row < bottom; ++row) {
+        auto* out =
+            reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(row) * placed.stride) + left;
+        const auto* in =
+            reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(row - y) * stride) + (left - x);
+        lay_over(out, in, right - left);
+    }
+    mark_laid(cr, left, top, right - left, bottom - top);
+    return true;
 }
 
 }  // namespace qel_toolkit_gtk::detail
