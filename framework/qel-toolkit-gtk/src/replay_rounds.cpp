@@ -31,6 +31,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QEL_WIDE_OVER 1
+#endif
 
 #include "image_sampling.hpp"
 #include "replay_internal.hpp"
@@ -382,8 +386,39 @@ void lay_constant(const Placement& placed, std::uint32_t* out, int count, std::u
 // Each premultiplied pixel of `in` over the pixel of `out` under it, as pixman composites one
 // image over another: what the target keeps, 255 less the alpha laid over it, rounded as
 // multiply_pair rounds it, four pixels at a time.
+#if defined(QEL_WIDE_OVER)
+// The same eight pixels at a time where the processor has AVX2, as pixman itself composites there:
+// each half of the registers holds four pixels and works as the loop below does.
+[[gnu::target("avx2"), gnu::noinline]] int lay_over_wide(std::uint32_t* out, const std::uint32_t* in, int count) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i half = _mm256_set1_epi16(0x80), spread = _mm256_set1_epi16(0x101);
+    int column = 0;
+    for (; column + 8 <= count; column += 8) {
+        const __m256i laid = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + column));
+        if (_mm256_testz_si256(laid, laid)) continue;
+        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + column));
+        __m256i alpha = _mm256_srli_epi32(laid, 24);
+        alpha = _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16));
+        const __m256i keep_low = _mm256_sub_epi16(full, _mm256_unpacklo_epi32(alpha, alpha));
+        const __m256i keep_high = _mm256_sub_epi16(full, _mm256_unpackhi_epi32(alpha, alpha));
+        const __m256i kept_low = _mm256_mulhi_epu16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(under, zero), keep_low), half), spread);
+        const __m256i kept_high = _mm256_mulhi_epu16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(under, zero), keep_high), half), spread);
+        const __m256i low = _mm256_add_epi16(_mm256_unpacklo_epi8(laid, zero), kept_low);
+        const __m256i high = _mm256_add_epi16(_mm256_unpackhi_epi8(laid, zero), kept_high);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + column), _mm256_packus_epi16(low, high));
+    }
+    return column;
+}
+#endif
+
 void lay_over(std::uint32_t* out, const std::uint32_t* in, int count) {
     int column = 0;
+#if defined(QEL_WIDE_OVER)
+    static const bool wide = wide_sampling_supported();
+    if (wide) column = lay_over_wide(out, in, count);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
     const __m128i half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101);

@@ -596,8 +596,11 @@ bool fill_faded_ellipse(cairo_t* cr, const BoundingBox& box, const PendingGradie
     RasterBox at;
     if (!set_kept_radial_source(cr, box, gradient, &at, true)) return false;
     // The raster lies on whole pixels at one to one: laid over them here, it costs a glow of a few
-    // hundred pixels no composite's set-up.
-    if (detail::lay_picture_directly(cr, at.raster, at.pixel_x, at.pixel_y)) {
+    // hundred pixels no composite's set-up. A large one is pixman's to composite, whose loop is
+    // faster once the set-up is paid.
+    constexpr int kMostLaidPixels = 72 * 72;
+    if (cairo_image_surface_get_width(at.raster) * cairo_image_surface_get_height(at.raster) <= kMostLaidPixels &&
+        detail::lay_picture_directly(cr, at.raster, at.pixel_x, at.pixel_y)) {
         cairo_new_path(cr);
     } else {
         cairo_matrix_t ctm;
