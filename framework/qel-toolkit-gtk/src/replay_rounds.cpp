@@ -189,6 +189,25 @@ inline std::uint32_t over(const Covered& colour, std::uint32_t d) {
            add_pair(colour.rb, multiply_pair(d & 0x00ff00ffu, colour.keep));
 }
 
+#if defined(__SSE2__)
+// The premultiplied colour `source` through coverage `m` (1 to 255) over the pixel `d`, the
+// arithmetic of `over(covered(source, m), d)` in one register: each channel a 16-bit lane.
+// `source` is the colour spread to its lanes once (spread_colour).
+inline __m128i spread_colour(std::uint32_t source) {
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(source)), _mm_setzero_si128());
+}
+inline std::uint32_t over_covered(__m128i source, std::uint32_t m, std::uint32_t d) {
+    const __m128i half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101);
+    const __m128i colour =
+        _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(source, _mm_set1_epi16(static_cast<short>(m))), half), spread);
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(colour, 0xFF));
+    const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d)), _mm_setzero_si128());
+    const __m128i kept = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(under, keep), half), spread);
+    return static_cast<std::uint32_t>(
+        _mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(colour, kept), _mm_setzero_si128())));
+}
+#endif
+
 // The colour through coverage `m` over one pixel.
 inline void lay_pixel(const Placement& placed, std::uint32_t* out, std::uint32_t m) {
     *out = over(covered(placed.source(), m), *out);
@@ -304,6 +323,9 @@ void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, doubl
     outer_end.set(top - cy, outer.r, outer.r_squared);
     if (ring) inner_end.set(top - cy, inner.r, inner.r_squared);
     const std::uint32_t source = placed.source();
+#if defined(__SSE2__)
+    const __m128i spread = spread_colour(source);
+#endif
     for (int y = top; y < bottom; ++y) {
         BandEnd outer_next, inner_next;
         outer_next.set(y + 1 - cy, outer.r, outer.r_squared);
@@ -353,7 +375,11 @@ void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, doubl
             const double before = area_at(x);
             const double cover = area_at(x + 1) - before;
             const auto m = static_cast<std::uint32_t>(std::clamp(cover * 255.0 + 0.5, 0.0, 255.0));
+#if defined(__SSE2__)
+            if (m != 0) out[x] = over_covered(spread, m, out[x]);
+#else
             if (m != 0) out[x] = over(covered(source, m), out[x]);
+#endif
             ++x;
         }
     }
