@@ -405,6 +405,12 @@ void lay_constant(const Placement& placed, std::uint32_t* out, int count, std::u
         const __m128i high = _mm_add_epi16(pairs, times_keep(_mm_unpackhi_epi8(under, zero)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + column), _mm_packus_epi16(low, high));
     }
+    // The last few (a ring's short runs are no more) one at a time in the same register.
+    for (; column < count; ++column) {
+        const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[column])), zero);
+        out[column] = static_cast<std::uint32_t>(
+            _mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(pairs, times_keep(under)), zero)));
+    }
 #endif
     for (; column < count; ++column) out[column] = over(colour, out[column]);
 }
