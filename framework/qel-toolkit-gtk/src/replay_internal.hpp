@@ -39,6 +39,15 @@ bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width
 //   transformation).
 // The path is used up. False, with the path as it was, where cairo is to fill.
 bool fill_outline_directly(cairo_t* cr, bool straight);
+// Lays the ARGB32 image `picture` over the target with its first pixel on the target's memory
+// pixel (x, y), within the clip, writing the pixels of an ARGB32 image directly with pixman's own
+// arithmetic for an image over another. False, with nothing drawn, where cairo is to composite it:
+// another target or operator, or a clip that is not one rectangle on whole pixels.
+bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y);
+
+// Lays `count` premultiplied pixels of `in` over those of `out` with pixman's arithmetic for an
+// image over another (replay_pictures.cpp).
+void over_row(std::uint32_t* out, const std::uint32_t* in, int count);
 
 // A kept picture laid at rest on the target's own pixels, written straight into them (see
 // replay_pictures.cpp): each pixel the same as cairo's fill of a rectangle with the picture as its

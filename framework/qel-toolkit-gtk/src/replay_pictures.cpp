@@ -94,6 +94,8 @@ bool wide_laying() {
 }
 #endif
 
+}  // namespace
+
 // One row of `count` premultiplied pixels laid over `out`; four at a time where SSE2 is, those
 // all transparent left as they are and those all opaque copied.
 void over_row(std::uint32_t* out, const std::uint32_t* in, int count) {
@@ -129,8 +131,6 @@ void over_row(std::uint32_t* out, const std::uint32_t* in, int count) {
 #endif
     for (; i < count; ++i) out[i] = over_pixel(in[i], out[i]);
 }
-
-}  // namespace
 
 bool PictureLaying::begin(cairo_t* cr, cairo_surface_t* picture) {
     target_ = nullptr;

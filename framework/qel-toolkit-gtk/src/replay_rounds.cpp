@@ -2,11 +2,12 @@
 // shadow) and small polygons (a jewel's facets) written straight into an image's pixels. cairo fills
 // each through its general scan converter and a mask: a few tens of thousands of instructions for a
 // spark of twenty pixels, and several hundred thousand for a ring's stroke, whose outline it offsets
-// and tessellates. A round shape's coverage is worked out here
-// from the circle itself, sixteen rows a pixel, each row's crossing exact along it, and the colour
-// laid over each pixel with pixman's own rounding, so that a pixel differs from cairo's only where
-// cairo's outline, flattened to a tenth of a pixel, leaves the true circle: on the edge pixels, by
-// up to a twentieth of their coverage (a dozen steps of 8-bit colour at most, most by one or two).
+// and tessellates. A round shape's coverage is worked out here from the exact area of the circle
+// within each edge pixel, and the colour laid over each pixel with pixman's own rounding, so that a
+// pixel differs from cairo's only where cairo's outline, flattened to a tenth of a pixel, leaves the
+// true circle, and where its scan converter reads a row at fifteen heights in place of its area: on
+// the edge pixels, by up to a twentieth of their coverage (a dozen steps of 8-bit colour at most,
+// most by one or two).
 // Small simple polygons of straight edges in a plain colour (a jewel's facets, a sparkle's star),
 // opaque ones included, take each pixel's coverage from the polygon's exact area within it: cairo's
 // scan converter departs from that area on the edge pixels by up to a sixteenth of their coverage.
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -40,8 +42,6 @@ namespace qel_toolkit_gtk::detail {
 
 namespace {
 
-constexpr int kRowSteps = 16;
-constexpr int kUprightRowSteps = 4;
 // Polygons of more points than this are left to the scan converter's copy below or to cairo: whether
 // one is simple is asked of every pair of its edges. A convex one is known simple from its turns
 // alone, and takes its exact area up to the larger count (a ball's spot, its stripe's cap).
@@ -62,39 +62,6 @@ std::uint32_t channel_byte(double value) {
     const double clamped = std::clamp(value, 0.0, 1.0);
     return static_cast<std::uint32_t>(clamped * 65535.0 + 0.5) >> 8;
 }
-
-// A row's coverage being gathered: the fractions of the pixels each crossing's ends lie in, and
-// where runs of whole pixels start and stop, summed along the row when it is laid.
-struct RowCoverage {
-    std::vector<float> part, steps;
-    // Each slot's run is empty while its first lies past its last.
-    int first[2] = {INT_MAX, INT_MAX}, last[2] = {-1, -1};
-
-    void reset(int width) {
-        part.assign(static_cast<std::size_t>(width) + 1, 0.0f);
-        steps.assign(static_cast<std::size_t>(width) + 1, 0.0f);
-    }
-
-    // The run [a, b) of one of the row's steps, in pixels from the box's left, into `slot` (0 the
-    // left or only run, 1 a ring's right run).
-    void add(double a, double b, int width, int slot) {
-        a = std::clamp(a, 0.0, static_cast<double>(width));
-        b = std::clamp(b, 0.0, static_cast<double>(width));
-        if (!(b > a)) return;
-        const int ia = static_cast<int>(a), ib = static_cast<int>(b);
-        float* parts = part.data();
-        if (ia == ib) {
-            parts[ia] += static_cast<float>(b - a);
-        } else {
-            parts[ia] += static_cast<float>(ia + 1 - a);
-            float* runs = steps.data();
-            runs[ia + 1] += 1.0f;
-            runs[ib] -= 1.0f;
-            parts[ib] += static_cast<float>(b - ib);
-        }
-        first[slot] = std::min(first[slot], ia), last[slot] = std::max(last[slot], ib);
-    }
-};
 
 struct Placement {
     unsigned char* pixels = nullptr;
@@ -123,6 +90,8 @@ enum Takes : unsigned {
 // Where the shape would land and in what colour; false where cairo is to draw it: another target,
 // operator, antialiasing or source, a colour or turn it does not take, a clip that is not one
 // rectangle on whole pixels.
+bool place_on_target(cairo_t* cr, Placement& placed, unsigned takes);
+
 bool place(cairo_t* cr, Placement& placed, unsigned takes = kTranslucent) {
     double red = 0, green = 0, blue = 0, alpha = 0;
     if (cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &alpha) != CAIRO_STATUS_SUCCESS) {
@@ -131,6 +100,17 @@ bool place(cairo_t* cr, Placement& placed, unsigned takes = kTranslucent) {
     // An opaque fill keeps cairo's edges unless it takes its exact area here: otherwise only what is
     // seen through is drawn here.
     if (!(alpha > 0 && (alpha < 1 || ((takes & kOpaque) != 0 && alpha == 1)))) return false;
+    if (!place_on_target(cr, placed, takes)) return false;
+    placed.opaque = alpha == 1;
+    placed.colour[0] = channel_byte(alpha);
+    placed.colour[1] = channel_byte(red * alpha);
+    placed.colour[2] = channel_byte(green * alpha);
+    placed.colour[3] = channel_byte(blue * alpha);
+    return true;
+}
+
+// Where the target's pixels and the clip lie, as `place` reads them, whatever the source.
+bool place_on_target(cairo_t* cr, Placement& placed, unsigned takes) {
     PixelTarget on;
     if (!plain_pixel_target(cr, on)) return false;
     cairo_surface_t* const target = on.surface;
@@ -171,11 +151,6 @@ bool place(cairo_t* cr, Placement& placed, unsigned takes = kTranslucent) {
     if (!usable) return false;
     placed.x0 = static_cast<int>(x0), placed.y0 = static_cast<int>(y0);
     placed.x1 = static_cast<int>(std::fmax(x1, x0)), placed.y1 = static_cast<int>(std::fmax(y1, y0));
-    placed.opaque = alpha == 1;
-    placed.colour[0] = channel_byte(alpha);
-    placed.colour[1] = channel_byte(red * alpha);
-    placed.colour[2] = channel_byte(green * alpha);
-    placed.colour[3] = channel_byte(blue * alpha);
     cairo_surface_flush(target);
     placed.pixels = cairo_image_surface_get_data(target);
     placed.stride = cairo_image_surface_get_stride(target);
@@ -213,6 +188,25 @@ inline std::uint32_t over(const Covered& colour, std::uint32_t d) {
            add_pair(colour.rb, multiply_pair(d & 0x00ff00ffu, colour.keep));
 }
 
+#if defined(__SSE2__)
+// The premultiplied colour `source` through coverage `m` (1 to 255) over the pixel `d`, the
+// arithmetic of `over(covered(source, m), d)` in one register: each channel a 16-bit lane.
+// `source` is the colour spread to its lanes once (spread_colour).
+inline __m128i spread_colour(std::uint32_t source) {
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(source)), _mm_setzero_si128());
+}
+inline std::uint32_t over_covered(__m128i source, std::uint32_t m, std::uint32_t d) {
+    const __m128i half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101);
+    const __m128i colour =
+        _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(source, _mm_set1_epi16(static_cast<short>(m))), half), spread);
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(colour, 0xFF));
+    const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d)), _mm_setzero_si128());
+    const __m128i kept = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(under, keep), half), spread);
+    return static_cast<std::uint32_t>(
+        _mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(colour, kept), _mm_setzero_si128())));
+}
+#endif
+
 // The colour through coverage `m` over one pixel.
 inline void lay_pixel(const Placement& placed, std::uint32_t* out, std::uint32_t m) {
     *out = over(covered(placed.source(), m), *out);
@@ -233,102 +227,162 @@ void mark_laid(cairo_t* cr, int left, int top, int width, int height) {
 // solid colour through an A8 mask.
 void lay_constant(const Placement& placed, std::uint32_t* out, int count, std::uint32_t m);
 
-// A stretch of a row at one coverage shorter than this is laid pixel by pixel.
-constexpr int kLeastConstantStretch = 4;
-
-void lay_run(const Placement& placed, std::uint32_t* out, RowCoverage& row, int from, int to, int width, float& sum,
-             float per_step) {
-    const std::uint32_t source = placed.source();
-    const int last = std::min(to, width - 1);
-    for (int column = from; column <= to && column <= width; ++column) {
-        const auto at = static_cast<std::size_t>(column);
-        sum += row.steps[at];
-        const float cover = (sum + row.part[at]) * per_step;
-        row.steps[at] = 0, row.part[at] = 0;
-        if (column == width) continue;
-        const auto m = static_cast<std::uint32_t>(std::clamp(cover + 0.5f, 0.0f, 255.0f));
-        if (m != 0) out[column] = over(covered(source, m), out[column]);
-        // The pixels after it that no step starts or ends in (a round's inside, a wide ring's top)
-        // all take the coverage the sum gives: laid at that one coverage, four at a time.
-        int next = column + 1;
-        while (next <= last && row.steps[static_cast<std::size_t>(next)] == 0 &&
-               row.part[static_cast<std::size_t>(next)] == 0) {
-            ++next;
-        }
-        if (next - column - 1 >= kLeastConstantStretch) {
-            const auto inside = static_cast<std::uint32_t>(std::clamp(sum * per_step + 0.5f, 0.0f, 255.0f));
-            if (inside != 0) lay_constant(placed, out + column + 1, next - column - 1, inside);
-            column = next - 1;
-        }
-    }
+// x rounded down, for values well within 64 bits: without SSE4.1 std::floor is a call into libm,
+// and an outline's rows take several a step.
+inline std::int64_t floor_of(double x) {
+    const auto t = static_cast<std::int64_t>(x);
+    return t - (static_cast<double>(t) > x ? 1 : 0);
 }
 
+// x rounded up, as floor_of rounds down.
+inline std::int64_t ceil_of(double x) { return -floor_of(-x); }
+
+// One end of a row's band across a circle of radius r: its height from the centre, where the circle
+// crosses it, and the part of the area left of x (x past that crossing) that does not depend on x.
+struct BandEnd {
+    double height = 0, sign = 0, crossing = 0, beyond = 0;
+
+    void set(double t, double r, double r_squared) {
+        height = std::fabs(t), sign = t < 0 ? -1 : 1;
+        crossing = height < r ? std::sqrt(r_squared - height * height) : 0;
+        // The rectangle from the upright to the crossing, less the integral of the circle's half
+        // height up to it, which the area past the crossing adds back in full:
+        // crossing · height − (crossing · height + r² · asin(crossing / r)) / 2.
+        beyond = 0.5 * crossing * height - 0.5 * r_squared * std::asin(std::min(crossing / r, 1.0));
+    }
+};
+
+// A circle's exact coverage along one row of pixels. With heights measured from the centre and x
+// across from its upright, in the circle's own units (an ellipse's x scaled to its height), the
+// area of the circle within the row's band and between the upright and x is odd in x and, past
+// the upright, x · height where the band lies wholly inside, constant where the circle has left
+// it, and between the two the integral of the circle's half height: (x·√(r² − x²) + r²·asin(x/r))/2.
+// A pixel's coverage is the difference of that area across it.
+struct RoundRow {
+    double r = 0, r_squared = 0;
+    // Memory pixels a unit of the circle across: the ellipse's width over its height.
+    double per_x = 1;
+    BandEnd ends[2];
+    // In memory pixels from the centre: within `inside` the band is wholly covered, past `outside`
+    // not at all.
+    double inside = 0, outside = 0;
+
+    void set(double radius, double scale_x) { r = radius, r_squared = radius * radius, per_x = scale_x; }
+
+    // The band between the two ends, the first the upper.
+    void band(const BandEnd& upper, const BandEnd& lower) {
+        ends[0] = upper, ends[1] = lower;
+        inside = per_x * std::min(upper.crossing, lower.crossing);
+        const bool across_centre = upper.sign != lower.sign;
+        outside = per_x * (across_centre ? r : std::max(upper.crossing, lower.crossing));
+    }
+
+    // The area in square memory pixels within the band between the centre's upright and `dx`
+    // memory pixels right of it (left, less than zero).
+    double area(double dx) const {
+        const double x = std::fabs(dx) / per_x;
+        const BandEnd &upper = ends[0], &lower = ends[1];
+        double found = 0;
+        if (x <= upper.crossing && x <= lower.crossing) {
+            found = x * (lower.sign * lower.height - upper.sign * upper.height);
+        } else {
+            auto part = [x](const BandEnd& end, double integral) {
+                return end.sign * (x <= end.crossing ? x * end.height : end.beyond + integral);
+            };
+            // Past both crossings on one side of the centre the integrals cancel; past the circle
+            // it is a quarter of its area.
+            double integral = 0;
+            if (upper.sign != lower.sign || x <= upper.crossing || x <= lower.crossing) {
+                integral = x >= r ? 0.25 * std::numbers::pi * r_squared
+                                  : 0.5 * (x * std::sqrt(r_squared - x * x) + r_squared * std::asin(x / r));
+            }
+            found = part(lower, integral) - part(upper, integral);
+        }
+        found *= per_x;
+        return dx < 0 ? -found : found;
+    }
+};
+
 // Lays the ellipse of centre (cx, cy) and radii (rx, ry) in memory pixels, less the ellipse of
-// radii (inner_x, inner_y) within it when those are above zero.
+// radii (inner_x, inner_y) within it when those are above zero: each pixel through the exact area
+// of the round within it, the pixels wholly inside laid at one coverage four at a time.
 void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, double rx, double ry, double inner_x,
                double inner_y) {
-    const int left = std::max(placed.x0, static_cast<int>(std::floor(cx - rx)));
-    const int right = std::min(placed.x1, static_cast<int>(std::ceil(cx + rx)));
-    const int top = std::max(placed.y0, static_cast<int>(std::floor(cy - ry)));
-    const int bottom = std::min(placed.y1, static_cast<int>(std::ceil(cy + ry)));
+    const int left = std::max(placed.x0, static_cast<int>(floor_of(cx - rx)));
+    const int right = std::min(placed.x1, static_cast<int>(ceil_of(cx + rx)));
+    const int top = std::max(placed.y0, static_cast<int>(floor_of(cy - ry)));
+    const int bottom = std::min(placed.y1, static_cast<int>(ceil_of(cy + ry)));
     if (left >= right || top >= bottom) return;
-    const int width = right - left;
-    thread_local RowCoverage row;
-    row.reset(width);
     const bool ring = inner_x > 0 && inner_y > 0;
-    // Each step's half width, x = rx / ry * sqrt(ry² - dy²), with no division in the loop.
-    const double ry_squared = ry * ry, x_per_y = rx / ry;
-    const double inner_squared = ring ? inner_y * inner_y : 0, inner_x_per_y = ring ? inner_x / inner_y : 0;
+    RoundRow outer, inner;
+    outer.set(ry, rx / ry);
+    if (ring) inner.set(inner_y, inner_x / inner_y);
+    // Each row's lower end is the next row's upper one.
+    BandEnd outer_end, inner_end;
+    outer_end.set(top - cy, outer.r, outer.r_squared);
+    if (ring) inner_end.set(top - cy, inner.r, inner.r_squared);
+    const std::uint32_t source = placed.source();
+#if defined(__SSE2__)
+    const __m128i spread = spread_colour(source);
+#endif
     for (int y = top; y < bottom; ++y) {
-        row.first[0] = row.first[1] = INT_MAX;
-        row.last[0] = row.last[1] = -1;
-        // Where every edge crossing the row is steep (it moves a quarter of a pixel across the row
-        // at most), four steps read its coverage within a fraction of a step of colour: between
-        // them each edge is nearly straight and nearly upright. Elsewhere (the top and bottom of a
-        // round, where its edge lies flat) sixteen.
-        const double above = y - cy, below = y + 1 - cy;
-        auto steep = [&](double radius_x, double radius_y) {
-            const double squared = radius_y * radius_y;
-            if (!(above * above < squared && below * below < squared)) return false;
-            const double per_y = radius_x / radius_y;
-            return std::fabs(per_y * (std::sqrt(squared - above * above) - std::sqrt(squared - below * below))) <= 0.25;
-        };
-        const bool upright =
-            steep(rx, ry) &&
-            (!ring || steep(inner_x, inner_y) ||
-             (above * above >= inner_y * inner_y && below * below >= inner_y * inner_y && above * below > 0));
-        const int steps = upright ? kUprightRowSteps : kRowSteps;
-        for (int step = 0; step < steps; ++step) {
-            const double dy = y + (step + 0.5) / steps - cy;
-            const double outer = ry_squared - dy * dy;
-            if (!(outer > 0)) continue;
-            const double half = x_per_y * std::sqrt(outer);
-            const double from = cx - half - left, to = cx + half - left;
-            const double inner = ring ? inner_squared - dy * dy : 0;
-            if (inner > 0) {
-                const double hole = inner_x_per_y * std::sqrt(inner);
-                row.add(from, cx - hole - left, width, 0);
-                row.add(cx + hole - left, to, width, 1);
-            } else {
-                row.add(from, to, width, 0);
-            }
+        BandEnd outer_next, inner_next;
+        outer_next.set(y + 1 - cy, outer.r, outer.r_squared);
+        outer.band(outer_end, outer_next);
+        outer_end = outer_next;
+        if (ring) {
+            inner_next.set(y + 1 - cy, inner.r, inner.r_squared);
+            inner.band(inner_end, inner_next);
+            inner_end = inner_next;
         }
-        auto* out =
-            reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(y) * placed.stride) + left;
-        float sum = 0;
-        const float per_step = 255.0f / static_cast<float>(steps);
-        if (row.last[1] < row.first[1]) {
-            if (row.last[0] >= row.first[0]) lay_run(placed, out, row, row.first[0], row.last[0], width, sum, per_step);
-        } else if (row.last[0] < row.first[0] || row.last[0] >= row.first[1]) {
-            const int from = row.last[0] < row.first[0] ? row.first[1] : std::min(row.first[0], row.first[1]);
-            lay_run(placed, out, row, from, std::max(row.last[0], row.last[1]), width, sum, per_step);
-        } else {
-            lay_run(placed, out, row, row.first[0], row.last[0], width, sum, per_step);
-            sum = 0;
-            lay_run(placed, out, row, row.first[1], row.last[1], width, sum, per_step);
+        // The columns the round reaches in this row, those it covers wholly, and for a ring those
+        // its hole reaches and those it leaves wholly uncovered.
+        const int from = std::max(left, static_cast<int>(floor_of(cx - outer.outside)));
+        const int to = std::min(right, static_cast<int>(ceil_of(cx + outer.outside)));
+        if (from >= to) continue;
+        const int full_from = static_cast<int>(ceil_of(cx - outer.inside));
+        const int full_to = static_cast<int>(floor_of(cx + outer.inside));
+        int hole_from = INT_MAX, hole_to = INT_MIN, empty_from = INT_MAX, empty_to = INT_MIN;
+        if (ring && inner.outside > 0) {
+            hole_from = static_cast<int>(floor_of(cx - inner.outside));
+            hole_to = static_cast<int>(ceil_of(cx + inner.outside));
+            empty_from = static_cast<int>(ceil_of(cx - inner.inside));
+            empty_to = static_cast<int>(floor_of(cx + inner.inside));
+        }
+        const bool holed = hole_from < hole_to;
+        auto* out = reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(y) * placed.stride);
+        // The area left of column `x`, from the last column's when that was worked out.
+        int known = INT_MIN;
+        double known_area = 0;
+        auto area_at = [&](int x) {
+            if (x == known) return known_area;
+            const double dx = x - cx;
+            known = x, known_area = outer.area(dx) - (holed ? inner.area(dx) : 0.0);
+            return known_area;
+        };
+        for (int x = from; x < to;) {
+            if (x >= full_from && x < full_to && !(x >= hole_from && x < hole_to)) {
+                const int end = std::min({full_to, to, x < hole_from ? hole_from : INT_MAX});
+                lay_constant(placed, out + x, end - x, 255);
+                x = end;
+                continue;
+            }
+            if (x >= empty_from && x < empty_to) {
+                x = std::min(empty_to, to);
+                continue;
+            }
+            const double before = area_at(x);
+            const double cover = area_at(x + 1) - before;
+            const auto m = static_cast<std::uint32_t>(std::clamp(cover * 255.0 + 0.5, 0.0, 255.0));
+#if defined(__SSE2__)
+            if (m != 0) out[x] = over_covered(spread, m, out[x]);
+#else
+            if (m != 0) out[x] = over(covered(source, m), out[x]);
+#endif
+            ++x;
         }
     }
-    mark_laid(cr, left, top, width, bottom - top);
+    mark_laid(cr, left, top, right - left, bottom - top);
 }
 
 // The colour through coverage `m` over `count` pixels of a row that all take it: the inside of an
@@ -350,6 +404,12 @@ void lay_constant(const Placement& placed, std::uint32_t* out, int count, std::u
         const __m128i high = _mm_add_epi16(pairs, times_keep(_mm_unpackhi_epi8(under, zero)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + column), _mm_packus_epi16(low, high));
     }
+    // The last few (a ring's short runs are no more) one at a time in the same register.
+    for (; column < count; ++column) {
+        const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[column])), zero);
+        out[column] = static_cast<std::uint32_t>(
+            _mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(pairs, times_keep(under)), zero)));
+    }
 #endif
     for (; column < count; ++column) out[column] = over(colour, out[column]);
 }
@@ -357,13 +417,6 @@ void lay_constant(const Placement& placed, std::uint32_t* out, int count, std::u
 struct Vertex {
     double x = 0, y = 0;
 };
-
-// x rounded down, for values well within 64 bits: without SSE4.1 std::floor is a call into libm,
-// and an outline's rows take several a step.
-inline std::int64_t floor_of(double x) {
-    const auto t = static_cast<std::int64_t>(x);
-    return t - (static_cast<double>(t) > x ? 1 : 0);
-}
 
 // The current path as cairo flattens it for a fill, in memory pixels (`placed` takes any turn), as
 // the corners of one outline. False
@@ -1264,6 +1317,32 @@ bool fill_point_list_directly(cairo_t* cr, std::string_view text) {
     if (!place(cr, placed, kAnyTurn | kOpaque)) return false;
     thread_local std::vector<Vertex> corners;
     return point_list_corners(cr, text, corners) && lay_outline(cr, placed, corners, true);
+}
+
+bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y) {
+    if (picture == nullptr || cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32) {
+        return false;
+    }
+    Placement placed;
+    if (!place_on_target(cr, placed, kAnyTurn)) return false;
+    cairo_surface_flush(picture);
+    const unsigned char* const pixels = cairo_image_surface_get_data(picture);
+    if (pixels == nullptr) return false;
+    const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    const int left = std::max(placed.x0, x), right = std::min(placed.x1, x + width);
+    const int top = std::max(placed.y0, y), bottom = std::min(placed.y1, y + height);
+    if (left >= right || top >= bottom) return true;
+    for (int row = top; row < bottom; ++row) {
+        auto* out =
+            reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(row) * placed.stride) + left;
+        const auto* in =
+            reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(row - y) * stride) + (left - x);
+        over_row(out, in, right - left);
+    }
+    mark_laid(cr, left, top, right - left, bottom - top);
+    return true;
 }
 
 }  // namespace qel_toolkit_gtk::detail

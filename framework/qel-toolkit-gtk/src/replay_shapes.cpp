@@ -515,6 +515,9 @@ private:
 // The target's pixels a kept raster lies on, in the context's units under the identity.
 struct RasterBox {
     double x = 0, y = 0, width = 0, height = 0;
+    // The raster and its first pixel's place on the target's memory pixels.
+    cairo_surface_t* raster = nullptr;
+    int pixel_x = 0, pixel_y = 0;
 };
 
 // Makes the kept raster of a radial gradient filling `box` the source; false (and the source left as
@@ -557,9 +560,13 @@ bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGr
     if (cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS) return false;
     cairo_set_source(cr, pattern.get());
     if (placed_at != nullptr) {
-        *placed_at = {(pixel_x - offset_x) / scale_x, (pixel_y - offset_y) / scale_y,
+        *placed_at = {(pixel_x - offset_x) / scale_x,
+                      (pixel_y - offset_y) / scale_y,
                       cairo_image_surface_get_width(raster) / scale_x,
-                      cairo_image_surface_get_height(raster) / scale_y};
+                      cairo_image_surface_get_height(raster) / scale_y,
+                      raster,
+                      static_cast<int>(pixel_x),
+                      static_cast<int>(pixel_y)};
     }
     return true;
 }
@@ -588,13 +595,22 @@ bool fill_faded_ellipse(cairo_t* cr, const BoundingBox& box, const PendingGradie
     if (!fades_within_ellipse(gradient)) return false;
     RasterBox at;
     if (!set_kept_radial_source(cr, box, gradient, &at, true)) return false;
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    cairo_identity_matrix(cr);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, at.x, at.y, at.width, at.height);
-    cairo_fill(cr);
-    cairo_set_matrix(cr, &ctm);
+    // The raster lies on whole pixels at one to one: laid over them here, it costs a glow of a few
+    // hundred pixels no composite's set-up. A large one is pixman's to composite, whose loop is
+    // faster once the set-up is paid.
+    constexpr int kMostLaidPixels = 72 * 72;
+    if (cairo_image_surface_get_width(at.raster) * cairo_image_surface_get_height(at.raster) <= kMostLaidPixels &&
+        detail::lay_picture_directly(cr, at.raster, at.pixel_x, at.pixel_y)) {
+        cairo_new_path(cr);
+    } else {
+        cairo_matrix_t ctm;
+        cairo_get_matrix(cr, &ctm);
+        cairo_identity_matrix(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, at.x, at.y, at.width, at.height);
+        cairo_fill(cr);
+        cairo_set_matrix(cr, &ctm);
+    }
     cairo_set_source_rgba(cr, 0, 0, 0, 0);
     return true;
 }

@@ -1528,6 +1528,59 @@ TEST(Gradients, ASoftShadowReadsAsTheEllipseCairoFills) {
     }
 }
 
+// A glow's kept raster is laid over the target's pixels as cairo composites it: through a clip on
+// whole pixels, on a layer's offset picture and at twice the pixels, over a background seen
+// through, the same to the bit as cairo's own composite of that raster through a clip of two
+// rectangles, which it alone lays.
+TEST(Gradients, AKeptGlowLaidOnThePixelsIsCairosCompositeOfItsRaster) {
+    struct Case {
+        const char* name;
+        double scale;
+        double offset;
+    };
+    const Case cases[] = {{"on the window", 1, 0}, {"on a layer's picture", 1, -7}, {"at twice the pixels", 2, 0}};
+    const DrawList list = ListBuilder()
+                              .op(14, {0.5, 0.5, 0.5, 0, 2, 1})
+                              .text("0,b3ffc080 1,00ff8040")
+                              .op(3, {20.3, 14.7, 43, 43, 0, 0, 0, kWhite});
+    // Two bands across the glow that do not meet.
+    const double bands[2][4] = {{0, 10, 100, 20}, {30, 38, 25, 40}};
+    constexpr int kPixels = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto target = [&c] {
+            qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels));
+            cairo_surface_set_device_scale(surface.get(), c.scale, c.scale);
+            cairo_surface_set_device_offset(surface.get(), c.offset, c.offset);
+            qel::CairoContext cr(cairo_create(surface.get()));
+            qel::CairoPattern under(cairo_pattern_create_linear(0, 0, 90, 70));
+            cairo_pattern_add_color_stop_rgba(under.get(), 0, 0.1, 0.5, 0.9, 0.2);
+            cairo_pattern_add_color_stop_rgba(under.get(), 1, 0.9, 0.2, 0.1, 0.9);
+            cairo_set_source(cr.get(), under.get());
+            cairo_paint(cr.get());
+            return std::pair{std::move(surface), std::move(cr)};
+        };
+        const auto [apart, apart_cr] = target();
+        for (const auto& band : bands) {
+            cairo_save(apart_cr.get());
+            cairo_rectangle(apart_cr.get(), band[0], band[1], band[2], band[3]);
+            cairo_clip(apart_cr.get());
+            replay_draw_list(apart_cr.get(), list.ops, list.strings, 1);
+            cairo_restore(apart_cr.get());
+        }
+        const auto [together, together_cr] = target();
+        for (const auto& band : bands) cairo_rectangle(together_cr.get(), band[0], band[1], band[2], band[3]);
+        cairo_clip(together_cr.get());
+        replay_draw_list(together_cr.get(), list.ops, list.strings, 1);
+        const auto [untouched, untouched_cr] = target();
+        cairo_surface_flush(apart.get());
+        cairo_surface_flush(together.get());
+        cairo_surface_flush(untouched.get());
+        EXPECT_EQ(difference_of(apart.get(), together.get(), kPixels).differing, 0);
+        EXPECT_GT(difference_of(apart.get(), untouched.get(), kPixels).differing, 200);
+    }
+}
+
 // A coloured glow fading out within its ellipse (a spark's halo, a shimmer) is painted from a ramp of
 // its colours when first met and laid from that raster after: inside the ellipse, at any place
 // within a pixel, at either pixel density and whether painted or kept, every channel reads within
