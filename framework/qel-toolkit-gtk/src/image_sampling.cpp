@@ -524,14 +524,23 @@ int reductions_for(double shown, int most) {
     return level;
 }
 
-qel::CairoSurface reduced_copy(cairo_surface_t* image, PixelBounds bounds, int level_x, int level_y) {
-    if (!is_rgb_image(image) || level_x < 0 || level_y < 0 || level_x > 16 || level_y > 16) return {};
+namespace {
+
+// Flushes `image` and cuts `bounds` to its pixels; false where nothing of it is left.
+bool within_image(cairo_surface_t* image, PixelBounds& bounds) {
     cairo_surface_flush(image);
     const int image_width = cairo_image_surface_get_width(image);
     const int image_height = cairo_image_surface_get_height(image);
     bounds.x0 = std::clamp(bounds.x0, 0, image_width), bounds.x1 = std::clamp(bounds.x1, 0, image_width);
     bounds.y0 = std::clamp(bounds.y0, 0, image_height), bounds.y1 = std::clamp(bounds.y1, 0, image_height);
-    if (!(bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1)) return {};
+    return bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1;
+}
+
+}  // namespace
+
+qel::CairoSurface reduced_copy(cairo_surface_t* image, PixelBounds bounds, int level_x, int level_y) {
+    if (!is_rgb_image(image) || level_x < 0 || level_y < 0 || level_x > 16 || level_y > 16) return {};
+    if (!within_image(image, bounds)) return {};
     const int block_x = 1 << level_x, block_y = 1 << level_y;
     const int width = (bounds.x1 - bounds.x0 + block_x - 1) / block_x;
     const int height = (bounds.y1 - bounds.y0 + block_y - 1) / block_y;
@@ -576,12 +585,7 @@ qel::CairoSurface reduced_copy(cairo_surface_t* image, PixelBounds bounds, int l
 
 qel::CairoSurface padded_copy(cairo_surface_t* image, PixelBounds bounds) {
     if (!is_rgb_image(image)) return {};
-    cairo_surface_flush(image);
-    const int image_width = cairo_image_surface_get_width(image);
-    const int image_height = cairo_image_surface_get_height(image);
-    bounds.x0 = std::clamp(bounds.x0, 0, image_width), bounds.x1 = std::clamp(bounds.x1, 0, image_width);
-    bounds.y0 = std::clamp(bounds.y0, 0, image_height), bounds.y1 = std::clamp(bounds.y1, 0, image_height);
-    if (!(bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1)) return {};
+    if (!within_image(image, bounds)) return {};
     const int width = bounds.x1 - bounds.x0, height = bounds.y1 - bounds.y0;
     qel::CairoSurface copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width + 2, height + 2));
     if (cairo_surface_status(copy.get()) != CAIRO_STATUS_SUCCESS) return {};

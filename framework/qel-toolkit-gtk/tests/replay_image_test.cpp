@@ -306,6 +306,23 @@ PixbufRef make_picture() {
     return picture;
 }
 
+// The 64 by 64 `picture` painted by cairo alone, turned by `angle` about (x, y) and shown
+// `width` by `height` there, clipped to its rectangle: what a draw of it is measured against.
+void paint_as_cairo(cairo_t* cr, const PixbufRef& picture, double x, double y, double angle, double width,
+                    double height, double opacity) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, angle);
+    cairo_rectangle(cr, -width / 2, -height / 2, width, height);
+    cairo_clip(cr);
+    cairo_translate(cr, -width / 2, -height / 2);
+    cairo_scale(cr, width / 64, height / 64);
+    gdk_cairo_set_source_pixbuf(cr, picture.as<GdkPixbuf>(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint_with_alpha(cr, opacity);
+    cairo_restore(cr);
+}
+
 // The draws of turned, squashed and reduced images against cairo's own pixels for the same image
 // clipped to its rectangle and painted with cairo's filter. Where cairo samples bilinearly (the
 // image shown at three quarters of its size or more along both axes) the pixels are cairo's within
@@ -355,15 +372,7 @@ TEST(CanvasImageSampling, TurnedSquashedAndReducedImagesMatchCairosOwnPixels) {
             Canvas want(100, 100, density);
             cairo_t* cr = want.cr();
             background(cr);
-            cairo_translate(cr, tx, ty);
-            cairo_rotate(cr, c.angle);
-            cairo_rectangle(cr, -c.width / 2, -c.height / 2, c.width, c.height);
-            cairo_clip(cr);
-            cairo_translate(cr, -c.width / 2, -c.height / 2);
-            cairo_scale(cr, c.width / 64, c.height / 64);
-            gdk_cairo_set_source_pixbuf(cr, picture.as<GdkPixbuf>(), 0, 0);
-            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-            cairo_paint_with_alpha(cr, c.opacity);
+            paint_as_cairo(cr, picture, tx, ty, c.angle, c.width, c.height, c.opacity);
             cairo_surface_flush(want.surface());
 
             const std::vector<bool> edge = edge_pixels(100, 100, density, [&c, tx, ty](cairo_t* e) {
@@ -427,17 +436,7 @@ TEST(CanvasImageSampling, APictureDrawnAtTwoSizesShowsEachFromItsOwnCopy) {
         Canvas want(150, 140);
         for (const Draw& d : {small, large}) {
             cairo_t* cr = want.cr();
-            cairo_save(cr);
-            cairo_translate(cr, d.x, d.y);
-            cairo_rotate(cr, d.angle);
-            cairo_rectangle(cr, -d.size / 2, -d.size / 2, d.size, d.size);
-            cairo_clip(cr);
-            cairo_translate(cr, -d.size / 2, -d.size / 2);
-            cairo_scale(cr, d.size / 64, d.size / 64);
-            gdk_cairo_set_source_pixbuf(cr, picture.as<GdkPixbuf>(), 0, 0);
-            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-            cairo_paint(cr);
-            cairo_restore(cr);
+            paint_as_cairo(cr, picture, d.x, d.y, d.angle, d.size, d.size, 1);
         }
         cairo_surface_flush(want.surface());
         // The large draw's inside, where its own pixels show within a step of the sample's weights.

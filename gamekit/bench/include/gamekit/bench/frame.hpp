@@ -130,6 +130,20 @@ template <class Frame>
     return frame();
 }
 
+// The list of frame `n` at width by height: a drawing that takes the frame's number is handed 0, 1,
+// 0, 1 ... (see `time_frame`).
+template <class Draw>
+qel_pieces::canvas::Painter frame_list(Draw& draw, std::size_t n, int width, int height) {
+    qel_pieces::canvas::Painter painter;
+    if constexpr (std::is_invocable_v<Draw&, qel_pieces::canvas::Painter&, double, double, std::size_t>) {
+        draw(painter, static_cast<double>(width), static_cast<double>(height), n % 2);
+    } else {
+        (void)n;
+        draw(painter, static_cast<double>(width), static_cast<double>(height));
+    }
+    return painter;
+}
+
 }  // namespace detail
 
 // Times one frame at the benchmark's width and height: `draw(painter, width, height)` builds the
@@ -143,16 +157,7 @@ void time_frame(benchmark::State& state, Draw&& draw) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const bool kept = state.range(2) != 0;
-    auto build = [&](std::size_t n) {
-        qel_pieces::canvas::Painter painter;
-        if constexpr (std::is_invocable_v<Draw&, qel_pieces::canvas::Painter&, double, double, std::size_t>) {
-            draw(painter, static_cast<double>(width), static_cast<double>(height), n % 2);
-        } else {
-            (void)n;
-            draw(painter, static_cast<double>(width), static_cast<double>(height));
-        }
-        return painter;
-    };
+    auto build = [&](std::size_t n) { return detail::frame_list(draw, n, width, height); };
     qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     const SpriteStandIns sprites(qel_spec::lower_canvas(build(0).commands));
     qel_toolkit_gtk::LayerCache layers;
@@ -202,16 +207,7 @@ void time_frames_after_resize(benchmark::State& state, Draw&& draw) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const int before_width = width == 1920 ? 1280 : 1920, before_height = width == 1920 ? 800 : 1080;
-    auto build = [&](std::size_t n, int w, int h) {
-        qel_pieces::canvas::Painter painter;
-        if constexpr (std::is_invocable_v<Draw&, qel_pieces::canvas::Painter&, double, double, std::size_t>) {
-            draw(painter, static_cast<double>(w), static_cast<double>(h), n % 2);
-        } else {
-            (void)n;
-            draw(painter, static_cast<double>(w), static_cast<double>(h));
-        }
-        return painter;
-    };
+    auto build = [&](std::size_t n, int w, int h) { return detail::frame_list(draw, n, w, h); };
     const SpriteStandIns sprites(qel_spec::lower_canvas(build(0, width, height).commands));
     auto replay = [](cairo_surface_t* surface, const qel_spec::DrawList& list, qel_toolkit_gtk::LayerCache& layers) {
         qel::CairoContext cr(cairo_create(surface));
