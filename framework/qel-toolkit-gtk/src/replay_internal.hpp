@@ -29,6 +29,11 @@ bool fill_apart_copies(cairo_t* cr, const DrawRecord& record, std::span<const st
 // replay_rounds.cpp). False, with nothing drawn, where cairo is to draw the shape.
 bool fill_round_directly(cairo_t* cr, const BoundingBox& box);
 bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width);
+// Fills the rectangle `box` in the colour `argb` (packed, not premultiplied) when it is opaque and
+// the box's edges fall on whole pixels of an ARGB32 image under a transformation that neither turns
+// nor mirrors it, within a clip of one rectangle on whole pixels: each pixel is the colour, as
+// cairo's fill stores it. False, with nothing drawn, where cairo is to fill it.
+bool fill_box_directly(cairo_t* cr, const BoundingBox& box, std::uint32_t argb);
 // Fills the current path in the current plain colour, writing the pixels of an ARGB32 image
 // directly from the outline cairo's fill would flatten, where the path is one outline and either
 // - `straight` (a point list, all straight edges), small, simple and not turned: each pixel takes the

@@ -944,6 +944,10 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
         return;
     }
 
+    if (r.code == 0 && !pending.gradient &&
+        detail::fill_box_directly(cr, {r.a1, r.a2, r.a3, r.a4}, decode_color(r.a8))) {
+        return;
+    }
     bool stroke = is_stroke_code(r.code);
     detail::set_source_packed(cr, decode_color(r.a8));
     if (stroke) apply_stroke_style(cr, pending.stroke_style);

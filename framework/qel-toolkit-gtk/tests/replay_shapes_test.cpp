@@ -1315,6 +1315,67 @@ TEST(Shapes, TranslucentStraightLinesReadAsCairosStroke) {
     }
 }
 
+// Opaque rectangles on whole pixels (a floor's painted tiles) are stored into an image's pixels by
+// the replay itself: the bytes are those of cairo's own fill, on whole places and on places a scale
+// brings onto whole pixels, on the surface's own scale, on a layer's offset picture, clipped to whole
+// pixels, cut by the target's edge, and as wide as the target or none at all. Those it leaves to
+// cairo (off the pixels, translucent, turned, clipped across pixels or to a circle) are cairo's too.
+TEST(Shapes, OpaqueRectanglesOnWholePixelsAreCairosFillToTheByte) {
+    struct Case {
+        const char* name;
+        double x, y, width, height;
+        std::uint32_t argb;
+        double scale;
+        bool device;
+        int offset;
+        int clip;  // 0 none, 1 a rectangle on whole pixels, 2 a circle, 3 a rectangle across pixels
+        double turn;
+    };
+    const Case cases[] = {
+        {"on whole pixels", 12, 17, 40, 23, 0xFF8A3C6Eu, 1, false, 0, 0, 0},
+        {"a pixel", 50, 50, 1, 1, 0xFFFFFFFFu, 1, false, 0, 0, 0},
+        {"given from its far corner", 80, 70, -33, -41, 0xFF204080u, 1, false, 0, 0, 0},
+        {"scaled onto whole pixels", 6.5, 7.5, 20, 30.5, 0xFF336699u, 2, false, 0, 0, 0},
+        {"at twice the scale on the surface", 6.5, 7.5, 20, 30.5, 0xFFC08040u, 2, true, 0, 0, 0},
+        {"on a layer's picture", 12, 17, 40, 23, 0xFF664C26u, 1, false, -6, 0, 0},
+        {"clipped to whole pixels", 5, 3, 80, 85, 0xFF664C26u, 1, false, 0, 1, 0},
+        {"past the target's edge", -20, 60, 140, 70, 0xFF3366CCu, 1, false, 0, 0, 0},
+        {"far past the target", -1e6, -1e6, 2e6, 2e6, 0xFF3366CCu, 1, false, 0, 0, 0},
+        {"of no width", 30, 30, 0, 20, 0xFF3366CCu, 1, false, 0, 0, 0},
+        {"off the pixels", 12.3, 17.6, 40, 23.2, 0xFF8A3C6Eu, 1, false, 0, 0, 0},
+        {"translucent", 12, 17, 40, 23, 0x998A3C6Eu, 1, false, 0, 0, 0},
+        {"turned", 12, 17, 40, 23, 0xFF8A3C6Eu, 1, false, 0, 0, 0.3},
+        {"clipped to a circle", 5, 3, 80, 85, 0xFF664C26u, 1, false, 0, 2, 0},
+        {"clipped across pixels", 5, 3, 80, 85, 0xFF664C26u, 1, false, 0, 3, 0},
+    };
+    constexpr int kPixels = 96;
+    for (const Case& c : cases) {
+        auto target = [&c] {
+            auto made = shaded_target(kPixels, c.scale, c.device, c.offset, c.clip == 3 ? 0 : c.clip, c.turn);
+            if (c.clip == 3) {
+                cairo_rectangle(made.second.get(), 15.5, 14.25, 40, 60);
+                cairo_clip(made.second.get());
+            }
+            return made;
+        };
+        const DrawList list = ListBuilder().op(0, {c.x, c.y, c.width, c.height, 0, 0, 0, static_cast<double>(c.argb)});
+        const auto [expected, reference] = target();
+        cairo_t* cr = reference.get();
+        cairo_rectangle(cr, c.x, c.y, c.width, c.height);
+        set_argb(cr, c.argb);
+        cairo_fill(cr);
+        const auto [blank, unused] = target();
+        cairo_surface_flush(blank.get());
+        const std::uint32_t background =
+            *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(blank.get()));
+        const auto [worst, differing, inked] = replayed_against(list, expected.get(), target, kPixels, background);
+        if (c.width != 0) {
+            EXPECT_GT(inked, 0) << c.name;
+        }
+        EXPECT_EQ(worst, 0) << c.name << ", " << differing << " of " << inked << " pixels differ";
+    }
+}
+
 TEST(Gradients, ConicOneStopIsOneColourAndEqualOffsetsMakeAHardEdge) {
     Canvas one;
     one.replay(
