@@ -1,6 +1,7 @@
 #pragma once
 // The text and image branches of the record drawer, and the fill of a record's copies at once.
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -43,6 +44,11 @@ bool fill_box_directly(cairo_t* cr, const BoundingBox& box, std::uint32_t argb);
 //   transformation).
 // The path is used up. False, with the path as it was, where cairo is to fill.
 bool fill_outline_directly(cairo_t* cr, bool straight);
+// Fills the four-cornered outline of `corners` (x and y of each in turn, in user space, each
+// line across meeting it twice at most) in the current colour when it is translucent, covered as
+// cairo's scan converter covers the same path (a line's stroke). False, with nothing drawn, where
+// cairo is to draw it.
+bool fill_quad_directly(cairo_t* cr, const std::array<double, 8>& corners);
 
 // The box of the corners a point list holds, as `add_point_list` reads them; none without any.
 std::optional<BoundingBox> point_list_box(std::string_view text);

@@ -20,6 +20,7 @@
 // (seventeen steps of coverage, that times the colour's alpha in its channels).
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -982,6 +983,32 @@ bool fill_box_directly(cairo_t* cr, const BoundingBox& box, std::uint32_t argb) 
         std::fill(out + left, out + right, argb);
     }
     mark_laid(cr, left, top, right - left, bottom - top);
+    return true;
+}
+
+bool fill_quad_directly(cairo_t* cr, const std::array<double, 8>& corners) {
+    Placement placed;
+    if (!place(cr, placed, kAnyTurn)) return false;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    thread_local std::vector<Vertex> points;
+    points.clear();
+    for (std::size_t i = 0; i < corners.size(); i += 2) {
+        // Each corner where cairo would hold it as a path's point: through the transformation and
+        // the target's scale and offset, at 256ths of a pixel.
+        double x = corners[i], y = corners[i + 1];
+        cairo_matrix_transform_point(&ctm, &x, &y);
+        x = x * placed.xx + placed.tx, y = y * placed.yy + placed.ty;
+        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e7 || std::fabs(y) > 1e7) return false;
+        const Vertex at{std::nearbyint(x * 256) / 256, std::nearbyint(y * 256) / 256};
+        if (points.empty() || at.x != points.back().x || at.y != points.back().y) points.push_back(at);
+    }
+    while (points.size() > 1 && points.back().x == points.front().x && points.back().y == points.front().y) {
+        points.pop_back();
+    }
+    thread_local Chains chains;
+    if (!chains_down(points, chains)) return false;
+    lay_chains(cr, placed, chains);
     return true;
 }
 

@@ -795,7 +795,7 @@ bool clip_on_whole_pixels(cairo_t* cr) {
 // (cairo's stroker pushes them out so, under any transformation). A translucent one is laid as that
 // outline's fill, covered row by row as cairo's scan converter covers the stroker's own outline: a
 // jewel's facet lines are hundreds of such strokes, and cairo's stroker costs several times the
-// few pixels each covers. False, with the path emptied, where cairo is to stroke it.
+// few pixels each covers. False, with nothing drawn, where cairo is to stroke it.
 bool stroke_line_directly(cairo_t* cr, double x0, double y0, double x1, double y1, double line_width) {
     if (cairo_get_line_cap(cr) != CAIRO_LINE_CAP_BUTT || cairo_get_dash_count(cr) != 0 || !(line_width > 0) ||
         !std::isfinite(line_width)) {
@@ -806,15 +806,8 @@ bool stroke_line_directly(cairo_t* cr, double x0, double y0, double x1, double y
     // A line of no length has no direction to push its ends out across; cairo draws none of it.
     if (!(length > 0) || !std::isfinite(length)) return false;
     const double across_x = -dy / length * (line_width / 2), across_y = dx / length * (line_width / 2);
-    cairo_new_path(cr);
-    cairo_move_to(cr, x0 + across_x, y0 + across_y);
-    cairo_line_to(cr, x1 + across_x, y1 + across_y);
-    cairo_line_to(cr, x1 - across_x, y1 - across_y);
-    cairo_line_to(cr, x0 - across_x, y0 - across_y);
-    cairo_close_path(cr);
-    if (detail::fill_outline_directly(cr, false)) return true;
-    cairo_new_path(cr);
-    return false;
+    return detail::fill_quad_directly(cr, {x0 + across_x, y0 + across_y, x1 + across_x, y1 + across_y, x1 - across_x,
+                                           y1 - across_y, x0 - across_x, y0 - across_y});
 }
 
 }  // namespace
