@@ -1,6 +1,7 @@
 #pragma once
 // The text and image branches of the record drawer, and the fill of a record's copies at once.
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -30,6 +31,11 @@ bool fill_apart_copies(cairo_t* cr, const DrawRecord& record, std::span<const st
 // replay_rounds.cpp). False, with nothing drawn, where cairo is to draw the shape.
 bool fill_round_directly(cairo_t* cr, const BoundingBox& box);
 bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width);
+// Fills the rectangle `box` in the colour `argb` (packed, not premultiplied) when it is opaque and
+// the box's edges fall on whole pixels of an ARGB32 image under a transformation that neither turns
+// nor mirrors it, within a clip of one rectangle on whole pixels: each pixel is the colour, as
+// cairo's fill stores it. False, with nothing drawn, where cairo is to fill it.
+bool fill_box_directly(cairo_t* cr, const BoundingBox& box, std::uint32_t argb);
 // Fills the current path in the current plain colour, writing the pixels of an ARGB32 image
 // directly from the outline cairo's fill would flatten, where the path is one outline and either
 // - `straight` (a point list, all straight edges), small, simple and not turned: each pixel takes the
@@ -83,6 +89,11 @@ void read_point_list(std::string_view text, std::vector<ListPoint>& points);
 // fills it once added to the path, from the corners cairo's path would hold of it, without making
 // that path. False, with nothing drawn and the path as it was, where cairo is to fill it.
 bool fill_point_list_directly(cairo_t* cr, std::string_view text);
+// Fills the four-cornered outline of `corners` (x and y of each in turn, in user space, each
+// line across meeting it twice at most) in the current colour when it is translucent, covered as
+// cairo's scan converter covers the same path (a line's stroke). False, with nothing drawn, where
+// cairo is to draw it.
+bool fill_quad_directly(cairo_t* cr, const std::array<double, 8>& corners);
 
 // The box of the corners a point list holds, as `add_point_list` reads them; none without any.
 std::optional<BoundingBox> point_list_box(std::string_view text);

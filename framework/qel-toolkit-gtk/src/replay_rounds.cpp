@@ -21,6 +21,7 @@
 // (seventeen steps of coverage, that times the colour's alpha in its channels).
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -87,6 +88,40 @@ enum Takes : unsigned {
     kAnyTurn = 2,
 };
 
+// The clip as the pixels of the target's memory it leaves, into `placed`'s x0 to y1; false unless
+// it is one rectangle on whole pixels (or none). `ctm` is the context's matrix, put back once the
+// clip is read.
+bool read_clip(cairo_t* cr, const PixelTarget& on, const cairo_matrix_t& ctm, Placement& placed) {
+    cairo_surface_t* const target = on.surface;
+    const double scale_x = on.scale_x, scale_y = on.scale_y;
+    const double offset_x = on.offset_x, offset_y = on.offset_y;
+    // The clip, read under the identity: the target's units before its own scale and offset.
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    cairo_set_matrix(cr, &ctm);
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    double x0 = 0, y0 = 0, x1 = width, y1 = height;
+    bool usable = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles <= 1;
+    if (usable && clip->num_rectangles == 0) x1 = x0, y1 = y0;
+    if (usable && clip->num_rectangles == 1) {
+        const cairo_rectangle_t& rect = clip->rectangles[0];
+        const double edges[4] = {rect.x * scale_x + offset_x, rect.y * scale_y + offset_y,
+                                 (rect.x + rect.width) * scale_x + offset_x,
+                                 (rect.y + rect.height) * scale_y + offset_y};
+        for (const double edge : edges) {
+            // A clip as wide as the target reads as a huge rectangle; its edges lie beyond the pixels.
+            if (std::fabs(edge) < 1e7 && std::fabs(edge - std::round(edge)) > 1e-6) usable = false;
+        }
+        x0 = std::fmax(x0, std::round(edges[0])), y0 = std::fmax(y0, std::round(edges[1]));
+        x1 = std::fmin(x1, std::round(edges[2])), y1 = std::fmin(y1, std::round(edges[3]));
+    }
+    cairo_rectangle_list_destroy(clip);
+    if (!usable) return false;
+    placed.x0 = static_cast<int>(x0), placed.y0 = static_cast<int>(y0);
+    placed.x1 = static_cast<int>(std::fmax(x1, x0)), placed.y1 = static_cast<int>(std::fmax(y1, y0));
+    return true;
+}
+
 // Where the shape would land and in what colour; false where cairo is to draw it: another target,
 // operator, antialiasing or source, a colour or turn it does not take, a clip that is not one
 // rectangle on whole pixels.
@@ -127,30 +162,7 @@ bool place_on_target(cairo_t* cr, Placement& placed, unsigned takes) {
         placed.tx = ctm.x0 * scale_x + offset_x, placed.ty = ctm.y0 * scale_y + offset_y;
     }
 
-    // The clip, read under the identity: the target's units before its own scale and offset.
-    cairo_identity_matrix(cr);
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    cairo_set_matrix(cr, &ctm);
-    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
-    double x0 = 0, y0 = 0, x1 = width, y1 = height;
-    bool usable = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles <= 1;
-    if (usable && clip->num_rectangles == 0) x1 = x0, y1 = y0;
-    if (usable && clip->num_rectangles == 1) {
-        const cairo_rectangle_t& rect = clip->rectangles[0];
-        const double edges[4] = {rect.x * scale_x + offset_x, rect.y * scale_y + offset_y,
-                                 (rect.x + rect.width) * scale_x + offset_x,
-                                 (rect.y + rect.height) * scale_y + offset_y};
-        for (const double edge : edges) {
-            // A clip as wide as the target reads as a huge rectangle; its edges lie beyond the pixels.
-            if (std::fabs(edge) < 1e7 && std::fabs(edge - std::round(edge)) > 1e-6) usable = false;
-        }
-        x0 = std::fmax(x0, std::round(edges[0])), y0 = std::fmax(y0, std::round(edges[1]));
-        x1 = std::fmin(x1, std::round(edges[2])), y1 = std::fmin(y1, std::round(edges[3]));
-    }
-    cairo_rectangle_list_destroy(clip);
-    if (!usable) return false;
-    placed.x0 = static_cast<int>(x0), placed.y0 = static_cast<int>(y0);
-    placed.x1 = static_cast<int>(std::fmax(x1, x0)), placed.y1 = static_cast<int>(std::fmax(y1, y0));
+    if (!read_clip(cr, on, ctm, placed)) return false;
     cairo_surface_flush(target);
     placed.pixels = cairo_image_surface_get_data(target);
     placed.stride = cairo_image_surface_get_stride(target);
@@ -1110,6 +1122,73 @@ bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width
     lay_round(cr, placed, placed.xx * (box.x + box.width / 2) + placed.tx,
               placed.yy * (box.y + box.height / 2) + placed.ty, outer, outer, inner, inner);
     cairo_new_path(cr);
+    return true;
+}
+
+bool fill_box_directly(cairo_t* cr, const BoundingBox& box, std::uint32_t argb) {
+    // cairo fills such a box through a general set-up of its source, path, clip and composite of
+    // some four thousand instructions, whatever its size: a floor's thousands of painted tiles are
+    // most of a first frame's cost, for a few pixels each. The colour is taken as it is given,
+    // never set on the context, which is what cairo would store of it once opaque.
+    if ((argb >> 24) != 0xFF) return false;
+    PixelTarget on;
+    if (!plain_pixel_target(cr, on)) return false;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || !(ctm.yy > 0)) return false;
+    const double xx = ctm.xx * on.scale_x, yy = ctm.yy * on.scale_y;
+    const double tx = ctm.x0 * on.scale_x + on.offset_x, ty = ctm.y0 * on.scale_y + on.offset_y;
+    const double edges[4] = {xx * box.x + tx, yy * box.y + ty, xx * (box.x + box.width) + tx,
+                             yy * (box.y + box.height) + ty};
+    std::int64_t whole[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        // cairo's fixed point takes an edge this close to a whole pixel as on it.
+        if (!(std::fabs(edges[i]) <= 1e7)) return false;
+        whole[i] = floor_of(edges[i] + 0.5);
+        if (std::fabs(edges[i] - static_cast<double>(whole[i])) > 1e-6) return false;
+    }
+    Placement placed;
+    if (!read_clip(cr, on, ctm, placed)) return false;
+    const int left = static_cast<int>(std::clamp<std::int64_t>(std::min(whole[0], whole[2]), placed.x0, placed.x1));
+    const int right = static_cast<int>(std::clamp<std::int64_t>(std::max(whole[0], whole[2]), placed.x0, placed.x1));
+    const int top = static_cast<int>(std::clamp<std::int64_t>(std::min(whole[1], whole[3]), placed.y0, placed.y1));
+    const int bottom = static_cast<int>(std::clamp<std::int64_t>(std::max(whole[1], whole[3]), placed.y0, placed.y1));
+    if (left >= right || top >= bottom) return true;
+    cairo_surface_flush(on.surface);
+    unsigned char* const pixels = cairo_image_surface_get_data(on.surface);
+    if (pixels == nullptr) return false;
+    const int stride = cairo_image_surface_get_stride(on.surface);
+    for (int y = top; y < bottom; ++y) {
+        auto* out = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
+        std::fill(out + left, out + right, argb);
+    }
+    mark_laid(cr, left, top, right - left, bottom - top);
+    return true;
+}
+
+bool fill_quad_directly(cairo_t* cr, const std::array<double, 8>& corners) {
+    Placement placed;
+    if (!place(cr, placed, kAnyTurn)) return false;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    thread_local std::vector<Vertex> points;
+    points.clear();
+    for (std::size_t i = 0; i < corners.size(); i += 2) {
+        // Each corner where cairo would hold it as a path's point: through the transformation and
+        // the target's scale and offset, at 256ths of a pixel.
+        double x = corners[i], y = corners[i + 1];
+        cairo_matrix_transform_point(&ctm, &x, &y);
+        x = x * placed.xx + placed.tx, y = y * placed.yy + placed.ty;
+        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e7 || std::fabs(y) > 1e7) return false;
+        const Vertex at{std::nearbyint(x * 256) / 256, std::nearbyint(y * 256) / 256};
+        if (points.empty() || at.x != points.back().x || at.y != points.back().y) points.push_back(at);
+    }
+    while (points.size() > 1 && points.back().x == points.front().x && points.back().y == points.front().y) {
+        points.pop_back();
+    }
+    thread_local Chains chains;
+    if (!chains_down(points, chains)) return false;
+    lay_chains(cr, placed, chains);
     return true;
 }
 

@@ -806,6 +806,26 @@ bool clip_on_whole_pixels(cairo_t* cr) {
     return whole;
 }
 
+// A straight line stroked with butt ends and no dashes covers exactly the four-cornered outline of
+// its ends pushed out half the line either side, across the line as the user's space measures it
+// (cairo's stroker pushes them out so, under any transformation). A translucent one is laid as that
+// outline's fill, covered row by row as cairo's scan converter covers the stroker's own outline: a
+// jewel's facet lines are hundreds of such strokes, and cairo's stroker costs several times the
+// few pixels each covers. False, with nothing drawn, where cairo is to stroke it.
+bool stroke_line_directly(cairo_t* cr, double x0, double y0, double x1, double y1, double line_width) {
+    if (cairo_get_line_cap(cr) != CAIRO_LINE_CAP_BUTT || cairo_get_dash_count(cr) != 0 || !(line_width > 0) ||
+        !std::isfinite(line_width)) {
+        return false;
+    }
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double length = std::hypot(dx, dy);
+    // A line of no length has no direction to push its ends out across; cairo draws none of it.
+    if (!(length > 0) || !std::isfinite(length)) return false;
+    const double across_x = -dy / length * (line_width / 2), across_y = dx / length * (line_width / 2);
+    return detail::fill_quad_directly(cr, {x0 + across_x, y0 + across_y, x1 + across_x, y1 + across_y, x1 - across_x,
+                                           y1 - across_y, x0 - across_x, y0 - across_y});
+}
+
 }  // namespace
 
 void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gradient, bool stroke, double line_width,
@@ -933,6 +953,10 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
         return;
     }
 
+    if (r.code == 0 && !pending.gradient &&
+        detail::fill_box_directly(cr, {r.a1, r.a2, r.a3, r.a4}, decode_color(r.a8))) {
+        return;
+    }
     bool stroke = is_stroke_code(r.code);
     detail::set_source_packed(cr, decode_color(r.a8));
     if (stroke) apply_stroke_style(cr, pending.stroke_style);
@@ -977,6 +1001,7 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
             break;
         }
         case 6:
+            if (!pending.gradient && stroke_line_directly(cr, r.a1, r.a2, r.a3, r.a4, r.a7)) return;
             cairo_move_to(cr, r.a1, r.a2);
             cairo_line_to(cr, r.a3, r.a4);
             box = {std::fmin(r.a1, r.a3), std::fmin(r.a2, r.a4), std::fabs(r.a3 - r.a1), std::fabs(r.a4 - r.a2)};

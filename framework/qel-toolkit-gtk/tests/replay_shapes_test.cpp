@@ -1338,6 +1338,141 @@ TEST(Shapes, APolygonLaidAgainIsLaidAsTheSamePolygonLaidAfresh) {
     }
 }
 
+// Straight translucent lines with butt ends (a jewel's facet lines) are laid on an image's pixels by
+// the replay itself as the four-cornered outline the stroke covers, each row covered as cairo's
+// scan converter covers its stroker's outline: each reads as cairo's stroke within a few steps of
+// colour on a few edge pixels, at any angle and width, scaled, turned, on a layer's offset picture,
+// clipped to whole pixels and cut by the target's edge. Those it leaves to cairo (an opaque line,
+// round or square ends, a dash, a clip to a circle, a line of no length) are cairo's exactly.
+TEST(Shapes, TranslucentStraightLinesReadAsCairosStroke) {
+    struct Case {
+        const char* name;
+        double x0, y0, x1, y1, width;
+        std::uint32_t argb;
+        double scale;
+        bool device;
+        int offset;
+        int clip;  // 0 none, 1 a rectangle on whole pixels, 2 a circle
+        double turn;
+        int cap;  // 0 butt, 1 round, 2 square
+        bool dashed;
+        int most;  // the largest step of 8-bit colour a channel may differ by
+    };
+    const Case cases[] = {
+        {"a facet's line", 20.3, 10.7, 71.9, 33.2, 0.6, 0x38FFFFFFu, 1, false, 0, 0, 0, 0, false, 5},
+        {"a fainter, thinner one", 35.55, 80.05, 71.9, 33.2, 0.5, 0x24FFFFFFu, 1, false, 0, 0, 0, 0, false, 5},
+        {"across", 5.2, 40.5, 90.7, 40.5, 1.0, 0x80204080u, 1, false, 0, 0, 0, 0, false, 5},
+        {"across between rows", 5.2, 40.3, 90.7, 40.3, 0.7, 0x80204080u, 1, false, 0, 0, 0, 0, false, 5},
+        {"down", 47.25, 3.1, 47.25, 92.6, 2.3, 0xB0FF8040u, 1, false, 0, 0, 0, 0, false, 5},
+        {"at forty-five degrees", 10.1, 10.1, 85.6, 85.6, 1.4, 0x99FFE0A0u, 1, false, 0, 0, 0, 0, false, 5},
+        {"steep", 40.3, 5.6, 47.9, 88.2, 0.8, 0x99FFE0A0u, 1, false, 0, 0, 0, 0, false, 5},
+        {"shallow, right to left", 88.2, 47.9, 5.6, 40.3, 0.9, 0x99FFE0A0u, 1, false, 0, 0, 0, 0, false, 5},
+        {"wide", 15.4, 70.2, 80.3, 22.9, 9.5, 0x8CFF3070u, 1, false, 0, 0, 0, 0, false, 5},
+        {"short", 40.2, 40.7, 41.9, 41.3, 0.7, 0xE0FFFFFFu, 1, false, 0, 0, 0, 0, false, 5},
+        {"scaled", 10.3, 12.4, 60.1, 41.7, 0.6, 0x99FFFFFFu, 1.43, false, 0, 0, 0, 0, false, 5},
+        {"at twice the scale on the surface", 10.3, 12.4, 40.1, 31.7, 0.6, 0x99FFFFFFu, 2, true, 0, 0, 0, 0, false, 5},
+        {"turned", 10.3, 12.4, 60.1, 41.7, 1.6, 0x99FFFFFFu, 1, false, 0, 0, 0.4, 0, false, 5},
+        {"on a layer's picture", 20.3, 10.7, 71.9, 33.2, 0.6, 0x99FFFFFFu, 1, false, -6, 0, 0, 0, false, 5},
+        {"clipped to whole pixels", 5.3, 10.7, 91.9, 83.2, 3.1, 0xA0664C26u, 1, false, 0, 1, 0, 0, false, 5},
+        {"past the target's edge", -20.3, 60.7, 120.9, 83.2, 2.2, 0xA0664C26u, 1, false, 0, 0, 0, 0, false, 5},
+        {"opaque", 20.3, 10.7, 71.9, 33.2, 1.6, 0xFF8A3C6Eu, 1, false, 0, 0, 0, 0, false, 0},
+        {"round ends", 20.3, 10.7, 71.9, 33.2, 6.6, 0x99FFE0A0u, 1, false, 0, 0, 0, 1, false, 0},
+        {"square ends", 20.3, 10.7, 71.9, 33.2, 6.6, 0x99FFE0A0u, 1, false, 0, 0, 0, 2, false, 0},
+        {"dashed", 20.3, 10.7, 71.9, 33.2, 2.6, 0x99FFE0A0u, 1, false, 0, 0, 0, 0, true, 0},
+        {"clipped to a circle", 5.3, 10.7, 91.9, 83.2, 3.1, 0xA0664C26u, 1, false, 0, 2, 0, 0, false, 0},
+        {"of no length", 40.2, 40.7, 40.2, 40.7, 3.0, 0xE0FFFFFFu, 1, false, 0, 0, 0, 0, false, 0},
+    };
+    constexpr int kPixels = 96;
+    constexpr double kDash[] = {5, 3};
+    for (const Case& c : cases) {
+        auto target = [&c] { return shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn); };
+        ListBuilder builder;
+        if (c.cap != 0 || c.dashed) {
+            builder.op(18, {static_cast<double>(c.cap), 0, 10, 0, c.dashed ? 2.0 : 0.0}).text(c.dashed ? "5 3" : "");
+        }
+        const DrawList list = builder.op(6, {c.x0, c.y0, c.x1, c.y1, 0, 0, c.width, static_cast<double>(c.argb)});
+        const auto [expected, reference] = target();
+        cairo_t* cr = reference.get();
+        cairo_move_to(cr, c.x0, c.y0);
+        cairo_line_to(cr, c.x1, c.y1);
+        set_argb(cr, c.argb);
+        cairo_set_line_width(cr, c.width);
+        cairo_set_line_cap(cr, c.cap == 1   ? CAIRO_LINE_CAP_ROUND
+                               : c.cap == 2 ? CAIRO_LINE_CAP_SQUARE
+                                            : CAIRO_LINE_CAP_BUTT);
+        if (c.dashed) cairo_set_dash(cr, kDash, 2, 0);
+        cairo_stroke(cr);
+        cairo_surface_flush(expected.get());
+        const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()));
+        const auto [worst, differing, inked] = replayed_against(list, expected.get(), target, kPixels, data[0]);
+        if (c.x0 != c.x1 || c.y0 != c.y1) {
+            EXPECT_GT(inked, 0) << c.name;
+        }
+        EXPECT_LE(worst, c.most) << c.name << ", " << differing << " of " << inked << " pixels differ";
+    }
+}
+
+// Opaque rectangles on whole pixels (a floor's painted tiles) are stored into an image's pixels by
+// the replay itself: the bytes are those of cairo's own fill, on whole places and on places a scale
+// brings onto whole pixels, on the surface's own scale, on a layer's offset picture, clipped to whole
+// pixels, cut by the target's edge, and as wide as the target or none at all. Those it leaves to
+// cairo (off the pixels, translucent, turned, clipped across pixels or to a circle) are cairo's too.
+TEST(Shapes, OpaqueRectanglesOnWholePixelsAreCairosFillToTheByte) {
+    struct Case {
+        const char* name;
+        double x, y, width, height;
+        std::uint32_t argb;
+        double scale;
+        bool device;
+        int offset;
+        int clip;  // 0 none, 1 a rectangle on whole pixels, 2 a circle, 3 a rectangle across pixels
+        double turn;
+    };
+    const Case cases[] = {
+        {"on whole pixels", 12, 17, 40, 23, 0xFF8A3C6Eu, 1, false, 0, 0, 0},
+        {"a pixel", 50, 50, 1, 1, 0xFFFFFFFFu, 1, false, 0, 0, 0},
+        {"given from its far corner", 80, 70, -33, -41, 0xFF204080u, 1, false, 0, 0, 0},
+        {"scaled onto whole pixels", 6.5, 7.5, 20, 30.5, 0xFF336699u, 2, false, 0, 0, 0},
+        {"at twice the scale on the surface", 6.5, 7.5, 20, 30.5, 0xFFC08040u, 2, true, 0, 0, 0},
+        {"on a layer's picture", 12, 17, 40, 23, 0xFF664C26u, 1, false, -6, 0, 0},
+        {"clipped to whole pixels", 5, 3, 80, 85, 0xFF664C26u, 1, false, 0, 1, 0},
+        {"past the target's edge", -20, 60, 140, 70, 0xFF3366CCu, 1, false, 0, 0, 0},
+        {"far past the target", -1e6, -1e6, 2e6, 2e6, 0xFF3366CCu, 1, false, 0, 0, 0},
+        {"of no width", 30, 30, 0, 20, 0xFF3366CCu, 1, false, 0, 0, 0},
+        {"off the pixels", 12.3, 17.6, 40, 23.2, 0xFF8A3C6Eu, 1, false, 0, 0, 0},
+        {"translucent", 12, 17, 40, 23, 0x998A3C6Eu, 1, false, 0, 0, 0},
+        {"turned", 12, 17, 40, 23, 0xFF8A3C6Eu, 1, false, 0, 0, 0.3},
+        {"clipped to a circle", 5, 3, 80, 85, 0xFF664C26u, 1, false, 0, 2, 0},
+        {"clipped across pixels", 5, 3, 80, 85, 0xFF664C26u, 1, false, 0, 3, 0},
+    };
+    constexpr int kPixels = 96;
+    for (const Case& c : cases) {
+        auto target = [&c] {
+            auto made = shaded_target(kPixels, c.scale, c.device, c.offset, c.clip == 3 ? 0 : c.clip, c.turn);
+            if (c.clip == 3) {
+                cairo_rectangle(made.second.get(), 15.5, 14.25, 40, 60);
+                cairo_clip(made.second.get());
+            }
+            return made;
+        };
+        const DrawList list = ListBuilder().op(0, {c.x, c.y, c.width, c.height, 0, 0, 0, static_cast<double>(c.argb)});
+        const auto [expected, reference] = target();
+        cairo_t* cr = reference.get();
+        cairo_rectangle(cr, c.x, c.y, c.width, c.height);
+        set_argb(cr, c.argb);
+        cairo_fill(cr);
+        const auto [blank, unused] = target();
+        cairo_surface_flush(blank.get());
+        const std::uint32_t background =
+            *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(blank.get()));
+        const auto [worst, differing, inked] = replayed_against(list, expected.get(), target, kPixels, background);
+        if (c.width != 0) {
+            EXPECT_GT(inked, 0) << c.name;
+        }
+        EXPECT_EQ(worst, 0) << c.name << ", " << differing << " of " << inked << " pixels differ";
+    }
+}
+
 TEST(Gradients, ConicOneStopIsOneColourAndEqualOffsetsMakeAHardEdge) {
     Canvas one;
     one.replay(
