@@ -27,6 +27,10 @@ Paint resolve_paint(Paint paint) {
     return paint.resolve(qel_core::theme());
 }
 
+void resolve_paint_in_place(Paint& paint) {
+    if (paint.is_theme_dependent()) paint = paint.resolve(qel_core::theme());
+}
+
 void draw_text(Painter& painter, std::string_view text, const CanvasTextStyle& style, double x, double y) {
     DrawText command;
     command.text = std::string(text);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <span>
 #include <string_view>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -386,12 +388,22 @@ void Lowerer::command(const canvas::DrawCommand& command) {
 // in place: a frame compares thousands of commands with those of the layers it keeps, and the
 // general comparison visits each variant within a command in turn. Any other command, shape or
 // paint is left to `==`.
+//
+// A value a layer kept unchanged is the same to the bit, which one pass over its bytes tells; only
+// one that differs is compared number by number, where a zero's sign or a NaN's bits may differ
+// between equal values.
+template <class T>
+bool same_bits(const T& a, const T& b) {
+    static_assert(sizeof(T) % sizeof(double) == 0 && std::is_trivially_copyable_v<T>, "numbers only, no padding");
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 bool same_shape(const canvas::Shape& a, const canvas::Shape& b) {
     using canvas::same_number;
     if (a.kind != b.kind || a.payload.index() != b.payload.index()) return false;
     auto same_rect = [](const canvas::Rect& p, const canvas::Rect& q) {
-        return same_number(p.x, q.x) && same_number(p.y, q.y) && same_number(p.width, q.width) &&
-               same_number(p.height, q.height);
+        return same_bits(p, q) || (same_number(p.x, q.x) && same_number(p.y, q.y) && same_number(p.width, q.width) &&
+                                   same_number(p.height, q.height));
     };
     switch (a.payload.index()) {
         case 0:
@@ -406,6 +418,7 @@ bool same_shape(const canvas::Shape& a, const canvas::Shape& b) {
         case 4: {
             const auto& p = std::get<4>(a.payload);
             const auto& q = std::get<4>(b.payload);
+            if (same_bits(p, q)) return true;
             return same_number(p.x1, q.x1) && same_number(p.y1, q.y1) && same_number(p.x2, q.x2) &&
                    same_number(p.y2, q.y2);
         }
@@ -413,6 +426,7 @@ bool same_shape(const canvas::Shape& a, const canvas::Shape& b) {
             const std::vector<canvas::Point>& p = std::get<5>(a.payload).points;
             const std::vector<canvas::Point>& q = std::get<5>(b.payload).points;
             if (p.size() != q.size()) return false;
+            if (p.empty() || std::memcmp(p.data(), q.data(), p.size() * sizeof(canvas::Point)) == 0) return true;
             for (std::size_t i = 0; i < p.size(); ++i) {
                 if (!same_number(p[i].x, q[i].x) || !same_number(p[i].y, q[i].y)) return false;
             }
@@ -423,18 +437,60 @@ bool same_shape(const canvas::Shape& a, const canvas::Shape& b) {
     }
 }
 
-bool same_paint(const canvas::Paint& a, const canvas::Paint& b) {
+inline bool same_color(const Color& p, const Color& q) {
     using canvas::same_number;
-    if (a.tag != b.tag || a.payload.index() != b.payload.index()) return false;
-    if (a.payload.index() != 0) return a == b;
-    const Color& p = std::get<0>(a.payload);
-    const Color& q = std::get<0>(b.payload);
     if (p.tag != q.tag || p.payload.index() != q.payload.index()) return false;
     if (p.payload.index() != 0) return p == q;
     const Rgba& x = std::get<0>(p.payload);
     const Rgba& y = std::get<0>(q.payload);
+    if (same_bits(x, y)) return true;
     return same_number(x.red, y.red) && same_number(x.green, y.green) && same_number(x.blue, y.blue) &&
            same_number(x.alpha, y.alpha);
+}
+
+bool same_stops(const std::vector<canvas::GradientStop>& p, const std::vector<canvas::GradientStop>& q) {
+    if (p.size() != q.size()) return false;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (!canvas::same_number(p[i].offset, q[i].offset) || !same_color(p[i].color, q[i].color)) return false;
+    }
+    return true;
+}
+
+// Gradients as well: a piece's shading is a few of them in each of its layers.
+bool same_paint(const canvas::Paint& a, const canvas::Paint& b) {
+    using canvas::same_number;
+    if (a.tag != b.tag || a.payload.index() != b.payload.index()) return false;
+    switch (a.payload.index()) {
+        case 0:
+            return same_color(std::get<0>(a.payload), std::get<0>(b.payload));
+        case 1: {
+            const auto& p = std::get<1>(a.payload);
+            const auto& q = std::get<1>(b.payload);
+            return same_number(p.start_x, q.start_x) && same_number(p.start_y, q.start_y) &&
+                   same_number(p.end_x, q.end_x) && same_number(p.end_y, q.end_y) && same_stops(p.stops, q.stops);
+        }
+        case 2: {
+            const auto& p = std::get<2>(a.payload);
+            const auto& q = std::get<2>(b.payload);
+            return same_number(p.center_x, q.center_x) && same_number(p.center_y, q.center_y) &&
+                   same_number(p.radius, q.radius) && same_stops(p.stops, q.stops);
+        }
+        default:
+            return a == b;
+    }
+}
+
+bool same_style(const canvas::StrokeStyle& a, const canvas::StrokeStyle& b) {
+    using canvas::same_number;
+    if (a.cap != b.cap || a.join != b.join || !same_number(a.width, b.width) ||
+        !same_number(a.miter_limit, b.miter_limit) || !same_number(a.dash_offset, b.dash_offset) ||
+        a.dashes.size() != b.dashes.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.dashes.size(); ++i) {
+        if (!same_number(a.dashes[i], b.dashes[i])) return false;
+    }
+    return true;
 }
 
 bool same_command(const canvas::DrawCommand& a, const canvas::DrawCommand& b) {
@@ -448,7 +504,7 @@ bool same_command(const canvas::DrawCommand& a, const canvas::DrawCommand& b) {
     if (a.tag == Tag::Stroke && a.payload.index() == 1) {
         const auto& p = std::get<canvas::Stroke>(a.payload);
         const auto& q = std::get<canvas::Stroke>(b.payload);
-        return same_shape(p.shape, q.shape) && p.style == q.style && same_paint(p.paint, q.paint);
+        return same_shape(p.shape, q.shape) && same_style(p.style, q.style) && same_paint(p.paint, q.paint);
     }
     return a == b;
 }

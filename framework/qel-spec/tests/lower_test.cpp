@@ -430,6 +430,9 @@ TEST(Lowering, AKeptLayerIsTakenOnlyForCommandsEqualInEveryField) {
         std::size_t points = 3;
         bool role = false;
         double nan_x = kNaN;
+        double stop_offset = 0.5, stop_alpha = 1, centre_x = 0.5, end_y = 1, dash = 0;
+        std::size_t stops = 2;
+        canvas::LineCap cap = canvas::LineCap::Butt;
     };
     auto layer = [](const Fields& f) {
         DrawCommands commands = {canvas::BeginLayer{canvas::Rect{0, 0, 50, 50}, {}, false}};
@@ -443,6 +446,23 @@ TEST(Lowering, AKeptLayerIsTakenOnlyForCommandsEqualInEveryField) {
         std::vector<canvas::Point> points = {{1, 1}, {9, f.point_y}, {4, 8}, {f.nan_x, 2}};
         points.resize(f.points);
         commands.push_back(canvas::Fill{canvas::Shape::polygon(points), colour});
+        std::vector<canvas::GradientStop> stops = {
+            {0, Color::literal(red())}, {f.stop_offset, Color::literal(Rgba{0, 0, 1, f.stop_alpha})}, {1, colour}};
+        stops.resize(f.stops);
+        canvas::RadialGradient radial;
+        radial.stops = stops;
+        radial.center_x = f.centre_x;
+        radial.center_y = 0.5;
+        radial.radius = 0.5;
+        commands.push_back(canvas::Fill{canvas::Shape::ellipse(1, 1, 8, 8), canvas::Paint(radial)});
+        canvas::LinearGradient linear;
+        linear.stops = stops;
+        linear.end_x = 1;
+        linear.end_y = f.end_y;
+        canvas::StrokeStyle outline;
+        outline.cap = f.cap;
+        if (f.dash > 0) outline.dashes = {f.dash, 1};
+        commands.push_back(canvas::Stroke{canvas::Shape::rect(1, 1, 8, 8), outline, canvas::Paint(linear)});
         commands.push_back(canvas::EndLayer{});
         return commands;
     };
@@ -464,10 +484,26 @@ TEST(Lowering, AKeptLayerIsTakenOnlyForCommandsEqualInEveryField) {
     changed("a colour fainter", [](Fields& f) { f.alpha = 0.25; });
     changed("a colour a theme's", [](Fields& f) { f.role = true; });
     changed("a line wider", [](Fields& f) { f.width = 2; });
+    changed("a stop further", [](Fields& f) { f.stop_offset = 0.625; });
+    changed("a stop fainter", [](Fields& f) { f.stop_alpha = 0.75; });
+    changed("a stop fewer", [](Fields& f) { f.stops = 1; });
+    changed("a stop more", [](Fields& f) { f.stops = 3; });
+    changed("a stop a theme's", [](Fields& f) { f.stops = 3, f.role = true; });
+    changed("a gradient's centre moved", [](Fields& f) { f.centre_x = 0.25; });
+    changed("a gradient's end moved", [](Fields& f) { f.end_y = 0.75; });
+    changed("a line's ends round", [](Fields& f) { f.cap = canvas::LineCap::Round; });
+    changed("a line dashed", [](Fields& f) { f.dash = 2; });
+    changed("a line's dashes longer", [](Fields& f) { f.dash = 3; });
     std::thread([&] {
+        const qel_spec::DrawList first = on_its_own(layer(Fields{}));
         for (const auto& [what, fields] : cases) {
             const DrawCommands commands = layer(fields);
-            EXPECT_EQ(lower_canvas(commands), on_its_own(commands)) << what;
+            const qel_spec::DrawList alone = on_its_own(commands);
+            EXPECT_EQ(lower_canvas(commands), alone) << what;
+            // Each change is one the lowered list shows, or taking the kept one would pass unseen.
+            if (std::string_view(what) != "the first" && std::string_view(what) != "the first again") {
+                EXPECT_NE(alone, first) << what;
+            }
         }
     }).join();
 }

@@ -164,9 +164,9 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
     for (const Point& qi : q) inner.push_back({c.x + 0.5 * (qi.x - c.x), c.y + 0.5 * (qi.y - c.y)});
     fill(list, polygon(inner),
          linear(0, 0, 1, 1, {stop(0, with_alpha(mix(m, d, 0.2), 0.6)), stop(1, with_alpha(l, 0.55))}));
-    stroke(list, polygon(inner), Paint(white(0.3)), 0.6);
-    stroke(list, polygon(q), Paint(white(0.6)), 0.9);
-    stroke(list, polygon(p), Paint(with_alpha(l2, 0.9)), 1.1);
+    stroke(list, polygon(std::move(inner)), Paint(white(0.3)), 0.6);
+    stroke(list, polygon(std::move(q)), Paint(white(0.6)), 0.9);
+    stroke(list, polygon(std::move(p)), Paint(with_alpha(l2, 0.9)), 1.1);
 
     fill(list, oval(x - 0.3 * r, y - 0.42 * r, 0.55 * r, 0.45 * r),
          radial(0.5, 0.5, 0.5, {stop(0, white(0.4)), stop(1, white(0))}));

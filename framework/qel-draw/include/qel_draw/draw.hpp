@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -364,6 +365,16 @@ struct DrawCommand {
     DrawCommand(canvas::Transform v) : tag(Tag::Transform), payload(v) {}                  // NOLINT
     DrawCommand(canvas::BeginLayer v) : tag(Tag::BeginLayer), payload(v) {}                // NOLINT
     DrawCommand(canvas::EndLayer v) : tag(Tag::EndLayer), payload(v) {}                    // NOLINT
+    // A fill or a stroke made in its place from its parts, so that a list of thousands is built
+    // without moving each shape and paint through a temporary command on its way in.
+    template <class S, class P>
+    DrawCommand(std::in_place_type_t<canvas::Fill>, S&& shape, P&& paint)
+        : tag(Tag::Fill), payload(std::in_place_type<canvas::Fill>, std::forward<S>(shape), std::forward<P>(paint)) {}
+    template <class S, class T, class P>
+    DrawCommand(std::in_place_type_t<canvas::Stroke>, S&& shape, T&& style, P&& paint)
+        : tag(Tag::Stroke),
+          payload(std::in_place_type<canvas::Stroke>, std::forward<S>(shape), std::forward<T>(style),
+                  std::forward<P>(paint)) {}
 
     template <class T>
     const T* get_if() const {

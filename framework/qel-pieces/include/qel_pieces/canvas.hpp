@@ -46,15 +46,23 @@ inline StrokeStyle stroke_style(double width, LineCap cap = LineCap::Butt, LineJ
     return style;
 }
 
+// The same as `paint = resolve_paint(std::move(paint))`, without moving a literal paint.
+void resolve_paint_in_place(Paint& paint);
+
+// The command is made in the list and its paint resolved there: a board's thousands of fills and
+// strokes are built without moving each shape and paint again on its way in.
 template <class P>
 void fill(Painter& painter, Shape shape, P&& paint) {
-    painter.commands.emplace_back(Fill{std::move(shape), resolve_paint(Paint(std::forward<P>(paint)))});
+    DrawCommand& command =
+        painter.commands.emplace_back(std::in_place_type<Fill>, std::move(shape), std::forward<P>(paint));
+    resolve_paint_in_place(std::get<Fill>(command.payload).paint);
 }
 
 template <class P>
 void stroke(Painter& painter, Shape shape, P&& paint, StrokeStyle style) {
-    painter.commands.emplace_back(
-        Stroke{std::move(shape), std::move(style), resolve_paint(Paint(std::forward<P>(paint)))});
+    DrawCommand& command = painter.commands.emplace_back(std::in_place_type<Stroke>, std::move(shape), std::move(style),
+                                                         std::forward<P>(paint));
+    resolve_paint_in_place(std::get<Stroke>(command.payload).paint);
 }
 
 template <class P>
