@@ -1387,6 +1387,20 @@ private:
                        op == CAIRO_OPERATOR_SOURCE);
             return;
         }
+        // Moved by a part of a pixel and not scaled (a piece falling), it is sampled between its
+        // pixels with the same weights at every one: laid straight into the target where it can be,
+        // its translation summed as cairo sums the one it is filled through below.
+        if (shown && shown->scale == 1 && op == CAIRO_OPERATOR_OVER && laying.begin(cr, picture)) {
+            double offset_x = 0, offset_y = 0;
+            cairo_surface_get_device_offset(picture, &offset_x, &offset_y);
+            const double to_x = (-(shown->cx + shown->dx) + shown->cx) + (static_cast<double>(-shift.first) + offset_x);
+            const double to_y =
+                (-(shown->cy + shown->dy) + shown->cy) + (static_cast<double>(-shift.second) + offset_y);
+            if (cairo_image_surface_get_width(picture) == cover.width &&
+                cairo_image_surface_get_height(picture) == cover.height && laying.lay_moved(to_x, to_y)) {
+                return;
+            }
+        }
         cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_set_operator(cr, op);

@@ -52,6 +52,13 @@ public:
     // Lays the picture's pixels whose corner lies on the target's device pixel (x, y), within the
     // device pixels [left, right) × [top, bottom) and the clip: over the target, or `copy`-ed.
     void lay(int x, int y, int left, int top, int right, int bottom, bool copy);
+    // Lays the whole picture moved by a part of a pixel, unscaled, over the target within the
+    // clip, as cairo's fill of the picture's own rectangle with it as a bilinear source lays it.
+    // (`sample_x`, `sample_y`) is the translation from a device point to the picture's pixels, as
+    // cairo's pattern holds it before the target's offset. False, with nothing laid, where cairo
+    // is to lay it: a picture whose outermost pixels are not all clear (cairo lays those through
+    // its rectangle's soft edges), or a picture or target under a device scale.
+    bool lay_moved(double sample_x, double sample_y);
 
 private:
     cairo_surface_t* target_ = nullptr;
@@ -60,6 +67,7 @@ private:
     std::ptrdiff_t stride_ = 0, source_stride_ = 0;
     int source_width_ = 0, source_height_ = 0;
     int offset_x_ = 0, offset_y_ = 0;
+    bool unscaled_ = false;
     // The clip and the target's memory, in memory pixels.
     int x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
 };

@@ -5,6 +5,12 @@
 // clip is read once, and each pixel takes what pixman's OVER gives it: the source plus the target
 // times the source's remaining alpha, with pixman's rounding and its sum held at 255 a channel, so
 // the pixels are the same as cairo's.
+//
+// A picture in motion moved by a part of a pixel and not scaled is sampled between its pixels with
+// the same two weights across and the same two down at every pixel, which pixman works out again
+// for each one in its general loop. Here they are worked out once, as pixman does (the fraction
+// held to 7 bits, each row weighed down and then across, the sum cut rather than rounded), and the
+// sampled row laid by the same OVER.
 
 #include <algorithm>
 #include <cmath>
@@ -130,6 +136,92 @@ void over_row(std::uint32_t* out, const std::uint32_t* in, int count) {
     for (; i < count; ++i) out[i] = over_pixel(in[i], out[i]);
 }
 
+// The weights of a picture sampled between its pixels, in 128ths, as pixman's bilinear filter
+// holds them.
+constexpr int kWeightBits = 7;
+constexpr int kWeightRange = 1 << kWeightBits;
+
+// One pixel sampled between four: the channels of each column weighed down, then the two across,
+// the sum cut to its whole levels.
+inline std::uint32_t between_pixel(std::uint32_t tl, std::uint32_t tr, std::uint32_t bl, std::uint32_t br, int wx,
+                                   int wy) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        auto at = [shift](std::uint32_t p) { return static_cast<int>((p >> shift) & 0xffu); };
+        const int left = at(tl) * (kWeightRange - wy) + at(bl) * wy;
+        const int right = at(tr) * (kWeightRange - wy) + at(br) * wy;
+        const int value = (left * (kWeightRange - wx) + right * wx) >> (2 * kWeightBits);
+        out |= static_cast<std::uint32_t>(value) << shift;
+    }
+    return out;
+}
+
+#if defined(QEL_WIDE_LAYING)
+// Eight pixels at a time where the processor has AVX2; returns how many it sampled.
+[[gnu::target("avx2")]] int between_row_wide(std::uint32_t* out, const std::uint32_t* top, const std::uint32_t* bottom,
+                                             int count, int wx, int wy) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i up = _mm256_set1_epi16(static_cast<short>(kWeightRange - wy));
+    const __m256i down = _mm256_set1_epi16(static_cast<short>(wy));
+    const __m256i across = _mm256_set1_epi32(wx << 16 | (kWeightRange - wx));
+    auto column = [&](__m256i t, __m256i b) __attribute__((target("avx2"), always_inline)) {
+        return _mm256_add_epi16(_mm256_mullo_epi16(t, up), _mm256_mullo_epi16(b, down));
+    };
+    // Two pixels' left and right columns, in 16-bit lanes, weighed across into their levels.
+    auto weigh = [&](__m256i left, __m256i right) __attribute__((target("avx2"), always_inline)) {
+        const __m256i low = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(left, right), across), 14);
+        const __m256i high = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(left, right), across), 14);
+        return _mm256_packs_epi32(low, high);
+    };
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i tl = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+        const __m256i tr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i + 1));
+        const __m256i bl = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
+        const __m256i br = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i + 1));
+        const __m256i low = weigh(column(_mm256_unpacklo_epi8(tl, zero), _mm256_unpacklo_epi8(bl, zero)),
+                                  column(_mm256_unpacklo_epi8(tr, zero), _mm256_unpacklo_epi8(br, zero)));
+        const __m256i high = weigh(column(_mm256_unpackhi_epi8(tl, zero), _mm256_unpackhi_epi8(bl, zero)),
+                                   column(_mm256_unpackhi_epi8(tr, zero), _mm256_unpackhi_epi8(br, zero)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
+    }
+    return i;
+}
+#endif
+
+// `count` pixels sampled between rows `top` and `bottom` of a picture, each from the column under
+// it and the next; four at a time where SSE2 is. Reads one column past the last.
+void between_row(std::uint32_t* out, const std::uint32_t* top, const std::uint32_t* bottom, int count, int wx, int wy) {
+    int i = 0;
+#if defined(QEL_WIDE_LAYING)
+    if (count >= 8 && wide_laying()) i = between_row_wide(out, top, bottom, count, wx, wy);
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i up = _mm_set1_epi16(static_cast<short>(kWeightRange - wy));
+    const __m128i down = _mm_set1_epi16(static_cast<short>(wy));
+    const __m128i across = _mm_set1_epi32(wx << 16 | (kWeightRange - wx));
+    auto column = [&](__m128i t, __m128i b) { return _mm_add_epi16(_mm_mullo_epi16(t, up), _mm_mullo_epi16(b, down)); };
+    auto weigh = [&](__m128i left, __m128i right) {
+        const __m128i low = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(left, right), across), 14);
+        const __m128i high = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(left, right), across), 14);
+        return _mm_packs_epi32(low, high);
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i tl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+        const __m128i tr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i + 1));
+        const __m128i bl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+        const __m128i br = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i + 1));
+        const __m128i low = weigh(column(_mm_unpacklo_epi8(tl, zero), _mm_unpacklo_epi8(bl, zero)),
+                                  column(_mm_unpacklo_epi8(tr, zero), _mm_unpacklo_epi8(br, zero)));
+        const __m128i high = weigh(column(_mm_unpackhi_epi8(tl, zero), _mm_unpackhi_epi8(bl, zero)),
+                                   column(_mm_unpackhi_epi8(tr, zero), _mm_unpackhi_epi8(br, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i) out[i] = between_pixel(top[i], top[i + 1], bottom[i], bottom[i + 1], wx, wy);
+}
+
 }  // namespace
 
 bool PictureLaying::begin(cairo_t* cr, cairo_surface_t* picture) {
@@ -187,6 +279,9 @@ bool PictureLaying::begin(cairo_t* cr, cairo_surface_t* picture) {
     source_width_ = cairo_image_surface_get_width(picture);
     source_height_ = cairo_image_surface_get_height(picture);
     offset_x_ = static_cast<int>(offset_x), offset_y_ = static_cast<int>(offset_y);
+    double picture_scale_x = 1, picture_scale_y = 1;
+    cairo_surface_get_device_scale(picture, &picture_scale_x, &picture_scale_y);
+    unscaled_ = scale_x == 1 && scale_y == 1 && picture_scale_x == 1 && picture_scale_y == 1;
     x0_ = static_cast<int>(x0), y0_ = static_cast<int>(y0);
     x1_ = static_cast<int>(std::fmax(x1, x0)), y1_ = static_cast<int>(std::fmax(y1, y0));
     target_ = target;
@@ -227,6 +322,65 @@ void PictureLaying::lay(int x, int y, int left, int top, int right, int bottom, 
     // The rectangle is read in the target's units before its offset, as cairo adds that itself.
     cairo_surface_mark_dirty_rectangle(target_, static_cast<int>(l - offset_x_), static_cast<int>(t - offset_y_),
                                        static_cast<int>(r - l), static_cast<int>(b - t));
+}
+
+bool PictureLaying::lay_moved(double sample_x, double sample_y) {
+    if (target_ == nullptr || !unscaled_) return false;
+    const int width = source_width_, height = source_height_;
+    auto source_row = [this](std::int64_t row) {
+        return reinterpret_cast<const std::uint32_t*>(source_ + row * source_stride_);
+    };
+    // Cairo lays the rectangle's soft edges with the picture's outermost pixels weighed by how much
+    // of each target pixel the rectangle covers. Where those are all clear, every pixel this lays
+    // lies wholly within the rectangle, and those around it are left as they are.
+    for (const int row : {0, height - 1}) {
+        const std::uint32_t* in = source_row(row);
+        if (std::any_of(in, in + width, [](std::uint32_t p) { return p != 0; })) return false;
+    }
+    for (int row = 1; row < height - 1; ++row) {
+        if (source_row(row)[0] != 0 || source_row(row)[width - 1] != 0) return false;
+    }
+    // The translation to the picture's pixels from the target's memory, summed as cairo sums it.
+    const double to_x = static_cast<double>(-offset_x_) + sample_x, to_y = static_cast<double>(-offset_y_) + sample_y;
+    if (!(std::fabs(to_x) < 1e7 && std::fabs(to_y) < 1e7)) return false;
+    // The picture's pixel under each of the target's, in 16.16, and the fraction's weight in 7 bits.
+    // Moved by less than half of cairo's 1/256 from whole pixels both ways, cairo takes the nearest
+    // pixel instead, with nothing sampled between.
+    std::int64_t fixed_x = 0, fixed_y = 0;
+    const double near_x = std::nearbyint(to_x * 256), near_y = std::nearbyint(to_y * 256);
+    if (std::fmod(near_x, 256) == 0 && std::fmod(near_y, 256) == 0) {
+        fixed_x = static_cast<std::int64_t>(near_x) * 256, fixed_y = static_cast<std::int64_t>(near_y) * 256;
+    } else {
+        fixed_x = static_cast<std::int64_t>(std::nearbyint(to_x * 65536));
+        fixed_y = static_cast<std::int64_t>(std::nearbyint(to_y * 65536));
+    }
+    const std::int64_t shift_x = fixed_x >> 16, shift_y = fixed_y >> 16;
+    const int wx = static_cast<int>((fixed_x >> (16 - kWeightBits)) & (kWeightRange - 1));
+    const int wy = static_cast<int>((fixed_y >> (16 - kWeightBits)) & (kWeightRange - 1));
+    // The target's pixels whose samples reach within the clear edge: the picture's column (and row)
+    // under each from the first to the last but one, the next one read beside it.
+    const std::int64_t l = std::max<std::int64_t>(x0_, -shift_x), r = std::min<std::int64_t>(x1_, width - 1 - shift_x);
+    const std::int64_t t = std::max<std::int64_t>(y0_, -shift_y), b = std::min<std::int64_t>(y1_, height - 1 - shift_y);
+    if (l >= r || t >= b) return true;
+    constexpr int kChunk = 256;
+    std::uint32_t sampled[kChunk];
+    for (std::int64_t row = t; row < b; ++row) {
+        auto* out = reinterpret_cast<std::uint32_t*>(pixels_ + row * stride_);
+        const std::uint32_t* top = source_row(row + shift_y) + shift_x;
+        if (wx == 0 && wy == 0) {
+            over_row(out + l, top + l, static_cast<int>(r - l));
+            continue;
+        }
+        const std::uint32_t* bottom = source_row(row + shift_y + 1) + shift_x;
+        for (std::int64_t x = l; x < r; x += kChunk) {
+            const int count = static_cast<int>(std::min<std::int64_t>(kChunk, r - x));
+            between_row(sampled, top + x, bottom + x, count, wx, wy);
+            over_row(out + x, sampled, count);
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(target_, static_cast<int>(l - offset_x_), static_cast<int>(t - offset_y_),
+                                       static_cast<int>(r - l), static_cast<int>(b - t));
+    return true;
 }
 
 }  // namespace qel_toolkit_gtk::detail
