@@ -1387,19 +1387,17 @@ private:
                        op == CAIRO_OPERATOR_SOURCE);
             return;
         }
-        // Moved by a part of a pixel and not scaled (a piece falling), it is sampled between its
-        // pixels with the same weights at every one: laid straight into the target where it can be,
-        // its translation summed as cairo sums the one it is filled through below.
-        if (shown && shown->scale == 1 && op == CAIRO_OPERATOR_OVER && laying.begin(cr, picture)) {
-            double offset_x = 0, offset_y = 0;
-            cairo_surface_get_device_offset(picture, &offset_x, &offset_y);
-            const double to_x = (-(shown->cx + shown->dx) + shown->cx) + (static_cast<double>(-shift.first) + offset_x);
-            const double to_y =
-                (-(shown->cy + shown->dy) + shown->cy) + (static_cast<double>(-shift.second) + offset_y);
-            if (cairo_image_surface_get_width(picture) == cover.width &&
-                cairo_image_surface_get_height(picture) == cover.height && laying.lay_moved(to_x, to_y)) {
-                return;
-            }
+        // In motion, sampled between its pixels with the same weights along each row and each
+        // column (a piece falling, swelling as it lands): laid straight into the target where it
+        // can be, with the pixels cairo's fill below gives.
+        if (shown && op == CAIRO_OPERATOR_OVER && cairo_image_surface_get_width(picture) == cover.width &&
+            cairo_image_surface_get_height(picture) == cover.height && laying.begin(cr, picture)) {
+            detail::PictureLaying::Motion motion;
+            motion.cx = shown->cx, motion.cy = shown->cy, motion.dx = shown->dx, motion.dy = shown->dy;
+            motion.scale = shown->scale;
+            motion.source_x = shift.first / at.scale_x, motion.source_y = shift.second / at.scale_y;
+            motion.left = (cover.x + shift.first) / at.scale_x, motion.top = (cover.y + shift.second) / at.scale_y;
+            if (laying.lay_in_motion(motion)) return;
         }
         cairo_save(cr);
         cairo_identity_matrix(cr);

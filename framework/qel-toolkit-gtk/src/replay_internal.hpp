@@ -59,9 +59,22 @@ public:
     // is to lay it: a picture whose outermost pixels are not all clear (cairo lays those through
     // its rectangle's soft edges), or a picture or target under a device scale.
     bool lay_moved(double sample_x, double sample_y);
+    // A layer's picture in motion as the canvas shows it through cairo: the picture set as the
+    // source at (`source_x`, `source_y`) and its own rectangle at (`left`, `top`) filled, under
+    // the device's units scaled by `scale` about (`cx`, `cy`) and moved by (`dx`, `dy`).
+    struct Motion {
+        double cx = 0, cy = 0, dx = 0, dy = 0, scale = 1;
+        double source_x = 0, source_y = 0, left = 0, top = 0;
+    };
+    // Lays the whole picture so, over the target within the clip, as cairo's bilinear fill of it
+    // lays it; scaled or only moved. False, with nothing laid, where cairo is to lay it: as
+    // `lay_moved`, and a picture scaled by less than half or more than twice, or whose two
+    // outermost rings of pixels are not clear.
+    bool lay_in_motion(const Motion& motion);
 
 private:
     cairo_surface_t* target_ = nullptr;
+    cairo_surface_t* picture_ = nullptr;
     unsigned char* pixels_ = nullptr;
     const unsigned char* source_ = nullptr;
     std::ptrdiff_t stride_ = 0, source_stride_ = 0;

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -222,6 +223,71 @@ void between_row(std::uint32_t* out, const std::uint32_t* top, const std::uint32
     for (; i < count; ++i) out[i] = between_pixel(top[i], top[i + 1], bottom[i], bottom[i + 1], wx, wy);
 }
 
+// A number in pixman's 16.16, rounded to the nearest as cairo rounds it (half to even).
+inline std::int64_t to_fixed(double value) { return static_cast<std::int64_t>(std::nearbyint(value * 65536)); }
+
+// Pixman's 3x3 product of a 16.16 matrix and point, rounded as pixman rounds it; the point's third
+// coordinate is 1.
+inline std::int64_t fixed_product(const std::int64_t (&row)[3], std::int64_t x, std::int64_t y) {
+    const std::int64_t whole = row[0] * (x >> 16) + row[1] * (y >> 16) + row[2];
+    const std::int64_t part = row[0] * (x & 0xffff) + row[1] * (y & 0xffff);
+    return whole + ((part + 0x8000) >> 16);
+}
+
+// The samples a scaled picture takes along one axis: for each of the target's pixels from the
+// first, the picture's pixel before it and the next one's weight, in 128ths.
+struct Samples {
+    std::vector<int> at;
+    std::vector<std::uint32_t> weights;  // (128 - w) in the low half, w in the high half
+};
+
+#if defined(__SSE2__)
+// One row of a scaled picture: `count` pixels, each weighed across from the row `column` (the
+// picture's two rows already weighed down into 16-bit channels, four to a pixel).
+void across_row(std::uint32_t* out, const std::uint16_t* column, const int* at, const std::uint32_t* weights,
+                int count) {
+    int i = 0;
+    auto one = [&](int k) {
+        const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 4 * at[k]));
+        const __m128i lanes = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
+        return _mm_srli_epi32(_mm_madd_epi16(lanes, _mm_set1_epi32(static_cast<int>(weights[k]))), 14);
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i low = _mm_packs_epi32(one(i), one(i + 1));
+        const __m128i high = _mm_packs_epi32(one(i + 2), one(i + 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+    for (; i < count; ++i) {
+        const __m128i v = _mm_packs_epi32(one(i), one(i));
+        out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+    }
+}
+
+// The picture's rows `top` and `bottom` weighed down into 16-bit channels for `count` pixels.
+void down_row(std::uint16_t* out, const std::uint32_t* top, const std::uint32_t* bottom, int count, int wy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i up = _mm_set1_epi16(static_cast<short>(kWeightRange - wy));
+    const __m128i down = _mm_set1_epi16(static_cast<short>(wy));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+        const __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), up),
+                                          _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), down));
+        const __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), up),
+                                           _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), down));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i + 8), high);
+    }
+    for (; i < count; ++i) {
+        for (int shift = 0, k = 0; shift < 32; shift += 8, ++k) {
+            out[4 * i + k] = static_cast<std::uint16_t>(((top[i] >> shift) & 0xffu) * (kWeightRange - wy) +
+                                                        ((bottom[i] >> shift) & 0xffu) * wy);
+        }
+    }
+}
+#endif
+
 }  // namespace
 
 bool PictureLaying::begin(cairo_t* cr, cairo_surface_t* picture) {
@@ -285,6 +351,7 @@ bool PictureLaying::begin(cairo_t* cr, cairo_surface_t* picture) {
     x0_ = static_cast<int>(x0), y0_ = static_cast<int>(y0);
     x1_ = static_cast<int>(std::fmax(x1, x0)), y1_ = static_cast<int>(std::fmax(y1, y0));
     target_ = target;
+    picture_ = picture;
     return true;
 }
 
@@ -381,6 +448,167 @@ bool PictureLaying::lay_moved(double sample_x, double sample_y) {
     cairo_surface_mark_dirty_rectangle(target_, static_cast<int>(l - offset_x_), static_cast<int>(t - offset_y_),
                                        static_cast<int>(r - l), static_cast<int>(b - t));
     return true;
+}
+
+bool PictureLaying::lay_in_motion(const Motion& motion) {
+    if (target_ == nullptr || !unscaled_) return false;
+    // The matrices cairo's context holds for the fill, made by the same steps: the context's
+    // inverse as it is moved, scaled and moved back, the pattern's set at the source, read through
+    // the picture's device offset, then through the inverse.
+    cairo_matrix_t inverse, step, pattern;
+    cairo_matrix_init_identity(&inverse);
+    cairo_matrix_init_translate(&step, -(motion.cx + motion.dx), -(motion.cy + motion.dy));
+    cairo_matrix_multiply(&inverse, &inverse, &step);
+    cairo_matrix_init_scale(&step, 1 / motion.scale, 1 / motion.scale);
+    cairo_matrix_multiply(&inverse, &inverse, &step);
+    cairo_matrix_init_translate(&step, motion.cx, motion.cy);
+    cairo_matrix_multiply(&inverse, &inverse, &step);
+    double picture_x = 0, picture_y = 0;
+    cairo_surface_get_device_offset(picture_, &picture_x, &picture_y);
+    cairo_matrix_init_translate(&pattern, -motion.source_x, -motion.source_y);
+    cairo_matrix_init_translate(&step, picture_x, picture_y);
+    cairo_matrix_multiply(&pattern, &pattern, &step);
+    cairo_matrix_multiply(&pattern, &inverse, &pattern);
+    if (motion.scale == 1) return lay_moved(pattern.x0, pattern.y0);
+#if !defined(__SSE2__)
+    return false;
+#else
+    if (!(motion.scale >= 0.5 && motion.scale <= 2)) return false;
+    const int width = source_width_, height = source_height_;
+    if (width < 5 || height < 5) return false;
+    auto source_row = [this](std::int64_t row) {
+        return reinterpret_cast<const std::uint32_t*>(source_ + row * source_stride_);
+    };
+    // Cairo lays the rectangle's soft edges with the picture's pixels near its edge weighed by how
+    // much of each target pixel the rectangle covers. Where the two outermost rings are clear,
+    // every target pixel this lays with any ink lies wholly within the rectangle.
+    for (const int row : {0, 1, height - 2, height - 1}) {
+        const std::uint32_t* in = source_row(row);
+        if (std::any_of(in, in + width, [](std::uint32_t p) { return p != 0; })) return false;
+    }
+    for (int row = 2; row < height - 2; ++row) {
+        const std::uint32_t* in = source_row(row);
+        if ((in[0] | in[1] | in[width - 2] | in[width - 1]) != 0) return false;
+    }
+    // Into the target's memory, then split as cairo splits it for pixman: a whole offset and the
+    // rest in 16.16, that rest put right at the middle of what is laid so pixman's rounded matrix
+    // agrees with cairo's there.
+    cairo_matrix_t to_memory;
+    cairo_matrix_init_translate(&to_memory, -offset_x_, -offset_y_);
+    cairo_matrix_t m = pattern;
+    if (offset_x_ != 0 || offset_y_ != 0) cairo_matrix_multiply(&m, &to_memory, &m);
+    if (!(std::fabs(m.x0) < 1e6 && std::fabs(m.y0) < 1e6)) return false;
+    int whole_x = 0, whole_y = 0;
+    if (m.x0 != 0.0 || m.y0 != 0.0) {
+        double tx = m.x0, ty = m.y0, norm = std::fmax(std::fabs(tx), std::fabs(ty));
+        for (int i = -1; i < 2; i += 2) {
+            for (int j = -1; j < 2; j += 2) {
+                double den = (m.xx + i) * (m.yy + j) - m.xy * m.yx;
+                if (std::fabs(den) < __DBL_EPSILON__) continue;
+                double x = m.y0 * m.xy - m.x0 * (m.yy + j);
+                double y = m.x0 * m.yx - m.y0 * (m.xx + i);
+                den = 1 / den;
+                x *= den;
+                y *= den;
+                const double new_norm = std::fmax(std::fabs(x), std::fabs(y));
+                if (norm > new_norm) {
+                    norm = new_norm;
+                    tx = x;
+                    ty = y;
+                }
+            }
+        }
+        tx = std::floor(tx);
+        ty = std::floor(ty);
+        whole_x = static_cast<int>(-tx);
+        whole_y = static_cast<int>(-ty);
+        cairo_matrix_translate(&m, tx, ty);
+    }
+    // What cairo composites: the rectangle's box rounded out to whole pixels, within the clip.
+    cairo_matrix_t ctm;
+    cairo_matrix_init_translate(&ctm, motion.cx + motion.dx, motion.cy + motion.dy);
+    cairo_matrix_init_scale(&step, motion.scale, motion.scale);
+    cairo_matrix_multiply(&ctm, &step, &ctm);
+    cairo_matrix_init_translate(&step, -motion.cx, -motion.cy);
+    cairo_matrix_multiply(&ctm, &step, &ctm);
+    double left = motion.left, top = motion.top;
+    cairo_matrix_transform_point(&ctm, &left, &top);
+    double across = width, down = height;
+    cairo_matrix_transform_distance(&ctm, &across, &down);
+    auto to_path = [](double v) { return static_cast<std::int64_t>(std::nearbyint(v * 256)); };
+    const std::int64_t path_left = to_path(left + offset_x_), path_top = to_path(top + offset_y_);
+    const std::int64_t path_right = path_left + to_path(across), path_bottom = path_top + to_path(down);
+    auto floor_pixel = [](std::int64_t v) { return v >> 8; };
+    auto ceil_pixel = [](std::int64_t v) { return (v + 255) >> 8; };
+    const std::int64_t box_x0 = std::max<std::int64_t>(floor_pixel(std::min(path_left, path_right)), x0_);
+    const std::int64_t box_y0 = std::max<std::int64_t>(floor_pixel(std::min(path_top, path_bottom)), y0_);
+    const std::int64_t box_x1 = std::min<std::int64_t>(ceil_pixel(std::max(path_left, path_right)), x1_);
+    const std::int64_t box_y1 = std::min<std::int64_t>(ceil_pixel(std::max(path_top, path_bottom)), y1_);
+    if (box_x0 >= box_x1 || box_y0 >= box_y1) return true;
+    const double centre_x = static_cast<double>(box_x0) + static_cast<double>(box_x1 - box_x0) / 2.;
+    const double centre_y = static_cast<double>(box_y0) + static_cast<double>(box_y1 - box_y0) / 2.;
+    std::int64_t row_x[3] = {to_fixed(m.xx), to_fixed(m.xy), to_fixed(m.x0)};
+    std::int64_t row_y[3] = {to_fixed(m.yx), to_fixed(m.yy), to_fixed(m.y0)};
+    if (row_x[1] != 0 || row_y[0] != 0 || row_x[0] <= 0 || row_y[1] <= 0) return false;
+    cairo_matrix_t back = m;
+    if (cairo_matrix_invert(&back) == CAIRO_STATUS_SUCCESS) {
+        for (int round = 0; round < 5; ++round) {
+            const std::int64_t fx = to_fixed(centre_x), fy = to_fixed(centre_y);
+            double x = static_cast<double>(fixed_product(row_x, fx, fy)) / 65536.0;
+            double y = static_cast<double>(fixed_product(row_y, fx, fy)) / 65536.0;
+            cairo_matrix_transform_point(&back, &x, &y);
+            x -= centre_x;
+            y -= centre_y;
+            cairo_matrix_transform_distance(&m, &x, &y);
+            const std::int64_t ex = to_fixed(x), ey = to_fixed(y);
+            row_x[2] -= ex;
+            row_y[2] -= ey;
+            if (ex == 0 && ey == 0) break;
+        }
+    }
+    // Each of the target's pixels sampled where pixman samples it: its centre through the 16.16
+    // matrix, less half a pixel, the whole part the picture's pixel and the next 7 bits the weight.
+    // Only those sampling within the clear rings are laid; the rest take nothing.
+    auto samples = [](const std::int64_t(&row)[3], std::int64_t from, std::int64_t to, std::int64_t whole, int size,
+                      bool across_axis, Samples& out, std::int64_t& first) {
+        first = to;
+        for (std::int64_t i = from; i < to; ++i) {
+            const std::int64_t centre = (i + whole) * 65536 + 32768;
+            const std::int64_t at =
+                (across_axis ? fixed_product(row, centre, 0) : fixed_product(row, 0, centre)) - 32768;
+            const std::int64_t pixel = at >> 16;
+            if (pixel < 1 || pixel > size - 3) continue;
+            if (out.at.empty()) first = i;
+            if (i - first != static_cast<std::int64_t>(out.at.size())) break;
+            const auto weight = static_cast<std::uint32_t>((at >> (16 - kWeightBits)) & (kWeightRange - 1));
+            out.at.push_back(static_cast<int>(pixel));
+            out.weights.push_back(weight << 16 | (kWeightRange - weight));
+        }
+    };
+    Samples columns, rows;
+    std::int64_t first_column = 0, first_row = 0;
+    samples(row_x, box_x0, box_x1, whole_x, width, true, columns, first_column);
+    samples(row_y, box_y0, box_y1, whole_y, height, false, rows, first_row);
+    if (columns.at.empty() || rows.at.empty()) return true;
+    const int count = static_cast<int>(columns.at.size());
+    const int from = columns.at.front(), span = columns.at.back() + 2 - from;
+    std::vector<int> at(columns.at.size());
+    for (std::size_t k = 0; k < at.size(); ++k) at[k] = columns.at[k] - from;
+    std::vector<std::uint16_t> column(static_cast<std::size_t>(span + 2) * 4);
+    std::vector<std::uint32_t> sampled(static_cast<std::size_t>(count));
+    for (std::size_t k = 0; k < rows.at.size(); ++k) {
+        const int pixel = rows.at[k];
+        const int wy = static_cast<int>(rows.weights[k] >> 16);
+        down_row(column.data(), source_row(pixel) + from, source_row(pixel + 1) + from, span, wy);
+        across_row(sampled.data(), column.data(), at.data(), columns.weights.data(), count);
+        auto* out = reinterpret_cast<std::uint32_t*>(pixels_ + (first_row + static_cast<std::int64_t>(k)) * stride_);
+        over_row(out + first_column, sampled.data(), count);
+    }
+    cairo_surface_mark_dirty_rectangle(target_, static_cast<int>(first_column - offset_x_),
+                                       static_cast<int>(first_row - offset_y_), count,
+                                       static_cast<int>(rows.at.size()));
+    return true;
+#endif
 }
 
 }  // namespace qel_toolkit_gtk::detail
