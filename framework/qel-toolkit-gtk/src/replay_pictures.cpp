@@ -569,17 +569,20 @@ bool PictureLaying::lay_in_motion(const Motion& motion) {
     // Each of the target's pixels sampled where pixman samples it: its centre through the 16.16
     // matrix, less half a pixel, the whole part the picture's pixel and the next 7 bits the weight.
     // Only those sampling within the clear rings are laid; the rest take nothing.
+    // From one pixel to the next the product grows by the matrix's scale exactly, as pixman steps it.
     auto samples = [](const std::int64_t(&row)[3], std::int64_t from, std::int64_t to, std::int64_t whole, int size,
                       bool across_axis, Samples& out, std::int64_t& first) {
         first = to;
-        for (std::int64_t i = from; i < to; ++i) {
-            const std::int64_t centre = (i + whole) * 65536 + 32768;
-            const std::int64_t at =
-                (across_axis ? fixed_product(row, centre, 0) : fixed_product(row, 0, centre)) - 32768;
+        out.at.reserve(static_cast<std::size_t>(to - from));
+        out.weights.reserve(static_cast<std::size_t>(to - from));
+        const std::int64_t centre = (from + whole) * 65536 + 32768;
+        std::int64_t at = (across_axis ? fixed_product(row, centre, 0) : fixed_product(row, 0, centre)) - 32768;
+        const std::int64_t step = across_axis ? row[0] : row[1];
+        for (std::int64_t i = from; i < to; ++i, at += step) {
             const std::int64_t pixel = at >> 16;
-            if (pixel < 1 || pixel > size - 3) continue;
+            if (pixel < 1) continue;
+            if (pixel > size - 3) break;
             if (out.at.empty()) first = i;
-            if (i - first != static_cast<std::int64_t>(out.at.size())) break;
             const auto weight = static_cast<std::uint32_t>((at >> (16 - kWeightBits)) & (kWeightRange - 1));
             out.at.push_back(static_cast<int>(pixel));
             out.weights.push_back(weight << 16 | (kWeightRange - weight));
