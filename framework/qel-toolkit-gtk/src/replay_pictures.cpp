@@ -102,8 +102,9 @@ bool wide_laying() {
 #endif
 
 // One row of `count` premultiplied pixels laid over `out`; four at a time where SSE2 is, those
-// all transparent left as they are and those all opaque copied.
-void over_row(std::uint32_t* out, const std::uint32_t* in, int count) {
+// all transparent left as they are and those all opaque copied. Inlined where it is used: a table
+// of cards lays thousands of short runs a frame, and the call would cost more than the run.
+[[gnu::always_inline]] inline void over_row(std::uint32_t* out, const std::uint32_t* in, int count) {
     int i = 0;
 #if defined(QEL_WIDE_LAYING)
     if (count >= 8 && wide_laying()) i = over_row_wide(out, in, count);
