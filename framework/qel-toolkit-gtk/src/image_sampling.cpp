@@ -1,6 +1,7 @@
 #include "image_sampling.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -639,6 +640,37 @@ bool plain_pixel_target(cairo_t* cr, PixelTarget& pixels) {
         return false;
     }
     pixels = {target, scale_x, scale_y, offset_x, offset_y};
+    return true;
+}
+
+bool clip_on_target_pixels(cairo_t* cr, const PixelTarget& on, const cairo_matrix_t& ctm, std::array<int, 4>& box) {
+    cairo_surface_t* const target = on.surface;
+    const double scale_x = on.scale_x, scale_y = on.scale_y;
+    const double offset_x = on.offset_x, offset_y = on.offset_y;
+    // The clip, read under the identity: the target's units before its own scale and offset.
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    cairo_set_matrix(cr, &ctm);
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    double x0 = 0, y0 = 0, x1 = width, y1 = height;
+    bool usable = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles <= 1;
+    if (usable && clip->num_rectangles == 0) x1 = x0, y1 = y0;
+    if (usable && clip->num_rectangles == 1) {
+        const cairo_rectangle_t& rect = clip->rectangles[0];
+        const double edges[4] = {rect.x * scale_x + offset_x, rect.y * scale_y + offset_y,
+                                 (rect.x + rect.width) * scale_x + offset_x,
+                                 (rect.y + rect.height) * scale_y + offset_y};
+        for (const double edge : edges) {
+            // A clip as wide as the target reads as a huge rectangle; its edges lie beyond the pixels.
+            if (std::fabs(edge) < 1e7 && std::fabs(edge - std::round(edge)) > 1e-6) usable = false;
+        }
+        x0 = std::fmax(x0, std::round(edges[0])), y0 = std::fmax(y0, std::round(edges[1]));
+        x1 = std::fmin(x1, std::round(edges[2])), y1 = std::fmin(y1, std::round(edges[3]));
+    }
+    cairo_rectangle_list_destroy(clip);
+    if (!usable) return false;
+    box = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(std::fmax(x1, x0)),
+           static_cast<int>(std::fmax(y1, y0))};
     return true;
 }
 

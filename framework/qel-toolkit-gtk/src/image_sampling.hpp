@@ -10,6 +10,8 @@
 
 #include <cairo.h>
 
+#include <array>
+
 #include "qel/cairo_handles.hpp"
 
 namespace qel_toolkit_gtk::detail {
@@ -63,6 +65,10 @@ struct PixelTarget {
     double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
 };
 bool plain_pixel_target(cairo_t* cr, PixelTarget& target);
+// The clip as the target's memory pixels it leaves, [box[0], box[2]) across and [box[1], box[3])
+// down; false unless it is one rectangle on whole pixels, or none, which leaves none. `ctm` is the
+// context's matrix, put back once the clip is read under the identity.
+bool clip_on_target_pixels(cairo_t* cr, const PixelTarget& on, const cairo_matrix_t& ctm, std::array<int, 4>& box);
 
 // One row of a path's coverage: `bytes[i]` is the coverage of the memory pixel (left + i, y), for
 // i in [first, end); the row's other pixels are not covered.

@@ -1387,6 +1387,18 @@ private:
                        op == CAIRO_OPERATOR_SOURCE);
             return;
         }
+        // In motion, sampled between its pixels with the same weights along each row and each
+        // column (a piece falling, swelling as it lands): laid straight into the target where it
+        // can be, with the pixels cairo's fill below gives.
+        if (shown && op == CAIRO_OPERATOR_OVER && cairo_image_surface_get_width(picture) == cover.width &&
+            cairo_image_surface_get_height(picture) == cover.height && laying.begin(cr, picture)) {
+            detail::PictureLaying::Motion motion;
+            motion.cx = shown->cx, motion.cy = shown->cy, motion.dx = shown->dx, motion.dy = shown->dy;
+            motion.scale = shown->scale;
+            motion.source_x = shift.first / at.scale_x, motion.source_y = shift.second / at.scale_y;
+            motion.left = (cover.x + shift.first) / at.scale_x, motion.top = (cover.y + shift.second) / at.scale_y;
+            if (laying.lay_in_motion(motion)) return;
+        }
         cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_set_operator(cr, op);

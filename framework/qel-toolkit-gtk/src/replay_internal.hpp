@@ -53,7 +53,7 @@ bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y);
 
 // Lays `count` premultiplied pixels of `in` over those of `out` with pixman's arithmetic for an
 // image over another (replay_pictures.cpp).
-void over_row(std::uint32_t* out, const std::uint32_t* in, int count);
+void lay_row_over(std::uint32_t* out, const std::uint32_t* in, int count);
 
 // A kept picture laid at rest on the target's own pixels, written straight into them (see
 // replay_pictures.cpp): each pixel the same as cairo's fill of a rectangle with the picture as its
@@ -67,14 +67,35 @@ public:
     // Lays the picture's pixels whose corner lies on the target's device pixel (x, y), within the
     // device pixels [left, right) × [top, bottom) and the clip: over the target, or `copy`-ed.
     void lay(int x, int y, int left, int top, int right, int bottom, bool copy);
+    // Lays the whole picture moved by a part of a pixel, unscaled, over the target within the
+    // clip, as cairo's fill of the picture's own rectangle with it as a bilinear source lays it.
+    // (`sample_x`, `sample_y`) is the translation from a device point to the picture's pixels, as
+    // cairo's pattern holds it before the target's offset. False, with nothing laid, where cairo
+    // is to lay it: a picture whose outermost pixels are not all clear (cairo lays those through
+    // its rectangle's soft edges), or a picture or target under a device scale.
+    bool lay_moved(double sample_x, double sample_y);
+    // A layer's picture in motion as the canvas shows it through cairo: the picture set as the
+    // source at (`source_x`, `source_y`) and its own rectangle at (`left`, `top`) filled, under
+    // the device's units scaled by `scale` about (`cx`, `cy`) and moved by (`dx`, `dy`).
+    struct Motion {
+        double cx = 0, cy = 0, dx = 0, dy = 0, scale = 1;
+        double source_x = 0, source_y = 0, left = 0, top = 0;
+    };
+    // Lays the whole picture so, over the target within the clip, as cairo's bilinear fill of it
+    // lays it; scaled or only moved. False, with nothing laid, where cairo is to lay it: as
+    // `lay_moved`, and a picture scaled by less than half or more than twice, or whose two
+    // outermost rings of pixels are not clear.
+    bool lay_in_motion(const Motion& motion);
 
 private:
     cairo_surface_t* target_ = nullptr;
+    cairo_surface_t* picture_ = nullptr;
     unsigned char* pixels_ = nullptr;
     const unsigned char* source_ = nullptr;
     std::ptrdiff_t stride_ = 0, source_stride_ = 0;
     int source_width_ = 0, source_height_ = 0;
     int offset_x_ = 0, offset_y_ = 0;
+    bool unscaled_ = false;
     // The clip and the target's memory, in memory pixels.
     int x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
 };

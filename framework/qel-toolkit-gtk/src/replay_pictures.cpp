@@ -5,11 +5,19 @@
 // clip is read once, and each pixel takes what pixman's OVER gives it: the source plus the target
 // times the source's remaining alpha, with pixman's rounding and its sum held at 255 a channel, so
 // the pixels are the same as cairo's.
+//
+// A picture in motion moved by a part of a pixel and not scaled is sampled between its pixels with
+// the same two weights across and the same two down at every pixel, which pixman works out again
+// for each one in its general loop. Here they are worked out once, as pixman does (the fraction
+// held to 7 bits, each row weighed down and then across, the sum cut rather than rounded), and the
+// sampled row laid by the same OVER.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -94,11 +102,10 @@ bool wide_laying() {
 }
 #endif
 
-}  // namespace
-
 // One row of `count` premultiplied pixels laid over `out`; four at a time where SSE2 is, those
-// all transparent left as they are and those all opaque copied.
-void over_row(std::uint32_t* out, const std::uint32_t* in, int count) {
+// all transparent left as they are and those all opaque copied. Inlined where it is used: a table
+// of cards lays thousands of short runs a frame, and the call would cost more than the run.
+[[gnu::always_inline]] inline void over_row(std::uint32_t* out, const std::uint32_t* in, int count) {
     int i = 0;
 #if defined(QEL_WIDE_LAYING)
     if (count >= 8 && wide_laying()) i = over_row_wide(out, in, count);
@@ -132,6 +139,162 @@ void over_row(std::uint32_t* out, const std::uint32_t* in, int count) {
     for (; i < count; ++i) out[i] = over_pixel(in[i], out[i]);
 }
 
+// The weights of a picture sampled between its pixels, in 128ths, as pixman's bilinear filter
+// holds them.
+constexpr int kWeightBits = 7;
+constexpr int kWeightRange = 1 << kWeightBits;
+
+// One pixel sampled between four: the channels of each column weighed down, then the two across,
+// the sum cut to its whole levels.
+inline std::uint32_t between_pixel(std::uint32_t tl, std::uint32_t tr, std::uint32_t bl, std::uint32_t br, int wx,
+                                   int wy) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        auto at = [shift](std::uint32_t p) { return static_cast<int>((p >> shift) & 0xffu); };
+        const int left = at(tl) * (kWeightRange - wy) + at(bl) * wy;
+        const int right = at(tr) * (kWeightRange - wy) + at(br) * wy;
+        const int value = (left * (kWeightRange - wx) + right * wx) >> (2 * kWeightBits);
+        out |= static_cast<std::uint32_t>(value) << shift;
+    }
+    return out;
+}
+
+#if defined(QEL_WIDE_LAYING)
+// Eight pixels at a time where the processor has AVX2; returns how many it sampled.
+[[gnu::target("avx2")]] int between_row_wide(std::uint32_t* out, const std::uint32_t* top, const std::uint32_t* bottom,
+                                             int count, int wx, int wy) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i up = _mm256_set1_epi16(static_cast<short>(kWeightRange - wy));
+    const __m256i down = _mm256_set1_epi16(static_cast<short>(wy));
+    const __m256i across = _mm256_set1_epi32(wx << 16 | (kWeightRange - wx));
+    auto column = [&](__m256i t, __m256i b) __attribute__((target("avx2"), always_inline)) {
+        return _mm256_add_epi16(_mm256_mullo_epi16(t, up), _mm256_mullo_epi16(b, down));
+    };
+    // Two pixels' left and right columns, in 16-bit lanes, weighed across into their levels.
+    auto weigh = [&](__m256i left, __m256i right) __attribute__((target("avx2"), always_inline)) {
+        const __m256i low = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(left, right), across), 14);
+        const __m256i high = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(left, right), across), 14);
+        return _mm256_packs_epi32(low, high);
+    };
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i tl = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+        const __m256i tr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i + 1));
+        const __m256i bl = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
+        const __m256i br = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i + 1));
+        const __m256i low = weigh(column(_mm256_unpacklo_epi8(tl, zero), _mm256_unpacklo_epi8(bl, zero)),
+                                  column(_mm256_unpacklo_epi8(tr, zero), _mm256_unpacklo_epi8(br, zero)));
+        const __m256i high = weigh(column(_mm256_unpackhi_epi8(tl, zero), _mm256_unpackhi_epi8(bl, zero)),
+                                   column(_mm256_unpackhi_epi8(tr, zero), _mm256_unpackhi_epi8(br, zero)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
+    }
+    return i;
+}
+#endif
+
+// `count` pixels sampled between rows `top` and `bottom` of a picture, each from the column under
+// it and the next; four at a time where SSE2 is. Reads one column past the last.
+void between_row(std::uint32_t* out, const std::uint32_t* top, const std::uint32_t* bottom, int count, int wx, int wy) {
+    int i = 0;
+#if defined(QEL_WIDE_LAYING)
+    if (count >= 8 && wide_laying()) i = between_row_wide(out, top, bottom, count, wx, wy);
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i up = _mm_set1_epi16(static_cast<short>(kWeightRange - wy));
+    const __m128i down = _mm_set1_epi16(static_cast<short>(wy));
+    const __m128i across = _mm_set1_epi32(wx << 16 | (kWeightRange - wx));
+    auto column = [&](__m128i t, __m128i b) { return _mm_add_epi16(_mm_mullo_epi16(t, up), _mm_mullo_epi16(b, down)); };
+    auto weigh = [&](__m128i left, __m128i right) {
+        const __m128i low = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(left, right), across), 14);
+        const __m128i high = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(left, right), across), 14);
+        return _mm_packs_epi32(low, high);
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i tl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+        const __m128i tr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i + 1));
+        const __m128i bl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+        const __m128i br = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i + 1));
+        const __m128i low = weigh(column(_mm_unpacklo_epi8(tl, zero), _mm_unpacklo_epi8(bl, zero)),
+                                  column(_mm_unpacklo_epi8(tr, zero), _mm_unpacklo_epi8(br, zero)));
+        const __m128i high = weigh(column(_mm_unpackhi_epi8(tl, zero), _mm_unpackhi_epi8(bl, zero)),
+                                   column(_mm_unpackhi_epi8(tr, zero), _mm_unpackhi_epi8(br, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i) out[i] = between_pixel(top[i], top[i + 1], bottom[i], bottom[i + 1], wx, wy);
+}
+
+// A number in pixman's 16.16, rounded to the nearest as cairo rounds it (half to even).
+inline std::int64_t to_fixed(double value) { return static_cast<std::int64_t>(std::nearbyint(value * 65536)); }
+
+// Pixman's 3x3 product of a 16.16 matrix and point, rounded as pixman rounds it; the point's third
+// coordinate is 1.
+inline std::int64_t fixed_product(const std::int64_t (&row)[3], std::int64_t x, std::int64_t y) {
+    const std::int64_t whole = row[0] * (x >> 16) + row[1] * (y >> 16) + row[2];
+    const std::int64_t part = row[0] * (x & 0xffff) + row[1] * (y & 0xffff);
+    return whole + ((part + 0x8000) >> 16);
+}
+
+// The samples a scaled picture takes along one axis: for each of the target's pixels from the
+// first, the picture's pixel before it and the next one's weight, in 128ths.
+struct Samples {
+    std::vector<int> at;
+    std::vector<std::uint32_t> weights;  // (128 - w) in the low half, w in the high half
+};
+
+#if defined(__SSE2__)
+// One row of a scaled picture: `count` pixels, each weighed across from the row `column` (the
+// picture's two rows already weighed down into 16-bit channels, four to a pixel).
+void across_row(std::uint32_t* out, const std::uint16_t* column, const int* at, const std::uint32_t* weights,
+                int count) {
+    int i = 0;
+    auto one = [&](int k) {
+        const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 4 * at[k]));
+        const __m128i lanes = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
+        return _mm_srli_epi32(_mm_madd_epi16(lanes, _mm_set1_epi32(static_cast<int>(weights[k]))), 14);
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i low = _mm_packs_epi32(one(i), one(i + 1));
+        const __m128i high = _mm_packs_epi32(one(i + 2), one(i + 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+    for (; i < count; ++i) {
+        const __m128i v = _mm_packs_epi32(one(i), one(i));
+        out[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+    }
+}
+
+// The picture's rows `top` and `bottom` weighed down into 16-bit channels for `count` pixels.
+void down_row(std::uint16_t* out, const std::uint32_t* top, const std::uint32_t* bottom, int count, int wy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i up = _mm_set1_epi16(static_cast<short>(kWeightRange - wy));
+    const __m128i down = _mm_set1_epi16(static_cast<short>(wy));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+        const __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), up),
+                                          _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), down));
+        const __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), up),
+                                           _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), down));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i + 8), high);
+    }
+    for (; i < count; ++i) {
+        for (int shift = 0, k = 0; shift < 32; shift += 8, ++k) {
+            out[4 * i + k] = static_cast<std::uint16_t>(((top[i] >> shift) & 0xffu) * (kWeightRange - wy) +
+                                                        ((bottom[i] >> shift) & 0xffu) * wy);
+        }
+    }
+}
+#endif
+
+}  // namespace
+
+// Declared for the other writers of pixels: a glow's raster laid over the target.
+void lay_row_over(std::uint32_t* out, const std::uint32_t* in, int count) { over_row(out, in, count); }
+
 bool PictureLaying::begin(cairo_t* cr, cairo_surface_t* picture) {
     target_ = nullptr;
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS || picture == nullptr ||
@@ -152,31 +315,12 @@ bool PictureLaying::begin(cairo_t* cr, cairo_surface_t* picture) {
         std::fabs(offset_y) > 1e7 || !(scale_x > 0) || !(scale_y > 0)) {
         return false;
     }
-    // The clip, read under the identity, in the target's memory pixels: one rectangle on whole
-    // pixels, or nothing at all, which lays nothing.
+    // The clip in the target's memory pixels: one rectangle on whole pixels, or nothing at all,
+    // which lays nothing.
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
-    cairo_identity_matrix(cr);
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    cairo_set_matrix(cr, &ctm);
-    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
-    double x0 = 0, y0 = 0, x1 = width, y1 = height;
-    bool usable = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles <= 1;
-    if (usable && clip->num_rectangles == 0) x1 = x0, y1 = y0;
-    if (usable && clip->num_rectangles == 1) {
-        const cairo_rectangle_t& rect = clip->rectangles[0];
-        const double edges[4] = {rect.x * scale_x + offset_x, rect.y * scale_y + offset_y,
-                                 (rect.x + rect.width) * scale_x + offset_x,
-                                 (rect.y + rect.height) * scale_y + offset_y};
-        for (const double edge : edges) {
-            // A clip as wide as the target reads as a huge rectangle; its edges lie beyond the pixels.
-            if (std::fabs(edge) < 1e7 && std::fabs(edge - std::round(edge)) > 1e-6) usable = false;
-        }
-        x0 = std::fmax(x0, std::round(edges[0])), y0 = std::fmax(y0, std::round(edges[1]));
-        x1 = std::fmin(x1, std::round(edges[2])), y1 = std::fmin(y1, std::round(edges[3]));
-    }
-    cairo_rectangle_list_destroy(clip);
-    if (!usable) return false;
+    std::array<int, 4> clip{};
+    if (!clip_on_target_pixels(cr, PixelTarget{target, scale_x, scale_y, offset_x, offset_y}, ctm, clip)) return false;
     cairo_surface_flush(target);
     cairo_surface_flush(picture);
     pixels_ = cairo_image_surface_get_data(target);
@@ -187,9 +331,12 @@ bool PictureLaying::begin(cairo_t* cr, cairo_surface_t* picture) {
     source_width_ = cairo_image_surface_get_width(picture);
     source_height_ = cairo_image_surface_get_height(picture);
     offset_x_ = static_cast<int>(offset_x), offset_y_ = static_cast<int>(offset_y);
-    x0_ = static_cast<int>(x0), y0_ = static_cast<int>(y0);
-    x1_ = static_cast<int>(std::fmax(x1, x0)), y1_ = static_cast<int>(std::fmax(y1, y0));
+    double picture_scale_x = 1, picture_scale_y = 1;
+    cairo_surface_get_device_scale(picture, &picture_scale_x, &picture_scale_y);
+    unscaled_ = scale_x == 1 && scale_y == 1 && picture_scale_x == 1 && picture_scale_y == 1;
+    x0_ = clip[0], y0_ = clip[1], x1_ = clip[2], y1_ = clip[3];
     target_ = target;
+    picture_ = picture;
     return true;
 }
 
@@ -227,6 +374,229 @@ void PictureLaying::lay(int x, int y, int left, int top, int right, int bottom, 
     // The rectangle is read in the target's units before its offset, as cairo adds that itself.
     cairo_surface_mark_dirty_rectangle(target_, static_cast<int>(l - offset_x_), static_cast<int>(t - offset_y_),
                                        static_cast<int>(r - l), static_cast<int>(b - t));
+}
+
+bool PictureLaying::lay_moved(double sample_x, double sample_y) {
+    if (target_ == nullptr || !unscaled_) return false;
+    const int width = source_width_, height = source_height_;
+    auto source_row = [this](std::int64_t row) {
+        return reinterpret_cast<const std::uint32_t*>(source_ + row * source_stride_);
+    };
+    // Cairo lays the rectangle's soft edges with the picture's outermost pixels weighed by how much
+    // of each target pixel the rectangle covers. Where those are all clear, every pixel this lays
+    // lies wholly within the rectangle, and those around it are left as they are.
+    for (const int row : {0, height - 1}) {
+        const std::uint32_t* in = source_row(row);
+        if (std::any_of(in, in + width, [](std::uint32_t p) { return p != 0; })) return false;
+    }
+    for (int row = 1; row < height - 1; ++row) {
+        if (source_row(row)[0] != 0 || source_row(row)[width - 1] != 0) return false;
+    }
+    // The translation to the picture's pixels from the target's memory, summed as cairo sums it.
+    const double to_x = static_cast<double>(-offset_x_) + sample_x, to_y = static_cast<double>(-offset_y_) + sample_y;
+    if (!(std::fabs(to_x) < 1e7 && std::fabs(to_y) < 1e7)) return false;
+    // The picture's pixel under each of the target's, in 16.16, and the fraction's weight in 7 bits.
+    // Moved by less than half of cairo's 1/256 from whole pixels both ways, cairo takes the nearest
+    // pixel instead, with nothing sampled between.
+    std::int64_t fixed_x = 0, fixed_y = 0;
+    const double near_x = std::nearbyint(to_x * 256), near_y = std::nearbyint(to_y * 256);
+    if (std::fmod(near_x, 256) == 0 && std::fmod(near_y, 256) == 0) {
+        fixed_x = static_cast<std::int64_t>(near_x) * 256, fixed_y = static_cast<std::int64_t>(near_y) * 256;
+    } else {
+        fixed_x = static_cast<std::int64_t>(std::nearbyint(to_x * 65536));
+        fixed_y = static_cast<std::int64_t>(std::nearbyint(to_y * 65536));
+    }
+    const std::int64_t shift_x = fixed_x >> 16, shift_y = fixed_y >> 16;
+    const int wx = static_cast<int>((fixed_x >> (16 - kWeightBits)) & (kWeightRange - 1));
+    const int wy = static_cast<int>((fixed_y >> (16 - kWeightBits)) & (kWeightRange - 1));
+    // The target's pixels whose samples reach within the clear edge: the picture's column (and row)
+    // under each from the first to the last but one, the next one read beside it.
+    const std::int64_t l = std::max<std::int64_t>(x0_, -shift_x), r = std::min<std::int64_t>(x1_, width - 1 - shift_x);
+    const std::int64_t t = std::max<std::int64_t>(y0_, -shift_y), b = std::min<std::int64_t>(y1_, height - 1 - shift_y);
+    if (l >= r || t >= b) return true;
+    constexpr int kChunk = 256;
+    std::uint32_t sampled[kChunk];
+    for (std::int64_t row = t; row < b; ++row) {
+        auto* out = reinterpret_cast<std::uint32_t*>(pixels_ + row * stride_);
+        const std::uint32_t* top = source_row(row + shift_y) + shift_x;
+        if (wx == 0 && wy == 0) {
+            over_row(out + l, top + l, static_cast<int>(r - l));
+            continue;
+        }
+        const std::uint32_t* bottom = source_row(row + shift_y + 1) + shift_x;
+        for (std::int64_t x = l; x < r; x += kChunk) {
+            const int count = static_cast<int>(std::min<std::int64_t>(kChunk, r - x));
+            between_row(sampled, top + x, bottom + x, count, wx, wy);
+            over_row(out + x, sampled, count);
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(target_, static_cast<int>(l - offset_x_), static_cast<int>(t - offset_y_),
+                                       static_cast<int>(r - l), static_cast<int>(b - t));
+    return true;
+}
+
+bool PictureLaying::lay_in_motion(const Motion& motion) {
+    if (target_ == nullptr || !unscaled_) return false;
+    // The matrices cairo's context holds for the fill, made by the same steps: the context's
+    // inverse as it is moved, scaled and moved back, the pattern's set at the source, read through
+    // the picture's device offset, then through the inverse.
+    cairo_matrix_t inverse, step, pattern;
+    cairo_matrix_init_identity(&inverse);
+    cairo_matrix_init_translate(&step, -(motion.cx + motion.dx), -(motion.cy + motion.dy));
+    cairo_matrix_multiply(&inverse, &inverse, &step);
+    cairo_matrix_init_scale(&step, 1 / motion.scale, 1 / motion.scale);
+    cairo_matrix_multiply(&inverse, &inverse, &step);
+    cairo_matrix_init_translate(&step, motion.cx, motion.cy);
+    cairo_matrix_multiply(&inverse, &inverse, &step);
+    double picture_x = 0, picture_y = 0;
+    cairo_surface_get_device_offset(picture_, &picture_x, &picture_y);
+    cairo_matrix_init_translate(&pattern, -motion.source_x, -motion.source_y);
+    cairo_matrix_init_translate(&step, picture_x, picture_y);
+    cairo_matrix_multiply(&pattern, &pattern, &step);
+    cairo_matrix_multiply(&pattern, &inverse, &pattern);
+    if (motion.scale == 1) return lay_moved(pattern.x0, pattern.y0);
+#if !defined(__SSE2__)
+    return false;
+#else
+    if (!(motion.scale >= 0.5 && motion.scale <= 2)) return false;
+    const int width = source_width_, height = source_height_;
+    if (width < 5 || height < 5) return false;
+    auto source_row = [this](std::int64_t row) {
+        return reinterpret_cast<const std::uint32_t*>(source_ + row * source_stride_);
+    };
+    // Cairo lays the rectangle's soft edges with the picture's pixels near its edge weighed by how
+    // much of each target pixel the rectangle covers. Where the two outermost rings are clear,
+    // every target pixel this lays with any ink lies wholly within the rectangle.
+    for (const int row : {0, 1, height - 2, height - 1}) {
+        const std::uint32_t* in = source_row(row);
+        if (std::any_of(in, in + width, [](std::uint32_t p) { return p != 0; })) return false;
+    }
+    for (int row = 2; row < height - 2; ++row) {
+        const std::uint32_t* in = source_row(row);
+        if ((in[0] | in[1] | in[width - 2] | in[width - 1]) != 0) return false;
+    }
+    // Into the target's memory, then split as cairo splits it for pixman: a whole offset and the
+    // rest in 16.16, that rest put right at the middle of what is laid so pixman's rounded matrix
+    // agrees with cairo's there.
+    cairo_matrix_t to_memory;
+    cairo_matrix_init_translate(&to_memory, -offset_x_, -offset_y_);
+    cairo_matrix_t m = pattern;
+    if (offset_x_ != 0 || offset_y_ != 0) cairo_matrix_multiply(&m, &to_memory, &m);
+    if (!(std::fabs(m.x0) < 1e6 && std::fabs(m.y0) < 1e6)) return false;
+    int whole_x = 0, whole_y = 0;
+    if (m.x0 != 0.0 || m.y0 != 0.0) {
+        double tx = m.x0, ty = m.y0, norm = std::fmax(std::fabs(tx), std::fabs(ty));
+        for (int i = -1; i < 2; i += 2) {
+            for (int j = -1; j < 2; j += 2) {
+                double den = (m.xx + i) * (m.yy + j) - m.xy * m.yx;
+                if (std::fabs(den) < __DBL_EPSILON__) continue;
+                double x = m.y0 * m.xy - m.x0 * (m.yy + j);
+                double y = m.x0 * m.yx - m.y0 * (m.xx + i);
+                den = 1 / den;
+                x *= den;
+                y *= den;
+                const double new_norm = std::fmax(std::fabs(x), std::fabs(y));
+                if (norm > new_norm) {
+                    norm = new_norm;
+                    tx = x;
+                    ty = y;
+                }
+            }
+        }
+        tx = std::floor(tx);
+        ty = std::floor(ty);
+        whole_x = static_cast<int>(-tx);
+        whole_y = static_cast<int>(-ty);
+        cairo_matrix_translate(&m, tx, ty);
+    }
+    // What cairo composites: the rectangle's box rounded out to whole pixels, within the clip.
+    cairo_matrix_t ctm;
+    cairo_matrix_init_translate(&ctm, motion.cx + motion.dx, motion.cy + motion.dy);
+    cairo_matrix_init_scale(&step, motion.scale, motion.scale);
+    cairo_matrix_multiply(&ctm, &step, &ctm);
+    cairo_matrix_init_translate(&step, -motion.cx, -motion.cy);
+    cairo_matrix_multiply(&ctm, &step, &ctm);
+    double left = motion.left, top = motion.top;
+    cairo_matrix_transform_point(&ctm, &left, &top);
+    double across = width, down = height;
+    cairo_matrix_transform_distance(&ctm, &across, &down);
+    auto to_path = [](double v) { return static_cast<std::int64_t>(std::nearbyint(v * 256)); };
+    const std::int64_t path_left = to_path(left + offset_x_), path_top = to_path(top + offset_y_);
+    const std::int64_t path_right = path_left + to_path(across), path_bottom = path_top + to_path(down);
+    auto floor_pixel = [](std::int64_t v) { return v >> 8; };
+    auto ceil_pixel = [](std::int64_t v) { return (v + 255) >> 8; };
+    const std::int64_t box_x0 = std::max<std::int64_t>(floor_pixel(std::min(path_left, path_right)), x0_);
+    const std::int64_t box_y0 = std::max<std::int64_t>(floor_pixel(std::min(path_top, path_bottom)), y0_);
+    const std::int64_t box_x1 = std::min<std::int64_t>(ceil_pixel(std::max(path_left, path_right)), x1_);
+    const std::int64_t box_y1 = std::min<std::int64_t>(ceil_pixel(std::max(path_top, path_bottom)), y1_);
+    if (box_x0 >= box_x1 || box_y0 >= box_y1) return true;
+    const double centre_x = static_cast<double>(box_x0) + static_cast<double>(box_x1 - box_x0) / 2.;
+    const double centre_y = static_cast<double>(box_y0) + static_cast<double>(box_y1 - box_y0) / 2.;
+    std::int64_t row_x[3] = {to_fixed(m.xx), to_fixed(m.xy), to_fixed(m.x0)};
+    std::int64_t row_y[3] = {to_fixed(m.yx), to_fixed(m.yy), to_fixed(m.y0)};
+    if (row_x[1] != 0 || row_y[0] != 0 || row_x[0] <= 0 || row_y[1] <= 0) return false;
+    cairo_matrix_t back = m;
+    if (cairo_matrix_invert(&back) == CAIRO_STATUS_SUCCESS) {
+        for (int round = 0; round < 5; ++round) {
+            const std::int64_t fx = to_fixed(centre_x), fy = to_fixed(centre_y);
+            double x = static_cast<double>(fixed_product(row_x, fx, fy)) / 65536.0;
+            double y = static_cast<double>(fixed_product(row_y, fx, fy)) / 65536.0;
+            cairo_matrix_transform_point(&back, &x, &y);
+            x -= centre_x;
+            y -= centre_y;
+            cairo_matrix_transform_distance(&m, &x, &y);
+            const std::int64_t ex = to_fixed(x), ey = to_fixed(y);
+            row_x[2] -= ex;
+            row_y[2] -= ey;
+            if (ex == 0 && ey == 0) break;
+        }
+    }
+    // Each of the target's pixels sampled where pixman samples it: its centre through the 16.16
+    // matrix, less half a pixel, the whole part the picture's pixel and the next 7 bits the weight.
+    // Only those sampling within the clear rings are laid; the rest take nothing.
+    // From one pixel to the next the product grows by the matrix's scale exactly, as pixman steps it.
+    auto samples = [](const std::int64_t(&row)[3], std::int64_t from, std::int64_t to, std::int64_t whole, int size,
+                      bool across_axis, Samples& out, std::int64_t& first) {
+        first = to;
+        out.at.reserve(static_cast<std::size_t>(to - from));
+        out.weights.reserve(static_cast<std::size_t>(to - from));
+        const std::int64_t centre = (from + whole) * 65536 + 32768;
+        std::int64_t at = (across_axis ? fixed_product(row, centre, 0) : fixed_product(row, 0, centre)) - 32768;
+        const std::int64_t step = across_axis ? row[0] : row[1];
+        for (std::int64_t i = from; i < to; ++i, at += step) {
+            const std::int64_t pixel = at >> 16;
+            if (pixel < 1) continue;
+            if (pixel > size - 3) break;
+            if (out.at.empty()) first = i;
+            const auto weight = static_cast<std::uint32_t>((at >> (16 - kWeightBits)) & (kWeightRange - 1));
+            out.at.push_back(static_cast<int>(pixel));
+            out.weights.push_back(weight << 16 | (kWeightRange - weight));
+        }
+    };
+    Samples columns, rows;
+    std::int64_t first_column = 0, first_row = 0;
+    samples(row_x, box_x0, box_x1, whole_x, width, true, columns, first_column);
+    samples(row_y, box_y0, box_y1, whole_y, height, false, rows, first_row);
+    if (columns.at.empty() || rows.at.empty()) return true;
+    const int count = static_cast<int>(columns.at.size());
+    const int from = columns.at.front(), span = columns.at.back() + 2 - from;
+    std::vector<int> at(columns.at.size());
+    for (std::size_t k = 0; k < at.size(); ++k) at[k] = columns.at[k] - from;
+    std::vector<std::uint16_t> column(static_cast<std::size_t>(span + 2) * 4);
+    std::vector<std::uint32_t> sampled(static_cast<std::size_t>(count));
+    for (std::size_t k = 0; k < rows.at.size(); ++k) {
+        const int pixel = rows.at[k];
+        const int wy = static_cast<int>(rows.weights[k] >> 16);
+        down_row(column.data(), source_row(pixel) + from, source_row(pixel + 1) + from, span, wy);
+        across_row(sampled.data(), column.data(), at.data(), columns.weights.data(), count);
+        auto* out = reinterpret_cast<std::uint32_t*>(pixels_ + (first_row + static_cast<std::int64_t>(k)) * stride_);
+        over_row(out + first_column, sampled.data(), count);
+    }
+    cairo_surface_mark_dirty_rectangle(target_, static_cast<int>(first_column - offset_x_),
+                                       static_cast<int>(first_row - offset_y_), count,
+                                       static_cast<int>(rows.at.size()));
+    return true;
+#endif
 }
 
 }  // namespace qel_toolkit_gtk::detail

@@ -1,9 +1,11 @@
 // A kept picture laid straight into the target's pixels against cairo's own fill of the same
 // rectangle with the picture as its source: the same bytes, laid or copied, under a clip, on a
-// target at an offset, and nothing laid where cairo must lay it.
+// target at an offset, and nothing laid where cairo must lay it. A picture moved by a part of a
+// pixel against cairo's bilinear fill of its moved rectangle, the same way.
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -136,6 +138,189 @@ TEST(ReplayPictures, ALayingDeclinesWhatCairoIsToLayAndLaysNothing) {
     }
     // A laying that declined lays nothing when asked to.
     laying.lay(0, 0, 0, 0, 20, 20, false);
+    EXPECT_EQ(bytes_of(target.get()), before);
+}
+
+// `noise` with its two outermost rings of pixels clear, as a kept piece's picture drawn within its
+// box is.
+qel::CairoSurface framed_noise(int width, int height, std::uint32_t seed) {
+    qel::CairoSurface image = noise(width, height, seed);
+    auto* pixels = cairo_image_surface_get_data(image.get());
+    const int stride = cairo_image_surface_get_stride(image.get());
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels + y * stride);
+        for (int x = 0; x < width; ++x) {
+            if (y < 2 || y >= height - 2 || x < 2 || x >= width - 2) row[x] = 0;
+        }
+    }
+    cairo_surface_mark_dirty(image.get());
+    return image;
+}
+
+struct Motion {
+    const char* name;
+    double scale;
+    double dx, dy;              // the move, in device pixels
+    int cover_x, cover_y;       // where the picture was painted
+    bool clipped;               // under a clip of (11, 7) to (70, 52)
+    double offset_x, offset_y;  // the target's device offset
+};
+
+// Cairo's own fill of a moved picture, as the canvas gives it when it does not lay it itself.
+void cairo_moved(cairo_t* cr, cairo_surface_t* picture, const Motion& m, double cx, double cy) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_translate(cr, cx + m.dx, cy + m.dy);
+    cairo_scale(cr, m.scale, m.scale);
+    cairo_translate(cr, -cx, -cy);
+    cairo_set_source_surface(cr, picture, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_rectangle(cr, m.cover_x, m.cover_y, cairo_image_surface_get_width(picture),
+                    cairo_image_surface_get_height(picture));
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+TEST(ReplayPictures, APictureInMotionIsCairosBilinearFillOfItToTheByte) {
+    const Motion motions[] = {
+        {"a quarter across", 1, 0.25, 0, 6, 5, false, 0, 0},
+        {"fractions both ways", 1, 3.37, 7.81, 6, 5, false, 0, 0},
+        {"negative fractions", 1, -2.63, -0.055, 16, 12, false, 0, 0},
+        {"a half", 1, 0.5, -0.5, 6, 5, false, 0, 0},
+        {"nearly whole, above", 1, 2.0009, 1.0004, 6, 5, false, 0, 0},
+        {"nearly whole, below", 1, -0.0009, 3.9996, 6, 5, false, 0, 0},
+        {"nearly whole one way only", 1, 1.0001, 0.4, 6, 5, false, 0, 0},
+        {"just past cairo's rounding to whole", 1, 0.0025, -1.0025, 6, 5, false, 0, 0},
+        {"whole pixels", 1, 3, -2, 6, 5, false, 0, 0},
+        {"the smallest weight", 1, 1.0 / 128 + 1e-5, 127.0 / 128, 6, 5, false, 0, 0},
+        {"under a clip", 1, 4.7, 3.3, 2, 1, true, 0, 0},
+        {"past the target's edges", 1, -9.41, -6.77, -20, -9, false, 0, 0},
+        {"past the clip's far edges", 1, 31.6, 28.2, 20, 15, true, 0, 0},
+        {"on a target at an offset", 1, 1.3, 2.6, 40, 30, true, -37, -24},
+        {"swelling a little", 1.0798287138590883, 0.37, 2.81, 6, 5, false, 0, 0},
+        {"shrinking a little", 0.9334, -1.21, 0.44, 9, 7, false, 0, 0},
+        {"swelling, not moved", 1.0487009143206976, 0, 0, 6, 5, false, 0, 0},
+        {"halved", 0.5, 0.3, 0.6, 6, 5, false, 0, 0},
+        {"doubled", 2, -0.3, 0.2, 4, 3, false, 0, 0},
+        {"scaled by a third more, under a clip", 1.3333, 4.7, 3.3, 2, 1, true, 0, 0},
+        {"scaled past the target's edges", 1.05, -9.41, -6.77, -20, -9, false, 0, 0},
+        {"scaled past the clip's far edges", 0.97, 31.6, 28.2, 20, 15, true, 0, 0},
+        {"scaled on a target at an offset", 1.1, 1.3, 2.6, 40, 30, true, -37, -24},
+    };
+    // Pieces whose rows the laying takes eight, four and one at a time.
+    const qel::CairoSurface pictures[] = {framed_noise(62, 41, 99), framed_noise(16, 11, 5), framed_noise(7, 7, 8)};
+    for (const qel::CairoSurface& picture : pictures) {
+        for (const Motion& m : motions) {
+            SCOPED_TRACE(m.name);
+            SCOPED_TRACE(cairo_image_surface_get_width(picture.get()));
+            cairo_surface_set_device_offset(picture.get(), -m.cover_x, -m.cover_y);
+            const qel::CairoSurface ours = noise(80, 60, 7), theirs = noise(80, 60, 7);
+            for (cairo_surface_t* target : {ours.get(), theirs.get()}) {
+                cairo_surface_set_device_offset(target, m.offset_x, m.offset_y);
+            }
+            auto context = [&](cairo_surface_t* target) {
+                qel::CairoContext cr(cairo_create(target));
+                if (m.clipped) {
+                    cairo_rectangle(cr.get(), 11 - m.offset_x, 7 - m.offset_y, 59, 45);
+                    cairo_clip(cr.get());
+                }
+                return cr;
+            };
+            const double cx = m.cover_x + 17.5, cy = m.cover_y + 9.25;
+            {
+                qel::CairoContext cr = context(ours.get());
+                PictureLaying laying;
+                ASSERT_TRUE(laying.begin(cr.get(), picture.get()));
+                PictureLaying::Motion motion;
+                motion.cx = cx, motion.cy = cy, motion.dx = m.dx, motion.dy = m.dy, motion.scale = m.scale;
+                motion.left = m.cover_x, motion.top = m.cover_y;
+                ASSERT_TRUE(laying.lay_in_motion(motion));
+            }
+            {
+                qel::CairoContext cr = context(theirs.get());
+                cairo_moved(cr.get(), picture.get(), m, cx, cy);
+            }
+            EXPECT_EQ(bytes_of(ours.get()), bytes_of(theirs.get()));
+        }
+    }
+}
+
+// A piece's size of picture through a fall's run of swells and moves, each against cairo: pixman
+// rounds its matrix where cairo composites, so what is laid is checked over many places.
+TEST(ReplayPictures, APieceFallingAndSwellingIsCairosFillOfItAtEveryStep) {
+    const qel::CairoSurface picture = framed_noise(86, 84, 21);
+    cairo_surface_set_device_offset(picture.get(), -300, -140);
+    for (int step = 0; step < 120; ++step) {
+        SCOPED_TRACE(step);
+        const double t = step / 120.0;
+        const Motion m{"",
+                       1 + 0.09 * std::sin(2 * 3.14159265358979 * t),
+                       0.37 * step - 11.3,
+                       2.71 * step - 140.2,
+                       300,
+                       140,
+                       step % 3 == 0,
+                       0,
+                       0};
+        const qel::CairoSurface ours = noise(480, 360, 7), theirs = noise(480, 360, 7);
+        const double cx = 343.0, cy = 182.0;
+        {
+            qel::CairoContext cr(cairo_create(ours.get()));
+            if (m.clipped) {
+                cairo_rectangle(cr.get(), 250, 100, 150, 200);
+                cairo_clip(cr.get());
+            }
+            PictureLaying laying;
+            ASSERT_TRUE(laying.begin(cr.get(), picture.get()));
+            PictureLaying::Motion motion;
+            motion.cx = cx, motion.cy = cy, motion.dx = m.dx, motion.dy = m.dy, motion.scale = m.scale;
+            motion.left = m.cover_x, motion.top = m.cover_y;
+            ASSERT_TRUE(laying.lay_in_motion(motion));
+        }
+        {
+            qel::CairoContext cr(cairo_create(theirs.get()));
+            if (m.clipped) {
+                cairo_rectangle(cr.get(), 250, 100, 150, 200);
+                cairo_clip(cr.get());
+            }
+            cairo_moved(cr.get(), picture.get(), m, cx, cy);
+        }
+        EXPECT_EQ(bytes_of(ours.get()), bytes_of(theirs.get()));
+    }
+}
+
+TEST(ReplayPictures, AMovedPictureWithInkNearItsEdgeOrFarScaledIsLeftToCairo) {
+    const qel::CairoSurface target = noise(40, 40, 5);
+    const std::vector<std::uint32_t> before = bytes_of(target.get());
+    const qel::CairoSurface inked = noise(20, 20, 3);
+    const qel::CairoSurface framed = framed_noise(20, 20, 3);
+    qel::CairoContext cr(cairo_create(target.get()));
+    PictureLaying laying;
+    ASSERT_TRUE(laying.begin(cr.get(), inked.get()));
+    EXPECT_FALSE(laying.lay_moved(-3.5, -2.25));
+    // One pixel of ink on the right edge is enough.
+    auto* pixels = cairo_image_surface_get_data(framed.get());
+    const int stride = cairo_image_surface_get_stride(framed.get());
+    reinterpret_cast<std::uint32_t*>(pixels + 7 * stride)[19] = 0x40102030u;
+    cairo_surface_mark_dirty(framed.get());
+    ASSERT_TRUE(laying.begin(cr.get(), framed.get()));
+    EXPECT_FALSE(laying.lay_moved(-3.5, -2.25));
+    reinterpret_cast<std::uint32_t*>(pixels + 7 * stride)[19] = 0;
+    // Scaled, ink on the second ring is enough too, and so is a scale beyond twice.
+    PictureLaying::Motion motion;
+    motion.cx = 10, motion.cy = 10, motion.dx = 0.5, motion.scale = 1.05;
+    reinterpret_cast<std::uint32_t*>(pixels + 1 * stride)[7] = 0x40102030u;
+    cairo_surface_mark_dirty(framed.get());
+    ASSERT_TRUE(laying.begin(cr.get(), framed.get()));
+    EXPECT_FALSE(laying.lay_in_motion(motion));
+    reinterpret_cast<std::uint32_t*>(pixels + 1 * stride)[7] = 0;
+    cairo_surface_mark_dirty(framed.get());
+    motion.scale = 2.5;
+    ASSERT_TRUE(laying.begin(cr.get(), framed.get()));
+    EXPECT_FALSE(laying.lay_in_motion(motion));
+    cairo_surface_set_device_scale(framed.get(), 2, 2);
+    ASSERT_TRUE(laying.begin(cr.get(), framed.get()));
+    EXPECT_FALSE(laying.lay_moved(-3.5, -2.25));
     EXPECT_EQ(bytes_of(target.get()), before);
 }
 
