@@ -1101,6 +1101,9 @@ bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width
     return true;
 }
 
+// Boxes of more pixels than this are filled by cairo.
+constexpr std::int64_t kMostBoxPixels = 65536;
+
 bool fill_box_directly(cairo_t* cr, const BoundingBox& box, std::uint32_t argb) {
     // cairo fills such a box through a general set-up of its source, path, clip and composite of
     // some four thousand instructions, whatever its size: a floor's thousands of painted tiles are
@@ -1130,13 +1133,22 @@ bool fill_box_directly(cairo_t* cr, const BoundingBox& box, std::uint32_t argb) 
     const int top = static_cast<int>(std::clamp<std::int64_t>(std::min(whole[1], whole[3]), placed.y0, placed.y1));
     const int bottom = static_cast<int>(std::clamp<std::int64_t>(std::max(whole[1], whole[3]), placed.y0, placed.y1));
     if (left >= right || top >= bottom) return true;
+    // A large box (a window's background) is cairo's: its own fill outruns these stores once its
+    // set-up is paid.
+    if (static_cast<std::int64_t>(right - left) * (bottom - top) > kMostBoxPixels) return false;
     cairo_surface_flush(on.surface);
     unsigned char* const pixels = cairo_image_surface_get_data(on.surface);
     if (pixels == nullptr) return false;
     const int stride = cairo_image_surface_get_stride(on.surface);
     for (int y = top; y < bottom; ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
-        std::fill(out + left, out + right, argb);
+        int x = left;
+#if defined(__SSE2__)
+        // Four pixels a store.
+        const __m128i four = _mm_set1_epi32(static_cast<int>(argb));
+        for (; x + 4 <= right; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), four);
+#endif
+        std::fill(out + x, out + right, argb);
     }
     mark_laid(cr, left, top, right - left, bottom - top);
     return true;
