@@ -55,6 +55,28 @@ std::vector<std::uint32_t> bytes_of(cairo_surface_t* surface) {
     return out;
 }
 
+// Two equal noisy targets at the device offset (x, y): one laid by the canvas, one by cairo.
+struct TwinTargets {
+    qel::CairoSurface ours, theirs;
+};
+TwinTargets twin_targets(double x, double y) {
+    TwinTargets twins{noise(80, 60, 7), noise(80, 60, 7)};
+    for (cairo_surface_t* target : {twins.ours.get(), twins.theirs.get()})
+        cairo_surface_set_device_offset(target, x, y);
+    return twins;
+}
+
+// A context on `target` at the device offset (x, y), clipped to the same device pixels when
+// `clipped`.
+qel::CairoContext clipped_context(cairo_surface_t* target, bool clipped, double x, double y) {
+    qel::CairoContext cr(cairo_create(target));
+    if (clipped) {
+        cairo_rectangle(cr.get(), 11 - x, 7 - y, 59, 45);
+        cairo_clip(cr.get());
+    }
+    return cr;
+}
+
 struct Case {
     const char* name;
     int x, y;                      // where the picture's corner lies, in device pixels
@@ -77,16 +99,9 @@ TEST(ReplayPictures, APictureLaidStraightIntoThePixelsIsCairosFillOfItToTheByte)
     const qel::CairoSurface picture = noise(61, 41, 99);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const qel::CairoSurface ours = noise(80, 60, 7), theirs = noise(80, 60, 7);
-        for (cairo_surface_t* target : {ours.get(), theirs.get()}) {
-            cairo_surface_set_device_offset(target, c.offset_x, c.offset_y);
-        }
+        const auto [ours, theirs] = twin_targets(c.offset_x, c.offset_y);
         auto context = [&](cairo_surface_t* target) {
-            qel::CairoContext cr(cairo_create(target));
-            if (c.clipped) {
-                cairo_rectangle(cr.get(), 11 - c.offset_x, 7 - c.offset_y, 59, 45);
-                cairo_clip(cr.get());
-            }
+            qel::CairoContext cr = clipped_context(target, c.clipped, c.offset_x, c.offset_y);
             // The laying reads its clip under the identity, whatever the context's matrix.
             cairo_scale(cr.get(), 2, 3);
             return cr;
@@ -214,17 +229,9 @@ TEST(ReplayPictures, APictureInMotionIsCairosBilinearFillOfItToTheByte) {
             SCOPED_TRACE(m.name);
             SCOPED_TRACE(cairo_image_surface_get_width(picture.get()));
             cairo_surface_set_device_offset(picture.get(), -m.cover_x, -m.cover_y);
-            const qel::CairoSurface ours = noise(80, 60, 7), theirs = noise(80, 60, 7);
-            for (cairo_surface_t* target : {ours.get(), theirs.get()}) {
-                cairo_surface_set_device_offset(target, m.offset_x, m.offset_y);
-            }
+            const auto [ours, theirs] = twin_targets(m.offset_x, m.offset_y);
             auto context = [&](cairo_surface_t* target) {
-                qel::CairoContext cr(cairo_create(target));
-                if (m.clipped) {
-                    cairo_rectangle(cr.get(), 11 - m.offset_x, 7 - m.offset_y, 59, 45);
-                    cairo_clip(cr.get());
-                }
-                return cr;
+                return clipped_context(target, m.clipped, m.offset_x, m.offset_y);
             };
             const double cx = m.cover_x + 17.5, cy = m.cover_y + 9.25;
             {
