@@ -402,6 +402,58 @@ void lay_constant(const Placement& placed, std::uint32_t* out, int count, std::u
     for (; column < count; ++column) out[column] = over(colour, out[column]);
 }
 
+// The colour over `count` pixels of a row, each through its own coverage in `cover` (0 to 255), as
+// pixman lays a solid colour through an A8 mask: the arithmetic of `over`, four pixels at a time. A
+// coverage of 0 keeps the pixel and one of 255 lays the colour as it is, so a polygon's row is laid
+// whole, its edges, inside and the gaps beside it alike, with no test a pixel.
+void lay_through_coverage(std::uint32_t source, std::uint32_t* out, const unsigned char* cover, int count) {
+    int column = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(source)), zero);
+    const __m128i half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101), full = _mm_set1_epi16(255);
+    const __m128i solid = _mm_set1_epi32(static_cast<int>(source));
+    const bool opaque = source >> 24 == 255;
+    // x·m/255 rounded as multiply_pair rounds it, each lane by its own m.
+    auto times = [&](__m128i x, __m128i m) {
+        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, m), half), spread);
+    };
+    // Two pixels' covered colour over the two pixels under them, `m` each one's coverage in its lanes.
+    auto over_two = [&](__m128i under, __m128i m) {
+        const __m128i covered = times(colour, m);
+        const __m128i keep = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(covered, 0xFF), 0xFF));
+        return _mm_add_epi16(covered, times(under, keep));
+    };
+    for (; column + 4 <= count; column += 4) {
+        std::uint32_t four = 0;
+        std::memcpy(&four, cover + column, sizeof four);
+        if (four == 0) continue;
+        auto* at = reinterpret_cast<__m128i*>(out + column);
+        if (four == 0xFFFFFFFFu && opaque) {
+            _mm_storeu_si128(at, solid);
+            continue;
+        }
+        __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+        m = _mm_unpacklo_epi16(m, m);
+        const __m128i under = _mm_loadu_si128(at);
+        const __m128i low = over_two(_mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi32(m, m));
+        const __m128i high = over_two(_mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi32(m, m));
+        _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+    }
+    // The last few one at a time in the same register.
+    for (; column < count; ++column) {
+        const std::uint32_t m = cover[column];
+        if (m == 0) continue;
+        const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[column])), zero);
+        out[column] = static_cast<std::uint32_t>(
+            _mm_cvtsi128_si32(_mm_packus_epi16(over_two(under, _mm_set1_epi16(static_cast<short>(m))), zero)));
+    }
+#endif
+    for (; column < count; ++column) {
+        if (cover[column] != 0) out[column] = over(covered(source, cover[column]), out[column]);
+    }
+}
+
 struct Vertex {
     double x = 0, y = 0;
 };
@@ -661,7 +713,6 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
     if (left >= right || top >= bottom || box_width <= 0) return true;
     const int height = bottom - top;
     const std::uint32_t source = placed.source();
-    const bool opaque = placed.colour[0] == 255;
     // A polygon the clip and the target leave whole lays the coverage it had when last laid, if
     // it was; else its coverage is kept as it is laid.
     thread_local KeptCoverage kept;
@@ -678,11 +729,7 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
                                                              static_cast<std::ptrdiff_t>(top + y) * placed.stride) +
                             box_left;
                 const auto [first, end] = mask->rows[static_cast<std::size_t>(y)];
-                for (int column = first; column < end; ++column) {
-                    const std::uint32_t m = cover[column];
-                    if (m == 0) continue;
-                    out[column] = opaque && m == 255 ? source : over(covered(source, m), out[column]);
-                }
+                lay_through_coverage(source, out + first, cover + first, end - first);
             }
             mark_laid(cr, left, top, right - left, height);
             return true;
@@ -693,8 +740,10 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
     // Kept cleared between polygons: each row is cleared where it was written as it is summed.
     thread_local std::vector<float> area;
     thread_local std::vector<std::pair<std::size_t, std::size_t>> written;
+    thread_local std::vector<unsigned char> row_cover;
     if (area.size() < stride * static_cast<std::size_t>(height))
         area.assign(stride * static_cast<std::size_t>(height), 0.0f);
+    if (row_cover.size() < stride) row_cover.resize(stride);
     written.assign(static_cast<std::size_t>(height), {stride, 0});
     for (std::size_t i = 0; i < points.size(); ++i) {
         double x0 = points[i].x - box_left, y0 = points[i].y - top;
@@ -734,40 +783,20 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
             line[column] = 0;
         }
         const std::size_t laid_end = std::min(last + 1, lay_to);
+        const std::size_t laid_from = std::min(column, laid_end);
+        // Whole, the box's columns are the laid ones, and their coverage is kept as it is found.
+        unsigned char* const cover =
+            keeping != nullptr ? keeping->cover.data() + static_cast<std::ptrdiff_t>(y) * box_width : row_cover.data();
         if (keeping != nullptr) {
-            // Whole, the box's columns are the laid ones.
-            unsigned char* cover = keeping->cover.data() + static_cast<std::ptrdiff_t>(y) * box_width;
-            keeping->rows[static_cast<std::size_t>(y)] = {static_cast<int>(std::min(column, laid_end)),
-                                                          static_cast<int>(laid_end)};
-            for (; column < laid_end; ++column) {
-                sum += line[column];
-                line[column] = 0;
-                const std::uint32_t m = coverage(sum);
-                cover[column] = static_cast<unsigned char>(m);
-                std::uint32_t& pixel = out[box_left + static_cast<int>(column)];
-                if (m != 0) pixel = opaque && m == 255 ? source : over(covered(source, m), pixel);
-            }
-        } else if (opaque) {
-            for (; column < laid_end; ++column) {
-                sum += line[column];
-                line[column] = 0;
-                const std::uint32_t m = coverage(sum);
-                std::uint32_t& pixel = out[box_left + static_cast<int>(column)];
-                if (m == 255) {
-                    pixel = source;
-                } else if (m != 0) {
-                    pixel = over(covered(source, m), pixel);
-                }
-            }
-        } else {
-            for (; column < laid_end; ++column) {
-                sum += line[column];
-                line[column] = 0;
-                const std::uint32_t m = coverage(sum);
-                std::uint32_t& pixel = out[box_left + static_cast<int>(column)];
-                if (m != 0) pixel = over(covered(source, m), pixel);
-            }
+            keeping->rows[static_cast<std::size_t>(y)] = {static_cast<int>(laid_from), static_cast<int>(laid_end)};
         }
+        for (; column < laid_end; ++column) {
+            sum += line[column];
+            line[column] = 0;
+            cover[column] = static_cast<unsigned char>(coverage(sum));
+        }
+        lay_through_coverage(source, out + box_left + static_cast<int>(laid_from), cover + laid_from,
+                             static_cast<int>(laid_end - laid_from));
         for (; column <= last; ++column) line[column] = 0;
     }
     mark_laid(cr, left, top, right - left, height);
