@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -628,6 +629,8 @@ class KeptCoverage {
 public:
     struct Mask {
         std::vector<Vertex> corners;
+        // The box's corner in memory pixels, and its size.
+        int left = 0, top = 0;
         int width = 0, height = 0;
         std::vector<unsigned char> cover;  // row by row, from the box's corner
         // Each row's columns [first, end) that may be covered; none beyond them are.
@@ -656,9 +659,10 @@ public:
         return &room().insert_or_assign(hash, std::move(mask)).first->second;
     }
 
-    Mask& keep(std::uint64_t hash, const std::vector<Vertex>& corners, int width, int height) {
+    Mask& keep(std::uint64_t hash, const std::vector<Vertex>& corners, int left, int top, int width, int height) {
         Mask& mask = room()[hash];
         mask.corners = corners;
+        mask.left = left, mask.top = top;
         mask.width = width, mask.height = height;
         mask.cover.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
         mask.rows.assign(static_cast<std::size_t>(height), {0, 0});
@@ -690,12 +694,34 @@ private:
 // Polygons of a box larger than this many pixels have their coverage worked out each time.
 constexpr std::int64_t kMostKeptCoverage = 4096;
 
+KeptCoverage& kept_coverage() {
+    thread_local KeptCoverage kept;
+    return kept;
+}
+
+// The colour laid through a kept coverage at its own place, which the clip and the target leave
+// whole.
+void lay_kept_coverage(cairo_t* cr, const Placement& placed, const KeptCoverage::Mask& mask) {
+    const std::uint32_t source = placed.source();
+    for (int y = 0; y < mask.height; ++y) {
+        const unsigned char* cover = mask.cover.data() + static_cast<std::ptrdiff_t>(y) * mask.width;
+        auto* out = reinterpret_cast<std::uint32_t*>(placed.pixels +
+                                                     static_cast<std::ptrdiff_t>(mask.top + y) * placed.stride) +
+                    mask.left;
+        const auto [first, end] = mask.rows[static_cast<std::size_t>(y)];
+        lay_through_coverage(source, out + first, cover + first, end - first);
+    }
+    mark_laid(cr, mask.left, mask.top, mask.width, mask.height);
+}
+
 // Lays the simple polygon of `points` (memory pixels): each pixel takes the area of the polygon
 // within it, worked out exactly from the edges crossing it. Each edge adds, along every row it
 // crosses, the area it leaves to its right in the pixels it passes and the whole row's height to
 // the pixel after them; the sum along a row is then each pixel's coverage. False, with nothing
-// laid, for a polygon too large to sum here.
-bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>& points) {
+// laid, for a polygon too large to sum here. `again`, if given, is pointed at the coverage kept for
+// the polygon when it was laid from that coverage.
+bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>& points,
+                 const KeptCoverage::Mask** again = nullptr) {
     double min_x = HUGE_VAL, max_x = -HUGE_VAL, min_y = HUGE_VAL, max_y = -HUGE_VAL;
     for (const Vertex& v : points) {
         min_x = std::min(min_x, v.x), max_x = std::max(max_x, v.x);
@@ -715,7 +741,7 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
     const std::uint32_t source = placed.source();
     // A polygon the clip and the target leave whole lays the coverage it had when last laid, if
     // it was; else its coverage is kept as it is laid.
-    thread_local KeptCoverage kept;
+    KeptCoverage& kept = kept_coverage();
     KeptCoverage::Mask* keeping = nullptr;
     const bool whole = left == box_left && right == box_left + box_width &&
                        top == static_cast<int>(std::floor(min_y)) && bottom == static_cast<int>(std::ceil(max_y)) &&
@@ -723,18 +749,11 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
     if (whole) {
         const std::uint64_t hash = KeptCoverage::hash_of(points);
         if (const KeptCoverage::Mask* mask = kept.find(hash, points)) {
-            for (int y = 0; y < height; ++y) {
-                const unsigned char* cover = mask->cover.data() + static_cast<std::ptrdiff_t>(y) * box_width;
-                auto* out = reinterpret_cast<std::uint32_t*>(placed.pixels +
-                                                             static_cast<std::ptrdiff_t>(top + y) * placed.stride) +
-                            box_left;
-                const auto [first, end] = mask->rows[static_cast<std::size_t>(y)];
-                lay_through_coverage(source, out + first, cover + first, end - first);
-            }
-            mark_laid(cr, left, top, right - left, height);
+            lay_kept_coverage(cr, placed, *mask);
+            if (again != nullptr) *again = mask;
             return true;
         }
-        keeping = &kept.keep(hash, points, box_width, height);
+        keeping = &kept.keep(hash, points, box_left, top, box_width, height);
     }
     const auto stride = static_cast<std::size_t>(box_width) + 2;
     // Kept cleared between polygons: each row is cleared where it was written as it is summed.
@@ -1375,7 +1394,8 @@ bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>&
 
 // Lays the outline of `corners` (memory pixels) as `fill_outline_directly` does; false where it
 // does not.
-bool lay_outline(cairo_t* cr, const Placement& placed, const std::vector<Vertex>& corners, bool straight) {
+bool lay_outline(cairo_t* cr, const Placement& placed, const std::vector<Vertex>& corners, bool straight,
+                 const KeptCoverage::Mask** again = nullptr) {
     // A small simple polygon the transformation does not turn takes its exact area, opaque or not.
     // Turned, it takes cairo's own coverage, as a turned card's edge does: the area would move its
     // edge pixels by up to a sixteenth from where cairo's fill of the same outline puts them.
@@ -1384,7 +1404,7 @@ bool lay_outline(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
     const bool unturned = ctm.xy == 0 && ctm.yx == 0 && ctm.xx > 0 && ctm.yy > 0;
     bool drawn = straight && unturned && corners.size() >= 3 && corners.size() <= kMostConvexPoints &&
                  ((corners.size() <= kMostPolygonPoints && is_simple(corners)) || is_convex(corners)) &&
-                 lay_polygon(cr, placed, corners);
+                 lay_polygon(cr, placed, corners, again);
     // Any other translucent outline each line across meets twice at most is covered as cairo covers it.
     thread_local Chains chains;
     if (!drawn && !placed.opaque && chains_down(corners, chains)) {
@@ -1392,6 +1412,67 @@ bool lay_outline(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
         drawn = true;
     }
     return drawn;
+}
+
+// The point lists laid again from their kept coverage, each found by its text and where it is
+// laid: the context's matrix and the target's scale and offset, from which its corners follow. A
+// jewel's facets are the same lists each time their picture is painted anew, and a list found
+// here is laid without reading its numbers or its corners again. Only a list laid from its kept
+// coverage once is held, so that a spark, drawn once at each place and size, passes by. One list
+// a slot: one that lands on a slot taken puts the other out, to be read afresh next time.
+class KeptPointLists {
+public:
+    // The matrix's six entries, then the target's scale and offset.
+    using Place = std::array<double, 10>;
+
+    struct List {
+        std::uint64_t hash = 0;
+        std::string text;
+        Place place{};
+        // The corners the text reads as there, and their hash, by which their coverage is found.
+        std::vector<Vertex> corners;
+        std::uint64_t corners_hash = 0;
+    };
+
+    static std::uint64_t hash_of(std::string_view text, const Place& place) {
+        std::uint64_t hash = std::hash<std::string_view>{}(text);
+        for (const double value : place) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            hash = (hash ^ bits) * 0xFF51AFD7ED558CCDull;
+            hash ^= hash >> 32;
+        }
+        return hash;
+    }
+
+    const List* find(std::uint64_t hash, std::string_view text, const Place& place) const {
+        if (slots_.empty()) return nullptr;
+        const List& list = slots_[hash % kSlots];
+        if (list.hash != hash || list.place != place || list.text != text || list.corners.empty()) return nullptr;
+        return &list;
+    }
+
+    void keep(std::uint64_t hash, std::string_view text, const Place& place, const KeptCoverage::Mask& mask) {
+        if (slots_.empty()) slots_.resize(kSlots);
+        List& list = slots_[hash % kSlots];
+        list.hash = hash;
+        list.text.assign(text);
+        list.place = place;
+        list.corners = mask.corners;
+        list.corners_hash = KeptCoverage::hash_of(mask.corners);
+    }
+
+private:
+    // Several times the facets of a full board of jewels.
+    static constexpr std::size_t kSlots = 8192;
+    std::vector<List> slots_;
+};
+
+// Where a point list is laid, as KeptPointLists finds it.
+KeptPointLists::Place point_list_place(cairo_t* cr, const Placement& placed) {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    return {ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0, ctm.y0, placed.xx, placed.yy, placed.tx, placed.ty};
 }
 
 }  // namespace
@@ -1411,8 +1492,24 @@ bool fill_point_list_directly(cairo_t* cr, std::string_view text) {
     if (cairo_has_current_point(cr)) return false;
     Placement placed;
     if (!place(cr, placed, kAnyTurn | kOpaque)) return false;
+    thread_local KeptPointLists lists;
+    const KeptPointLists::Place at = point_list_place(cr, placed);
+    const std::uint64_t hash = KeptPointLists::hash_of(text, at);
+    KeptCoverage& kept = kept_coverage();
+    if (const KeptPointLists::List* list = lists.find(hash, text, at)) {
+        // Laid from its coverage as before, if that is still kept and the clip leaves it whole.
+        const KeptCoverage::Mask* mask = kept.find(list->corners_hash, list->corners);
+        if (mask != nullptr && mask->left >= placed.x0 && mask->top >= placed.y0 &&
+            mask->left + mask->width <= placed.x1 && mask->top + mask->height <= placed.y1) {
+            lay_kept_coverage(cr, placed, *mask);
+            return true;
+        }
+    }
     thread_local std::vector<Vertex> corners;
-    return point_list_corners(cr, text, corners) && lay_outline(cr, placed, corners, true);
+    const KeptCoverage::Mask* again = nullptr;
+    if (!point_list_corners(cr, text, corners) || !lay_outline(cr, placed, corners, true, &again)) return false;
+    if (again != nullptr) lists.keep(hash, text, at, *again);
+    return true;
 }
 
 bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y) {

@@ -1246,7 +1246,9 @@ TEST(Shapes, PlainPolygonsReadAsCairosFill) {
 // A plain polygon fill laid from the corners cairo's path would hold, without the path, is the fill
 // laid from the path itself to the byte, and declines where that one does: corners repeated, on a
 // line with their neighbours (going on, or turning back), closing on the first, at parts of a
-// pixel, scaled, turned, on an offset picture, clipped.
+// pixel, scaled, turned, on an offset picture, clipped. Laid again and again, as a jewel's facets
+// are, it stays so: the same list at another scale, on another offset or cut by a clip is not laid
+// as it was where it was laid before.
 TEST(Shapes, APlainPolygonLaidWithoutAPathIsTheOneLaidFromItsPath) {
     struct Case {
         const char* name;
@@ -1278,24 +1280,26 @@ TEST(Shapes, APlainPolygonLaidWithoutAPathIsTheOneLaidFromItsPath) {
         {"one pair that reads", "20,10 x,3", 1, false, 0, 0, 0, 0xFF8A3C6Eu, false},
     };
     constexpr int kPixels = 96;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto [ours, ours_cr] = shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn);
-        auto [theirs, theirs_cr] = shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn);
-        set_argb(ours_cr.get(), c.argb);
-        set_argb(theirs_cr.get(), c.argb);
-        EXPECT_EQ(detail::fill_point_list_directly(ours_cr.get(), c.points), c.laid);
-        EXPECT_FALSE(cairo_has_current_point(ours_cr.get()));
-        if (c.laid) {
-            const std::optional<BoundingBox> box = add_point_list(theirs_cr.get(), c.points);
-            ASSERT_TRUE(box);
-            EXPECT_TRUE(detail::fill_outline_directly(theirs_cr.get(), true));
-            cairo_surface_flush(ours.get());
-            cairo_surface_flush(theirs.get());
-            const auto* a = cairo_image_surface_get_data(ours.get());
-            const auto* b = cairo_image_surface_get_data(theirs.get());
-            const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(ours.get())) * kPixels;
-            EXPECT_EQ(std::memcmp(a, b, bytes), 0);
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", laid " + std::to_string(round + 1) + " times");
+            auto [ours, ours_cr] = shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn);
+            auto [theirs, theirs_cr] = shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn);
+            set_argb(ours_cr.get(), c.argb);
+            set_argb(theirs_cr.get(), c.argb);
+            EXPECT_EQ(detail::fill_point_list_directly(ours_cr.get(), c.points), c.laid);
+            EXPECT_FALSE(cairo_has_current_point(ours_cr.get()));
+            if (c.laid) {
+                const std::optional<BoundingBox> box = add_point_list(theirs_cr.get(), c.points);
+                ASSERT_TRUE(box);
+                EXPECT_TRUE(detail::fill_outline_directly(theirs_cr.get(), true));
+                cairo_surface_flush(ours.get());
+                cairo_surface_flush(theirs.get());
+                const auto* a = cairo_image_surface_get_data(ours.get());
+                const auto* b = cairo_image_surface_get_data(theirs.get());
+                const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(ours.get())) * kPixels;
+                EXPECT_EQ(std::memcmp(a, b, bytes), 0);
+            }
         }
     }
 }
