@@ -520,6 +520,35 @@ bool edges_meet(Vertex a, Vertex b, Vertex c, Vertex d) {
     return d1 == 0 || d2 == 0 || d3 == 0 || d4 == 0;
 }
 
+// Whether the closed outline of `points` goes once round the mean of its corners, every edge
+// turning the same way about it: each edge then sweeps a sector of its own about that point, so
+// none meets another but its neighbours at their shared corners, and the outline is simple. A
+// sparkle's star, a glint and a facet are told so in a step a corner, where asking every pair of
+// edges (is_simple) takes a step a pair.
+bool goes_once_round_its_middle(const std::vector<Vertex>& points) {
+    const std::size_t n = points.size();
+    if (n < 3) return false;
+    double cx = 0, cy = 0;
+    for (const Vertex& v : points) cx += v.x, cy += v.y;
+    cx /= static_cast<double>(n), cy /= static_cast<double>(n);
+    unsigned turns = 0;
+    // The times the edges pass the line from the middle rightwards, in the sense each way of
+    // turning passes it: each edge turns by less than half a turn, so it cannot pass the line
+    // leftwards of the middle in that sense.
+    int passes[2] = {0, 0};
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vertex& a = points[i];
+        const Vertex& b = points[(i + 1) % n];
+        const double ax = a.x - cx, ay = a.y - cy, bx = b.x - cx, by = b.y - cy;
+        const double cross = ax * by - ay * bx;
+        if (!(cross != 0)) return false;
+        turns |= cross > 0 ? 1u : 2u;
+        if (ay < 0 && by >= 0) ++passes[0];
+        if (ay >= 0 && by < 0) ++passes[1];
+    }
+    return turns == 1 ? passes[0] == 1 : turns == 2 && passes[1] == 1;
+}
+
 // Whether the closed outline of `points` is simple: no edge meets another but its neighbours at
 // their shared corners. Inside such an outline the winding is the same everywhere, so a pixel's
 // coverage is the area of the polygon within it, whichever way it runs.
@@ -1402,9 +1431,11 @@ bool lay_outline(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     const bool unturned = ctm.xy == 0 && ctm.yx == 0 && ctm.xx > 0 && ctm.yy > 0;
-    bool drawn = straight && unturned && corners.size() >= 3 && corners.size() <= kMostConvexPoints &&
-                 ((corners.size() <= kMostPolygonPoints && is_simple(corners)) || is_convex(corners)) &&
-                 lay_polygon(cr, placed, corners, again);
+    bool drawn =
+        straight && unturned && corners.size() >= 3 && corners.size() <= kMostConvexPoints &&
+        ((corners.size() <= kMostPolygonPoints && (goes_once_round_its_middle(corners) || is_simple(corners))) ||
+         is_convex(corners)) &&
+        lay_polygon(cr, placed, corners, again);
     // Any other translucent outline each line across meets twice at most is covered as cairo covers it.
     thread_local Chains chains;
     if (!drawn && !placed.opaque && chains_down(corners, chains)) {

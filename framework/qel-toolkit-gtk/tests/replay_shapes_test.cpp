@@ -1169,8 +1169,8 @@ TEST(Shapes, TranslucentOutlinesAtAnyTurnReadAsCairosFill) {
 // within cairo's own departure from that area on the edge pixels (its scan converter's sixteenth
 // of an edge pixel's coverage at most) of cairo's fill, opaque or translucent, on whole and
 // fractional places, under a scale, on a layer's offset picture, clipped and cut by the target's
-// edge, convex ones of many corners too. A star crossing itself, one under a turn or a clip to a
-// circle is cairo's.
+// edge, convex ones of many corners too. A star or a bow crossing itself, one under a turn or a clip
+// to a circle is cairo's.
 TEST(Shapes, PlainPolygonsReadAsCairosFill) {
     struct Case {
         const char* name;
@@ -1216,6 +1216,15 @@ TEST(Shapes, PlainPolygonsReadAsCairosFill) {
         {"clipped to whole pixels", sparkle, 1, false, 0xA0664C26u, 0, 1, 0, 16},
         {"past the target's edge", {{-20.3, 60.7}, {50.9, 83.2}, {15.55, 130.05}}, 1, false, 0xFF3366CCu, 0, 0, 0, 16},
         {"a star crossing itself", crossing, 1, false, 0xD0FFD700u, 0, 0, 0, 0},
+        {"a bow crossing itself",
+         {{10.2, 10.6}, {85.3, 70.1}, {84.7, 15.4}, {10.9, 80.3}},
+         1,
+         false,
+         0xD0FFD700u,
+         0,
+         0,
+         0,
+         0},
         {"a convex outline of sixty corners", round, 1, false, 0xFFF6F3E6u, 0, 0, 0, 16},
         {"a crossing star of thirty corners", twice, 1, false, 0xFFF6F3E6u, 0, 0, 0, 0},
         {"turned", facet, 1, false, 0xFF8A3C6Eu, 0, 0, 0.4, 0},
