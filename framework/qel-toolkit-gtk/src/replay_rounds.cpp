@@ -650,10 +650,12 @@ inline std::uint32_t area_byte(float sum) {
 
 // The coverage of the polygons laid lately, each found by its corners (in memory pixels): a
 // jewel's facets are the same triangles every time their picture is painted anew, only in other
-// colours, and laying a polygon's coverage again costs a fraction of working it out. Kept in two
-// generations: when the newer one is full it becomes the older and the oldest is let go, so a
-// polygon laid again within a generation or two (a jewel's facets, painted every few frames) stays
-// and one never laid again (a spark in flight) goes.
+// colours, and laying a polygon's coverage again costs a fraction of working it out. A polygon's
+// coverage is kept from the second time it is laid, so that one laid once (a glint or a spark in
+// flight, at another size each frame) costs no more than its laying and does not push out those
+// laid again. Kept in two generations: when the newer one is full it becomes the older and the
+// oldest is let go, so a polygon laid again within a generation or two (a jewel's facets, painted
+// every few frames) stays.
 class KeptCoverage {
 public:
     struct Mask {
@@ -688,6 +690,16 @@ public:
         return &room().insert_or_assign(hash, std::move(mask)).first->second;
     }
 
+    // Whether a polygon of this hash was met before, lately; one of this hash is met now. One hash a
+    // slot: a polygon whose slot another took is met anew.
+    bool met_before(std::uint64_t hash) {
+        if (met_.empty()) met_.resize(kMetSlots);
+        std::uint64_t& slot = met_[hash % kMetSlots];
+        const bool met = slot == hash;
+        slot = hash;
+        return met;
+    }
+
     Mask& keep(std::uint64_t hash, const std::vector<Vertex>& corners, int left, int top, int width, int height) {
         Mask& mask = room()[hash];
         mask.corners = corners;
@@ -700,6 +712,7 @@ public:
 
 private:
     static constexpr std::size_t kPerGeneration = 2048;
+    static constexpr std::size_t kMetSlots = 8192;
 
     static bool same(const Mask& mask, const std::vector<Vertex>& corners) {
         if (mask.corners.size() != corners.size()) return false;
@@ -718,6 +731,7 @@ private:
     }
 
     std::unordered_map<std::uint64_t, Mask> newer_, older_;
+    std::vector<std::uint64_t> met_;
 };
 
 // Polygons of a box larger than this many pixels have their coverage worked out each time.
@@ -782,7 +796,7 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
             if (again != nullptr) *again = mask;
             return true;
         }
-        keeping = &kept.keep(hash, points, box_left, top, box_width, height);
+        if (kept.met_before(hash)) keeping = &kept.keep(hash, points, box_left, top, box_width, height);
     }
     const auto stride = static_cast<std::size_t>(box_width) + 2;
     // Kept cleared between polygons: each row is cleared where it was written as it is summed.

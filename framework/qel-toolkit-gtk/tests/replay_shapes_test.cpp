@@ -1313,9 +1313,9 @@ TEST(Shapes, APlainPolygonLaidWithoutAPathIsTheOneLaidFromItsPath) {
     }
 }
 
-// A polygon laid again at the same place takes the coverage it had the first time, whatever its
+// A polygon laid again at the same place takes the coverage it had the times before, whatever its
 // colour: its pixels are those of the same polygon laid afresh a few whole pixels away, where no
-// coverage is kept for it, in that colour.
+// coverage is kept for it, in that colour. (Its coverage is kept from its second laying on.)
 TEST(Shapes, APolygonLaidAgainIsLaidAsTheSamePolygonLaidAfresh) {
     const char* const star =
         "40.3,8.7 46.1,30.2 70.9,33.6 49.2,45.05 58.5,70.4 40.25,52.6 21.7,70.9 30.4,45.3 "
@@ -1327,6 +1327,7 @@ TEST(Shapes, APolygonLaidAgainIsLaidAsTheSamePolygonLaidAfresh) {
         SCOPED_TRACE(argb);
         auto [first, first_cr] = shaded_target(96, 1, false, 0, 0, 0);
         set_argb(first_cr.get(), 0xC0204060u);
+        ASSERT_TRUE(detail::fill_point_list_directly(first_cr.get(), star));
         ASSERT_TRUE(detail::fill_point_list_directly(first_cr.get(), star));
         auto [again, again_cr] = shaded_target(96, 1, false, 0, 0, 0);
         set_argb(again_cr.get(), argb);
