@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -402,6 +403,58 @@ void lay_constant(const Placement& placed, std::uint32_t* out, int count, std::u
     for (; column < count; ++column) out[column] = over(colour, out[column]);
 }
 
+// The colour over `count` pixels of a row, each through its own coverage in `cover` (0 to 255), as
+// pixman lays a solid colour through an A8 mask: the arithmetic of `over`, four pixels at a time. A
+// coverage of 0 keeps the pixel and one of 255 lays the colour as it is, so a polygon's row is laid
+// whole, its edges, inside and the gaps beside it alike, with no test a pixel.
+void lay_through_coverage(std::uint32_t source, std::uint32_t* out, const unsigned char* cover, int count) {
+    int column = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(source)), zero);
+    const __m128i half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101), full = _mm_set1_epi16(255);
+    const __m128i solid = _mm_set1_epi32(static_cast<int>(source));
+    const bool opaque = source >> 24 == 255;
+    // x·m/255 rounded as multiply_pair rounds it, each lane by its own m.
+    auto times = [&](__m128i x, __m128i m) {
+        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, m), half), spread);
+    };
+    // Two pixels' covered colour over the two pixels under them, `m` each one's coverage in its lanes.
+    auto over_two = [&](__m128i under, __m128i m) {
+        const __m128i covered = times(colour, m);
+        const __m128i keep = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(covered, 0xFF), 0xFF));
+        return _mm_add_epi16(covered, times(under, keep));
+    };
+    for (; column + 4 <= count; column += 4) {
+        std::uint32_t four = 0;
+        std::memcpy(&four, cover + column, sizeof four);
+        if (four == 0) continue;
+        auto* at = reinterpret_cast<__m128i*>(out + column);
+        if (four == 0xFFFFFFFFu && opaque) {
+            _mm_storeu_si128(at, solid);
+            continue;
+        }
+        __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+        m = _mm_unpacklo_epi16(m, m);
+        const __m128i under = _mm_loadu_si128(at);
+        const __m128i low = over_two(_mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi32(m, m));
+        const __m128i high = over_two(_mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi32(m, m));
+        _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+    }
+    // The last few one at a time in the same register.
+    for (; column < count; ++column) {
+        const std::uint32_t m = cover[column];
+        if (m == 0) continue;
+        const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[column])), zero);
+        out[column] = static_cast<std::uint32_t>(
+            _mm_cvtsi128_si32(_mm_packus_epi16(over_two(under, _mm_set1_epi16(static_cast<short>(m))), zero)));
+    }
+#endif
+    for (; column < count; ++column) {
+        if (cover[column] != 0) out[column] = over(covered(source, cover[column]), out[column]);
+    }
+}
+
 struct Vertex {
     double x = 0, y = 0;
 };
@@ -465,6 +518,35 @@ bool edges_meet(Vertex a, Vertex b, Vertex c, Vertex d) {
     if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
     // Touching or lying along one another: counted as meeting, which leaves the polygon to cairo.
     return d1 == 0 || d2 == 0 || d3 == 0 || d4 == 0;
+}
+
+// Whether the closed outline of `points` goes once round the mean of its corners, every edge
+// turning the same way about it: each edge then sweeps a sector of its own about that point, so
+// none meets another but its neighbours at their shared corners, and the outline is simple. A
+// sparkle's star, a glint and a facet are told so in a step a corner, where asking every pair of
+// edges (is_simple) takes a step a pair.
+bool goes_once_round_its_middle(const std::vector<Vertex>& points) {
+    const std::size_t n = points.size();
+    if (n < 3) return false;
+    double cx = 0, cy = 0;
+    for (const Vertex& v : points) cx += v.x, cy += v.y;
+    cx /= static_cast<double>(n), cy /= static_cast<double>(n);
+    unsigned turns = 0;
+    // The times the edges pass the line from the middle rightwards, in the sense each way of
+    // turning passes it: each edge turns by less than half a turn, so it cannot pass the line
+    // leftwards of the middle in that sense.
+    int passes[2] = {0, 0};
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vertex& a = points[i];
+        const Vertex& b = points[(i + 1) % n];
+        const double ax = a.x - cx, ay = a.y - cy, bx = b.x - cx, by = b.y - cy;
+        const double cross = ax * by - ay * bx;
+        if (!(cross != 0)) return false;
+        turns |= cross > 0 ? 1u : 2u;
+        if (ay < 0 && by >= 0) ++passes[0];
+        if (ay >= 0 && by < 0) ++passes[1];
+    }
+    return turns == 1 ? passes[0] == 1 : turns == 2 && passes[1] == 1;
 }
 
 // Whether the closed outline of `points` is simple: no edge meets another but its neighbours at
@@ -568,14 +650,18 @@ inline std::uint32_t area_byte(float sum) {
 
 // The coverage of the polygons laid lately, each found by its corners (in memory pixels): a
 // jewel's facets are the same triangles every time their picture is painted anew, only in other
-// colours, and laying a polygon's coverage again costs a fraction of working it out. Kept in two
-// generations: when the newer one is full it becomes the older and the oldest is let go, so a
-// polygon laid again within a generation or two (a jewel's facets, painted every few frames) stays
-// and one never laid again (a spark in flight) goes.
+// colours, and laying a polygon's coverage again costs a fraction of working it out. A polygon's
+// coverage is kept from the second time it is laid, so that one laid once (a glint or a spark in
+// flight, at another size each frame) costs no more than its laying and does not push out those
+// laid again. Kept in two generations: when the newer one is full it becomes the older and the
+// oldest is let go, so a polygon laid again within a generation or two (a jewel's facets, painted
+// every few frames) stays.
 class KeptCoverage {
 public:
     struct Mask {
         std::vector<Vertex> corners;
+        // The box's corner in memory pixels, and its size.
+        int left = 0, top = 0;
         int width = 0, height = 0;
         std::vector<unsigned char> cover;  // row by row, from the box's corner
         // Each row's columns [first, end) that may be covered; none beyond them are.
@@ -604,9 +690,20 @@ public:
         return &room().insert_or_assign(hash, std::move(mask)).first->second;
     }
 
-    Mask& keep(std::uint64_t hash, const std::vector<Vertex>& corners, int width, int height) {
+    // Whether a polygon of this hash was met before, lately; one of this hash is met now. One hash a
+    // slot: a polygon whose slot another took is met anew.
+    bool met_before(std::uint64_t hash) {
+        if (met_.empty()) met_.resize(kMetSlots);
+        std::uint64_t& slot = met_[hash % kMetSlots];
+        const bool met = slot == hash;
+        slot = hash;
+        return met;
+    }
+
+    Mask& keep(std::uint64_t hash, const std::vector<Vertex>& corners, int left, int top, int width, int height) {
         Mask& mask = room()[hash];
         mask.corners = corners;
+        mask.left = left, mask.top = top;
         mask.width = width, mask.height = height;
         mask.cover.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
         mask.rows.assign(static_cast<std::size_t>(height), {0, 0});
@@ -615,6 +712,7 @@ public:
 
 private:
     static constexpr std::size_t kPerGeneration = 2048;
+    static constexpr std::size_t kMetSlots = 8192;
 
     static bool same(const Mask& mask, const std::vector<Vertex>& corners) {
         if (mask.corners.size() != corners.size()) return false;
@@ -633,17 +731,40 @@ private:
     }
 
     std::unordered_map<std::uint64_t, Mask> newer_, older_;
+    std::vector<std::uint64_t> met_;
 };
 
 // Polygons of a box larger than this many pixels have their coverage worked out each time.
 constexpr std::int64_t kMostKeptCoverage = 4096;
 
+KeptCoverage& kept_coverage() {
+    thread_local KeptCoverage kept;
+    return kept;
+}
+
+// The colour laid through a kept coverage at its own place, which the clip and the target leave
+// whole.
+void lay_kept_coverage(cairo_t* cr, const Placement& placed, const KeptCoverage::Mask& mask) {
+    const std::uint32_t source = placed.source();
+    for (int y = 0; y < mask.height; ++y) {
+        const unsigned char* cover = mask.cover.data() + static_cast<std::ptrdiff_t>(y) * mask.width;
+        auto* out = reinterpret_cast<std::uint32_t*>(placed.pixels +
+                                                     static_cast<std::ptrdiff_t>(mask.top + y) * placed.stride) +
+                    mask.left;
+        const auto [first, end] = mask.rows[static_cast<std::size_t>(y)];
+        lay_through_coverage(source, out + first, cover + first, end - first);
+    }
+    mark_laid(cr, mask.left, mask.top, mask.width, mask.height);
+}
+
 // Lays the simple polygon of `points` (memory pixels): each pixel takes the area of the polygon
 // within it, worked out exactly from the edges crossing it. Each edge adds, along every row it
 // crosses, the area it leaves to its right in the pixels it passes and the whole row's height to
 // the pixel after them; the sum along a row is then each pixel's coverage. False, with nothing
-// laid, for a polygon too large to sum here.
-bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>& points) {
+// laid, for a polygon too large to sum here. `again`, if given, is pointed at the coverage kept for
+// the polygon when it was laid from that coverage.
+bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>& points,
+                 const KeptCoverage::Mask** again = nullptr) {
     double min_x = HUGE_VAL, max_x = -HUGE_VAL, min_y = HUGE_VAL, max_y = -HUGE_VAL;
     for (const Vertex& v : points) {
         min_x = std::min(min_x, v.x), max_x = std::max(max_x, v.x);
@@ -661,10 +782,9 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
     if (left >= right || top >= bottom || box_width <= 0) return true;
     const int height = bottom - top;
     const std::uint32_t source = placed.source();
-    const bool opaque = placed.colour[0] == 255;
     // A polygon the clip and the target leave whole lays the coverage it had when last laid, if
     // it was; else its coverage is kept as it is laid.
-    thread_local KeptCoverage kept;
+    KeptCoverage& kept = kept_coverage();
     KeptCoverage::Mask* keeping = nullptr;
     const bool whole = left == box_left && right == box_left + box_width &&
                        top == static_cast<int>(std::floor(min_y)) && bottom == static_cast<int>(std::ceil(max_y)) &&
@@ -672,29 +792,20 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
     if (whole) {
         const std::uint64_t hash = KeptCoverage::hash_of(points);
         if (const KeptCoverage::Mask* mask = kept.find(hash, points)) {
-            for (int y = 0; y < height; ++y) {
-                const unsigned char* cover = mask->cover.data() + static_cast<std::ptrdiff_t>(y) * box_width;
-                auto* out = reinterpret_cast<std::uint32_t*>(placed.pixels +
-                                                             static_cast<std::ptrdiff_t>(top + y) * placed.stride) +
-                            box_left;
-                const auto [first, end] = mask->rows[static_cast<std::size_t>(y)];
-                for (int column = first; column < end; ++column) {
-                    const std::uint32_t m = cover[column];
-                    if (m == 0) continue;
-                    out[column] = opaque && m == 255 ? source : over(covered(source, m), out[column]);
-                }
-            }
-            mark_laid(cr, left, top, right - left, height);
+            lay_kept_coverage(cr, placed, *mask);
+            if (again != nullptr) *again = mask;
             return true;
         }
-        keeping = &kept.keep(hash, points, box_width, height);
+        if (kept.met_before(hash)) keeping = &kept.keep(hash, points, box_left, top, box_width, height);
     }
     const auto stride = static_cast<std::size_t>(box_width) + 2;
     // Kept cleared between polygons: each row is cleared where it was written as it is summed.
     thread_local std::vector<float> area;
     thread_local std::vector<std::pair<std::size_t, std::size_t>> written;
+    thread_local std::vector<unsigned char> row_cover;
     if (area.size() < stride * static_cast<std::size_t>(height))
         area.assign(stride * static_cast<std::size_t>(height), 0.0f);
+    if (row_cover.size() < stride) row_cover.resize(stride);
     written.assign(static_cast<std::size_t>(height), {stride, 0});
     for (std::size_t i = 0; i < points.size(); ++i) {
         double x0 = points[i].x - box_left, y0 = points[i].y - top;
@@ -734,40 +845,20 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
             line[column] = 0;
         }
         const std::size_t laid_end = std::min(last + 1, lay_to);
+        const std::size_t laid_from = std::min(column, laid_end);
+        // Whole, the box's columns are the laid ones, and their coverage is kept as it is found.
+        unsigned char* const cover =
+            keeping != nullptr ? keeping->cover.data() + static_cast<std::ptrdiff_t>(y) * box_width : row_cover.data();
         if (keeping != nullptr) {
-            // Whole, the box's columns are the laid ones.
-            unsigned char* cover = keeping->cover.data() + static_cast<std::ptrdiff_t>(y) * box_width;
-            keeping->rows[static_cast<std::size_t>(y)] = {static_cast<int>(std::min(column, laid_end)),
-                                                          static_cast<int>(laid_end)};
-            for (; column < laid_end; ++column) {
-                sum += line[column];
-                line[column] = 0;
-                const std::uint32_t m = coverage(sum);
-                cover[column] = static_cast<unsigned char>(m);
-                std::uint32_t& pixel = out[box_left + static_cast<int>(column)];
-                if (m != 0) pixel = opaque && m == 255 ? source : over(covered(source, m), pixel);
-            }
-        } else if (opaque) {
-            for (; column < laid_end; ++column) {
-                sum += line[column];
-                line[column] = 0;
-                const std::uint32_t m = coverage(sum);
-                std::uint32_t& pixel = out[box_left + static_cast<int>(column)];
-                if (m == 255) {
-                    pixel = source;
-                } else if (m != 0) {
-                    pixel = over(covered(source, m), pixel);
-                }
-            }
-        } else {
-            for (; column < laid_end; ++column) {
-                sum += line[column];
-                line[column] = 0;
-                const std::uint32_t m = coverage(sum);
-                std::uint32_t& pixel = out[box_left + static_cast<int>(column)];
-                if (m != 0) pixel = over(covered(source, m), pixel);
-            }
+            keeping->rows[static_cast<std::size_t>(y)] = {static_cast<int>(laid_from), static_cast<int>(laid_end)};
         }
+        for (; column < laid_end; ++column) {
+            sum += line[column];
+            line[column] = 0;
+            cover[column] = static_cast<unsigned char>(coverage(sum));
+        }
+        lay_through_coverage(source, out + box_left + static_cast<int>(laid_from), cover + laid_from,
+                             static_cast<int>(laid_end - laid_from));
         for (; column <= last; ++column) line[column] = 0;
     }
     mark_laid(cr, left, top, right - left, height);
@@ -1346,16 +1437,19 @@ bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>&
 
 // Lays the outline of `corners` (memory pixels) as `fill_outline_directly` does; false where it
 // does not.
-bool lay_outline(cairo_t* cr, const Placement& placed, const std::vector<Vertex>& corners, bool straight) {
+bool lay_outline(cairo_t* cr, const Placement& placed, const std::vector<Vertex>& corners, bool straight,
+                 const KeptCoverage::Mask** again = nullptr) {
     // A small simple polygon the transformation does not turn takes its exact area, opaque or not.
     // Turned, it takes cairo's own coverage, as a turned card's edge does: the area would move its
     // edge pixels by up to a sixteenth from where cairo's fill of the same outline puts them.
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     const bool unturned = ctm.xy == 0 && ctm.yx == 0 && ctm.xx > 0 && ctm.yy > 0;
-    bool drawn = straight && unturned && corners.size() >= 3 && corners.size() <= kMostConvexPoints &&
-                 ((corners.size() <= kMostPolygonPoints && is_simple(corners)) || is_convex(corners)) &&
-                 lay_polygon(cr, placed, corners);
+    bool drawn =
+        straight && unturned && corners.size() >= 3 && corners.size() <= kMostConvexPoints &&
+        ((corners.size() <= kMostPolygonPoints && (goes_once_round_its_middle(corners) || is_simple(corners))) ||
+         is_convex(corners)) &&
+        lay_polygon(cr, placed, corners, again);
     // Any other translucent outline each line across meets twice at most is covered as cairo covers it.
     thread_local Chains chains;
     if (!drawn && !placed.opaque && chains_down(corners, chains)) {
@@ -1363,6 +1457,67 @@ bool lay_outline(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
         drawn = true;
     }
     return drawn;
+}
+
+// The point lists laid again from their kept coverage, each found by its text and where it is
+// laid: the context's matrix and the target's scale and offset, from which its corners follow. A
+// jewel's facets are the same lists each time their picture is painted anew, and a list found
+// here is laid without reading its numbers or its corners again. Only a list laid from its kept
+// coverage once is held, so that a spark, drawn once at each place and size, passes by. One list
+// a slot: one that lands on a slot taken puts the other out, to be read afresh next time.
+class KeptPointLists {
+public:
+    // The matrix's six entries, then the target's scale and offset.
+    using Place = std::array<double, 10>;
+
+    struct List {
+        std::uint64_t hash = 0;
+        std::string text;
+        Place place{};
+        // The corners the text reads as there, and their hash, by which their coverage is found.
+        std::vector<Vertex> corners;
+        std::uint64_t corners_hash = 0;
+    };
+
+    static std::uint64_t hash_of(std::string_view text, const Place& place) {
+        std::uint64_t hash = std::hash<std::string_view>{}(text);
+        for (const double value : place) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            hash = (hash ^ bits) * 0xFF51AFD7ED558CCDull;
+            hash ^= hash >> 32;
+        }
+        return hash;
+    }
+
+    const List* find(std::uint64_t hash, std::string_view text, const Place& place) const {
+        if (slots_.empty()) return nullptr;
+        const List& list = slots_[hash % kSlots];
+        if (list.hash != hash || list.place != place || list.text != text || list.corners.empty()) return nullptr;
+        return &list;
+    }
+
+    void keep(std::uint64_t hash, std::string_view text, const Place& place, const KeptCoverage::Mask& mask) {
+        if (slots_.empty()) slots_.resize(kSlots);
+        List& list = slots_[hash % kSlots];
+        list.hash = hash;
+        list.text.assign(text);
+        list.place = place;
+        list.corners = mask.corners;
+        list.corners_hash = KeptCoverage::hash_of(mask.corners);
+    }
+
+private:
+    // Several times the facets of a full board of jewels.
+    static constexpr std::size_t kSlots = 8192;
+    std::vector<List> slots_;
+};
+
+// Where a point list is laid, as KeptPointLists finds it.
+KeptPointLists::Place point_list_place(cairo_t* cr, const Placement& placed) {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    return {ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0, ctm.y0, placed.xx, placed.yy, placed.tx, placed.ty};
 }
 
 }  // namespace
@@ -1382,8 +1537,24 @@ bool fill_point_list_directly(cairo_t* cr, std::string_view text) {
     if (cairo_has_current_point(cr)) return false;
     Placement placed;
     if (!place(cr, placed, kAnyTurn | kOpaque)) return false;
+    thread_local KeptPointLists lists;
+    const KeptPointLists::Place at = point_list_place(cr, placed);
+    const std::uint64_t hash = KeptPointLists::hash_of(text, at);
+    KeptCoverage& kept = kept_coverage();
+    if (const KeptPointLists::List* list = lists.find(hash, text, at)) {
+        // Laid from its coverage as before, if that is still kept and the clip leaves it whole.
+        const KeptCoverage::Mask* mask = kept.find(list->corners_hash, list->corners);
+        if (mask != nullptr && mask->left >= placed.x0 && mask->top >= placed.y0 &&
+            mask->left + mask->width <= placed.x1 && mask->top + mask->height <= placed.y1) {
+            lay_kept_coverage(cr, placed, *mask);
+            return true;
+        }
+    }
     thread_local std::vector<Vertex> corners;
-    return point_list_corners(cr, text, corners) && lay_outline(cr, placed, corners, true);
+    const KeptCoverage::Mask* again = nullptr;
+    if (!point_list_corners(cr, text, corners) || !lay_outline(cr, placed, corners, true, &again)) return false;
+    if (again != nullptr) lists.keep(hash, text, at, *again);
+    return true;
 }
 
 bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y) {

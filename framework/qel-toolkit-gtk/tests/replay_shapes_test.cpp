@@ -1169,8 +1169,8 @@ TEST(Shapes, TranslucentOutlinesAtAnyTurnReadAsCairosFill) {
 // within cairo's own departure from that area on the edge pixels (its scan converter's sixteenth
 // of an edge pixel's coverage at most) of cairo's fill, opaque or translucent, on whole and
 // fractional places, under a scale, on a layer's offset picture, clipped and cut by the target's
-// edge, convex ones of many corners too. A star crossing itself, one under a turn or a clip to a
-// circle is cairo's.
+// edge, convex ones of many corners too. A star or a bow crossing itself, one under a turn or a clip
+// to a circle is cairo's.
 TEST(Shapes, PlainPolygonsReadAsCairosFill) {
     struct Case {
         const char* name;
@@ -1216,6 +1216,15 @@ TEST(Shapes, PlainPolygonsReadAsCairosFill) {
         {"clipped to whole pixels", sparkle, 1, false, 0xA0664C26u, 0, 1, 0, 16},
         {"past the target's edge", {{-20.3, 60.7}, {50.9, 83.2}, {15.55, 130.05}}, 1, false, 0xFF3366CCu, 0, 0, 0, 16},
         {"a star crossing itself", crossing, 1, false, 0xD0FFD700u, 0, 0, 0, 0},
+        {"a bow crossing itself",
+         {{10.2, 10.6}, {85.3, 70.1}, {84.7, 15.4}, {10.9, 80.3}},
+         1,
+         false,
+         0xD0FFD700u,
+         0,
+         0,
+         0,
+         0},
         {"a convex outline of sixty corners", round, 1, false, 0xFFF6F3E6u, 0, 0, 0, 16},
         {"a crossing star of thirty corners", twice, 1, false, 0xFFF6F3E6u, 0, 0, 0, 0},
         {"turned", facet, 1, false, 0xFF8A3C6Eu, 0, 0, 0.4, 0},
@@ -1246,7 +1255,9 @@ TEST(Shapes, PlainPolygonsReadAsCairosFill) {
 // A plain polygon fill laid from the corners cairo's path would hold, without the path, is the fill
 // laid from the path itself to the byte, and declines where that one does: corners repeated, on a
 // line with their neighbours (going on, or turning back), closing on the first, at parts of a
-// pixel, scaled, turned, on an offset picture, clipped.
+// pixel, scaled, turned, on an offset picture, clipped. Laid again and again, as a jewel's facets
+// are, it stays so: the same list at another scale, on another offset or cut by a clip is not laid
+// as it was where it was laid before.
 TEST(Shapes, APlainPolygonLaidWithoutAPathIsTheOneLaidFromItsPath) {
     struct Case {
         const char* name;
@@ -1278,31 +1289,33 @@ TEST(Shapes, APlainPolygonLaidWithoutAPathIsTheOneLaidFromItsPath) {
         {"one pair that reads", "20,10 x,3", 1, false, 0, 0, 0, 0xFF8A3C6Eu, false},
     };
     constexpr int kPixels = 96;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto [ours, ours_cr] = shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn);
-        auto [theirs, theirs_cr] = shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn);
-        set_argb(ours_cr.get(), c.argb);
-        set_argb(theirs_cr.get(), c.argb);
-        EXPECT_EQ(detail::fill_point_list_directly(ours_cr.get(), c.points), c.laid);
-        EXPECT_FALSE(cairo_has_current_point(ours_cr.get()));
-        if (c.laid) {
-            const std::optional<BoundingBox> box = add_point_list(theirs_cr.get(), c.points);
-            ASSERT_TRUE(box);
-            EXPECT_TRUE(detail::fill_outline_directly(theirs_cr.get(), true));
-            cairo_surface_flush(ours.get());
-            cairo_surface_flush(theirs.get());
-            const auto* a = cairo_image_surface_get_data(ours.get());
-            const auto* b = cairo_image_surface_get_data(theirs.get());
-            const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(ours.get())) * kPixels;
-            EXPECT_EQ(std::memcmp(a, b, bytes), 0);
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", laid " + std::to_string(round + 1) + " times");
+            auto [ours, ours_cr] = shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn);
+            auto [theirs, theirs_cr] = shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn);
+            set_argb(ours_cr.get(), c.argb);
+            set_argb(theirs_cr.get(), c.argb);
+            EXPECT_EQ(detail::fill_point_list_directly(ours_cr.get(), c.points), c.laid);
+            EXPECT_FALSE(cairo_has_current_point(ours_cr.get()));
+            if (c.laid) {
+                const std::optional<BoundingBox> box = add_point_list(theirs_cr.get(), c.points);
+                ASSERT_TRUE(box);
+                EXPECT_TRUE(detail::fill_outline_directly(theirs_cr.get(), true));
+                cairo_surface_flush(ours.get());
+                cairo_surface_flush(theirs.get());
+                const auto* a = cairo_image_surface_get_data(ours.get());
+                const auto* b = cairo_image_surface_get_data(theirs.get());
+                const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(ours.get())) * kPixels;
+                EXPECT_EQ(std::memcmp(a, b, bytes), 0);
+            }
         }
     }
 }
 
-// A polygon laid again at the same place takes the coverage it had the first time, whatever its
+// A polygon laid again at the same place takes the coverage it had the times before, whatever its
 // colour: its pixels are those of the same polygon laid afresh a few whole pixels away, where no
-// coverage is kept for it, in that colour.
+// coverage is kept for it, in that colour. (Its coverage is kept from its second laying on.)
 TEST(Shapes, APolygonLaidAgainIsLaidAsTheSamePolygonLaidAfresh) {
     const char* const star =
         "40.3,8.7 46.1,30.2 70.9,33.6 49.2,45.05 58.5,70.4 40.25,52.6 21.7,70.9 30.4,45.3 "
@@ -1314,6 +1327,7 @@ TEST(Shapes, APolygonLaidAgainIsLaidAsTheSamePolygonLaidAfresh) {
         SCOPED_TRACE(argb);
         auto [first, first_cr] = shaded_target(96, 1, false, 0, 0, 0);
         set_argb(first_cr.get(), 0xC0204060u);
+        ASSERT_TRUE(detail::fill_point_list_directly(first_cr.get(), star));
         ASSERT_TRUE(detail::fill_point_list_directly(first_cr.get(), star));
         auto [again, again_cr] = shaded_target(96, 1, false, 0, 0, 0);
         set_argb(again_cr.get(), argb);
