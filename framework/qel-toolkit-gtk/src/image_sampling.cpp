@@ -642,6 +642,10 @@ void ImageRun::at(std::size_t index) { t_run.at = index; }
 
 bool ImageRun::open() { return t_run.open; }
 
+const void* ImageRun::image() {
+    return t_run.open && t_run.at < t_run.draws.size() ? t_run.draws[t_run.at].image : nullptr;
+}
+
 qel::CairoSurface reduced_copy(cairo_surface_t* image, PixelBounds bounds, int level_x, int level_y) {
     if (!is_rgb_image(image) || level_x < 0 || level_y < 0 || level_x > 16 || level_y > 16) return {};
     if (!within_image(image, bounds)) return {};
@@ -849,11 +853,12 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
     const std::int64_t step_x = fixed(pixel_to_image.xx), step_y = fixed(pixel_to_image.yx);
     // In a run, the pixels later draws lay opaque (see ImageRun). Pixel centres are found within a
     // margin of the samples' fixed point along a row (a step's rounding at most half a unit in
-    // 65536, for each of at most 1024 pixels) and of cairo's rounding of the rectangle's corners.
+    // 65536, for each of at most 1024 pixels of a draw) and of cairo's rounding of the rectangle's
+    // corners.
     LaidOver laid_over;
     if (t_run.open && t_run.at < t_run.draws.size() && bounds.padded && pixel_to_image.xy == 0 &&
-        pixel_to_image.yx == 0 && pixel_to_image.xx > 0 && pixel_to_image.yy > 0 && width <= 1024 &&
-        t_run.base.xy == 0 && t_run.base.yx == 0) {
+        pixel_to_image.yx == 0 && pixel_to_image.xx > 0 && pixel_to_image.yy > 0 &&
+        (path_x1 - path_x0) * scale_x <= 1024 && t_run.base.xy == 0 && t_run.base.yx == 0) {
         const OpaqueInside* inside = opaque_inside(image, bounds);
         const RunDraw& me = t_run.draws[t_run.at];
         const std::size_t last = std::min(t_run.draws.size(), t_run.at + 1 + ImageRun::kLaterDraws);
@@ -881,8 +886,8 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
                           (opaque_box[3] - 0.5 - kSampleMargin - pixel_to_image.y0) / pixel_to_image.yy);
             for (std::size_t j = t_run.at + 1; centre_x0 < centre_x1 && centre_y0 < centre_y1 && j < last; ++j) {
                 const RunDraw& later = t_run.draws[j];
-                if (later.image != me.image || later.width != me.width || later.height != me.height ||
-                    !(later.alpha >= 1)) {
+                if (later.image != me.image || later.image == nullptr || later.width != me.width ||
+                    later.height != me.height || !(later.alpha >= 1)) {
                     continue;
                 }
                 // Its distance from this one in the target's pixels.

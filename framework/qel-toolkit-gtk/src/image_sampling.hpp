@@ -113,10 +113,12 @@ bool use_wide_sampling(bool wide);
 // opaque inside is a rectangle of the kept copy sampled (see PixelBounds::padded), whose pixels do
 // not change; each later draw's is found from the earlier one's by the distance between the two,
 // within a margin the samples' fixed point cannot cross. While a run is open on this thread,
-// composite_image_through_coverage takes the draw it lays as the run's draw `at`.
+// composite_image_through_coverage takes the draw it lays as the run's draw `at`. Each draw's image
+// is found once for the run, before any of it is drawn, so that a later draw known to show the same
+// image shows it whatever the lookup answers meanwhile.
 struct RunDraw {
     double x = 0, y = 0, width = 0, height = 0;
-    double image = 0;  // the image's id as the list holds it
+    const void* image = nullptr;  // the pixbuf it shows, held by the run's maker; none shows nothing
     double alpha = 0;
 };
 class ImageRun {
@@ -128,6 +130,8 @@ public:
     // The draw laid next is the run's draw `index`.
     void at(std::size_t index);
     static bool open();
+    // The image of the draw laid next, while a run is open.
+    static const void* image();
     // The later draws an earlier one looks to: a sprite is covered by the few drawn after it.
     static constexpr std::size_t kLaterDraws = 6;
 };

@@ -21,6 +21,7 @@
 #include "image_sampling.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel/saturating.hpp"
+#include "qel_toolkit_gtk/image_lookup.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 #include "replay_internal.hpp"
 
@@ -1532,10 +1533,13 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
             }
             if (end - i >= kImageRunFrom) {
                 std::vector<detail::RunDraw> draws;
+                std::vector<PixbufRef> images;
                 draws.reserve(end - i);
+                images.reserve(end - i);
                 for (std::size_t k = i; k < end; ++k) {
                     const DrawRecord image = read_record(ops, k);
-                    draws.push_back({image.a1, image.a2, image.a3, image.a4, image.a5, image.a6});
+                    images.push_back(lookup_image_pixbuf(qel::saturating_cast<std::uint64_t>(image.a5)));
+                    draws.push_back({image.a1, image.a2, image.a3, image.a4, images.back().get(), image.a6});
                 }
                 cairo_matrix_t base;
                 cairo_get_matrix(cr, &base);

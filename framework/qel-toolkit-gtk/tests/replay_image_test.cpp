@@ -552,7 +552,11 @@ TEST(CanvasImageRuns, SpritesOverlappingEachOtherLayTheBytesOfEachDrawnWhole) {
     const PixbufRef rimmed = rimmed_sprite(40, 1), other = rimmed_sprite(40, 2), small = rimmed_sprite(12, 3);
     const PixbufRef faint = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 40, 40));
     gdk_pixbuf_fill(faint.as<GdkPixbuf>(), 0x6fbf4a99);
+    // How many more images the lookup finds; below zero, every one.
+    int answers = -1;
     ImagePixbufLookup previous = set_image_pixbuf_lookup([&](std::uint64_t id) -> PixbufRef {
+        if (answers == 0) return PixbufRef();
+        if (answers > 0) --answers;
         switch (id) {
             case 1:
                 return rimmed;
@@ -583,11 +587,12 @@ TEST(CanvasImageRuns, SpritesOverlappingEachOtherLayTheBytesOfEachDrawnWhole) {
         std::vector<Sprite> sprites;
         int width = 200, height = 160, density = 1;
         std::optional<std::array<double, 4>> clip;
+        int answers = -1;
     };
     std::vector<Case> cases;
     auto add = [&cases](const char* name, std::vector<Sprite> sprites, int width = 200, int height = 160,
-                        int density = 1, std::optional<std::array<double, 4>> clip = std::nullopt) {
-        cases.push_back(Case{name, std::move(sprites), width, height, density, clip});
+                        int density = 1, std::optional<std::array<double, 4>> clip = std::nullopt, int answers = -1) {
+        cases.push_back(Case{name, std::move(sprites), width, height, density, clip, answers});
     };
     add("a trail along a curve, slightly reduced", trail(30, 10.3, 20.7, 5.7, 37.3, 1));
     add("a trail drawn over itself going back", trail(30, 10.3, 20.7, 5.7, 37.3, 1));
@@ -617,6 +622,8 @@ TEST(CanvasImageRuns, SpritesOverlappingEachOtherLayTheBytesOfEachDrawnWhole) {
     add("reduced to under half", trail(40, 5.2, 5.9, 3.1, 13.6, 1));
     add("two pixels a unit", trail(30, 10.3, 20.7, 5.7, 37.3, 1), 100, 80, 2);
     add("translucent alone", trail(30, 10.3, 20.7, 5.7, 37.3, 3));
+    add("the lookup stops finding the image partway", trail(30, 10.3, 20.7, 5.7, 37.3, 1), 200, 160, 1, std::nullopt,
+        17);
     for (const Case& c : cases) {
         auto list_of = [&c](bool apart) {
             ListBuilder list;
@@ -633,7 +640,9 @@ TEST(CanvasImageRuns, SpritesOverlappingEachOtherLayTheBytesOfEachDrawnWhole) {
             cairo_set_source_rgba(canvas->cr(), 0.2, 0.3, 0.5, 0.6);
             cairo_paint(canvas->cr());
         }
+        answers = c.answers;
         together.replay(list_of(false));
+        answers = c.answers;
         apart.replay(list_of(true));
         const int stride = cairo_image_surface_get_stride(together.surface());
         const unsigned char* a = cairo_image_surface_get_data(together.surface());
