@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -539,6 +542,110 @@ bool within_image(cairo_surface_t* image, PixelBounds& bounds) {
 
 }  // namespace
 
+namespace {
+
+// The largest rectangle of opaque pixels within a padded copy's part, [x0, x1) by [y0, y1) in the
+// copy's pixels: a sample whose four pixels lie within it is opaque. Kept with the copy, whose
+// pixels do not change; empty where the part has none two pixels wide and high.
+struct OpaqueInside {
+    PixelBounds bounds;
+    // The largest such rectangle, or none.
+    std::array<std::array<int, 4>, 1> boxes{};
+    std::size_t count = 0;
+};
+const cairo_user_data_key_t kOpaqueInsideKey{};
+
+const OpaqueInside* opaque_inside(cairo_surface_t* image, PixelBounds bounds) {
+    auto* kept = static_cast<OpaqueInside*>(cairo_surface_get_user_data(image, &kOpaqueInsideKey));
+    if (kept != nullptr && kept->bounds == bounds) return kept;
+    // A part of many rows is not searched: a sprite is a few dozen.
+    if (!bounds.padded || bounds.y1 - bounds.y0 > 512) return nullptr;
+    auto inside = std::make_unique<OpaqueInside>();
+    inside->bounds = bounds;
+    const unsigned char* pixels = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const std::uint32_t opaque = cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24 ? 0xff000000u : 0;
+    // Each row's longest stretch of opaque pixels within the part, then the largest rectangle
+    // within the stretches of rows running on.
+    std::vector<std::pair<int, int>> stretches;
+    for (int y = bounds.y0; y < bounds.y1; ++y) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
+        std::pair<int, int> longest{0, 0};
+        for (int x = bounds.x0; x < bounds.x1;) {
+            while (x < bounds.x1 && ((line[x] | opaque) >> 24) != 255) ++x;
+            const int from = x;
+            while (x < bounds.x1 && ((line[x] | opaque) >> 24) == 255) ++x;
+            if (x - from > longest.second - longest.first) longest = {from, x};
+        }
+        stretches.push_back(longest);
+    }
+    // A second rectangle crossing the first (a rounded square's inside is about two) hides a
+    // tenth more of the pixels and costs more to look through on every row than it saves.
+    for (std::size_t pick = 0; pick < inside->boxes.size(); ++pick) {
+        std::int64_t best = 0;
+        std::array<int, 4> found{};
+        for (std::size_t top = 0; top < stretches.size(); ++top) {
+            int from = stretches[top].first, to = stretches[top].second;
+            for (std::size_t bottom = top; bottom < stretches.size() && to - from >= 2; ++bottom) {
+                from = std::max(from, stretches[bottom].first), to = std::min(to, stretches[bottom].second);
+                if (to - from < 2 || bottom == top) continue;
+                const std::array<int, 4> box{from, bounds.y0 + static_cast<int>(top), to,
+                                             bounds.y0 + static_cast<int>(bottom) + 1};
+                const std::int64_t area = std::int64_t{box[2] - box[0]} * (box[3] - box[1]);
+                if (area > best) best = area, found = box;
+            }
+        }
+        if (best == 0) break;
+        inside->boxes[inside->count++] = found;
+    }
+    OpaqueInside* made = inside.get();
+    if (cairo_surface_set_user_data(image, &kOpaqueInsideKey, made, [](void* data) {
+            delete static_cast<OpaqueInside*>(data);
+        }) != CAIRO_STATUS_SUCCESS) {
+        return nullptr;
+    }
+    inside.release();
+    return made;
+}
+
+// The open run of images on this thread (see ImageRun).
+struct ImageRunState {
+    bool open = false;
+    std::vector<RunDraw> draws;
+    cairo_matrix_t base{};
+    std::size_t at = 0;
+};
+thread_local ImageRunState t_run;
+
+// The pixels of the target's memory a later draw of the open run lays opaque, each a rectangle
+// [x0, x1) by [y0, y1), for the draw laid now: at most ImageRun::kLaterDraws of them.
+struct LaidOver {
+    std::array<std::array<int, 4>, ImageRun::kLaterDraws> boxes{};
+    std::size_t count = 0;
+};
+
+}  // namespace
+
+ImageRun::ImageRun(std::vector<RunDraw> draws, const cairo_matrix_t& base) {
+    t_run.draws = std::move(draws);
+    t_run.base = base;
+    t_run.at = 0;
+    t_run.open = true;
+}
+
+ImageRun::~ImageRun() {
+    t_run.open = false;
+    t_run.draws.clear();
+}
+
+void ImageRun::at(std::size_t index) { t_run.at = index; }
+
+bool ImageRun::open() { return t_run.open; }
+
+const void* ImageRun::image() {
+    return t_run.open && t_run.at < t_run.draws.size() ? t_run.draws[t_run.at].image : nullptr;
+}
+
 qel::CairoSurface reduced_copy(cairo_surface_t* image, PixelBounds bounds, int level_x, int level_y) {
     if (!is_rgb_image(image) || level_x < 0 || level_y < 0 || level_x > 16 || level_y > 16) return {};
     if (!within_image(image, bounds)) return {};
@@ -744,6 +851,68 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
         return static_cast<std::int64_t>(t < 0 ? t - 0.5 : t + 0.5);
     };
     const std::int64_t step_x = fixed(pixel_to_image.xx), step_y = fixed(pixel_to_image.yx);
+    // In a run, the pixels later draws lay opaque (see ImageRun). Pixel centres are found within a
+    // margin of the samples' fixed point along a row (a step's rounding at most half a unit in
+    // 65536, for each of at most 1024 pixels of a draw) and of cairo's rounding of the rectangle's
+    // corners.
+    LaidOver laid_over;
+    if (t_run.open && t_run.at < t_run.draws.size() && bounds.padded && pixel_to_image.xy == 0 &&
+        pixel_to_image.yx == 0 && pixel_to_image.xx > 0 && pixel_to_image.yy > 0 &&
+        (path_x1 - path_x0) * scale_x <= 1024 && t_run.base.xy == 0 && t_run.base.yx == 0) {
+        const OpaqueInside* inside = opaque_inside(image, bounds);
+        const RunDraw& me = t_run.draws[t_run.at];
+        const std::size_t last = std::min(t_run.draws.size(), t_run.at + 1 + ImageRun::kLaterDraws);
+        // Rounded without a call into libm; a far edge counts as whole, which takes nothing from it.
+        auto near_whole = [](double v) {
+            if (!(std::fabs(v) < 1e12)) return true;
+            const auto nearest = static_cast<double>(static_cast<std::int64_t>(v + (v < 0 ? -0.5 : 0.5)));
+            return std::fabs(v - nearest) < 1e-6;
+        };
+        for (std::size_t b = 0; inside != nullptr && b < inside->count; ++b) {
+            const std::array<int, 4>& opaque_box = inside->boxes[b];
+            constexpr double kSampleMargin = 1.0 / 64, kEdgeMargin = 1.0 / 128;
+            // The pixel centres, in the target's pixels before its offset, laid opaque by this draw.
+            const double centre_x0 =
+                std::fmax(path_x0 * scale_x + 0.5 + kEdgeMargin,
+                          (opaque_box[0] + 0.5 + kSampleMargin - pixel_to_image.x0) / pixel_to_image.xx);
+            const double centre_x1 =
+                std::fmin(path_x1 * scale_x - 0.5 - kEdgeMargin,
+                          (opaque_box[2] - 0.5 - kSampleMargin - pixel_to_image.x0) / pixel_to_image.xx);
+            const double centre_y0 =
+                std::fmax(path_y0 * scale_y + 0.5 + kEdgeMargin,
+                          (opaque_box[1] + 0.5 + kSampleMargin - pixel_to_image.y0) / pixel_to_image.yy);
+            const double centre_y1 =
+                std::fmin(path_y1 * scale_y - 0.5 - kEdgeMargin,
+                          (opaque_box[3] - 0.5 - kSampleMargin - pixel_to_image.y0) / pixel_to_image.yy);
+            for (std::size_t j = t_run.at + 1; centre_x0 < centre_x1 && centre_y0 < centre_y1 && j < last; ++j) {
+                const RunDraw& later = t_run.draws[j];
+                if (later.image != me.image || later.image == nullptr || later.width != me.width ||
+                    later.height != me.height || !(later.alpha >= 1)) {
+                    continue;
+                }
+                // Its distance from this one in the target's pixels.
+                const double dx = t_run.base.xx * (later.x - me.x) * scale_x;
+                const double dy = t_run.base.yy * (later.y - me.y) * scale_y;
+                if (!std::isfinite(dx) || !std::isfinite(dy) || std::fabs(dx) > 1e6 || std::fabs(dy) > 1e6) continue;
+                // One on whole pixels is cairo's to draw, through another filter.
+                if (near_whole(path_x0 + dx / scale_x) || near_whole(path_x1 + dx / scale_x) ||
+                    near_whole(path_y0 + dy / scale_y) || near_whole(path_y1 + dy / scale_y) ||
+                    near_whole(path_x0 * scale_x + dx) || near_whole(path_x1 * scale_x + dx) ||
+                    near_whole(path_y0 * scale_y + dy) || near_whole(path_y1 * scale_y + dy)) {
+                    continue;
+                }
+                // The pixels whose centres lie within its centres, in the target's memory.
+                const double cut_x0 = std::fmax(std::ceil(centre_x0 + dx - 0.5), x0);
+                const double cut_x1 = std::fmin(std::ceil(centre_x1 + dx - 0.5), x1);
+                const double cut_y0 = std::fmax(std::ceil(centre_y0 + dy - 0.5), y0);
+                const double cut_y1 = std::fmin(std::ceil(centre_y1 + dy - 0.5), y1);
+                if (!(cut_x0 < cut_x1 && cut_y0 < cut_y1)) continue;
+                laid_over.boxes[laid_over.count++] = {
+                    static_cast<int>(cut_x0 + offset_x), static_cast<int>(cut_y0 + offset_y),
+                    static_cast<int>(cut_x1 + offset_x), static_cast<int>(cut_y1 + offset_y)};
+            }
+        }
+    }
     // Lays `count` pixels of the box's row `row` from its column `column` on, through the coverage
     // `cover` of each.
     auto lay_covered = [&](int row, int column, const unsigned char* cover, int count) {
@@ -757,11 +926,38 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
             fixed(pixel_to_image.xx * px + pixel_to_image.xy * py + pixel_to_image.x0 - 0.5) + step_x * column;
         std::int64_t vy =
             fixed(pixel_to_image.yx * px + pixel_to_image.yy * py + pixel_to_image.y0 - 0.5) + step_y * column;
-        if (opaque != 0) {
-            lay_row<true>(out, cover, 0, count, vx, vy, step_x, step_y, pixels, image_stride, bounds);
-        } else {
-            lay_row<false>(out, cover, 0, count, vx, vy, step_x, step_y, pixels, image_stride, bounds);
+        auto lay = [&](int from, int to) {
+            const std::int64_t at_x = vx + step_x * from, at_y = vy + step_y * from;
+            if (opaque != 0) {
+                lay_row<true>(out, cover, from, to, at_x, at_y, step_x, step_y, pixels, image_stride, bounds);
+            } else {
+                lay_row<false>(out, cover, from, to, at_x, at_y, step_x, step_y, pixels, image_stride, bounds);
+            }
+        };
+        if (laid_over.count == 0) {
+            lay(0, count);
+            return;
         }
+        // The row's stretches later draws lay opaque, in order across, then what lies between them.
+        const int y = memory_top + row, x = memory_left + column;
+        std::array<std::pair<int, int>, ImageRun::kLaterDraws> over{};
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < laid_over.count; ++i) {
+            const auto& box = laid_over.boxes[i];
+            if (y < box[1] || y >= box[3]) continue;
+            const int from = std::max(box[0] - x, 0), to = std::min(box[2] - x, count);
+            if (from >= to) continue;
+            // Kept in order across as they come: there are a few.
+            std::size_t k = n++;
+            for (; k > 0 && over[k - 1].first > from; --k) over[k] = over[k - 1];
+            over[k] = {from, to};
+        }
+        int at = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (over[i].first > at) lay(at, over[i].first);
+            at = std::max(at, over[i].second);
+        }
+        if (at < count) lay(at, count);
     };
 
     cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);

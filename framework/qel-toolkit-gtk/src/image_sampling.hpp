@@ -11,6 +11,8 @@
 #include <cairo.h>
 
 #include <array>
+#include <cstddef>
+#include <vector>
 
 #include "qel/cairo_handles.hpp"
 
@@ -102,6 +104,37 @@ bool cover_outline_rows(cairo_t* cr, const PixelTarget& on, int x0, int y0, int 
 // whether the wide one was in use.
 bool wide_sampling_supported();
 bool use_wide_sampling(bool wide);
+
+// A run of image draws one after another onto one target under one clip (the sprites of a trail),
+// each at its place in user space under the matrix `base`, unturned. Where a later draw of the run
+// shows the same image at the same size at full opacity, every pixel wholly inside it whose
+// samples all lie within its image's opaque inside is laid opaque by it, whatever lay there: an
+// earlier draw leaves such pixels out and the run's bytes are those of drawing each whole. The
+// opaque inside is a rectangle of the kept copy sampled (see PixelBounds::padded), whose pixels do
+// not change; each later draw's is found from the earlier one's by the distance between the two,
+// within a margin the samples' fixed point cannot cross. While a run is open on this thread,
+// composite_image_through_coverage takes the draw it lays as the run's draw `at`. Each draw's image
+// is found once for the run, before any of it is drawn, so that a later draw known to show the same
+// image shows it whatever the lookup answers meanwhile.
+struct RunDraw {
+    double x = 0, y = 0, width = 0, height = 0;
+    const void* image = nullptr;  // the pixbuf it shows, held by the run's maker; none shows nothing
+    double alpha = 0;
+};
+class ImageRun {
+public:
+    ImageRun(std::vector<RunDraw> draws, const cairo_matrix_t& base);
+    ~ImageRun();
+    ImageRun(const ImageRun&) = delete;
+    ImageRun& operator=(const ImageRun&) = delete;
+    // The draw laid next is the run's draw `index`.
+    void at(std::size_t index);
+    static bool open();
+    // The image of the draw laid next, while a run is open.
+    static const void* image();
+    // The later draws an earlier one looks to: a sprite is covered by the few drawn after it.
+    static constexpr std::size_t kLaterDraws = 6;
+};
 
 // Whether the context clips to nothing but rectangles on whole pixels, through which a mask shows
 // exactly what a fill would. `device` maps the clip's units, read under the identity, to pixels.

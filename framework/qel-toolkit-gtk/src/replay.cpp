@@ -21,6 +21,7 @@
 #include "image_sampling.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel/saturating.hpp"
+#include "qel_toolkit_gtk/image_lookup.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 #include "replay_internal.hpp"
 
@@ -241,6 +242,11 @@ public:
     std::size_t string_cursor() const { return next_string_; }
     void skip_strings(std::size_t count) { next_string_ += count; }
     bool collapsed() const { return collapsed_; }
+    // Whether image draws here are drawn as they stand: no shadow, copies, deferred rounded clip or
+    // image source is pending, and the list is not collapsed.
+    bool draws_images_plainly() const {
+        return !collapsed_ && !shadow_.on && offsets_.empty() && !corners_ && !pending_.image_source;
+    }
     // Lays a deferred rounded clip before a layer opening with `begin`, unless the layer lies on
     // pixels clear of its corners.
     void before_layer(const DrawRecord& begin);
@@ -1475,6 +1481,9 @@ bool ellipse_filled_again(std::span<const double> ops, std::size_t at, std::size
     return false;
 }
 
+// Image draws one after another worth taking as a run: fewer cover each other little.
+constexpr std::size_t kImageRunFrom = 3;
+
 void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
                     LayerCache* layers, bool top) {
     std::size_t count = ops.size() / DrawList::kRecordWords;
@@ -1514,6 +1523,34 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
             }
             i = end;
             continue;
+        }
+        // Image draws one after another (a trail's sprites) are one run: each leaves out the pixels
+        // a later one lays opaque over it.
+        if (record.code == kDrawImage && !detail::ImageRun::open() && replay.draws_images_plainly()) {
+            std::size_t end = i + 1;
+            while (end < count && qel::saturating_cast<std::int32_t>(ops[end * DrawList::kRecordWords]) == kDrawImage) {
+                ++end;
+            }
+            if (end - i >= kImageRunFrom) {
+                std::vector<detail::RunDraw> draws;
+                std::vector<PixbufRef> images;
+                draws.reserve(end - i);
+                images.reserve(end - i);
+                for (std::size_t k = i; k < end; ++k) {
+                    const DrawRecord image = read_record(ops, k);
+                    images.push_back(lookup_image_pixbuf(qel::saturating_cast<std::uint64_t>(image.a5)));
+                    draws.push_back({image.a1, image.a2, image.a3, image.a4, images.back().get(), image.a6});
+                }
+                cairo_matrix_t base;
+                cairo_get_matrix(cr, &base);
+                detail::ImageRun run(std::move(draws), base);
+                for (std::size_t k = i; k < end; ++k) {
+                    run.at(k - i);
+                    replay.record(read_record(ops, k));
+                }
+                i = end - 1;
+                continue;
+            }
         }
         if (record.code == kFillEllipse && ellipse_filled_again(ops, i, count)) {
             detail::set_ellipse_filled_again(true);

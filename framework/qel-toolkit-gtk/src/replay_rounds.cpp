@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -1312,8 +1313,26 @@ bool cover_outline_rows(cairo_t* cr, const PixelTarget& on, int x0, int y0, int 
     };
     const auto lay_from = static_cast<std::size_t>(left - box_left),
                lay_to = static_cast<std::size_t>(right - box_left);
+    // An unturned rectangle (every sprite placed between pixels) crosses each row wholly within it
+    // by its two upright edges alone, at the same places: such rows sum to the same bytes, so the
+    // first of them is summed and handed again for the others.
+    bool upright = corners.size() == 4;
+    for (std::size_t i = 0; upright && i < 4; ++i) {
+        const Vertex& a = corners[i];
+        const Vertex& b = corners[(i + 1) % 4];
+        upright = a.x == b.x || a.y == b.y;
+    }
+    const double inner_top = std::ceil(min_y), inner_bottom = std::floor(max_y);
+    std::optional<std::pair<int, int>> inner_row;
     std::size_t edge[2] = {0, 0};
     for (int y = top; y < bottom; ++y) {
+        const bool inner = upright && y >= inner_top && y + 1.0 <= inner_bottom;
+        if (inner && inner_row) {
+            if (inner_row->first < inner_row->second) {
+                sink(context, CoverageRow{y, box_left, inner_row->first, inner_row->second, out});
+            }
+            continue;
+        }
         // Each side's pieces within the row, the columns they wrote: the left side's run from the
         // left with its edges running down, the right side's back up, so that their sum is the
         // coverage either side and the row's covered height between them.
@@ -1355,6 +1374,7 @@ bool cover_outline_rows(cairo_t* cr, const PixelTarget& on, int x0, int y0, int 
             sum_over(first[1 - before], last[1 - before] + 1);
         }
         const std::size_t from = std::max(run_from, lay_from), to = std::min(run_to, lay_to);
+        if (inner) inner_row.emplace(static_cast<int>(from), static_cast<int>(to));
         if (from < to) sink(context, CoverageRow{y, box_left, static_cast<int>(from), static_cast<int>(to), out});
     }
     return true;

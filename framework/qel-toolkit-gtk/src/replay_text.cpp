@@ -688,7 +688,9 @@ void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const Pe
 }
 
 void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pending) {
-    PixbufRef pixbuf = lookup_image_pixbuf(qel::saturating_cast<std::uint64_t>(r.a5));
+    // A run of image draws found its images before drawing any (see detail::ImageRun).
+    PixbufRef pixbuf = ImageRun::open() ? ObjectRef::retain(const_cast<void*>(ImageRun::image()))
+                                        : lookup_image_pixbuf(qel::saturating_cast<std::uint64_t>(r.a5));
     if (!pixbuf) return;
     double image_width = gdk_pixbuf_get_width(pixbuf.as<GdkPixbuf>());
     double image_height = gdk_pixbuf_get_height(pixbuf.as<GdkPixbuf>());

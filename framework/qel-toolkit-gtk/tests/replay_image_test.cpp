@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -516,6 +517,143 @@ TEST_F(CanvasImages, ALookupMayReplaceItselfWhileItRuns) {
     canvas.replay(ListBuilder().op(22, {0, 0, 64, 16, 3, 1}).op(22, {0, 20, 64, 16, 3, 1}));
     EXPECT_EQ(canvas.at(8, 8), kOpaqueRed);
     EXPECT_EQ(canvas.at(8, 28), kClear);
+}
+
+// A sprite of `size` pixels: opaque inside a translucent rim two pixels wide, its corners clear,
+// every inside pixel of its own colour, so that a sample taken from the wrong place shows.
+PixbufRef rimmed_sprite(int size, std::uint32_t seed) {
+    PixbufRef sprite = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size, size));
+    guchar* pixels = gdk_pixbuf_get_pixels(sprite.as<GdkPixbuf>());
+    const int stride = gdk_pixbuf_get_rowstride(sprite.as<GdkPixbuf>());
+    std::uint32_t state = seed;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<guchar>(state >> 24);
+    };
+    const double middle = (size - 1) / 2.0, corner = size * 0.3;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            guchar* p = pixels + y * stride + x * 4;
+            // Distance from the rounded square's inside, the corners cut by a circle.
+            const double dx = std::fmax(std::fabs(x - middle) - (middle - corner), 0.0);
+            const double dy = std::fmax(std::fabs(y - middle) - (middle - corner), 0.0);
+            const double out = std::hypot(dx, dy) - corner;
+            p[0] = next(), p[1] = next(), p[2] = next();
+            p[3] = out > 0 ? 0 : out > -2 ? static_cast<guchar>(90 + next() % 100) : 255;
+        }
+    }
+    return sprite;
+}
+
+// Sprites drawn one after another, each overlapping the last, are drawn as a run: each leaves out
+// the pixels a later one lays opaque over it. The bytes are those of each sprite drawn whole, as
+// the same draws kept apart (a save and a restore between each two) are.
+TEST(CanvasImageRuns, SpritesOverlappingEachOtherLayTheBytesOfEachDrawnWhole) {
+    const PixbufRef rimmed = rimmed_sprite(40, 1), other = rimmed_sprite(40, 2), small = rimmed_sprite(12, 3);
+    const PixbufRef faint = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 40, 40));
+    gdk_pixbuf_fill(faint.as<GdkPixbuf>(), 0x6fbf4a99);
+    // How many more images the lookup finds; below zero, every one.
+    int answers = -1;
+    ImagePixbufLookup previous = set_image_pixbuf_lookup([&](std::uint64_t id) -> PixbufRef {
+        if (answers == 0) return PixbufRef();
+        if (answers > 0) --answers;
+        switch (id) {
+            case 1:
+                return rimmed;
+            case 2:
+                return other;
+            case 3:
+                return faint;
+            case 4:
+                return small;
+            default:
+                return PixbufRef();
+        }
+    });
+    struct Sprite {
+        double x, y, size, id, alpha;
+    };
+    // A trail of `count` sprites along a curve from (x, y), `step` units apart.
+    auto trail = [](int count, double x, double y, double step, double size, double id) {
+        std::vector<Sprite> sprites;
+        for (int i = 0; i < count; ++i) {
+            const double t = i * 0.21;
+            sprites.push_back({x + step * i * std::cos(t), y + step * i * std::sin(t) * 0.8, size, id, 1});
+        }
+        return sprites;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Sprite> sprites;
+        int width = 200, height = 160, density = 1;
+        std::optional<std::array<double, 4>> clip;
+        int answers = -1;
+    };
+    std::vector<Case> cases;
+    auto add = [&cases](const char* name, std::vector<Sprite> sprites, int width = 200, int height = 160,
+                        int density = 1, std::optional<std::array<double, 4>> clip = std::nullopt, int answers = -1) {
+        cases.push_back(Case{name, std::move(sprites), width, height, density, clip, answers});
+    };
+    add("a trail along a curve, slightly reduced", trail(30, 10.3, 20.7, 5.7, 37.3, 1));
+    add("a trail drawn over itself going back", trail(30, 10.3, 20.7, 5.7, 37.3, 1));
+    for (int i = 0; i < 30; ++i) {
+        Sprite s = cases.back().sprites[static_cast<std::size_t>(29 - i)];
+        s.x += 0.37, s.y += 2.11;
+        cases.back().sprites.push_back(s);
+    }
+    {
+        std::vector<Sprite> sprites = trail(24, 14.6, 30.2, 6.1, 41.7, 1);
+        for (std::size_t i = 0; i < sprites.size(); i += 3) sprites[i].alpha = 0.6;
+        for (std::size_t i = 1; i < sprites.size(); i += 4) sprites[i].id = 2;
+        for (std::size_t i = 2; i < sprites.size(); i += 5) sprites[i].id = 3;
+        for (std::size_t i = 3; i < sprites.size(); i += 7) sprites[i].size = 40.2;
+        add("partly transparent, other images and sizes between", sprites);
+    }
+    {
+        std::vector<Sprite> sprites = trail(20, 20, 20, 7, 40, 1);
+        for (std::size_t i = 0; i < sprites.size(); i += 2) sprites[i].x = std::round(sprites[i].x);
+        for (std::size_t i = 0; i < sprites.size(); i += 2) sprites[i].y = std::round(sprites[i].y);
+        add("every second one on whole pixels", sprites);
+    }
+    add("clipped through the trail", trail(30, 10.3, 20.7, 5.7, 37.3, 1), 200, 160, 1,
+        std::array<double, 4>{31, 17, 97, 61});
+    add("past the picture's edges", trail(40, -17.4, -9.6, 6.3, 38.9, 1), 120, 90);
+    add("enlarged", trail(20, 5.2, 5.9, 9.4, 71.3, 4));
+    add("reduced to under half", trail(40, 5.2, 5.9, 3.1, 13.6, 1));
+    add("two pixels a unit", trail(30, 10.3, 20.7, 5.7, 37.3, 1), 100, 80, 2);
+    add("translucent alone", trail(30, 10.3, 20.7, 5.7, 37.3, 3));
+    add("the lookup stops finding the image partway", trail(30, 10.3, 20.7, 5.7, 37.3, 1), 200, 160, 1, std::nullopt,
+        17);
+    for (const Case& c : cases) {
+        auto list_of = [&c](bool apart) {
+            ListBuilder list;
+            if (c.clip) list.op(17, {(*c.clip)[0], (*c.clip)[1], (*c.clip)[2], (*c.clip)[3], 0, 0});
+            for (const Sprite& s : c.sprites) {
+                if (apart) list.op(8);
+                list.op(22, {s.x, s.y, s.size, s.size, s.id, s.alpha});
+                if (apart) list.op(9);
+            }
+            return list;
+        };
+        Canvas together(c.width, c.height, c.density), apart(c.width, c.height, c.density);
+        for (Canvas* canvas : {&together, &apart}) {
+            cairo_set_source_rgba(canvas->cr(), 0.2, 0.3, 0.5, 0.6);
+            cairo_paint(canvas->cr());
+        }
+        answers = c.answers;
+        together.replay(list_of(false));
+        answers = c.answers;
+        apart.replay(list_of(true));
+        const int stride = cairo_image_surface_get_stride(together.surface());
+        const unsigned char* a = cairo_image_surface_get_data(together.surface());
+        const unsigned char* b = cairo_image_surface_get_data(apart.surface());
+        int differing = 0;
+        for (int y = 0; y < cairo_image_surface_get_height(together.surface()); ++y) {
+            differing += std::memcmp(a + y * stride, b + y * stride, static_cast<std::size_t>(stride)) != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0) << c.name << ": rows apart";
+    }
+    set_image_pixbuf_lookup(std::move(previous));
 }
 
 TEST(ImageLookup, NoneInstalledMeansNoImage) {

@@ -21,15 +21,19 @@
 #include <cstdlib>
 #include <memory>
 #include <numbers>
+#include <optional>
+#include <span>
 #include <vector>
 #include <cstddef>
 #include <string>
 
 #include "gamekit/bench/frame.hpp"
 #include "gamekit/documents.hpp"
+#include "gamekit/sprites.hpp"
 #include "gamekit_testing/busy_store.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel_json/codec.hpp"
+#include "qel_spec/assets.hpp"
 #include "qel_spec/lower.hpp"
 #include "qel_toolkit_gtk/image_lookup.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
@@ -307,33 +311,76 @@ BENCHMARK(BM_ReplayTheLongTrailsFinished)->Apply(gamekit::bench::frame_sizes);
 
 // The same two scenes through a resize of the window: the first frames at the new size, whose
 // canvas kept its layers at the other one.
-void BM_ReplayTheLongTrailsInPlayAfterResize(benchmark::State& state) {
+void in_play_after_resize(benchmark::State& state, const gamekit::bench::StandInRaster& raster) {
     const LongPlay& play = LongPlay::recorded();
     if (play.died()) state.SkipWithError("a snake died in the recorded play");
     const std::array<double, 4> bursts = {1, 1, 1, 1};
     const snakes::SnakeImages images = fake_images();
     std::size_t frame = 0;
     gamekit::bench::time_frames_after_resize(
-        state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        state,
+        [&](qel_pieces::canvas::Painter& painter, double width, double height) {
             const Game& game = play.at(frame++);
             snakes::draw_arena(painter, game, images, snakes::Sticks{}, width, height);
             snakes::draw_effects(painter, game, bursts, 0, width, height);
-        });
+        },
+        raster);
 }
+
+void BM_ReplayTheLongTrailsInPlayAfterResize(benchmark::State& state) { in_play_after_resize(state, {}); }
 BENCHMARK(BM_ReplayTheLongTrailsInPlayAfterResize)->Apply(gamekit::bench::resize_sizes);
 
-void BM_ReplayTheLongTrailsFinishedAfterResize(benchmark::State& state) {
+void finished_after_resize(benchmark::State& state, const gamekit::bench::StandInRaster& raster) {
     std::array<Game, 2> frames = {near_the_edges(), near_the_edges()};
     for (Game& game : frames) game.finished = true;
     const std::array<double, 4> bursts = {1, 1, 1, 1};
     const snakes::SnakeImages images = fake_images();
     gamekit::bench::time_frames_after_resize(
-        state, [&](qel_pieces::canvas::Painter& painter, double width, double height, std::size_t n) {
+        state,
+        [&](qel_pieces::canvas::Painter& painter, double width, double height, std::size_t n) {
             snakes::draw_arena(painter, frames[n], images, snakes::Sticks{}, width, height);
             snakes::draw_effects(painter, frames[n], bursts, 0.5 + 0.016 * static_cast<double>(n), width, height);
-        });
+        },
+        raster);
 }
+
+void BM_ReplayTheLongTrailsFinishedAfterResize(benchmark::State& state) { finished_after_resize(state, {}); }
 BENCHMARK(BM_ReplayTheLongTrailsFinishedAfterResize)->Apply(gamekit::bench::resize_sizes);
+
+// The snakes' own sprites as the program has them: the seat's tinted head and body rendered from
+// their artwork at the sprites' raster width for the size drawn (three times it, in steps of 64
+// pixels), each body segment opaque inside its rounded edge. Null where the artwork is not found
+// (QEL_ASSET_ROOT unset), and the stand-in is then the translucent raster.
+qel::ObjectRef their_sprite(std::uint64_t id, int width, int) {
+    if (id < 1 || id > 8) return {};
+    const std::optional<qel_spec::AssetBytes> svg =
+        qel_spec::read_asset(id <= 4 ? "snakes/head.svg" : "snakes/body.svg");
+    if (!svg) return {};
+    const auto raster_width = static_cast<std::uint32_t>(64 * std::min(16.0, std::ceil(width * 3.0 / 64.0)));
+    const std::optional<std::vector<std::uint8_t>> png =
+        gamekit::sprites::render_svg(std::span(svg->data(), svg->size()), gamekit::sprites::SpriteStyle::Tinted,
+                                     snakes::SNAKE_TINTS[(id - 1) % 4], raster_width);
+    if (!png) return {};
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    const bool read =
+        gdk_pixbuf_loader_write(loader, png->data(), png->size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf* pixbuf = read ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    qel::ObjectRef made = pixbuf != nullptr ? qel::ObjectRef::retain(pixbuf) : qel::ObjectRef{};
+    g_object_unref(loader);
+    return made;
+}
+
+void BM_ReplayTheLongTrailsFinishedAfterResizeInTheirSprites(benchmark::State& state) {
+    if (!qel_spec::read_asset("snakes/body.svg")) state.SkipWithError("the artwork is not found: set QEL_ASSET_ROOT");
+    finished_after_resize(state, their_sprite);
+}
+BENCHMARK(BM_ReplayTheLongTrailsFinishedAfterResizeInTheirSprites)->Apply(gamekit::bench::resize_sizes);
+
+void BM_ReplayTheLongTrailsInPlayAfterResizeInTheirSprites(benchmark::State& state) {
+    if (!qel_spec::read_asset("snakes/body.svg")) state.SkipWithError("the artwork is not found: set QEL_ASSET_ROOT");
+    in_play_after_resize(state, their_sprite);
+}
+BENCHMARK(BM_ReplayTheLongTrailsInPlayAfterResizeInTheirSprites)->Apply(gamekit::bench::resize_sizes);
 
 // How many frames of the play the frame-by-frame run times: 1,200 (ten seconds of play, twice
 // through the recording and back), or SNAKES_BENCH_FRAMES of them (the test suite's smoke run).

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,9 +49,15 @@ inline void frame_sizes(benchmark::internal::Benchmark* bench) {
 // renders a sprite sheet for the canvas's scale: an image drawn whole gets a raster of its drawn
 // size in pixels, a sheet one as large as the parts the list takes from it. Without a lookup the
 // replay would skip every image it is handed.
+//
+// A game whose artwork the replay treats otherwise than a translucent raster (opaque inside, say)
+// hands `raster`, which makes the stand-in for an image id at its size in pixels; a null raster
+// it returns stands in the half-transparent one.
+using StandInRaster = std::function<qel::ObjectRef(std::uint64_t id, int width, int height)>;
+
 class SpriteStandIns {
 public:
-    explicit SpriteStandIns(const qel_spec::DrawList& list) {
+    explicit SpriteStandIns(const qel_spec::DrawList& list, const StandInRaster& raster = {}) {
         struct Extent {
             double width = 1, height = 1;
         };
@@ -101,9 +108,12 @@ public:
         for (const auto& [id, extent] : extents) {
             const int width = static_cast<int>(std::min(extent.width, 4096.0));
             const int height = static_cast<int>(std::min(extent.height, 4096.0));
-            qel::ObjectRef raster = qel::ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height));
-            gdk_pixbuf_fill(GDK_PIXBUF(raster.get()), 0x6fbf4a99);
-            rasters_.emplace(id, std::move(raster));
+            qel::ObjectRef made = raster ? raster(id, width, height) : qel::ObjectRef{};
+            if (!made) {
+                made = qel::ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height));
+                gdk_pixbuf_fill(GDK_PIXBUF(made.get()), 0x6fbf4a99);
+            }
+            rasters_.emplace(id, std::move(made));
         }
         previous_ = qel_toolkit_gtk::set_image_pixbuf_lookup([this](std::uint64_t id) {
             auto found = rasters_.find(id);
@@ -203,12 +213,12 @@ inline void resize_sizes(benchmark::internal::Benchmark* bench) {
 inline constexpr std::size_t kResizedFrames = 6;
 
 template <class Draw>
-void time_frames_after_resize(benchmark::State& state, Draw&& draw) {
+void time_frames_after_resize(benchmark::State& state, Draw&& draw, const StandInRaster& raster = {}) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const int before_width = width == 1920 ? 1280 : 1920, before_height = width == 1920 ? 800 : 1080;
     auto build = [&](std::size_t n, int w, int h) { return detail::frame_list(draw, n, w, h); };
-    const SpriteStandIns sprites(qel_spec::lower_canvas(build(0, width, height).commands));
+    const SpriteStandIns sprites(qel_spec::lower_canvas(build(0, width, height).commands), raster);
     auto replay = [](cairo_surface_t* surface, const qel_spec::DrawList& list, qel_toolkit_gtk::LayerCache& layers) {
         qel::CairoContext cr(cairo_create(surface));
         qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
