@@ -1159,6 +1159,9 @@ private:
         note_ink(entry);
         entry.opaque = every_pixel_opaque(entry.picture.get());
         if (!entry.opaque && entry.inked.empty()) note_solid_box(entry);
+        // A picture laid over the target again is laid by its rows' ink; an opaque one is copied
+        // whole.
+        if (!entry.opaque) detail::keep_picture_rows(entry.picture.get());
         ++layers.repaints_;
         return true;
     }
