@@ -250,12 +250,63 @@ struct Samples {
     std::vector<std::uint32_t> weights;  // (128 - w) in the low half, w in the high half
 };
 
+#if defined(QEL_WIDE_LAYING)
+// `across_row` eight pixels at a time where the processor has AVX2, two to a register; the bytes
+// are the same. Returns how many it weighed.
+[[gnu::target("avx2")]] int across_row_wide(std::uint32_t* out, const std::uint16_t* column, const int* at,
+                                            const std::uint32_t* weights, int count) {
+    const __m256i pair_weights = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m256i in_order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    // Pixels k and k + 1, each the picture's two columns under it weighed across, in 32-bit channels.
+    auto two = [&](int k) __attribute__((target("avx2"), always_inline)) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 4 * at[k]));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 4 * at[k + 1]));
+        const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
+        const __m256i lanes = _mm256_unpacklo_epi16(both, _mm256_srli_si256(both, 8));
+        const __m256i weight = _mm256_permutevar8x32_epi32(
+            _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights + k))), pair_weights);
+        return _mm256_srli_epi32(_mm256_madd_epi16(lanes, weight), 14);
+    };
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        // Packed in lanes as pixels 0, 2, 4, 6 and 1, 3, 5, 7, then put in their order.
+        const __m256i low = _mm256_packs_epi32(two(i), two(i + 2));
+        const __m256i high = _mm256_packs_epi32(two(i + 4), two(i + 6));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), in_order));
+    }
+    return i;
+}
+
+// `down_row` eight pixels at a time where the processor has AVX2; returns how many it weighed.
+[[gnu::target("avx2")]] int down_row_wide(std::uint16_t* out, const std::uint32_t* top, const std::uint32_t* bottom,
+                                          int count, int wy) {
+    const __m256i up = _mm256_set1_epi16(static_cast<short>(kWeightRange - wy));
+    const __m256i down = _mm256_set1_epi16(static_cast<short>(wy));
+    auto four = [&](int k) __attribute__((target("avx2"), always_inline)) {
+        const __m256i t = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + k)));
+        const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + k)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * k),
+                            _mm256_add_epi16(_mm256_mullo_epi16(t, up), _mm256_mullo_epi16(b, down)));
+    };
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        four(i);
+        four(i + 4);
+    }
+    return i;
+}
+#endif
+
 #if defined(__SSE2__)
 // One row of a scaled picture: `count` pixels, each weighed across from the row `column` (the
 // picture's two rows already weighed down into 16-bit channels, four to a pixel).
 void across_row(std::uint32_t* out, const std::uint16_t* column, const int* at, const std::uint32_t* weights,
                 int count) {
     int i = 0;
+#if defined(QEL_WIDE_LAYING)
+    if (count >= 8 && wide_laying()) i = across_row_wide(out, column, at, weights, count);
+#endif
     auto one = [&](int k) {
         const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 4 * at[k]));
         const __m128i lanes = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
@@ -278,6 +329,9 @@ void down_row(std::uint16_t* out, const std::uint32_t* top, const std::uint32_t*
     const __m128i up = _mm_set1_epi16(static_cast<short>(kWeightRange - wy));
     const __m128i down = _mm_set1_epi16(static_cast<short>(wy));
     int i = 0;
+#if defined(QEL_WIDE_LAYING)
+    if (count >= 8 && wide_laying()) i = down_row_wide(out, top, bottom, count, wy);
+#endif
     for (; i + 4 <= count; i += 4) {
         const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
