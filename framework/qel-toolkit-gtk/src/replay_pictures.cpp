@@ -888,6 +888,22 @@ bool PictureLaying::lay_in_motion(const Motion& motion) {
     for (std::size_t k = 0; k < at.size(); ++k) at[k] = columns.at[k] - from;
     std::vector<std::uint16_t> column(static_cast<std::size_t>(span + 2) * 4);
     std::vector<std::uint32_t> sampled(static_cast<std::size_t>(count));
+    // For each of the picture's columns from `from` - 1 to the last sampled and the one after, the
+    // first of the target's pixels sampling it or one after it, so that a row's ink is found
+    // among them at once.
+    std::vector<int> first_at;
+    if (rows_ != nullptr) {
+        first_at.resize(static_cast<std::size_t>(span + 2));
+        int k = 0;
+        for (int p = 0; p < span + 2; ++p) {
+            while (k < count && columns.at[static_cast<std::size_t>(k)] < from - 1 + p) ++k;
+            first_at[static_cast<std::size_t>(p)] = k;
+        }
+    }
+    auto first_sampling = [&](int p) {
+        const int index = std::clamp(p - (from - 1), 0, span + 1);
+        return first_at[static_cast<std::size_t>(index)];
+    };
     for (std::size_t k = 0; k < rows.at.size(); ++k) {
         const int pixel = rows.at[k];
         const int wy = static_cast<int>(rows.weights[k] >> 16);
@@ -902,10 +918,7 @@ bool PictureLaying::lay_in_motion(const Motion& motion) {
         // whose column, or the next, lies within the ink of either row sampled.
         const std::optional<std::pair<int, int>> ink = sampled_ink(rows_, pixel, wy != 0, true);
         if (!ink) continue;
-        const auto first =
-            static_cast<int>(std::lower_bound(columns.at.begin(), columns.at.end(), ink->first) - columns.at.begin());
-        const auto last = static_cast<int>(std::lower_bound(columns.at.begin() + first, columns.at.end(), ink->second) -
-                                           columns.at.begin());
+        const int first = first_sampling(ink->first), last = first_sampling(ink->second);
         if (first >= last) continue;
         const int low = at[static_cast<std::size_t>(first)], high = at[static_cast<std::size_t>(last - 1)] + 2;
         down_row(column.data() + 4 * low, source_row(pixel) + from + low, source_row(pixel + 1) + from + low,
