@@ -391,38 +391,11 @@ PictureRow row_spans(const std::uint32_t* row, int width) {
     return spans;
 }
 
-// The lanes of the first `count` (1 to 7) of eight pixels.
-[[gnu::target("avx2")]] inline __m256i first_lanes(int count) {
-    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-}
-
-// `count` pixels laid over `out` eight at a time, the last fewer than eight through a mask of
-// their lanes.
-[[gnu::target("avx2")]] void over_run_wide(std::uint32_t* out, const std::uint32_t* in, int count) {
-    const int laid = count >= 8 ? over_row_wide(out, in, count) : 0;
-    if (laid == count) return;
-    const __m256i lanes = first_lanes(count - laid);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i half = _mm256_set1_epi16(0x80), spread = _mm256_set1_epi16(0x101), full = _mm256_set1_epi16(0xff);
-    const __m256i alpha_lanes = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6,
-                                                 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-    auto times_kept = [&](__m256i under, __m256i source) __attribute__((target("avx2"), always_inline)) {
-        const __m256i kept = _mm256_xor_si256(_mm256_shuffle_epi8(source, alpha_lanes), full);
-        return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(under, kept), half), spread);
-    };
-    auto* to = reinterpret_cast<int*>(out + laid);
-    const __m256i source = _mm256_maskload_epi32(reinterpret_cast<const int*>(in + laid), lanes);
-    if (_mm256_testz_si256(source, source)) return;
-    const __m256i under = _mm256_maskload_epi32(to, lanes);
-    const __m256i low = times_kept(_mm256_unpacklo_epi8(under, zero), _mm256_unpacklo_epi8(source, zero));
-    const __m256i high = times_kept(_mm256_unpackhi_epi8(under, zero), _mm256_unpackhi_epi8(source, zero));
-    _mm256_maskstore_epi32(to, lanes, _mm256_adds_epu8(source, _mm256_packus_epi16(low, high)));
-}
-
 // A row's columns [from, to) laid by its spans: the clear ones left as they are, the ink
 // blended in whole steps of eight from its first pixel (or, near the row's end, back from its
 // last), the step past its end taking in clear pixels, so that the row ends in no pixel-by-pixel
-// tail; through a mask where the row is too short for either.
+// tail; four and one at a time past its last whole step where the row is too short for either
+// (the processor's masked stores cost more than that on some machines).
 [[gnu::target("avx2"), gnu::always_inline]] inline void lay_spans_wide(std::uint32_t* out, const std::uint32_t* in,
                                                                        int from, int to, const PictureRow& row) {
     const int ink_begin = std::clamp(row.ink_begin, from, to), ink_end = std::clamp(row.ink_end, ink_begin, to);
@@ -435,7 +408,7 @@ PictureRow row_spans(const std::uint32_t* row, int width) {
     } else if (ink_end - steps >= from) {
         over_steps_wide(row_out + ink_end - steps, row_in + ink_end - steps, steps);
     } else {
-        over_run_wide(row_out + ink_begin, row_in + ink_begin, ink_end - ink_begin);
+        over_row(row_out + ink_begin, row_in + ink_begin, ink_end - ink_begin);
     }
 }
 
