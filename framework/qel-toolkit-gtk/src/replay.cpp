@@ -210,7 +210,13 @@ struct DeferredCorners {
     std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0, reach_x = 0, reach_y = 0;
 
     // Whether the pixels [left, right) × [top, bottom) lie wholly within the outline, clear of its corners.
+    // What lies beyond the box is cut by the box and by the outline alike: only what lies within it
+    // is to be clear of the corners (a candy falling in over the board's top edge, away from its
+    // ends).
     bool clear_of_corners(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) const {
+        left = std::max(left, x0), top = std::max(top, y0);
+        right = std::min(right, x1), bottom = std::min(bottom, y1);
+        if (left >= right || top >= bottom) return true;
         const bool within_rows = left >= x0 && right <= x1 && top >= y0 + reach_y && bottom <= y1 - reach_y;
         const bool within_columns = left >= x0 + reach_x && right <= x1 - reach_x && top >= y0 && bottom <= y1;
         return within_rows || within_columns;
@@ -1159,6 +1165,9 @@ private:
         note_ink(entry);
         entry.opaque = every_pixel_opaque(entry.picture.get());
         if (!entry.opaque && entry.inked.empty()) note_solid_box(entry);
+        // A picture laid over the target again is laid by its rows' ink; an opaque one is copied
+        // whole.
+        if (!entry.opaque) detail::keep_picture_rows(entry.picture.get());
         ++layers.repaints_;
         return true;
     }

@@ -55,6 +55,31 @@ bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y);
 // image over another (replay_pictures.cpp).
 void lay_row_over(std::uint32_t* out, const std::uint32_t* in, int count);
 
+// Where one row of a picture holds ink: every pixel before `ink_begin` and from `ink_end` on is
+// clear (all four bytes naught). A picture's rows are noted once it is no longer drawn on (a kept
+// layer's picture, a glow's raster): laid over the target, its clear pixels leave it as it is, and
+// a picture sampled in motion takes nothing from them.
+struct PictureRow {
+    int ink_begin = 0, ink_end = 0;
+};
+// Notes the rows of the ARGB32 image `picture` at once, kept with the surface for as long as it
+// lives; nothing where it is no such image or cairo could not keep them. Its pixels must not
+// change afterwards.
+void note_picture_rows(cairo_surface_t* picture);
+// Marks `picture` as one whose pixels no longer change: its rows are noted when it is laid a
+// second time (by `PictureLaying::begin` or `lay_picture_directly`), and laid by them from then on.
+void keep_picture_rows(cairo_surface_t* picture);
+// The rows noted of `picture`, one for each of its rows; null where none were.
+const PictureRow* noted_picture_rows(cairo_surface_t* picture);
+// As `noted_picture_rows`, counting a laying of a picture marked by `keep_picture_rows` and noting
+// its rows at the second.
+const PictureRow* picture_rows_for_laying(cairo_surface_t* picture);
+// The rows of a picture found as `note_picture_rows` finds them, without keeping them.
+std::vector<PictureRow> find_picture_rows(cairo_surface_t* picture);
+// Lays the picture's pixels `in` (of one row, whose spans are `row`) over `out` from the picture's
+// column `from` to `to`; `in` and `out` point at column `from`.
+void lay_picture_row(std::uint32_t* out, const std::uint32_t* in, int from, int to, const PictureRow& row);
+
 // A kept picture laid at rest on the target's own pixels, written straight into them (see
 // replay_pictures.cpp): each pixel the same as cairo's fill of a rectangle with the picture as its
 // source at a whole-pixel offset, unfiltered, under OVER (or, copied, under SOURCE).
@@ -92,6 +117,8 @@ private:
     cairo_surface_t* picture_ = nullptr;
     unsigned char* pixels_ = nullptr;
     const unsigned char* source_ = nullptr;
+    // The picture's rows, where they were noted.
+    const PictureRow* rows_ = nullptr;
     std::ptrdiff_t stride_ = 0, source_stride_ = 0;
     int source_width_ = 0, source_height_ = 0;
     int offset_x_ = 0, offset_y_ = 0;

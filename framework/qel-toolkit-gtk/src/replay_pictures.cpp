@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -65,7 +67,8 @@ inline std::uint32_t over_pixel(std::uint32_t source, std::uint32_t under) {
 // The same eight pixels at a time where the processor has AVX2, in a function built for it alone
 // and chosen at run time, as the program is built for any x86-64; the bytes are the same. Returns
 // how many it laid: the rest, fewer than eight, are the narrow loop's.
-[[gnu::target("avx2")]] int over_row_wide(std::uint32_t* out, const std::uint32_t* in, int count) {
+[[gnu::target("avx2"), gnu::always_inline]] inline int over_steps_wide(std::uint32_t* out, const std::uint32_t* in,
+                                                                       int count) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const __m256i half = _mm256_set1_epi16(0x80), spread = _mm256_set1_epi16(0x101), full = _mm256_set1_epi16(0xff);
@@ -91,6 +94,10 @@ inline std::uint32_t over_pixel(std::uint32_t source, std::uint32_t under) {
                             _mm256_adds_epu8(source, _mm256_packus_epi16(low, high)));
     }
     return i;
+}
+
+[[gnu::target("avx2")]] int over_row_wide(std::uint32_t* out, const std::uint32_t* in, int count) {
+    return over_steps_wide(out, in, count);
 }
 
 bool wide_laying() {
@@ -243,12 +250,63 @@ struct Samples {
     std::vector<std::uint32_t> weights;  // (128 - w) in the low half, w in the high half
 };
 
+#if defined(QEL_WIDE_LAYING)
+// `across_row` eight pixels at a time where the processor has AVX2, two to a register; the bytes
+// are the same. Returns how many it weighed.
+[[gnu::target("avx2")]] int across_row_wide(std::uint32_t* out, const std::uint16_t* column, const int* at,
+                                            const std::uint32_t* weights, int count) {
+    const __m256i pair_weights = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m256i in_order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    // Pixels k and k + 1, each the picture's two columns under it weighed across, in 32-bit channels.
+    auto two = [&](int k) __attribute__((target("avx2"), always_inline)) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 4 * at[k]));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 4 * at[k + 1]));
+        const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
+        const __m256i lanes = _mm256_unpacklo_epi16(both, _mm256_srli_si256(both, 8));
+        const __m256i weight = _mm256_permutevar8x32_epi32(
+            _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights + k))), pair_weights);
+        return _mm256_srli_epi32(_mm256_madd_epi16(lanes, weight), 14);
+    };
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        // Packed in lanes as pixels 0, 2, 4, 6 and 1, 3, 5, 7, then put in their order.
+        const __m256i low = _mm256_packs_epi32(two(i), two(i + 2));
+        const __m256i high = _mm256_packs_epi32(two(i + 4), two(i + 6));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), in_order));
+    }
+    return i;
+}
+
+// `down_row` eight pixels at a time where the processor has AVX2; returns how many it weighed.
+[[gnu::target("avx2")]] int down_row_wide(std::uint16_t* out, const std::uint32_t* top, const std::uint32_t* bottom,
+                                          int count, int wy) {
+    const __m256i up = _mm256_set1_epi16(static_cast<short>(kWeightRange - wy));
+    const __m256i down = _mm256_set1_epi16(static_cast<short>(wy));
+    auto four = [&](int k) __attribute__((target("avx2"), always_inline)) {
+        const __m256i t = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + k)));
+        const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + k)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * k),
+                            _mm256_add_epi16(_mm256_mullo_epi16(t, up), _mm256_mullo_epi16(b, down)));
+    };
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        four(i);
+        four(i + 4);
+    }
+    return i;
+}
+#endif
+
 #if defined(__SSE2__)
 // One row of a scaled picture: `count` pixels, each weighed across from the row `column` (the
 // picture's two rows already weighed down into 16-bit channels, four to a pixel).
 void across_row(std::uint32_t* out, const std::uint16_t* column, const int* at, const std::uint32_t* weights,
                 int count) {
     int i = 0;
+#if defined(QEL_WIDE_LAYING)
+    if (count >= 8 && wide_laying()) i = across_row_wide(out, column, at, weights, count);
+#endif
     auto one = [&](int k) {
         const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 4 * at[k]));
         const __m128i lanes = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
@@ -271,6 +329,9 @@ void down_row(std::uint16_t* out, const std::uint32_t* top, const std::uint32_t*
     const __m128i up = _mm_set1_epi16(static_cast<short>(kWeightRange - wy));
     const __m128i down = _mm_set1_epi16(static_cast<short>(wy));
     int i = 0;
+#if defined(QEL_WIDE_LAYING)
+    if (count >= 8 && wide_laying()) i = down_row_wide(out, top, bottom, count, wy);
+#endif
     for (; i + 4 <= count; i += 4) {
         const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
@@ -290,10 +351,191 @@ void down_row(std::uint16_t* out, const std::uint32_t* top, const std::uint32_t*
 }
 #endif
 
+// Where the ink of a row begins and ends.
+PictureRow row_spans(const std::uint32_t* row, int width) {
+    PictureRow spans;
+    int begin = 0, end = width;
+    while (begin < end && row[begin] == 0) ++begin;
+    while (end > begin && row[end - 1] == 0) --end;
+    if (begin < end) spans.ink_begin = begin, spans.ink_end = end;
+    return spans;
+}
+
+#if defined(QEL_WIDE_LAYING)
+// The same eight pixels at a time; the spans are the same.
+[[gnu::target("avx2")]] PictureRow row_spans_wide(const std::uint32_t* row, int width) {
+    PictureRow spans;
+    const __m256i zero = _mm256_setzero_si256();
+    // A bit for each of the eight pixels from `at` that holds ink.
+    auto inked = [&](int at) __attribute__((target("avx2"), always_inline)) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at));
+        return ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(v, zero)))) & 0xffu;
+    };
+    int begin = 0, end = width;
+    for (; end - begin >= 8; begin += 8) {
+        if (const unsigned bits = inked(begin)) {
+            begin += __builtin_ctz(bits);
+            break;
+        }
+    }
+    while (begin < end && row[begin] == 0) ++begin;
+    if (begin == end) return spans;
+    for (; end - begin >= 8; end -= 8) {
+        if (const unsigned bits = inked(end - 8)) {
+            end -= __builtin_clz(bits) - 24;
+            break;
+        }
+    }
+    while (end > begin && row[end - 1] == 0) --end;
+    spans.ink_begin = begin, spans.ink_end = end;
+    return spans;
+}
+
+// A row's columns [from, to) laid by its spans: the clear ones left as they are, the ink
+// blended in whole steps of eight from its first pixel (or, near the row's end, back from its
+// last), the step past its end taking in clear pixels, so that the row ends in no pixel-by-pixel
+// tail; four and one at a time past its last whole step where the row is too short for either
+// (the processor's masked stores cost more than that on some machines).
+[[gnu::target("avx2"), gnu::always_inline]] inline void lay_spans_wide(std::uint32_t* out, const std::uint32_t* in,
+                                                                       int from, int to, const PictureRow& row) {
+    const int ink_begin = std::clamp(row.ink_begin, from, to), ink_end = std::clamp(row.ink_end, ink_begin, to);
+    if (ink_begin == ink_end) return;
+    auto* const row_out = out - from;
+    const auto* const row_in = in - from;
+    const int steps = (ink_end - ink_begin + 7) & ~7;
+    if (ink_begin + steps <= to) {
+        over_steps_wide(row_out + ink_begin, row_in + ink_begin, steps);
+    } else if (ink_end - steps >= from) {
+        over_steps_wide(row_out + ink_end - steps, row_in + ink_end - steps, steps);
+    } else {
+        over_row(row_out + ink_begin, row_in + ink_begin, ink_end - ink_begin);
+    }
+}
+
+[[gnu::target("avx2")]] void lay_span_wide(std::uint32_t* out, const std::uint32_t* in, int from, int to,
+                                           const PictureRow& row) {
+    lay_spans_wide(out, in, from, to, row);
+}
+
+// `count` rows of a picture laid by their spans `rows`, each from its column `from` to `to`:
+// `out` and `in` point at the first row's column `from`.
+[[gnu::target("avx2")]] void lay_rows_wide(std::uint32_t* out, std::ptrdiff_t stride, const std::uint32_t* in,
+                                           std::ptrdiff_t in_stride, const PictureRow* rows, int count, int from,
+                                           int to) {
+    for (int k = 0; k < count; ++k) {
+        lay_spans_wide(
+            reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(out) + k * stride),
+            reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(in) + k * in_stride), from,
+            to, rows[k]);
+    }
+}
+#endif
+
+// The picture's columns whose samples take some ink from row `row` and, where it is weighed in,
+// the row after it: from the column before the first inked one where the next is weighed in too,
+// to the last inked one. None where both are clear.
+std::optional<std::pair<int, int>> sampled_ink(const PictureRow* rows, int row, bool below, bool beside) {
+    int begin = 0, end = 0;
+    bool any = false;
+    for (int at = row; at <= (below ? row + 1 : row); ++at) {
+        const PictureRow& spans = rows[at];
+        if (spans.ink_begin >= spans.ink_end) continue;
+        begin = any ? std::min(begin, spans.ink_begin) : spans.ink_begin;
+        end = any ? std::max(end, spans.ink_end) : spans.ink_end;
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    return std::pair{beside ? begin - 1 : begin, end};
+}
+
+// The rows of a picture kept for laying: found at its second laying, as a picture laid once (one
+// of a frame's fading sparks) would pay for finding them without laying them again.
+struct KeptRows {
+    int laid = 0;
+    std::vector<PictureRow> rows;
+};
+
+void free_kept_rows(void* kept) { delete static_cast<KeptRows*>(kept); }
+
+const cairo_user_data_key_t kKeptRowsKey{};
+
+KeptRows* kept_rows_of(cairo_surface_t* picture) {
+    return static_cast<KeptRows*>(cairo_surface_get_user_data(picture, &kKeptRowsKey));
+}
+
+bool attach_kept_rows(cairo_surface_t* picture, KeptRows* kept) {
+    if (cairo_surface_set_user_data(picture, &kKeptRowsKey, kept, free_kept_rows) == CAIRO_STATUS_SUCCESS) return true;
+    delete kept;
+    return false;
+}
+
 }  // namespace
 
 // Declared for the other writers of pixels: a glow's raster laid over the target.
 void lay_row_over(std::uint32_t* out, const std::uint32_t* in, int count) { over_row(out, in, count); }
+
+std::vector<PictureRow> find_picture_rows(cairo_surface_t* picture) {
+    std::vector<PictureRow> rows;
+    if (picture == nullptr || cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32) {
+        return rows;
+    }
+    cairo_surface_flush(picture);
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    if (data == nullptr) return rows;
+    const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    rows.resize(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+#if defined(QEL_WIDE_LAYING)
+        if (wide_laying()) {
+            rows[static_cast<std::size_t>(y)] = row_spans_wide(row, width);
+            continue;
+        }
+#endif
+        rows[static_cast<std::size_t>(y)] = row_spans(row, width);
+    }
+    return rows;
+}
+
+void note_picture_rows(cairo_surface_t* picture) {
+    std::vector<PictureRow> found = find_picture_rows(picture);
+    if (found.empty()) return;
+    attach_kept_rows(picture, new KeptRows{2, std::move(found)});
+}
+
+void keep_picture_rows(cairo_surface_t* picture) {
+    if (picture == nullptr || cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS ||
+        kept_rows_of(picture) != nullptr) {
+        return;
+    }
+    attach_kept_rows(picture, new KeptRows{});
+}
+
+const PictureRow* noted_picture_rows(cairo_surface_t* picture) {
+    const KeptRows* kept = kept_rows_of(picture);
+    return kept != nullptr && !kept->rows.empty() ? kept->rows.data() : nullptr;
+}
+
+const PictureRow* picture_rows_for_laying(cairo_surface_t* picture) {
+    KeptRows* kept = kept_rows_of(picture);
+    if (kept == nullptr) return nullptr;
+    if (kept->rows.empty() && ++kept->laid >= 2) kept->rows = find_picture_rows(picture);
+    return kept->rows.empty() ? nullptr : kept->rows.data();
+}
+
+void lay_picture_row(std::uint32_t* out, const std::uint32_t* in, int from, int to, const PictureRow& row) {
+#if defined(QEL_WIDE_LAYING)
+    if (wide_laying()) {
+        lay_span_wide(out, in, from, to, row);
+        return;
+    }
+#endif
+    const int ink_begin = std::clamp(row.ink_begin, from, to), ink_end = std::clamp(row.ink_end, ink_begin, to);
+    over_row(out + (ink_begin - from), in + (ink_begin - from), ink_end - ink_begin);
+}
 
 bool PictureLaying::begin(cairo_t* cr, cairo_surface_t* picture) {
     target_ = nullptr;
@@ -337,6 +579,7 @@ bool PictureLaying::begin(cairo_t* cr, cairo_surface_t* picture) {
     x0_ = clip[0], y0_ = clip[1], x1_ = clip[2], y1_ = clip[3];
     target_ = target;
     picture_ = picture;
+    rows_ = picture_rows_for_laying(picture);
     return true;
 }
 
@@ -354,6 +597,21 @@ void PictureLaying::lay(int x, int y, int left, int top, int right, int bottom, 
     auto clear = [](std::uint32_t* out, std::int64_t count) {
         if (count > 0) std::memset(out, 0, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
     };
+#if defined(QEL_WIDE_LAYING)
+    // A picture whose rows were noted is laid by their ink, its rows in one loop.
+    if (!copy && rows_ != nullptr && wide_laying()) {
+        if (pt < pb && pl < pr) {
+            const auto from = static_cast<int>(pl - px);
+            lay_rows_wide(reinterpret_cast<std::uint32_t*>(pixels_ + pt * stride_) + pl, stride_,
+                          reinterpret_cast<const std::uint32_t*>(source_ + (pt - py) * source_stride_) + from,
+                          source_stride_, rows_ + (pt - py), static_cast<int>(pb - pt), from,
+                          from + static_cast<int>(pr - pl));
+        }
+        cairo_surface_mark_dirty_rectangle(target_, static_cast<int>(l - offset_x_), static_cast<int>(t - offset_y_),
+                                           static_cast<int>(r - l), static_cast<int>(b - t));
+        return;
+    }
+#endif
     for (std::int64_t row = t; row < b; ++row) {
         auto* out = reinterpret_cast<std::uint32_t*>(pixels_ + row * stride_);
         // Beyond the picture its source is clear: a copy clears the target there, a blend leaves it.
@@ -367,6 +625,9 @@ void PictureLaying::lay(int x, int y, int left, int top, int right, int bottom, 
             clear(out + l, pl - l);
             std::memcpy(out + pl, in, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
             clear(out + pr, r - pr);
+        } else if (rows_ != nullptr) {
+            const auto from = static_cast<int>(pl - px);
+            lay_picture_row(out + pl, in, from, from + count, rows_[row - py]);
         } else {
             over_row(out + pl, in, count);
         }
@@ -419,13 +680,29 @@ bool PictureLaying::lay_moved(double sample_x, double sample_y) {
     for (std::int64_t row = t; row < b; ++row) {
         auto* out = reinterpret_cast<std::uint32_t*>(pixels_ + row * stride_);
         const std::uint32_t* top = source_row(row + shift_y) + shift_x;
+        // Where the rows were noted, only the pixels that sample some ink are laid: the others
+        // are clear, which leaves the target as it is.
+        std::int64_t from = l, to = r;
+        if (rows_ != nullptr) {
+            const std::optional<std::pair<int, int>> ink =
+                sampled_ink(rows_, static_cast<int>(row + shift_y), wy != 0, wx != 0);
+            if (!ink) continue;
+            from = std::max<std::int64_t>(l, ink->first - shift_x);
+            to = std::min<std::int64_t>(r, ink->second - shift_x);
+            if (from >= to) continue;
+        }
         if (wx == 0 && wy == 0) {
-            over_row(out + l, top + l, static_cast<int>(r - l));
+            if (rows_ != nullptr) {
+                lay_picture_row(out + from, top + from, static_cast<int>(from + shift_x),
+                                static_cast<int>(to + shift_x), rows_[row + shift_y]);
+            } else {
+                over_row(out + l, top + l, static_cast<int>(r - l));
+            }
             continue;
         }
         const std::uint32_t* bottom = source_row(row + shift_y + 1) + shift_x;
-        for (std::int64_t x = l; x < r; x += kChunk) {
-            const int count = static_cast<int>(std::min<std::int64_t>(kChunk, r - x));
+        for (std::int64_t x = from; x < to; x += kChunk) {
+            const int count = static_cast<int>(std::min<std::int64_t>(kChunk, to - x));
             between_row(sampled, top + x, bottom + x, count, wx, wy);
             over_row(out + x, sampled, count);
         }
@@ -584,13 +861,43 @@ bool PictureLaying::lay_in_motion(const Motion& motion) {
     for (std::size_t k = 0; k < at.size(); ++k) at[k] = columns.at[k] - from;
     std::vector<std::uint16_t> column(static_cast<std::size_t>(span + 2) * 4);
     std::vector<std::uint32_t> sampled(static_cast<std::size_t>(count));
+    // For each of the picture's columns from `from` - 1 to the last sampled and the one after, the
+    // first of the target's pixels sampling it or one after it, so that a row's ink is found
+    // among them at once.
+    std::vector<int> first_at;
+    if (rows_ != nullptr) {
+        first_at.resize(static_cast<std::size_t>(span + 2));
+        int k = 0;
+        for (int p = 0; p < span + 2; ++p) {
+            while (k < count && columns.at[static_cast<std::size_t>(k)] < from - 1 + p) ++k;
+            first_at[static_cast<std::size_t>(p)] = k;
+        }
+    }
+    auto first_sampling = [&](int p) {
+        const int index = std::clamp(p - (from - 1), 0, span + 1);
+        return first_at[static_cast<std::size_t>(index)];
+    };
     for (std::size_t k = 0; k < rows.at.size(); ++k) {
         const int pixel = rows.at[k];
         const int wy = static_cast<int>(rows.weights[k] >> 16);
-        down_row(column.data(), source_row(pixel) + from, source_row(pixel + 1) + from, span, wy);
-        across_row(sampled.data(), column.data(), at.data(), columns.weights.data(), count);
         auto* out = reinterpret_cast<std::uint32_t*>(pixels_ + (first_row + static_cast<std::int64_t>(k)) * stride_);
-        over_row(out + first_column, sampled.data(), count);
+        if (rows_ == nullptr) {
+            down_row(column.data(), source_row(pixel) + from, source_row(pixel + 1) + from, span, wy);
+            across_row(sampled.data(), column.data(), at.data(), columns.weights.data(), count);
+            over_row(out + first_column, sampled.data(), count);
+            continue;
+        }
+        // Where the rows were noted, only the target's pixels sampling some ink are laid: those
+        // whose column, or the next, lies within the ink of either row sampled.
+        const std::optional<std::pair<int, int>> ink = sampled_ink(rows_, pixel, wy != 0, true);
+        if (!ink) continue;
+        const int first = first_sampling(ink->first), last = first_sampling(ink->second);
+        if (first >= last) continue;
+        const int low = at[static_cast<std::size_t>(first)], high = at[static_cast<std::size_t>(last - 1)] + 2;
+        down_row(column.data() + 4 * low, source_row(pixel) + from + low, source_row(pixel + 1) + from + low,
+                 high - low, wy);
+        across_row(sampled.data(), column.data(), at.data() + first, columns.weights.data() + first, last - first);
+        over_row(out + first_column + first, sampled.data(), last - first);
     }
     cairo_surface_mark_dirty_rectangle(target_, static_cast<int>(first_column - offset_x_),
                                        static_cast<int>(first_row - offset_y_), count,

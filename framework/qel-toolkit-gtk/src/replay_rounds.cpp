@@ -1592,12 +1592,17 @@ bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y) {
     const int left = std::max(placed.x0, x), right = std::min(placed.x1, x + width);
     const int top = std::max(placed.y0, y), bottom = std::min(placed.y1, y + height);
     if (left >= right || top >= bottom) return true;
+    const PictureRow* const rows = picture_rows_for_laying(picture);
     for (int row = top; row < bottom; ++row) {
         auto* out =
             reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(row) * placed.stride) + left;
         const auto* in =
             reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(row - y) * stride) + (left - x);
-        lay_row_over(out, in, right - left);
+        if (rows != nullptr) {
+            lay_picture_row(out, in, left - x, right - x, rows[row - y]);
+        } else {
+            lay_row_over(out, in, right - left);
+        }
     }
     mark_laid(cr, left, top, right - left, bottom - top);
     return true;

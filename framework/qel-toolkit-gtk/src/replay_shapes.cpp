@@ -410,6 +410,8 @@ public:
             cairo_paint(cr.get());
         }
         cairo_surface_flush(raster.get());
+        // A glow laid again (one that does not fade) is laid by its rows' ink.
+        detail::keep_picture_rows(raster.get());
         // A key holding a number that is not one equals no key, itself included: it is never found
         // and never indexed, as it never matched before.
         const bool findable = key == key;

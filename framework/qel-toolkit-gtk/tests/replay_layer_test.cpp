@@ -748,6 +748,61 @@ TEST(ReplayLayers, APieceInMotionUnderARoundedClipIsCutAtItsCornersAsOneLaidWhol
     EXPECT_EQ(plain.at(53, 27), (Pixel{255, 255, 0, 255}));
 }
 
+// Pieces reaching past the board's edge away from its corners (one coming in over the top at rest,
+// one falling in over it, one swelling past the left edge) are cut by the box as by the outline:
+// past the box both cut everything, within it neither cuts. One past a corner is cut there by the
+// outline.
+DrawList board_with_pieces_past_its_edge(bool laid_at_once) {
+    canvas::Painter painter;
+    canvas::fill(painter, canvas::Shape::rect(0, 0, 120, 120), canvas::rgb(0, 0, 255));
+    canvas::save(painter);
+    canvas::clip(painter, canvas::Shape::rounded_rect(16, 10, 10, 100, 100));
+    if (laid_at_once) {
+        canvas::stroke(painter, canvas::Shape::line(-30, -20, -10, -20), canvas::rgb(0, 0, 0), canvas::stroke_style(1));
+    }
+    canvas::begin_layer(painter, {40, -6, 24, 24}, {}, true);
+    canvas::fill(painter, canvas::Shape::ellipse(40, -6, 24, 24), canvas::Rgba{1, 0.5, 0, 0.75});
+    canvas::end_layer(painter);
+    canvas::begin_layer(painter, {66, 20, 20, 20}, {0.125, 0.5, -17.25}, true);
+    canvas::fill(painter, canvas::Shape::ellipse(66, 20, 20, 20), canvas::rgb(255, 0, 255));
+    canvas::end_layer(painter);
+    canvas::begin_layer(painter, {6, 48, 20, 20}, {0.25, -3.5, 1.75}, true);
+    canvas::fill(painter, canvas::Shape::rect(6, 48, 20, 20), canvas::Rgba{0, 1, 1, 0.5});
+    canvas::end_layer(painter);
+    canvas::begin_layer(painter, {96, 96, 20, 20}, {}, true);
+    canvas::fill(painter, canvas::Shape::rect(96, 96, 20, 20), canvas::rgb(255, 255, 0));
+    canvas::end_layer(painter);
+    canvas::restore(painter);
+    return qel_spec::lower_canvas(painter.commands);
+}
+
+TEST(ReplayLayers, PiecesPastARoundedClipsEdgeAwayFromItsCornersAreCutAsByTheOutline) {
+    const DrawList deferred = board_with_pieces_past_its_edge(false);
+    const DrawList at_once = board_with_pieces_past_its_edge(true);
+    Canvas plain(120, 120), reference(120, 120);
+    plain.replay(deferred);
+    reference.replay(at_once);
+    // Pieces in motion are sampled by cairo through the box as through the outline within a few
+    // levels of rounding (see above); those at rest are the same to the pixel.
+    EXPECT_LE(largest_difference(plain, reference), 4);
+    LayerCache deferred_layers, at_once_layers;
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        Canvas kept(120, 120), kept_reference(120, 120);
+        replay_cached(kept, deferred, deferred_layers);
+        replay_cached(kept_reference, at_once, at_once_layers);
+        EXPECT_LE(largest_difference(kept, kept_reference), 4);
+        // Past the box nothing shows; the piece at rest over the top edge is the outline's to the pixel.
+        EXPECT_EQ(kept.inked(0, 0, 120, 10), reference.inked(0, 0, 120, 10));
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 36; x < 68; ++x) ASSERT_EQ(kept.at(x, y), kept_reference.at(x, y)) << x << ", " << y;
+        }
+        EXPECT_EQ(kept.at(108, 108), testing::kOpaqueBlue);
+    }
+    EXPECT_EQ(plain.at(52, 5), testing::kOpaqueBlue);
+    EXPECT_EQ(plain.at(108, 108), testing::kOpaqueBlue);
+}
+
 // Layers within a layer: the outer one's picture is painted with them shown from their pictures,
 // the same to the pixel as the list drawn whole; while it is shown they stay kept with it; when one
 // of them changes, the outer one is painted anew from the other's kept picture; a layer within

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -329,6 +331,180 @@ TEST(ReplayPictures, AMovedPictureWithInkNearItsEdgeOrFarScaledIsLeftToCairo) {
     ASSERT_TRUE(laying.begin(cr.get(), framed.get()));
     EXPECT_FALSE(laying.lay_moved(-3.5, -2.25));
     EXPECT_EQ(bytes_of(target.get()), before);
+}
+
+}  // namespace
+}  // namespace qel_toolkit_gtk::detail
+
+namespace qel_toolkit_gtk::detail {
+namespace {
+
+// A picture of `width` × `rows.size()` whose row y holds ink from rows[y].first to rows[y].second
+// (clear elsewhere), with a hole of clear pixels in the middle of the rows `holed` and, where
+// `clear_coloured` is, one pixel of colour without alpha, which laid over a target still adds to it.
+qel::CairoSurface inked_rows(int width, const std::vector<std::pair<int, int>>& rows, bool holed,
+                             bool clear_coloured = false) {
+    const int height = static_cast<int>(rows.size());
+    qel::CairoSurface image = noise(width, height, 41);
+    auto* pixels = cairo_image_surface_get_data(image.get());
+    const int stride = cairo_image_surface_get_stride(image.get());
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels + y * stride);
+        const auto [begin, end] = rows[static_cast<std::size_t>(y)];
+        for (int x = 0; x < width; ++x) {
+            const bool hole = holed && x > begin + 2 && x < end - 3;
+            if (x < begin || x >= end || hole) row[x] = 0;
+            // The ends of the ink are ink whatever the noise gave them.
+            if (begin < end && (x == begin || x == end - 1) && row[x] == 0) row[x] = 0x80402010u;
+        }
+    }
+    if (clear_coloured && height > 1) {
+        reinterpret_cast<std::uint32_t*>(pixels + stride)[0] = 0x00203040u;
+    }
+    cairo_surface_mark_dirty(image.get());
+    return image;
+}
+
+TEST(ReplayPictures, APicturesRowsAreFoundWhereTheirInkBeginsAndEnds) {
+    struct RowCase {
+        const char* name;
+        int width;
+        std::vector<std::pair<int, int>> rows;
+        bool holed;
+    };
+    const RowCase cases[] = {
+        {"clear rows above and below", 40, {{0, 0}, {3, 37}, {0, 0}}, false},
+        {"ink to both edges", 33, {{0, 33}, {0, 1}, {32, 33}}, false},
+        {"a hole in the middle", 70, {{5, 66}, {9, 60}, {17, 18}}, true},
+        {"narrower than a step", 5, {{1, 4}, {0, 5}, {0, 0}}, false},
+        {"long clear runs either side", 200, {{97, 103}, {8, 9}, {190, 199}}, false},
+    };
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qel::CairoSurface picture = inked_rows(c.width, c.rows, c.holed);
+        const std::vector<PictureRow> found = find_picture_rows(picture.get());
+        ASSERT_EQ(found.size(), c.rows.size());
+        for (std::size_t y = 0; y < found.size(); ++y) {
+            const auto [begin, end] = c.rows[y];
+            EXPECT_EQ(found[y].ink_begin, begin < end ? begin : 0) << y;
+            EXPECT_EQ(found[y].ink_end, begin < end ? end : 0) << y;
+        }
+    }
+    // A pixel of colour without alpha is ink: laid over the target, it adds its colour.
+    const qel::CairoSurface coloured = inked_rows(20, {{5, 9}, {5, 9}}, false, true);
+    EXPECT_EQ(find_picture_rows(coloured.get())[1].ink_begin, 0);
+    // Nothing is found of what is not an ARGB32 image, and nothing is kept of it.
+    const qel::CairoSurface rgb(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8));
+    EXPECT_TRUE(find_picture_rows(rgb.get()).empty());
+    note_picture_rows(rgb.get());
+    EXPECT_EQ(noted_picture_rows(rgb.get()), nullptr);
+}
+
+// A picture laid by its rows against cairo's fill of it, over noisy targets: clear rows, a hole,
+// ink near the edges (which the laying meets stepping back from the row's end), narrow pictures,
+// and a clip cutting it at each side in turn and all round.
+TEST(ReplayPictures, APictureLaidByItsRowsIsCairosFillOfItToTheByte) {
+    struct Picture {
+        const char* name;
+        int width;
+        std::vector<std::pair<int, int>> rows;
+        bool holed;
+    };
+    const Picture pictures[] = {
+        {"margins and clear rows", 45, {{0, 0}, {6, 39}, {12, 13}, {0, 45}, {3, 44}, {0, 0}, {20, 41}}, false},
+        {"holes", 61, {{2, 59}, {9, 50}, {0, 61}, {30, 44}, {1, 2}}, true},
+        {"ink at the far edge", 37, {{31, 37}, {25, 37}, {0, 37}, {36, 37}}, false},
+        {"narrower than a step", 6, {{1, 5}, {0, 6}, {0, 0}, {5, 6}}, false},
+        {"a clear pixel with colour", 30, {{4, 26}, {4, 26}, {4, 26}}, false},
+    };
+    struct Clip {
+        const char* name;
+        int left, top, right, bottom;  // in device pixels; the picture lies at (10, 8)
+    };
+    const Clip clips[] = {
+        {"unclipped", 0, 0, 80, 60},  {"cut on the left", 17, 0, 80, 60}, {"cut on the right", 0, 0, 43, 60},
+        {"cut above", 0, 10, 80, 60}, {"cut below", 0, 0, 80, 12},        {"cut all round", 13, 9, 37, 13},
+    };
+    for (const Picture& p : pictures) {
+        const qel::CairoSurface picture =
+            inked_rows(p.width, p.rows, p.holed, std::string_view(p.name) == "a clear pixel with colour");
+        note_picture_rows(picture.get());
+        ASSERT_NE(noted_picture_rows(picture.get()), nullptr);
+        for (const Clip& clip : clips) {
+            SCOPED_TRACE(p.name);
+            SCOPED_TRACE(clip.name);
+            const auto [ours, theirs] = twin_targets(0, 0);
+            auto context = [&](cairo_surface_t* target) {
+                qel::CairoContext cr(cairo_create(target));
+                cairo_rectangle(cr.get(), clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+                cairo_clip(cr.get());
+                return cr;
+            };
+            {
+                qel::CairoContext cr = context(ours.get());
+                PictureLaying laying;
+                ASSERT_TRUE(laying.begin(cr.get(), picture.get()));
+                laying.lay(10, 8, 0, 0, 80, 60, false);
+            }
+            {
+                qel::CairoContext cr = context(theirs.get());
+                cairo_set_source_surface(cr.get(), picture.get(), 10, 8);
+                cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_NEAREST);
+                cairo_rectangle(cr.get(), 0, 0, 80, 60);
+                cairo_fill(cr.get());
+            }
+            EXPECT_EQ(bytes_of(ours.get()), bytes_of(theirs.get()));
+        }
+    }
+}
+
+// A picture whose rows are kept is found them at its second laying, and laid by them from then on,
+// in motion as at rest, the same bytes as cairo's.
+TEST(ReplayPictures, AKeptPictureIsLaidByItsRowsFromItsSecondLaying) {
+    const qel::CairoSurface picture =
+        inked_rows(40, {{0, 0}, {0, 0}, {5, 30}, {2, 38}, {9, 12}, {0, 0}, {3, 35}, {2, 20}, {0, 0}, {0, 0}}, true);
+    // The two outermost rings clear, as a piece's picture drawn within its box is.
+    auto* pixels = cairo_image_surface_get_data(picture.get());
+    const int stride = cairo_image_surface_get_stride(picture.get());
+    for (int y = 0; y < 10; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels + y * stride);
+        row[0] = row[1] = row[38] = row[39] = 0;
+    }
+    cairo_surface_mark_dirty(picture.get());
+    keep_picture_rows(picture.get());
+    EXPECT_EQ(noted_picture_rows(picture.get()), nullptr);
+    const Motion motions[] = {
+        {"at rest", 1, 0, 0, 6, 5, false, 0, 0},
+        {"moved by parts of a pixel", 1, 3.37, 7.81, 6, 5, false, 0, 0},
+        {"moved across only", 1, 0.25, 2, 6, 5, true, 0, 0},
+        {"swelling", 1.0798287138590883, 0.37, 2.81, 6, 5, false, 0, 0},
+        {"shrinking under a clip", 0.9334, 20.21, 30.44, 9, 7, true, 0, 0},
+    };
+    for (int laying_number = 0; laying_number < 2; ++laying_number) {
+        for (const Motion& m : motions) {
+            SCOPED_TRACE(m.name);
+            SCOPED_TRACE(laying_number);
+            cairo_surface_set_device_offset(picture.get(), -m.cover_x, -m.cover_y);
+            const auto [ours, theirs] = twin_targets(0, 0);
+            const double cx = m.cover_x + 17.5, cy = m.cover_y + 4.25;
+            {
+                qel::CairoContext cr = clipped_context(ours.get(), m.clipped, 0, 0);
+                PictureLaying laying;
+                ASSERT_TRUE(laying.begin(cr.get(), picture.get()));
+                PictureLaying::Motion motion;
+                motion.cx = cx, motion.cy = cy, motion.dx = m.dx, motion.dy = m.dy, motion.scale = m.scale;
+                motion.left = m.cover_x, motion.top = m.cover_y;
+                ASSERT_TRUE(laying.lay_in_motion(motion));
+            }
+            {
+                qel::CairoContext cr = clipped_context(theirs.get(), m.clipped, 0, 0);
+                cairo_moved(cr.get(), picture.get(), m, cx, cy);
+            }
+            EXPECT_EQ(bytes_of(ours.get()), bytes_of(theirs.get()));
+        }
+        // The first laying found them; each after lays by them.
+        EXPECT_NE(noted_picture_rows(picture.get()), nullptr);
+    }
 }
 
 }  // namespace
