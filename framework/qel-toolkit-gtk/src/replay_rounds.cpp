@@ -240,12 +240,21 @@ struct BandEnd {
     }
 };
 
+// One edge between two columns of pixels, as a circle's coverage reads it: how far across from the
+// centre's upright it lies in the circle's own units, the integral of the circle's half height up to
+// there, and what an area measured that far turns into memory pixels (the ellipse's width over its
+// height, less than zero left of the centre, where the area is measured leftwards).
+struct ColumnEdge {
+    double across = 0, integral = 0, factor = 0;
+};
+
 // A circle's exact coverage along one row of pixels. With heights measured from the centre and x
 // across from its upright, in the circle's own units (an ellipse's x scaled to its height), the
 // area of the circle within the row's band and between the upright and x is odd in x and, past
 // the upright, x · height where the band lies wholly inside, constant where the circle has left
 // it, and between the two the integral of the circle's half height: (x·√(r² − x²) + r²·asin(x/r))/2.
-// A pixel's coverage is the difference of that area across it.
+// A pixel's coverage is the difference of that area across it. The integral at a column's edge is
+// the same in every row, so it is worked out once a round, for each edge its columns reach.
 struct RoundRow {
     double r = 0, r_squared = 0;
     // Memory pixels a unit of the circle across: the ellipse's width over its height.
@@ -254,8 +263,29 @@ struct RoundRow {
     // In memory pixels from the centre: within `inside` the band is wholly covered, past `outside`
     // not at all.
     double inside = 0, outside = 0;
+    // The edges from the round's left, the first at column `first`.
+    const ColumnEdge* edges = nullptr;
+    int first = 0;
 
     void set(double radius, double scale_x) { r = radius, r_squared = radius * radius, per_x = scale_x; }
+
+    // The edges of columns [left, right] of a round centred at memory column `cx`, into `table`.
+    void measure_edges(std::vector<ColumnEdge>& table, int left, int right, double cx) {
+        table.resize(static_cast<std::size_t>(right - left) + 1);
+        const double quarter = 0.25 * std::numbers::pi * r_squared;
+        for (int x = left; x <= right; ++x) {
+            const double dx = x - cx;
+            const double across = std::fabs(dx) / per_x;
+            ColumnEdge& edge = table[static_cast<std::size_t>(x - left)];
+            edge.across = across;
+            edge.integral =
+                across >= r
+                    ? quarter
+                    : 0.5 * (across * std::sqrt(r_squared - across * across) + r_squared * std::asin(across / r));
+            edge.factor = dx < 0 ? -per_x : per_x;
+        }
+        edges = table.data(), first = left;
+    }
 
     // The band between the two ends, the first the upper.
     void band(const BandEnd& upper, const BandEnd& lower) {
@@ -265,29 +295,22 @@ struct RoundRow {
         outside = per_x * (across_centre ? r : std::max(upper.crossing, lower.crossing));
     }
 
-    // The area in square memory pixels within the band between the centre's upright and `dx`
-    // memory pixels right of it (left, less than zero).
-    double area(double dx) const {
-        const double x = std::fabs(dx) / per_x;
+    // The area in square memory pixels within the band between the centre's upright and the edge
+    // left of column `x` (left of the upright, less than zero).
+    double area(int x) const {
+        const ColumnEdge& edge = edges[x - first];
+        const double across = edge.across;
         const BandEnd &upper = ends[0], &lower = ends[1];
-        double found = 0;
-        if (x <= upper.crossing && x <= lower.crossing) {
-            found = x * (lower.sign * lower.height - upper.sign * upper.height);
-        } else {
-            auto part = [x](const BandEnd& end, double integral) {
-                return end.sign * (x <= end.crossing ? x * end.height : end.beyond + integral);
-            };
-            // Past both crossings on one side of the centre the integrals cancel; past the circle
-            // it is a quarter of its area.
-            double integral = 0;
-            if (upper.sign != lower.sign || x <= upper.crossing || x <= lower.crossing) {
-                integral = x >= r ? 0.25 * std::numbers::pi * r_squared
-                                  : 0.5 * (x * std::sqrt(r_squared - x * x) + r_squared * std::asin(x / r));
-            }
-            found = part(lower, integral) - part(upper, integral);
+        if (across <= upper.crossing && across <= lower.crossing) {
+            return edge.factor * across * (lower.sign * lower.height - upper.sign * upper.height);
         }
-        found *= per_x;
-        return dx < 0 ? -found : found;
+        auto part = [across](const BandEnd& end, double integral) {
+            return end.sign * (across <= end.crossing ? across * end.height : end.beyond + integral);
+        };
+        // Past both crossings on one side of the centre the integrals cancel.
+        const double integral =
+            upper.sign != lower.sign || across <= upper.crossing || across <= lower.crossing ? edge.integral : 0;
+        return edge.factor * (part(lower, integral) - part(upper, integral));
     }
 };
 
@@ -303,8 +326,13 @@ void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, doubl
     if (left >= right || top >= bottom) return;
     const bool ring = inner_x > 0 && inner_y > 0;
     RoundRow outer, inner;
+    thread_local std::vector<ColumnEdge> outer_edges, inner_edges;
     outer.set(ry, rx / ry);
-    if (ring) inner.set(inner_y, inner_x / inner_y);
+    outer.measure_edges(outer_edges, left, right, cx);
+    if (ring) {
+        inner.set(inner_y, inner_x / inner_y);
+        inner.measure_edges(inner_edges, left, right, cx);
+    }
     // Each row's lower end is the next row's upper one.
     BandEnd outer_end, inner_end;
     outer_end.set(top - cy, outer.r, outer.r_squared);
@@ -344,8 +372,7 @@ void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, doubl
         double known_area = 0;
         auto area_at = [&](int x) {
             if (x == known) return known_area;
-            const double dx = x - cx;
-            known = x, known_area = outer.area(dx) - (holed ? inner.area(dx) : 0.0);
+            known = x, known_area = outer.area(x) - (holed ? inner.area(x) : 0.0);
             return known_area;
         };
         for (int x = from; x < to;) {
@@ -372,7 +399,6 @@ void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, doubl
     }
     mark_laid(cr, left, top, right - left, bottom - top);
 }
-
 // The colour through coverage `m` over `count` pixels of a row that all take it: the inside of an
 // outline, where the sums of a row's coverage change nothing. The arithmetic of `over`, four pixels
 // at a time.
