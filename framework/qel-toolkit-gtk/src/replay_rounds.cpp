@@ -217,7 +217,7 @@ struct BandEnd {
         // The rectangle from the upright to the crossing, less the integral of the circle's half
         // height up to it, which the area past the crossing adds back in full:
         // crossing · height − (crossing · height + r² · asin(crossing / r)) / 2.
-        beyond = 0.5 * crossing * height - 0.5 * r_squared * std::asin(std::min(crossing / r, 1.0));
+        beyond = crossing > 0 ? 0.5 * crossing * height - 0.5 * r_squared * std::asin(std::min(crossing / r, 1.0)) : 0;
     }
 };
 
@@ -298,36 +298,6 @@ struct RoundRow {
 // The most edge pixels of a row a round lays at once.
 constexpr int kMostRunPixels = 64;
 
-// The colour `source` over `count` pixels, each through its own coverage (0 leaves a pixel as it
-// is), as pixman lays a solid colour through an A8 mask: the arithmetic of `over`, two pixels at a
-// time.
-void lay_covered(std::uint32_t source, std::uint32_t* out, const unsigned char* cover, int count) {
-    int column = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(source)), zero);
-    const __m128i half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101), full = _mm_set1_epi16(255);
-    // x·m/255 rounded as multiply_pair rounds it, each lane by its own m.
-    auto times = [&](__m128i x, __m128i m) {
-        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, m), half), spread);
-    };
-    for (; column + 2 <= count; column += 2) {
-        // Each pixel's coverage in its four lanes.
-        __m128i m = _mm_cvtsi32_si128(static_cast<int>(cover[column] | std::uint32_t{cover[column + 1]} << 16));
-        m = _mm_unpacklo_epi16(m, m);
-        m = _mm_unpacklo_epi32(m, m);
-        const __m128i covered_colour = times(colour, m);
-        const __m128i keep = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(covered_colour, 0xFF), 0xFF));
-        const __m128i under = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + column)), zero);
-        const __m128i laid = _mm_packus_epi16(_mm_add_epi16(covered_colour, times(under, keep)), zero);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + column), laid);
-    }
-#endif
-    for (; column < count; ++column) {
-        if (cover[column] != 0) out[column] = over(covered(source, cover[column]), out[column]);
-    }
-}
-
 // A round in a frame of its own, whose pixels lie whole pixels from the target's: its centre's
 // place within its pixel ([0, 1) each way), its radii and its hole's (zero for none). Two rounds of
 // one key cover the pixels about their centres alike to the bit, wherever they lie: a pixel's
@@ -383,13 +353,14 @@ void cover_round(const RoundKey& key, int left, int top, int right, int bottom, 
             empty_to = static_cast<int>(floor_of(cx + inner.inside));
         }
         const bool holed = hole_from < hole_to;
+        sink.row(y);
         // The area left of column `x`, from the last column's when that was worked out.
         int known = INT_MIN;
         double known_area = 0;
         for (int x = from; x < to;) {
             if (x >= full_from && x < full_to && !(x >= hole_from && x < hole_to)) {
                 const int end = std::min({full_to, to, x < hole_from ? hole_from : INT_MAX});
-                sink.full(y, x, end - x);
+                sink.full(x, end - x);
                 x = end;
                 continue;
             }
@@ -410,28 +381,99 @@ void cover_round(const RoundKey& key, int left, int top, int right, int bottom, 
                 before = after;
             }
             known = end, known_area = before;
-            sink.edge(y, x, end - x, cover);
+            sink.edge(x, end - x, cover);
             x = end;
         }
     }
 }
 
-// What a round lays, as `cover_round` hands it on: in the target's pixels, a round's frame moved by
-// (base_x, base_y).
-struct LaidRound {
-    const Placement& placed;
-    int base_x = 0, base_y = 0;
-    std::uint32_t source = 0;
+// What a round lays, as `cover_round` hands it on: the colour over the target's pixels, a round's
+// frame moved by (base_x, base_y), as pixman lays a solid colour through an A8 mask (the arithmetic
+// of `over`), several pixels a register.
+class LaidRound {
+public:
+    LaidRound(const Placement& placed, int base_x, int base_y)
+        : placed_(placed), base_x_(base_x), base_y_(base_y), source_(placed.source()) {
+#if defined(__SSE2__)
+        colour_ = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(source_)), _mm_setzero_si128());
+        keep_ = _mm_set1_epi16(static_cast<short>(255 - (source_ >> 24)));
+#endif
+    }
 
-    std::uint32_t* row(int y, int x) const {
-        return reinterpret_cast<std::uint32_t*>(placed.pixels +
-                                                static_cast<std::ptrdiff_t>(y + base_y) * placed.stride) +
-               (x + base_x);
+    void row(int y) {
+        line_ = reinterpret_cast<std::uint32_t*>(placed_.pixels +
+                                                 static_cast<std::ptrdiff_t>(y + base_y_) * placed_.stride) +
+                base_x_;
     }
-    void full(int y, int x, int count) const { lay_constant(placed, row(y, x), count, 255); }
-    void edge(int y, int x, int count, const unsigned char* cover) const {
-        lay_covered(source, row(y, x), cover, count);
+
+    // The colour over `count` pixels from column `x` of the row, wholly covered.
+    void full(int x, int count) const {
+        std::uint32_t* const out = line_ + x;
+        int column = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; column + 4 <= count; column += 4) {
+            const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + column));
+            const __m128i low = _mm_add_epi16(colour_, times(_mm_unpacklo_epi8(under, zero), keep_));
+            const __m128i high = _mm_add_epi16(colour_, times(_mm_unpackhi_epi8(under, zero), keep_));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + column), _mm_packus_epi16(low, high));
+        }
+        for (; column < count; ++column) {
+            const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[column])), zero);
+            out[column] = static_cast<std::uint32_t>(
+                _mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(colour_, times(under, keep_)), zero)));
+        }
+#endif
+        const Covered colour = covered(source_, 255);
+        for (; column < count; ++column) out[column] = over(colour, out[column]);
     }
+
+    // The colour over `count` pixels from column `x` of the row, each through its own coverage (0
+    // leaves a pixel as it is).
+    void edge(int x, int count, const unsigned char* cover) const {
+        std::uint32_t* const out = line_ + x;
+        int column = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+        for (; column + 2 <= count; column += 2) {
+            // Each pixel's coverage in its four lanes.
+            __m128i m = _mm_cvtsi32_si128(static_cast<int>(cover[column] | std::uint32_t{cover[column + 1]} << 16));
+            m = _mm_unpacklo_epi16(m, m);
+            m = _mm_unpacklo_epi32(m, m);
+            const __m128i colour = times(colour_, m);
+            const __m128i keep = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(colour, 0xFF), 0xFF));
+            const __m128i under =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + column)), zero);
+            const __m128i laid = _mm_packus_epi16(_mm_add_epi16(colour, times(under, keep)), zero);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + column), laid);
+        }
+        if (column < count) {
+            const __m128i colour = times(colour_, _mm_set1_epi16(static_cast<short>(cover[column])));
+            const __m128i keep = _mm_sub_epi16(full, _mm_shufflelo_epi16(colour, 0xFF));
+            const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[column])), zero);
+            out[column] = static_cast<std::uint32_t>(
+                _mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(colour, times(under, keep)), zero)));
+            ++column;
+        }
+#endif
+        for (; column < count; ++column) {
+            if (cover[column] != 0) out[column] = over(covered(source_, cover[column]), out[column]);
+        }
+    }
+
+private:
+#if defined(__SSE2__)
+    // x·m/255 in each 16-bit lane, rounded as multiply_pair rounds it.
+    static __m128i times(__m128i x, __m128i m) {
+        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(0x80)), _mm_set1_epi16(0x101));
+    }
+    // The colour's channels in the lanes of two pixels, and what it keeps of a pixel under it.
+    __m128i colour_, keep_;
+#endif
+    const Placement& placed_;
+    int base_x_ = 0, base_y_ = 0;
+    std::uint32_t source_ = 0;
+    std::uint32_t* line_ = nullptr;
 };
 
 // The rounds a list draws again and again (a board's rings, each cell's alike) kept as the runs
@@ -447,9 +489,11 @@ public:
         RoundKey key;
         std::vector<Run> runs;
         std::vector<unsigned char> cover;
+        int y = 0;  // the row being kept
 
-        void full(int y, int x, int count) { runs.push_back({y, x, count, -1}); }
-        void edge(int y, int x, int count, const unsigned char* from) {
+        void row(int at) { y = at; }
+        void full(int x, int count) { runs.push_back({y, x, count, -1}); }
+        void edge(int x, int count, const unsigned char* from) {
             runs.push_back({y, x, count, static_cast<int>(cover.size())});
             cover.insert(cover.end(), from, from + count);
         }
@@ -526,7 +570,7 @@ void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, doubl
     const int left = std::max(placed.x0 - base_x, box_left), right = std::min(placed.x1 - base_x, box_right);
     const int top = std::max(placed.y0 - base_y, box_top), bottom = std::min(placed.y1 - base_y, box_bottom);
     if (left >= right || top >= bottom) return;
-    const LaidRound laid{placed, base_x, base_y, placed.source()};
+    LaidRound laid(placed, base_x, base_y);
     const int side = std::max(box_right - box_left, box_bottom - box_top);
     thread_local KeptRounds kept;
     const KeptRounds::Mask* mask = side >= kLeastKeptRoundSide && side <= kMostKeptRoundSide
@@ -535,14 +579,16 @@ void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, doubl
     if (mask == nullptr) {
         cover_round(key, left, top, right, bottom, laid);
     } else {
+        int y = INT_MIN;
         for (const KeptRounds::Run& run : mask->runs) {
             if (run.y < top || run.y >= bottom) continue;
             const int from = std::max(run.x, left), to = std::min(run.x + run.count, right);
             if (from >= to) continue;
+            if (run.y != y) laid.row(y = run.y);
             if (run.cover < 0) {
-                laid.full(run.y, from, to - from);
+                laid.full(from, to - from);
             } else {
-                laid.edge(run.y, from, to - from, mask->cover.data() + run.cover + (from - run.x));
+                laid.edge(from, to - from, mask->cover.data() + run.cover + (from - run.x));
             }
         }
     }
