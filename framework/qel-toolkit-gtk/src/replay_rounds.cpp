@@ -308,9 +308,9 @@ struct RoundKey {
 };
 
 // Hands `sink` the pixels of [left, right) × [top, bottom) the round `key` covers, in its own
-// frame, row by row: each run it covers wholly (sink.full(y, x, count)) and each run of its edge
-// pixels with their coverage (sink.edge(y, x, count, cover)), every pixel through the exact area
-// of the round within it.
+// frame, row by row (sink.row(y) before a row's runs): each run it covers wholly
+// (sink.full(x, count)) and each run of its edge pixels with their coverage
+// (sink.edge(x, count, cover)), every pixel through the exact area of the round within it.
 template <class Sink>
 void cover_round(const RoundKey& key, int left, int top, int right, int bottom, Sink& sink) {
     const double cx = key.cx, cy = key.cy;
