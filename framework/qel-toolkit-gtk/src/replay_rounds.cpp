@@ -295,9 +295,6 @@ struct RoundRow {
     }
 };
 
-// The most edge pixels of a row a round lays at once.
-constexpr int kMostRunPixels = 64;
-
 // A round in a frame of its own, whose pixels lie whole pixels from the target's: its centre's
 // place within its pixel ([0, 1) each way), its radii and its hole's (zero for none). Two rounds of
 // one key cover the pixels about their centres alike to the bit, wherever they lie: a pixel's
@@ -308,9 +305,9 @@ struct RoundKey {
 };
 
 // Hands `sink` the pixels of [left, right) × [top, bottom) the round `key` covers, in its own
-// frame, row by row (sink.row(y) before a row's runs): each run it covers wholly
-// (sink.full(x, count)) and each run of its edge pixels with their coverage
-// (sink.edge(x, count, cover)), every pixel through the exact area of the round within it.
+// frame, row by row (sink.row(y) before a row's pixels): each run it covers wholly
+// (sink.full(x, count)) and each of its edge pixels with its coverage (sink.pixel(x, m)), every
+// pixel through the exact area of the round within it.
 template <class Sink>
 void cover_round(const RoundKey& key, int left, int top, int right, int bottom, Sink& sink) {
     const double cx = key.cx, cy = key.cy;
@@ -327,7 +324,6 @@ void cover_round(const RoundKey& key, int left, int top, int right, int bottom, 
     BandEnd outer_end, inner_end;
     outer_end.set(top - cy, outer.r, outer.r_squared);
     if (ring) inner_end.set(top - cy, inner.r, inner.r_squared);
-    unsigned char cover[kMostRunPixels];
     for (int y = top; y < bottom; ++y) {
         BandEnd outer_next, inner_next;
         outer_next.set(y + 1 - cy, outer.r, outer.r_squared);
@@ -370,18 +366,17 @@ void cover_round(const RoundKey& key, int left, int top, int right, int bottom, 
             }
             // A run of edge pixels, up to where the round may cover wholly or its hole leave bare:
             // each pixel's coverage from the areas either side of it.
-            int end = std::min(to, x + kMostRunPixels);
+            int end = to;
             if (full_from > x) end = std::min(end, full_from);
             if (hole_to > x) end = std::min(end, hole_to);
             if (empty_from > x) end = std::min(end, empty_from);
             double before = x == known ? known_area : outer.area(x) - (holed ? inner.area(x) : 0.0);
             for (int column = x; column < end; ++column) {
                 const double after = outer.area(column + 1) - (holed ? inner.area(column + 1) : 0.0);
-                cover[column - x] = static_cast<unsigned char>(std::clamp((after - before) * 255.0 + 0.5, 0.0, 255.0));
+                sink.pixel(column, static_cast<std::uint32_t>(std::clamp((after - before) * 255.0 + 0.5, 0.0, 255.0)));
                 before = after;
             }
             known = end, known_area = before;
-            sink.edge(x, end - x, cover);
             x = end;
         }
     }
@@ -426,6 +421,21 @@ public:
 #endif
         const Covered colour = covered(source_, 255);
         for (; column < count; ++column) out[column] = over(colour, out[column]);
+    }
+
+    // The colour through coverage `m` over the pixel at column `x` of the row.
+    void pixel(int x, std::uint32_t m) const {
+        if (m == 0) return;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i colour = times(colour_, _mm_set1_epi16(static_cast<short>(m)));
+        const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(colour, 0xFF));
+        const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(line_[x])), zero);
+        line_[x] = static_cast<std::uint32_t>(
+            _mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(colour, times(under, keep)), zero)));
+#else
+        line_[x] = over(covered(source_, m), line_[x]);
+#endif
     }
 
     // The colour over `count` pixels from column `x` of the row, each through its own coverage (0
@@ -493,9 +503,13 @@ public:
 
         void row(int at) { y = at; }
         void full(int x, int count) { runs.push_back({y, x, count, -1}); }
-        void edge(int x, int count, const unsigned char* from) {
-            runs.push_back({y, x, count, static_cast<int>(cover.size())});
-            cover.insert(cover.end(), from, from + count);
+        // An edge pixel: the last run of edge pixels grows by it where it ends next to it.
+        void pixel(int x, std::uint32_t m) {
+            if (runs.empty() || runs.back().cover < 0 || runs.back().y != y || runs.back().x + runs.back().count != x) {
+                runs.push_back({y, x, 0, static_cast<int>(cover.size())});
+            }
+            ++runs.back().count;
+            cover.push_back(static_cast<unsigned char>(m));
         }
     };
 
@@ -579,8 +593,19 @@ void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, doubl
     if (mask == nullptr) {
         cover_round(key, left, top, right, bottom, laid);
     } else {
+        // A round the clip leaves whole (the most) takes every run as it was kept.
+        const bool whole = left == box_left && right == box_right && top == box_top && bottom == box_bottom;
         int y = INT_MIN;
         for (const KeptRounds::Run& run : mask->runs) {
+            if (whole) {
+                if (run.y != y) laid.row(y = run.y);
+                if (run.cover < 0) {
+                    laid.full(run.x, run.count);
+                } else {
+                    laid.edge(run.x, run.count, mask->cover.data() + run.cover);
+                }
+                continue;
+            }
             if (run.y < top || run.y >= bottom) continue;
             const int from = std::max(run.x, left), to = std::min(run.x + run.count, right);
             if (from >= to) continue;
