@@ -178,25 +178,6 @@ inline std::uint32_t over(const Covered& colour, std::uint32_t d) {
            add_pair(colour.rb, multiply_pair(d & 0x00ff00ffu, colour.keep));
 }
 
-#if defined(__SSE2__)
-// The premultiplied colour `source` through coverage `m` (1 to 255) over the pixel `d`, the
-// arithmetic of `over(covered(source, m), d)` in one register: each channel a 16-bit lane.
-// `source` is the colour spread to its lanes once (spread_colour).
-inline __m128i spread_colour(std::uint32_t source) {
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(source)), _mm_setzero_si128());
-}
-inline std::uint32_t over_covered(__m128i source, std::uint32_t m, std::uint32_t d) {
-    const __m128i half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101);
-    const __m128i colour =
-        _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(source, _mm_set1_epi16(static_cast<short>(m))), half), spread);
-    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(colour, 0xFF));
-    const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(d)), _mm_setzero_si128());
-    const __m128i kept = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(under, keep), half), spread);
-    return static_cast<std::uint32_t>(
-        _mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(colour, kept), _mm_setzero_si128())));
-}
-#endif
-
 // The colour through coverage `m` over one pixel.
 inline void lay_pixel(const Placement& placed, std::uint32_t* out, std::uint32_t m) {
     *out = over(covered(placed.source(), m), *out);
@@ -238,8 +219,16 @@ struct BandEnd {
         // The rectangle from the upright to the crossing, less the integral of the circle's half
         // height up to it, which the area past the crossing adds back in full:
         // crossing · height − (crossing · height + r² · asin(crossing / r)) / 2.
-        beyond = 0.5 * crossing * height - 0.5 * r_squared * std::asin(std::min(crossing / r, 1.0));
+        beyond = crossing > 0 ? 0.5 * crossing * height - 0.5 * r_squared * std::asin(std::min(crossing / r, 1.0)) : 0;
     }
+};
+
+// One edge between two columns of pixels, as a circle's coverage reads it: how far across from the
+// centre's upright it lies in the circle's own units, the integral of the circle's half height up to
+// there, and what an area measured that far turns into memory pixels (the ellipse's width over its
+// height, less than zero left of the centre, where the area is measured leftwards).
+struct ColumnEdge {
+    double across = 0, integral = 0, factor = 0;
 };
 
 // A circle's exact coverage along one row of pixels. With heights measured from the centre and x
@@ -247,7 +236,8 @@ struct BandEnd {
 // area of the circle within the row's band and between the upright and x is odd in x and, past
 // the upright, x · height where the band lies wholly inside, constant where the circle has left
 // it, and between the two the integral of the circle's half height: (x·√(r² − x²) + r²·asin(x/r))/2.
-// A pixel's coverage is the difference of that area across it.
+// A pixel's coverage is the difference of that area across it. The integral at a column's edge is
+// the same in every row, so it is worked out once a round, for each edge its columns reach.
 struct RoundRow {
     double r = 0, r_squared = 0;
     // Memory pixels a unit of the circle across: the ellipse's width over its height.
@@ -256,8 +246,29 @@ struct RoundRow {
     // In memory pixels from the centre: within `inside` the band is wholly covered, past `outside`
     // not at all.
     double inside = 0, outside = 0;
+    // The edges from the round's left, the first at column `first`.
+    const ColumnEdge* edges = nullptr;
+    int first = 0;
 
     void set(double radius, double scale_x) { r = radius, r_squared = radius * radius, per_x = scale_x; }
+
+    // The edges of columns [left, right] of a round centred at memory column `cx`, into `table`.
+    void measure_edges(std::vector<ColumnEdge>& table, int left, int right, double cx) {
+        table.resize(static_cast<std::size_t>(right - left) + 1);
+        const double quarter = 0.25 * std::numbers::pi * r_squared;
+        for (int x = left; x <= right; ++x) {
+            const double dx = x - cx;
+            const double across = std::fabs(dx) / per_x;
+            ColumnEdge& edge = table[static_cast<std::size_t>(x - left)];
+            edge.across = across;
+            edge.integral =
+                across >= r
+                    ? quarter
+                    : 0.5 * (across * std::sqrt(r_squared - across * across) + r_squared * std::asin(across / r));
+            edge.factor = dx < 0 ? -per_x : per_x;
+        }
+        edges = table.data(), first = left;
+    }
 
     // The band between the two ends, the first the upper.
     void band(const BandEnd& upper, const BandEnd& lower) {
@@ -267,54 +278,54 @@ struct RoundRow {
         outside = per_x * (across_centre ? r : std::max(upper.crossing, lower.crossing));
     }
 
-    // The area in square memory pixels within the band between the centre's upright and `dx`
-    // memory pixels right of it (left, less than zero).
-    double area(double dx) const {
-        const double x = std::fabs(dx) / per_x;
+    // The area in square memory pixels within the band between the centre's upright and the edge
+    // left of column `x` (left of the upright, less than zero).
+    double area(int x) const {
+        const ColumnEdge& edge = edges[x - first];
+        const double across = edge.across;
         const BandEnd &upper = ends[0], &lower = ends[1];
-        double found = 0;
-        if (x <= upper.crossing && x <= lower.crossing) {
-            found = x * (lower.sign * lower.height - upper.sign * upper.height);
-        } else {
-            auto part = [x](const BandEnd& end, double integral) {
-                return end.sign * (x <= end.crossing ? x * end.height : end.beyond + integral);
-            };
-            // Past both crossings on one side of the centre the integrals cancel; past the circle
-            // it is a quarter of its area.
-            double integral = 0;
-            if (upper.sign != lower.sign || x <= upper.crossing || x <= lower.crossing) {
-                integral = x >= r ? 0.25 * std::numbers::pi * r_squared
-                                  : 0.5 * (x * std::sqrt(r_squared - x * x) + r_squared * std::asin(x / r));
-            }
-            found = part(lower, integral) - part(upper, integral);
+        if (across <= upper.crossing && across <= lower.crossing) {
+            return edge.factor * across * (lower.sign * lower.height - upper.sign * upper.height);
         }
-        found *= per_x;
-        return dx < 0 ? -found : found;
+        auto part = [across](const BandEnd& end, double integral) {
+            return end.sign * (across <= end.crossing ? across * end.height : end.beyond + integral);
+        };
+        // Past both crossings on one side of the centre the integrals cancel.
+        const double integral =
+            upper.sign != lower.sign || across <= upper.crossing || across <= lower.crossing ? edge.integral : 0;
+        return edge.factor * (part(lower, integral) - part(upper, integral));
     }
 };
 
-// Lays the ellipse of centre (cx, cy) and radii (rx, ry) in memory pixels, less the ellipse of
-// radii (inner_x, inner_y) within it when those are above zero: each pixel through the exact area
-// of the round within it, the pixels wholly inside laid at one coverage four at a time.
-void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, double rx, double ry, double inner_x,
-               double inner_y) {
-    const int left = std::max(placed.x0, static_cast<int>(floor_of(cx - rx)));
-    const int right = std::min(placed.x1, static_cast<int>(ceil_of(cx + rx)));
-    const int top = std::max(placed.y0, static_cast<int>(floor_of(cy - ry)));
-    const int bottom = std::min(placed.y1, static_cast<int>(ceil_of(cy + ry)));
-    if (left >= right || top >= bottom) return;
-    const bool ring = inner_x > 0 && inner_y > 0;
+// A round in a frame of its own, whose pixels lie whole pixels from the target's: its centre's
+// place within its pixel ([0, 1) each way), its radii and its hole's (zero for none). Two rounds of
+// one key cover the pixels about their centres alike to the bit, wherever they lie: a pixel's
+// distance from the centre reads the same in either frame.
+struct RoundKey {
+    double cx = 0, cy = 0, rx = 0, ry = 0, inner_x = 0, inner_y = 0;
+    bool operator==(const RoundKey&) const = default;
+};
+
+// Hands `sink` the pixels of [left, right) × [top, bottom) the round `key` covers, in its own
+// frame, row by row (sink.row(y) before a row's pixels): each run it covers wholly
+// (sink.full(x, count)) and each of its edge pixels with its coverage (sink.pixel(x, m)), every
+// pixel through the exact area of the round within it.
+template <class Sink>
+void cover_round(const RoundKey& key, int left, int top, int right, int bottom, Sink& sink) {
+    const double cx = key.cx, cy = key.cy;
+    const bool ring = key.inner_x > 0 && key.inner_y > 0;
     RoundRow outer, inner;
-    outer.set(ry, rx / ry);
-    if (ring) inner.set(inner_y, inner_x / inner_y);
+    thread_local std::vector<ColumnEdge> outer_edges, inner_edges;
+    outer.set(key.ry, key.rx / key.ry);
+    outer.measure_edges(outer_edges, left, right, cx);
+    if (ring) {
+        inner.set(key.inner_y, key.inner_x / key.inner_y);
+        inner.measure_edges(inner_edges, left, right, cx);
+    }
     // Each row's lower end is the next row's upper one.
     BandEnd outer_end, inner_end;
     outer_end.set(top - cy, outer.r, outer.r_squared);
     if (ring) inner_end.set(top - cy, inner.r, inner.r_squared);
-    const std::uint32_t source = placed.source();
-#if defined(__SSE2__)
-    const __m128i spread = spread_colour(source);
-#endif
     for (int y = top; y < bottom; ++y) {
         BandEnd outer_next, inner_next;
         outer_next.set(y + 1 - cy, outer.r, outer.r_squared);
@@ -340,20 +351,14 @@ void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, doubl
             empty_to = static_cast<int>(floor_of(cx + inner.inside));
         }
         const bool holed = hole_from < hole_to;
-        auto* out = reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(y) * placed.stride);
+        sink.row(y);
         // The area left of column `x`, from the last column's when that was worked out.
         int known = INT_MIN;
         double known_area = 0;
-        auto area_at = [&](int x) {
-            if (x == known) return known_area;
-            const double dx = x - cx;
-            known = x, known_area = outer.area(dx) - (holed ? inner.area(dx) : 0.0);
-            return known_area;
-        };
         for (int x = from; x < to;) {
             if (x >= full_from && x < full_to && !(x >= hole_from && x < hole_to)) {
                 const int end = std::min({full_to, to, x < hole_from ? hole_from : INT_MAX});
-                lay_constant(placed, out + x, end - x, 255);
+                sink.full(x, end - x);
                 x = end;
                 continue;
             }
@@ -361,20 +366,261 @@ void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, doubl
                 x = std::min(empty_to, to);
                 continue;
             }
-            const double before = area_at(x);
-            const double cover = area_at(x + 1) - before;
-            const auto m = static_cast<std::uint32_t>(std::clamp(cover * 255.0 + 0.5, 0.0, 255.0));
-#if defined(__SSE2__)
-            if (m != 0) out[x] = over_covered(spread, m, out[x]);
-#else
-            if (m != 0) out[x] = over(covered(source, m), out[x]);
-#endif
-            ++x;
+            // A run of edge pixels, up to where the round may cover wholly or its hole leave bare:
+            // each pixel's coverage from the areas either side of it.
+            int end = to;
+            if (full_from > x) end = std::min(end, full_from);
+            if (hole_to > x) end = std::min(end, hole_to);
+            if (empty_from > x) end = std::min(end, empty_from);
+            double before = x == known ? known_area : outer.area(x) - (holed ? inner.area(x) : 0.0);
+            for (int column = x; column < end; ++column) {
+                const double after = outer.area(column + 1) - (holed ? inner.area(column + 1) : 0.0);
+                sink.pixel(column, static_cast<std::uint32_t>(std::clamp((after - before) * 255.0 + 0.5, 0.0, 255.0)));
+                before = after;
+            }
+            known = end, known_area = before;
+            x = end;
         }
     }
-    mark_laid(cr, left, top, right - left, bottom - top);
 }
 
+// What a round lays, as `cover_round` hands it on: the colour over the target's pixels, a round's
+// frame moved by (base_x, base_y), as pixman lays a solid colour through an A8 mask (the arithmetic
+// of `over`), several pixels a register.
+class LaidRound {
+public:
+    LaidRound(const Placement& placed, int base_x, int base_y)
+        : placed_(placed), base_x_(base_x), base_y_(base_y), source_(placed.source()) {
+#if defined(__SSE2__)
+        colour_ = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(source_)), _mm_setzero_si128());
+        keep_ = _mm_set1_epi16(static_cast<short>(255 - (source_ >> 24)));
+#endif
+    }
+
+    void row(int y) {
+        line_ = reinterpret_cast<std::uint32_t*>(placed_.pixels +
+                                                 static_cast<std::ptrdiff_t>(y + base_y_) * placed_.stride) +
+                base_x_;
+    }
+
+    // The colour over `count` pixels from column `x` of the row, wholly covered.
+    void full(int x, int count) const {
+        std::uint32_t* const out = line_ + x;
+        int column = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; column + 4 <= count; column += 4) {
+            const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + column));
+            const __m128i low = _mm_add_epi16(colour_, times(_mm_unpacklo_epi8(under, zero), keep_));
+            const __m128i high = _mm_add_epi16(colour_, times(_mm_unpackhi_epi8(under, zero), keep_));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + column), _mm_packus_epi16(low, high));
+        }
+        for (; column < count; ++column) {
+            const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[column])), zero);
+            out[column] = static_cast<std::uint32_t>(
+                _mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(colour_, times(under, keep_)), zero)));
+        }
+#endif
+        const Covered colour = covered(source_, 255);
+        for (; column < count; ++column) out[column] = over(colour, out[column]);
+    }
+
+    // The colour through coverage `m` over the pixel at column `x` of the row.
+    void pixel(int x, std::uint32_t m) const {
+        if (m == 0) return;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i colour = times(colour_, _mm_set1_epi16(static_cast<short>(m)));
+        const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(colour, 0xFF));
+        const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(line_[x])), zero);
+        line_[x] = static_cast<std::uint32_t>(
+            _mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(colour, times(under, keep)), zero)));
+#else
+        line_[x] = over(covered(source_, m), line_[x]);
+#endif
+    }
+
+    // The colour over `count` pixels from column `x` of the row, each through its own coverage (0
+    // leaves a pixel as it is).
+    void edge(int x, int count, const unsigned char* cover) const {
+        std::uint32_t* const out = line_ + x;
+        int column = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+        for (; column + 2 <= count; column += 2) {
+            // Each pixel's coverage in its four lanes.
+            __m128i m = _mm_cvtsi32_si128(static_cast<int>(cover[column] | std::uint32_t{cover[column + 1]} << 16));
+            m = _mm_unpacklo_epi16(m, m);
+            m = _mm_unpacklo_epi32(m, m);
+            const __m128i colour = times(colour_, m);
+            const __m128i keep = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(colour, 0xFF), 0xFF));
+            const __m128i under =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + column)), zero);
+            const __m128i laid = _mm_packus_epi16(_mm_add_epi16(colour, times(under, keep)), zero);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + column), laid);
+        }
+        if (column < count) {
+            const __m128i colour = times(colour_, _mm_set1_epi16(static_cast<short>(cover[column])));
+            const __m128i keep = _mm_sub_epi16(full, _mm_shufflelo_epi16(colour, 0xFF));
+            const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[column])), zero);
+            out[column] = static_cast<std::uint32_t>(
+                _mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(colour, times(under, keep)), zero)));
+            ++column;
+        }
+#endif
+        for (; column < count; ++column) {
+            if (cover[column] != 0) out[column] = over(covered(source_, cover[column]), out[column]);
+        }
+    }
+
+private:
+#if defined(__SSE2__)
+    // x·m/255 in each 16-bit lane, rounded as multiply_pair rounds it.
+    static __m128i times(__m128i x, __m128i m) {
+        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(0x80)), _mm_set1_epi16(0x101));
+    }
+    // The colour's channels in the lanes of two pixels, and what it keeps of a pixel under it.
+    __m128i colour_, keep_;
+#endif
+    const Placement& placed_;
+    int base_x_ = 0, base_y_ = 0;
+    std::uint32_t source_ = 0;
+    std::uint32_t* line_ = nullptr;
+};
+
+// The rounds a list draws again and again (a board's rings, each cell's alike) kept as the runs
+// `cover_round` hands on, to be laid again without working out a pixel's area: a round's runs are
+// kept the second time it is met, so that a round met once (a spark flying) costs only its look-up.
+class KeptRounds {
+public:
+    struct Run {
+        int y = 0, x = 0, count = 0;
+        int cover = -1;  // where its edge pixels' coverage starts in `cover`; less than zero, wholly covered
+    };
+    struct Mask {
+        RoundKey key;
+        std::vector<Run> runs;
+        std::vector<unsigned char> cover;
+        int y = 0;  // the row being kept
+
+        void row(int at) { y = at; }
+        void full(int x, int count) { runs.push_back({y, x, count, -1}); }
+        // An edge pixel: the last run of edge pixels grows by it where it ends next to it.
+        void pixel(int x, std::uint32_t m) {
+            if (runs.empty() || runs.back().cover < 0 || runs.back().y != y || runs.back().x + runs.back().count != x) {
+                runs.push_back({y, x, 0, static_cast<int>(cover.size())});
+            }
+            ++runs.back().count;
+            cover.push_back(static_cast<unsigned char>(m));
+        }
+    };
+
+    // The runs of the round `key` over its box [left, right) × [top, bottom) when it was met before
+    // (worked out now the second time), else null.
+    const Mask* find(const RoundKey& key, int left, int top, int right, int bottom) {
+        const std::uint64_t hash = hash_of(key);
+        if (auto at = newer_.find(hash); at != newer_.end()) return at->second.key == key ? &at->second : nullptr;
+        if (auto at = older_.find(hash); at != older_.end() && at->second.key == key) {
+            Mask mask = std::move(at->second);
+            older_.erase(at);
+            return &room().insert_or_assign(hash, std::move(mask)).first->second;
+        }
+        RoundKey& seen = seen_[hash % kSeen];
+        if (!(seen == key)) {
+            seen = key;
+            return nullptr;
+        }
+        Mask& mask = room()[hash];
+        mask.key = key, mask.runs.clear(), mask.cover.clear();
+        cover_round(key, left, top, right, bottom, mask);
+        return &mask;
+    }
+
+private:
+    static constexpr std::size_t kPerGeneration = 64;
+    static constexpr std::size_t kSeen = 64;
+
+    static std::uint64_t hash_of(const RoundKey& key) {
+        std::uint64_t hash = 0x9E3779B97F4A7C15ull;
+        for (const double value : {key.cx, key.cy, key.rx, key.ry, key.inner_x, key.inner_y}) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            hash = (hash ^ bits) * 0xFF51AFD7ED558CCDull;
+            hash ^= hash >> 32;
+        }
+        return hash;
+    }
+
+    std::unordered_map<std::uint64_t, Mask>& room() {
+        if (newer_.size() >= kPerGeneration) {
+            older_ = std::move(newer_);
+            newer_.clear();
+        }
+        return newer_;
+    }
+
+    std::unordered_map<std::uint64_t, Mask> newer_, older_;
+    std::array<RoundKey, kSeen> seen_{};
+};
+
+// Rounds of boxes at least this many pixels a side (and no more than the most) are kept once met
+// twice: a smaller one's look-up would cost a fair part of working it out.
+constexpr int kLeastKeptRoundSide = 24;
+constexpr int kMostKeptRoundSide = 512;
+
+// Lays the ellipse of centre (cx, cy) and radii (rx, ry) in memory pixels, less the ellipse of
+// radii (inner_x, inner_y) within it when those are above zero: each pixel through the exact area
+// of the round within it, the pixels wholly inside laid at one coverage four at a time.
+void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, double rx, double ry, double inner_x,
+               double inner_y) {
+    // The round's own frame: its centre within the pixel at (base_x, base_y).
+    const auto base_x = static_cast<int>(floor_of(cx)), base_y = static_cast<int>(floor_of(cy));
+    const RoundKey key{cx - base_x,
+                       cy - base_y,
+                       rx,
+                       ry,
+                       inner_x > 0 && inner_y > 0 ? inner_x : 0,
+                       inner_x > 0 && inner_y > 0 ? inner_y : 0};
+    const int box_left = static_cast<int>(floor_of(key.cx - rx)), box_right = static_cast<int>(ceil_of(key.cx + rx));
+    const int box_top = static_cast<int>(floor_of(key.cy - ry)), box_bottom = static_cast<int>(ceil_of(key.cy + ry));
+    const int left = std::max(placed.x0 - base_x, box_left), right = std::min(placed.x1 - base_x, box_right);
+    const int top = std::max(placed.y0 - base_y, box_top), bottom = std::min(placed.y1 - base_y, box_bottom);
+    if (left >= right || top >= bottom) return;
+    LaidRound laid(placed, base_x, base_y);
+    const int side = std::max(box_right - box_left, box_bottom - box_top);
+    thread_local KeptRounds kept;
+    const KeptRounds::Mask* mask = side >= kLeastKeptRoundSide && side <= kMostKeptRoundSide
+                                       ? kept.find(key, box_left, box_top, box_right, box_bottom)
+                                       : nullptr;
+    if (mask == nullptr) {
+        cover_round(key, left, top, right, bottom, laid);
+    } else {
+        // A round the clip leaves whole (the most) takes every run as it was kept.
+        const bool whole = left == box_left && right == box_right && top == box_top && bottom == box_bottom;
+        int y = INT_MIN;
+        for (const KeptRounds::Run& run : mask->runs) {
+            if (whole) {
+                if (run.y != y) laid.row(y = run.y);
+                if (run.cover < 0) {
+                    laid.full(run.x, run.count);
+                } else {
+                    laid.edge(run.x, run.count, mask->cover.data() + run.cover);
+                }
+                continue;
+            }
+            if (run.y < top || run.y >= bottom) continue;
+            const int from = std::max(run.x, left), to = std::min(run.x + run.count, right);
+            if (from >= to) continue;
+            if (run.y != y) laid.row(y = run.y);
+            if (run.cover < 0) {
+                laid.full(from, to - from);
+            } else {
+                laid.edge(from, to - from, mask->cover.data() + run.cover + (from - run.x));
+            }
+        }
+    }
+    mark_laid(cr, left + base_x, top + base_y, right - left, bottom - top);
+}
 // The colour through coverage `m` over `count` pixels of a row that all take it: the inside of an
 // outline, where the sums of a row's coverage change nothing. The arithmetic of `over`, four pixels
 // at a time.

@@ -909,6 +909,68 @@ TEST(Shapes, TranslucentDiscsAndRingsReadAsCairosFillAndStroke) {
     }
 }
 
+// A round met again whole pixels away (a board's rings, alike in every cell) is laid from what was
+// kept of it: to the byte the pixels of the round first laid, moved, and within a clip only what
+// the clip leaves of them.
+TEST(Shapes, ARoundMetAgainWholePixelsAwayIsLaidAsItWasFirstLaid) {
+    struct Case {
+        const char* name;
+        int code;  // 3 a fill, 4 a stroke
+        double width, height, line;
+    };
+    const Case cases[] = {
+        {"a ring", 4, 50.25, 50.25, 4.5},
+        {"a thin ring", 4, 41.5, 41.5, 0.75},
+        {"a disc", 3, 30.125, 30.125, 0},
+        {"an ellipse", 3, 44.5, 26.25, 0},
+    };
+    constexpr int kPixels = 96;
+    constexpr std::uint32_t kColour = 0xB0FFC060u;
+    // Each round three times, at the same place within a pixel: the last under a clip across it.
+    struct Place {
+        int dx, dy;
+        bool clipped;
+    };
+    const Place places[] = {{0, 0, false}, {7, 5, false}, {3, 9, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<qel::CairoSurface> laid;
+        for (const Place& place : places) {
+            auto [surface, cr] = shaded_target(kPixels, 1, false, 0, 0, 0);
+            if (place.clipped) {
+                cairo_rectangle(cr.get(), 20, 16, 30, 40);
+                cairo_clip(cr.get());
+            }
+            set_argb(cr.get(), kColour);
+            const BoundingBox box{10.375 + place.dx, 12.625 + place.dy, c.width, c.height};
+            ASSERT_TRUE(c.code == 3 ? detail::fill_round_directly(cr.get(), box)
+                                    : detail::stroke_ring_directly(cr.get(), box, c.line));
+            cairo_surface_flush(surface.get());
+            laid.push_back(std::move(surface));
+        }
+        const int stride = cairo_image_surface_get_stride(laid[0].get()) / 4;
+        const auto* first = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(laid[0].get()));
+        const std::uint32_t background = first[0];
+        for (std::size_t i = 1; i < laid.size(); ++i) {
+            const Place& place = places[i];
+            const auto* again = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(laid[i].get()));
+            int differing = 0, inked = 0;
+            for (int y = 0; y < kPixels; ++y) {
+                for (int x = 0; x < kPixels; ++x) {
+                    const int from_x = x - place.dx, from_y = y - place.dy;
+                    const bool inside = from_x >= 0 && from_y >= 0 && from_x < kPixels && from_y < kPixels;
+                    const bool shown = !place.clipped || (x >= 20 && x < 50 && y >= 16 && y < 56);
+                    const std::uint32_t expected = inside && shown ? first[from_y * stride + from_x] : background;
+                    differing += again[y * stride + x] != expected;
+                    inked += again[y * stride + x] != background;
+                }
+            }
+            EXPECT_GT(inked, 40) << i;
+            EXPECT_EQ(differing, 0) << i;
+        }
+    }
+}
+
 TEST(Shapes, TranslucentOutlinesAtAnyTurnReadAsCairosFill) {
     // A translucent outline that every line across meets twice at most (a tilted card's shadow, a
     // disc under a mirroring transformation, a turned triangle) is laid straight into the pixels
