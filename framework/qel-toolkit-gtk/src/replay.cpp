@@ -497,9 +497,10 @@ void Replay::record(const DrawRecord& record) {
 }
 
 bool needs_group(std::span<const double> ops, std::size_t count) {
+    // Every layer painted walks its records so: only the op code is read of each.
     for (std::size_t i = 0; i < count; ++i) {
-        DrawRecord record = read_record(ops, i);
-        if (record.code == kSetBlend && decode_code(record.a1) != 0) return true;
+        const double* words = ops.data() + i * DrawList::kRecordWords;
+        if (decode_code(words[0]) == kSetBlend && decode_code(words[1]) != 0) return true;
     }
     return false;
 }
@@ -1439,11 +1440,13 @@ namespace {
 // Whether the ellipse fill at record `at` is filled again on the same box before the list moves,
 // cuts or ends what it is drawn under, within the next few records.
 bool ellipse_filled_again(std::span<const double> ops, std::size_t at, std::size_t count) {
-    const DrawRecord fill = read_record(ops, at);
+    // Each ellipse fill looks this far ahead: the records passed over are read by their code alone,
+    // and only another ellipse fill's box is compared.
+    const double* const fill = ops.data() + at * DrawList::kRecordWords;
     std::size_t depth = 0;
     for (std::size_t i = at + 1; i < count && i <= at + 48; ++i) {
-        const DrawRecord record = read_record(ops, i);
-        switch (record.code) {
+        const double* const words = ops.data() + i * DrawList::kRecordWords;
+        switch (decode_code(words[0])) {
             case kSave:
                 ++depth;
                 break;
@@ -1461,12 +1464,8 @@ bool ellipse_filled_again(std::span<const double> ops, std::size_t at, std::size
             case kLayerEnd:
                 return false;
             case kFillEllipse:
-                if (depth == 0 && std::memcmp(&record.a1, &fill.a1, sizeof(double)) == 0 &&
-                    std::memcmp(&record.a2, &fill.a2, sizeof(double)) == 0 &&
-                    std::memcmp(&record.a3, &fill.a3, sizeof(double)) == 0 &&
-                    std::memcmp(&record.a4, &fill.a4, sizeof(double)) == 0) {
-                    return true;
-                }
+                // The box, a1 to a4, compared as stored: a NaN matches itself and 0 never matches -0.
+                if (depth == 0 && std::memcmp(words + 1, fill + 1, 4 * sizeof(double)) == 0) return true;
                 break;
             default:
                 break;
