@@ -1563,6 +1563,15 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
 std::vector<const char*> repeated_turned_texts(std::span<const double> ops, std::span<const std::string> strings) {
     constexpr std::size_t kCopies = 3;
     const std::size_t count = ops.size() / DrawList::kRecordWords;
+    // Only a transformation turns a text: a list without one, or without texts (a board of pieces
+    // and sparks), has none turned, which one look at each op code tells.
+    bool turns = false, texts = false;
+    for (std::size_t i = 0; i < count && !(turns && texts); ++i) {
+        const std::int32_t code = decode_code(ops[i * DrawList::kRecordWords]);
+        turns |= code == kTransform;
+        texts |= code == kDrawText;
+    }
+    if (!turns || !texts) return {};
     std::vector<cairo_matrix_t> saved;
     cairo_matrix_t current;
     cairo_matrix_init_identity(&current);
