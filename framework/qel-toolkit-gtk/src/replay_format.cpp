@@ -4,11 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
-#include <vector>
 
 #include <glib.h>
 
@@ -307,43 +303,9 @@ void for_each_point(std::string_view text, Visit&& visit) {
 
 }  // namespace
 
-namespace {
-
-// The points of the outlines read lately, by their text: a layer painted anew (facets whose shades
-// step) mostly holds outlines read before, whose numbers need not be read again. What a text reads
-// to depends on its bytes alone. Those of a burst of sparks, each read once, are let go as the
-// table fills.
-class ReadOutlines {
-public:
-    const std::vector<detail::ListPoint>* find(std::string_view text) const {
-        auto found = by_text_.find(text);
-        return found == by_text_.end() ? nullptr : &found->second;
-    }
-    void keep(std::string_view text, const std::vector<detail::ListPoint>& points) {
-        if (by_text_.size() >= kMostOutlines) by_text_.clear();
-        by_text_.emplace(std::string(text), points);
-    }
-
-private:
-    static constexpr std::size_t kMostOutlines = 4096;
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    std::unordered_map<std::string, std::vector<detail::ListPoint>, TextHash, std::equal_to<>> by_text_;
-};
-
-}  // namespace
-
 void detail::read_point_list(std::string_view text, std::vector<ListPoint>& points) {
-    thread_local ReadOutlines outlines;
-    if (const std::vector<ListPoint>* read = outlines.find(text)) {
-        points.assign(read->begin(), read->end());
-        return;
-    }
     points.clear();
     for_each_point(text, [&](double x, double y) { points.push_back({x, y}); });
-    outlines.keep(text, points);
 }
 
 std::optional<BoundingBox> detail::point_list_box(std::string_view text) {

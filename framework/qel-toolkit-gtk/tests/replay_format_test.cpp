@@ -276,7 +276,7 @@ TEST(PointList, LoweredOutlinesAreReadAsWritten) {
 
 // A point list is read pair by pair as runs between single spaces, each split at its first comma
 // and each side read as `parse_number` reads a number of its own: the lowering's own pairs and any
-// other text alike, whether read before or not.
+// other text alike.
 std::vector<detail::ListPoint> pairs_token_by_token(std::string_view text) {
     std::vector<detail::ListPoint> points;
     std::size_t at = 0;
@@ -322,10 +322,7 @@ TEST(PointList, EachPairReadsAsItsTwoNumbersDo) {
         return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
     };
     std::vector<detail::ListPoint> read;
-    // Read twice over: once afresh and once as an outline read before.
-    std::vector<std::string> twice = texts;
-    twice.insert(twice.end(), texts.begin(), texts.end());
-    for (const std::string& text : twice) {
+    for (const std::string& text : texts) {
         detail::read_point_list(text, read);
         const std::vector<detail::ListPoint> expected = pairs_token_by_token(text);
         ASSERT_EQ(read.size(), expected.size()) << text;
