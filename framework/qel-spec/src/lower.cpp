@@ -28,72 +28,12 @@ using Words = std::array<double, 8>;
 
 constexpr double kOpaqueWhite = 4294967295.0;
 
-// The text of each outline lowered lately, found by its geometry's id: a layer lowered anew (facets
-// whose shades step, a piece selected) mostly holds outlines lowered before, whose numbers need not
-// be written again. An outline is taken from here only when its points are those kept to the bit,
-// which write the same text.
-class OutlineTexts {
-public:
-    // The text kept for `points`, whose id is `id`; null when none is.
-    const std::string* find(double id, const std::vector<canvas::Point>& points) {
-        auto found = by_id_.find(key_of(id));
-        if (found == by_id_.end()) return nullptr;
-        Entry& entry = found->second;
-        if (entry.points.size() != points.size() ||
-            (!points.empty() &&
-             std::memcmp(entry.points.data(), points.data(), points.size() * sizeof(canvas::Point)) != 0)) {
-            return nullptr;
-        }
-        entry.used = lowering_;
-        return &entry.text;
-    }
-
-    void keep(double id, const std::vector<canvas::Point>& points, const std::string& text) {
-        if (by_id_.size() >= kMostOutlines) by_id_.clear();
-        Entry& entry = by_id_[key_of(id)];
-        entry.points.assign(points.begin(), points.end());
-        entry.text.assign(text);
-        entry.used = lowering_;
-    }
-
-    // Called as each list's lowering begins: now and then lets go of the outlines no list brought
-    // for a while (the sparks of a burst, each drawn once where it flew).
-    void begin() {
-        ++lowering_;
-        if (lowering_ % kSweepEvery != 0) return;
-        std::erase_if(by_id_, [this](const auto& item) { return item.second.used + kKeptLowerings < lowering_; });
-    }
-
-private:
-    static constexpr std::size_t kMostOutlines = std::size_t{1} << 14;
-    static constexpr std::uint64_t kSweepEvery = 16;
-    static constexpr std::uint64_t kKeptLowerings = 48;
-
-    struct Entry {
-        std::vector<canvas::Point> points;
-        std::string text;
-        std::uint64_t used = 0;
-    };
-    // The id is a hash of the geometry already: its bits serve as their own.
-    struct IdentityHash {
-        std::size_t operator()(std::uint64_t key) const { return static_cast<std::size_t>(key); }
-    };
-    static std::uint64_t key_of(double id) {
-        std::uint64_t key;
-        std::memcpy(&key, &id, sizeof key);
-        return key;
-    }
-    std::unordered_map<std::uint64_t, Entry, IdentityHash> by_id_;
-    std::uint64_t lowering_ = 0;
-};
-
 // Writes into a list that may hold an earlier lowering: its records are cleared, keeping their room,
 // and its strings are written over one by one, each keeping the room it has, so that a list lowered
 // anew every frame into the last frame's list allocates only where a string outgrows its slot.
 class Lowerer {
 public:
-    Lowerer(qel_spec::DrawList& list, std::size_t command_count, OutlineTexts& outlines)
-        : list_(list), outlines_(outlines) {
+    Lowerer(qel_spec::DrawList& list, std::size_t command_count) : list_(list) {
         list_.ops.clear();
         list_.ops.reserve(command_count * qel_spec::DrawList::kRecordWords);
     }
@@ -140,12 +80,9 @@ private:
     void clip(const canvas::Shape& shape);
 
     const std::string& points_text(const std::vector<canvas::Point>& points);
-    // Pushes the text of the outline of `points`, whose id is `id`.
-    void push_points(double id, const std::vector<canvas::Point>& points);
     const std::string& path_text(const canvas::Path& path);
 
     qel_spec::DrawList& list_;
-    OutlineTexts& outlines_;
     // The strings this lowering has written; those of the list beyond are an earlier lowering's.
     std::size_t strings_ = 0;
     // Outlines are written here first and copied out at their length: the buffer grows to the
@@ -222,16 +159,6 @@ const std::string& Lowerer::points_text(const std::vector<canvas::Point>& points
     return scratch_;
 }
 
-void Lowerer::push_points(double id, const std::vector<canvas::Point>& points) {
-    if (const std::string* kept = outlines_.find(id, points)) {
-        push_string(*kept);
-        return;
-    }
-    const std::string& text = points_text(points);
-    outlines_.keep(id, points, text);
-    push_string(text);
-}
-
 const std::string& Lowerer::path_text(const canvas::Path& path) {
     static constexpr char kLetters[] = {'M', 'L', 'Q', 'C', 'Z'};
     scratch_.clear();
@@ -280,9 +207,9 @@ void Lowerer::shape(const canvas::Shape& shape, bool stroked, double width, doub
         }
         case Kind::Polygon: {
             const auto& points = std::get<canvas::Shape::Polygon>(shape.payload).points;
-            const double id = polygon_geometry_id(points);
-            record(stroked ? DrawOp::StrokePolygon : DrawOp::FillPolygon, {id, 0, 0, 0, 0, 0, width, color});
-            push_points(id, points);
+            record(stroked ? DrawOp::StrokePolygon : DrawOp::FillPolygon,
+                   {polygon_geometry_id(points), 0, 0, 0, 0, 0, width, color});
+            push_string(points_text(points));
             break;
         }
         case Kind::Path: {
@@ -363,9 +290,8 @@ void Lowerer::clip(const canvas::Shape& shape) {
         }
         case Kind::Polygon: {
             const auto& points = std::get<canvas::Shape::Polygon>(shape.payload).points;
-            const double id = polygon_geometry_id(points);
-            record(DrawOp::Clip, {id, 0, 0, 0, 0, 4, 0, 0});
-            push_points(id, points);
+            record(DrawOp::Clip, {polygon_geometry_id(points), 0, 0, 0, 0, 4, 0, 0});
+            push_string(points_text(points));
             break;
         }
         case Kind::Arc: {
@@ -769,10 +695,8 @@ void lower_range(Lowerer& lowerer, KeptLayers& kept, const canvas::DrawCommands&
 
 void lower_draw_commands(const qel_draw::canvas::DrawCommands& commands, qel_spec::DrawList& into) {
     thread_local KeptLayers kept;
-    thread_local OutlineTexts outlines;
     kept.begin(current_theme());
-    outlines.begin();
-    Lowerer lowerer(into, commands.size(), outlines);
+    Lowerer lowerer(into, commands.size());
     lower_range(lowerer, kept, commands, 0, commands.size(), nullptr);
     lowerer.finish();
 }

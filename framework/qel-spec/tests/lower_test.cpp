@@ -525,44 +525,6 @@ TEST(Lowering, AKeptLayerIsTakenOnlyForCommandsEqualInEveryField) {
     }).join();
 }
 
-// Outlines met again are not written anew: over many lists, through the letting go of those not met
-// for a while, an outline (a fill's, a stroke's, a clip's, in a layer or not) reads as its own
-// points, whatever outlines of other points or of points equal but for a zero's sign came before.
-TEST(Lowering, AnOutlineMetAgainReadsAsItsOwnPoints) {
-    auto list = [](int n) {
-        const double zero = n % 3 == 0 ? -0.0 : 0.0;
-        const double y = n % 5 == 0 ? 7.25 : 7.125 + n % 2;
-        const std::vector<canvas::Point> points = {{zero, 1}, {9, y}, {4.5, zero}};
-        const std::vector<canvas::Point> fresh = {{n * 0.5, 1}, {9, n * 0.25}, {1, 1}};
-        DrawCommands commands;
-        commands.push_back(canvas::Clip{canvas::Shape::polygon(points)});
-        commands.push_back(canvas::BeginLayer{canvas::Rect{0, 0, 20, 20}, {}, false});
-        commands.push_back(canvas::Fill{canvas::Shape::polygon(points), Color::literal(red())});
-        commands.push_back(
-            canvas::Fill{canvas::Shape::polygon(fresh), Color::literal(Rgba{0, 0, 1, 0.5 + n % 2 * 0.25})});
-        commands.push_back(
-            canvas::Stroke{canvas::Shape::polygon(points), canvas::StrokeStyle{}, Color::literal(red())});
-        commands.push_back(canvas::Fill{canvas::Shape::rect(1, 1, 2, 2), Color::literal(red())});
-        commands.push_back(canvas::EndLayer{});
-        commands.push_back(canvas::Fill{canvas::Shape::polygon(n % 7 == 0 ? fresh : points), Color::literal(red())});
-        return commands;
-    };
-    std::thread([&] {
-        qel_spec::DrawList over;
-        for (int n = 0; n < 150; ++n) {
-            const DrawCommands commands = list(n);
-            qel_spec::DrawList alone;
-            std::thread([&] { alone = lower_canvas(commands); }).join();
-            lower_canvas(commands, over);
-            ASSERT_EQ(over, alone) << n;
-        }
-    }).join();
-    qel_spec::DrawList once = lower_canvas(list(3));
-    ASSERT_EQ(once.strings.size(), 5u);
-    EXPECT_EQ(once.strings[0], "0,1 9,8.125 4.5,0");
-    EXPECT_EQ(once.strings[2], "1.5,1 9,0.75 1,1");
-}
-
 TEST(Lowering, AListLoweredOverAnEarlierOneIsWhatItsCommandsLowerTo) {
     auto outlines = [](int count, double x) {
         DrawCommands commands;
