@@ -122,11 +122,14 @@ double Lowerer::paint(const canvas::Paint& paint) {
     text.clear();
     for (const GradientStop& stop : *stops) {
         if (!text.empty()) text.push_back(' ');
-        char hex[9];
-        std::snprintf(hex, sizeof hex, "%08x", stop.color.resolve_in(theme()).to_argb32());
         text += shortest_decimal(stop.offset);
         text.push_back(',');
-        text += hex;
+        // Eight lower-case hexadecimal digits, as "%08x" writes them: a board's pieces are shaded with
+        // thousands of stops a frame, and the formatted print was most of what lowering one cost.
+        std::uint32_t color = stop.color.resolve_in(theme()).to_argb32();
+        char hex[8];
+        for (int i = 7; i >= 0; --i, color >>= 4) hex[i] = "0123456789abcdef"[color & 0xF];
+        text.append(hex, sizeof hex);
     }
     push_string(text);
     return kOpaqueWhite;

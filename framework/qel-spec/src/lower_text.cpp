@@ -1,6 +1,7 @@
 // The number and string forms used by lowered draw lists.
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,19 @@ double finish_id(std::uint64_t hash) {
     return static_cast<double>(id == 0 ? 1 : id);
 }
 
+// "00" to "99", two digits at a time: a frame writes thousands of numbers of outlines, and a digit
+// at a time was most of what writing one cost.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+void put_pair(char* at, std::uint64_t pair) { std::memcpy(at, &kDigitPairs[2 * pair], 2); }
+
 }  // namespace
 
 void write_decimal(std::string& out, double value) {
@@ -52,26 +66,36 @@ void write_decimal(std::string& out, double value) {
     if (fraction_left >= 0.5) ++integer;
     if (fraction_left <= -0.5) --integer;
     // Written into one buffer and appended once, where a string made for each part of each number
-    // was most of what lowering an outline cost.
+    // was most of what lowering an outline cost. The whole part (at most ten digits below 9e15
+    // millionths) is written backwards from the middle of the buffer, the fraction after it.
     char buffer[32];
-    char* end = buffer;
-    if (integer < 0) {
-        *end++ = '-';
-        integer = -integer;
+    char* const point = buffer + 16;
+    const bool negative = integer < 0;
+    const auto magnitude = static_cast<std::uint64_t>(negative ? -integer : integer);
+    std::uint64_t whole = magnitude / 1'000'000;
+    char* begin = point;
+    while (whole >= 100) {
+        begin -= 2;
+        put_pair(begin, whole % 100);
+        whole /= 100;
     }
-    const auto magnitude = static_cast<std::uint64_t>(integer);
-    end = std::to_chars(end, buffer + sizeof buffer, magnitude / 1'000'000).ptr;
-    std::uint64_t fraction = magnitude % 1'000'000;
-    if (fraction != 0) {
-        *end++ = '.';
-        for (int i = 5; i >= 0; --i) {
-            end[i] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-        }
-        end += 6;
+    if (whole >= 10) {
+        begin -= 2;
+        put_pair(begin, whole);
+    } else {
+        *--begin = static_cast<char>('0' + whole);
+    }
+    if (negative) *--begin = '-';
+    char* end = point;
+    if (const std::uint64_t fraction = magnitude % 1'000'000; fraction != 0) {
+        *end = '.';
+        put_pair(end + 1, fraction / 10'000);
+        put_pair(end + 3, fraction / 100 % 100);
+        put_pair(end + 5, fraction % 100);
+        end += 7;
         while (end[-1] == '0') --end;  // stops at a digit: the fraction is not 0
     }
-    out.append(buffer, static_cast<std::size_t>(end - buffer));
+    out.append(begin, static_cast<std::size_t>(end - begin));
 }
 
 std::string write_decimal(double value) {

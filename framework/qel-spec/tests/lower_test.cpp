@@ -228,6 +228,23 @@ TEST(Lowering, GradientsPrecedeTheirShapeWhichTurnsWhite) {
     };
     EXPECT_EQ(records(list), expected);
     EXPECT_EQ(list.strings, (std::vector<std::string>{"0,ffff0000 1,00000000", "1", "0.25,ffff0000", ""}));
+
+    // Every colour's digits in their places, as the stops' own texts have them.
+    std::mt19937_64 random(20261229);
+    std::uniform_real_distribution<double> channel(0, 1);
+    std::vector<canvas::GradientStop> stops;
+    for (int i = 0; i < 64; ++i) {
+        stops.push_back(
+            {i / 63.0, Color::literal({channel(random), channel(random), channel(random), channel(random)})});
+    }
+    stops.push_back({0.5, Color::literal({0x12 / 255.0, 0x9a / 255.0, 0xef / 255.0, 0x3c / 255.0})});
+    canvas::LinearGradient many{stops, 0, 0, 1, 1};
+    std::string joined;
+    for (const std::string& text : qel_spec::gradient_stop_texts(stops)) joined += (joined.empty() ? "" : " ") + text;
+    const qel_spec::DrawList shaded = lower_canvas({canvas::Fill{canvas::Shape::rect(0, 0, 1, 1), many}});
+    ASSERT_EQ(shaded.strings.size(), 1u);
+    EXPECT_EQ(shaded.strings[0], joined);
+    EXPECT_TRUE(joined.ends_with(" 0.5,3c129aef")) << joined;
 }
 
 TEST(Lowering, TextWritesAFontRecordOnlyWhenNeeded) {

@@ -508,12 +508,18 @@ void Replay::record(const DrawRecord& record) {
     if (code != kSetStrokeStyle && code != kBeginOffsets && code != kAddOffsets) offsets_.clear();
 }
 
-bool needs_group(std::span<const double> ops, std::size_t count) {
+// Whether the list blends otherwise than over what it drew before, and where its ellipse fills lie,
+// in order, into `ellipses`. Every layer painted walks its records so: only the op code is read of
+// each.
+bool needs_group(std::span<const double> ops, std::size_t count, std::vector<std::size_t>& ellipses) {
+    bool grouped = false;
     for (std::size_t i = 0; i < count; ++i) {
-        DrawRecord record = read_record(ops, i);
-        if (record.code == kSetBlend && decode_code(record.a1) != 0) return true;
+        const double* words = ops.data() + i * DrawList::kRecordWords;
+        const std::int32_t code = decode_code(words[0]);
+        if (code == kSetBlend && decode_code(words[1]) != 0) grouped = true;
+        if (code == kFillEllipse) ellipses.push_back(i);
     }
-    return false;
+    return grouped;
 }
 
 // A layer of at least this many records is kept the first time it is drawn (see `LayerReplay::draw`):
@@ -1452,13 +1458,29 @@ private:
 namespace {
 
 // Whether the ellipse fill at record `at` is filled again on the same box before the list moves,
-// cuts or ends what it is drawn under, within the next few records.
-bool ellipse_filled_again(std::span<const double> ops, std::size_t at, std::size_t count) {
-    const DrawRecord fill = read_record(ops, at);
+// cuts or ends what it is drawn under, within the next few records; `later_ellipses` are where the
+// list's ellipse fills after it lie, in order.
+bool ellipse_filled_again(std::span<const double> ops, std::size_t at, std::size_t count,
+                          std::span<const std::size_t> later_ellipses) {
+    // Each ellipse fill looks this far ahead. Most (sparks, glints) have no fill of the same box
+    // near them, which the list's ellipse fills after it tell without walking the records between.
+    constexpr std::size_t kAhead = 48;
+    const double* const fill = ops.data() + at * DrawList::kRecordWords;
+    bool any = false;
+    for (const std::size_t later : later_ellipses) {
+        if (later > at + kAhead) break;
+        if (std::memcmp(ops.data() + later * DrawList::kRecordWords + 1, fill + 1, 4 * sizeof(double)) == 0) {
+            any = true;
+            break;
+        }
+    }
+    if (!any) return false;
+    // The records passed over are read by their code alone, and only another ellipse fill's box is
+    // compared.
     std::size_t depth = 0;
-    for (std::size_t i = at + 1; i < count && i <= at + 48; ++i) {
-        const DrawRecord record = read_record(ops, i);
-        switch (record.code) {
+    for (std::size_t i = at + 1; i < count && i <= at + kAhead; ++i) {
+        const double* const words = ops.data() + i * DrawList::kRecordWords;
+        switch (decode_code(words[0])) {
             case kSave:
                 ++depth;
                 break;
@@ -1476,12 +1498,8 @@ bool ellipse_filled_again(std::span<const double> ops, std::size_t at, std::size
             case kLayerEnd:
                 return false;
             case kFillEllipse:
-                if (depth == 0 && std::memcmp(&record.a1, &fill.a1, sizeof(double)) == 0 &&
-                    std::memcmp(&record.a2, &fill.a2, sizeof(double)) == 0 &&
-                    std::memcmp(&record.a3, &fill.a3, sizeof(double)) == 0 &&
-                    std::memcmp(&record.a4, &fill.a4, sizeof(double)) == 0) {
-                    return true;
-                }
+                // The box, a1 to a4, compared as stored: a NaN matches itself and 0 never matches -0.
+                if (depth == 0 && std::memcmp(words + 1, fill + 1, 4 * sizeof(double)) == 0) return true;
                 break;
             default:
                 break;
@@ -1498,7 +1516,9 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     std::size_t count = ops.size() / DrawList::kRecordWords;
     Replay replay(cr, strings, scale);
     // Blend operators combine with what the list itself drew, not with the widget behind it.
-    bool grouped = needs_group(ops, count);
+    std::vector<std::size_t> ellipses;
+    bool grouped = needs_group(ops, count, ellipses);
+    std::size_t next_ellipse = 0;
     if (grouped) cairo_push_group(cr);
 
     for (std::size_t i = 0; i < count; ++i) {
@@ -1561,7 +1581,11 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
                 continue;
             }
         }
-        if (record.code == kFillEllipse && ellipse_filled_again(ops, i, count)) {
+        if (record.code == kFillEllipse) {
+            while (next_ellipse < ellipses.size() && ellipses[next_ellipse] <= i) ++next_ellipse;
+        }
+        if (record.code == kFillEllipse &&
+            ellipse_filled_again(ops, i, count, std::span<const std::size_t>(ellipses).subspan(next_ellipse))) {
             detail::set_ellipse_filled_again(true);
             replay.record(record);
             detail::set_ellipse_filled_again(false);
@@ -1585,6 +1609,15 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
 std::vector<const char*> repeated_turned_texts(std::span<const double> ops, std::span<const std::string> strings) {
     constexpr std::size_t kCopies = 3;
     const std::size_t count = ops.size() / DrawList::kRecordWords;
+    // Only a transformation turns a text: a list without one, or without texts (a board of pieces
+    // and sparks), has none turned, which one look at each op code tells.
+    bool turns = false, texts = false;
+    for (std::size_t i = 0; i < count && !(turns && texts); ++i) {
+        const std::int32_t code = decode_code(ops[i * DrawList::kRecordWords]);
+        turns |= code == kTransform;
+        texts |= code == kDrawText;
+    }
+    if (!turns || !texts) return {};
     std::vector<cairo_matrix_t> saved;
     cairo_matrix_t current;
     cairo_matrix_init_identity(&current);

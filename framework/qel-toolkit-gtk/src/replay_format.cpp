@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include <glib.h>
@@ -125,13 +126,6 @@ std::optional<double> plain_decimal(std::string_view text) {
 
 }  // namespace
 
-DrawRecord read_record(std::span<const double> ops, std::size_t index) {
-    std::span<const double> words = ops.subspan(index * DrawList::kRecordWords, DrawList::kRecordWords);
-    return {decode_code(words[0]), words[1], words[2], words[3], words[4], words[5], words[6], words[7], words[8]};
-}
-
-std::int32_t decode_code(double word) { return qel::saturating_cast<std::int32_t>(word); }
-
 std::uint32_t decode_color(double word) { return qel::saturating_cast<std::uint32_t>(word); }
 
 std::optional<double> parse_number(std::string_view text) {
@@ -246,16 +240,65 @@ BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
 
 namespace {
 
+// A plain decimal as `plain_decimal` reads it, from `p` up to the first byte that is no part of
+// one; null when what lies there does not read so (no digit, a point with no digit after it, more
+// than 15 digits). The caller checks what the number ends at.
+const char* read_plain_decimal(const char* p, const char* const end, double& value) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t digits = 0;
+    const char* const whole = p;
+    for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p) digits = digits * 10 + (*p - '0');
+    if (p == whole) return nullptr;
+    std::ptrdiff_t count = p - whole;
+    std::ptrdiff_t fraction = 0;
+    if (p != end && *p == '.') {
+        const char* const first = ++p;
+        for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p) digits = digits * 10 + (*p - '0');
+        fraction = p - first;
+        if (fraction == 0) return nullptr;
+        count += fraction;
+    }
+    if (count > 15) return nullptr;
+    const double read = static_cast<double>(digits) / kPowersOfTen[fraction];
+    value = negative ? -read : read;
+    return p;
+}
+
 // Calls `visit(x, y)` for each "x,y" pair of a point list in turn, skipping any pair that does not read.
+// Pairs are runs between single spaces, split at their first comma, each side a number as
+// `parse_number` reads it. The pairs the lowering writes (two plain decimals) are read in one pass
+// over their bytes; any other run is split and read as a token of its own.
 template <typename Visit>
 void for_each_point(std::string_view text, Visit&& visit) {
-    for_each_space_token(text, [&](std::string_view token) {
-        std::size_t comma = token.find(',');
-        if (comma == std::string_view::npos) return;
-        std::optional<double> x = parse_number(token.substr(0, comma));
-        std::optional<double> y = parse_number(token.substr(comma + 1));
-        if (x && y) visit(*x, *y);
-    });
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        double x = 0, y = 0;
+        if (const char* comma = read_plain_decimal(p, end, x); comma != nullptr && comma != end && *comma == ',') {
+            if (const char* after = read_plain_decimal(comma + 1, end, y);
+                after != nullptr && (after == end || *after == ' ')) {
+                visit(x, y);
+                p = after;
+                continue;
+            }
+        }
+        const char* space = static_cast<const char*>(std::memchr(p, ' ', static_cast<std::size_t>(end - p)));
+        const char* const token_end = space != nullptr ? space : end;
+        const std::string_view token(p, static_cast<std::size_t>(token_end - p));
+        p = token_end;
+        std::size_t split = token.find(',');
+        if (split == std::string_view::npos) continue;
+        std::optional<double> px = parse_number(token.substr(0, split));
+        std::optional<double> py = parse_number(token.substr(split + 1));
+        if (px && py) visit(*px, *py);
+    }
 }
 
 }  // namespace

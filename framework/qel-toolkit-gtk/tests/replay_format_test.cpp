@@ -1,17 +1,21 @@
 // Reading record words and the string syntaxes of a draw list.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "canvas_fixture.hpp"
+#include "../src/replay_internal.hpp"
 #include "qel_spec/lower.hpp"
 #include "qel_spec/text.hpp"
 
@@ -268,6 +272,69 @@ TEST(PointList, LoweredOutlinesAreReadAsWritten) {
         BoundingBox path_box = add_path_text(target.cr(), list.strings[1]);
         EXPECT_TRUE(same(path_box.x, *written) && same(path_box.y, *written)) << text;
     }
+}
+
+// A point list is read pair by pair as runs between single spaces, each split at its first comma
+// and each side read as `parse_number` reads a number of its own: the lowering's own pairs and any
+// other text alike.
+std::vector<detail::ListPoint> pairs_token_by_token(std::string_view text) {
+    std::vector<detail::ListPoint> points;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t space = std::min(text.find(' ', at), text.size());
+        const std::string_view token = text.substr(at, space - at);
+        at = space + 1;
+        const std::size_t comma = token.find(',');
+        if (comma == std::string_view::npos) continue;
+        const std::optional<double> x = parse_number(token.substr(0, comma));
+        const std::optional<double> y = parse_number(token.substr(comma + 1));
+        if (x && y) points.push_back({*x, *y});
+    }
+    return points;
+}
+
+TEST(PointList, EachPairReadsAsItsTwoNumbersDo) {
+    std::vector<std::string> texts = {"1,2 3.5,-4",
+                                      "-0,0 0,-0",
+                                      "007,1.250 12345678.1234567,1",
+                                      "123456789012345,1 1234567890123456,1 1,0.1234567890123456",
+                                      "1,2,3 4,5",
+                                      "1.,2 .5,1 -,1 1,- --1,2 1,2-",
+                                      "+1,2 1e3,2 inf,1 1,nan 0x10,1",
+                                      "1,2\t3,4 5,6\n",
+                                      "  1,2   3,4  ",
+                                      ",1 1, , ",
+                                      "1,2 99999999999999999999,1 1,18446744073709551617",
+                                      "\xff,1 1,\xfe 2,2"};
+    std::mt19937_64 random(20261229);
+    std::uniform_real_distribution<double> board(-4000, 4000);
+    for (int i = 0; i < 200; ++i) {
+        std::string text;
+        for (int k = 0; k < 8; ++k) {
+            if (!text.empty()) text.push_back(' ');
+            qel_spec::write_decimal(text, board(random));
+            text.push_back(',');
+            qel_spec::write_decimal(text, std::ldexp(board(random), static_cast<int>(random() % 40) - 20));
+        }
+        texts.push_back(text);
+    }
+    auto same = [](double a, double b) {
+        return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+    };
+    std::vector<detail::ListPoint> read;
+    for (const std::string& text : texts) {
+        detail::read_point_list(text, read);
+        const std::vector<detail::ListPoint> expected = pairs_token_by_token(text);
+        ASSERT_EQ(read.size(), expected.size()) << text;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_TRUE(same(read[i].x, expected[i].x) && same(read[i].y, expected[i].y))
+                << text << " #" << i << ": " << read[i].x << "," << read[i].y;
+        }
+    }
+    detail::read_point_list("1,2 -3.25,4 x,1 1e1,5", read);
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[1].x, -3.25);
+    EXPECT_EQ(read[2].x, 10);
 }
 
 TEST(PointList, NoValidPairGivesNoOutline) {

@@ -49,20 +49,31 @@ inline StrokeStyle stroke_style(double width, LineCap cap = LineCap::Butt, LineJ
 // The same as `paint = resolve_paint(std::move(paint))`, without moving a literal paint.
 void resolve_paint_in_place(Paint& paint);
 
+namespace detail {
+// A literal colour, what a board's thousands of fills and strokes mostly take, is told in place.
+inline void resolve_in_place(Paint& paint) {
+    if (const Color* color = std::get_if<Color>(&paint.payload);
+        paint.tag == Paint::Tag::Color && color != nullptr && color->is_literal()) {
+        return;
+    }
+    resolve_paint_in_place(paint);
+}
+}  // namespace detail
+
 // The command is made in the list and its paint resolved there: a board's thousands of fills and
 // strokes are built without moving each shape and paint again on its way in.
 template <class P>
 void fill(Painter& painter, Shape shape, P&& paint) {
     DrawCommand& command =
         painter.commands.emplace_back(std::in_place_type<Fill>, std::move(shape), std::forward<P>(paint));
-    resolve_paint_in_place(std::get<Fill>(command.payload).paint);
+    detail::resolve_in_place(std::get<Fill>(command.payload).paint);
 }
 
 template <class P>
 void stroke(Painter& painter, Shape shape, P&& paint, StrokeStyle style) {
     DrawCommand& command = painter.commands.emplace_back(std::in_place_type<Stroke>, std::move(shape), std::move(style),
                                                          std::forward<P>(paint));
-    resolve_paint_in_place(std::get<Stroke>(command.payload).paint);
+    detail::resolve_in_place(std::get<Stroke>(command.payload).paint);
 }
 
 template <class P>

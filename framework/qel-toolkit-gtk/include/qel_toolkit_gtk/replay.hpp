@@ -14,6 +14,7 @@
 // the context for the records after it.
 
 #include "qel/c_handle.hpp"
+#include "qel/saturating.hpp"
 #include "qel_pieces/draw.hpp"
 #include "qel_toolkit_gtk/draw_list.hpp"
 
@@ -40,12 +41,16 @@ struct DrawRecord {
     double a1 = 0, a2 = 0, a3 = 0, a4 = 0, a5 = 0, a6 = 0, a7 = 0, a8 = 0;
 };
 
-// The record at `index`; the caller keeps `index` below the record count.
-DrawRecord read_record(std::span<const double> ops, std::size_t index);
-
 // Op codes and the small kind selectors (clip kind, blend mode, line cap and join): clamped to the
-// signed 32-bit range and truncated toward zero; NaN reads as 0.
-std::int32_t decode_code(double word);
+// signed 32-bit range and truncated toward zero; NaN reads as 0. Inline, as the record reading
+// below: a frame reads tens of thousands of records, walking its layers and looking ahead.
+inline std::int32_t decode_code(double word) { return qel::saturating_cast<std::int32_t>(word); }
+
+// The record at `index`; the caller keeps `index` below the record count.
+inline DrawRecord read_record(std::span<const double> ops, std::size_t index) {
+    const double* words = ops.data() + index * DrawList::kRecordWords;
+    return {decode_code(words[0]), words[1], words[2], words[3], words[4], words[5], words[6], words[7], words[8]};
+}
 // A packed 0xAARRGGBB colour word: negative and NaN give 0, values above 4294967295 saturate.
 std::uint32_t decode_color(double word);
 // Even-odd and italic flags.
