@@ -16,6 +16,8 @@ function(qel_benchmark name)
   endif()
   add_executable(${name} "${ARG_SOURCE}")
   target_link_libraries(${name} PRIVATE ${ARG_UNPARSED_ARGUMENTS} benchmark::benchmark)
+  # Timed with the allocator the program runs with.
+  qel_link_allocator(${name})
   if(QEL_BENCH_SMOKE_ONLY)
     # A tree whose benchmarks only their smoke runs use compiles their own sources as the test
     # programs' (-Og): their figures are read from a tree built without this, and at -O2 they were an

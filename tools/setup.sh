@@ -13,6 +13,8 @@ packages=(
   # GUI stack
   libgtk-4-dev libadwaita-1-dev librsvg2-dev libgdk-pixbuf-2.0-dev libcairo2-dev libpango1.0-dev
   libfontconfig-dev libgraphene-1.0-dev
+  # the allocator the program and its benchmarks are linked with (see the top CMakeLists.txt)
+  libmimalloc-dev
   # text, data and network helpers
   libicu-dev libpsl-dev libidn2-dev nlohmann-json3-dev libyaml-cpp-dev libfmt-dev
   # HTTP bodies: zlib linked, Brotli and Zstandard declarations only (opened at run time)
