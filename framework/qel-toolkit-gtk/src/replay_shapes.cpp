@@ -722,7 +722,8 @@ bool fill_faded_ellipse(cairo_t* cr, const BoundingBox& box, const PendingGradie
     }
     RasterBox at;
     if (!set_kept_radial_source(cr, box, gradient, &at, true)) return false;
-    if (detail::lay_picture_directly(cr, at.raster, at.pixel_x, at.pixel_y)) {
+    if (cairo_image_surface_get_width(at.raster) * cairo_image_surface_get_height(at.raster) <= kMostLaidPixels &&
+        detail::lay_picture_directly(cr, at.raster, at.pixel_x, at.pixel_y)) {
         cairo_new_path(cr);
     } else {
         cairo_matrix_t ctm;
