@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <numbers>
 #include <optional>
@@ -458,8 +459,43 @@ private:
     // The rows of a glow's raster painted from a ramp of its colours (see KeptRadials): each pixel's
     // distance from the centre in steps of the ramp, taken at the pixel's centre, the square of each
     // axis's part worked out once per column and once per row.
-    struct RampRows {
+    // The ramp of a glow's stops, as they are given, and its step count. A burst's sparks fade
+    // by whole steps of 8-bit alpha, so that many glows of a frame, and of the frames after it,
+    // share their stops while their sizes differ: each ramp is worked out once and found again
+    // here. One a slot, found by the stops' hash: one landing on a slot taken puts the other out.
+    struct KnownRamp {
+        std::vector<ColorStop> stops;
+        int steps = 0;
         std::vector<std::uint32_t> ramp;
+    };
+
+    // The ramp of `stops` (each offset a number), worked out where it is not known. It stays
+    // until the next ramp is asked for on this thread.
+    static const KnownRamp& known_ramp(const std::vector<ColorStop>& given) {
+        constexpr std::size_t kSlots = 512;
+        thread_local std::vector<KnownRamp> known(kSlots);
+        std::size_t hash = given.size();
+        for (const ColorStop& stop : given) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &stop.offset, sizeof bits);
+            hash = (hash ^ bits ^ (static_cast<std::uint64_t>(stop.color) << 17)) * 0x9E3779B97F4A7C15ull;
+            hash ^= hash >> 29;
+        }
+        KnownRamp& slot = known[hash % kSlots];
+        if (slot.steps > 0 && slot.stops == given) return slot;
+        // cairo holds each stop's offset within the gradient and keeps stops of one offset in order.
+        std::vector<ColorStop> stops = given;
+        for (ColorStop& stop : stops) stop.offset = std::clamp(stop.offset, 0.0, 1.0);
+        std::stable_sort(stops.begin(), stops.end(),
+                         [](const ColorStop& a, const ColorStop& b) { return a.offset < b.offset; });
+        slot.stops = given;
+        slot.steps = ramp_steps(stops);
+        slot.ramp = ramp_of(stops, slot.steps);
+        return slot;
+    }
+
+    struct RampRows {
+        const std::uint32_t* ramp = nullptr;
         std::vector<float> across, down;
         int steps = 0;
         // Whether the ramp's last colour, which pads it past its end, is clear: a row's pixels beyond
@@ -468,23 +504,20 @@ private:
         double centre_column = 0, per_column = 0;
 
         // Works out the rows of the raster of `key`, `width` by `height` pixels; false where pixman is
-        // to paint it (fewer than two stops, a circle that is not one).
+        // to paint it (fewer than two stops, a circle that is not one). The ramp read is the one
+        // known_ramp last gave.
         bool prepare(const Key& key, int width, int height) {
             if (key.stops.size() < 2 || !(key.radius > 0) || !std::isfinite(key.radius) || !std::isfinite(key.cx) ||
                 !std::isfinite(key.cy)) {
                 return false;
             }
-            // cairo holds each stop's offset within the gradient and keeps stops of one offset in order.
-            std::vector<ColorStop> stops = key.stops;
-            for (ColorStop& stop : stops) {
+            for (const ColorStop& stop : key.stops) {
                 if (!std::isfinite(stop.offset)) return false;
-                stop.offset = std::clamp(stop.offset, 0.0, 1.0);
             }
-            std::stable_sort(stops.begin(), stops.end(),
-                             [](const ColorStop& a, const ColorStop& b) { return a.offset < b.offset; });
-            steps = ramp_steps(stops);
-            ramp = ramp_of(stops, steps);
-            clear_beyond = ramp.back() == 0;
+            const KnownRamp& known = known_ramp(key.stops);
+            steps = known.steps;
+            ramp = known.ramp.data();
+            clear_beyond = known.ramp.back() == 0;
             // The raster's pixel (i, j) is the unit square's ((i + 0.5 - phase) / size) along each axis.
             auto squared_steps = [&](std::vector<float>& out, int count, int phase, double size, double centre) {
                 out.resize(static_cast<std::size_t>(count));
@@ -517,13 +550,13 @@ private:
                 to = std::min(to, static_cast<int>(std::ceil(centre_column + reach)) + 2);
                 if (from >= to) return {from, from};
             }
-            fill_ramp_row(pixels + (from - first), across.data() + from, to - from, vertical, ramp.data(), steps);
+            fill_ramp_row(pixels + (from - first), across.data() + from, to - from, vertical, ramp, steps);
             return {from, to};
         }
 
         // Makes the whole of the raster's row `row`, `width` pixels, into `pixels`.
         void make_whole(int row, int width, std::uint32_t* pixels) const {
-            fill_ramp_row(pixels, across.data(), width, down[static_cast<std::size_t>(row)], ramp.data(), steps);
+            fill_ramp_row(pixels, across.data(), width, down[static_cast<std::size_t>(row)], ramp, steps);
         }
     };
 
@@ -589,7 +622,10 @@ public:
     }
 
 private:
-    static constexpr std::size_t kLately = 4096;
+    // Room for the sizes and places of the glows of many frames: a sparkle circling a jewel comes
+    // back to the same place within a pixel some frames later, by when a smaller table would have
+    // put it out for other glows.
+    static constexpr std::size_t kLately = 65536;
     std::vector<std::size_t> lately_ = std::vector<std::size_t>(kLately, 0);
 
     static constexpr std::size_t kMaxBytes = 8u << 20;
@@ -707,14 +743,9 @@ bool fades_within_ellipse(const PendingGradient& gradient) {
 // False, with nothing drawn, where the raster is not kept (cairo fills the ellipse as before).
 bool fill_faded_ellipse(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient) {
     if (!fades_within_ellipse(gradient)) return false;
-    // The raster lies on whole pixels at one to one: laid over them here, it costs a glow of a few
-    // hundred pixels no composite's set-up. A large one is pixman's to composite, whose loop is
-    // faster once the set-up is paid.
-    constexpr int kMostLaidPixels = 72 * 72;
-    // A large glow not seen lately is laid straight from its ramp (see KeptRadials::seen).
+    // A glow not seen lately is laid straight from its ramp (see KeptRadials::seen).
     if (std::optional<KeptRadialPlace> first = kept_radial_place(cr, box, gradient, true);
-        first && (std::ceil(first->key.width) + 2) * (std::ceil(first->key.height) + 2) > kMostLaidPixels &&
-        !kept_radials().seen(first->key) &&
+        first && !kept_radials().seen(first->key) &&
         KeptRadials::lay_from_ramp(cr, first->key, static_cast<int>(first->pixel_x),
                                    static_cast<int>(first->pixel_y))) {
         cairo_new_path(cr);
@@ -722,6 +753,10 @@ bool fill_faded_ellipse(cairo_t* cr, const BoundingBox& box, const PendingGradie
     }
     RasterBox at;
     if (!set_kept_radial_source(cr, box, gradient, &at, true)) return false;
+    // The raster lies on whole pixels at one to one: laid over them here, it costs a glow of a few
+    // hundred pixels no composite's set-up. A large one is pixman's to composite, whose loop is
+    // faster once the set-up is paid.
+    constexpr int kMostLaidPixels = 72 * 72;
     if (cairo_image_surface_get_width(at.raster) * cairo_image_surface_get_height(at.raster) <= kMostLaidPixels &&
         detail::lay_picture_directly(cr, at.raster, at.pixel_x, at.pixel_y)) {
         cairo_new_path(cr);
