@@ -388,6 +388,14 @@ public:
     // The raster for `key`, painted when it is not kept; null when cairo cannot make it. Found by
     // its key's hash: a frame of a few hundred glows each new (sparks fading) would otherwise
     // compare each with every raster kept.
+    // The raster kept for `key`, or null.
+    cairo_surface_t* find(const Key& key) {
+        const auto found = index_.find(key);
+        if (found == index_.end()) return nullptr;
+        kept_.splice(kept_.begin(), kept_, found->second);
+        return kept_.front().raster.get();
+    }
+
     cairo_surface_t* raster(Key&& key) {
         if (auto found = index_.find(key); found != index_.end()) {
             kept_.splice(kept_.begin(), kept_, found->second);
@@ -585,14 +593,13 @@ private:
     }
 
 public:
-    // Whether `key` is kept, or a glow of its size at its place within a pixel was asked for lately.
+    // Whether a glow of the size and place within a pixel of `key` was asked for lately, noting it.
     // A glow that swells, shrinks or moves (a spark's halo fading as it flies) changes its key in
     // every frame and never comes back: it is laid straight from its ramp, its pixels made row by
     // row as they are laid, rather than painted into a raster that is kept and never laid again. A
     // glow that stays where it is, whatever its colours do (a twinkle's halo brightening and
     // dimming by whole steps of 8-bit alpha), is given its raster, to be found again.
-    bool seen(const Key& key) {
-        if (index_.contains(key)) return true;
+    bool seen_lately(const Key& key) {
         std::size_t hash = 0;
         auto mix = [&hash](std::size_t value) { hash = (hash ^ value) * 0x9E3779B97F4A7C15ull + (hash >> 29); };
         for (const double number : {key.cx, key.cy, key.radius, key.width, key.height}) {
@@ -638,14 +645,6 @@ private:
     std::size_t bytes_ = 0;
 };
 
-// The target's pixels a kept raster lies on, in the context's units under the identity.
-struct RasterBox {
-    double x = 0, y = 0, width = 0, height = 0;
-    // The raster and its first pixel's place on the target's memory pixels.
-    cairo_surface_t* raster = nullptr;
-    int pixel_x = 0, pixel_y = 0;
-};
-
 // Where the kept raster of a radial gradient filling `box` lies and the key it is kept by; none
 // where the box does not lie square on an image's pixels or is too large to keep.
 struct KeptRadialPlace {
@@ -689,36 +688,27 @@ KeptRadials& kept_radials() {
     return kept;
 }
 
-// Makes the kept raster of a radial gradient filling `box` the source; false (and the source left as
-// it was) where the box does not lie square on an image's pixels or is too large to keep. `placed`,
-// when given, is told where the raster lies.
-bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient,
-                            RasterBox* placed_at = nullptr, bool from_ramp = false) {
-    std::optional<KeptRadialPlace> at = kept_radial_place(cr, box, gradient, from_ramp);
-    if (!at) return false;
-    const double xx = at->xx, yy = at->yy, x0 = at->x0, y0 = at->y0, pixel_x = at->pixel_x, pixel_y = at->pixel_y;
-    const double scale_x = at->scale_x, scale_y = at->scale_y, offset_x = at->offset_x, offset_y = at->offset_y;
-    cairo_surface_t* raster = kept_radials().raster(std::move(at->key));
-    if (raster == nullptr) return false;
+// Makes the raster kept for the gradient placed `at` the source.
+bool set_raster_source(cairo_t* cr, cairo_surface_t* raster, const KeptRadialPlace& at) {
     qel::CairoPattern pattern(cairo_pattern_create_for_surface(raster));
     // Pattern space is the raster's pixels: the target's pixels moved to the raster's corner.
     cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, xx, 0, 0, yy, x0 - pixel_x, y0 - pixel_y);
+    cairo_matrix_init(&matrix, at.xx, 0, 0, at.yy, at.x0 - at.pixel_x, at.y0 - at.pixel_y);
     cairo_pattern_set_matrix(pattern.get(), &matrix);
     cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
     cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
     if (cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS) return false;
     cairo_set_source(cr, pattern.get());
-    if (placed_at != nullptr) {
-        *placed_at = {(pixel_x - offset_x) / scale_x,
-                      (pixel_y - offset_y) / scale_y,
-                      cairo_image_surface_get_width(raster) / scale_x,
-                      cairo_image_surface_get_height(raster) / scale_y,
-                      raster,
-                      static_cast<int>(pixel_x),
-                      static_cast<int>(pixel_y)};
-    }
     return true;
+}
+
+// Makes the kept raster of a radial gradient filling `box` the source; false (and the source left as
+// it was) where the box does not lie square on an image's pixels or is too large to keep.
+bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient) {
+    std::optional<KeptRadialPlace> at = kept_radial_place(cr, box, gradient, false);
+    if (!at) return false;
+    cairo_surface_t* raster = kept_radials().raster(std::move(at->key));
+    return raster != nullptr && set_raster_source(cr, raster, *at);
 }
 
 // Whether a radial gradient filling the ellipse of its box has faded to nothing by the ellipse's
@@ -743,32 +733,39 @@ bool fades_within_ellipse(const PendingGradient& gradient) {
 // False, with nothing drawn, where the raster is not kept (cairo fills the ellipse as before).
 bool fill_faded_ellipse(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient) {
     if (!fades_within_ellipse(gradient)) return false;
-    // A glow not seen lately is laid straight from its ramp (see KeptRadials::seen).
-    if (std::optional<KeptRadialPlace> first = kept_radial_place(cr, box, gradient, true);
-        first && !kept_radials().seen(first->key) &&
-        KeptRadials::lay_from_ramp(cr, first->key, static_cast<int>(first->pixel_x),
-                                   static_cast<int>(first->pixel_y))) {
-        cairo_new_path(cr);
-        return true;
+    std::optional<KeptRadialPlace> at = kept_radial_place(cr, box, gradient, true);
+    if (!at) return false;
+    KeptRadials& kept = kept_radials();
+    const int pixel_x = static_cast<int>(at->pixel_x), pixel_y = static_cast<int>(at->pixel_y);
+    cairo_surface_t* raster = kept.find(at->key);
+    if (raster == nullptr) {
+        // A glow not seen lately is laid straight from its ramp (see KeptRadials::seen_lately).
+        if (!kept.seen_lately(at->key) && KeptRadials::lay_from_ramp(cr, at->key, pixel_x, pixel_y)) {
+            cairo_new_path(cr);
+            return true;
+        }
+        raster = kept.raster(KeptRadials::Key(at->key));
+        if (raster == nullptr) return false;
     }
-    RasterBox at;
-    if (!set_kept_radial_source(cr, box, gradient, &at, true)) return false;
     // The raster lies on whole pixels at one to one: laid over them here, it costs a glow of a few
     // hundred pixels no composite's set-up. A large one is pixman's to composite, whose loop is
     // faster once the set-up is paid.
     constexpr int kMostLaidPixels = 72 * 72;
-    if (cairo_image_surface_get_width(at.raster) * cairo_image_surface_get_height(at.raster) <= kMostLaidPixels &&
-        detail::lay_picture_directly(cr, at.raster, at.pixel_x, at.pixel_y)) {
+    if (cairo_image_surface_get_width(raster) * cairo_image_surface_get_height(raster) <= kMostLaidPixels &&
+        detail::lay_picture_directly(cr, raster, pixel_x, pixel_y)) {
         cairo_new_path(cr);
-    } else {
-        cairo_matrix_t ctm;
-        cairo_get_matrix(cr, &ctm);
-        cairo_identity_matrix(cr);
-        cairo_new_path(cr);
-        cairo_rectangle(cr, at.x, at.y, at.width, at.height);
-        cairo_fill(cr);
-        cairo_set_matrix(cr, &ctm);
+        return true;
     }
+    if (!set_raster_source(cr, raster, *at)) return false;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, (at->pixel_x - at->offset_x) / at->scale_x, (at->pixel_y - at->offset_y) / at->scale_y,
+                    cairo_image_surface_get_width(raster) / at->scale_x,
+                    cairo_image_surface_get_height(raster) / at->scale_y);
+    cairo_fill(cr);
+    cairo_set_matrix(cr, &ctm);
     cairo_set_source_rgba(cr, 0, 0, 0, 0);
     return true;
 }
