@@ -50,6 +50,13 @@ bool fill_outline_directly(cairo_t* cr, bool straight);
 // arithmetic for an image over another. False, with nothing drawn, where cairo is to composite it:
 // another target or operator, or a clip that is not one rectangle on whole pixels.
 bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y);
+// Makes the pixel row `row` of a picture, from its column `from` to `to`, into `pixels` (its first
+// entry column `from`); returns the columns within them holding ink, those outside left clear.
+using MadeRow = std::pair<int, int> (*)(void* context, int row, int from, int to, std::uint32_t* pixels);
+// As `lay_picture_directly`, for a picture of `width` by `height` pixels that is never kept: each of
+// its rows within the clip is made by `make` as it is laid, so that a picture shown once (a glow
+// fading, made anew in every frame) is written once rather than made whole and then read back.
+bool lay_made_rows_directly(cairo_t* cr, int x, int y, int width, int height, MadeRow make, void* context);
 
 // Lays `count` premultiplied pixels of `in` over those of `out` with pixman's arithmetic for an
 // image over another (replay_pictures.cpp).

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <numbers>
 #include <optional>
@@ -387,6 +388,14 @@ public:
     // The raster for `key`, painted when it is not kept; null when cairo cannot make it. Found by
     // its key's hash: a frame of a few hundred glows each new (sparks fading) would otherwise
     // compare each with every raster kept.
+    // The raster kept for `key`, or null.
+    cairo_surface_t* find(const Key& key) {
+        const auto found = index_.find(key);
+        if (found == index_.end()) return nullptr;
+        kept_.splice(kept_.begin(), kept_, found->second);
+        return kept_.front().raster.get();
+    }
+
     cairo_surface_t* raster(Key&& key) {
         if (auto found = index_.find(key); found != index_.end()) {
             kept_.splice(kept_.begin(), kept_, found->second);
@@ -455,6 +464,110 @@ private:
                                            static_cast<double>(kMostRampSteps)));
     }
 
+    // The rows of a glow's raster painted from a ramp of its colours (see KeptRadials): each pixel's
+    // distance from the centre in steps of the ramp, taken at the pixel's centre, the square of each
+    // axis's part worked out once per column and once per row.
+    // The ramp of a glow's stops, as they are given, and its step count. A burst's sparks fade
+    // by whole steps of 8-bit alpha, so that many glows of a frame, and of the frames after it,
+    // share their stops while their sizes differ: each ramp is worked out once and found again
+    // here. One a slot, found by the stops' hash: one landing on a slot taken puts the other out.
+    struct KnownRamp {
+        std::vector<ColorStop> stops;
+        int steps = 0;
+        std::vector<std::uint32_t> ramp;
+    };
+
+    // The ramp of `stops` (each offset a number), worked out where it is not known. It stays
+    // until the next ramp is asked for on this thread.
+    static const KnownRamp& known_ramp(const std::vector<ColorStop>& given) {
+        constexpr std::size_t kSlots = 512;
+        thread_local std::vector<KnownRamp> known(kSlots);
+        std::size_t hash = given.size();
+        for (const ColorStop& stop : given) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &stop.offset, sizeof bits);
+            hash = (hash ^ bits ^ (static_cast<std::uint64_t>(stop.color) << 17)) * 0x9E3779B97F4A7C15ull;
+            hash ^= hash >> 29;
+        }
+        KnownRamp& slot = known[hash % kSlots];
+        if (slot.steps > 0 && slot.stops == given) return slot;
+        // cairo holds each stop's offset within the gradient and keeps stops of one offset in order.
+        std::vector<ColorStop> stops = given;
+        for (ColorStop& stop : stops) stop.offset = std::clamp(stop.offset, 0.0, 1.0);
+        std::stable_sort(stops.begin(), stops.end(),
+                         [](const ColorStop& a, const ColorStop& b) { return a.offset < b.offset; });
+        slot.stops = given;
+        slot.steps = ramp_steps(stops);
+        slot.ramp = ramp_of(stops, slot.steps);
+        return slot;
+    }
+
+    struct RampRows {
+        const std::uint32_t* ramp = nullptr;
+        std::vector<float> across, down;
+        int steps = 0;
+        // Whether the ramp's last colour, which pads it past its end, is clear: a row's pixels beyond
+        // the circle then hold no ink.
+        bool clear_beyond = false;
+        double centre_column = 0, per_column = 0;
+
+        // Works out the rows of the raster of `key`, `width` by `height` pixels; false where pixman is
+        // to paint it (fewer than two stops, a circle that is not one). The ramp read is the one
+        // known_ramp last gave.
+        bool prepare(const Key& key, int width, int height) {
+            if (key.stops.size() < 2 || !(key.radius > 0) || !std::isfinite(key.radius) || !std::isfinite(key.cx) ||
+                !std::isfinite(key.cy)) {
+                return false;
+            }
+            for (const ColorStop& stop : key.stops) {
+                if (!std::isfinite(stop.offset)) return false;
+            }
+            const KnownRamp& known = known_ramp(key.stops);
+            steps = known.steps;
+            ramp = known.ramp.data();
+            clear_beyond = known.ramp.back() == 0;
+            // The raster's pixel (i, j) is the unit square's ((i + 0.5 - phase) / size) along each axis.
+            auto squared_steps = [&](std::vector<float>& out, int count, int phase, double size, double centre) {
+                out.resize(static_cast<std::size_t>(count));
+                const double origin = phase / kPhases + centre * size;
+                const double per_pixel = steps / (key.radius * size);
+                for (int i = 0; i < count; ++i) {
+                    const double along = (i + 0.5 - origin) * per_pixel;
+                    out[static_cast<std::size_t>(i)] = static_cast<float>(along * along);
+                }
+                return std::pair{origin - 0.5, per_pixel};
+            };
+            std::tie(centre_column, per_column) = squared_steps(across, width, key.phase_x, key.width, key.cx);
+            squared_steps(down, height, key.phase_y, key.height, key.cy);
+            return true;
+        }
+
+        // Makes the raster's row `row` from column `from` to `to` into `pixels` (column `from` first);
+        // returns the columns made, beyond which the row holds no ink.
+        std::pair<int, int> make(int row, int from, int to, std::uint32_t* pixels) const {
+            const float vertical = down[static_cast<std::size_t>(row)];
+            const int first = from;
+            if (clear_beyond) {
+                // The circle's reach along the row, a pixel to spare either side against the rounding of
+                // the squares: every pixel past it lies a whole ramp or more from the centre.
+                const double last = static_cast<double>(steps);
+                const double reach_squared = last * last - vertical;
+                if (!(reach_squared > 0)) return {from, from};
+                const double reach = std::sqrt(reach_squared) / per_column;
+                from = std::max(from, static_cast<int>(std::floor(centre_column - reach)) - 1);
+                to = std::min(to, static_cast<int>(std::ceil(centre_column + reach)) + 2);
+                if (from >= to) return {from, from};
+            }
+            fill_ramp_row(pixels + (from - first), across.data() + from, to - from, vertical, ramp, steps);
+            return {from, to};
+        }
+
+        // Makes the whole of the raster's row `row`, `width` pixels, into `pixels`.
+        void make_whole(int row, int width, std::uint32_t* pixels) const {
+            fill_ramp_row(pixels, across.data(), width, down[static_cast<std::size_t>(row)], ramp, steps);
+        }
+    };
+
     // Paints the raster of `key` from a ramp of its colours, each pixel's distance from the centre
     // taken at the pixel's centre. A glow that fades or swells changes its key in every frame and
     // is painted anew each time: pixman works each pixel out through the general equation of two
@@ -464,45 +577,63 @@ private:
     // painted so, a fill of another shape keeping pixman's own pixels. False, with nothing painted,
     // where pixman is to paint it (fewer than two stops, a circle that is not one).
     static bool paint_from_ramp(cairo_surface_t* raster, const Key& key) {
-        if (key.stops.size() < 2 || !(key.radius > 0) || !std::isfinite(key.radius) || !std::isfinite(key.cx) ||
-            !std::isfinite(key.cy)) {
-            return false;
-        }
-        // cairo holds each stop's offset within the gradient and keeps stops of one offset in order.
-        std::vector<ColorStop> stops = key.stops;
-        for (ColorStop& stop : stops) {
-            if (!std::isfinite(stop.offset)) return false;
-            stop.offset = std::clamp(stop.offset, 0.0, 1.0);
-        }
-        std::stable_sort(stops.begin(), stops.end(),
-                         [](const ColorStop& a, const ColorStop& b) { return a.offset < b.offset; });
-        const int steps = ramp_steps(stops);
-        const std::vector<std::uint32_t> ramp = ramp_of(stops, steps);
+        const int width = cairo_image_surface_get_width(raster), height = cairo_image_surface_get_height(raster);
+        thread_local RampRows rows;
+        if (!rows.prepare(key, width, height)) return false;
         cairo_surface_flush(raster);
         unsigned char* data = cairo_image_surface_get_data(raster);
         if (data == nullptr) return false;
-        const int width = cairo_image_surface_get_width(raster), height = cairo_image_surface_get_height(raster);
         const int stride = cairo_image_surface_get_stride(raster);
-        // The raster's pixel (i, j) is the unit square's ((i + 0.5 - phase) / size) along each axis.
-        auto squared_steps = [&](int count, int phase, double size, double centre) {
-            std::vector<float> out(static_cast<std::size_t>(count));
-            const double origin = phase / kPhases + centre * size;
-            const double per_pixel = steps / (key.radius * size);
-            for (int i = 0; i < count; ++i) {
-                const double along = (i + 0.5 - origin) * per_pixel;
-                out[static_cast<std::size_t>(i)] = static_cast<float>(along * along);
-            }
-            return out;
-        };
-        const std::vector<float> across = squared_steps(width, key.phase_x, key.width, key.cx);
-        const std::vector<float> down = squared_steps(height, key.phase_y, key.height, key.cy);
         for (int row = 0; row < height; ++row) {
-            auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
-            fill_ramp_row(out, across.data(), width, down[static_cast<std::size_t>(row)], ramp.data(), steps);
+            rows.make_whole(row, width,
+                            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride));
         }
         cairo_surface_mark_dirty(raster);
         return true;
     }
+
+public:
+    // Whether a glow of the size and place within a pixel of `key` was asked for lately, noting it.
+    // A glow that swells, shrinks or moves (a spark's halo fading as it flies) changes its key in
+    // every frame and never comes back: it is laid straight from its ramp, its pixels made row by
+    // row as they are laid, rather than painted into a raster that is kept and never laid again. A
+    // glow that stays where it is, whatever its colours do (a twinkle's halo brightening and
+    // dimming by whole steps of 8-bit alpha), is given its raster, to be found again.
+    bool seen_lately(const Key& key) {
+        std::size_t hash = 0;
+        auto mix = [&hash](std::size_t value) { hash = (hash ^ value) * 0x9E3779B97F4A7C15ull + (hash >> 29); };
+        for (const double number : {key.cx, key.cy, key.radius, key.width, key.height}) {
+            mix(std::hash<double>{}(number));
+        }
+        mix(static_cast<std::size_t>(key.phase_x) << 8 | static_cast<std::size_t>(key.phase_y));
+        std::size_t& slot = lately_[hash % kLately];
+        if (slot == hash) return true;
+        slot = hash;
+        return false;
+    }
+
+    // Lays the glow of `key`, painted from its ramp, over the target with its raster's first pixel
+    // on the target's memory pixel (x, y): each pixel as its raster laid there would leave it. False,
+    // with nothing drawn, where the glow is not one painted from its ramp or the raster would not
+    // be laid straight onto the target's pixels (another target, a clip not on whole pixels).
+    static bool lay_from_ramp(cairo_t* cr, const Key& key, int x, int y) {
+        if (!key.from_ramp) return false;
+        const int width = static_cast<int>(std::ceil(key.width)) + 2;
+        const int height = static_cast<int>(std::ceil(key.height)) + 2;
+        thread_local RampRows rows;
+        if (!rows.prepare(key, width, height)) return false;
+        auto make = [](void* context, int row, int from, int to, std::uint32_t* pixels) {
+            return static_cast<RampRows*>(context)->make(row, from, to, pixels);
+        };
+        return detail::lay_made_rows_directly(cr, x, y, width, height, make, &rows);
+    }
+
+private:
+    // Room for the sizes and places of the glows of many frames: a sparkle circling a jewel comes
+    // back to the same place within a pixel some frames later, by when a smaller table would have
+    // put it out for other glows.
+    static constexpr std::size_t kLately = 65536;
+    std::vector<std::size_t> lately_ = std::vector<std::size_t>(kLately, 0);
 
     static constexpr std::size_t kMaxBytes = 8u << 20;
     struct Kept {
@@ -514,63 +645,70 @@ private:
     std::size_t bytes_ = 0;
 };
 
-// The target's pixels a kept raster lies on, in the context's units under the identity.
-struct RasterBox {
-    double x = 0, y = 0, width = 0, height = 0;
-    // The raster and its first pixel's place on the target's memory pixels.
-    cairo_surface_t* raster = nullptr;
-    int pixel_x = 0, pixel_y = 0;
+// Where the kept raster of a radial gradient filling `box` lies and the key it is kept by; none
+// where the box does not lie square on an image's pixels or is too large to keep.
+struct KeptRadialPlace {
+    KeptRadials::Key key;
+    // user → pixel: the context's matrix, then the surface's own scale and offset.
+    double xx = 1, yy = 1, x0 = 0, y0 = 0;
+    double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
+    // The raster's first pixel on the target's memory pixels.
+    double pixel_x = 0, pixel_y = 0;
 };
 
-// Makes the kept raster of a radial gradient filling `box` the source; false (and the source left as
-// it was) where the box does not lie square on an image's pixels or is too large to keep. `placed`,
-// when given, is told where the raster lies.
-bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient,
-                            RasterBox* placed_at = nullptr, bool from_ramp = false) {
+std::optional<KeptRadialPlace> kept_radial_place(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient,
+                                                 bool from_ramp) {
     const std::optional<SquareOnImage> placed = square_on_image(cr);
-    if (!placed) return false;
+    if (!placed) return std::nullopt;
     const cairo_matrix_t& ctm = placed->ctm;
-    const double scale_x = placed->scale_x, scale_y = placed->scale_y;
-    const double offset_x = placed->offset_x, offset_y = placed->offset_y;
-    // user → pixel: the context's matrix, then the surface's own scale and offset.
-    const double xx = ctm.xx * scale_x, yy = ctm.yy * scale_y;
-    const double x0 = ctm.x0 * scale_x + offset_x, y0 = ctm.y0 * scale_y + offset_y;
-    const double left = xx * box.x + x0, top = yy * box.y + y0;
-    const double width = xx * box.width, height = yy * box.height;
+    KeptRadialPlace at;
+    at.scale_x = placed->scale_x, at.scale_y = placed->scale_y;
+    at.offset_x = placed->offset_x, at.offset_y = placed->offset_y;
+    at.xx = ctm.xx * at.scale_x, at.yy = ctm.yy * at.scale_y;
+    at.x0 = ctm.x0 * at.scale_x + at.offset_x, at.y0 = ctm.y0 * at.scale_y + at.offset_y;
+    const double left = at.xx * box.x + at.x0, top = at.yy * box.y + at.y0;
+    const double width = at.xx * box.width, height = at.yy * box.height;
     if (!std::isfinite(left) || !std::isfinite(top) || !(width > 0) || !(height > 0) || width > KeptRadials::kMaxSide ||
         height > KeptRadials::kMaxSide || std::fabs(left) > 1e7 || std::fabs(top) > 1e7 ||
         !std::isfinite(gradient.g1) || !std::isfinite(gradient.g2) || !std::isfinite(gradient.g3)) {
-        return false;
+        return std::nullopt;
     }
-    double pixel_x = std::floor(left), pixel_y = std::floor(top);
-    int phase_x = static_cast<int>(std::lround((left - pixel_x) * KeptRadials::kPhases));
-    int phase_y = static_cast<int>(std::lround((top - pixel_y) * KeptRadials::kPhases));
-    if (phase_x == static_cast<int>(KeptRadials::kPhases)) phase_x = 0, pixel_x += 1;
-    if (phase_y == static_cast<int>(KeptRadials::kPhases)) phase_y = 0, pixel_y += 1;
-    // Each thread that replays lists keeps its own.
+    at.pixel_x = std::floor(left), at.pixel_y = std::floor(top);
+    int phase_x = static_cast<int>(std::lround((left - at.pixel_x) * KeptRadials::kPhases));
+    int phase_y = static_cast<int>(std::lround((top - at.pixel_y) * KeptRadials::kPhases));
+    if (phase_x == static_cast<int>(KeptRadials::kPhases)) phase_x = 0, at.pixel_x += 1;
+    if (phase_y == static_cast<int>(KeptRadials::kPhases)) phase_y = 0, at.pixel_y += 1;
+    at.key = {gradient.stops, gradient.g1, gradient.g2, gradient.g3, width, height, phase_x, phase_y, from_ramp};
+    return at;
+}
+
+// Each thread that replays lists keeps its own.
+KeptRadials& kept_radials() {
     thread_local KeptRadials kept;
-    cairo_surface_t* raster = kept.raster(
-        {gradient.stops, gradient.g1, gradient.g2, gradient.g3, width, height, phase_x, phase_y, from_ramp});
-    if (raster == nullptr) return false;
+    return kept;
+}
+
+// Makes the raster kept for the gradient placed `at` the source.
+bool set_raster_source(cairo_t* cr, cairo_surface_t* raster, const KeptRadialPlace& at) {
     qel::CairoPattern pattern(cairo_pattern_create_for_surface(raster));
     // Pattern space is the raster's pixels: the target's pixels moved to the raster's corner.
     cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, xx, 0, 0, yy, x0 - pixel_x, y0 - pixel_y);
+    cairo_matrix_init(&matrix, at.xx, 0, 0, at.yy, at.x0 - at.pixel_x, at.y0 - at.pixel_y);
     cairo_pattern_set_matrix(pattern.get(), &matrix);
     cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
     cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
     if (cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS) return false;
     cairo_set_source(cr, pattern.get());
-    if (placed_at != nullptr) {
-        *placed_at = {(pixel_x - offset_x) / scale_x,
-                      (pixel_y - offset_y) / scale_y,
-                      cairo_image_surface_get_width(raster) / scale_x,
-                      cairo_image_surface_get_height(raster) / scale_y,
-                      raster,
-                      static_cast<int>(pixel_x),
-                      static_cast<int>(pixel_y)};
-    }
     return true;
+}
+
+// Makes the kept raster of a radial gradient filling `box` the source; false (and the source left as
+// it was) where the box does not lie square on an image's pixels or is too large to keep.
+bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient) {
+    std::optional<KeptRadialPlace> at = kept_radial_place(cr, box, gradient, false);
+    if (!at) return false;
+    cairo_surface_t* raster = kept_radials().raster(std::move(at->key));
+    return raster != nullptr && set_raster_source(cr, raster, *at);
 }
 
 // Whether a radial gradient filling the ellipse of its box has faded to nothing by the ellipse's
@@ -595,24 +733,39 @@ bool fades_within_ellipse(const PendingGradient& gradient) {
 // False, with nothing drawn, where the raster is not kept (cairo fills the ellipse as before).
 bool fill_faded_ellipse(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient) {
     if (!fades_within_ellipse(gradient)) return false;
-    RasterBox at;
-    if (!set_kept_radial_source(cr, box, gradient, &at, true)) return false;
+    std::optional<KeptRadialPlace> at = kept_radial_place(cr, box, gradient, true);
+    if (!at) return false;
+    KeptRadials& kept = kept_radials();
+    const int pixel_x = static_cast<int>(at->pixel_x), pixel_y = static_cast<int>(at->pixel_y);
+    cairo_surface_t* raster = kept.find(at->key);
+    if (raster == nullptr) {
+        // A glow not seen lately is laid straight from its ramp (see KeptRadials::seen_lately).
+        if (!kept.seen_lately(at->key) && KeptRadials::lay_from_ramp(cr, at->key, pixel_x, pixel_y)) {
+            cairo_new_path(cr);
+            return true;
+        }
+        raster = kept.raster(KeptRadials::Key(at->key));
+        if (raster == nullptr) return false;
+    }
     // The raster lies on whole pixels at one to one: laid over them here, it costs a glow of a few
     // hundred pixels no composite's set-up. A large one is pixman's to composite, whose loop is
     // faster once the set-up is paid.
     constexpr int kMostLaidPixels = 72 * 72;
-    if (cairo_image_surface_get_width(at.raster) * cairo_image_surface_get_height(at.raster) <= kMostLaidPixels &&
-        detail::lay_picture_directly(cr, at.raster, at.pixel_x, at.pixel_y)) {
+    if (cairo_image_surface_get_width(raster) * cairo_image_surface_get_height(raster) <= kMostLaidPixels &&
+        detail::lay_picture_directly(cr, raster, pixel_x, pixel_y)) {
         cairo_new_path(cr);
-    } else {
-        cairo_matrix_t ctm;
-        cairo_get_matrix(cr, &ctm);
-        cairo_identity_matrix(cr);
-        cairo_new_path(cr);
-        cairo_rectangle(cr, at.x, at.y, at.width, at.height);
-        cairo_fill(cr);
-        cairo_set_matrix(cr, &ctm);
+        return true;
     }
+    if (!set_raster_source(cr, raster, *at)) return false;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, (at->pixel_x - at->offset_x) / at->scale_x, (at->pixel_y - at->offset_y) / at->scale_y,
+                    cairo_image_surface_get_width(raster) / at->scale_x,
+                    cairo_image_surface_get_height(raster) / at->scale_y);
+    cairo_fill(cr);
+    cairo_set_matrix(cr, &ctm);
     cairo_set_source_rgba(cr, 0, 0, 0, 0);
     return true;
 }

@@ -1792,6 +1792,77 @@ TEST(Gradients, AKeptGlowLaidOnThePixelsIsCairosCompositeOfItsRaster) {
     }
 }
 
+// A large glow met for the first time is laid straight from its ramp, and one met again from its
+// kept raster: the two read the same to the bit, and the raster laid over the pixels is cairo's own
+// composite of it, which it alone lays through a clip of two rectangles. Each case's colours are
+// its own, so that it is met for the first time.
+TEST(Gradients, ALargeGlowLaidFromItsRampIsItsKeptRasterLaid) {
+    struct Case {
+        const char* name;
+        double scale, offset;
+        double x, y, width, height;
+        const char* stops;
+    };
+    const Case cases[] = {
+        {"a shimmer on the window", 1, 0, 20.3, 14.7, 101, 93, "0,4cd8f0ff 1,0090c0ff"},
+        {"on a layer's picture", 1, -7, 12.6, 30.2, 120, 77, "0,4ed8f0ff 1,0090c0ff"},
+        {"at twice the pixels", 2, 0, 10.4, 7.1, 50.5, 46.5, "0,50d8f0ff 1,0090c0ff"},
+        {"three stops, fading before the edge", 1, 0, 30.5, 20.5, 90, 90, "0,e6ffffff 0.3,8000c0ff 0.9,00000000"},
+    };
+    // Two bands across the glow that do not meet.
+    const double bands[2][4] = {{0, 25, 200, 20}, {40, 50, 30, 60}};
+    constexpr int kPixels = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.stops;
+        const double count = static_cast<double>(std::count(text.begin(), text.end(), ','));
+        const DrawList list = ListBuilder()
+                                  .op(14, {0.5, 0.5, 0.5, 0, count, 1})
+                                  .text(text)
+                                  .op(3, {c.x, c.y, c.width, c.height, 0, 0, 0, kWhite});
+        auto target = [&c] {
+            qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels));
+            cairo_surface_set_device_scale(surface.get(), c.scale, c.scale);
+            cairo_surface_set_device_offset(surface.get(), c.offset, c.offset);
+            qel::CairoContext cr(cairo_create(surface.get()));
+            qel::CairoPattern under(cairo_pattern_create_linear(0, 0, 120, 90));
+            cairo_pattern_add_color_stop_rgba(under.get(), 0, 0.1, 0.5, 0.9, 0.2);
+            cairo_pattern_add_color_stop_rgba(under.get(), 1, 0.9, 0.2, 0.1, 0.9);
+            cairo_set_source(cr.get(), under.get());
+            cairo_paint(cr.get());
+            return std::pair{std::move(surface), std::move(cr)};
+        };
+        // First met, whole: from its ramp.
+        const auto [first, first_cr] = target();
+        replay_draw_list(first_cr.get(), list.ops, list.strings, 1);
+        // Met again through each band: its raster painted, then laid from where it is kept.
+        const auto [apart, apart_cr] = target();
+        for (const auto& band : bands) {
+            cairo_save(apart_cr.get());
+            cairo_rectangle(apart_cr.get(), band[0], band[1], band[2], band[3]);
+            cairo_clip(apart_cr.get());
+            replay_draw_list(apart_cr.get(), list.ops, list.strings, 1);
+            cairo_restore(apart_cr.get());
+        }
+        // Through both bands at once: cairo composites the kept raster.
+        const auto [together, together_cr] = target();
+        for (const auto& band : bands) cairo_rectangle(together_cr.get(), band[0], band[1], band[2], band[3]);
+        cairo_clip(together_cr.get());
+        replay_draw_list(together_cr.get(), list.ops, list.strings, 1);
+        // Whole again, from its raster.
+        const auto [again, again_cr] = target();
+        replay_draw_list(again_cr.get(), list.ops, list.strings, 1);
+        const auto [untouched, untouched_cr] = target();
+        for (cairo_surface_t* surface : {first.get(), apart.get(), together.get(), again.get(), untouched.get()}) {
+            cairo_surface_flush(surface);
+        }
+        EXPECT_EQ(difference_of(first.get(), again.get(), kPixels).differing, 0);
+        EXPECT_EQ(difference_of(apart.get(), together.get(), kPixels).differing, 0);
+        EXPECT_GT(difference_of(first.get(), untouched.get(), kPixels).differing, 2000);
+        EXPECT_GT(difference_of(apart.get(), untouched.get(), kPixels).differing, 500);
+    }
+}
+
 // A coloured glow fading out within its ellipse (a spark's halo, a shimmer) is painted from a ramp of
 // its colours when first met and laid from that raster after: inside the ellipse, at any place
 // within a pixel, at either pixel density and whether painted or kept, every channel reads within
