@@ -1,5 +1,7 @@
 #include "clip_watch.hpp"
 
+#include <cstring>
+
 #include "image_sampling.hpp"
 
 namespace qel_toolkit_gtk::detail {
@@ -17,9 +19,25 @@ struct KeptClip {
     std::array<int, 4> box{};
 };
 
+// The last answer of clip_is_whole_pixels, and what it was found for.
+struct KeptWholePixels {
+    bool held = false;
+    cairo_t* cr = nullptr;
+    WholePixelsAsked asked;
+    std::uint64_t changes = 0;
+    bool whole = false;
+};
+
+bool same_question(const WholePixelsAsked& a, const WholePixelsAsked& b) {
+    return a.target == b.target && a.scale_x == b.scale_x && a.scale_y == b.scale_y && a.offset_x == b.offset_x &&
+           a.offset_y == b.offset_y && std::memcmp(&a.ctm, &b.ctm, sizeof a.ctm) == 0 &&
+           std::memcmp(&a.device, &b.device, sizeof a.device) == 0;
+}
+
 thread_local int t_watches = 0;
 thread_local std::uint64_t t_changes = 0;
 thread_local KeptClip t_kept;
+thread_local KeptWholePixels t_kept_whole;
 
 }  // namespace
 
@@ -33,7 +51,10 @@ ClipWatch::ClipWatch() {
 ClipWatch::~ClipWatch() {
     --t_watches;
     count_clip_change();
-    if (t_watches == 0) t_kept = KeptClip{};
+    if (t_watches == 0) {
+        t_kept = KeptClip{};
+        t_kept_whole = KeptWholePixels{};
+    }
 }
 
 std::uint64_t clip_changes() { return t_changes; }
@@ -101,6 +122,21 @@ bool kept_clip(cairo_t* cr, const PixelTarget& on, bool& usable, std::array<int,
 void keep_clip(cairo_t* cr, const PixelTarget& on, bool usable, const std::array<int, 4>& box) {
     if (t_watches == 0) return;
     t_kept = KeptClip{true, cr, on, t_changes, usable, box};
+}
+
+bool kept_whole_pixels(cairo_t* cr, const WholePixelsAsked& asked, bool& whole) {
+    const KeptWholePixels& kept = t_kept_whole;
+    if (t_watches == 0 || !kept.held || kept.changes != t_changes || kept.cr != cr ||
+        !same_question(kept.asked, asked)) {
+        return false;
+    }
+    whole = kept.whole;
+    return true;
+}
+
+void keep_whole_pixels(cairo_t* cr, const WholePixelsAsked& asked, bool whole) {
+    if (t_watches == 0) return;
+    t_kept_whole = KeptWholePixels{true, cr, asked, t_changes, whole};
 }
 
 }  // namespace qel_toolkit_gtk::detail

@@ -57,4 +57,16 @@ bool kept_clip(cairo_t* cr, const PixelTarget& on, bool& usable, std::array<int,
 // Keeps a clip just read for `cr` on `on`, while a ClipWatch lives.
 void keep_clip(cairo_t* cr, const PixelTarget& on, bool usable, const std::array<int, 4>& box);
 
+// What clip_is_whole_pixels answers depends on besides the clip: the target with its scale and
+// offset, the context's matrix the clip is read under, and the matrix its edges are carried by.
+struct WholePixelsAsked {
+    cairo_surface_t* target = nullptr;
+    double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
+    cairo_matrix_t ctm{}, device{};
+};
+// Its answer for `cr` at the present count, where one is kept for the same question.
+bool kept_whole_pixels(cairo_t* cr, const WholePixelsAsked& asked, bool& whole);
+// Keeps an answer just found, while a ClipWatch lives.
+void keep_whole_pixels(cairo_t* cr, const WholePixelsAsked& asked, bool whole);
+
 }  // namespace qel_toolkit_gtk::detail

@@ -719,7 +719,9 @@ qel::CairoSurface padded_copy(cairo_surface_t* image, PixelBounds bounds) {
     return copy;
 }
 
-bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device) {
+namespace {
+
+bool read_clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device) {
     cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr);
     bool whole = rectangles->status == CAIRO_STATUS_SUCCESS;
     for (int i = 0; whole && i < rectangles->num_rectangles; ++i) {
@@ -733,6 +735,32 @@ bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device) {
         }
     }
     cairo_rectangle_list_destroy(rectangles);
+    return whole;
+}
+
+}  // namespace
+
+bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device) {
+    WholePixelsAsked asked;
+    asked.target = cairo_get_group_target(cr);
+    if (asked.target != nullptr) {
+        cairo_surface_get_device_scale(asked.target, &asked.scale_x, &asked.scale_y);
+        cairo_surface_get_device_offset(asked.target, &asked.offset_x, &asked.offset_y);
+    }
+    cairo_get_matrix(cr, &asked.ctm);
+    asked.device = device;
+    bool whole = false;
+    if (kept_whole_pixels(cr, asked, whole)) {
+#if !defined(NDEBUG)
+        if (read_clip_is_whole_pixels(cr, device) != whole) {
+            std::fprintf(stderr, "a clip kept as on whole pixels is not the context's clip\n");
+            std::abort();
+        }
+#endif
+        return whole;
+    }
+    whole = read_clip_is_whole_pixels(cr, device);
+    keep_whole_pixels(cr, asked, whole);
     return whole;
 }
 

@@ -113,7 +113,8 @@ std::pair<int, int> differences(const testing::Canvas& canvas, cairo_surface_t* 
 // Shapes stored straight into the pixels each read the clip as it stands when they are drawn: the
 // clip a list narrows with a record, the wider one a restore brings back, one cut to a curve and
 // undone, a rounded clip laid as its box and then as its outline, a layer drawn between them on
-// pixels of its own (in place, painted, and then shown from its kept picture), the groups a list
+// pixels of its own (in place, painted, and then shown from its kept picture), opaque layers copied
+// where the clip leaves whole pixels and laid through it where it does not, the groups a list
 // of blends and a layer of blends within it are drawn in, and copies drawn each under its own
 // translation. Every case reads as cairo's own drawing of the same, to the byte, however many
 // times the list is drawn.
@@ -246,6 +247,32 @@ TEST(ReplayClip, ShapesWrittenIntoThePixelsReadTheClipAsItStandsAfterEveryChange
              fill_box(cr, 0, 0, 30, 100, kBlue);
              fill_box(cr, 50, 0, 50, 40, kGold);
              fill_box(cr, 60, 60, 40, 40, kRed);
+         }},
+        {"opaque layers before, within and after a clip to an ellipse",
+         [](ListBuilder& l) {
+             clip(l, 5, 5, 90, 90);
+             layer(l, 0, 0, 40, 40);
+             box(l, 0, 0, 40, 40, kRed);
+             layer_end(l);
+             l.op(8);
+             clip_ellipse(l, 20, 20, 60, 60);
+             layer(l, 30, 30, 40, 40);
+             box(l, 30, 30, 40, 40, kBlue);
+             layer_end(l);
+             l.op(9);
+             layer(l, 60, 0, 40, 40);
+             box(l, 60, 0, 40, 40, kGreen);
+             layer_end(l);
+         },
+         [](cairo_t* cr) {
+             clip_to(cr, 5, 5, 90, 90);
+             fill_box(cr, 0, 0, 40, 40, kRed);
+             cairo_save(cr);
+             detail::add_ellipse(cr, 20, 20, 60, 60);
+             cairo_clip(cr);
+             fill_box(cr, 30, 30, 40, 40, kBlue);
+             cairo_restore(cr);
+             fill_box(cr, 60, 0, 40, 40, kGreen);
          }},
         {"groups of blends, a layer's within the list's",
          [](ListBuilder& l) {
