@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "clip_watch.hpp"
+
 namespace qel_toolkit_gtk::detail {
 
 namespace {
@@ -121,7 +123,7 @@ bool fill_through_coverage(cairo_t* cr, double alpha) {
         cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
     bool made = cairo_surface_status(coverage) == CAIRO_STATUS_SUCCESS && path->status == CAIRO_STATUS_SUCCESS;
     if (made) {
-        cairo_t* shape = cairo_create(coverage);
+        cairo_t* shape = create_watched(coverage);
         cairo_translate(shape, -x0, -y0);
         cairo_scale(shape, scale_x, scale_y);
         cairo_set_antialias(shape, cairo_get_antialias(cr));
@@ -217,11 +219,11 @@ void add_rounded_rect(cairo_t* cr, double x, double y, double width, double heig
 }
 
 void add_ellipse(cairo_t* cr, double x, double y, double width, double height) {
-    cairo_save(cr);
+    const std::uint64_t saved = save_watched(cr);
     if (try_translate(cr, x + width / 2, y + height / 2) && try_scale(cr, width / 2, height / 2)) {
         add_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
     }
-    cairo_restore(cr);
+    restore_watched(cr, saved);
 }
 
 void set_source_packed(cairo_t* cr, std::uint32_t color) {

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -18,6 +20,8 @@
 #define QEL_WIDE_SAMPLING 1
 #endif
 #include <atomic>
+
+#include "clip_watch.hpp"
 
 namespace qel_toolkit_gtk::detail {
 
@@ -715,7 +719,9 @@ qel::CairoSurface padded_copy(cairo_surface_t* image, PixelBounds bounds) {
     return copy;
 }
 
-bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device) {
+namespace {
+
+bool read_clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device) {
     cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr);
     bool whole = rectangles->status == CAIRO_STATUS_SUCCESS;
     for (int i = 0; whole && i < rectangles->num_rectangles; ++i) {
@@ -729,6 +735,32 @@ bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device) {
         }
     }
     cairo_rectangle_list_destroy(rectangles);
+    return whole;
+}
+
+}  // namespace
+
+bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device) {
+    WholePixelsAsked asked;
+    asked.target = cairo_get_group_target(cr);
+    if (asked.target != nullptr) {
+        cairo_surface_get_device_scale(asked.target, &asked.scale_x, &asked.scale_y);
+        cairo_surface_get_device_offset(asked.target, &asked.offset_x, &asked.offset_y);
+    }
+    cairo_get_matrix(cr, &asked.ctm);
+    asked.device = device;
+    bool whole = false;
+    if (kept_whole_pixels(cr, asked, whole)) {
+#if !defined(NDEBUG)
+        if (read_clip_is_whole_pixels(cr, device) != whole) {
+            std::fprintf(stderr, "a clip kept as on whole pixels is not the context's clip\n");
+            std::abort();
+        }
+#endif
+        return whole;
+    }
+    whole = read_clip_is_whole_pixels(cr, device);
+    keep_whole_pixels(cr, asked, whole);
     return whole;
 }
 
@@ -750,7 +782,10 @@ bool plain_pixel_target(cairo_t* cr, PixelTarget& pixels) {
     return true;
 }
 
-bool clip_on_target_pixels(cairo_t* cr, const PixelTarget& on, const cairo_matrix_t& ctm, std::array<int, 4>& box) {
+namespace {
+
+bool read_clip_on_target_pixels(cairo_t* cr, const PixelTarget& on, const cairo_matrix_t& ctm,
+                                std::array<int, 4>& box) {
     cairo_surface_t* const target = on.surface;
     const double scale_x = on.scale_x, scale_y = on.scale_y;
     const double offset_x = on.offset_x, offset_y = on.offset_y;
@@ -779,6 +814,33 @@ bool clip_on_target_pixels(cairo_t* cr, const PixelTarget& on, const cairo_matri
     box = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(std::fmax(x1, x0)),
            static_cast<int>(std::fmax(y1, y0))};
     return true;
+}
+
+}  // namespace
+
+bool clip_on_target_pixels(cairo_t* cr, const PixelTarget& on, const cairo_matrix_t& ctm, std::array<int, 4>& box) {
+    bool usable = false;
+    std::array<int, 4> kept{};
+    if (kept_clip(cr, on, usable, kept)) {
+#if !defined(NDEBUG)
+        std::array<int, 4> fresh{};
+        const bool fresh_usable = read_clip_on_target_pixels(cr, on, ctm, fresh);
+        if (fresh_usable != usable || (usable && fresh != kept)) {
+            std::fprintf(stderr, "a clip kept for the shapes written into pixels is not the context's clip\n");
+            std::abort();
+        }
+#endif
+        // The read leaves the context's matrix set anew from `ctm`, which also sets its inverse
+        // anew: a kept read leaves it so too, so that what cairo draws next is the same.
+        cairo_identity_matrix(cr);
+        cairo_set_matrix(cr, &ctm);
+        if (usable) box = kept;
+        return usable;
+    }
+    usable = read_clip_on_target_pixels(cr, on, ctm, kept);
+    keep_clip(cr, on, usable, kept);
+    if (usable) box = kept;
+    return usable;
 }
 
 bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds,
@@ -981,7 +1043,7 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
             qel::CairoSurface coverage(cairo_image_surface_create_for_data(memory.bytes.data(), CAIRO_FORMAT_A8, width,
                                                                            to - from, mask_stride));
             if (cairo_surface_status(coverage.get()) == CAIRO_STATUS_SUCCESS) {
-                qel::CairoContext shape(cairo_create(coverage.get()));
+                qel::CairoContext shape(create_watched(coverage.get()));
                 cairo_translate(shape.get(), -x0, -y0 - from);
                 cairo_scale(shape.get(), scale_x, scale_y);
                 // A clip of several rectangles leaves pixels of the box out: the mask leaves them too.
@@ -990,7 +1052,7 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
                         const cairo_rectangle_t& rect = clip->rectangles[i];
                         cairo_rectangle(shape.get(), rect.x, rect.y, rect.width, rect.height);
                     }
-                    cairo_clip(shape.get());
+                    clip_watched(shape.get());
                 }
                 cairo_set_fill_rule(shape.get(), cairo_get_fill_rule(cr));
                 cairo_set_tolerance(shape.get(), cairo_get_tolerance(cr));

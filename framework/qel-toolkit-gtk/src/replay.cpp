@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cairo_safe.hpp"
+#include "clip_watch.hpp"
 #include "image_sampling.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel/saturating.hpp"
@@ -228,6 +229,7 @@ struct SavedState {
     ShadowState shadow;
     bool collapsed = false;
     std::optional<DeferredCorners> corners;
+    std::uint64_t clip_changes = 0;  // as counted at the save (see clip_watch.hpp)
 };
 
 class Replay {
@@ -241,7 +243,7 @@ public:
     // Restores what is still saved; used before popping the blend group, which needs the state it
     // was pushed in.
     void unwind() {
-        for (std::size_t i = 0; i < saves_.size(); ++i) cairo_restore(cr_);
+        for (std::size_t i = 0; i < saves_.size(); ++i) detail::restore_watched(cr_);
         saves_.clear();
     }
     // The strings a layer's records take are passed over by the list around it.
@@ -304,7 +306,7 @@ void Replay::clip(const DrawRecord& record, std::string_view string) {
     if (collapsed_) return;
     if (!corners_ && decode_code(record.a6) == 1 && defer_corners(record)) return;
     add_clip_outline(cr_, record, string);
-    cairo_clip(cr_);
+    detail::clip_watched(cr_);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
 }
 
@@ -339,7 +341,7 @@ bool Replay::defer_corners(const DrawRecord& record) {
                             static_cast<std::int64_t>(std::ceil(radius * matrix.xx * scale_x)) + 1,
                             static_cast<std::int64_t>(std::ceil(radius * matrix.yy * scale_y)) + 1};
     cairo_rectangle(cr_, x, y, w, h);
-    cairo_clip(cr_);
+    detail::clip_watched(cr_);
     corners_ = corners;
     return true;
 }
@@ -350,7 +352,7 @@ void Replay::lay_corners() {
     cairo_get_matrix(cr_, &now);
     cairo_set_matrix(cr_, &corners_->matrix);
     add_clip_outline(cr_, corners_->record, {});
-    cairo_clip(cr_);
+    detail::clip_watched(cr_);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
     cairo_set_matrix(cr_, &now);
     corners_.reset();
@@ -423,11 +425,11 @@ void Replay::draw(const DrawRecord& record, std::string_view string) {
             draw_record(cr_, record, string, pending_, shadow_, base_, scale_);
         } else if (shadow_.on || !detail::fill_apart_copies(cr_, record, offsets_, pending_)) {
             for (auto [dx, dy] : offsets_) {
-                cairo_save(cr_);
+                const std::uint64_t saved = detail::save_watched(cr_);
                 if (detail::try_translate(cr_, dx, dy)) {
                     draw_record(cr_, record, string, pending_, shadow_, base_, scale_);
                 }
-                cairo_restore(cr_);
+                detail::restore_watched(cr_, saved);
             }
         }
     }
@@ -446,16 +448,16 @@ void Replay::record(const DrawRecord& record) {
 
     switch (code) {
         case kSave:
-            cairo_save(cr_);
-            saves_.push_back({shadow_, collapsed_, corners_});
+            saves_.push_back({shadow_, collapsed_, corners_, detail::save_watched(cr_)});
             break;
         case kRestore:
             if (!saves_.empty()) {
                 shadow_ = saves_.back().shadow;
                 collapsed_ = saves_.back().collapsed;
                 corners_ = saves_.back().corners;
+                const std::uint64_t saved = saves_.back().clip_changes;
                 saves_.pop_back();
-                cairo_restore(cr_);
+                detail::restore_watched(cr_, saved);
             }
             break;
         case kTransform:
@@ -554,10 +556,10 @@ std::optional<LayerPixels> layer_pixels(cairo_t* cr, const DrawRecord& begin) {
         right = std::fmax(right, cx), bottom = std::fmax(bottom, cy);
     }
     double clip_left = 0, clip_top = 0, clip_right = 0, clip_bottom = 0;
-    cairo_save(cr);
+    const std::uint64_t saved = detail::save_watched(cr);
     cairo_identity_matrix(cr);
     cairo_clip_extents(cr, &clip_left, &clip_top, &clip_right, &clip_bottom);
-    cairo_restore(cr);
+    detail::restore_watched(cr, saved);
     LayerPixels pixels;
     cairo_surface_get_device_scale(cairo_get_group_target(cr), &pixels.scale_x, &pixels.scale_y);
     const double px0 = std::floor(std::fmax(left, clip_left) * pixels.scale_x);
@@ -805,12 +807,12 @@ public:
             // A vector target (a printed page) is given the layer's outlines in motion, not a raster.
             const DrawRecord at_rest = still_record(begin);
             const double cx = begin.a1 + begin.a3 / 2, cy = begin.a2 + begin.a4 / 2;
-            cairo_save(cr);
+            const std::uint64_t saved = detail::save_watched(cr);
             cairo_translate(cr, cx + begin.a6, cy + begin.a7);
             cairo_scale(cr, 1 + begin.a5, 1 + begin.a5);
             cairo_translate(cr, -cx, -cy);
             draw(cr, at_rest, ops, strings, scale, nullptr);
-            cairo_restore(cr);
+            detail::restore_watched(cr, saved);
             return;
         }
         if (layers != nullptr) {
@@ -927,21 +929,21 @@ public:
                 return;
             }
         }
-        cairo_save(cr);
+        const std::uint64_t saved = detail::save_watched(cr);
         cairo_identity_matrix(cr);
         add_pixel_rect(cr, pixels);
-        cairo_clip(cr);
-        cairo_push_group(cr);
-        cairo_reset_clip(cr);
+        detail::clip_watched(cr);
+        detail::push_group_watched(cr);
+        detail::reset_clip_watched(cr);
         cairo_set_matrix(cr, &matrix);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         replay_records(cr, ops, strings, scale, layers, false);
-        cairo_pop_group_to_source(cr);
+        detail::pop_group_to_source_watched(cr);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_identity_matrix(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) cairo_paint(cr);
-        cairo_restore(cr);
+        detail::restore_watched(cr, saved);
     }
 
     // Before a list: a target of another size than the last (a window resized) meets every layer
@@ -1107,7 +1109,7 @@ private:
         cairo_surface_set_device_scale(picture.get(), pixels.scale_x, pixels.scale_y);
         cairo_surface_set_device_offset(picture.get(), -pixels.x, -pixels.y);
         {
-            qel::CairoContext cr(cairo_create(picture.get()));
+            qel::CairoContext cr(detail::create_watched(picture.get()));
             cairo_set_matrix(cr.get(), &matrix);
             replay_records(cr.get(), ops, strings, scale, layers, false);
         }
@@ -1145,7 +1147,7 @@ private:
         lease.release();
         // Cleared by cairo rather than by hand: cairo then knows the picture clear, and draws on it
         // as on the pixels of a new surface, which it knows clear too, to the same result.
-        qel::CairoContext cr(cairo_create(picture.get()));
+        qel::CairoContext cr(detail::create_watched(picture.get()));
         cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr.get());
         return picture;
@@ -1228,7 +1230,7 @@ private:
             laying.lay(left, top, sx1, sy0, right, sy1, false);
             return;
         }
-        cairo_save(cr);
+        const std::uint64_t saved = detail::save_watched(cr);
         cairo_identity_matrix(cr);
         auto rect = [&](int x0, int y0, int x1, int y1) {
             if (x1 > x0 && y1 > y0) {
@@ -1248,7 +1250,7 @@ private:
         rect(at.x, sy0, sx0, sy1);
         rect(sx1, sy0, right, sy1);
         lay(CAIRO_OPERATOR_OVER);
-        cairo_restore(cr);
+        detail::restore_watched(cr, saved);
     }
 
     static bool every_pixel_opaque(cairo_surface_t* picture) {
@@ -1277,12 +1279,12 @@ private:
             const bool solid = entry.solid[2] > entry.solid[0];
             bool copy = false;
             if ((entry.opaque || solid) && !shown) {
-                cairo_save(cr);
+                const std::uint64_t saved = detail::save_watched(cr);
                 cairo_identity_matrix(cr);
                 cairo_matrix_t to_device;
                 cairo_matrix_init_scale(&to_device, at.scale_x, at.scale_y);
                 copy = detail::clip_is_whole_pixels(cr, to_device);
-                cairo_restore(cr);
+                detail::restore_watched(cr, saved);
             }
             if (copy && !entry.opaque) {
                 show_around_solid(cr, entry, at, shift);
@@ -1331,7 +1333,7 @@ private:
             });
             return;
         }
-        cairo_save(cr);
+        const std::uint64_t saved = detail::save_watched(cr);
         cairo_identity_matrix(cr);
         cairo_matrix_t to_device;
         cairo_matrix_init_scale(&to_device, at.scale_x, at.scale_y);
@@ -1355,7 +1357,7 @@ private:
         } else {
             lay([](std::uint8_t ink) { return ink != kNoInk; }, CAIRO_OPERATOR_OVER);
         }
-        cairo_restore(cr);
+        detail::restore_watched(cr, saved);
     }
 
     // Notes which squares of a large picture hold ink, and which hold opaque pixels alone, when some
@@ -1420,7 +1422,7 @@ private:
             motion.left = (cover.x + shift.first) / at.scale_x, motion.top = (cover.y + shift.second) / at.scale_y;
             if (laying.lay_in_motion(motion)) return;
         }
-        cairo_save(cr);
+        const std::uint64_t saved = detail::save_watched(cr);
         cairo_identity_matrix(cr);
         cairo_set_operator(cr, op);
         if (shown) {
@@ -1443,7 +1445,7 @@ private:
             add_pixel_rect(cr, at);
         }
         cairo_fill(cr);
-        cairo_restore(cr);
+        detail::restore_watched(cr, saved);
     }
 
     // The opening record of the same layer at rest.
@@ -1519,7 +1521,7 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     std::vector<std::size_t> ellipses;
     bool grouped = needs_group(ops, count, ellipses);
     std::size_t next_ellipse = 0;
-    if (grouped) cairo_push_group(cr);
+    if (grouped) detail::push_group_watched(cr);
 
     for (std::size_t i = 0; i < count; ++i) {
         DrawRecord record = read_record(ops, i);
@@ -1597,7 +1599,7 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
 
     if (grouped) {
         replay.unwind();
-        cairo_pop_group_to_source(cr);
+        detail::pop_group_to_source_watched(cr);
         if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) cairo_paint(cr);
     }
     if (top && layers != nullptr) LayerReplay::trim(*layers);
@@ -1701,6 +1703,7 @@ void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const 
 void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
                       LayerCache* layers) {
     if (layers != nullptr) LayerReplay::meet_target(*layers, cairo_get_target(cr));
+    const detail::ClipWatch watch;
     detail::ReplayImages images(layers != nullptr);
     const detail::RepeatedTurnedTexts texts(repeated_turned_texts(ops, strings));
     replay_records(cr, ops, strings, scale, layers, true);

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "cairo_safe.hpp"
+#include "clip_watch.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel_spec/lower.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
@@ -116,10 +117,10 @@ void set_conic_source_wedges(cairo_t* cr, std::span<const ColorStop> stops, doub
                              double start_angle) {
     qel::CairoPath path(cairo_copy_path(cr));
     cairo_new_path(cr);
-    cairo_save(cr);
+    const std::uint64_t saved = detail::save_watched(cr);
     cairo_rectangle(cr, cx - radius, cy - radius, 2 * radius, 2 * radius);
-    cairo_clip(cr);
-    cairo_push_group(cr);
+    detail::clip_watched(cr);
+    detail::push_group_watched(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     // Antialiased wedge edges would leave faint seams between neighbours.
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -144,8 +145,8 @@ void set_conic_source_wedges(cairo_t* cr, std::span<const ColorStop> stops, doub
         cairo_set_source(cr, blend.get());
         cairo_fill(cr);
     }
-    qel::CairoPattern group(cairo_pop_group(cr));
-    cairo_restore(cr);
+    qel::CairoPattern group(detail::pop_group_watched(cr));
+    detail::restore_watched(cr, saved);
     if (cairo_pattern_status(group.get()) == CAIRO_STATUS_SUCCESS) cairo_set_source(cr, group.get());
     if (path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(cr, path.get());
 }
@@ -179,7 +180,7 @@ bool mesh_rendering_works() {
     static const bool works = [] {
         qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16));
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return true;
-        qel::CairoContext cr(cairo_create(surface.get()));
+        qel::CairoContext cr(detail::create_watched(surface.get()));
         if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return true;
         qel::CairoPattern mesh(cairo_pattern_create_mesh());
         cairo_mesh_pattern_begin_patch(mesh.get());

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "cairo_safe.hpp"
+#include "clip_watch.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 
@@ -97,7 +98,7 @@ void draw_shadow(cairo_t* cr, const DrawRecord& record, std::string_view string,
     qel::CairoSurface recording(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
     if (cairo_surface_status(recording.get()) != CAIRO_STATUS_SUCCESS) return;
     {
-        qel::CairoContext recorder(cairo_create(recording.get()));
+        qel::CairoContext recorder(detail::create_watched(recording.get()));
         if (cairo_status(recorder.get()) != CAIRO_STATUS_SUCCESS) return;
         cairo_set_matrix(recorder.get(), &device);
         draw_record_plain(recorder.get(), record, string, pending);
@@ -149,7 +150,7 @@ void draw_shadow(cairo_t* cr, const DrawRecord& record, std::string_view string,
         cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(width), static_cast<int>(height)));
     if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) return;
     {
-        qel::CairoContext painter(cairo_create(mask.get()));
+        qel::CairoContext painter(detail::create_watched(mask.get()));
         if (cairo_status(painter.get()) != CAIRO_STATUS_SUCCESS) return;
         cairo_set_source_surface(painter.get(), recording.get(), -left, -top);
         cairo_paint(painter.get());
@@ -162,13 +163,13 @@ void draw_shadow(cairo_t* cr, const DrawRecord& record, std::string_view string,
                static_cast<int>(height), stride, sigma);
     cairo_surface_mark_dirty(mask.get());
 
-    cairo_save(cr);
+    const std::uint64_t saved = detail::save_watched(cr);
     cairo_matrix_t unscaled;
     cairo_matrix_init_scale(&unscaled, 1 / scale, 1 / scale);
     cairo_set_matrix(cr, &unscaled);
     detail::set_source_packed(cr, shadow.color);
     cairo_mask_surface(cr, mask.get(), left + offset_x, top + offset_y);
-    cairo_restore(cr);
+    detail::restore_watched(cr, saved);
 }
 
 }  // namespace

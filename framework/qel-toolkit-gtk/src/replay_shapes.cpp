@@ -17,6 +17,7 @@
 #endif
 
 #include "cairo_safe.hpp"
+#include "clip_watch.hpp"
 #include "image_sampling.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
@@ -406,7 +407,7 @@ public:
         qel::CairoSurface raster(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
         if (cairo_surface_status(raster.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
         if (!key.from_ramp || !paint_from_ramp(raster.get(), key)) {
-            qel::CairoContext cr(cairo_create(raster.get()));
+            qel::CairoContext cr(detail::create_watched(raster.get()));
             qel::CairoPattern pattern(cairo_pattern_create_radial(key.cx, key.cy, 0, key.cx, key.cy, key.radius));
             add_stops(pattern.get(), key.stops);
             const double x = key.phase_x / kPhases, y = key.phase_y / kPhases;
@@ -810,7 +811,7 @@ public:
         if (cairo_surface_status(coverage.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
         cairo_surface_set_device_scale(coverage.get(), key.scale_x, key.scale_y);
         {
-            qel::CairoContext cr(cairo_create(coverage.get()));
+            qel::CairoContext cr(detail::create_watched(coverage.get()));
             cairo_set_tolerance(cr.get(), tolerance);
             detail::add_ellipse(cr.get(), key.phase_x / kPhases / key.scale_x, key.phase_y / kPhases / key.scale_y,
                                 key.width / key.scale_x, key.height / key.scale_y);
@@ -1074,7 +1075,7 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
     cairo_new_path(cr);
     for (auto [dx, dy] : offsets) {
         // Each copy added under its own translation, as a copy drawn alone is.
-        cairo_save(cr);
+        const std::uint64_t saved = detail::save_watched(cr);
         if (detail::try_translate(cr, dx, dy)) {
             if (!round) {
                 cairo_rectangle(cr, r.a1, r.a2, r.a3, r.a4);
@@ -1082,7 +1083,7 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
                 detail::add_rounded_rect(cr, r.a1, r.a2, r.a3, r.a4, r.a5);
             }
         }
-        cairo_restore(cr);
+        detail::restore_watched(cr, saved);
     }
     if (stroke) {
         cairo_stroke(cr);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cairo_safe.hpp"
+#include "clip_watch.hpp"
 #include "image_sampling.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel/gobject_ref.hpp"
@@ -198,7 +199,7 @@ const cairo_path_t* layout_outline(KeptLayout& kept) {
         kept.outline.reset();
         if (!has_colour_glyphs(layout)) {
             qel::CairoSurface scratch(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
-            qel::CairoContext cr(cairo_create(scratch.get()));
+            qel::CairoContext cr(detail::create_watched(scratch.get()));
             cairo_move_to(cr.get(), 0, 0);
             pango_cairo_layout_path(cr.get(), layout);
             qel::CairoPath path(cairo_copy_path(cr.get()));
@@ -356,14 +357,14 @@ KeptSurfaces& kept_surfaces(GdkPixbuf* pixbuf, KeptSurfaces& fallback) {
 // The pixbuf's own pixels as a cairo surface. Null when cairo could not make it.
 cairo_surface_t* whole_surface(cairo_t* cr, GdkPixbuf* pixbuf, KeptSurfaces& kept) {
     if (kept.whole) return kept.whole.get();
-    cairo_save(cr);
+    const std::uint64_t saved = detail::save_watched(cr);
     gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
     cairo_surface_t* image = nullptr;
     if (cairo_pattern_get_surface(cairo_get_source(cr), &image) == CAIRO_STATUS_SUCCESS &&
         cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
         kept.whole = qel::CairoSurface(cairo_surface_reference(image));
     }
-    cairo_restore(cr);
+    detail::restore_watched(cr, saved);
     return kept.whole.get();
 }
 
@@ -371,7 +372,7 @@ cairo_surface_t* whole_surface(cairo_t* cr, GdkPixbuf* pixbuf, KeptSurfaces& kep
 qel::CairoSurface halved(cairo_surface_t* larger, int width, int height) {
     qel::CairoSurface half(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width / 2, height / 2));
     {
-        qel::CairoContext draw(cairo_create(half.get()));
+        qel::CairoContext draw(detail::create_watched(half.get()));
         cairo_scale(draw.get(), 0.5, 0.5);
         cairo_set_source_surface(draw.get(), larger, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(draw.get()), CAIRO_FILTER_GOOD);
@@ -662,7 +663,7 @@ void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const Pe
         if (vertical == 2) y -= baseline;
         if (vertical == 3) y -= height;
     }
-    cairo_save(cr);
+    const std::uint64_t saved = save_watched(cr);
     if (try_translate(cr, x, y) && try_scale(cr, factor, factor)) {
         const cairo_path_t* outline = turns(cr) && !repeated_turned(text) ? layout_outline(kept) : nullptr;
         if (outline != nullptr) {
@@ -683,7 +684,7 @@ void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const Pe
             pango_cairo_show_layout(cr, layout);
         }
     }
-    cairo_restore(cr);
+    restore_watched(cr, saved);
     cairo_new_path(cr);
 }
 
@@ -715,13 +716,13 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
     const double shown_x = x + (left - source.x) * scale_x, shown_y = y + (top - source.y) * scale_y;
     const double shown_width = (right - left) * scale_x, shown_height = (bottom - top) * scale_y;
     const double alpha = std::fmax(0.0, std::fmin(r.a6, 1.0));
-    cairo_save(cr);
+    const std::uint64_t saved = save_watched(cr);
     cairo_rectangle(cr, shown_x, shown_y, shown_width, shown_height);
     // A turned or fractionally placed image goes through its rectangle's coverage in one composite
     // (sampled here on an image target, by cairo elsewhere); one on whole pixels is a box cairo
     // composites at once through the clip.
     if (on_whole_pixels(cr, shown_x, shown_y, shown_width, shown_height)) {
-        cairo_clip(cr);
+        clip_watched(cr);
         if (try_translate(cr, x, y) && try_scale(cr, scale_x, scale_y) &&
             set_sampled_source(cr, pixbuf.as<GdkPixbuf>(), columns, rows, source.x, source.y)) {
             cairo_paint_with_alpha(cr, alpha);
@@ -730,12 +731,12 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
                !composite_sampled(cr, pixbuf.as<GdkPixbuf>(), columns, rows, source.x, source.y, alpha) &&
                set_sampled_source(cr, pixbuf.as<GdkPixbuf>(), columns, rows, source.x, source.y)) {
         if (!fill_through_coverage(cr, alpha)) {
-            cairo_clip(cr);
+            clip_watched(cr);
             cairo_paint_with_alpha(cr, alpha);
         }
     }
     cairo_new_path(cr);
-    cairo_restore(cr);
+    restore_watched(cr, saved);
 }
 
 }  // namespace detail
