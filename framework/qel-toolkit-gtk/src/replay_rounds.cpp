@@ -1823,6 +1823,72 @@ bool fill_point_list_directly(cairo_t* cr, std::string_view text) {
     return true;
 }
 
+bool stroke_point_list_directly(cairo_t* cr, std::string_view text, double line_width) {
+    // A thin translucent line round a closed outline of gentle corners (a pebble's rim): cairo's
+    // stroker costs some ten thousand instructions a corner for the few pixels each covers. Its
+    // mitred stroke covers the ring between the outline's two sides pushed out half the line,
+    // each side's corners where its pushed-out edges meet; that ring is laid here, each pixel
+    // taking its exact area. Anything that would make the ring another shape is cairo's: a sharp
+    // corner (a bevel or a long miter), an edge shorter than the line's push takes from it, a
+    // dashed or other join, an opaque colour, a turned or stretched transformation.
+    if (cairo_has_current_point(cr) || cairo_get_dash_count(cr) != 0 ||
+        cairo_get_line_join(cr) != CAIRO_LINE_JOIN_MITER || cairo_get_miter_limit(cr) < std::numbers::sqrt2 ||
+        !(line_width > 0) || !std::isfinite(line_width)) {
+        return false;
+    }
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || ctm.xx != ctm.yy) return false;
+    Placement placed;
+    if (!place(cr, placed, kAnyTurn)) return false;
+    thread_local std::vector<Vertex> corners;
+    if (!point_list_corners(cr, text, corners)) return false;
+    const std::size_t n = corners.size();
+    const double half = line_width * ctm.xx / 2;
+    // Lines of a few pixels: a wide one round a small outline folds over itself.
+    if (n < 3 || n > 4096 || !(half <= 2) || !goes_once_round_its_middle(corners)) return false;
+    thread_local std::vector<Vertex> across;  // each edge's unit normal
+    across.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vertex& a = corners[i];
+        const Vertex& b = corners[(i + 1) % n];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(length > 0)) return false;
+        across[i] = {-(b.y - a.y) / length, (b.x - a.x) / length};
+    }
+    // One side's corners, its first again, then the other side's from its first backwards round
+    // to it, closed back to the first side's first: the two edges between the sides run there and
+    // back and their areas cancel, so the outline's signed area is the ring's.
+    thread_local std::vector<Vertex> ring;
+    ring.assign(2 * n + 2, Vertex{});
+    for (std::size_t i = 0; i < n; ++i) {
+        // Corner i between edge i - 1 and edge i: the pushed-out edges meet half the line divided
+        // by the cosine of half the turn out along the two normals' middle.
+        const Vertex& in = across[(i + n - 1) % n];
+        const Vertex& out = across[i];
+        const double cosine = in.x * out.x + in.y * out.y;
+        // Turns of up to a quarter: the miter stays within √2 of the line, under any limit taken.
+        if (!(cosine >= 0)) return false;
+        const double k = half / (1 + cosine);
+        const Vertex push{(in.x + out.x) * k, (in.y + out.y) * k};
+        ring[i] = {corners[i].x + push.x, corners[i].y + push.y};
+        ring[2 * n + 1 - i] = {corners[i].x - push.x, corners[i].y - push.y};
+    }
+    ring[n] = ring[0];
+    ring[n + 1] = ring[2 * n + 1];
+    // Each side's edges run on as the outline's do: none is used up by the corners either end.
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        const double ex = corners[j].x - corners[i].x, ey = corners[j].y - corners[i].y;
+        const Vertex& a = ring[i];
+        const Vertex& b = ring[j];
+        const Vertex& c = ring[2 * n + 1 - i];
+        const Vertex& d = ring[2 * n + 1 - j];
+        if (!((b.x - a.x) * ex + (b.y - a.y) * ey > 0) || !((d.x - c.x) * ex + (d.y - c.y) * ey > 0)) return false;
+    }
+    return lay_polygon(cr, placed, ring);
+}
+
 bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y) {
     if (picture == nullptr || cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32) {

@@ -1488,6 +1488,111 @@ TEST(Shapes, TranslucentStraightLinesReadAsCairosStroke) {
     }
 }
 
+// A thin translucent line round a closed outline of gentle corners (a pebble's rim, a smoothed
+// star's) is laid by the replay itself as the ring its mitred stroke covers: each pixel within a
+// few steps of cairo's own stroke, on fractional places, under a scale, on a layer's offset
+// picture, clipped to whole pixels and cut by the target's edge. Those it leaves to cairo (sharp
+// corners, other joins, a dash, an opaque colour, a turn, a clip to a circle, a surface's scale, a
+// wide line) are cairo's to the byte.
+TEST(Shapes, ThinTranslucentOutlineStrokesReadAsCairosStroke) {
+    using Outline = std::vector<std::pair<double, double>>;
+    // Corner cutting, each edge from p to q giving 0.75p + 0.25q and 0.25p + 0.75q.
+    auto smoothed = [](Outline points, int passes) {
+        for (int pass = 0; pass < passes; ++pass) {
+            Outline next;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const auto [px, py] = points[i];
+                const auto [qx, qy] = points[(i + 1) % points.size()];
+                next.emplace_back(0.75 * px + 0.25 * qx, 0.75 * py + 0.25 * qy);
+                next.emplace_back(0.25 * px + 0.75 * qx, 0.25 * py + 0.75 * qy);
+            }
+            points = std::move(next);
+        }
+        return points;
+    };
+    Outline round, star, triangle = {{12.3, 80.4}, {50.7, 8.2}, {85.1, 77.9}};
+    for (int i = 0; i < 16; ++i) {
+        const double angle = i * std::numbers::pi / 8 - std::numbers::pi / 2;
+        round.emplace_back(47.37 + 30.2 * std::cos(angle), 46.81 + 27.4 * std::sin(angle));
+    }
+    for (int i = 0; i < 10; ++i) {
+        const double angle = i * std::numbers::pi / 5 - std::numbers::pi / 2, radius = i % 2 == 0 ? 40.5 : 19.5;
+        star.emplace_back(48.21 + radius * std::cos(angle), 50.64 + radius * std::sin(angle));
+    }
+    round = smoothed(round, 3), star = smoothed(star, 3);
+    struct Case {
+        const char* name;
+        const Outline* points;
+        double width;
+        std::uint32_t argb;
+        double scale;
+        bool device;
+        int offset;
+        int clip;  // 0 none, 1 a rectangle on whole pixels, 2 a circle
+        double turn;
+        int join;  // 0 miter, 1 round, 2 bevel
+        bool dashed;
+        bool laid;  // by the replay itself
+        int most;   // the largest step of 8-bit colour a channel may differ by
+    };
+    const Case cases[] = {
+        {"a pebble's rim", &round, 1, 0x73402A20u, 1, false, 0, 0, 0, 0, false, true, 4},
+        {"a smoothed star's", &star, 1, 0x80FFE0A0u, 1, false, 0, 0, 0, 0, false, true, 4},
+        {"a thinner, fainter one", &star, 0.6, 0x40FFFFFFu, 1, false, 0, 0, 0, 0, false, true, 4},
+        {"a wider one", &round, 2.5, 0x99204080u, 1, false, 0, 0, 0, 0, false, true, 4},
+        {"scaled", &round, 1, 0x73402A20u, 1.43, false, 0, 0, 0, 0, false, true, 4},
+        {"on a layer's picture", &star, 1, 0x80FFE0A0u, 1, false, -6, 0, 0, 0, false, true, 4},
+        {"clipped to whole pixels", &star, 1, 0x80FFE0A0u, 1, false, 0, 1, 0, 0, false, true, 4},
+        {"past the target's edge", &star, 1, 0x80FFE0A0u, 2.1, false, 0, 0, 0, 0, false, true, 4},
+        {"sharp corners", &triangle, 1, 0x80FFE0A0u, 1, false, 0, 0, 0, 0, false, false, 0},
+        {"round corners", &round, 1, 0x73402A20u, 1, false, 0, 0, 0, 1, false, false, 0},
+        {"bevelled corners", &round, 1, 0x73402A20u, 1, false, 0, 0, 0, 2, false, false, 0},
+        {"dashed", &round, 1, 0x73402A20u, 1, false, 0, 0, 0, 0, true, false, 0},
+        {"opaque", &round, 1, 0xFF402A20u, 1, false, 0, 0, 0, 0, false, false, 0},
+        {"turned", &round, 1, 0x73402A20u, 1, false, 0, 0, 0.4, 0, false, false, 0},
+        {"clipped to a circle", &star, 1, 0x80FFE0A0u, 1, false, 0, 2, 0, 0, false, false, 0},
+        {"at twice the scale on the surface", &round, 1, 0x73402A20u, 2, true, 0, 0, 0, 0, false, false, 0},
+        {"wide", &round, 6, 0x73402A20u, 1, false, 0, 0, 0, 0, false, false, 0},
+    };
+    constexpr int kPixels = 96;
+    constexpr double kDash[] = {5, 3};
+    for (const Case& c : cases) {
+        auto target = [&c] { return shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn); };
+        std::string text;
+        for (auto [x, y] : *c.points) text += std::to_string(x) + "," + std::to_string(y) + " ";
+        ListBuilder builder;
+        if (c.join != 0 || c.dashed) {
+            builder.op(18, {0, static_cast<double>(c.join), 10, 0, c.dashed ? 2.0 : 0.0}).text(c.dashed ? "5 3" : "");
+        }
+        const DrawList list = builder.op(12, {1, 0, 0, 0, 0, 0, c.width, static_cast<double>(c.argb)}).text(text);
+        const auto [expected, reference] = target();
+        cairo_t* cr = reference.get();
+        for (auto [x, y] : *c.points) cairo_line_to(cr, std::stod(std::to_string(x)), std::stod(std::to_string(y)));
+        cairo_close_path(cr);
+        set_argb(cr, c.argb);
+        cairo_set_line_width(cr, c.width);
+        cairo_set_line_join(cr, c.join == 1   ? CAIRO_LINE_JOIN_ROUND
+                                : c.join == 2 ? CAIRO_LINE_JOIN_BEVEL
+                                              : CAIRO_LINE_JOIN_MITER);
+        if (c.dashed) cairo_set_dash(cr, kDash, 2, 0);
+        cairo_stroke(cr);
+        cairo_surface_flush(expected.get());
+        const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()));
+        const auto [worst, differing, inked] = replayed_against(list, expected.get(), target, kPixels, data[0]);
+        EXPECT_GT(inked, 100) << c.name;
+        EXPECT_LE(worst, c.most) << c.name << ", " << differing << " of " << inked << " pixels differ";
+        // Whether the replay lays it itself, asked of the same context as the list's stroke sees.
+        const auto [surface, context] = target();
+        cairo_set_line_width(context.get(), c.width);
+        cairo_set_line_join(context.get(), c.join == 1   ? CAIRO_LINE_JOIN_ROUND
+                                           : c.join == 2 ? CAIRO_LINE_JOIN_BEVEL
+                                                         : CAIRO_LINE_JOIN_MITER);
+        if (c.dashed) cairo_set_dash(context.get(), kDash, 2, 0);
+        set_argb(context.get(), c.argb);
+        EXPECT_EQ(detail::stroke_point_list_directly(context.get(), text, c.width), c.laid) << c.name;
+    }
+}
+
 // Opaque rectangles on whole pixels (a floor's painted tiles) are stored into an image's pixels by
 // the replay itself: the bytes are those of cairo's own fill, on whole places and on places a scale
 // brings onto whole pixels, on the surface's own scale, on a layer's offset picture, clipped to whole
