@@ -52,6 +52,125 @@ void groove(Painter& list, double x1, double y1, double x2, double y2, double g,
     stroke(list, Shape::line(x1 + ox, y1 + oy, x2 + ox, y2 + oy), Paint(with_alpha(l, 0.4)), 0.4 * g);
 }
 
+// The part of the closed outline `p` on the left of the line from (ax, ay) to (bx, by), on screen
+// (y down) the side a turn clockwise from its direction faces: one pass of the cut by a convex
+// outline.
+Points cut_by_line(const Points& p, double ax, double ay, double bx, double by) {
+    Points out;
+    if (p.empty()) return out;
+    out.reserve(p.size() + 2);
+    auto side = [&](const Point& q) { return (bx - ax) * (q.y - ay) - (by - ay) * (q.x - ax); };
+    Point prev = p.back();
+    double prev_side = side(prev);
+    for (const Point& q : p) {
+        double q_side = side(q);
+        if ((q_side >= 0) != (prev_side >= 0)) {
+            double k = prev_side / (prev_side - q_side);
+            out.push_back({prev.x + k * (q.x - prev.x), prev.y + k * (q.y - prev.y)});
+        }
+        if (q_side >= 0) out.push_back(q);
+        prev = q, prev_side = q_side;
+    }
+    return out;
+}
+
+// The part of the outline `p` a straight line from (x1, y1) to (x2, y2) with butt ends `width`
+// wide covers: the four-cornered outline of its stroke cut to `p`, so that the stroke needs no
+// clip of `p` to be cut by it. Empty where they do not meet.
+Points band_within(const Points& p, double x1, double y1, double x2, double y2, double width) {
+    double length = std::hypot(x2 - x1, y2 - y1);
+    if (!(length > 0)) return {};
+    double hx = -(y2 - y1) / length * width / 2, hy = (x2 - x1) / length * width / 2;
+    // The corners in turn with the inside on the left of each side, whichever way the line runs.
+    const Point c[4] = {{x1 - hx, y1 - hy}, {x2 - hx, y2 - hy}, {x2 + hx, y2 + hy}, {x1 + hx, y1 + hy}};
+    Points out = p;
+    for (int i = 0; i < 4 && out.size() >= 3; ++i)
+        out = cut_by_line(out, c[i].x, c[i].y, c[(i + 1) % 4].x, c[(i + 1) % 4].y);
+    return out.size() >= 3 ? out : Points{};
+}
+
+// Whether the disc at (cx, cy) of radius `radius` lies inside the closed outline `p` with a margin
+// of `margin` to every edge.
+bool disc_within(const Points& p, double cx, double cy, double radius, double margin) {
+    bool inside = false;
+    const double reach = radius + margin, reach2 = reach * reach;
+    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+        const Point& a = p[j];
+        const Point& b = p[i];
+        if ((a.y > cy) != (b.y > cy) && cx < a.x + (cy - a.y) / (b.y - a.y) * (b.x - a.x)) inside = !inside;
+        // An edge wholly beyond the reach on one side is far enough.
+        if (std::min(a.x, b.x) > cx + reach || std::max(a.x, b.x) < cx - reach || std::min(a.y, b.y) > cy + reach ||
+            std::max(a.y, b.y) < cy - reach) {
+            continue;
+        }
+        const double ex = b.x - a.x, ey = b.y - a.y, length2 = ex * ex + ey * ey;
+        const double along = length2 > 0 ? std::clamp(((cx - a.x) * ex + (cy - a.y) * ey) / length2, 0.0, 1.0) : 0.0;
+        const double qx = cx - a.x - along * ex, qy = cy - a.y - along * ey;
+        if (qx * qx + qy * qy < reach2) return false;
+    }
+    return inside;
+}
+
+// A pixel's diagonal and a little for the rounding of the outline's corners: a disc this far
+// inside the outline touches only pixels the outline covers whole, where a clip of it changes
+// nothing.
+constexpr double kClipMargin = 1.6;
+
+// A stone's veins, specks and reflected light, clipped to its outline `p`, from a seed of its cell
+// and colour. The veins are drawn as their strokes cut to the outline; a speck well inside it is
+// drawn as it is; the specks the outline cuts and the reflected light, whose gradient spans its
+// own ellipse, are drawn under a clip of the outline after the others. A speck is moved after
+// another only where no pixel of theirs is shared, so every pixel takes the same layers in the
+// same order.
+void draw_texture(Painter& list, const Points& p, std::uint8_t color, double cell, double x, double y, double r,
+                  const Rgba& d, const Rgba& wet_light) {
+    std::uint32_t s0 = static_cast<std::uint32_t>(to_unsigned(cell, 4294967295.0)) * 31u + color * 7u;
+    std::uint32_t s1 = s0 * 0x9e3779b1u;
+    constexpr double kPi = std::numbers::pi;
+    double angle = (2 * hash_unit(s1) - 1) * kPi;
+    double dx = std::cos(angle), dy = std::sin(angle);
+    double nx = -std::sin(angle), ny = std::cos(angle);
+    double o = (2 * hash_unit(s1 + 0x9e3779b1u) - 1) * 0.3 * r;
+    auto vein = [&](double offset, const Rgba& colour, double width) {
+        Points band = band_within(p, x - 1.2 * r * dx + offset * nx, y - 1.2 * r * dy + offset * ny,
+                                  x + 1.2 * r * dx + offset * nx, y + 1.2 * r * dy + offset * ny, width);
+        if (!band.empty()) fill(list, polygon(std::move(band)), Paint(colour));
+    };
+    vein(o, with_alpha(wet_light, 0.22), 0.07 * r);
+    vein(o + 0.12 * r, with_alpha(d, 0.12), 0.04 * r);
+    struct Speck {
+        double cx, cy, radius;
+        Rgba colour;
+    };
+    Speck clipped[9];
+    std::size_t clipped_count = 0;
+    for (std::uint32_t i = 0; i < 9; ++i) {
+        std::uint32_t k = s1 - 865977701u + i * 0x3c6ef362u;
+        std::uint32_t sz = s1 - 1196751960u + i * 0x9e3779b1u;
+        Speck speck{x + (2 * hash_unit(k - 0x9e3779b1u) - 1) * 0.7 * r, y + (2 * hash_unit(k) - 1) * 0.7 * r,
+                    (std::abs(2 * hash_unit(sz) - 1) * 0.015 + 0.02) * r,
+                    i % 2 == 0 ? with_alpha(d, 0.3) : with_alpha(wet_light, 0.35)};
+        bool apart = disc_within(p, speck.cx, speck.cy, speck.radius, kClipMargin);
+        for (std::size_t j = 0; apart && j < clipped_count; ++j) {
+            apart = std::hypot(speck.cx - clipped[j].cx, speck.cy - clipped[j].cy) >=
+                    speck.radius + clipped[j].radius + 2 * kClipMargin;
+        }
+        if (apart) {
+            fill(list, circle(speck.cx, speck.cy, speck.radius), Paint(speck.colour));
+        } else {
+            clipped[clipped_count++] = speck;
+        }
+    }
+    qel_pieces::canvas::save(list);
+    qel_pieces::canvas::clip(list, polygon(p));
+    for (std::size_t j = 0; j < clipped_count; ++j) {
+        fill(list, circle(clipped[j].cx, clipped[j].cy, clipped[j].radius), Paint(clipped[j].colour));
+    }
+    fill(list, oval(x + 0.1 * r, y + 0.58 * r, 0.55 * r, 0.25 * r),
+         radial(0.5, 0.5, 0.5, {stop(0, with_alpha(wet_light, 0.2)), stop(1, with_alpha(wet_light, 0))}));
+    qel_pieces::canvas::restore(list);
+}
+
 void draw_agate(Painter& list, const CandyLook& look, double x, double y, double r, double w) {
     Points p = pebble_outline(0, x, y, r);
     halo(list, x, y, r, look.emphasis);
@@ -113,35 +232,11 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
     for (const auto& s : shadows) fill(list, polygon(transformed(p, x, y, s[0], 0, s[1] * r)), Paint(shadow(0.13)));
     fill(list, polygon(p), radial(0.36, 0.3, 0.95, {stop(0, wet_light), stop(0.5, wet_main), stop(1, d)}));
 
-    // Veins and specks from the cell and colour, so a resting stone keeps its pattern.
-    qel_pieces::canvas::save(list);
-    qel_pieces::canvas::clip(list, polygon(p));
-    std::uint32_t s0 = static_cast<std::uint32_t>(to_unsigned(look.cell, 4294967295.0)) * 31u + color * 7u;
-    std::uint32_t s1 = s0 * 0x9e3779b1u;
-    constexpr double kPi = std::numbers::pi;
-    double angle = (2 * hash_unit(s1) - 1) * kPi;
-    double dx = std::cos(angle), dy = std::sin(angle);
-    double nx = -std::sin(angle), ny = std::cos(angle);
-    double o = (2 * hash_unit(s1 + 0x9e3779b1u) - 1) * 0.3 * r;
-    auto vein = [&](double offset, const Rgba& colour, double width) {
-        stroke(list,
-               Shape::line(x - 1.2 * r * dx + offset * nx, y - 1.2 * r * dy + offset * ny,
-                           x + 1.2 * r * dx + offset * nx, y + 1.2 * r * dy + offset * ny),
-               Paint(colour), width);
-    };
-    vein(o, with_alpha(wet_light, 0.22), 0.07 * r);
-    vein(o + 0.12 * r, with_alpha(d, 0.12), 0.04 * r);
-    for (std::uint32_t i = 0; i < 9; ++i) {
-        std::uint32_t k = s1 - 865977701u + i * 0x3c6ef362u;
-        std::uint32_t sz = s1 - 1196751960u + i * 0x9e3779b1u;
-        double cx = x + (2 * hash_unit(k - 0x9e3779b1u) - 1) * 0.7 * r;
-        double cy = y + (2 * hash_unit(k) - 1) * 0.7 * r;
-        double radius = (std::abs(2 * hash_unit(sz) - 1) * 0.015 + 0.02) * r;
-        fill(list, circle(cx, cy, radius), Paint(i % 2 == 0 ? with_alpha(d, 0.3) : with_alpha(wet_light, 0.35)));
-    }
-    fill(list, oval(x + 0.1 * r, y + 0.58 * r, 0.55 * r, 0.25 * r),
-         radial(0.5, 0.5, 0.5, {stop(0, with_alpha(wet_light, 0.2)), stop(1, with_alpha(wet_light, 0))}));
-    qel_pieces::canvas::restore(list);
+    // Veins and specks from the cell and colour, so a resting stone keeps its pattern. They lie
+    // within the stone's outline: a shape drawn under a clip of that outline costs the canvas the
+    // clip's hundred-odd edges again, so what the outline would cut is cut here instead (see
+    // `draw_texture`), and only what needs the outline's own edges is drawn under it.
+    draw_texture(list, p, color, look.cell, x, y, r, d, wet_light);
 
     fill(list, oval(x - 0.3 * r, y - 0.38 * r, 0.45 * r, 0.3 * r),
          radial(0.5, 0.5, 0.5, {stop(0, white(0.22 + 0.2 * w + 0.3 * look.shine)), stop(1, white(0))}));
