@@ -118,10 +118,9 @@ constexpr double kClipMargin = 1.6;
 
 // A stone's veins, specks and reflected light, clipped to its outline `p`, from a seed of its cell
 // and colour. The veins are drawn as their strokes cut to the outline; a speck well inside it is
-// drawn as it is; the specks the outline cuts and the reflected light, whose gradient spans its
-// own ellipse, are drawn under a clip of the outline after the others. A speck is moved after
-// another only where no pixel of theirs is shared, so every pixel takes the same layers in the
-// same order.
+// drawn as it is, one the outline cuts as the part of its disc (a polygon of sixteen corners, a
+// pixel or two across) within the outline. Only the reflected light, whose gradient spans its own
+// ellipse, is drawn under a clip of the outline.
 void draw_texture(Painter& list, const Points& p, std::uint8_t color, double cell, double x, double y, double r,
                   const Rgba& d, const Rgba& wet_light) {
     std::uint32_t s0 = static_cast<std::uint32_t>(to_unsigned(cell, 4294967295.0)) * 31u + color * 7u;
@@ -138,34 +137,33 @@ void draw_texture(Painter& list, const Points& p, std::uint8_t color, double cel
     };
     vein(o, with_alpha(wet_light, 0.22), 0.07 * r);
     vein(o + 0.12 * r, with_alpha(d, 0.12), 0.04 * r);
-    struct Speck {
-        double cx, cy, radius;
-        Rgba colour;
-    };
-    Speck clipped[9];
-    std::size_t clipped_count = 0;
     for (std::uint32_t i = 0; i < 9; ++i) {
         std::uint32_t k = s1 - 865977701u + i * 0x3c6ef362u;
         std::uint32_t sz = s1 - 1196751960u + i * 0x9e3779b1u;
-        Speck speck{x + (2 * hash_unit(k - 0x9e3779b1u) - 1) * 0.7 * r, y + (2 * hash_unit(k) - 1) * 0.7 * r,
-                    (std::abs(2 * hash_unit(sz) - 1) * 0.015 + 0.02) * r,
-                    i % 2 == 0 ? with_alpha(d, 0.3) : with_alpha(wet_light, 0.35)};
-        bool apart = disc_within(p, speck.cx, speck.cy, speck.radius, kClipMargin);
-        for (std::size_t j = 0; apart && j < clipped_count; ++j) {
-            apart = std::hypot(speck.cx - clipped[j].cx, speck.cy - clipped[j].cy) >=
-                    speck.radius + clipped[j].radius + 2 * kClipMargin;
+        double cx = x + (2 * hash_unit(k - 0x9e3779b1u) - 1) * 0.7 * r;
+        double cy = y + (2 * hash_unit(k) - 1) * 0.7 * r;
+        double radius = (std::abs(2 * hash_unit(sz) - 1) * 0.015 + 0.02) * r;
+        Paint colour(i % 2 == 0 ? with_alpha(d, 0.3) : with_alpha(wet_light, 0.35));
+        if (disc_within(p, cx, cy, radius, kClipMargin)) {
+            fill(list, circle(cx, cy, radius), std::move(colour));
+            continue;
         }
-        if (apart) {
-            fill(list, circle(speck.cx, speck.cy, speck.radius), Paint(speck.colour));
-        } else {
-            clipped[clipped_count++] = speck;
+        // The outline's part near the disc first (its box), then the disc's sides.
+        Points cut = cut_by_line(p, cx - radius, cy - radius, cx + radius, cy - radius);
+        cut = cut_by_line(cut, cx + radius, cy - radius, cx + radius, cy + radius);
+        cut = cut_by_line(cut, cx + radius, cy + radius, cx - radius, cy + radius);
+        cut = cut_by_line(cut, cx - radius, cy + radius, cx - radius, cy - radius);
+        constexpr int kCorners = 16;
+        for (int c = 0; c < kCorners && cut.size() >= 3; ++c) {
+            // The disc's sides in turn, clockwise on screen, its inside on the left of each.
+            double a0 = 2 * kPi * c / kCorners, a1 = 2 * kPi * (c + 1) / kCorners;
+            cut = cut_by_line(cut, cx + radius * std::cos(a0), cy + radius * std::sin(a0), cx + radius * std::cos(a1),
+                              cy + radius * std::sin(a1));
         }
+        if (cut.size() >= 3) fill(list, polygon(std::move(cut)), std::move(colour));
     }
     qel_pieces::canvas::save(list);
     qel_pieces::canvas::clip(list, polygon(p));
-    for (std::size_t j = 0; j < clipped_count; ++j) {
-        fill(list, circle(clipped[j].cx, clipped[j].cy, clipped[j].radius), Paint(clipped[j].colour));
-    }
     fill(list, oval(x + 0.1 * r, y + 0.58 * r, 0.55 * r, 0.25 * r),
          radial(0.5, 0.5, 0.5, {stop(0, with_alpha(wet_light, 0.2)), stop(1, with_alpha(wet_light, 0))}));
     qel_pieces::canvas::restore(list);

@@ -268,7 +268,7 @@ TEST(MatchThreeThemes, AStonesTextureReadsAsTheTextureDrawnUnderItsOutline) {
                 std::size_t after = clip;
                 while (after < commands.size() && !commands[after].get_if<qel_pieces::canvas::Restore>()) ++after;
                 ASSERT_LT(after, commands.size());
-                // Under the clip: the specks left to it and the reflected light, of nine and one.
+                // Under the clip: less than the nine specks and the reflected light of the recipe.
                 drawn_apart += after - clip - 1 < 10 ? 1 : 0;
                 auto [dark, main, light] = stones::shades(color);
                 const double w = std::round(c.glow * 32) / 32;
