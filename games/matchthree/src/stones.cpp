@@ -74,6 +74,46 @@ Points cut_by_line(const Points& p, double ax, double ay, double bx, double by) 
     return out;
 }
 
+// The part of the closed outline `p` on the side of a line across or down where `keep` holds, the
+// points the cut makes lying on the line exactly.
+template <class Keep>
+Points cut_across(const Points& p, bool down, double at, Keep keep) {
+    Points out;
+    if (p.empty()) return out;
+    out.reserve(p.size() + 2);
+    Point prev = p.back();
+    for (const Point& q : p) {
+        const double a = down ? prev.x : prev.y, b = down ? q.x : q.y;
+        if (keep(a) != keep(b)) {
+            const double k = (at - a) / (b - a);
+            const double other = down ? prev.y + k * (q.y - prev.y) : prev.x + k * (q.x - prev.x);
+            out.push_back(down ? Point{at, other} : Point{other, at});
+        }
+        if (keep(b)) out.push_back(q);
+        prev = q;
+    }
+    return out;
+}
+
+// The part of the closed outline `p` within the box [x0, x1] × [y0, y1].
+Points part_within_box(const Points& p, double x0, double y0, double x1, double y1) {
+    Points out = cut_across(p, true, x0, [x0](double v) { return v >= x0; });
+    out = cut_across(out, true, x1, [x1](double v) { return v <= x1; });
+    out = cut_across(out, false, y0, [y0](double v) { return v >= y0; });
+    return cut_across(out, false, y1, [y1](double v) { return v <= y1; });
+}
+
+// Whether the points reach each side of the box [x0, x1] × [y0, y1], their own box being that one.
+bool spans_box(const Points& p, double x0, double y0, double x1, double y1) {
+    if (p.size() < 3) return false;
+    double left = p[0].x, right = p[0].x, top = p[0].y, bottom = p[0].y;
+    for (const Point& q : p) {
+        left = std::min(left, q.x), right = std::max(right, q.x);
+        top = std::min(top, q.y), bottom = std::max(bottom, q.y);
+    }
+    return left == x0 && right == x1 && top == y0 && bottom == y1;
+}
+
 // The part of the outline `p` a straight line from (x1, y1) to (x2, y2) with butt ends `width`
 // wide covers: the four-cornered outline of its stroke cut to `p`, so that the stroke needs no
 // clip of `p` to be cut by it. Empty where they do not meet.
@@ -162,10 +202,20 @@ void draw_texture(Painter& list, const Points& p, std::uint8_t color, double cel
         }
         if (cut.size() >= 3) fill(list, polygon(std::move(cut)), std::move(colour));
     }
+    Paint reflection = radial(0.5, 0.5, 0.5, {stop(0, with_alpha(wet_light, 0.2)), stop(1, with_alpha(wet_light, 0))});
+    Shape light = oval(x + 0.1 * r, y + 0.58 * r, 0.55 * r, 0.25 * r);
+    const canvas::Rect& box = std::get<Shape::Ellipse>(light.payload).rect;
+    // The gradient is clear outside its ellipse, so the part of the outline within the ellipse's
+    // box shows the same as the ellipse clipped to the outline, where that part spans the whole
+    // box and so gives the gradient the same box to lie in.
+    Points within = part_within_box(p, box.x, box.y, box.x + box.width, box.y + box.height);
+    if (spans_box(within, box.x, box.y, box.x + box.width, box.y + box.height)) {
+        fill(list, polygon(std::move(within)), std::move(reflection));
+        return;
+    }
     qel_pieces::canvas::save(list);
     qel_pieces::canvas::clip(list, polygon(p));
-    fill(list, oval(x + 0.1 * r, y + 0.58 * r, 0.55 * r, 0.25 * r),
-         radial(0.5, 0.5, 0.5, {stop(0, with_alpha(wet_light, 0.2)), stop(1, with_alpha(wet_light, 0))}));
+    fill(list, std::move(light), std::move(reflection));
     qel_pieces::canvas::restore(list);
 }
 

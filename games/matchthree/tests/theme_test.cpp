@@ -233,9 +233,9 @@ void clipped_texture(Painter& list, const Points& p, std::uint8_t color, double 
     canvas::restore(list);
 }
 
-// A stone's texture is drawn without clipping what lies well inside its outline (its veins cut to
-// the outline, the specks away from the edge), yet reads as the texture drawn wholly under a clip
-// of the outline: every colour's outline, cells whose veins and specks fall across it, specials,
+// A stone's texture is drawn without a clip of its outline (its veins and the specks at its edge
+// cut to the outline, its reflected light as the outline's part within the light's box where that
+// spans the box), yet reads as the texture drawn wholly under a clip of the outline: every colour's outline, cells whose veins and specks fall across it, specials,
 // sizes and places within a pixel, dry and wet.
 TEST(MatchThreeThemes, AStonesTextureReadsAsTheTextureDrawnUnderItsOutline) {
     struct Case {
@@ -248,7 +248,7 @@ TEST(MatchThreeThemes, AStonesTextureReadsAsTheTextureDrawnUnderItsOutline) {
                           {3, 0, 19.3, 100.5, 100.5},
                           {0, 1, 12.4, 100.21, 100.73}};
     constexpr int kSide = 200;
-    int checked = 0, drawn_apart = 0;
+    int checked = 0, clipped = 0;
     for (const Case& c : cases) {
         for (std::uint8_t color = 0; color < 6; ++color) {
             for (double cell : {0.0, 7.0, 23.0, 48.0}) {
@@ -263,13 +263,19 @@ TEST(MatchThreeThemes, AStonesTextureReadsAsTheTextureDrawnUnderItsOutline) {
                 for (std::size_t i = 0; i < commands.size() && body == commands.size(); ++i) {
                     if (commands[i].get_if<qel_pieces::canvas::Fill>() && ++fills == 4) body = i;
                 }
-                std::size_t clip = body + 1;
-                while (clip < commands.size() && !commands[clip].get_if<qel_pieces::canvas::Clip>()) ++clip;
-                std::size_t after = clip;
-                while (after < commands.size() && !commands[after].get_if<qel_pieces::canvas::Restore>()) ++after;
-                ASSERT_LT(after, commands.size());
-                // Under the clip: less than the nine specks and the reflected light of the recipe.
-                drawn_apart += after - clip - 1 < 10 ? 1 : 0;
+                // The texture ends at its reflected light, the first gradient after the body, and
+                // the restore of a clip around it if there is one.
+                std::size_t after = body + 1;
+                while (after < commands.size() &&
+                       !(commands[after].get_if<qel_pieces::canvas::Fill>() &&
+                         commands[after].get_if<qel_pieces::canvas::Fill>()->paint.stops())) {
+                    ++after;
+                }
+                ASSERT_LT(after + 1, commands.size());
+                if (commands[after + 1].get_if<qel_pieces::canvas::Restore>()) {
+                    ++after;
+                    ++clipped;
+                }
                 auto [dark, main, light] = stones::shades(color);
                 const double w = std::round(c.glow * 32) / 32;
                 auto mixed = [](Rgba a, Rgba b, double k) {
@@ -302,7 +308,7 @@ TEST(MatchThreeThemes, AStonesTextureReadsAsTheTextureDrawnUnderItsOutline) {
         }
     }
     EXPECT_EQ(checked, 120);
-    EXPECT_GT(drawn_apart, 60) << "most stones draw their veins and some specks without the clip";
+    EXPECT_LT(clipped, 100) << "a stone whose outline spans its reflected light's box draws no clip at all";
 }
 
 }  // namespace
