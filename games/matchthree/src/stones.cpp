@@ -206,10 +206,17 @@ void draw_texture(Painter& list, const Points& p, std::uint8_t color, double cel
     Shape light = oval(x + 0.1 * r, y + 0.58 * r, 0.55 * r, 0.25 * r);
     const canvas::Rect& box = std::get<Shape::Ellipse>(light.payload).rect;
     // The gradient is clear outside its ellipse, so the part of the outline within the ellipse's
-    // box shows the same as the ellipse clipped to the outline, where that part spans the whole
-    // box and so gives the gradient the same box to lie in.
-    Points within = part_within_box(p, box.x, box.y, box.x + box.width, box.y + box.height);
-    if (spans_box(within, box.x, box.y, box.x + box.width, box.y + box.height)) {
+    // box shows the same as the ellipse clipped to the outline, given the same box for the
+    // gradient to lie in: the part spans the box.
+    const double x0 = box.x, y0 = box.y, x1 = box.x + box.width, y1 = box.y + box.height;
+    Points within = part_within_box(p, x0, y0, x1, y1);
+    if (within.size() >= 3 && !spans_box(within, x0, y0, x1, y1)) {
+        // An outline that does not reach every side of the box (a diamond, a star) reaches two of
+        // its corners by lines there and back, which cover nothing, so that the box is the same.
+        Point first = within.front();
+        within.insert(within.begin(), {first, Point{x0, y0}, first, Point{x1, y1}});
+    }
+    if (spans_box(within, x0, y0, x1, y1)) {
         fill(list, polygon(std::move(within)), std::move(reflection));
         return;
     }
