@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "gamekit/canvas.hpp"
 #include "matchthree/texts.hpp"
 #include "paint.hpp"
 
@@ -278,14 +279,24 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
 
     Points p = pebble_outline(color, x, y, r);
     // A resting stone is a layer the canvas keeps, lasting (its wetness holds for frames at a time):
-    // only the wrapped stone's pulsing glow and the grooves over it follow the clock. The bounds take in the halo, the widest shadow (1.1 × 1.08r
-    // moved down 0.16r) and half the rim, with a pixel to spare.
+    // only the wrapped stone's pulsing glow and the grooves over it follow the clock. The bounds take
+    // in the halo, the widest shadow (1.1 × 1.08r moved down 0.16r) and half the rim, with a pixel to
+    // spare.
     const double reach = std::max(look.emphasis > 0 ? 1.4 * r : 0.0, 1.36 * r) + 2;
+    const canvas::Rect around{-reach, -reach, 2 * reach, 2 * reach};
     canvas::begin_layer(list, canvas::Rect{x - reach, y - reach, 2 * reach, 2 * reach}, motion, true);
-    halo(list, x, y, r, look.emphasis);
-    const double shadows[3][2] = {{1.0, 0.1}, {1.05, 0.13}, {1.1, 0.16}};
-    for (const auto& s : shadows) fill(list, polygon(transformed(p, x, y, s[0], 0, s[1] * r)), Paint(shadow(0.13)));
-    fill(list, polygon(p), radial(0.36, 0.3, 0.95, {stop(0, wet_light), stop(0.5, wet_main), stop(1, d)}));
+    // What stones of one colour, kind and wetness share, beneath their texture and over it, is drawn
+    // about the origin in layers of its own: the board's cells lie whole pixels apart, so the canvas
+    // paints each once and lays its copies, where every stone's shadows, body and rim were painted.
+    const Points p0 = pebble_outline(color, 0, 0, r);
+    gamekit::draw_layer_at(list, x, y, around, [&] {
+        halo(list, 0, 0, r, look.emphasis);
+        const double shadows[3][2] = {{1.0, 0.1}, {1.05, 0.13}, {1.1, 0.16}};
+        for (const auto& s : shadows) {
+            fill(list, polygon(transformed(p0, 0, 0, s[0], 0, s[1] * r)), Paint(shadow(0.13)));
+        }
+        fill(list, polygon(p0), radial(0.36, 0.3, 0.95, {stop(0, wet_light), stop(0.5, wet_main), stop(1, d)}));
+    });
 
     // Veins and specks from the cell and colour, so a resting stone keeps its pattern. They lie
     // within the stone's outline: a shape drawn under a clip of that outline costs the canvas the
@@ -293,24 +304,25 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
     // `draw_texture`), and only what needs the outline's own edges is drawn under it.
     draw_texture(list, p, color, look.cell, x, y, r, d, wet_light);
 
-    fill(list, oval(x - 0.3 * r, y - 0.38 * r, 0.45 * r, 0.3 * r),
-         radial(0.5, 0.5, 0.5, {stop(0, white(0.22 + 0.2 * w + 0.3 * look.shine)), stop(1, white(0))}));
-    if (w > 0.01) {
-        wet_glint(list, x, y, r, w);
-        fill(list, circle(x + 0.36 * r, y - 0.08 * r, 0.05 * r), Paint(white(0.5 * w)));
-    }
-    stroke(list, polygon(p), Paint(with_alpha(d, 0.45)), 1);
-
-    if (special == 1 || special == 2) {
-        double g = 0.11 * r, h = 0.55 * r;
-        for (double off : {-0.28 * r, 0.0, 0.28 * r}) {
-            if (special == 1) {
-                groove(list, x - h, y + off, x + h, y + off, g, d, l);
-            } else {
-                groove(list, x + off, y - h, x + off, y + h, g, d, l);
+    gamekit::draw_layer_at(list, x, y, around, [&] {
+        fill(list, oval(-0.3 * r, -0.38 * r, 0.45 * r, 0.3 * r),
+             radial(0.5, 0.5, 0.5, {stop(0, white(0.22 + 0.2 * w + 0.3 * look.shine)), stop(1, white(0))}));
+        if (w > 0.01) {
+            wet_glint(list, 0, 0, r, w);
+            fill(list, circle(0.36 * r, -0.08 * r, 0.05 * r), Paint(white(0.5 * w)));
+        }
+        stroke(list, polygon(p0), Paint(with_alpha(d, 0.45)), 1);
+        if (special == 1 || special == 2) {
+            double g = 0.11 * r, h = 0.55 * r;
+            for (double off : {-0.28 * r, 0.0, 0.28 * r}) {
+                if (special == 1) {
+                    groove(list, -h, off, h, off, g, d, l);
+                } else {
+                    groove(list, off, -h, off, h, g, d, l);
+                }
             }
         }
-    }
+    });
     canvas::end_layer(list);
     // The wrapped stone's glow follows the clock where the stone shows.
     x += motion.dx;

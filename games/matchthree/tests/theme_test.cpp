@@ -265,7 +265,13 @@ TEST(MatchThreeThemes, AStonesTextureReadsAsTheTextureDrawnUnderItsOutline) {
                 }
                 // The texture ends at its reflected light, the first gradient after the body, and
                 // the restore of a clip around it if there is one.
-                std::size_t after = body + 1;
+                // The texture follows the body and the ends of the layer and its place around them.
+                std::size_t start = body + 1;
+                while (start < commands.size() && (commands[start].get_if<qel_pieces::canvas::EndLayer>() ||
+                                                   commands[start].get_if<qel_pieces::canvas::Restore>())) {
+                    ++start;
+                }
+                std::size_t after = start;
                 while (after < commands.size() &&
                        !(commands[after].get_if<qel_pieces::canvas::Fill>() &&
                          commands[after].get_if<qel_pieces::canvas::Fill>()->paint.stops())) {
@@ -284,7 +290,7 @@ TEST(MatchThreeThemes, AStonesTextureReadsAsTheTextureDrawnUnderItsOutline) {
                 };
                 const Rgba wet_light = mixed(light, mixed(main, dark, 0.22 * w), 0.25 * w);
                 Painter recipe;
-                recipe.commands.assign(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(body) + 1);
+                recipe.commands.assign(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(start));
                 clipped_texture(recipe, stones::pebble_outline(color, c.x, c.y, c.r), color, cell, c.x, c.y, c.r, dark,
                                 wet_light);
                 recipe.commands.insert(recipe.commands.end(), commands.begin() + static_cast<std::ptrdiff_t>(after) + 1,
