@@ -144,6 +144,18 @@ void read_point_list(std::string_view text, std::vector<ListPoint>& points);
 // fills it once added to the path, from the corners cairo's path would hold of it, without making
 // that path. False, with nothing drawn and the path as it was, where cairo is to fill it.
 bool fill_point_list_directly(cairo_t* cr, std::string_view text);
+// Fills the current path, an outline of straight edges that goes once round its middle (or a small
+// simple one), with the current source through a mask of each pixel's exact area of it, on an
+// ARGB32 image's own pixels within a clip of one rectangle on whole pixels, under a transformation
+// that neither turns nor mirrors it. The path is used up. False, with the path as it was, where
+// cairo is to fill it.
+bool fill_straight_through_area(cairo_t* cr);
+// Strokes the closed outline of a point list with a translucent solid line `line_width` wide and
+// mitred corners, writing the pixels of an ARGB32 image directly: each pixel takes the exact area of
+// the ring the stroke covers, for an outline that goes once round its middle with corners that
+// turn by a quarter at most, under a transformation that neither turns nor stretches it. False,
+// with nothing drawn and the path as it was, where cairo is to stroke it.
+bool stroke_point_list_directly(cairo_t* cr, std::string_view text, double line_width);
 // Fills the four-cornered outline of `corners` (x and y of each in turn, in user space, each
 // line across meeting it twice at most) in the current colour when it is translucent, covered as
 // cairo's scan converter covers the same path (a line's stroke). False, with nothing drawn, where

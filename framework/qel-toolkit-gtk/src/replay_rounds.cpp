@@ -39,6 +39,7 @@
 #endif
 
 #include "image_sampling.hpp"
+#include "qel/cairo_handles.hpp"
 #include "replay_internal.hpp"
 
 namespace qel_toolkit_gtk::detail {
@@ -1711,10 +1712,14 @@ bool lay_outline(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     const bool unturned = ctm.xy == 0 && ctm.yx == 0 && ctm.xx > 0 && ctm.yy > 0;
+    // A translucent one of more corners that goes once round its middle (a pebble's shadow) too:
+    // that is told in a step a corner, and its area costs less than the scan converter's copy.
     bool drawn =
-        straight && unturned && corners.size() >= 3 && corners.size() <= kMostConvexPoints &&
-        ((corners.size() <= kMostPolygonPoints && (goes_once_round_its_middle(corners) || is_simple(corners))) ||
-         is_convex(corners)) &&
+        straight && unturned && corners.size() >= 3 &&
+        ((corners.size() <= kMostConvexPoints &&
+          ((corners.size() <= kMostPolygonPoints && (goes_once_round_its_middle(corners) || is_simple(corners))) ||
+           is_convex(corners))) ||
+         (!placed.opaque && corners.size() > kMostPolygonPoints && goes_once_round_its_middle(corners))) &&
         lay_polygon(cr, placed, corners, again);
     // Any other translucent outline each line across meets twice at most is covered as cairo covers it.
     thread_local Chains chains;
@@ -1821,6 +1826,161 @@ bool fill_point_list_directly(cairo_t* cr, std::string_view text) {
     if (!point_list_corners(cr, text, corners) || !lay_outline(cr, placed, corners, true, &again)) return false;
     if (again != nullptr) lists.keep(hash, text, at, *again);
     return true;
+}
+
+bool fill_straight_through_area(cairo_t* cr) {
+    // A gradient over a polygon of many corners (a pebble's body): cairo's scan converter costs
+    // more than the pixels for the coverage its composite takes. The coverage is each pixel's exact
+    // area of the polygon, as a plain polygon's is laid, for an outline of straight edges that goes
+    // once round its middle, under a transformation that neither turns nor mirrors it.
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || !(ctm.yy > 0)) return false;
+    Placement placed;
+    if (!place_on_target(cr, placed, kAnyTurn) || placed.xx != 1 || placed.yy != 1) return false;
+    thread_local std::vector<Vertex> corners;
+    if (!read_outline(cr, placed, corners) || corners.size() < 3 ||
+        !(goes_once_round_its_middle(corners) || (corners.size() <= kMostPolygonPoints && is_simple(corners)))) {
+        return false;
+    }
+    double min_x = HUGE_VAL, max_x = -HUGE_VAL, min_y = HUGE_VAL, max_y = -HUGE_VAL;
+    for (const Vertex& v : corners) {
+        min_x = std::min(min_x, v.x), max_x = std::max(max_x, v.x);
+        min_y = std::min(min_y, v.y), max_y = std::max(max_y, v.y);
+    }
+    if (!(max_x - min_x <= kMaxSide && max_y - min_y <= kMaxSide)) return false;
+    // Each row is summed across the polygon's whole width, so that an edge left of the clip still
+    // covers what lies right of it; only the pixels within the clip are kept in the mask.
+    const int box_left = static_cast<int>(std::floor(min_x));
+    const int box_width = static_cast<int>(std::ceil(max_x)) - box_left;
+    const int box_top = static_cast<int>(std::floor(min_y));
+    const int left = std::max(placed.x0, box_left), right = std::min(placed.x1, box_left + box_width);
+    const int top = std::max(placed.y0, box_top);
+    const int bottom = std::min(placed.y1, static_cast<int>(std::ceil(max_y)));
+    if (left >= right || top >= bottom || box_width <= 0) {
+        cairo_new_path(cr);
+        return true;
+    }
+    const int height = bottom - top;
+    qel::CairoSurface coverage(cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, height));
+    if (cairo_surface_status(coverage.get()) != CAIRO_STATUS_SUCCESS) return false;
+    unsigned char* const bytes = cairo_image_surface_get_data(coverage.get());
+    const int coverage_stride = cairo_image_surface_get_stride(coverage.get());
+    const auto stride = static_cast<std::size_t>(box_width) + 2;
+    thread_local std::vector<float> area;
+    thread_local std::vector<std::pair<std::size_t, std::size_t>> written;
+    if (area.size() < stride * static_cast<std::size_t>(height)) {
+        area.assign(stride * static_cast<std::size_t>(height), 0.0f);
+    }
+    written.assign(static_cast<std::size_t>(height), {stride, 0});
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        double x0 = corners[i].x - box_left, y0 = corners[i].y - top;
+        double x1 = corners[(i + 1) % corners.size()].x - box_left, y1 = corners[(i + 1) % corners.size()].y - top;
+        if (y0 == y1) continue;
+        double direction = 1;
+        if (y1 < y0) std::swap(x0, x1), std::swap(y0, y1), direction = -1;
+        const double per_y = (x1 - x0) / (y1 - y0);
+        double x = x0;
+        if (y0 < 0) x -= y0 * per_y, y0 = 0;
+        y1 = std::min(y1, static_cast<double>(height));
+        for (int y = static_cast<int>(y0); y < height && y < y1; ++y) {
+            float* line = area.data() + static_cast<std::size_t>(y) * stride;
+            const double dy = std::min(y + 1.0, y1) - std::max(static_cast<double>(y), y0);
+            const double x_next = x + per_y * dy;
+            auto& [first_written, last_written] = written[static_cast<std::size_t>(y)];
+            add_piece_area(line, x, x_next, dy * direction, box_width, first_written, last_written);
+            x = x_next;
+        }
+    }
+    const auto keep_from = static_cast<std::size_t>(left - box_left);
+    const auto keep_to = static_cast<std::size_t>(right - box_left);
+    for (int y = 0; y < height; ++y) {
+        float* line = area.data() + static_cast<std::size_t>(y) * stride;
+        unsigned char* out = bytes + static_cast<std::ptrdiff_t>(y) * coverage_stride - keep_from;
+        const auto [first_written, last_written] = written[static_cast<std::size_t>(y)];
+        const std::size_t last = std::min(last_written, stride - 1);
+        float sum = 0;
+        for (std::size_t column = first_written; column <= last; ++column) {
+            sum += line[column];
+            line[column] = 0;
+            if (column >= keep_from && column < keep_to) out[column] = static_cast<unsigned char>(area_byte(sum));
+        }
+        // Past the last edge the row's sum is naught again: what lies beyond is not covered, and
+        // what lies between the box's left and the first edge neither.
+    }
+    cairo_surface_mark_dirty(coverage.get());
+    cairo_new_path(cr);
+    // The mask lies on the device's pixels: its corner in device units, the target's offset taken off.
+    cairo_identity_matrix(cr);
+    cairo_mask_surface(cr, coverage.get(), left - placed.tx, top - placed.ty);
+    cairo_set_matrix(cr, &ctm);
+    return true;
+}
+
+bool stroke_point_list_directly(cairo_t* cr, std::string_view text, double line_width) {
+    // A thin translucent line round a closed outline of gentle corners (a pebble's rim): cairo's
+    // stroker costs some ten thousand instructions a corner for the few pixels each covers. Its
+    // mitred stroke covers the ring between the outline's two sides pushed out half the line,
+    // each side's corners where its pushed-out edges meet; that ring is laid here, each pixel
+    // taking its exact area. Anything that would make the ring another shape is cairo's: a sharp
+    // corner (a bevel or a long miter), an edge shorter than the line's push takes from it, a
+    // dashed or other join, an opaque colour, a turned or stretched transformation.
+    if (cairo_has_current_point(cr) || cairo_get_dash_count(cr) != 0 ||
+        cairo_get_line_join(cr) != CAIRO_LINE_JOIN_MITER || cairo_get_miter_limit(cr) < std::numbers::sqrt2 ||
+        !(line_width > 0) || !std::isfinite(line_width)) {
+        return false;
+    }
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || ctm.xx != ctm.yy) return false;
+    Placement placed;
+    if (!place(cr, placed, kAnyTurn)) return false;
+    thread_local std::vector<Vertex> corners;
+    if (!point_list_corners(cr, text, corners)) return false;
+    const std::size_t n = corners.size();
+    const double half = line_width * ctm.xx / 2;
+    // Lines of a few pixels: a wide one round a small outline folds over itself.
+    if (n < 3 || n > 4096 || !(half <= 2) || !goes_once_round_its_middle(corners)) return false;
+    thread_local std::vector<Vertex> across;  // each edge's unit normal
+    across.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vertex& a = corners[i];
+        const Vertex& b = corners[(i + 1) % n];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(length > 0)) return false;
+        across[i] = {-(b.y - a.y) / length, (b.x - a.x) / length};
+    }
+    // One side's corners, its first again, then the other side's from its first backwards round
+    // to it, closed back to the first side's first: the two edges between the sides run there and
+    // back and their areas cancel, so the outline's signed area is the ring's.
+    thread_local std::vector<Vertex> ring;
+    ring.assign(2 * n + 2, Vertex{});
+    for (std::size_t i = 0; i < n; ++i) {
+        // Corner i between edge i - 1 and edge i: the pushed-out edges meet half the line divided
+        // by the cosine of half the turn out along the two normals' middle.
+        const Vertex& in = across[(i + n - 1) % n];
+        const Vertex& out = across[i];
+        const double cosine = in.x * out.x + in.y * out.y;
+        // Turns of up to a quarter: the miter stays within √2 of the line, under any limit taken.
+        if (!(cosine >= 0)) return false;
+        const double k = half / (1 + cosine);
+        const Vertex push{(in.x + out.x) * k, (in.y + out.y) * k};
+        ring[i] = {corners[i].x + push.x, corners[i].y + push.y};
+        ring[2 * n + 1 - i] = {corners[i].x - push.x, corners[i].y - push.y};
+    }
+    ring[n] = ring[0];
+    ring[n + 1] = ring[2 * n + 1];
+    // Each side's edges run on as the outline's do: none is used up by the corners either end.
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        const double ex = corners[j].x - corners[i].x, ey = corners[j].y - corners[i].y;
+        const Vertex& a = ring[i];
+        const Vertex& b = ring[j];
+        const Vertex& c = ring[2 * n + 1 - i];
+        const Vertex& d = ring[2 * n + 1 - j];
+        if (!((b.x - a.x) * ex + (b.y - a.y) * ey > 0) || !((d.x - c.x) * ex + (d.y - c.y) * ey > 0)) return false;
+    }
+    return lay_polygon(cr, placed, ring);
 }
 
 bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y) {

@@ -1012,8 +1012,10 @@ void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gr
         // A clip across pixels would weigh the mask's edges a second time: cairo fills those.
         if (through_coverage) through_coverage = clip_on_whole_pixels(cr);
         if (!through_coverage || !detail::fill_through_coverage(cr, 1)) cairo_fill(cr);
-    } else if ((raster && (gradient->kind != GradientKind::Linear || clip_on_whole_pixels(cr))) ||
-               !detail::fill_through_coverage(cr, 1)) {
+    } else if (raster && (gradient->kind != GradientKind::Linear || clip_on_whole_pixels(cr))) {
+        cairo_fill(cr);
+    } else if (!(straight && detail::fill_straight_through_area(cr)) && !detail::fill_through_coverage(cr, 1)) {
+        // A polygon's gradient goes through its exact area where that can be told here.
         cairo_fill(cr);
     }
     let_go_raster(cr, raster);
@@ -1166,6 +1168,7 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
         case 12: {
             // A plain polygon fill laid straight into the pixels needs no path of cairo's.
             if (r.code == 11 && !pending.gradient && detail::fill_point_list_directly(cr, string)) return;
+            if (r.code == 12 && !pending.gradient && detail::stroke_point_list_directly(cr, string, r.a7)) return;
             std::optional<BoundingBox> outline = add_point_list(cr, string);
             if (!outline) return;
             box = *outline;

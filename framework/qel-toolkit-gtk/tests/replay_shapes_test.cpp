@@ -1268,6 +1268,13 @@ TEST(Shapes, PlainPolygonsReadAsCairosFill) {
         const auto [x1, y1] = crossing[(i + 1) % crossing.size()];
         for (int k = 0; k < 6; ++k) twice.emplace_back(x0 + (x1 - x0) * k / 6, y0 + (y1 - y0) * k / 6);
     }
+    std::vector<std::pair<double, double>> many, many_star;
+    for (int i = 0; i < 120; ++i) {
+        const double angle = i * std::numbers::pi / 60 + 0.05;
+        many.emplace_back(47.3 + 38.5 * std::cos(angle), 48.6 + 31.2 * std::sin(angle));
+        const double radius = 26 + 14 * std::cos(5 * angle);
+        many_star.emplace_back(48.1 + radius * std::cos(angle), 47.7 + radius * std::sin(angle));
+    }
     const Case cases[] = {
         {"an opaque facet", facet, 1, false, 0xFF8A3C6Eu, 0, 0, 0, 16},
         {"a translucent facet", facet, 1, false, 0x99FFE0A0u, 0, 0, 0, 16},
@@ -1291,6 +1298,11 @@ TEST(Shapes, PlainPolygonsReadAsCairosFill) {
         {"a crossing star of thirty corners", twice, 1, false, 0xFFF6F3E6u, 0, 0, 0, 0},
         {"turned", facet, 1, false, 0xFF8A3C6Eu, 0, 0, 0.4, 0},
         {"clipped to a circle", sparkle, 1, false, 0xA0664C26u, 0, 2, 0, 0},
+        // Past both counts, translucent, going once round its middle (a pebble's shadow): its area.
+        {"a translucent outline of a hundred and twenty corners", many, 1, false, 0x21000305u, 0, 0, 0, 6},
+        {"a translucent star of a hundred and twenty corners", many_star, 1, false, 0x80FFE0A0u, 0, 0, 0, 6},
+        {"the star clipped to whole pixels", many_star, 1, false, 0x80FFE0A0u, 0, 1, 0, 6},
+        {"an opaque outline of a hundred and twenty corners", many, 1, false, 0xFFF6F3E6u, 0, 0, 0, 0},
     };
     constexpr int kPixels = 96;
     for (const Case& c : cases) {
@@ -1485,6 +1497,179 @@ TEST(Shapes, TranslucentStraightLinesReadAsCairosStroke) {
             EXPECT_GT(inked, 0) << c.name;
         }
         EXPECT_LE(worst, c.most) << c.name << ", " << differing << " of " << inked << " pixels differ";
+    }
+}
+
+// A gradient over a polygon of many corners (a pebble's body) goes through each pixel's exact area
+// of it: within a few steps of cairo's own fill at its edge, a step inside; on fractional places,
+// a star as well as a round, clipped to whole pixels, on a layer's offset picture. Those it leaves
+// to cairo (turned, on a surface's scale) are cairo's.
+TEST(Gradients, AGradientOverAPolygonOfManyCornersReadsAsCairosFill) {
+    using Outline = std::vector<std::pair<double, double>>;
+    Outline round, star;
+    for (int i = 0; i < 128; ++i) {
+        const double angle = i * std::numbers::pi / 64 + 0.02;
+        round.emplace_back(47.37 + 36.2 * std::cos(angle), 46.81 + 30.4 * std::sin(angle));
+        const double radius = 27 + 13 * std::cos(5 * angle);
+        star.emplace_back(48.21 + radius * std::cos(angle), 50.64 + radius * std::sin(angle));
+    }
+    struct Case {
+        const char* name;
+        const Outline* points;
+        double scale;
+        bool device;
+        int offset;
+        int clip;  // 0 none, 1 a rectangle on whole pixels, 2 a circle
+        double turn;
+        int most;
+    };
+    const Case cases[] = {
+        {"a pebble's body", &round, 1, false, 0, 0, 0, 4},
+        {"a star's", &star, 1, false, 0, 0, 0, 4},
+        {"scaled", &star, 0.83, false, 0, 0, 0, 4},
+        {"clipped to whole pixels", &star, 1, false, 0, 1, 0, 4},
+        {"on a layer's picture", &round, 1, false, -6, 0, 0, 4},
+        {"turned", &round, 1, false, 0, 0, 0.3, 1},
+        {"at twice the scale on the surface", &round, 2, true, 0, 0, 0, 1},
+    };
+    constexpr int kPixels = 96;
+    for (const Case& c : cases) {
+        auto target = [&c] { return shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn); };
+        std::string text;
+        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+        for (auto [x, y] : *c.points) {
+            text += std::to_string(x) + "," + std::to_string(y) + " ";
+            const double rx = std::stod(std::to_string(x)), ry = std::stod(std::to_string(y));
+            x0 = std::min(x0, rx), y0 = std::min(y0, ry), x1 = std::max(x1, rx), y1 = std::max(y1, ry);
+        }
+        ListBuilder builder;
+        builder.op(14, {0.36, 0.3, 0.95, 0, 3, 1}).text("0,ffd8a597 0.5,ffa8675a 1,ff5a342c");
+        const DrawList list = builder.op(11, {1, 0, 0, 0, 0, 0, 0, static_cast<double>(kWhite)}).text(text);
+        const auto [expected, reference] = target();
+        cairo_t* cr = reference.get();
+        cairo_pattern_t* pattern = cairo_pattern_create_radial(0.36, 0.3, 0, 0.36, 0.3, 0.95);
+        cairo_matrix_t matrix;
+        cairo_matrix_init(&matrix, 1 / (x1 - x0), 0, 0, 1 / (y1 - y0), -x0 / (x1 - x0), -y0 / (y1 - y0));
+        cairo_pattern_set_matrix(pattern, &matrix);
+        cairo_pattern_add_color_stop_rgba(pattern, 0, 0xd8 / 255.0, 0xa5 / 255.0, 0x97 / 255.0, 1);
+        cairo_pattern_add_color_stop_rgba(pattern, 0.5, 0xa8 / 255.0, 0x67 / 255.0, 0x5a / 255.0, 1);
+        cairo_pattern_add_color_stop_rgba(pattern, 1, 0x5a / 255.0, 0x34 / 255.0, 0x2c / 255.0, 1);
+        cairo_set_source(cr, pattern);
+        cairo_pattern_destroy(pattern);
+        for (auto [x, y] : *c.points) cairo_line_to(cr, std::stod(std::to_string(x)), std::stod(std::to_string(y)));
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        cairo_surface_flush(expected.get());
+        const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()));
+        const auto [worst, differing, inked] = replayed_against(list, expected.get(), target, kPixels, data[0]);
+        EXPECT_GT(inked, 1000) << c.name;
+        EXPECT_LT(differing, inked / 3) << c.name << ": the edge, and a step of rounding inside";
+        EXPECT_LE(worst, c.most) << c.name << ", " << differing << " of " << inked << " pixels differ";
+    }
+}
+
+// A thin translucent line round a closed outline of gentle corners (a pebble's rim, a smoothed
+// star's) is laid by the replay itself as the ring its mitred stroke covers: each pixel within a
+// few steps of cairo's own stroke, on fractional places, under a scale, on a layer's offset
+// picture, clipped to whole pixels and cut by the target's edge. Those it leaves to cairo (sharp
+// corners, other joins, a dash, an opaque colour, a turn, a clip to a circle, a surface's scale, a
+// wide line) are cairo's to the byte.
+TEST(Shapes, ThinTranslucentOutlineStrokesReadAsCairosStroke) {
+    using Outline = std::vector<std::pair<double, double>>;
+    // Corner cutting, each edge from p to q giving 0.75p + 0.25q and 0.25p + 0.75q.
+    auto smoothed = [](Outline points, int passes) {
+        for (int pass = 0; pass < passes; ++pass) {
+            Outline next;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const auto [px, py] = points[i];
+                const auto [qx, qy] = points[(i + 1) % points.size()];
+                next.emplace_back(0.75 * px + 0.25 * qx, 0.75 * py + 0.25 * qy);
+                next.emplace_back(0.25 * px + 0.75 * qx, 0.25 * py + 0.75 * qy);
+            }
+            points = std::move(next);
+        }
+        return points;
+    };
+    Outline round, star, triangle = {{12.3, 80.4}, {50.7, 8.2}, {85.1, 77.9}};
+    for (int i = 0; i < 16; ++i) {
+        const double angle = i * std::numbers::pi / 8 - std::numbers::pi / 2;
+        round.emplace_back(47.37 + 30.2 * std::cos(angle), 46.81 + 27.4 * std::sin(angle));
+    }
+    for (int i = 0; i < 10; ++i) {
+        const double angle = i * std::numbers::pi / 5 - std::numbers::pi / 2, radius = i % 2 == 0 ? 40.5 : 19.5;
+        star.emplace_back(48.21 + radius * std::cos(angle), 50.64 + radius * std::sin(angle));
+    }
+    round = smoothed(round, 3), star = smoothed(star, 3);
+    struct Case {
+        const char* name;
+        const Outline* points;
+        double width;
+        std::uint32_t argb;
+        double scale;
+        bool device;
+        int offset;
+        int clip;  // 0 none, 1 a rectangle on whole pixels, 2 a circle
+        double turn;
+        int join;  // 0 miter, 1 round, 2 bevel
+        bool dashed;
+        bool laid;  // by the replay itself
+        int most;   // the largest step of 8-bit colour a channel may differ by
+    };
+    const Case cases[] = {
+        {"a pebble's rim", &round, 1, 0x73402A20u, 1, false, 0, 0, 0, 0, false, true, 4},
+        {"a smoothed star's", &star, 1, 0x80FFE0A0u, 1, false, 0, 0, 0, 0, false, true, 4},
+        {"a thinner, fainter one", &star, 0.6, 0x40FFFFFFu, 1, false, 0, 0, 0, 0, false, true, 4},
+        {"a wider one", &round, 2.5, 0x99204080u, 1, false, 0, 0, 0, 0, false, true, 4},
+        {"scaled", &round, 1, 0x73402A20u, 1.43, false, 0, 0, 0, 0, false, true, 4},
+        {"on a layer's picture", &star, 1, 0x80FFE0A0u, 1, false, -6, 0, 0, 0, false, true, 4},
+        {"clipped to whole pixels", &star, 1, 0x80FFE0A0u, 1, false, 0, 1, 0, 0, false, true, 4},
+        {"past the target's edge", &star, 1, 0x80FFE0A0u, 2.1, false, 0, 0, 0, 0, false, true, 4},
+        {"sharp corners", &triangle, 1, 0x80FFE0A0u, 1, false, 0, 0, 0, 0, false, false, 0},
+        {"round corners", &round, 1, 0x73402A20u, 1, false, 0, 0, 0, 1, false, false, 0},
+        {"bevelled corners", &round, 1, 0x73402A20u, 1, false, 0, 0, 0, 2, false, false, 0},
+        {"dashed", &round, 1, 0x73402A20u, 1, false, 0, 0, 0, 0, true, false, 0},
+        {"opaque", &round, 1, 0xFF402A20u, 1, false, 0, 0, 0, 0, false, false, 0},
+        {"turned", &round, 1, 0x73402A20u, 1, false, 0, 0, 0.4, 0, false, false, 0},
+        {"clipped to a circle", &star, 1, 0x80FFE0A0u, 1, false, 0, 2, 0, 0, false, false, 0},
+        {"at twice the scale on the surface", &round, 1, 0x73402A20u, 2, true, 0, 0, 0, 0, false, false, 0},
+        {"wide", &round, 6, 0x73402A20u, 1, false, 0, 0, 0, 0, false, false, 0},
+    };
+    constexpr int kPixels = 96;
+    constexpr double kDash[] = {5, 3};
+    for (const Case& c : cases) {
+        auto target = [&c] { return shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn); };
+        std::string text;
+        for (auto [x, y] : *c.points) text += std::to_string(x) + "," + std::to_string(y) + " ";
+        ListBuilder builder;
+        if (c.join != 0 || c.dashed) {
+            builder.op(18, {0, static_cast<double>(c.join), 10, 0, c.dashed ? 2.0 : 0.0}).text(c.dashed ? "5 3" : "");
+        }
+        const DrawList list = builder.op(12, {1, 0, 0, 0, 0, 0, c.width, static_cast<double>(c.argb)}).text(text);
+        const auto [expected, reference] = target();
+        cairo_t* cr = reference.get();
+        for (auto [x, y] : *c.points) cairo_line_to(cr, std::stod(std::to_string(x)), std::stod(std::to_string(y)));
+        cairo_close_path(cr);
+        set_argb(cr, c.argb);
+        cairo_set_line_width(cr, c.width);
+        cairo_set_line_join(cr, c.join == 1   ? CAIRO_LINE_JOIN_ROUND
+                                : c.join == 2 ? CAIRO_LINE_JOIN_BEVEL
+                                              : CAIRO_LINE_JOIN_MITER);
+        if (c.dashed) cairo_set_dash(cr, kDash, 2, 0);
+        cairo_stroke(cr);
+        cairo_surface_flush(expected.get());
+        const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()));
+        const auto [worst, differing, inked] = replayed_against(list, expected.get(), target, kPixels, data[0]);
+        EXPECT_GT(inked, 100) << c.name;
+        EXPECT_LE(worst, c.most) << c.name << ", " << differing << " of " << inked << " pixels differ";
+        // Whether the replay lays it itself, asked of the same context as the list's stroke sees.
+        const auto [surface, context] = target();
+        cairo_set_line_width(context.get(), c.width);
+        cairo_set_line_join(context.get(), c.join == 1   ? CAIRO_LINE_JOIN_ROUND
+                                           : c.join == 2 ? CAIRO_LINE_JOIN_BEVEL
+                                                         : CAIRO_LINE_JOIN_MITER);
+        if (c.dashed) cairo_set_dash(context.get(), kDash, 2, 0);
+        set_argb(context.get(), c.argb);
+        EXPECT_EQ(detail::stroke_point_list_directly(context.get(), text, c.width), c.laid) << c.name;
     }
 }
 

@@ -205,6 +205,21 @@ void BM_DrawStonesTide(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawStonesTide)->Apply(gamekit::bench::frame_sizes);
 
+// The stones board under its tide through a resize of the window: the first frames at the new size,
+// whose canvas kept its layers, and nothing of the stones' shapes, at the other one.
+void BM_DrawStonesTideAfterResize(benchmark::State& state) {
+    auto screen = drawn_screen(matchthree::Theme::Stones, 6);
+    auto candies =
+        matchthree::idle_candies(screen->save.borrow()->game, 0, matchthree::kCells, matchthree::Theme::Stones);
+    gamekit::bench::time_frames_after_resize(state,
+                                             [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+                                                 screen->clock += 1.0 / 60;
+                                                 matchthree::fx::tick(screen->effects, candies, 1.0 / 60, 7);
+                                                 matchthree::draw_board(*screen, painter, width, height);
+                                             });
+}
+BENCHMARK(BM_DrawStonesTideAfterResize)->Apply(gamekit::bench::resize_sizes);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -4,7 +4,8 @@ rules, P pauses, H then Enter plays the hinted swap (a move is spent, the score 
 the pointer and then two clicks play legal pairs found on the stored board, Escape closes the pause
 card and pauses again, the level map and the settings open, the stones theme is chosen with a
 click; started again, the program shows the same board, moves, score and theme. A goal figure of
-four-digit numbers shows whole, at the opening size and at the smallest window."""
+four-digit numbers shows whole, at the opening size and at the smallest window. With the stones
+chosen, a drag plays a swap and the pebbles show through the window made smaller and larger."""
 
 import base64
 
@@ -257,5 +258,59 @@ def four_digit_goal_figure_shows_whole(binary):
             figure_shows_whole(app, "480x640")
 
 
+# The stones' main colours, by which a pebble's body is told in a capture.
+STONE_COLOURS = [(0xa8, 0x67, 0x5a), (0x5e, 0x7c, 0x91), (0xb7, 0x98, 0x5a), (0x7b, 0x6f, 0x92), (0x6a, 0x8b, 0x71),
+                 (0xcf, 0xc6, 0xb8)]
+
+
+def stones_shown(app, where):
+    """The board as captured shows pebbles of at least four of the stones' colours."""
+    frame = app.ok({"op": "assert_frame", "id": "mt_board"})["data"]
+    shot = app.ok({"op": "screenshot", "name": f"stones-{where}", "timeout_secs": 20})
+    width, height, rows = pixels(base64.b64decode(shot["png_base64"]))
+    x0, y0 = max(int(frame["x"]), 0), max(int(frame["y"]), 0)
+    x1, y1 = min(int(frame["x"] + frame["width"]), width), min(int(frame["y"] + frame["height"]), height)
+    found = [0] * len(STONE_COLOURS)
+    for y in range(y0, y1, 2):
+        for x in range(x0, x1, 2):
+            r, g, b = rows[y][x]
+            for i, (cr, cg, cb) in enumerate(STONE_COLOURS):
+                if abs(r - cr) + abs(g - cg) + abs(b - cb) < 36:
+                    found[i] += 1
+    shown = sum(1 for count in found if count >= 20)
+    assert shown >= 4, f"{where}: the board shows pebbles of {shown} colours ({found})"
+
+
+def stones_board_plays_through_a_resize(binary):
+    """The stones theme chosen, a drag plays a legal pair and the pebbles show before and after the
+    window is made smaller, and made larger again."""
+    with data_folder("matchthree-stones") as data:
+        with Program(binary, data_dir=data, extra_env=SEED) as app:
+            open_matchthree(app)
+            app.dismiss_card("mt_help", "mt_help_done")
+            app.tap("mt_pause")
+            app.wait_for("mt_pause_card")
+            app.tap("mt_settings")
+            app.wait_for("mt_settings_card")
+            app.tap("mt_theme", fx=0.75)
+            assert wait_until(lambda: (stored(data, "save.matchthree.settings") or {}).get("theme") == "stones")
+            app.tap("mt_settings_done")
+            app.wait_for("mt_pause_card")
+            app.dismiss_card("mt_pause_card", "mt_resume")
+            # Leaving stores the dealt board, where the swap below is found.
+            app.ok({"op": "nav_back"})
+            open_matchthree(app)
+            stones_shown(app, "dealt")
+            width, height = size(app, "mt_board")
+            first, second = stored_pair(data, 22)
+            app.drag_at("mt_board", centre(width, height, first), centre(width, height, second))
+            at_rest(app, 21)
+            stones_shown(app, "after a swap")
+            for w, h in ((480, 640), (1100, 900)):
+                app.ok({"op": "resize", "width": w, "height": h, "timeout_secs": 30})
+                app.ok({"op": "wait_idle", "timeout_secs": 30})
+                stones_shown(app, f"{w}x{h}")
+
+
 if __name__ == "__main__":
-    run([matchthree_plays_and_is_restored, four_digit_goal_figure_shows_whole])
+    run([matchthree_plays_and_is_restored, four_digit_goal_figure_shows_whole, stones_board_plays_through_a_resize])

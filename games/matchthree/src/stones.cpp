@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "gamekit/canvas.hpp"
 #include "matchthree/texts.hpp"
 #include "paint.hpp"
 
@@ -50,6 +51,180 @@ void groove(Painter& list, double x1, double y1, double x2, double y2, double g,
     stroke(list, Shape::line(x1, y1, x2, y2), Paint(with_alpha(d, 0.65)), g);
     double ox = 0.25 * g, oy = 0.45 * g;
     stroke(list, Shape::line(x1 + ox, y1 + oy, x2 + ox, y2 + oy), Paint(with_alpha(l, 0.4)), 0.4 * g);
+}
+
+// The part of the closed outline `p` on the left of the line from (ax, ay) to (bx, by), on screen
+// (y down) the side a turn clockwise from its direction faces: one pass of the cut by a convex
+// outline.
+Points cut_by_line(const Points& p, double ax, double ay, double bx, double by) {
+    Points out;
+    if (p.empty()) return out;
+    out.reserve(p.size() + 2);
+    auto side = [&](const Point& q) { return (bx - ax) * (q.y - ay) - (by - ay) * (q.x - ax); };
+    Point prev = p.back();
+    double prev_side = side(prev);
+    for (const Point& q : p) {
+        double q_side = side(q);
+        if ((q_side >= 0) != (prev_side >= 0)) {
+            double k = prev_side / (prev_side - q_side);
+            out.push_back({prev.x + k * (q.x - prev.x), prev.y + k * (q.y - prev.y)});
+        }
+        if (q_side >= 0) out.push_back(q);
+        prev = q, prev_side = q_side;
+    }
+    return out;
+}
+
+// The part of the closed outline `p` on the side of a line across or down where `keep` holds, the
+// points the cut makes lying on the line exactly.
+template <class Keep>
+Points cut_across(const Points& p, bool down, double at, Keep keep) {
+    Points out;
+    if (p.empty()) return out;
+    out.reserve(p.size() + 2);
+    Point prev = p.back();
+    for (const Point& q : p) {
+        const double a = down ? prev.x : prev.y, b = down ? q.x : q.y;
+        if (keep(a) != keep(b)) {
+            const double k = (at - a) / (b - a);
+            const double other = down ? prev.y + k * (q.y - prev.y) : prev.x + k * (q.x - prev.x);
+            out.push_back(down ? Point{at, other} : Point{other, at});
+        }
+        if (keep(b)) out.push_back(q);
+        prev = q;
+    }
+    return out;
+}
+
+// The part of the closed outline `p` within the box [x0, x1] × [y0, y1].
+Points part_within_box(const Points& p, double x0, double y0, double x1, double y1) {
+    Points out = cut_across(p, true, x0, [x0](double v) { return v >= x0; });
+    out = cut_across(out, true, x1, [x1](double v) { return v <= x1; });
+    out = cut_across(out, false, y0, [y0](double v) { return v >= y0; });
+    return cut_across(out, false, y1, [y1](double v) { return v <= y1; });
+}
+
+// Whether the points reach each side of the box [x0, x1] × [y0, y1], their own box being that one.
+bool spans_box(const Points& p, double x0, double y0, double x1, double y1) {
+    if (p.size() < 3) return false;
+    double left = p[0].x, right = p[0].x, top = p[0].y, bottom = p[0].y;
+    for (const Point& q : p) {
+        left = std::min(left, q.x), right = std::max(right, q.x);
+        top = std::min(top, q.y), bottom = std::max(bottom, q.y);
+    }
+    return left == x0 && right == x1 && top == y0 && bottom == y1;
+}
+
+// The part of the outline `p` a straight line from (x1, y1) to (x2, y2) with butt ends `width`
+// wide covers: the four-cornered outline of its stroke cut to `p`, so that the stroke needs no
+// clip of `p` to be cut by it. Empty where they do not meet.
+Points band_within(const Points& p, double x1, double y1, double x2, double y2, double width) {
+    double length = std::hypot(x2 - x1, y2 - y1);
+    if (!(length > 0)) return {};
+    double hx = -(y2 - y1) / length * width / 2, hy = (x2 - x1) / length * width / 2;
+    // The corners in turn with the inside on the left of each side, whichever way the line runs.
+    const Point c[4] = {{x1 - hx, y1 - hy}, {x2 - hx, y2 - hy}, {x2 + hx, y2 + hy}, {x1 + hx, y1 + hy}};
+    Points out = p;
+    for (int i = 0; i < 4 && out.size() >= 3; ++i)
+        out = cut_by_line(out, c[i].x, c[i].y, c[(i + 1) % 4].x, c[(i + 1) % 4].y);
+    return out.size() >= 3 ? out : Points{};
+}
+
+// Whether the disc at (cx, cy) of radius `radius` lies inside the closed outline `p` with a margin
+// of `margin` to every edge.
+bool disc_within(const Points& p, double cx, double cy, double radius, double margin) {
+    bool inside = false;
+    const double reach = radius + margin, reach2 = reach * reach;
+    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+        const Point& a = p[j];
+        const Point& b = p[i];
+        if ((a.y > cy) != (b.y > cy) && cx < a.x + (cy - a.y) / (b.y - a.y) * (b.x - a.x)) inside = !inside;
+        // An edge wholly beyond the reach on one side is far enough.
+        if (std::min(a.x, b.x) > cx + reach || std::max(a.x, b.x) < cx - reach || std::min(a.y, b.y) > cy + reach ||
+            std::max(a.y, b.y) < cy - reach) {
+            continue;
+        }
+        const double ex = b.x - a.x, ey = b.y - a.y, length2 = ex * ex + ey * ey;
+        const double along = length2 > 0 ? std::clamp(((cx - a.x) * ex + (cy - a.y) * ey) / length2, 0.0, 1.0) : 0.0;
+        const double qx = cx - a.x - along * ex, qy = cy - a.y - along * ey;
+        if (qx * qx + qy * qy < reach2) return false;
+    }
+    return inside;
+}
+
+// A pixel's diagonal and a little for the rounding of the outline's corners: a disc this far
+// inside the outline touches only pixels the outline covers whole, where a clip of it changes
+// nothing.
+constexpr double kClipMargin = 1.6;
+
+// A stone's veins, specks and reflected light, clipped to its outline `p`, from a seed of its cell
+// and colour. The veins are drawn as their strokes cut to the outline; a speck well inside it is
+// drawn as it is, one the outline cuts as the part of its disc (a polygon of sixteen corners, a
+// pixel or two across) within the outline. Only the reflected light, whose gradient spans its own
+// ellipse, is drawn under a clip of the outline.
+void draw_texture(Painter& list, const Points& p, std::uint8_t color, double cell, double x, double y, double r,
+                  const Rgba& d, const Rgba& wet_light) {
+    std::uint32_t s0 = static_cast<std::uint32_t>(to_unsigned(cell, 4294967295.0)) * 31u + color * 7u;
+    std::uint32_t s1 = s0 * 0x9e3779b1u;
+    constexpr double kPi = std::numbers::pi;
+    double angle = (2 * hash_unit(s1) - 1) * kPi;
+    double dx = std::cos(angle), dy = std::sin(angle);
+    double nx = -std::sin(angle), ny = std::cos(angle);
+    double o = (2 * hash_unit(s1 + 0x9e3779b1u) - 1) * 0.3 * r;
+    auto vein = [&](double offset, const Rgba& colour, double width) {
+        Points band = band_within(p, x - 1.2 * r * dx + offset * nx, y - 1.2 * r * dy + offset * ny,
+                                  x + 1.2 * r * dx + offset * nx, y + 1.2 * r * dy + offset * ny, width);
+        if (!band.empty()) fill(list, polygon(std::move(band)), Paint(colour));
+    };
+    vein(o, with_alpha(wet_light, 0.22), 0.07 * r);
+    vein(o + 0.12 * r, with_alpha(d, 0.12), 0.04 * r);
+    for (std::uint32_t i = 0; i < 9; ++i) {
+        std::uint32_t k = s1 - 865977701u + i * 0x3c6ef362u;
+        std::uint32_t sz = s1 - 1196751960u + i * 0x9e3779b1u;
+        double cx = x + (2 * hash_unit(k - 0x9e3779b1u) - 1) * 0.7 * r;
+        double cy = y + (2 * hash_unit(k) - 1) * 0.7 * r;
+        double radius = (std::abs(2 * hash_unit(sz) - 1) * 0.015 + 0.02) * r;
+        Paint colour(i % 2 == 0 ? with_alpha(d, 0.3) : with_alpha(wet_light, 0.35));
+        if (disc_within(p, cx, cy, radius, kClipMargin)) {
+            fill(list, circle(cx, cy, radius), std::move(colour));
+            continue;
+        }
+        // The outline's part near the disc first (its box), then the disc's sides.
+        Points cut = cut_by_line(p, cx - radius, cy - radius, cx + radius, cy - radius);
+        cut = cut_by_line(cut, cx + radius, cy - radius, cx + radius, cy + radius);
+        cut = cut_by_line(cut, cx + radius, cy + radius, cx - radius, cy + radius);
+        cut = cut_by_line(cut, cx - radius, cy + radius, cx - radius, cy - radius);
+        constexpr int kCorners = 16;
+        for (int c = 0; c < kCorners && cut.size() >= 3; ++c) {
+            // The disc's sides in turn, clockwise on screen, its inside on the left of each.
+            double a0 = 2 * kPi * c / kCorners, a1 = 2 * kPi * (c + 1) / kCorners;
+            cut = cut_by_line(cut, cx + radius * std::cos(a0), cy + radius * std::sin(a0), cx + radius * std::cos(a1),
+                              cy + radius * std::sin(a1));
+        }
+        if (cut.size() >= 3) fill(list, polygon(std::move(cut)), std::move(colour));
+    }
+    Paint reflection = radial(0.5, 0.5, 0.5, {stop(0, with_alpha(wet_light, 0.2)), stop(1, with_alpha(wet_light, 0))});
+    Shape light = oval(x + 0.1 * r, y + 0.58 * r, 0.55 * r, 0.25 * r);
+    const canvas::Rect& box = std::get<Shape::Ellipse>(light.payload).rect;
+    // The gradient is clear outside its ellipse, so the part of the outline within the ellipse's
+    // box shows the same as the ellipse clipped to the outline, given the same box for the
+    // gradient to lie in: the part spans the box.
+    const double x0 = box.x, y0 = box.y, x1 = box.x + box.width, y1 = box.y + box.height;
+    Points within = part_within_box(p, x0, y0, x1, y1);
+    if (within.size() >= 3 && !spans_box(within, x0, y0, x1, y1)) {
+        // An outline that does not reach every side of the box (a diamond, a star) reaches two of
+        // its corners by lines there and back, which cover nothing, so that the box is the same.
+        Point first = within.front();
+        within.insert(within.begin(), {first, Point{x0, y0}, first, Point{x1, y1}});
+    }
+    if (spans_box(within, x0, y0, x1, y1)) {
+        fill(list, polygon(std::move(within)), std::move(reflection));
+        return;
+    }
+    qel_pieces::canvas::save(list);
+    qel_pieces::canvas::clip(list, polygon(p));
+    fill(list, std::move(light), std::move(reflection));
+    qel_pieces::canvas::restore(list);
 }
 
 void draw_agate(Painter& list, const CandyLook& look, double x, double y, double r, double w) {
@@ -104,63 +279,50 @@ void draw_candy(Painter& list, std::uint8_t special, std::uint8_t color, const C
 
     Points p = pebble_outline(color, x, y, r);
     // A resting stone is a layer the canvas keeps, lasting (its wetness holds for frames at a time):
-    // only the wrapped stone's pulsing glow and the grooves over it follow the clock. The bounds take in the halo, the widest shadow (1.1 × 1.08r
-    // moved down 0.16r) and half the rim, with a pixel to spare.
+    // only the wrapped stone's pulsing glow and the grooves over it follow the clock. The bounds take
+    // in the halo, the widest shadow (1.1 × 1.08r moved down 0.16r) and half the rim, with a pixel to
+    // spare.
     const double reach = std::max(look.emphasis > 0 ? 1.4 * r : 0.0, 1.36 * r) + 2;
+    const canvas::Rect around{-reach, -reach, 2 * reach, 2 * reach};
     canvas::begin_layer(list, canvas::Rect{x - reach, y - reach, 2 * reach, 2 * reach}, motion, true);
-    halo(list, x, y, r, look.emphasis);
-    const double shadows[3][2] = {{1.0, 0.1}, {1.05, 0.13}, {1.1, 0.16}};
-    for (const auto& s : shadows) fill(list, polygon(transformed(p, x, y, s[0], 0, s[1] * r)), Paint(shadow(0.13)));
-    fill(list, polygon(p), radial(0.36, 0.3, 0.95, {stop(0, wet_light), stop(0.5, wet_main), stop(1, d)}));
+    // What stones of one colour, kind and wetness share, beneath their texture and over it, is drawn
+    // about the origin in layers of its own: the board's cells lie whole pixels apart, so the canvas
+    // paints each once and lays its copies, where every stone's shadows, body and rim were painted.
+    const Points p0 = pebble_outline(color, 0, 0, r);
+    gamekit::draw_layer_at(list, x, y, around, [&] {
+        halo(list, 0, 0, r, look.emphasis);
+        const double shadows[3][2] = {{1.0, 0.1}, {1.05, 0.13}, {1.1, 0.16}};
+        for (const auto& s : shadows) {
+            fill(list, polygon(transformed(p0, 0, 0, s[0], 0, s[1] * r)), Paint(shadow(0.13)));
+        }
+        fill(list, polygon(p0), radial(0.36, 0.3, 0.95, {stop(0, wet_light), stop(0.5, wet_main), stop(1, d)}));
+    });
 
-    // Veins and specks from the cell and colour, so a resting stone keeps its pattern.
-    qel_pieces::canvas::save(list);
-    qel_pieces::canvas::clip(list, polygon(p));
-    std::uint32_t s0 = static_cast<std::uint32_t>(to_unsigned(look.cell, 4294967295.0)) * 31u + color * 7u;
-    std::uint32_t s1 = s0 * 0x9e3779b1u;
-    constexpr double kPi = std::numbers::pi;
-    double angle = (2 * hash_unit(s1) - 1) * kPi;
-    double dx = std::cos(angle), dy = std::sin(angle);
-    double nx = -std::sin(angle), ny = std::cos(angle);
-    double o = (2 * hash_unit(s1 + 0x9e3779b1u) - 1) * 0.3 * r;
-    auto vein = [&](double offset, const Rgba& colour, double width) {
-        stroke(list,
-               Shape::line(x - 1.2 * r * dx + offset * nx, y - 1.2 * r * dy + offset * ny,
-                           x + 1.2 * r * dx + offset * nx, y + 1.2 * r * dy + offset * ny),
-               Paint(colour), width);
-    };
-    vein(o, with_alpha(wet_light, 0.22), 0.07 * r);
-    vein(o + 0.12 * r, with_alpha(d, 0.12), 0.04 * r);
-    for (std::uint32_t i = 0; i < 9; ++i) {
-        std::uint32_t k = s1 - 865977701u + i * 0x3c6ef362u;
-        std::uint32_t sz = s1 - 1196751960u + i * 0x9e3779b1u;
-        double cx = x + (2 * hash_unit(k - 0x9e3779b1u) - 1) * 0.7 * r;
-        double cy = y + (2 * hash_unit(k) - 1) * 0.7 * r;
-        double radius = (std::abs(2 * hash_unit(sz) - 1) * 0.015 + 0.02) * r;
-        fill(list, circle(cx, cy, radius), Paint(i % 2 == 0 ? with_alpha(d, 0.3) : with_alpha(wet_light, 0.35)));
-    }
-    fill(list, oval(x + 0.1 * r, y + 0.58 * r, 0.55 * r, 0.25 * r),
-         radial(0.5, 0.5, 0.5, {stop(0, with_alpha(wet_light, 0.2)), stop(1, with_alpha(wet_light, 0))}));
-    qel_pieces::canvas::restore(list);
+    // Veins and specks from the cell and colour, so a resting stone keeps its pattern. They lie
+    // within the stone's outline: a shape drawn under a clip of that outline costs the canvas the
+    // clip's hundred-odd edges again, so what the outline would cut is cut here instead (see
+    // `draw_texture`), and only what needs the outline's own edges is drawn under it.
+    draw_texture(list, p, color, look.cell, x, y, r, d, wet_light);
 
-    fill(list, oval(x - 0.3 * r, y - 0.38 * r, 0.45 * r, 0.3 * r),
-         radial(0.5, 0.5, 0.5, {stop(0, white(0.22 + 0.2 * w + 0.3 * look.shine)), stop(1, white(0))}));
-    if (w > 0.01) {
-        wet_glint(list, x, y, r, w);
-        fill(list, circle(x + 0.36 * r, y - 0.08 * r, 0.05 * r), Paint(white(0.5 * w)));
-    }
-    stroke(list, polygon(p), Paint(with_alpha(d, 0.45)), 1);
-
-    if (special == 1 || special == 2) {
-        double g = 0.11 * r, h = 0.55 * r;
-        for (double off : {-0.28 * r, 0.0, 0.28 * r}) {
-            if (special == 1) {
-                groove(list, x - h, y + off, x + h, y + off, g, d, l);
-            } else {
-                groove(list, x + off, y - h, x + off, y + h, g, d, l);
+    gamekit::draw_layer_at(list, x, y, around, [&] {
+        fill(list, oval(-0.3 * r, -0.38 * r, 0.45 * r, 0.3 * r),
+             radial(0.5, 0.5, 0.5, {stop(0, white(0.22 + 0.2 * w + 0.3 * look.shine)), stop(1, white(0))}));
+        if (w > 0.01) {
+            wet_glint(list, 0, 0, r, w);
+            fill(list, circle(0.36 * r, -0.08 * r, 0.05 * r), Paint(white(0.5 * w)));
+        }
+        stroke(list, polygon(p0), Paint(with_alpha(d, 0.45)), 1);
+        if (special == 1 || special == 2) {
+            double g = 0.11 * r, h = 0.55 * r;
+            for (double off : {-0.28 * r, 0.0, 0.28 * r}) {
+                if (special == 1) {
+                    groove(list, -h, off, h, off, g, d, l);
+                } else {
+                    groove(list, off, -h, off, h, g, d, l);
+                }
             }
         }
-    }
+    });
     canvas::end_layer(list);
     // The wrapped stone's glow follows the clock where the stone shows.
     x += motion.dx;

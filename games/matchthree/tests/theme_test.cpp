@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <numbers>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "gamekit_testing/layered_frames.hpp"
 #include "matchthree/shipped_assets.hpp"
 #include "matchthree/theme/jewels.hpp"
 #include "matchthree/theme/stones.hpp"
@@ -181,6 +186,135 @@ TEST(MatchThreeThemes, CandyDrawing) {
     Rgba expected{main.red + 0.22 * (dark.red - main.red), main.green + 0.22 * (dark.green - main.green),
                   main.blue + 0.22 * (dark.blue - main.blue), 1};
     EXPECT_EQ((*wet_body->paint.stops())[1].color, qel_pieces::canvas::Color::literal(expected));
+}
+
+// The texture hash: 16 bits of a mixed 32-bit value as a fraction 0..1.
+double texture_hash(std::uint32_t h) {
+    std::uint32_t v = (h ^ (h >> 15)) * 0x85ebca77u;
+    return static_cast<double>((v ^ (v >> 13)) & 0xffffu) / 65535.0;
+}
+
+// A stone's veins, specks and reflected light as their recipe reads, every one under a clip of the
+// stone's outline `p`.
+void clipped_texture(Painter& list, const Points& p, std::uint8_t color, double cell, double x, double y, double r,
+                     const Rgba& d, const Rgba& light) {
+    namespace canvas = qel_pieces::canvas;
+    using canvas::Shape;
+    canvas::save(list);
+    canvas::clip(list, Shape::polygon(p));
+    std::uint32_t s0 = static_cast<std::uint32_t>(cell) * 31u + color * 7u;
+    std::uint32_t s1 = s0 * 0x9e3779b1u;
+    double angle = (2 * texture_hash(s1) - 1) * std::numbers::pi;
+    double dx = std::cos(angle), dy = std::sin(angle), nx = -std::sin(angle), ny = std::cos(angle);
+    double o = (2 * texture_hash(s1 + 0x9e3779b1u) - 1) * 0.3 * r;
+    auto vein = [&](double offset, Rgba colour, double width) {
+        canvas::stroke(list,
+                       Shape::line(x - 1.2 * r * dx + offset * nx, y - 1.2 * r * dy + offset * ny,
+                                   x + 1.2 * r * dx + offset * nx, y + 1.2 * r * dy + offset * ny),
+                       Paint(colour), canvas::stroke_style(width));
+    };
+    vein(o, canvas::with_alpha(light, 0.22), 0.07 * r);
+    vein(o + 0.12 * r, canvas::with_alpha(d, 0.12), 0.04 * r);
+    for (std::uint32_t i = 0; i < 9; ++i) {
+        std::uint32_t k = s1 - 865977701u + i * 0x3c6ef362u;
+        std::uint32_t sz = s1 - 1196751960u + i * 0x9e3779b1u;
+        double cx = x + (2 * texture_hash(k - 0x9e3779b1u) - 1) * 0.7 * r;
+        double cy = y + (2 * texture_hash(k) - 1) * 0.7 * r;
+        double radius = (std::abs(2 * texture_hash(sz) - 1) * 0.015 + 0.02) * r;
+        canvas::fill(list, Shape::ellipse(cx - radius, cy - radius, 2 * radius, 2 * radius),
+                     Paint(i % 2 == 0 ? canvas::with_alpha(d, 0.3) : canvas::with_alpha(light, 0.35)));
+    }
+    canvas::RadialGradient glow;
+    glow.stops = {{0, canvas::Color::literal(canvas::with_alpha(light, 0.2))},
+                  {1, canvas::Color::literal(canvas::with_alpha(light, 0))}};
+    glow.center_x = glow.center_y = glow.radius = 0.5;
+    canvas::fill(list, Shape::ellipse(x + 0.1 * r - 0.55 * r, y + 0.58 * r - 0.25 * r, 1.1 * r, 0.5 * r),
+                 Paint(std::move(glow)));
+    canvas::restore(list);
+}
+
+// A stone's texture is drawn without a clip of its outline (its veins and the specks at its edge
+// cut to the outline, its reflected light as the outline's part within the light's box where that
+// spans the box), yet reads as the texture drawn wholly under a clip of the outline: every colour's outline, cells whose veins and specks fall across it, specials,
+// sizes and places within a pixel, dry and wet.
+TEST(MatchThreeThemes, AStonesTextureReadsAsTheTextureDrawnUnderItsOutline) {
+    struct Case {
+        std::uint8_t special;
+        double glow, r, x, y;
+    };
+    const Case cases[] = {{0, 0, 30, 100, 100},
+                          {1, 1, 28.6, 100.37, 99.61},
+                          {2, 0.5, 44.2, 99.8, 100.45},
+                          {3, 0, 19.3, 100.5, 100.5},
+                          {0, 1, 12.4, 100.21, 100.73}};
+    constexpr int kSide = 200;
+    int checked = 0, clipped = 0;
+    for (const Case& c : cases) {
+        for (std::uint8_t color = 0; color < 6; ++color) {
+            for (double cell : {0.0, 7.0, 23.0, 48.0}) {
+                SCOPED_TRACE(::testing::Message() << "special " << int(c.special) << ", colour " << int(color)
+                                                  << ", cell " << cell << ", r " << c.r);
+                Painter drawn_list;
+                stones::THEME.draw_candy(drawn_list, c.special, color, {0, 0, c.glow, 0, cell, {}}, c.x, c.y, c.r);
+                // The recipe's list: the stone's own up to its body (the fourth fill), the texture
+                // under its clip, then the stone's own from its gloss on.
+                const std::vector<DrawCommand>& commands = drawn_list.commands;
+                std::size_t fills = 0, body = commands.size();
+                for (std::size_t i = 0; i < commands.size() && body == commands.size(); ++i) {
+                    if (commands[i].get_if<qel_pieces::canvas::Fill>() && ++fills == 4) body = i;
+                }
+                // The texture ends at its reflected light, the first gradient after the body, and
+                // the restore of a clip around it if there is one.
+                // The texture follows the body and the ends of the layer and its place around them.
+                std::size_t start = body + 1;
+                while (start < commands.size() && (commands[start].get_if<qel_pieces::canvas::EndLayer>() ||
+                                                   commands[start].get_if<qel_pieces::canvas::Restore>())) {
+                    ++start;
+                }
+                std::size_t after = start;
+                while (after < commands.size() &&
+                       !(commands[after].get_if<qel_pieces::canvas::Fill>() &&
+                         commands[after].get_if<qel_pieces::canvas::Fill>()->paint.stops())) {
+                    ++after;
+                }
+                ASSERT_LT(after + 1, commands.size());
+                if (commands[after + 1].get_if<qel_pieces::canvas::Restore>()) {
+                    ++after;
+                    ++clipped;
+                }
+                auto [dark, main, light] = stones::shades(color);
+                const double w = std::round(c.glow * 32) / 32;
+                auto mixed = [](Rgba a, Rgba b, double k) {
+                    return Rgba{a.red + k * (b.red - a.red), a.green + k * (b.green - a.green),
+                                a.blue + k * (b.blue - a.blue), a.alpha + k * (b.alpha - a.alpha)};
+                };
+                const Rgba wet_light = mixed(light, mixed(main, dark, 0.22 * w), 0.25 * w);
+                Painter recipe;
+                recipe.commands.assign(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(start));
+                clipped_texture(recipe, stones::pebble_outline(color, c.x, c.y, c.r), color, cell, c.x, c.y, c.r, dark,
+                                wet_light);
+                recipe.commands.insert(recipe.commands.end(), commands.begin() + static_cast<std::ptrdiff_t>(after) + 1,
+                                       commands.end());
+                const std::vector<unsigned char> ours = gamekit::test::pixels_of(drawn_list, kSide, kSide);
+                const std::vector<unsigned char> theirs = gamekit::test::pixels_of(recipe, kSide, kSide);
+                ASSERT_EQ(ours.size(), theirs.size());
+                int worst = 0, differing = 0, inked = 0;
+                for (std::size_t i = 0; i < ours.size(); i += 4) {
+                    int most = 0;
+                    for (std::size_t k = 0; k < 4; ++k) most = std::max(most, std::abs(ours[i + k] - theirs[i + k]));
+                    worst = std::max(worst, most);
+                    differing += most > 0 ? 1 : 0;
+                    inked += theirs[i + 3] > 0 ? 1 : 0;
+                }
+                EXPECT_GT(inked, 300);
+                EXPECT_LE(worst, 4) << differing << " of " << inked << " pixels differ";
+                EXPECT_LT(differing, inked / 4) << "only edge pixels of the veins may differ";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 120);
+    EXPECT_LT(clipped, 100) << "a stone whose outline spans its reflected light's box draws no clip at all";
 }
 
 }  // namespace
