@@ -38,18 +38,18 @@ canvas::StrokeStyle line(double width) {
 canvas::DrawCommands board(int frame, double width, double height, int cells) {
     canvas::DrawCommands commands;
     commands.push_back(canvas::Fill{canvas::Shape::rect(0, 0, width, height), canvas::Rgba{0.1, 0.45, 0.2, 1}});
-    commands.push_back(canvas::Stroke{canvas::Shape::rect(20, 20, width - 40, height - 40),
-                                      line(4), canvas::Rgba{1, 1, 1, 0.8}});
-    commands.push_back(canvas::Stroke{canvas::Shape::line(width / 2, 20, width / 2, height - 20),
-                                      line(4), canvas::Rgba{1, 1, 1, 0.8}});
+    commands.push_back(
+        canvas::Stroke{canvas::Shape::rect(20, 20, width - 40, height - 40), line(4), canvas::Rgba{1, 1, 1, 0.8}});
+    commands.push_back(canvas::Stroke{canvas::Shape::line(width / 2, 20, width / 2, height - 20), line(4),
+                                      canvas::Rgba{1, 1, 1, 0.8}});
     for (int i = 0; i < 40; ++i) {
         const double t = frame * 0.02 + i * 0.7;
         const double x = width / 2 + std::cos(t) * width * 0.4 * ((i % 5) + 1) / 5;
         const double y = height / 2 + std::sin(t * 1.3) * height * 0.4 * ((i % 3) + 1) / 3;
-        commands.push_back(canvas::Fill{canvas::Shape::ellipse(x - 18, y - 18, 36, 36),
-                                        canvas::Rgba{0.9, 0.2 + 0.015 * i, 0.1, 1}});
-        commands.push_back(canvas::Stroke{canvas::Shape::ellipse(x - 18, y - 18, 36, 36), line(2),
-                                          canvas::Rgba{0, 0, 0, 0.6}});
+        commands.push_back(
+            canvas::Fill{canvas::Shape::ellipse(x - 18, y - 18, 36, 36), canvas::Rgba{0.9, 0.2 + 0.015 * i, 0.1, 1}});
+        commands.push_back(
+            canvas::Stroke{canvas::Shape::ellipse(x - 18, y - 18, 36, 36), line(2), canvas::Rgba{0, 0, 0, 0.6}});
     }
     for (int i = 0; i < cells; ++i) {
         const double x = 40 + (i * 7 + frame) % static_cast<int>(width - 80);
