@@ -132,9 +132,10 @@ public:
     }
 
 private:
-    // Two frames of a canvas (the one shown and the one being made) and one to spare, up to two
-    // such frames of a 4K window.
-    static constexpr std::size_t kKeptImages = 3;
+    // A canvas in play gives back one image a frame (GTK lets go of an older frame for each new
+    // one) and takes one: two kept serve two canvases in play at once, and bound what stays kept
+    // once play stops, up to two frames of a 4K window.
+    static constexpr std::size_t kKeptImages = 2;
     static constexpr std::size_t kKeptBytes = std::size_t{72} << 20;
 
     static std::size_t image_bytes(cairo_surface_t* image) {
