@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <mutex>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -38,12 +41,26 @@ void set_canvas_commands(GtkWidget* canvas, const qel_pieces::canvas::DrawComman
     store_canvas_draw_list(canvas, std::move(list));
 }
 
+namespace {
+
+// Room a list keeps past what it uses: at most as much again as it uses, or a quarter of a
+// megabyte. Within that the next frame's list, lowered over this one, grows into room it already
+// has; past it (a list that once grew huge, a board that has since emptied) the room is let go.
+template <class Vector>
+void bound_room(Vector& items) {
+    constexpr std::size_t kSpareBytes = std::size_t{256} << 10;
+    const std::size_t spare = (items.capacity() - items.size()) * sizeof(typename Vector::value_type);
+    if (spare > kSpareBytes && spare > items.size() * sizeof(typename Vector::value_type)) items.shrink_to_fit();
+}
+
+}  // namespace
+
 void store_canvas_draw_list(GtkWidget* canvas, DrawList list) {
-    // Kept for as long as the canvas shows it: without the room its lowering grew into, which for
-    // a large list (a board of shaded pieces) is as much again. The copy costs little beside the
-    // replay every new list goes through.
-    list.ops.shrink_to_fit();
-    list.strings.shrink_to_fit();
+    // Kept for as long as the canvas shows it, with the room its lowering grew into (within
+    // bounds): trimming it would copy the list every frame, and the next lowering would grow it
+    // again.
+    bound_room(list.ops);
+    bound_room(list.strings);
     (void)toolkit_state().canvases.insert(canvas,
                                           std::shared_ptr<const DrawList>(std::make_shared<DrawList>(std::move(list))));
     gtk_widget_queue_draw(canvas);
@@ -66,7 +83,97 @@ double drawing_scale(GtkWidget* canvas) {
     return std::max(capture_scale(), factor < 2 ? 1.0 : static_cast<double>(factor));
 }
 
-void release_surface(gpointer surface) { cairo_surface_destroy(static_cast<cairo_surface_t*>(surface)); }
+// The canvas-sized images whose textures GTK has let go, kept for the next frames: a new image
+// of a large canvas is zeroed memory fresh from the system every frame, and a board in play asks
+// for one each frame. A texture's pixels are never written while GTK holds it (it may draw the
+// frame again from them, or keep them uploaded): its image comes back here only once the texture
+// is gone. A few are kept, the most recently returned first; what a resize leaves of another size
+// goes as newer ones come back.
+class ImagePool {
+public:
+    // Never destroyed: a texture may be let go while the process exits.
+    static ImagePool& get() {
+        static auto* const pool = new ImagePool();
+        return *pool;
+    }
+
+    // An image of that size whose texture is gone, or none.
+    qel::CairoSurface take(int width, int height) {
+        std::lock_guard lock(mutex_);
+        for (auto image = kept_.rbegin(); image != kept_.rend(); ++image) {
+            if (cairo_image_surface_get_width(*image) == width && cairo_image_surface_get_height(*image) == height) {
+                cairo_surface_t* taken = *image;
+                bytes_ -= image_bytes(taken);
+                kept_.erase(std::next(image).base());
+                return qel::CairoSurface(taken);
+            }
+        }
+        return qel::CairoSurface();
+    }
+
+    // Takes the image back once its texture is gone; one that anything else still holds is let go.
+    void give(cairo_surface_t* image) {
+        if (cairo_surface_get_reference_count(image) != 1 || image_bytes(image) > kKeptBytes) {
+            cairo_surface_destroy(image);
+            return;
+        }
+        std::vector<cairo_surface_t*> gone;
+        {
+            std::lock_guard lock(mutex_);
+            kept_.push_back(image);
+            bytes_ += image_bytes(image);
+            while (kept_.size() > kKeptImages || bytes_ > kKeptBytes) {
+                bytes_ -= image_bytes(kept_.front());
+                gone.push_back(kept_.front());
+                kept_.erase(kept_.begin());
+            }
+        }
+        for (cairo_surface_t* surface : gone) cairo_surface_destroy(surface);
+    }
+
+private:
+    // A canvas in play gives back one image a frame (GTK lets go of an older frame for each new
+    // one) and takes one: two kept serve two canvases in play at once, and bound what stays kept
+    // once play stops, up to two frames of a 4K window.
+    static constexpr std::size_t kKeptImages = 2;
+    static constexpr std::size_t kKeptBytes = std::size_t{72} << 20;
+
+    static std::size_t image_bytes(cairo_surface_t* image) {
+        return static_cast<std::size_t>(cairo_image_surface_get_stride(image)) *
+               static_cast<std::size_t>(cairo_image_surface_get_height(image));
+    }
+
+    std::mutex mutex_;
+    std::vector<cairo_surface_t*> kept_;
+    std::size_t bytes_ = 0;
+};
+
+void release_surface(gpointer surface) { ImagePool::get().give(static_cast<cairo_surface_t*>(surface)); }
+
+// Whether the list's first record paints every pixel of the image opaque by itself: a fill of one
+// colour without transparency over the whole canvas (a board's field), drawn before anything else
+// could have changed where or how it paints. What a kept image held before is then painted over.
+bool paints_whole_image_opaque(const DrawList& list, double scale, int pixel_width, int pixel_height) {
+    if (list.record_count() == 0) return false;
+    const DrawRecord first = read_record(list.ops, 0);
+    return first.code == static_cast<std::int32_t>(qel_spec::DrawOp::FillRect) && first.a1 <= 0 && first.a2 <= 0 &&
+           (first.a1 + first.a3) * scale >= pixel_width && (first.a2 + first.a4) * scale >= pixel_height &&
+           (decode_color(first.a8) >> 24) == 0xFF;
+}
+
+// An image for the canvas's frame, blank where the list would not paint every pixel itself.
+qel::CairoSurface frame_image(const DrawList& list, double scale, int pixel_width, int pixel_height, bool whole) {
+    qel::CairoSurface image = ImagePool::get().take(pixel_width, pixel_height);
+    if (!image) return qel::CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixel_width, pixel_height));
+    if (!whole || !paints_whole_image_opaque(list, scale, pixel_width, pixel_height)) {
+        cairo_surface_flush(image.get());
+        std::memset(cairo_image_surface_get_data(image.get()), 0,
+                    static_cast<std::size_t>(cairo_image_surface_get_stride(image.get())) *
+                        static_cast<std::size_t>(pixel_height));
+        cairo_surface_mark_dirty(image.get());
+    }
+    return image;
+}
 
 // The texture of a list that shows nothing but one decoded picture over the whole canvas, fully
 // opaque: a ready-made picture (a home tile's art) is handed to the renderer as it is, which
@@ -250,7 +357,7 @@ void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot) {
         if (shown.part) cull(canvas, shown.scroll);
         const int pixel_width = static_cast<int>(std::ceil(width * scale));
         const int pixel_height = static_cast<int>(std::ceil(height * scale));
-        qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixel_width, pixel_height));
+        qel::CairoSurface surface = frame_image(*list, scale, pixel_width, pixel_height, !shown.part);
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return;
         cairo_surface_set_device_scale(surface.get(), scale, scale);
         {

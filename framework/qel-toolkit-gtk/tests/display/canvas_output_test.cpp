@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <variant>
 #include <vector>
 
 #include "../canvas_fixture.hpp"
 #include "qel_spec/hooks.hpp"
+#include "qel_spec/lower.hpp"
 #include "qel_toolkit_gtk/canvas.hpp"
 #include "qel_toolkit_gtk/capture.hpp"
 #include "qel_toolkit_gtk/image_lookup.hpp"
@@ -169,6 +171,126 @@ TEST_F(CanvasOutput, ACanvasIsOneImageOnWholePixelsWhereverItIsLaidOut) {
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), static_cast<long>(pixels.size()) - 20 * 20 * scale * scale);
     gtk_window_destroy(GTK_WINDOW(window));
     qel_spec::notify_thread_listeners(area);
+}
+
+using Node = qel::CHandle<GskRenderNode, &gsk_render_node_unref>;
+
+// The canvas's frame as its snapshot hands it to GTK.
+Node snapshot_node(GtkWidget* area) {
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    snapshot_canvas(area, snapshot);
+    return Node(gtk_snapshot_free_to_node(snapshot));
+}
+
+// The pixels of a frame's texture, read now.
+std::vector<std::uint32_t> texture_pixels(const Node& node) {
+    EXPECT_TRUE(node && gsk_render_node_get_node_type(node.get()) == GSK_TEXTURE_NODE);
+    if (!node || gsk_render_node_get_node_type(node.get()) != GSK_TEXTURE_NODE) return {};
+    GdkTexture* texture = gsk_texture_node_get_texture(node.get());
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(gdk_texture_get_width(texture)) *
+                                      gdk_texture_get_height(texture));
+    gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()),
+                         static_cast<gsize>(gdk_texture_get_width(texture)) * 4);
+    return pixels;
+}
+
+// The canvas's list drawn alone onto a blank image of the canvas's pixels.
+std::vector<std::uint32_t> drawn_alone(GtkWidget* area) {
+    const int scale = gtk_widget_get_scale_factor(area);
+    testing::Canvas blank(gtk_widget_get_width(area), gtk_widget_get_height(area), scale);
+    blank.replay(*canvas_draw_list(area), scale);
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < blank.height(); ++y) {
+        for (int x = 0; x < blank.width(); ++x) {
+            const testing::Pixel p = blank.at(x, y);
+            pixels.push_back(static_cast<std::uint32_t>(p.a) << 24 | static_cast<std::uint32_t>(p.r) << 16 |
+                             static_cast<std::uint32_t>(p.g) << 8 | static_cast<std::uint32_t>(p.b));
+        }
+    }
+    return pixels;
+}
+
+TEST_F(CanvasOutput, EachFrameShowsItsOwnListAloneAndAFrameStillHeldKeepsItsPixels) {
+    GtkWidget* window = gtk_window_new();
+    GtkWidget* area = shown_canvas(window, 0x0000000700000005, 80, 60);
+    const canvas::Rgba red{1, 0, 0, 1}, blue{0, 0, 1, 1}, green{0, 1, 0, 1};
+    const canvas::DrawCommands all_red = {canvas::Fill{canvas::Shape::rect(0, 0, 80, 60), red}};
+
+    // A frame GTK still holds is never painted over by the frames after it.
+    set_canvas_commands(area, all_red);
+    Node held = snapshot_node(area);
+    const std::vector<std::uint32_t> red_pixels = texture_pixels(held);
+    for (int frame = 0; frame < 4; ++frame) {
+        set_canvas_commands(area, {canvas::Fill{canvas::Shape::rect(0, 0, 80, 60), blue}});
+        Node next = snapshot_node(area);
+        EXPECT_EQ(texture_pixels(next), drawn_alone(area)) << frame;
+    }
+    EXPECT_EQ(texture_pixels(held), red_pixels);
+    held.reset();
+
+    // After a red frame let go, each list shows itself alone: nothing of the red is left where a
+    // list leaves its canvas clear, or paints it only partly, or translucently.
+    const canvas::DrawCommands lists[] = {
+        {canvas::Fill{canvas::Shape::rect(0, 0, 80, 60), blue}, canvas::Fill{canvas::Shape::rect(5, 5, 10, 10), green}},
+        {canvas::Fill{canvas::Shape::rect(5, 5, 10, 10), green}},
+        {},
+        {canvas::Fill{canvas::Shape::rect(0, 0, 80, 60), canvas::Rgba{0, 0, 1, 0.5}}},
+        {canvas::Fill{canvas::Shape::rect(0, 0, 79.5, 60), blue}},
+        {canvas::Fill{canvas::Shape::rect(0, 0.5, 80, 60), blue}},
+        {canvas::Fill{canvas::Shape::ellipse(0, 0, 80, 60), blue}},
+        {canvas::Fill{canvas::Shape::rect(-10, -10, 100, 80), blue}},
+    };
+    for (std::size_t i = 0; i < std::size(lists); ++i) {
+        SCOPED_TRACE(i);
+        set_canvas_commands(area, all_red);
+        snapshot_node(area).reset();
+        set_canvas_commands(area, lists[i]);
+        EXPECT_EQ(texture_pixels(snapshot_node(area)), drawn_alone(area));
+    }
+
+    // A canvas resized, and a screen built again in its place, show their own lists alone too.
+    set_canvas_commands(area, all_red);
+    snapshot_node(area).reset();
+    gtk_widget_set_size_request(area, 100, 70);
+    ASSERT_TRUE(testing::iterate_until([&] { return gtk_widget_get_width(area) == 100; }));
+    set_canvas_commands(area, lists[1]);
+    EXPECT_EQ(texture_pixels(snapshot_node(area)), drawn_alone(area));
+    set_canvas_commands(area, {canvas::Fill{canvas::Shape::rect(0, 0, 100, 70), red}});
+    snapshot_node(area).reset();
+    GtkWidget* again = shown_canvas(window, 0x0000000700000006, 100, 70);
+    qel_spec::notify_thread_listeners(area);
+    set_canvas_commands(again, lists[1]);
+    EXPECT_EQ(texture_pixels(snapshot_node(again)), drawn_alone(again));
+    gtk_window_destroy(GTK_WINDOW(window));
+    qel_spec::notify_thread_listeners(again);
+}
+
+TEST_F(CanvasOutput, AListLoweredEveryFrameKeepsItsRoomAndLetsGoOfRoomFarPastWhatItUses) {
+    ObjectRef area = ObjectRef::retain(new_qel_canvas(std::nullopt));
+    auto* widget = area.as<GtkWidget>();
+    auto squares = [](int count) {
+        canvas::DrawCommands commands;
+        for (int i = 0; i < count; ++i) {
+            commands.push_back(canvas::Fill{canvas::Shape::rect(i % 100, i / 100, 1, 1), canvas::Rgba{1, 0, 0, 1}});
+        }
+        return commands;
+    };
+    set_canvas_commands(widget, squares(20000));
+    const double* room = canvas_draw_list(widget)->ops.data();
+    // The next frames are lowered into the room the first grew, a shorter one too.
+    set_canvas_commands(widget, squares(20000));
+    EXPECT_EQ(canvas_draw_list(widget)->ops.data(), room);
+    set_canvas_commands(widget, squares(15000));
+    EXPECT_EQ(canvas_draw_list(widget)->ops.data(), room);
+    EXPECT_EQ(canvas_draw_list(widget)->record_count(), 15000u);
+    // A list far shorter than the room keeps no more than it uses.
+    set_canvas_commands(widget, squares(10));
+    const std::shared_ptr<const DrawList> small = canvas_draw_list(widget);
+    EXPECT_EQ(small->record_count(), 10u);
+    EXPECT_EQ(small->ops.capacity(), small->ops.size());
+    EXPECT_EQ(small->ops, qel_spec::lower_canvas(squares(10)).ops);
+    area.reset();
+    qel_spec::notify_thread_listeners(widget);
 }
 
 TEST_F(CanvasOutput, APictureOverTheWholeCanvasGoesToTheRendererAsItIsAndAnyOtherListIsDrawn) {

@@ -14,6 +14,7 @@
 //   };
 
 #include "gamekit_testing/page.hpp"
+#include "gamekit/board_game.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
 #include "gamekit_testing/sound_output.hpp"
@@ -121,17 +122,28 @@ private:
     std::vector<std::string_view> known_;
 };
 
+// The sound mixer of the page's thread parked (`park_mixer`) before the page is built.
+struct MixerParked {
+    MixerParked() { park_mixer(); }
+};
+
 // One open page whose board is a canvas, sized as the backend would size it. Build it on the test's
-// own UI thread.
-struct GamePage : PageDriver {
+// own UI thread. The board's repeated sounds are spaced by the page's displayed frames: by the wall
+// clock, as in the program, how many of them sound would follow the pace of the machine running the
+// test rather than the frames it shows.
+struct GamePage : MixerParked, PageDriver {
     GamePage(const std::function<qel_pieces::BoxedPiece()>& open_screen, std::string canvas, double width,
              double height)
         : PageDriver(open_screen), canvas_id(std::move(canvas)) {
+        gamekit::board_game::set_cue_clock([this] { return now; });
         resize_canvas(canvas_id, width, height);
         qel_test::PostQueue::get().run();
     }
     // What the page handed to the main loop runs while its tree is still there.
-    ~GamePage() { qel_test::PostQueue::get().run(); }
+    ~GamePage() {
+        qel_test::PostQueue::get().run();
+        gamekit::board_game::set_cue_clock({});
+    }
     GamePage(const GamePage&) = delete;
     GamePage& operator=(const GamePage&) = delete;
 
@@ -164,7 +176,7 @@ struct GamePage : PageDriver {
 // The page of a party game, its board canvas sized, read through the ids `GAMEKIT_PARTY_CARD_IDS(prefix)`
 // gives its cards and "<prefix>_board" and "<prefix>_status" its board and status line. Build it on
 // the test's own UI thread.
-struct PartyPage : PageDriver {
+struct PartyPage : MixerParked, PageDriver {
     PartyPage(const std::function<qel_pieces::BoxedPiece()>& open_screen, std::string id_prefix, double width,
               double height)
         : PageDriver(open_screen), prefix(std::move(id_prefix)) {

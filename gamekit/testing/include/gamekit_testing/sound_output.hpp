@@ -9,6 +9,7 @@
 #include "qel_part_sound/sound.hpp"
 #include "qel_part_sound/wav.hpp"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +17,10 @@
 #include <optional>
 #include <ostream>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -40,6 +43,33 @@ inline std::optional<qel_part_sound::imp::PulseApi> parked_server() {
 }
 
 inline std::size_t frames_of(std::size_t index) { return qel_part_sound::output_rate + index; }
+
+// Settles the mixer of this thread's engine before anything plays on it. Woken by its engine's
+// first voice, the mixer mixes one block of what is playing then, dropping the voices that gave way
+// to newer ones, and only then reaches the stand-in server, where it stays. When that block is
+// mixed depends on how soon the mixer thread runs, so whether a voice that gave way is still seen
+// would follow the pace of the machine. Woken here by a silent voice of its own, taken away once
+// the mixer has mixed it, the mixer has had its one block before the test plays anything: every
+// voice started afterwards stays in the engine, those that gave way marked as stopping. A thread
+// whose engine already runs is left as it is.
+inline void park_mixer() {
+    namespace imp = qel_part_sound::imp;
+    if (imp::engine_snapshot().running) return;
+    imp::play("the mixer's first block", 0.0f, 0.0f, 0);
+    // A bound on the wait for the mixer thread, not a measure of anything: it only turns a mixer
+    // that never runs into a clear failure rather than a hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    for (;;) {
+        const imp::EngineSnapshot engine = imp::engine_snapshot();
+        // Mixed (its place moved on), or dropped by a mixer that found no server at all.
+        if (engine.voices.empty() || engine.voices.front().position > 0) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            throw std::runtime_error("the sound mixer never mixed its first block");
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    imp::stop_all();
+}
 
 inline std::vector<std::uint8_t> mono_wav(std::size_t frames) {
     return qel_part_sound::encode_mono16_wav(std::vector<std::int16_t>(frames, 8000), qel_part_sound::output_rate);
