@@ -316,7 +316,14 @@ TEST(SnakesSprites, TheRunsDrawEverySecondPointFromTheTailInOrderAcrossTheCopies
                         const Vec2 q{rider.body[points - k].x + dx, rider.body[points - k].y + dy};
                         if (q.x < -15 || q.x > 375 || q.y < -15 || q.y > 575) continue;
                         const double h = std::max(5.5, 11.5 * std::min(1.0, static_cast<double>(k) / 9));
-                        expected.push_back({q.x - h, q.y - h, 2 * h, 2 * h});
+                        // The full segments lie on a grid of a quarter of a canvas pixel, the
+                        // tapered tip's as they are.
+                        auto quarter = [](double v) { return std::round(v * 4) / 4; };
+                        if (k > 8) {
+                            expected.push_back({quarter(q.x - h), quarter(q.y - h), 2 * h, 2 * h});
+                        } else {
+                            expected.push_back({q.x - h, q.y - h, 2 * h, 2 * h});
+                        }
                     }
                     const Vec2 q{rider.pos.x + dx, rider.pos.y + dy};
                     if (q.x >= -20 && q.x <= 380 && q.y >= -20 && q.y <= 580) expected.push_back({-13.5, -22, 27, 35});
