@@ -654,9 +654,9 @@ struct KeptPlacement {
     std::uint64_t used = 0;  // when it was last met, for the one given up to a placement met anew
     bool laid = false;       // met once only: its pixels are not sampled yet
     // The samples laid over nothing, a row after another (see kept_stride), and each row's first
-    // and end pixel that is not empty.
+    // and end pixel that is not empty and its longest stretch of opaque ones (see find_spans).
     std::vector<std::uint32_t> pixels;
-    std::vector<std::pair<int, int>> spans;
+    std::vector<std::array<int, 4>> spans;
     // Each row's point down the image from the first row's, in the sampler's fixed point.
     std::vector<std::int64_t> rows;
 };
@@ -732,13 +732,7 @@ inline void lay_kept_pixel(std::uint32_t* out, std::uint32_t k) {
 // Lays four kept pixels over the target's (see lay_kept_pixel).
 [[gnu::always_inline]] inline void lay_kept_four(std::uint32_t* out, const std::uint32_t* kept) {
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(0xff);
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(k, alpha), alpha)) == 0xffff) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), k);
-        return;
-    }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, zero)) == 0xffff) return;
     const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
     const __m128i k_low = _mm_unpacklo_epi8(k, zero), k_high = _mm_unpackhi_epi8(k, zero);
     const __m128i a_low = _mm_xor_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(k_low, 0xff), 0xff), full);
@@ -749,8 +743,9 @@ inline void lay_kept_pixel(std::uint32_t* out, std::uint32_t k) {
 }
 #endif
 
-// Lays the pixels [from, to) of a kept row over the target's row `out`. With `past` the four at a
-// time may reach beyond `to` up to `past` (empty pixels there, or pixels a later draw lays opaque).
+// Lays the pixels [from, to) of a kept row over the target's row `out`. The four at a time may
+// reach beyond `to` up to `past`, over pixels laid the same again or left as they are (opaque ones
+// laid next, or empty ones).
 inline void lay_kept_stretch(std::uint32_t* out, const std::uint32_t* line, int from, int to, int past) {
     int x = from;
 #if defined(__SSE2__)
@@ -761,6 +756,26 @@ inline void lay_kept_stretch(std::uint32_t* out, const std::uint32_t* line, int 
     for (; x < to; ++x) lay_kept_pixel(out + x, line[x]);
 }
 
+// Copies the opaque pixels [from, to) of a kept row.
+inline void copy_kept(std::uint32_t* out, const std::uint32_t* line, int from, int to) {
+    int x = from;
+#if defined(__SSE2__)
+    if (to - from >= 4) {
+        for (; x + 4 <= to; x += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x)));
+        }
+        // The last four end at the stretch's end, some of them copied twice.
+        if (x < to) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + to - 4),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + to - 4)));
+        }
+        return;
+    }
+#endif
+    for (; x < to; ++x) out[x] = line[x];
+}
+
 // Lays a kept placement over the box at `box`, whose rows hold `room` pixels from its left edge (at
 // least the box's width). Every pixel is laid: leaving out those later draws of a run lay opaque
 // (as the sampler does) costs more to find than laying them.
@@ -769,13 +784,18 @@ void lay_kept(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stri
     // The four at a time may reach past a row's end into its empty pixels where both rows have them.
     const int last = std::min(room, line_stride);
     for (int row = 0; row < height; ++row) {
-        const auto [first, end] = kept->spans[static_cast<std::size_t>(row)];
+        const auto [first, opaque_from, opaque_to, end] = kept->spans[static_cast<std::size_t>(row)];
         auto* out = reinterpret_cast<std::uint32_t*>(box + static_cast<std::ptrdiff_t>(row) * stride);
-        lay_kept_stretch(out, kept->pixels.data() + static_cast<std::ptrdiff_t>(row) * line_stride, first, end, last);
+        const std::uint32_t* line = kept->pixels.data() + static_cast<std::ptrdiff_t>(row) * line_stride;
+        // Edges first, then the opaque middle, which the left edge's last four may have reached.
+        lay_kept_stretch(out, line, first, opaque_from, opaque_to > opaque_from ? opaque_to : last);
+        copy_kept(out, line, opaque_from, opaque_to);
+        lay_kept_stretch(out, line, opaque_to, end, last);
     }
 }
 
-// Each row's first and end pixel that is not empty, of a placement just sampled.
+// Each row's first and end pixel that is not empty, of a placement just sampled, and its longest
+// stretch of opaque pixels between them (an empty one at `first` where it has none).
 void find_spans(KeptPlacement& kept) {
     const int width = kept.key.width, height = kept.key.height, line_stride = kept_stride(width);
     kept.spans.resize(static_cast<std::size_t>(height));
@@ -784,7 +804,14 @@ void find_spans(KeptPlacement& kept) {
         int first = 0, end = width;
         while (first < end && line[first] == 0) ++first;
         while (end > first && line[end - 1] == 0) --end;
-        kept.spans[static_cast<std::size_t>(row)] = {first, end};
+        int best_from = first, best_to = first;
+        for (int x = first; x < end;) {
+            while (x < end && (line[x] >> 24) != 255) ++x;
+            const int from = x;
+            while (x < end && (line[x] >> 24) == 255) ++x;
+            if (x - from > best_to - best_from) best_from = from, best_to = x;
+        }
+        kept.spans[static_cast<std::size_t>(row)] = {first, best_from, best_to, end};
     }
 }
 
