@@ -92,6 +92,9 @@ public:
         return canvas::Rect{(left - origin_.x) / scale_, (top - origin_.y) / scale_, side_, side_};
     }
 
+    // How far a square's edge may lie beyond the segment's own, in units.
+    double slack() const { return side_ > 0 ? 0.25 / scale_ : 0; }
+
 private:
     static double quarter(double v) { return std::round(v * 4) / 4; }
 
@@ -160,7 +163,8 @@ public:
         // Each layer is lasting: it stays at least until the next point is laid, and its other form
         // comes back with the lay after, so its picture is painted the first time it is met rather
         // than drawn in place first and painted the next frame as well.
-        constexpr double h = kFullHalfSide;
+        // A layer holds its segments as the grid moves them.
+        const double h = kFullHalfSide + grid.slack();
         struct Shown {
             const Run* run;
             Box box;
