@@ -686,9 +686,10 @@ std::uint64_t placement_hash(const PlacementKey& key) {
     return h;
 }
 
-// The kept placement of `image` with `key`: one met before, or none, the key then remembered in
-// place of the placement met longest ago. Null too where the image cannot keep any.
-KeptPlacement* kept_placement(cairo_surface_t* image, const PlacementKey& key, const std::vector<std::int64_t>& rows) {
+// The kept placement of `image` with `key`: one met before, or none, the key then remembered (with
+// `remember`) in place of the placement met longest ago. Null too where the image cannot keep any.
+KeptPlacement* kept_placement(cairo_surface_t* image, const PlacementKey& key, const std::vector<std::int64_t>& rows,
+                              bool remember) {
     auto* kept = static_cast<KeptPlacements*>(cairo_surface_get_user_data(image, &kKeptPlacementsKey));
     if (kept == nullptr) {
         auto made = std::make_unique<KeptPlacements>();
@@ -709,6 +710,7 @@ KeptPlacement* kept_placement(cairo_surface_t* image, const PlacementKey& key, c
         }
         if (entry.used < oldest->used) oldest = &entry;
     }
+    if (!remember) return nullptr;
     oldest->key = key;
     oldest->hash = hash;
     oldest->used = now;
@@ -743,54 +745,61 @@ inline void lay_kept_pixel(std::uint32_t* out, std::uint32_t k) {
 }
 #endif
 
-// Lays the pixels [from, to) of a kept row over the target's row `out`. The four at a time may
-// reach beyond `to` up to `past`, over pixels laid the same again or left as they are (opaque ones
-// laid next, or empty ones).
-inline void lay_kept_stretch(std::uint32_t* out, const std::uint32_t* line, int from, int to, int past) {
+// Lays the pixels [from, to) of a kept row over the target's, `out` the target's pixel under the
+// kept row's pixel `shift`. The four at a time may reach beyond `to` up to `past`, over pixels laid
+// the same again or left as they are (opaque ones laid next, or empty ones).
+inline void lay_kept_stretch(std::uint32_t* out, int shift, const std::uint32_t* line, int from, int to, int past) {
     int x = from;
 #if defined(__SSE2__)
-    for (; x < to && x + 4 <= past; x += 4) lay_kept_four(out + x, line + x);
+    for (; x < to && x + 4 <= past; x += 4) lay_kept_four(out + (x - shift), line + x);
 #else
     (void)past;
 #endif
-    for (; x < to; ++x) lay_kept_pixel(out + x, line[x]);
+    for (; x < to; ++x) lay_kept_pixel(out + (x - shift), line[x]);
 }
 
-// Copies the opaque pixels [from, to) of a kept row.
-inline void copy_kept(std::uint32_t* out, const std::uint32_t* line, int from, int to) {
+// Copies the opaque pixels [from, to) of a kept row (`out` and `shift` as above).
+inline void copy_kept(std::uint32_t* out, int shift, const std::uint32_t* line, int from, int to) {
     int x = from;
 #if defined(__SSE2__)
     if (to - from >= 4) {
         for (; x + 4 <= to; x += 4) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (x - shift)),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x)));
         }
         // The last four end at the stretch's end, some of them copied twice.
         if (x < to) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + to - 4),
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (to - 4 - shift)),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + to - 4)));
         }
         return;
     }
 #endif
-    for (; x < to; ++x) out[x] = line[x];
+    for (; x < to; ++x) out[x - shift] = line[x];
 }
 
-// Lays a kept placement over the box at `box`, whose rows hold `room` pixels from its left edge (at
-// least the box's width). Every pixel is laid: leaving out those later draws of a run lay opaque
-// (as the sampler does) costs more to find than laying them.
-void lay_kept(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stride, int room) {
-    const int height = kept->key.height, line_stride = kept_stride(kept->key.width);
-    // The four at a time may reach past a row's end into its empty pixels where both rows have them.
-    const int last = std::min(room, line_stride);
-    for (int row = 0; row < height; ++row) {
-        const auto [first, opaque_from, opaque_to, end] = kept->spans[static_cast<std::size_t>(row)];
-        auto* out = reinterpret_cast<std::uint32_t*>(box + static_cast<std::ptrdiff_t>(row) * stride);
-        const std::uint32_t* line = kept->pixels.data() + static_cast<std::ptrdiff_t>(row) * line_stride;
+// Lays the part `columns` × `rows` from (column, row) of a kept placement over the box at `box`,
+// whose rows hold `room` pixels from its left edge (at least `columns`). Every pixel is laid:
+// leaving out those later draws of a run lay opaque (as the sampler does) costs more to find than
+// laying them.
+void lay_kept(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stride, int room, int column, int row,
+              int columns, int rows) {
+    const int line_stride = kept_stride(kept->key.width);
+    // The four at a time may reach past a row's end into its empty pixels where both rows have
+    // them, within the part.
+    const int right = column + columns;
+    const int last = std::min({column + room, line_stride, right < kept->key.width ? right : line_stride});
+    for (int y = 0; y < rows; ++y) {
+        const auto [ink_from, opaque_from, opaque_to, ink_to] = kept->spans[static_cast<std::size_t>(row + y)];
+        const int first = std::max(ink_from, column), end = std::min(ink_to, right);
+        const int inside_from = std::clamp(opaque_from, first, std::max(first, end));
+        const int inside_to = std::clamp(opaque_to, inside_from, std::max(inside_from, end));
+        auto* out = reinterpret_cast<std::uint32_t*>(box + static_cast<std::ptrdiff_t>(y) * stride);
+        const std::uint32_t* line = kept->pixels.data() + static_cast<std::ptrdiff_t>(row + y) * line_stride;
         // Edges first, then the opaque middle, which the left edge's last four may have reached.
-        lay_kept_stretch(out, line, first, opaque_from, opaque_to > opaque_from ? opaque_to : last);
-        copy_kept(out, line, opaque_from, opaque_to);
-        lay_kept_stretch(out, line, opaque_to, end, last);
+        lay_kept_stretch(out, column, line, first, inside_from, inside_to > inside_from ? inside_to : last);
+        copy_kept(out, column, line, inside_from, inside_to);
+        lay_kept_stretch(out, column, line, inside_to, end, last);
     }
 }
 
@@ -1162,45 +1171,63 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
     // before (see KeptPlacement), is laid from the pixels kept for it.
     KeptPlacement* keep = nullptr;
     PlacementKey key;
-    if (bounds.padded && pixel_to_image.xy == 0 && pixel_to_image.yx == 0 && width * height <= kMostKeptPixels &&
-        x0 == std::floor(path_x0 * scale_x) && y0 == std::floor(path_y0 * scale_y) &&
-        x1 == std::ceil(path_x1 * scale_x) && y1 == std::ceil(path_y1 * scale_y)) {
+    // The box the path's pixels make before the clip and the target's edges cut it: a draw cut by
+    // them lays the part of a placement kept whole that lies within them (the coverage of a row is
+    // summed across the outline's whole width, and each row's points are found from its own place),
+    // where its rows' points along them start where the whole one's do there.
+    const double whole_x0 = std::floor(path_x0 * scale_x), whole_y0 = std::floor(path_y0 * scale_y);
+    const double whole_x1 = std::ceil(path_x1 * scale_x), whole_y1 = std::ceil(path_y1 * scale_y);
+    const bool cut = x0 != whole_x0 || y0 != whole_y0 || x1 != whole_x1 || y1 != whole_y1;
+    if (bounds.padded && pixel_to_image.xy == 0 && pixel_to_image.yx == 0 && step_y == 0 &&
+        (whole_x1 - whole_x0) * (whole_y1 - whole_y0) <= kMostKeptPixels && whole_x0 <= x0 && whole_y0 <= y0 &&
+        x1 <= whole_x1 && y1 <= whole_y1) {
         std::array<int, 4> clip_box{};
         const bool clip_read = clip_on_target_pixels(cr, on, ctm, clip_box);
         cairo_identity_matrix(cr);
-        const double px = left + 0.5;
+        const int whole_left = static_cast<int>(whole_x0), whole_top = static_cast<int>(whole_y0);
+        const int whole_width = static_cast<int>(whole_x1 - whole_x0);
+        const int whole_height = static_cast<int>(whole_y1 - whole_y0);
+        const int cut_left = left - whole_left, cut_top = top - whole_top;
+        const double px = whole_left + 0.5;
         key.bounds = bounds;
-        key.x = fixed(pixel_to_image.xx * px + pixel_to_image.xy * (top + 0.5) + pixel_to_image.x0 - 0.5);
-        key.y = fixed(pixel_to_image.yx * px + pixel_to_image.yy * (top + 0.5) + pixel_to_image.y0 - 0.5);
+        key.x = fixed(pixel_to_image.xx * px + pixel_to_image.xy * (whole_top + 0.5) + pixel_to_image.x0 - 0.5);
+        key.y = fixed(pixel_to_image.yx * px + pixel_to_image.yy * (whole_top + 0.5) + pixel_to_image.y0 - 0.5);
         key.step_x = step_x;
-        key.left = path_x0 * scale_x - x0, key.top = path_y0 * scale_y - y0;
-        key.right = path_x1 * scale_x - x0, key.bottom = path_y1 * scale_y - y0;
-        key.width = width, key.height = height;
+        key.left = path_x0 * scale_x - whole_x0, key.top = path_y0 * scale_y - whole_y0;
+        key.right = path_x1 * scale_x - whole_x0, key.bottom = path_y1 * scale_y - whole_y0;
+        key.width = whole_width, key.height = whole_height;
         key.alpha = alpha_byte;
-        const bool within = clip_read && clip_box[0] <= memory_left && clip_box[1] <= memory_top &&
-                            clip_box[2] >= memory_left + width && clip_box[3] >= memory_top + height;
+        // The box within the clip, and the points along a cut box's rows where the whole one's are.
+        bool within = clip_read && clip_box[0] <= memory_left && clip_box[1] <= memory_top &&
+                      clip_box[2] >= memory_left + width && clip_box[3] >= memory_top + height;
+        if (within && cut) {
+            const double cut_px = left + 0.5;
+            within = fixed(pixel_to_image.xx * cut_px + pixel_to_image.xy * (top + 0.5) + pixel_to_image.x0 - 0.5) ==
+                     key.x + step_x * cut_left;
+        }
         // Each row's points down the image as the sampler finds them: each is rounded on its own,
         // and the kept rows are this draw's only where all of them are the same.
         thread_local std::vector<std::int64_t> rows;
-        rows.resize(static_cast<std::size_t>(height));
+        rows.resize(static_cast<std::size_t>(whole_height));
         std::uint64_t rows_hash = 0;
-        for (int row = 0; within && row < height; ++row) {
-            const double py = top + row + 0.5;
+        for (int row = 0; within && row < whole_height; ++row) {
+            const double py = whole_top + row + 0.5;
             const std::int64_t at =
                 fixed(pixel_to_image.yx * px + pixel_to_image.yy * py + pixel_to_image.y0 - 0.5) - key.y;
             rows[static_cast<std::size_t>(row)] = at;
             rows_hash = (rows_hash ^ static_cast<std::uint64_t>(at)) * 0x100000001B3ull;
         }
         key.rows = rows_hash;
-        KeptPlacement* found = within && step_y == 0 ? kept_placement(image, key, rows) : nullptr;
+        // A cut draw only finds a placement kept whole; it leaves none to be kept.
+        KeptPlacement* found = within ? kept_placement(image, key, rows, !cut) : nullptr;
         if (found != nullptr && found->laid) {
-            lay_kept(found, box_pixels, box_stride, target_width - memory_left);
+            lay_kept(found, box_pixels, box_stride, target_width - memory_left, cut_left, cut_top, width, height);
             cairo_set_matrix(cr, &ctm);
             cairo_new_path(cr);
             cairo_surface_mark_dirty_rectangle(target, left, top, width, height);
             return true;
         }
-        keep = found;
+        if (!cut) keep = found;
     }
     if (keep != nullptr) {
         // Met a second time: sampled over nothing into the placement's pixels, then laid from them.
@@ -1212,7 +1239,7 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
                                sink)) {
             find_spans(*keep);
             keep->laid = true;
-            lay_kept(keep, target_box, target_stride, target_width - memory_left);
+            lay_kept(keep, target_box, target_stride, target_width - memory_left, 0, 0, width, height);
             cairo_set_matrix(cr, &ctm);
             cairo_new_path(cr);
             cairo_surface_mark_dirty_rectangle(target, left, top, width, height);

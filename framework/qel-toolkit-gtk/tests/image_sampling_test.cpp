@@ -274,7 +274,7 @@ TEST(ImageSampling, RowCoverageIsCairosFillOfAConvexOutline) {
 struct Placed {
     const char* name;
     double x, y, scale_x, scale_y, alpha;
-    bool clipped;
+    int clipped_from = 3;  // of the three places, those from this one on are clipped
 };
 
 // Every case at three places whole pixels apart, overlapping one another, onto a translucent
@@ -289,10 +289,11 @@ std::vector<unsigned char> placed_draws(bool wide, cairo_surface_t* image, bool 
     cairo_set_source_rgba(cr.get(), 0.3, 0.6, 0.2, 0.7);
     cairo_paint(cr.get());
     for (const Placed& c : cases) {
+        int place = 0;
         for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{17, 9}, std::pair{34, 23}}) {
             const qel::CairoSurface own = fresh ? padded_copy(image, PixelBounds{0, 0, w, h}) : qel::CairoSurface();
             cairo_save(cr.get());
-            if (c.clipped) {
+            if (place++ >= c.clipped_from) {
                 cairo_rectangle(cr.get(), std::floor(c.x) + dx + 9, 0, 320, 240);
                 cairo_clip(cr.get());
             }
@@ -316,15 +317,17 @@ std::vector<unsigned char> placed_draws(bool wide, cairo_surface_t* image, bool 
 
 TEST(ImageSampling, ASpriteMetAgainAtItsPlaceLaysTheSamplersBytes) {
     const std::vector<Placed> cases = {
-        {"a quarter pixel in, at its size", 10.25, 20.75, 1, 1, 1, false},
-        {"shrunk, between pixels", 100.5, 30.25, 0.58, 0.58, 1, false},
+        {"a quarter pixel in, at its size", 10.25, 20.75, 1, 1, 1},
+        {"shrunk, between pixels", 100.5, 30.25, 0.58, 0.58, 1},
         // The same edges at cairo's 256ths of a pixel, its rows' points rounded apart down the image.
-        {"a hair off a place met before", 100.5, 90.250003, 0.58, 0.58, 1, false},
-        {"nearly its size, the rows' rounding its own", 12.25, 120.75, 1.0001, 0.9999, 1, false},
-        {"enlarged and half transparent", 150.75, 100.5, 1.3, 1.2, 0.5, false},
-        {"on whole pixels", 40, 150, 1, 1, 1, false},
-        {"cut by a clip", 200.25, 20.5, 0.7, 0.7, 1, true},
-        {"reaching past the target's edge", 280.5, 190.25, 0.9, 0.9, 1, false},
+        {"a hair off a place met before", 100.5, 90.250003, 0.58, 0.58, 1},
+        {"nearly its size, the rows' rounding its own", 12.25, 120.75, 1.0001, 0.9999, 1},
+        {"enlarged and half transparent", 150.75, 100.5, 1.3, 1.2, 0.5},
+        {"on whole pixels", 40, 150, 1, 1, 1},
+        {"cut by a clip", 200.25, 20.5, 0.7, 0.7, 1, 0},
+        {"met whole, then cut by a clip", 190.75, 60.25, 0.8, 0.8, 1, 2},
+        {"met whole, then reaching past the target's edge", 250.5, 180.25, 0.9, 0.9, 1},
+        {"enlarged, met whole, then cut by a clip", 20.5, 60.75, 1.4, 1.4, 1, 2},
     };
     for (const bool wide : {true, false}) {
         if (wide && !wide_sampling_supported()) continue;
