@@ -748,7 +748,8 @@ inline void lay_kept_pixel(std::uint32_t* out, std::uint32_t k) {
 // Lays the pixels [from, to) of a kept row over the target's, `out` the target's pixel under the
 // kept row's pixel `shift`. The four at a time may reach beyond `to` up to `past`, over pixels laid
 // the same again or left as they are (opaque ones laid next, or empty ones).
-inline void lay_kept_stretch(std::uint32_t* out, int shift, const std::uint32_t* line, int from, int to, int past) {
+[[gnu::always_inline]] inline void lay_kept_stretch(std::uint32_t* out, int shift, const std::uint32_t* line, int from,
+                                                    int to, int past) {
     int x = from;
 #if defined(__SSE2__)
     for (; x < to && x + 4 <= past; x += 4) lay_kept_four(out + (x - shift), line + x);
@@ -758,24 +759,12 @@ inline void lay_kept_stretch(std::uint32_t* out, int shift, const std::uint32_t*
     for (; x < to; ++x) lay_kept_pixel(out + (x - shift), line[x]);
 }
 
-// Copies the opaque pixels [from, to) of a kept row (`out` and `shift` as above).
+// Copies the opaque pixels [from, to) of a kept row (`out` and `shift` as above): the library's copy
+// moves a row's few dozen pixels in a handful of the widest moves the processor has.
 inline void copy_kept(std::uint32_t* out, int shift, const std::uint32_t* line, int from, int to) {
-    int x = from;
-#if defined(__SSE2__)
-    if (to - from >= 4) {
-        for (; x + 4 <= to; x += 4) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (x - shift)),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x)));
-        }
-        // The last four end at the stretch's end, some of them copied twice.
-        if (x < to) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (to - 4 - shift)),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + to - 4)));
-        }
-        return;
+    if (from < to) {
+        std::memcpy(out + (from - shift), line + from, sizeof(std::uint32_t) * static_cast<std::size_t>(to - from));
     }
-#endif
-    for (; x < to; ++x) out[x - shift] = line[x];
 }
 
 // Lays the part `columns` × `rows` from (column, row) of a kept placement over the box at `box`,
