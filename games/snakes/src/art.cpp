@@ -80,7 +80,8 @@ class Grid {
 public:
     Grid(Vec2 origin, double scale) : origin_(origin), scale_(scale) {
         if (std::isfinite(scale) && scale > 0 && std::isfinite(origin.x) && std::isfinite(origin.y)) {
-            side_ = quarter(2 * kFullHalfSide * scale) / scale;
+            per_unit_ = 1 / scale;
+            side_ = quarter(2 * kFullHalfSide * scale) * per_unit_;
         }
     }
 
@@ -89,17 +90,26 @@ public:
         if (!(side_ > 0)) return canvas::Rect{centre.x - h, centre.y - h, 2 * h, 2 * h};
         const double left = quarter(origin_.x + scale_ * (centre.x - h));
         const double top = quarter(origin_.y + scale_ * (centre.y - h));
-        return canvas::Rect{(left - origin_.x) / scale_, (top - origin_.y) / scale_, side_, side_};
+        return canvas::Rect{(left - origin_.x) * per_unit_, (top - origin_.y) * per_unit_, side_, side_};
     }
 
     // How far a square's edge may lie beyond the segment's own, in units.
     double slack() const { return side_ > 0 ? 0.25 / scale_ : 0; }
 
 private:
-    static double quarter(double v) { return std::round(v * 4) / 4; }
+    // The nearest quarter, halves up: a sprite's edge lies well within the range a cast holds, and a
+    // cast costs less than a call into libm for each of thousands of segments.
+    static double quarter(double v) {
+        const double t = v * 4 + 0.5;
+        if (!(std::fabs(t) < 1e15)) return v;
+        auto whole = static_cast<std::int64_t>(t);
+        if (static_cast<double>(whole) > t) --whole;
+        return static_cast<double>(whole) / 4;
+    }
 
     Vec2 origin_;
     double scale_ = 0;
+    double per_unit_ = 0;  // units to a canvas pixel
     double side_ = 0;
 };
 

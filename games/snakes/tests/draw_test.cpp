@@ -318,7 +318,7 @@ TEST(SnakesSprites, TheRunsDrawEverySecondPointFromTheTailInOrderAcrossTheCopies
                         const double h = std::max(5.5, 11.5 * std::min(1.0, static_cast<double>(k) / 9));
                         // The full segments lie on a grid of a quarter of a canvas pixel, the
                         // tapered tip's as they are.
-                        auto quarter = [](double v) { return std::round(v * 4) / 4; };
+                        auto quarter = [](double v) { return std::floor(v * 4 + 0.5) / 4; };
                         if (k > 8) {
                             expected.push_back({quarter(q.x - h), quarter(q.y - h), 2 * h, 2 * h});
                         } else {
