@@ -628,6 +628,191 @@ struct LaidOver {
     std::size_t count = 0;
 };
 
+// A sprite drawn again and again at the same place within a pixel and the same size (a trail's
+// segments on a grid of a quarter pixel) samples the same bytes each time, shifted by whole pixels:
+// they are sampled once over nothing and kept with the image, and every later draw lays the kept
+// pixels over the target, its opaque inside copied and its edges blended. Laid over nothing a
+// sample is its own coverage-weighed value, and laying that over a pixel takes the same x·a/255 and
+// saturating sum the sampler takes, so the target's bytes are those the sampler would write.
+// What the bytes depend on is all in the key: the image's part, the points in its fixed point under
+// the box's first pixel and their steps, and the rectangle's edges from the box's corner (cairo
+// keeps a path's points at 256ths of a pixel, and the coverage is summed from the edges' distances
+// from the pixels, which a shift by whole pixels leaves as they are).
+struct PlacementKey {
+    PixelBounds bounds;
+    std::int64_t x = 0, y = 0, step_x = 0;
+    std::uint64_t rows = 0;  // a hash of the rows' points down the image (see KeptPlacement::rows)
+    double left = 0, top = 0, right = 0, bottom = 0;
+    int width = 0, height = 0;
+    unsigned alpha = 0;
+    friend bool operator==(const PlacementKey&, const PlacementKey&) = default;
+};
+
+struct KeptPlacement {
+    PlacementKey key;
+    std::uint64_t hash = 0;
+    std::uint64_t used = 0;  // when it was last met, for the one given up to a placement met anew
+    bool laid = false;       // met once only: its pixels are not sampled yet
+    // The samples laid over nothing, a row after another (see kept_stride), and each row's first
+    // and end pixel that is not empty and its longest stretch of opaque ones (see find_spans).
+    std::vector<std::uint32_t> pixels;
+    std::vector<std::array<int, 4>> spans;
+    // Each row's point down the image from the first row's, in the sampler's fixed point.
+    std::vector<std::int64_t> rows;
+};
+
+// A placement is kept once it is met a second time: a card sliding across the board is at a new
+// place each frame, and sampling it into a copy first would only add to its cost.
+constexpr std::size_t kKeptPlacements = 32;
+// Larger boxes (a picture, a background) are sampled in place each time.
+constexpr int kMostKeptPixels = 128 * 128;
+
+struct KeptPlacements {
+    std::array<KeptPlacement, kKeptPlacements> entries;
+    std::uint64_t clock = 0;
+};
+const cairo_user_data_key_t kKeptPlacementsKey{};
+
+std::uint64_t placement_hash(const PlacementKey& key) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    auto mix = [&h](std::uint64_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    mix(static_cast<std::uint64_t>(key.x)), mix(static_cast<std::uint64_t>(key.y));
+    mix(static_cast<std::uint64_t>(key.step_x)), mix(key.rows);
+    for (const double edge : {key.left, key.top, key.right, key.bottom}) {
+        mix(static_cast<std::uint64_t>(static_cast<std::int64_t>(edge * 256)));
+    }
+    mix(static_cast<std::uint64_t>(key.width) << 32 | static_cast<std::uint32_t>(key.height));
+    mix(key.alpha);
+    return h;
+}
+
+// The kept placement of `image` with `key`: one met before, or none, the key then remembered (with
+// `remember`) in place of the placement met longest ago. Null too where the image cannot keep any.
+KeptPlacement* kept_placement(cairo_surface_t* image, const PlacementKey& key, const std::vector<std::int64_t>& rows,
+                              bool remember) {
+    auto* kept = static_cast<KeptPlacements*>(cairo_surface_get_user_data(image, &kKeptPlacementsKey));
+    if (kept == nullptr) {
+        auto made = std::make_unique<KeptPlacements>();
+        if (cairo_surface_set_user_data(image, &kKeptPlacementsKey, made.get(), [](void* data) {
+                delete static_cast<KeptPlacements*>(data);
+            }) != CAIRO_STATUS_SUCCESS) {
+            return nullptr;
+        }
+        kept = made.release();
+    }
+    const std::uint64_t hash = placement_hash(key);
+    const std::uint64_t now = ++kept->clock;
+    KeptPlacement* oldest = &kept->entries[0];
+    for (KeptPlacement& entry : kept->entries) {
+        if (entry.used != 0 && entry.hash == hash && entry.key == key && entry.rows == rows) {
+            entry.used = now;
+            return &entry;
+        }
+        if (entry.used < oldest->used) oldest = &entry;
+    }
+    if (!remember) return nullptr;
+    oldest->key = key;
+    oldest->hash = hash;
+    oldest->used = now;
+    oldest->rows = rows;
+    oldest->laid = false;
+    return nullptr;
+}
+
+// The bytes from one row of a kept placement's pixels to the next, in pixels: rows are laid four
+// pixels at a time, and the pixels beyond a row's width are empty, which laying leaves as they are.
+int kept_stride(int width) { return (width + 3) & ~3; }
+
+// Lays a kept pixel over the target's, as the sampler lays a sample: k + u·(255 − k's alpha)/255
+// for each channel, held at 255.
+inline void lay_kept_pixel(std::uint32_t* out, std::uint32_t k) {
+    if (k == 0) return;
+    *out = (k >> 24) == 255 ? k : times_byte_plus(*out, 255 - (k >> 24), k);
+}
+
+#if defined(__SSE2__)
+// Lays four kept pixels over the target's (see lay_kept_pixel).
+[[gnu::always_inline]] inline void lay_kept_four(std::uint32_t* out, const std::uint32_t* kept) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(0xff);
+    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept));
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    const __m128i k_low = _mm_unpacklo_epi8(k, zero), k_high = _mm_unpackhi_epi8(k, zero);
+    const __m128i a_low = _mm_xor_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(k_low, 0xff), 0xff), full);
+    const __m128i a_high = _mm_xor_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(k_high, 0xff), 0xff), full);
+    const __m128i low = _mm_add_epi16(k_low, times_bytes(_mm_unpacklo_epi8(u, zero), a_low));
+    const __m128i high = _mm_add_epi16(k_high, times_bytes(_mm_unpackhi_epi8(u, zero), a_high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+}
+#endif
+
+// Lays the pixels [from, to) of a kept row over the target's, `out` the target's pixel under the
+// kept row's pixel `shift`. The four at a time may reach beyond `to` up to `past`, over pixels laid
+// the same again or left as they are (opaque ones laid next, or empty ones).
+[[gnu::always_inline]] inline void lay_kept_stretch(std::uint32_t* out, int shift, const std::uint32_t* line, int from,
+                                                    int to, int past) {
+    int x = from;
+#if defined(__SSE2__)
+    for (; x < to && x + 4 <= past; x += 4) lay_kept_four(out + (x - shift), line + x);
+#else
+    (void)past;
+#endif
+    for (; x < to; ++x) lay_kept_pixel(out + (x - shift), line[x]);
+}
+
+// Copies the opaque pixels [from, to) of a kept row (`out` and `shift` as above): the library's copy
+// moves a row's few dozen pixels in a handful of the widest moves the processor has.
+inline void copy_kept(std::uint32_t* out, int shift, const std::uint32_t* line, int from, int to) {
+    if (from < to) {
+        std::memcpy(out + (from - shift), line + from, sizeof(std::uint32_t) * static_cast<std::size_t>(to - from));
+    }
+}
+
+// Lays the part `columns` × `rows` from (column, row) of a kept placement over the box at `box`,
+// whose rows hold `room` pixels from its left edge (at least `columns`). Every pixel is laid:
+// leaving out those later draws of a run lay opaque (as the sampler does) costs more to find than
+// laying them.
+void lay_kept(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stride, int room, int column, int row,
+              int columns, int rows) {
+    const int line_stride = kept_stride(kept->key.width);
+    // The four at a time may reach past a row's end into its empty pixels where both rows have
+    // them, within the part.
+    const int right = column + columns;
+    const int last = std::min({column + room, line_stride, right < kept->key.width ? right : line_stride});
+    for (int y = 0; y < rows; ++y) {
+        const auto [ink_from, opaque_from, opaque_to, ink_to] = kept->spans[static_cast<std::size_t>(row + y)];
+        const int first = std::max(ink_from, column), end = std::min(ink_to, right);
+        const int inside_from = std::clamp(opaque_from, first, std::max(first, end));
+        const int inside_to = std::clamp(opaque_to, inside_from, std::max(inside_from, end));
+        auto* out = reinterpret_cast<std::uint32_t*>(box + static_cast<std::ptrdiff_t>(y) * stride);
+        const std::uint32_t* line = kept->pixels.data() + static_cast<std::ptrdiff_t>(row + y) * line_stride;
+        // Edges first, then the opaque middle, which the left edge's last four may have reached.
+        lay_kept_stretch(out, column, line, first, inside_from, inside_to > inside_from ? inside_to : last);
+        copy_kept(out, column, line, inside_from, inside_to);
+        lay_kept_stretch(out, column, line, inside_to, end, last);
+    }
+}
+
+// Each row's first and end pixel that is not empty, of a placement just sampled, and its longest
+// stretch of opaque pixels between them (an empty one at `first` where it has none).
+void find_spans(KeptPlacement& kept) {
+    const int width = kept.key.width, height = kept.key.height, line_stride = kept_stride(width);
+    kept.spans.resize(static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        const std::uint32_t* line = kept.pixels.data() + static_cast<std::ptrdiff_t>(row) * line_stride;
+        int first = 0, end = width;
+        while (first < end && line[first] == 0) ++first;
+        while (end > first && line[end - 1] == 0) --end;
+        int best_from = first, best_to = first;
+        for (int x = first; x < end;) {
+            while (x < end && (line[x] >> 24) != 255) ++x;
+            const int from = x;
+            while (x < end && (line[x] >> 24) == 255) ++x;
+            if (x - from > best_to - best_from) best_from = from, best_to = x;
+        }
+        kept.spans[static_cast<std::size_t>(row)] = {first, best_from, best_to, end};
+    }
+}
+
 }  // namespace
 
 ImageRun::ImageRun(std::vector<RunDraw> draws, const cairo_matrix_t& base) {
@@ -913,11 +1098,150 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
         return static_cast<std::int64_t>(t < 0 ? t - 0.5 : t + 0.5);
     };
     const std::int64_t step_x = fixed(pixel_to_image.xx), step_y = fixed(pixel_to_image.yx);
+    LaidOver laid_over;
+    // Lays `count` pixels of the box's row `row` from its column `column` on, through the coverage
+    // `cover` of each.
+    // The box's first pixel and the bytes from one of its rows to the next: the target's, or a
+    // kept placement's pixels while it is sampled over nothing.
+    unsigned char* box_pixels = target_pixels + static_cast<std::ptrdiff_t>(memory_top) * target_stride +
+                                4 * static_cast<std::ptrdiff_t>(memory_left);
+    std::ptrdiff_t box_stride = target_stride;
+    auto lay_covered = [&](int row, int column, const unsigned char* cover, int count) {
+        auto* out =
+            reinterpret_cast<std::uint32_t*>(box_pixels + static_cast<std::ptrdiff_t>(row) * box_stride) + column;
+        // Each pixel samples the image at its centre, and the bilinear filter half a pixel up and
+        // to the left of that; the points step from the box's left edge, wherever the run starts.
+        const double px = left + 0.5, py = top + row + 0.5;
+        std::int64_t vx =
+            fixed(pixel_to_image.xx * px + pixel_to_image.xy * py + pixel_to_image.x0 - 0.5) + step_x * column;
+        std::int64_t vy =
+            fixed(pixel_to_image.yx * px + pixel_to_image.yy * py + pixel_to_image.y0 - 0.5) + step_y * column;
+        auto lay = [&](int from, int to) {
+            const std::int64_t at_x = vx + step_x * from, at_y = vy + step_y * from;
+            if (opaque != 0) {
+                lay_row<true>(out, cover, from, to, at_x, at_y, step_x, step_y, pixels, image_stride, bounds);
+            } else {
+                lay_row<false>(out, cover, from, to, at_x, at_y, step_x, step_y, pixels, image_stride, bounds);
+            }
+        };
+        if (laid_over.count == 0) {
+            lay(0, count);
+            return;
+        }
+        // The row's stretches later draws lay opaque, in order across, then what lies between them.
+        const int y = memory_top + row, x = memory_left + column;
+        std::array<std::pair<int, int>, ImageRun::kLaterDraws> over{};
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < laid_over.count; ++i) {
+            const auto& box = laid_over.boxes[i];
+            if (y < box[1] || y >= box[3]) continue;
+            const int from = std::max(box[0] - x, 0), to = std::min(box[2] - x, count);
+            if (from >= to) continue;
+            // Kept in order across as they come: there are a few.
+            std::size_t k = n++;
+            for (; k > 0 && over[k - 1].first > from; --k) over[k] = over[k - 1];
+            over[k] = {from, to};
+        }
+        int at = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (over[i].first > at) lay(at, over[i].first);
+            at = std::max(at, over[i].second);
+        }
+        if (at < count) lay(at, count);
+    };
+
+    const auto alpha_byte = static_cast<unsigned>(static_cast<std::uint32_t>(alpha * 65535.0 + 0.5) >> 8);
+    auto sink = [&](const CoverageRow& covered) {
+        lay_covered(covered.y - memory_top, covered.left + covered.first - memory_left, covered.bytes + covered.first,
+                    covered.end - covered.first);
+    };
+
+    // An unturned sprite whose box lies wholly within the clip and the target, at a placement met
+    // before (see KeptPlacement), is laid from the pixels kept for it.
+    KeptPlacement* keep = nullptr;
+    PlacementKey key;
+    // The box the path's pixels make before the clip and the target's edges cut it: a draw cut by
+    // them lays the part of a placement kept whole that lies within them (the coverage of a row is
+    // summed across the outline's whole width, and each row's points are found from its own place),
+    // where its rows' points along them start where the whole one's do there.
+    const double whole_x0 = std::floor(path_x0 * scale_x), whole_y0 = std::floor(path_y0 * scale_y);
+    const double whole_x1 = std::ceil(path_x1 * scale_x), whole_y1 = std::ceil(path_y1 * scale_y);
+    const bool cut = x0 != whole_x0 || y0 != whole_y0 || x1 != whole_x1 || y1 != whole_y1;
+    if (bounds.padded && pixel_to_image.xy == 0 && pixel_to_image.yx == 0 && step_y == 0 &&
+        (whole_x1 - whole_x0) * (whole_y1 - whole_y0) <= kMostKeptPixels && whole_x0 <= x0 && whole_y0 <= y0 &&
+        x1 <= whole_x1 && y1 <= whole_y1) {
+        std::array<int, 4> clip_box{};
+        const bool clip_read = clip_on_target_pixels(cr, on, ctm, clip_box);
+        cairo_identity_matrix(cr);
+        const int whole_left = static_cast<int>(whole_x0), whole_top = static_cast<int>(whole_y0);
+        const int whole_width = static_cast<int>(whole_x1 - whole_x0);
+        const int whole_height = static_cast<int>(whole_y1 - whole_y0);
+        const int cut_left = left - whole_left, cut_top = top - whole_top;
+        const double px = whole_left + 0.5;
+        key.bounds = bounds;
+        key.x = fixed(pixel_to_image.xx * px + pixel_to_image.xy * (whole_top + 0.5) + pixel_to_image.x0 - 0.5);
+        key.y = fixed(pixel_to_image.yx * px + pixel_to_image.yy * (whole_top + 0.5) + pixel_to_image.y0 - 0.5);
+        key.step_x = step_x;
+        key.left = path_x0 * scale_x - whole_x0, key.top = path_y0 * scale_y - whole_y0;
+        key.right = path_x1 * scale_x - whole_x0, key.bottom = path_y1 * scale_y - whole_y0;
+        key.width = whole_width, key.height = whole_height;
+        key.alpha = alpha_byte;
+        // The box within the clip, and the points along a cut box's rows where the whole one's are.
+        bool within = clip_read && clip_box[0] <= memory_left && clip_box[1] <= memory_top &&
+                      clip_box[2] >= memory_left + width && clip_box[3] >= memory_top + height;
+        if (within && cut) {
+            const double cut_px = left + 0.5;
+            within = fixed(pixel_to_image.xx * cut_px + pixel_to_image.xy * (top + 0.5) + pixel_to_image.x0 - 0.5) ==
+                     key.x + step_x * cut_left;
+        }
+        // Each row's points down the image as the sampler finds them: each is rounded on its own,
+        // and the kept rows are this draw's only where all of them are the same.
+        thread_local std::vector<std::int64_t> rows;
+        rows.resize(static_cast<std::size_t>(whole_height));
+        std::uint64_t rows_hash = 0;
+        for (int row = 0; within && row < whole_height; ++row) {
+            const double py = whole_top + row + 0.5;
+            const std::int64_t at =
+                fixed(pixel_to_image.yx * px + pixel_to_image.yy * py + pixel_to_image.y0 - 0.5) - key.y;
+            rows[static_cast<std::size_t>(row)] = at;
+            rows_hash = (rows_hash ^ static_cast<std::uint64_t>(at)) * 0x100000001B3ull;
+        }
+        key.rows = rows_hash;
+        // A cut draw only finds a placement kept whole; it leaves none to be kept.
+        KeptPlacement* found = within ? kept_placement(image, key, rows, !cut) : nullptr;
+        if (found != nullptr && found->laid) {
+            lay_kept(found, box_pixels, box_stride, target_width - memory_left, cut_left, cut_top, width, height);
+            cairo_set_matrix(cr, &ctm);
+            cairo_new_path(cr);
+            cairo_surface_mark_dirty_rectangle(target, left, top, width, height);
+            return true;
+        }
+        if (!cut) keep = found;
+    }
+    if (keep != nullptr) {
+        // Met a second time: sampled over nothing into the placement's pixels, then laid from them.
+        keep->pixels.assign(static_cast<std::size_t>(kept_stride(width)) * static_cast<std::size_t>(height), 0);
+        unsigned char* const target_box = box_pixels;
+        box_pixels = reinterpret_cast<unsigned char*>(keep->pixels.data());
+        box_stride = 4 * static_cast<std::ptrdiff_t>(kept_stride(width));
+        if (cover_outline_rows(cr, on, memory_left, memory_top, memory_left + width, memory_top + height, alpha_byte,
+                               sink)) {
+            find_spans(*keep);
+            keep->laid = true;
+            lay_kept(keep, target_box, target_stride, target_width - memory_left, 0, 0, width, height);
+            cairo_set_matrix(cr, &ctm);
+            cairo_new_path(cr);
+            cairo_surface_mark_dirty_rectangle(target, left, top, width, height);
+            return true;
+        }
+        box_pixels = target_box;
+        box_stride = target_stride;
+    }
+
     // In a run, the pixels later draws lay opaque (see ImageRun). Pixel centres are found within a
     // margin of the samples' fixed point along a row (a step's rounding at most half a unit in
     // 65536, for each of at most 1024 pixels of a draw) and of cairo's rounding of the rectangle's
     // corners.
-    LaidOver laid_over;
     if (t_run.open && t_run.at < t_run.draws.size() && bounds.padded && pixel_to_image.xy == 0 &&
         pixel_to_image.yx == 0 && pixel_to_image.xx > 0 && pixel_to_image.yy > 0 &&
         (path_x1 - path_x0) * scale_x <= 1024 && t_run.base.xy == 0 && t_run.base.yx == 0) {
@@ -975,53 +1299,6 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
             }
         }
     }
-    // Lays `count` pixels of the box's row `row` from its column `column` on, through the coverage
-    // `cover` of each.
-    auto lay_covered = [&](int row, int column, const unsigned char* cover, int count) {
-        auto* out = reinterpret_cast<std::uint32_t*>(target_pixels +
-                                                     static_cast<std::ptrdiff_t>(memory_top + row) * target_stride) +
-                    memory_left + column;
-        // Each pixel samples the image at its centre, and the bilinear filter half a pixel up and
-        // to the left of that; the points step from the box's left edge, wherever the run starts.
-        const double px = left + 0.5, py = top + row + 0.5;
-        std::int64_t vx =
-            fixed(pixel_to_image.xx * px + pixel_to_image.xy * py + pixel_to_image.x0 - 0.5) + step_x * column;
-        std::int64_t vy =
-            fixed(pixel_to_image.yx * px + pixel_to_image.yy * py + pixel_to_image.y0 - 0.5) + step_y * column;
-        auto lay = [&](int from, int to) {
-            const std::int64_t at_x = vx + step_x * from, at_y = vy + step_y * from;
-            if (opaque != 0) {
-                lay_row<true>(out, cover, from, to, at_x, at_y, step_x, step_y, pixels, image_stride, bounds);
-            } else {
-                lay_row<false>(out, cover, from, to, at_x, at_y, step_x, step_y, pixels, image_stride, bounds);
-            }
-        };
-        if (laid_over.count == 0) {
-            lay(0, count);
-            return;
-        }
-        // The row's stretches later draws lay opaque, in order across, then what lies between them.
-        const int y = memory_top + row, x = memory_left + column;
-        std::array<std::pair<int, int>, ImageRun::kLaterDraws> over{};
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < laid_over.count; ++i) {
-            const auto& box = laid_over.boxes[i];
-            if (y < box[1] || y >= box[3]) continue;
-            const int from = std::max(box[0] - x, 0), to = std::min(box[2] - x, count);
-            if (from >= to) continue;
-            // Kept in order across as they come: there are a few.
-            std::size_t k = n++;
-            for (; k > 0 && over[k - 1].first > from; --k) over[k] = over[k - 1];
-            over[k] = {from, to};
-        }
-        int at = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (over[i].first > at) lay(at, over[i].first);
-            at = std::max(at, over[i].second);
-        }
-        if (at < count) lay(at, count);
-    };
-
     cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
     const bool one_rectangle = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles <= 1;
     thread_local CoverageMemory memory;
@@ -1093,11 +1370,6 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
     // A convex outline (the rectangle of a turned or fractionally placed image) within one clipping
     // rectangle is covered row by row, each pixel by the outline's area within it, and each row's
     // inside sampled at full coverage: no mask of the whole box is cleared, filled and read again.
-    auto sink = [&](const CoverageRow& covered) {
-        lay_covered(covered.y - memory_top, covered.left + covered.first - memory_left, covered.bytes + covered.first,
-                    covered.end - covered.first);
-    };
-    const auto alpha_byte = static_cast<unsigned>(static_cast<std::uint32_t>(alpha * 65535.0 + 0.5) >> 8);
     const bool laid = (one_rectangle && cover_outline_rows(cr, on, memory_left, memory_top, memory_left + width,
                                                            memory_top + height, alpha_byte, sink)) ||
                       lay_through_mask();

@@ -56,6 +56,10 @@ int reductions_for(double shown, int most);
 // they were, where the fast path does not apply and cairo is to draw: a target that is not an
 // ARGB32 image at whole device offsets, an operator other than OVER, antialiasing other than the
 // default, a clip that is not made of rectangles on whole pixels, a box too large for a mask.
+// An unturned draw of a padded copy (whose pixels do not change) whose box lies wholly within the
+// clip and the target, at a place within a pixel met twice before for that copy with the same
+// size, opacity and sample points, is laid from the pixels sampled the second time, kept with the
+// copy: the bytes are the same. The path must then be the image's rectangle, as every caller's is.
 bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds,
                                       const cairo_matrix_t& to_image, double alpha);
 

@@ -268,5 +268,124 @@ TEST(ImageSampling, RowCoverageIsCairosFillOfAConvexOutline) {
     }
 }
 
+// Sprites drawn again at the same place within a pixel are laid from the pixels kept for that
+// place with the image: the target's bytes are those of sampling each draw afresh, whatever lay
+// under it, at any scale and opacity, cut by a clip or by the target's edge, or on whole pixels.
+struct Placed {
+    const char* name;
+    double x, y, scale_x, scale_y, alpha;
+    int clipped_from = 3;  // of the three places, those from this one on are clipped
+};
+
+// Every case at three places whole pixels apart, overlapping one another, onto a translucent
+// background. `fresh`: each draw from a padded copy of its own, which keeps nothing yet.
+std::vector<unsigned char> placed_draws(bool wide, cairo_surface_t* image, bool fresh,
+                                        const std::vector<Placed>& cases) {
+    const bool was = use_wide_sampling(wide);
+    const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    const qel::CairoSurface shared = padded_copy(image, PixelBounds{0, 0, w, h});
+    qel::CairoSurface target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 320, 240));
+    qel::CairoContext cr(cairo_create(target.get()));
+    cairo_set_source_rgba(cr.get(), 0.3, 0.6, 0.2, 0.7);
+    cairo_paint(cr.get());
+    for (const Placed& c : cases) {
+        int place = 0;
+        for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{17, 9}, std::pair{34, 23}}) {
+            const qel::CairoSurface own = fresh ? padded_copy(image, PixelBounds{0, 0, w, h}) : qel::CairoSurface();
+            cairo_save(cr.get());
+            if (place++ >= c.clipped_from) {
+                cairo_rectangle(cr.get(), std::floor(c.x) + dx + 9, 0, 320, 240);
+                cairo_clip(cr.get());
+            }
+            cairo_translate(cr.get(), c.x + dx, c.y + dy);
+            cairo_scale(cr.get(), c.scale_x, c.scale_y);
+            cairo_rectangle(cr.get(), 0, 0, w, h);
+            cairo_matrix_t to_image;
+            cairo_matrix_init_translate(&to_image, 1, 1);
+            EXPECT_TRUE(composite_image_through_coverage(cr.get(), fresh ? own.get() : shared.get(),
+                                                         PixelBounds{1, 1, w + 1, h + 1, true}, to_image, c.alpha))
+                << c.name;
+            cairo_restore(cr.get());
+        }
+    }
+    cairo_surface_flush(target.get());
+    const auto* bytes = cairo_image_surface_get_data(target.get());
+    std::vector<unsigned char> copy(bytes, bytes + cairo_image_surface_get_stride(target.get()) * 240);
+    use_wide_sampling(was);
+    return copy;
+}
+
+TEST(ImageSampling, ASpriteMetAgainAtItsPlaceLaysTheSamplersBytes) {
+    const std::vector<Placed> cases = {
+        {"a quarter pixel in, at its size", 10.25, 20.75, 1, 1, 1},
+        {"shrunk, between pixels", 100.5, 30.25, 0.58, 0.58, 1},
+        // The same edges at cairo's 256ths of a pixel, its rows' points rounded apart down the image.
+        {"a hair off a place met before", 100.5, 90.250003, 0.58, 0.58, 1},
+        {"nearly its size, the rows' rounding its own", 12.25, 120.75, 1.0001, 0.9999, 1},
+        {"enlarged and half transparent", 150.75, 100.5, 1.3, 1.2, 0.5},
+        {"on whole pixels", 40, 150, 1, 1, 1},
+        {"cut by a clip", 200.25, 20.5, 0.7, 0.7, 1, 0},
+        {"met whole, then cut by a clip", 190.75, 60.25, 0.8, 0.8, 1, 2},
+        {"met whole, then reaching past the target's edge", 250.5, 180.25, 0.9, 0.9, 1},
+        {"enlarged, met whole, then cut by a clip", 20.5, 60.75, 1.4, 1.4, 1, 2},
+    };
+    for (const bool wide : {true, false}) {
+        if (wide && !wide_sampling_supported()) continue;
+        for (const cairo_format_t format : {CAIRO_FORMAT_ARGB32, CAIRO_FORMAT_RGB24}) {
+            const qel::CairoSurface image = noise_image(format);
+            const std::vector<unsigned char> afresh = placed_draws(wide, image.get(), true, cases);
+            const std::vector<unsigned char> kept = placed_draws(wide, image.get(), false, cases);
+            std::size_t apart = 0;
+            for (std::size_t i = 0; i < afresh.size(); ++i) apart += afresh[i] != kept[i] ? 1 : 0;
+            EXPECT_EQ(apart, 0u) << (format == CAIRO_FORMAT_RGB24 ? "RGB24" : "ARGB32") << (wide ? ", wide" : "");
+        }
+    }
+}
+
+// The third draw at a place is laid from what the second sampled, not from the image: one whose
+// pixels changed behind cairo's back still shows them as they were there, and as they are now at a
+// place met for the first time. (What the kept pixels hold is the test above.)
+TEST(ImageSampling, APlaceMetTwiceIsLaidFromItsKeptPixels) {
+    const qel::CairoSurface image = noise_image(CAIRO_FORMAT_ARGB32);
+    const qel::CairoSurface padded = padded_copy(image.get(), PixelBounds{0, 0, 61, 47});
+    qel::CairoSurface target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 320, 240));
+    qel::CairoContext cr(cairo_create(target.get()));
+    auto draw = [&](double x, double y) {
+        cairo_save(cr.get());
+        cairo_translate(cr.get(), x, y);
+        cairo_rectangle(cr.get(), 0, 0, 61, 47);
+        cairo_matrix_t to_image;
+        cairo_matrix_init_translate(&to_image, 1, 1);
+        EXPECT_TRUE(
+            composite_image_through_coverage(cr.get(), padded.get(), PixelBounds{1, 1, 62, 48, true}, to_image, 1));
+        cairo_restore(cr.get());
+    };
+    draw(10.25, 10.5);
+    draw(90.25, 10.5);
+    // The image's pixels cleared: it shows nothing now.
+    cairo_surface_flush(padded.get());
+    std::memset(cairo_image_surface_get_data(padded.get()), 0,
+                static_cast<std::size_t>(cairo_image_surface_get_stride(padded.get())) * 49);
+    cairo_surface_mark_dirty(padded.get());
+    auto inked = [&](int x0, int y0) {
+        cairo_surface_flush(target.get());
+        const unsigned char* bytes = cairo_image_surface_get_data(target.get());
+        const int stride = cairo_image_surface_get_stride(target.get());
+        int count = 0;
+        for (int y = y0; y < y0 + 47; ++y) {
+            for (int x = x0; x < x0 + 61; ++x) {
+                std::uint32_t p = 0;
+                std::memcpy(&p, bytes + y * stride + 4 * x, 4);
+                count += p != 0 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    draw(170.25, 110.5);
+    EXPECT_GT(inked(170, 110), 2000) << "laid from the kept pixels";
+    draw(20.75, 110.25);
+    EXPECT_EQ(inked(20, 110), 0) << "a new place samples the image as it is";
+}
+
 }  // namespace
 }  // namespace qel_toolkit_gtk::detail

@@ -656,6 +656,76 @@ TEST(CanvasImageRuns, SpritesOverlappingEachOtherLayTheBytesOfEachDrawnWhole) {
     set_image_pixbuf_lookup(std::move(previous));
 }
 
+// Sprites of a trail placed on a grid of a quarter pixel meet each place again and again, and the
+// canvas lays them from what it sampled at each place the first times: the bytes are those of
+// every sprite sampled afresh (each its own image of the same pixels), over what lies beneath,
+// slightly reduced, enlarged or translucent, cut by a clip or by the picture's edge, and at two
+// pixels a unit.
+TEST(CanvasImageRuns, SpritesOnAQuarterPixelGridLayTheBytesOfEachSampledAfresh) {
+    const PixbufRef rimmed = rimmed_sprite(40, 1), faint = ObjectRef::adopt(gdk_pixbuf_copy(rimmed.as<GdkPixbuf>()));
+    gdk_pixbuf_fill(faint.as<GdkPixbuf>(), 0x6fbf4a99);
+    // Ids from 100 on are each sprite's own copy.
+    std::vector<PixbufRef> own;
+    ImagePixbufLookup previous = set_image_pixbuf_lookup([&](std::uint64_t id) -> PixbufRef {
+        if (id == 1) return rimmed;
+        if (id == 2) return faint;
+        if (id >= 100 && id - 100 < own.size()) return own[id - 100];
+        return PixbufRef();
+    });
+    auto quarter = [](double v) { return std::round(v * 4) / 4; };
+    struct Case {
+        const char* name;
+        int count;
+        double x, y, step, size, id, alpha;
+        int width = 200, height = 160, density = 1;
+        std::optional<std::array<double, 4>> clip = std::nullopt;
+    };
+    const std::vector<Case> cases = {
+        {"slightly reduced", 60, 10.3, 20.7, 2.9, 37.25, 1, 1},
+        {"enlarged", 30, 5.2, 5.9, 4.1, 71.5, 1, 1},
+        {"translucent, half transparent", 60, 10.3, 20.7, 2.9, 37.25, 2, 0.5},
+        {"clipped through the trail", 60, 10.3, 20.7, 2.9, 37.25, 1, 1, 200, 160, 1,
+         std::array<double, 4>{31, 17, 97, 61}},
+        {"past the picture's edges", 60, -17.4, -9.6, 3.3, 38.75, 1, 1, 120, 90},
+        {"two pixels a unit", 60, 10.3, 20.7, 2.9, 37.25, 1, 1, 100, 80, 2},
+    };
+    for (const Case& c : cases) {
+        auto list_of = [&](bool afresh) {
+            ListBuilder list;
+            if (c.clip) list.op(17, {(*c.clip)[0], (*c.clip)[1], (*c.clip)[2], (*c.clip)[3], 0, 0});
+            own.clear();
+            for (int i = 0; i < c.count; ++i) {
+                const double t = i * 0.11;
+                const double x = quarter(c.x + c.step * i * std::cos(t)), y = quarter(c.y + c.step * i * std::sin(t));
+                double id = c.id;
+                if (afresh) {
+                    own.push_back(ObjectRef::adopt(gdk_pixbuf_copy((c.id == 1 ? rimmed : faint).as<GdkPixbuf>())));
+                    id = 100 + static_cast<double>(own.size() - 1);
+                }
+                list.op(22, {x, y, c.size, c.size, id, c.alpha});
+            }
+            return list;
+        };
+        Canvas kept(c.width, c.height, c.density), afresh(c.width, c.height, c.density);
+        for (Canvas* canvas : {&kept, &afresh}) {
+            cairo_set_source_rgba(canvas->cr(), 0.2, 0.3, 0.5, 0.6);
+            cairo_paint(canvas->cr());
+        }
+        // Twice over, so that the places met in the first are kept for the second.
+        for (int pass = 0; pass < 2; ++pass) kept.replay(list_of(false));
+        for (int pass = 0; pass < 2; ++pass) afresh.replay(list_of(true));
+        const int stride = cairo_image_surface_get_stride(kept.surface());
+        const unsigned char* a = cairo_image_surface_get_data(kept.surface());
+        const unsigned char* b = cairo_image_surface_get_data(afresh.surface());
+        int differing = 0;
+        for (int y = 0; y < cairo_image_surface_get_height(kept.surface()); ++y) {
+            differing += std::memcmp(a + y * stride, b + y * stride, static_cast<std::size_t>(stride)) != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0) << c.name << ": rows apart";
+    }
+    set_image_pixbuf_lookup(std::move(previous));
+}
+
 TEST(ImageLookup, NoneInstalledMeansNoImage) {
     ImagePixbufLookup previous = set_image_pixbuf_lookup(nullptr);
     EXPECT_EQ(lookup_image_pixbuf(7).get(), nullptr);

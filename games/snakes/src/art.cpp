@@ -71,6 +71,48 @@ struct Run {
     bool ends_middle = false;  // the trail crosses the arena's edge after it, or a picked point ends it
 };
 
+// Where a full segment is drawn: its square moved to the nearest quarter of a canvas pixel, and its
+// side too, so that the canvas finds every segment of a colour at one of a few places within a
+// pixel and lays each from the pixels sampled for that place (a move of an eighth of a pixel at
+// most, which no one sees). `origin` is the canvas pixel under the arena's origin and `scale` the
+// canvas pixels to a unit; without a usable scale the squares stay as they are.
+class Grid {
+public:
+    Grid(Vec2 origin, double scale) : origin_(origin), scale_(scale) {
+        if (std::isfinite(scale) && scale > 0 && std::isfinite(origin.x) && std::isfinite(origin.y)) {
+            per_unit_ = 1 / scale;
+            side_ = quarter(2 * kFullHalfSide * scale) * per_unit_;
+        }
+    }
+
+    canvas::Rect square(Vec2 centre) const {
+        constexpr double h = kFullHalfSide;
+        if (!(side_ > 0)) return canvas::Rect{centre.x - h, centre.y - h, 2 * h, 2 * h};
+        const double left = quarter(origin_.x + scale_ * (centre.x - h));
+        const double top = quarter(origin_.y + scale_ * (centre.y - h));
+        return canvas::Rect{(left - origin_.x) * per_unit_, (top - origin_.y) * per_unit_, side_, side_};
+    }
+
+    // How far a square's edge may lie beyond the segment's own, in units.
+    double slack() const { return side_ > 0 ? 0.25 / scale_ : 0; }
+
+private:
+    // The nearest quarter, halves up: a sprite's edge lies well within the range a cast holds, and a
+    // cast costs less than a call into libm for each of thousands of segments.
+    static double quarter(double v) {
+        const double t = v * 4 + 0.5;
+        if (!(std::fabs(t) < 1e15)) return v;
+        auto whole = static_cast<std::int64_t>(t);
+        if (static_cast<double>(whole) > t) --whole;
+        return static_cast<double>(whole) / 4;
+    }
+
+    Vec2 origin_;
+    double scale_ = 0;
+    double per_unit_ = 0;  // units to a canvas pixel
+    double side_ = 0;
+};
+
 class Trail {
 public:
     Trail(const Rider& rider, const qel_core::image::Image& body) : body_(rider.body), image_(body) {
@@ -112,7 +154,7 @@ public:
         }
     }
 
-    void draw_copy(canvas::Painter& painter, double dx, double dy, bool runs_as_layers) const {
+    void draw_copy(canvas::Painter& painter, double dx, double dy, bool runs_as_layers, const Grid& grid) const {
         const std::size_t points = body_.size();
         // The tip's tapered points first, each as it is.
         for (std::size_t left = points; left > taper_end_; --left) {
@@ -131,7 +173,8 @@ public:
         // Each layer is lasting: it stays at least until the next point is laid, and its other form
         // comes back with the lay after, so its picture is painted the first time it is met rather
         // than drawn in place first and painted the next frame as well.
-        constexpr double h = kFullHalfSide;
+        // A layer holds its segments as the grid moves them.
+        const double h = kFullHalfSide + grid.slack();
         struct Shown {
             const Run* run;
             Box box;
@@ -192,9 +235,7 @@ public:
             }
             for_each_drawn(run, [&](Vec2 p) {
                 const Vec2 q{p.x + dx, p.y + dy};
-                if (whole || within(q.x, q.y, kBodyMargin)) {
-                    canvas::draw_image(painter, image_, canvas::Rect{q.x - h, q.y - h, 2 * h, 2 * h});
-                }
+                if (whole || within(q.x, q.y, kBodyMargin)) canvas::draw_image(painter, image_, grid.square(q));
             });
             if (runs_as_layers) canvas::end_layer(painter);
             if (nested && (k + 1 == shown_runs.size() || shown_runs[k + 1].middle != in)) canvas::end_layer(painter);
@@ -233,7 +274,8 @@ void draw_head(canvas::Painter& painter, const Rider& rider, const qel_core::ima
 }  // namespace
 
 void draw_snakes(canvas::Painter& painter, const Game& game, const SnakeImages& images, double scale,
-                 bool runs_as_layers) {
+                 bool runs_as_layers, Vec2 origin) {
+    const Grid grid(origin, scale);
     const std::size_t seats = std::min<std::size_t>(game.riders.size(), kMaxSeats);
     // Late in a long round the trails are thousands of sprites, every second point of each once
     // and those near an edge again across it: the list grows once to about the size it ends at
@@ -252,7 +294,7 @@ void draw_snakes(canvas::Painter& painter, const Game& game, const SnakeImages& 
         if (body && !rider.body.empty()) trail.emplace(rider, *body);
         for (double dx : {-kArenaWidth, 0.0, kArenaWidth}) {
             for (double dy : {-kArenaHeight, 0.0, kArenaHeight}) {
-                if (trail) trail->draw_copy(painter, dx, dy, runs_as_layers);
+                if (trail) trail->draw_copy(painter, dx, dy, runs_as_layers, grid);
                 if (head) draw_head(painter, rider, *head, dx, dy);
             }
         }

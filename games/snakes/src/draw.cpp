@@ -52,7 +52,7 @@ void draw_arena(canvas::Painter& painter, const Game& game, const SnakeImages& i
     canvas::clip(painter, canvas::Shape::rect(left, top, right - left, bottom - top));
     canvas::save(painter);
     canvas::transform(painter, s, 0, 0, s, fit.x, fit.y);
-    art::draw_snakes(painter, game, images, s, !still);
+    art::draw_snakes(painter, game, images, s, !still, Vec2{fit.x, fit.y});
     canvas::restore(painter);
     canvas::restore(painter);
     if (still) canvas::end_layer(painter);

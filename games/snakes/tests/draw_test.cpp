@@ -116,6 +116,47 @@ TEST(SnakesSprites, EverySecondPointFromTheTailTaperingAtTheTip) {
     });
 }
 
+// The full segments lie on a grid of a quarter of a canvas pixel from where the arena's origin is
+// drawn, each within an eighth of a pixel of its place and of its size, at any scale and origin;
+// the tapered tip's stay as they are.
+TEST(SnakesSprites, FullSegmentsLieOnAQuarterPixelGrid) {
+    qel_test::on_fresh_thread([] {
+        struct Case {
+            double scale;
+            Vec2 origin;
+        };
+        for (const Case& c : {Case{1.37, {13.3, 7.9}}, Case{0.83, {-5.61, 102.05}}, Case{2.5, {0, 0}}}) {
+            std::vector<Vec2> body;
+            for (int k = 0; k < 40; ++k) body.push_back({100 + 2.913 * k, 200 + 1.771 * k});
+            Sprites sprites;
+            canvas::Painter painter;
+            art::draw_snakes(painter, lone_snake({80, 150}, body), sprites.images(), c.scale, true, c.origin);
+            const std::vector<canvas::Rect> drawn = destinations(painter, 11);
+            ASSERT_EQ(drawn.size(), 20u) << c.scale;
+            auto on_quarter = [](double v) { return std::fabs(v * 4 - std::round(v * 4)) < 1e-6; };
+            std::size_t full = 0;
+            for (std::size_t i = 0; i < drawn.size(); ++i) {
+                const canvas::Rect& r = drawn[i];
+                // Drawn from the tail: the points 39, 37, ... of which the last 8 taper.
+                const Vec2 p = body[39 - 2 * i];
+                if (i < 4) {
+                    EXPECT_NEAR(r.x + r.width / 2, p.x, 1e-9) << "a tapered point stays as it is";
+                    continue;
+                }
+                ++full;
+                const double left = c.origin.x + c.scale * r.x, top = c.origin.y + c.scale * r.y;
+                const double side = c.scale * r.width;
+                EXPECT_TRUE(on_quarter(left) && on_quarter(top) && on_quarter(side)) << c.scale << " at " << i;
+                EXPECT_LE(std::fabs(left - (c.origin.x + c.scale * (p.x - 11.5))), 0.125 + 1e-9);
+                EXPECT_LE(std::fabs(top - (c.origin.y + c.scale * (p.y - 11.5))), 0.125 + 1e-9);
+                EXPECT_LE(std::fabs(side - c.scale * 23), 0.125 + 1e-9);
+                EXPECT_EQ(r.width, r.height);
+            }
+            EXPECT_EQ(full, 16u);
+        }
+    });
+}
+
 TEST(SnakesSprites, DeadSnakesAndUnrenderedHeadsDrawNothingOfThem) {
     qel_test::on_fresh_thread([] {
         Sprites sprites;
@@ -316,7 +357,14 @@ TEST(SnakesSprites, TheRunsDrawEverySecondPointFromTheTailInOrderAcrossTheCopies
                         const Vec2 q{rider.body[points - k].x + dx, rider.body[points - k].y + dy};
                         if (q.x < -15 || q.x > 375 || q.y < -15 || q.y > 575) continue;
                         const double h = std::max(5.5, 11.5 * std::min(1.0, static_cast<double>(k) / 9));
-                        expected.push_back({q.x - h, q.y - h, 2 * h, 2 * h});
+                        // The full segments lie on a grid of a quarter of a canvas pixel, the
+                        // tapered tip's as they are.
+                        auto quarter = [](double v) { return std::floor(v * 4 + 0.5) / 4; };
+                        if (k > 8) {
+                            expected.push_back({quarter(q.x - h), quarter(q.y - h), 2 * h, 2 * h});
+                        } else {
+                            expected.push_back({q.x - h, q.y - h, 2 * h, 2 * h});
+                        }
                     }
                     const Vec2 q{rider.pos.x + dx, rider.pos.y + dy};
                     if (q.x >= -20 && q.x <= 380 && q.y >= -20 && q.y <= 580) expected.push_back({-13.5, -22, 27, 35});

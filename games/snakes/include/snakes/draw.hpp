@@ -41,9 +41,11 @@ namespace art {
 // the runs at its two ends change, and every other run shows one of two forms (the drawn points
 // flip to the other half of the trail each time the tail drops one). The tip's tapered points and
 // the head are no layer. With `runs_as_layers` false the runs are plain drawing, for a caller that
-// makes all the snakes one layer (layers do not nest).
+// makes all the snakes one layer (layers do not nest). `origin` is the canvas pixel the caller's
+// transform puts the arena's origin at: the full segments lie on a grid of a quarter of a pixel
+// from there, each moved by an eighth of a pixel at most.
 void draw_snakes(qel_pieces::canvas::Painter& painter, const Game& game, const SnakeImages& images, double scale,
-                 bool runs_as_layers = true);
+                 bool runs_as_layers = true, Vec2 origin = {});
 
 }  // namespace art
 
