@@ -146,11 +146,16 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
         for (std::size_t i = 0; i < kCells && i < scene.effects.glow.size(); ++i)
             glow[i] = scene.effects.glow[i] * scene.effects.intensity;
     }
+    // Where a candy rests: its cell's centre, its offset from the board's corner rounded to whole
+    // units, so that where the cells are not a whole number of pixels across, every candy still lies
+    // whole pixels from every other (by less than half a pixel from the centre) and the canvas shows
+    // the jewels alike from one picture.
+    auto rest_at = [&](Point centre) { return Point{g.x + std::round(centre.x * c), g.y + std::round(centre.y * c)}; };
     // Where each candy is during the step.
     std::vector<Drawn> at(kCells);
     for (std::size_t i = 0; i < kCells; ++i) {
-        Point centre = cell_centre(i);
-        at[i] = {g.x + centre.x * c, g.y + centre.y * c, 1, 0, 0};
+        const Point rest = rest_at(cell_centre(i));
+        at[i] = {rest.x, rest.y, 1, 0, 0};
         // Now and then a candy twinkles, each at its own moment, less while it glows.
         if (!still && look.shine_enabled) {
             double phase = static_cast<double>(i) * 0.618034;
@@ -202,8 +207,9 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
                 Point dest = cell_centre(to);
                 Point start =
                     from >= kCells ? Point{dest.x, dest.y - static_cast<double>(from - kCells)} : cell_centre(from);
-                double sx = g.x + start.x * c;
-                double sy = g.y + start.y * c;
+                const Point start_at = rest_at(start), dest_at = rest_at(dest);
+                double sx = start_at.x;
+                double sy = start_at.y;
                 if (step->kind == MoveStepKind::Swap && scene.release.state != 2) {
                     const gesture::Swipe& rel = scene.release;
                     if (from == rel.origin) {
@@ -216,8 +222,8 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
                               rel.progress * c;
                     }
                 }
-                at[to].x = sx + (g.x + dest.x * c - sx) * e;
-                at[to].y = sy + (g.y + dest.y * c - sy) * e;
+                at[to].x = sx + (dest_at.x - sx) * e;
+                at[to].y = sy + (dest_at.y - sy) * e;
                 at[to].carried = true;
                 if (step->kind == MoveStepKind::Fall)
                     at[to].scale = 1 + look.swap_wobble * std::sin(2 * std::numbers::pi * t);
@@ -251,9 +257,9 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
         // canvas keeps that picture, where drawing every moving candy anew would take most of a
         // frame. The one dragged is drawn where the finger has it.
         if (at[i].carried && !(drag.state != 2 && (i == drag.origin || i == drag.target))) {
-            const Point centre = cell_centre(i);
-            x = g.x + centre.x * c;
-            y = g.y + centre.y * c;
+            const Point rest = rest_at(cell_centre(i));
+            x = rest.x;
+            y = rest.y;
             candy_look.motion = {at[i].scale, at[i].x - x, at[i].y - y};
             scale = 1;
         }

@@ -90,6 +90,15 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
     double t = look.time;
     double g = std::max(look.emphasis, look.glow / 2);
 
+    // The parts are drawn around the origin and placed on (x, y) by a translation outside the
+    // layers: the under and over parts of one colour are then the same records at every cell, and
+    // the canvas paints each once and shows it wherever a copy lies whole pixels from it (every
+    // cell of a board whose cells are whole pixels apart), where a board's first frame would
+    // otherwise paint both parts of every jewel.
+    canvas::save(list);
+    canvas::transform(list, 1, 0, 0, 1, x, y);
+    x = 0;
+    y = 0;
     Points p = candy_outline(color, x, y, r);
     std::size_t n = p.size();
     double halo = (0.2 * g + 1.35) * r;
@@ -179,6 +188,7 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
          Paint(with_alpha(lighten(l, 0.4), 0.7)));
     canvas::end_layer(list);
     canvas::end_layer(list);
+    canvas::restore(list);
 }
 
 }  // namespace

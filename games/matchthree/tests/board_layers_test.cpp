@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numbers>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "gamekit_testing/layered_frames.hpp"
@@ -66,8 +67,10 @@ TEST(MatchThreeBoard, TheTilesFromTheCanvassKeptLayerAreTheTilesDrawnWhole) {
                 painted = canvas.repaints();
                 return now;
             };
-            const std::uint64_t every_layer = two_frames("the first frames: the board and every candy painted");
-            EXPECT_GT(every_layer, 30u);
+            // Candies standing still look alike wherever they lie: one picture per kind of candy.
+            const std::uint64_t every_layer =
+                two_frames("the first frames: the board and every kind of candy painted");
+            EXPECT_GT(every_layer, 20u);
             clock += 0.3;
             EXPECT_EQ(two_frames("the clock moved: kept"), 0u);
             cursor = 11;
@@ -213,13 +216,28 @@ TEST(MatchThreeBoard, AFallShowsEveryCandyFromItsPictureWhereTheFallHasIt) {
                 qel_pieces::canvas::Painter painter;
                 board(painter, 320, 320);
                 std::size_t moved = 0;
+                // A layer may be drawn around the origin and placed by a translation before it.
+                std::vector<std::pair<double, double>> placed{{0, 0}};
                 for (const qel_pieces::canvas::DrawCommand& command : painter.commands) {
+                    if (command.get_if<qel_pieces::canvas::Save>()) placed.push_back(placed.back());
+                    if (command.get_if<qel_pieces::canvas::Restore>() && placed.size() > 1) placed.pop_back();
+                    if (const auto* moved_by = command.get_if<qel_pieces::canvas::Transform>()) {
+                        ASSERT_EQ(moved_by->a, 1);
+                        ASSERT_EQ(moved_by->b, 0);
+                        ASSERT_EQ(moved_by->c, 0);
+                        ASSERT_EQ(moved_by->d, 1);
+                        placed.back().first += moved_by->e;
+                        placed.back().second += moved_by->f;
+                    }
                     const auto* layer = command.get_if<qel_pieces::canvas::BeginLayer>();
                     if (layer == nullptr || layer->motion.still()) continue;
-                    const double x = layer->bounds.x + layer->bounds.width / 2 + layer->motion.dx;
-                    const double y = layer->bounds.y + layer->bounds.height / 2 + layer->motion.dy;
+                    const double x = placed.back().first + layer->bounds.x + layer->bounds.width / 2 + layer->motion.dx;
+                    const double y =
+                        placed.back().second + layer->bounds.y + layer->bounds.height / 2 + layer->motion.dy;
+                    // The cells of this board are not whole pixels across: a candy rests on its
+                    // cell's centre rounded to whole pixels from the board's corner.
                     const bool found = std::any_of(smooth.begin(), smooth.end(), [&](const MovingCandy& m) {
-                        return std::abs(g.x + m.x * g.cell - x) < 1e-9 && std::abs(g.y + m.y * g.cell - y) < 1e-9;
+                        return std::abs(g.x + m.x * g.cell - x) <= 0.5 && std::abs(g.y + m.y * g.cell - y) <= 0.5;
                     });
                     EXPECT_TRUE(found) << "a candy shown at " << x << ", " << y;
                     const double wobble = 1 + look->swap_wobble * std::sin(2 * std::numbers::pi * t);
