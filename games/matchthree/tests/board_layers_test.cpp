@@ -68,8 +68,7 @@ TEST(MatchThreeBoard, TheTilesFromTheCanvassKeptLayerAreTheTilesDrawnWhole) {
                 return now;
             };
             // Candies standing still look alike wherever they lie: one picture per kind of candy.
-            const std::uint64_t every_layer =
-                two_frames("the first frames: the board and every kind of candy painted");
+            const std::uint64_t every_layer = two_frames("the first frames: the board and every kind of candy painted");
             EXPECT_GT(every_layer, 20u);
             clock += 0.3;
             EXPECT_EQ(two_frames("the clock moved: kept"), 0u);
