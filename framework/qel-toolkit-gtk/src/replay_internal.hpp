@@ -144,6 +144,14 @@ void read_point_list(std::string_view text, std::vector<ListPoint>& points);
 // fills it once added to the path, from the corners cairo's path would hold of it, without making
 // that path. False, with nothing drawn and the path as it was, where cairo is to fill it.
 bool fill_point_list_directly(cairo_t* cr, std::string_view text);
+// Strokes the closed outline of a point list `line_width` wide with mitred corners in the current
+// plain colour, where the outline (as `fill_point_list_directly` reads it) is convex and small, the
+// transformation scales alike both ways without turning, no dash is set, every corner takes its
+// miter within the limit and the line leaves the outline a hole: the stroke then covers the mitred
+// outline pushed out half the line, less the outline pushed in as far, and each pixel takes that
+// ring's exact area within it (a jewel's rims). False, with nothing drawn and the path as it was,
+// where cairo is to stroke it.
+bool stroke_point_list_directly(cairo_t* cr, std::string_view text, double line_width);
 // Fills the four-cornered outline of `corners` (x and y of each in turn, in user space, each
 // line across meeting it twice at most) in the current colour when it is translucent, covered as
 // cairo's scan converter covers the same path (a line's stroke). False, with nothing drawn, where

@@ -1166,6 +1166,7 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
         case 12: {
             // A plain polygon fill laid straight into the pixels needs no path of cairo's.
             if (r.code == 11 && !pending.gradient && detail::fill_point_list_directly(cr, string)) return;
+            if (r.code == 12 && !pending.gradient && detail::stroke_point_list_directly(cr, string, r.a7)) return;
             std::optional<BoundingBox> outline = add_point_list(cr, string);
             if (!outline) return;
             box = *outline;
