@@ -93,11 +93,18 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
     }
     Shape frame = Shape::rounded_rect(20, g.x - 8, g.y - 8, g.side + 16, g.side + 16);
     // The frame and the tiles change only with the ice, the marks and the cursor while the candies
-    // move over them: the canvas keeps their picture.
-    canvas::begin_layer(list, canvas::Rect{g.x - 10, g.y - 10, g.side + 20, g.side + 20});
+    // move over them: the canvas keeps their picture. Unless a mark pulses, it stays for frames to
+    // come, so it is painted when it first shows rather than drawn then and painted again a frame
+    // later.
+    bool pulsing = false;
+    for (std::size_t i = 0; i < kCells && !still; ++i)
+        pulsing = pulsing || (!is_hole(game.level, i) && is_marked(scene, drag, i));
+    canvas::begin_layer(list, canvas::Rect{g.x - 10, g.y - 10, g.side + 20, g.side + 20}, {}, !pulsing);
     paint::fill(list, frame, look.board_back);
     std::uint32_t tint = look.frame_colors[std::min<std::uint64_t>(game.level, 5)];
     paint::stroke(list, frame, theme::hex(tint, 0.45), 1);
+    // Cells a whole number of units across lie whole pixels apart (at a whole device scale).
+    const bool whole_cells = c == std::round(c);
     for (std::size_t i = 0; i < kCells; ++i) {
         double x = g.x + static_cast<double>(i % kColumns) * c;
         double y = g.y + static_cast<double>(i / kColumns) * c;
@@ -108,7 +115,19 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
         }
         bool even = ((i % kColumns) + (i / kColumns)) % 2 == 0;
         Shape tile = Shape::rounded_rect(c * 0.16, x + 1.5, y + 1.5, c - 3, c - 3);
-        paint::fill(list, tile, even ? look.tile_even : look.tile_odd);
+        const Rgba& tile_colour = even ? look.tile_even : look.tile_odd;
+        if (whole_cells) {
+            // A lasting layer in its cell's frame: the tiles of a colour share one picture, painted
+            // once, where the board's picture would otherwise fill every tile's rounded outline.
+            canvas::save(list);
+            canvas::transform(list, 1, 0, 0, 1, x, y);
+            canvas::begin_layer(list, canvas::Rect{0, 0, c, c}, {}, true);
+            paint::fill(list, Shape::rounded_rect(c * 0.16, 1.5, 1.5, c - 3, c - 3), tile_colour);
+            canvas::end_layer(list);
+            canvas::restore(list);
+        } else {
+            paint::fill(list, tile, tile_colour);
+        }
         if (i < frost.size() && frost[i] > 0) {
             // Ice: a frosted sheet, a rim thicker for a double layer, and a crystal per layer.
             paint::fill(list, tile,

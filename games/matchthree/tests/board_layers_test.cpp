@@ -83,6 +83,49 @@ TEST(MatchThreeBoard, TheTilesFromTheCanvassKeptLayerAreTheTilesDrawnWhole) {
     });
 }
 
+// On a board whose cells are a whole number of pixels across, the tiles of a colour and the parts
+// of the jewels of a colour share their pictures: the first frames paint those once per kind
+// rather than once per cell, each frame is the frame drawn whole, and a cursor moved paints the
+// board's picture anew from the kept tiles' pictures, no tile's.
+TEST(MatchThreeBoard, OnCellsWholePixelsApartAlikePartsShareTheirPictures) {
+    qel_test::on_fresh_thread([] {
+        for (const theme::BoardTheme* look : {&theme::jewels::THEME, &theme::stones::THEME}) {
+            SCOPED_TRACE(name_of(look));
+            const Game game = Game::new_level(0, 0x5eed);
+            const fx::Ambient effects;
+            const fx::Fx bursts;
+            std::size_t cursor = 10;
+            // 584 pixels leave a board of 560, seven cells of 80.
+            gamekit::test::LayeredCanvas canvas(584, 584);
+            ASSERT_EQ(board_geometry(584, 584).cell, 80);
+            auto board = [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+                draw_board(BoardScene{.game = game,
+                                      .look = *look,
+                                      .still = true,
+                                      .stones = look == &theme::stones::THEME,
+                                      .clock = 0.5,
+                                      .cursor = cursor,
+                                      .effects = effects,
+                                      .bursts = bursts},
+                           painter, width, height);
+            };
+            EXPECT_EQ(canvas.frame(board), 0);
+            EXPECT_EQ(canvas.frame(board), 0);
+            // The board's picture, one per tile colour, and each jewel's whole picture, but its
+            // three parts only once per colour of the six.
+            if (look == &theme::jewels::THEME) {
+                EXPECT_LE(canvas.repaints(), 1 + 2 + kCells + 3 * 6);
+            }
+            const std::uint64_t painted = canvas.repaints();
+            cursor = 11;
+            EXPECT_EQ(canvas.frame(board), 0);
+            EXPECT_EQ(canvas.frame(board), 0);
+            EXPECT_EQ(canvas.repaints() - painted, 1u) << "the cursor moved: only the board's picture painted anew";
+            EXPECT_GT(canvas.inked(), 300000);
+        }
+    });
+}
+
 // A game at 60 frames a second, each frame through the layers the canvas keeps beside the same frame
 // drawn whole: the board idling with its twinkles, shimmers or tide, then a swap and the clears and
 // falls it sets off. Idle, most of the candies are shown from their pictures.
