@@ -1839,6 +1839,12 @@ bool stroke_point_list_directly(cairo_t* cr, std::string_view text, double line_
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || ctm.xx != ctm.yy) return false;
+    // An outline of more points than are taken here (a pebble's smoothed rim) is told by its pairs'
+    // commas, before its numbers are read.
+    if (text.size() > 4 * kMostConvexPoints &&
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) > kMostConvexPoints) {
+        return false;
+    }
     Placement placed;
     if (!place(cr, placed, kAnyTurn | kOpaque)) return false;
     thread_local std::vector<Vertex> corners, outer, inner;
@@ -1846,13 +1852,14 @@ bool stroke_point_list_directly(cairo_t* cr, std::string_view text, double line_
         return false;
     }
     // A convex outline's pushed copies are convex; any other must be simple, and its copies are
-    // asked so too below. A corner between two edges on nearly one line (a side's middle, which
-    // cairo's grid leaves turning a hair's breadth the other way) is such a one.
+    // asked so too below: going once round its middle (a pebble's wavy rim, of any count), or, of
+    // few corners, with no two edges meeting. A corner between two edges on nearly one line (a
+    // side's middle, which cairo's grid leaves turning a hair's breadth the other way) is such a one.
     const bool convex = is_convex(corners);
     auto simple = [](const std::vector<Vertex>& outline) {
-        return goes_once_round_its_middle(outline) || is_simple(outline);
+        return goes_once_round_its_middle(outline) || (outline.size() <= kMostPolygonPoints && is_simple(outline));
     };
-    if (!convex && !(corners.size() <= kMostPolygonPoints && simple(corners))) return false;
+    if (!convex && !simple(corners)) return false;
     const std::size_t n = corners.size();
     double twice_area = 0;
     for (std::size_t i = 0; i < n; ++i) {

@@ -1343,7 +1343,12 @@ TEST(Shapes, PolygonOutlinesReadAsCairosStroke) {
         }
         return points;
     };
-    std::vector<std::pair<double, double>> star, crossing;
+    std::vector<std::pair<double, double>> star, crossing, pebble;
+    // Past the count whose every pair of edges is asked, a wavy rim still goes once round its middle.
+    for (int i = 0; i < 48; ++i) {
+        const double angle = i * std::numbers::pi / 24, radius = 36 + 3.5 * std::sin(5 * angle);
+        pebble.emplace_back(48.3 + radius * std::cos(angle), 47.9 + 0.8 * radius * std::sin(angle));
+    }
     for (int i = 0; i < 10; ++i) {
         const double angle = i * std::numbers::pi / 5 - std::numbers::pi / 2, radius = i % 2 == 0 ? 40 : 17;
         star.emplace_back(47.7 + radius * std::cos(angle), 49.3 + radius * std::sin(angle));
@@ -1365,6 +1370,7 @@ TEST(Shapes, PolygonOutlinesReadAsCairosStroke) {
          16},
         {"a diamond with its sides' middles", diamond, 1.1, 1, false, 0xE6A0C0FFu, 0, 0, 0, 0, 16},
         {"a five-pointed star", star, 1.1, 1, false, 0xE6FFD740u, 0, 0, 0, 0, 16},
+        {"a wavy rim of forty-eight corners", pebble, 1, 1, false, 0x80FFFFFFu, 0, 0, 0, 0, 16},
         {"an opaque wide rim", hexagon, 4.5, 1, false, 0xFF3366CCu, 0, 0, 0, 0, 16},
         {"scaled", hexagon, 1.1, 0.71, false, 0xC0FF8040u, 0, 0, 0, 0, 16},
         {"on a layer's picture", star, 1.1, 1, false, 0xA0664C26u, -6, 0, 0, 0, 16},
