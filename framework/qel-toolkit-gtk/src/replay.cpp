@@ -1380,7 +1380,13 @@ private:
             const std::size_t row = static_cast<std::size_t>(y / kInkTile) * static_cast<std::size_t>(columns);
             for (int from = 0; from < width; from += kInkTile) {
                 std::uint32_t ored = 0, anded = 0xFF000000u;
-                for (int x = from; x < std::min(width, from + kInkTile); ++x) ored |= line[x], anded &= line[x];
+                if (from + kInkTile <= width) {
+                    // A whole square's row at a count known here, which the compiler takes several
+                    // pixels a step: a board's picture is hundreds of thousands of pixels.
+                    for (int x = 0; x < kInkTile; ++x) ored |= line[from + x], anded &= line[from + x];
+                } else {
+                    for (int x = from; x < width; ++x) ored |= line[x], anded &= line[x];
+                }
                 const std::size_t square = row + static_cast<std::size_t>(from / kInkTile);
                 any[square] |= ored;
                 all[square] &= anded;

@@ -150,11 +150,14 @@ bool fill_point_list_directly(cairo_t* cr, std::string_view text);
 // that neither turns nor mirrors it. The path is used up. False, with the path as it was, where
 // cairo is to fill it.
 bool fill_straight_through_area(cairo_t* cr);
-// Strokes the closed outline of a point list with a translucent solid line `line_width` wide and
-// mitred corners, writing the pixels of an ARGB32 image directly: each pixel takes the exact area of
-// the ring the stroke covers, for an outline that goes once round its middle with corners that
-// turn by a quarter at most, under a transformation that neither turns nor stretches it. False,
-// with nothing drawn and the path as it was, where cairo is to stroke it.
+// Strokes the closed outline of a point list `line_width` wide with mitred corners in the current
+// plain colour, where the outline (as `fill_point_list_directly` reads it) is convex, or simple and
+// so are its pushed copies (a jewel's star, a pebble's wavy rim), the
+// transformation scales alike both ways without turning, no dash is set, every corner takes its
+// miter within the limit and the line leaves the outline a hole: the stroke then covers the mitred
+// outline pushed out half the line, less the outline pushed in as far, and each pixel takes that
+// ring's exact area within it (a jewel's rims). False, with nothing drawn and the path as it was,
+// where cairo is to stroke it.
 bool stroke_point_list_directly(cairo_t* cr, std::string_view text, double line_width);
 // Fills the four-cornered outline of `corners` (x and y of each in turn, in user space, each
 // line across meeting it twice at most) in the current colour when it is translucent, covered as

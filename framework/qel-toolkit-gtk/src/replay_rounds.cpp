@@ -1010,9 +1010,12 @@ void lay_kept_coverage(cairo_t* cr, const Placement& placed, const KeptCoverage:
 // crosses, the area it leaves to its right in the pixels it passes and the whole row's height to
 // the pixel after them; the sum along a row is then each pixel's coverage. False, with nothing
 // laid, for a polygon too large to sum here. `again`, if given, is pointed at the coverage kept for
-// the polygon when it was laid from that coverage.
+// the polygon when it was laid from that coverage. A `hole` (a simple outline within the polygon,
+// running the other way round) is taken out of it: its edges' areas, summed the other way, leave
+// each pixel the area of the polygon less the hole's within it (a polygon's stroke, see
+// `stroke_point_list_directly`); such a ring's coverage is not kept.
 bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>& points,
-                 const KeptCoverage::Mask** again = nullptr) {
+                 const KeptCoverage::Mask** again = nullptr, const std::vector<Vertex>* hole = nullptr) {
     double min_x = HUGE_VAL, max_x = -HUGE_VAL, min_y = HUGE_VAL, max_y = -HUGE_VAL;
     for (const Vertex& v : points) {
         min_x = std::min(min_x, v.x), max_x = std::max(max_x, v.x);
@@ -1034,7 +1037,7 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
     // it was; else its coverage is kept as it is laid.
     KeptCoverage& kept = kept_coverage();
     KeptCoverage::Mask* keeping = nullptr;
-    const bool whole = left == box_left && right == box_left + box_width &&
+    const bool whole = hole == nullptr && left == box_left && right == box_left + box_width &&
                        top == static_cast<int>(std::floor(min_y)) && bottom == static_cast<int>(std::ceil(max_y)) &&
                        static_cast<std::int64_t>(box_width) * height <= kMostKeptCoverage;
     if (whole) {
@@ -1055,26 +1058,30 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
         area.assign(stride * static_cast<std::size_t>(height), 0.0f);
     if (row_cover.size() < stride) row_cover.resize(stride);
     written.assign(static_cast<std::size_t>(height), {stride, 0});
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        double x0 = points[i].x - box_left, y0 = points[i].y - top;
-        double x1 = points[(i + 1) % points.size()].x - box_left;
-        double y1 = points[(i + 1) % points.size()].y - top;
-        if (y0 == y1) continue;
-        double direction = 1;
-        if (y1 < y0) std::swap(x0, x1), std::swap(y0, y1), direction = -1;
-        const double per_y = (x1 - x0) / (y1 - y0);
-        double x = x0;
-        if (y0 < 0) x -= y0 * per_y, y0 = 0;
-        y1 = std::min(y1, static_cast<double>(height));
-        for (int y = static_cast<int>(y0); y < height && y < y1; ++y) {
-            float* line = area.data() + static_cast<std::size_t>(y) * stride;
-            const double dy = std::min(y + 1.0, y1) - std::max(static_cast<double>(y), y0);
-            const double x_next = x + per_y * dy;
-            auto& [first_written, last_written] = written[static_cast<std::size_t>(y)];
-            add_piece_area(line, x, x_next, dy * direction, box_width, first_written, last_written);
-            x = x_next;
+    auto add_edges = [&](const std::vector<Vertex>& outline) {
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            double x0 = outline[i].x - box_left, y0 = outline[i].y - top;
+            double x1 = outline[(i + 1) % outline.size()].x - box_left;
+            double y1 = outline[(i + 1) % outline.size()].y - top;
+            if (y0 == y1) continue;
+            double direction = 1;
+            if (y1 < y0) std::swap(x0, x1), std::swap(y0, y1), direction = -1;
+            const double per_y = (x1 - x0) / (y1 - y0);
+            double x = x0;
+            if (y0 < 0) x -= y0 * per_y, y0 = 0;
+            y1 = std::min(y1, static_cast<double>(height));
+            for (int y = static_cast<int>(y0); y < height && y < y1; ++y) {
+                float* line = area.data() + static_cast<std::size_t>(y) * stride;
+                const double dy = std::min(y + 1.0, y1) - std::max(static_cast<double>(y), y0);
+                const double x_next = x + per_y * dy;
+                auto& [first_written, last_written] = written[static_cast<std::size_t>(y)];
+                add_piece_area(line, x, x_next, dy * direction, box_width, first_written, last_written);
+                x = x_next;
+            }
         }
-    }
+    };
+    add_edges(points);
+    if (hole != nullptr) add_edges(*hole);
     // The columns of the box the clip leaves, [lay_from, lay_to): those left of it are summed only,
     // those right of it cleared only.
     const auto lay_from = static_cast<std::size_t>(left - box_left);
@@ -1918,69 +1925,80 @@ bool fill_straight_through_area(cairo_t* cr) {
 }
 
 bool stroke_point_list_directly(cairo_t* cr, std::string_view text, double line_width) {
-    // A thin translucent line round a closed outline of gentle corners (a pebble's rim): cairo's
-    // stroker costs some ten thousand instructions a corner for the few pixels each covers. Its
-    // mitred stroke covers the ring between the outline's two sides pushed out half the line,
-    // each side's corners where its pushed-out edges meet; that ring is laid here, each pixel
-    // taking its exact area. Anything that would make the ring another shape is cairo's: a sharp
-    // corner (a bevel or a long miter), an edge shorter than the line's push takes from it, a
-    // dashed or other join, an opaque colour, a turned or stretched transformation.
-    if (cairo_has_current_point(cr) || cairo_get_dash_count(cr) != 0 ||
-        cairo_get_line_join(cr) != CAIRO_LINE_JOIN_MITER || cairo_get_miter_limit(cr) < std::numbers::sqrt2 ||
-        !(line_width > 0) || !std::isfinite(line_width)) {
+    if (cairo_has_current_point(cr) || cairo_get_line_join(cr) != CAIRO_LINE_JOIN_MITER ||
+        cairo_get_dash_count(cr) != 0 || !(line_width > 0) || !std::isfinite(line_width)) {
         return false;
     }
+    // The pen is round only under a transformation that scales alike both ways and does not turn.
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || ctm.xx != ctm.yy) return false;
+    // An outline of more points than are taken here is told by its pairs' commas, before its
+    // numbers are read. A pebble's smoothed rim, some hundred and thirty, is well within.
+    constexpr std::size_t kMostRimPoints = 4096;
+    if (text.size() > 4 * kMostRimPoints &&
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) > kMostRimPoints) {
+        return false;
+    }
     Placement placed;
-    if (!place(cr, placed, kAnyTurn)) return false;
-    thread_local std::vector<Vertex> corners;
-    if (!point_list_corners(cr, text, corners)) return false;
+    if (!place(cr, placed, kAnyTurn | kOpaque)) return false;
+    thread_local std::vector<Vertex> corners, outer, inner;
+    if (!point_list_corners(cr, text, corners) || corners.size() < 3 || corners.size() > kMostRimPoints) {
+        return false;
+    }
+    // A convex outline's pushed copies are convex; any other must be simple, and its copies are
+    // asked so too below: going once round its middle (a pebble's wavy rim, of any count), or, of
+    // few corners, with no two edges meeting. A corner between two edges on nearly one line (a
+    // side's middle, which cairo's grid leaves turning a hair's breadth the other way) is such a one.
+    const bool convex = is_convex(corners);
+    auto simple = [](const std::vector<Vertex>& outline) {
+        return goes_once_round_its_middle(outline) || (outline.size() <= kMostPolygonPoints && is_simple(outline));
+    };
+    if (!convex && !simple(corners)) return false;
     const std::size_t n = corners.size();
-    const double half = line_width * ctm.xx / 2;
-    // Lines of a few pixels: a wide one round a small outline folds over itself.
-    if (n < 3 || n > 4096 || !(half <= 2) || !goes_once_round_its_middle(corners)) return false;
-    thread_local std::vector<Vertex> across;  // each edge's unit normal
-    across.resize(n);
+    double twice_area = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Vertex& a = corners[i];
-        const Vertex& b = corners[(i + 1) % n];
+        const Vertex a = corners[i], b = corners[(i + 1) % n];
+        twice_area += a.x * b.y - b.x * a.y;
+    }
+    if (!(std::fabs(twice_area) > 0)) return false;
+    const double half = line_width * ctm.xx / 2;
+    const double side = twice_area > 0 ? 1 : -1;
+    const double limit = cairo_get_miter_limit(cr);
+    // Each edge's direction and its normal away from the inside.
+    thread_local std::vector<std::array<double, 4>> edges;
+    edges.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vertex a = corners[i], b = corners[(i + 1) % n];
         const double length = std::hypot(b.x - a.x, b.y - a.y);
         if (!(length > 0)) return false;
-        across[i] = {-(b.y - a.y) / length, (b.x - a.x) / length};
+        const double dx = (b.x - a.x) / length, dy = (b.y - a.y) / length;
+        edges[i] = {dx, dy, side * dy, -side * dx};
     }
-    // One side's corners, its first again, then the other side's from its first backwards round
-    // to it, closed back to the first side's first: the two edges between the sides run there and
-    // back and their areas cancel, so the outline's signed area is the ring's.
-    thread_local std::vector<Vertex> ring;
-    ring.assign(2 * n + 2, Vertex{});
-    for (std::size_t i = 0; i < n; ++i) {
-        // Corner i between edge i - 1 and edge i: the pushed-out edges meet half the line divided
-        // by the cosine of half the turn out along the two normals' middle.
-        const Vertex& in = across[(i + n - 1) % n];
-        const Vertex& out = across[i];
-        const double cosine = in.x * out.x + in.y * out.y;
-        // Turns of up to a quarter: the miter stays within √2 of the line, under any limit taken.
-        if (!(cosine >= 0)) return false;
-        const double k = half / (1 + cosine);
-        const Vertex push{(in.x + out.x) * k, (in.y + out.y) * k};
-        ring[i] = {corners[i].x + push.x, corners[i].y + push.y};
-        ring[2 * n + 1 - i] = {corners[i].x - push.x, corners[i].y - push.y};
+    outer.resize(n), inner.resize(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const auto& in = edges[(j + n - 1) % n];
+        const auto& out = edges[j];
+        // cairo's stroker bevels a corner whose miter would reach past the limit: left to it, as is
+        // one too near that limit to tell which it takes.
+        if (!(limit * limit * (1 + in[0] * out[0] + in[1] * out[1]) > 2 + 1e-9)) return false;
+        const double k = half / (1 + in[2] * out[2] + in[3] * out[3]);
+        const double mx = k * (in[2] + out[2]), my = k * (in[3] + out[3]);
+        outer[j] = {corners[j].x + mx, corners[j].y + my};
+        inner[j] = {corners[j].x - mx, corners[j].y - my};
     }
-    ring[n] = ring[0];
-    ring[n + 1] = ring[2 * n + 1];
-    // Each side's edges run on as the outline's do: none is used up by the corners either end.
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t j = (i + 1) % n;
-        const double ex = corners[j].x - corners[i].x, ey = corners[j].y - corners[i].y;
-        const Vertex& a = ring[i];
-        const Vertex& b = ring[j];
-        const Vertex& c = ring[2 * n + 1 - i];
-        const Vertex& d = ring[2 * n + 1 - j];
-        if (!((b.x - a.x) * ex + (b.y - a.y) * ey > 0) || !((d.x - c.x) * ex + (d.y - c.y) * ey > 0)) return false;
+    // Both pushed copies keep every edge, running the way it ran, and cross nowhere, or the line is
+    // too wide for the outline to leave a hole of its shape (or a copy folds over a corner within
+    // the outline): cairo's to stroke.
+    for (std::size_t j = 0; j < n; ++j) {
+        for (const std::vector<Vertex>* copy : {&outer, &inner}) {
+            const Vertex a = (*copy)[j], b = (*copy)[(j + 1) % n];
+            if (!((b.x - a.x) * edges[j][0] + (b.y - a.y) * edges[j][1] > 1e-6)) return false;
+        }
     }
-    return lay_polygon(cr, placed, ring);
+    if (!convex && !(simple(outer) && simple(inner))) return false;
+    std::reverse(inner.begin(), inner.end());
+    return lay_polygon(cr, placed, outer, nullptr, &inner);
 }
 
 bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y) {

@@ -1326,6 +1326,122 @@ TEST(Shapes, PlainPolygonsReadAsCairosFill) {
     }
 }
 
+// A polygon's outline stroked with mitred corners in a plain colour (a jewel's rims) is laid on an
+// image's pixels by the replay itself, as the ring between the outline pushed out and pushed in half
+// the line, each pixel covered by the ring's exact area within it: each stays within cairo's own
+// departure from that area on the edge pixels of cairo's stroke, opaque or translucent, convex or
+// not, on whole and fractional places, under a scale, on a layer's offset picture, clipped and cut
+// by the target's edge. A corner cairo bevels, a line too wide to leave a hole, an outline crossing
+// itself, another join, a dash, a turn, a scale on the surface or a clip to a circle is cairo's.
+TEST(Shapes, PolygonOutlinesReadAsCairosStroke) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        double line;
+        double scale;
+        bool device;
+        std::uint32_t argb;
+        int offset;
+        int clip;  // 0 none, 1 a rectangle on whole pixels, 2 a circle
+        double turn;
+        int style;  // 0 the default, 1 round joins, 2 a dash
+        int most;   // the largest step of 8-bit colour a channel may differ by
+    };
+    auto round = [](int corners, double cx, double cy, double rx, double ry, double start) {
+        std::vector<std::pair<double, double>> points;
+        for (int i = 0; i < corners; ++i) {
+            const double angle = start + i * 2 * std::numbers::pi / corners;
+            points.emplace_back(cx + rx * std::cos(angle), cy + ry * std::sin(angle));
+        }
+        return points;
+    };
+    std::vector<std::pair<double, double>> star, crossing, pebble;
+    // Past the count whose every pair of edges is asked, a wavy rim still goes once round its middle.
+    for (int i = 0; i < 48; ++i) {
+        const double angle = i * std::numbers::pi / 24, radius = 36 + 3.5 * std::sin(5 * angle);
+        pebble.emplace_back(48.3 + radius * std::cos(angle), 47.9 + 0.8 * radius * std::sin(angle));
+    }
+    for (int i = 0; i < 10; ++i) {
+        const double angle = i * std::numbers::pi / 5 - std::numbers::pi / 2, radius = i % 2 == 0 ? 40 : 17;
+        star.emplace_back(47.7 + radius * std::cos(angle), 49.3 + radius * std::sin(angle));
+    }
+    for (int i = 0; i < 5; ++i) {
+        const double angle = i * 4 * std::numbers::pi / 5 - std::numbers::pi / 2;
+        crossing.emplace_back(47.2 + 40 * std::cos(angle), 50.9 + 40 * std::sin(angle));
+    }
+    // A diamond with the middle of each side as a corner of its own, which the path's grid leaves
+    // turning a little either way.
+    const std::vector<std::pair<double, double>> diamond = {{48.13, 8.4},   {65.87, 28.97}, {83.61, 49.54},
+                                                            {65.87, 70.11}, {48.13, 90.68}, {30.39, 70.11},
+                                                            {12.65, 49.54}, {30.39, 28.97}};
+    const auto hexagon = round(6, 47.35, 48.8, 36.1, 36.1, 0.1);
+    const Case cases[] = {
+        {"a hexagon's rim", hexagon, 1.1, 1, false, 0xE6FFE0A0u, 0, 0, 0, 0, 16},
+        {"an octagon's thin rim", round(8, 49.6, 47.15, 38.4, 41.2, 0.39), 0.6, 1, false, 0x99FFFFFFu, 0, 0, 0, 0, 16},
+        {"an oval of sixteen corners", round(16, 48.2, 50.7, 40.3, 29.1, -1.57), 0.9, 1, false, 0x4DFFFFFFu, 0, 0, 0, 0,
+         16},
+        {"a diamond with its sides' middles", diamond, 1.1, 1, false, 0xE6A0C0FFu, 0, 0, 0, 0, 16},
+        {"a five-pointed star", star, 1.1, 1, false, 0xE6FFD740u, 0, 0, 0, 0, 16},
+        {"a wavy rim of forty-eight corners", pebble, 1, 1, false, 0x80FFFFFFu, 0, 0, 0, 0, 16},
+        {"an opaque wide rim", hexagon, 4.5, 1, false, 0xFF3366CCu, 0, 0, 0, 0, 16},
+        {"scaled", hexagon, 1.1, 0.71, false, 0xC0FF8040u, 0, 0, 0, 0, 16},
+        {"on a layer's picture", star, 1.1, 1, false, 0xA0664C26u, -6, 0, 0, 0, 16},
+        {"clipped to whole pixels", hexagon, 2.2, 1, false, 0xA0664C26u, 0, 1, 0, 0, 16},
+        {"past the target's edge", round(6, 10.3, 60.2, 36.1, 36.1, 0.1), 1.1, 1, false, 0xE6FFE0A0u, 0, 0, 0, 0, 16},
+        {"a sharp corner cairo bevels",
+         {{10.2, 20.3}, {90.4, 24.1}, {10.7, 27.9}},
+         1.1,
+         1,
+         false,
+         0xE6FFE0A0u,
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"a line too wide for a hole", round(6, 47.35, 48.8, 10.1, 10.1, 0.1), 22, 1, false, 0xE6FFE0A0u, 0, 0, 0, 0,
+         0},
+        {"a star crossing itself", crossing, 1.1, 1, false, 0xE6FFD740u, 0, 0, 0, 0, 0},
+        {"round joins", hexagon, 3, 1, false, 0xE6FFE0A0u, 0, 0, 0, 1, 0},
+        {"dashed", hexagon, 1.1, 1, false, 0xE6FFE0A0u, 0, 0, 0, 2, 0},
+        {"turned", hexagon, 1.1, 1, false, 0xE6FFE0A0u, 0, 0, 0.4, 0, 0},
+        {"at twice the scale on the surface", hexagon, 1.1, 2, true, 0xC0204080u, 0, 0, 0, 0, 0},
+        {"clipped to a circle", hexagon, 1.1, 1, false, 0xA0664C26u, 0, 2, 0, 0, 0},
+    };
+    constexpr int kPixels = 96;
+    constexpr double kDash[] = {5, 3};
+    for (const Case& c : cases) {
+        auto target = [&c] { return shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn); };
+        std::string text;
+        for (auto [x, y] : c.points) text += std::to_string(x) + "," + std::to_string(y) + " ";
+        ListBuilder builder;
+        if (c.style == 1) builder.op(18, {0, 1, 10, 0, 0}).text("");
+        if (c.style == 2) builder.op(18, {0, 0, 10, 0, 2}).text("5 3");
+        const DrawList list = builder.op(12, {1, 0, 0, 0, 0, 0, c.line, static_cast<double>(c.argb)}).text(text);
+        const auto [expected, reference] = target();
+        cairo_t* cr = reference.get();
+        for (auto [x, y] : c.points) cairo_line_to(cr, std::stod(std::to_string(x)), std::stod(std::to_string(y)));
+        cairo_close_path(cr);
+        set_argb(cr, c.argb);
+        cairo_set_line_width(cr, c.line);
+        if (c.style == 1) cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        if (c.style == 2) cairo_set_dash(cr, kDash, 2, 0);
+        cairo_stroke(cr);
+        // Most of the rim's pixels are the same as cairo's: only its edges may differ.
+        cairo_surface_flush(expected.get());
+        const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()));
+        const auto [worst, differing, inked] = replayed_against(list, expected.get(), target, kPixels, data[0]);
+        EXPECT_GT(inked, 100) << c.name;
+        EXPECT_LE(worst, c.most) << c.name << ", " << differing << " of " << inked << " pixels differ";
+        // Those within a step or two are laid by the replay, not left to cairo.
+        const auto [laid, context] = target();
+        set_argb(context.get(), c.argb);
+        if (c.style == 1) cairo_set_line_join(context.get(), CAIRO_LINE_JOIN_ROUND);
+        if (c.style == 2) cairo_set_dash(context.get(), kDash, 2, 0);
+        EXPECT_EQ(detail::stroke_point_list_directly(context.get(), text, c.line), c.most != 0) << c.name;
+    }
+}
+
 // A plain polygon fill laid from the corners cairo's path would hold, without the path, is the fill
 // laid from the path itself to the byte, and declines where that one does: corners repeated, on a
 // line with their neighbours (going on, or turning back), closing on the first, at parts of a

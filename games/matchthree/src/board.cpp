@@ -93,11 +93,18 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
     }
     Shape frame = Shape::rounded_rect(20, g.x - 8, g.y - 8, g.side + 16, g.side + 16);
     // The frame and the tiles change only with the ice, the marks and the cursor while the candies
-    // move over them: the canvas keeps their picture.
-    canvas::begin_layer(list, canvas::Rect{g.x - 10, g.y - 10, g.side + 20, g.side + 20});
+    // move over them: the canvas keeps their picture. Unless a mark pulses, it stays for frames to
+    // come, so it is painted when it first shows rather than drawn then and painted again a frame
+    // later.
+    bool pulsing = false;
+    for (std::size_t i = 0; i < kCells && !still; ++i)
+        pulsing = pulsing || (!is_hole(game.level, i) && is_marked(scene, drag, i));
+    canvas::begin_layer(list, canvas::Rect{g.x - 10, g.y - 10, g.side + 20, g.side + 20}, {}, !pulsing);
     paint::fill(list, frame, look.board_back);
     std::uint32_t tint = look.frame_colors[std::min<std::uint64_t>(game.level, 5)];
     paint::stroke(list, frame, theme::hex(tint, 0.45), 1);
+    // Cells a whole number of units across lie whole pixels apart (at a whole device scale).
+    const bool whole_cells = c == std::round(c);
     for (std::size_t i = 0; i < kCells; ++i) {
         double x = g.x + static_cast<double>(i % kColumns) * c;
         double y = g.y + static_cast<double>(i / kColumns) * c;
@@ -108,7 +115,19 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
         }
         bool even = ((i % kColumns) + (i / kColumns)) % 2 == 0;
         Shape tile = Shape::rounded_rect(c * 0.16, x + 1.5, y + 1.5, c - 3, c - 3);
-        paint::fill(list, tile, even ? look.tile_even : look.tile_odd);
+        const Rgba& tile_colour = even ? look.tile_even : look.tile_odd;
+        if (whole_cells) {
+            // A lasting layer in its cell's frame: the tiles of a colour share one picture, painted
+            // once, where the board's picture would otherwise fill every tile's rounded outline.
+            canvas::save(list);
+            canvas::transform(list, 1, 0, 0, 1, x, y);
+            canvas::begin_layer(list, canvas::Rect{0, 0, c, c}, {}, true);
+            paint::fill(list, Shape::rounded_rect(c * 0.16, 1.5, 1.5, c - 3, c - 3), tile_colour);
+            canvas::end_layer(list);
+            canvas::restore(list);
+        } else {
+            paint::fill(list, tile, tile_colour);
+        }
         if (i < frost.size() && frost[i] > 0) {
             // Ice: a frosted sheet, a rim thicker for a double layer, and a crystal per layer.
             paint::fill(list, tile,
@@ -146,11 +165,16 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
         for (std::size_t i = 0; i < kCells && i < scene.effects.glow.size(); ++i)
             glow[i] = scene.effects.glow[i] * scene.effects.intensity;
     }
+    // Where a candy rests: its cell's centre, its offset from the board's corner rounded to whole
+    // units, so that where the cells are not a whole number of pixels across, every candy still lies
+    // whole pixels from every other (by less than half a pixel from the centre) and the canvas shows
+    // the jewels alike from one picture.
+    auto rest_at = [&](Point centre) { return Point{g.x + std::round(centre.x * c), g.y + std::round(centre.y * c)}; };
     // Where each candy is during the step.
     std::vector<Drawn> at(kCells);
     for (std::size_t i = 0; i < kCells; ++i) {
-        Point centre = cell_centre(i);
-        at[i] = {g.x + centre.x * c, g.y + centre.y * c, 1, 0, 0};
+        const Point rest = rest_at(cell_centre(i));
+        at[i] = {rest.x, rest.y, 1, 0, 0};
         // Now and then a candy twinkles, each at its own moment, less while it glows.
         if (!still && look.shine_enabled) {
             double phase = static_cast<double>(i) * 0.618034;
@@ -202,8 +226,9 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
                 Point dest = cell_centre(to);
                 Point start =
                     from >= kCells ? Point{dest.x, dest.y - static_cast<double>(from - kCells)} : cell_centre(from);
-                double sx = g.x + start.x * c;
-                double sy = g.y + start.y * c;
+                const Point start_at = rest_at(start), dest_at = rest_at(dest);
+                double sx = start_at.x;
+                double sy = start_at.y;
                 if (step->kind == MoveStepKind::Swap && scene.release.state != 2) {
                     const gesture::Swipe& rel = scene.release;
                     if (from == rel.origin) {
@@ -216,8 +241,8 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
                               rel.progress * c;
                     }
                 }
-                at[to].x = sx + (g.x + dest.x * c - sx) * e;
-                at[to].y = sy + (g.y + dest.y * c - sy) * e;
+                at[to].x = sx + (dest_at.x - sx) * e;
+                at[to].y = sy + (dest_at.y - sy) * e;
                 at[to].carried = true;
                 if (step->kind == MoveStepKind::Fall)
                     at[to].scale = 1 + look.swap_wobble * std::sin(2 * std::numbers::pi * t);
@@ -251,9 +276,9 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
         // canvas keeps that picture, where drawing every moving candy anew would take most of a
         // frame. The one dragged is drawn where the finger has it.
         if (at[i].carried && !(drag.state != 2 && (i == drag.origin || i == drag.target))) {
-            const Point centre = cell_centre(i);
-            x = g.x + centre.x * c;
-            y = g.y + centre.y * c;
+            const Point rest = rest_at(cell_centre(i));
+            x = rest.x;
+            y = rest.y;
             candy_look.motion = {at[i].scale, at[i].x - x, at[i].y - y};
             scale = 1;
         }

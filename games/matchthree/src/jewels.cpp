@@ -90,9 +90,7 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
     double t = look.time;
     double g = std::max(look.emphasis, look.glow / 2);
 
-    Points p = candy_outline(color, x, y, r);
-    std::size_t n = p.size();
-    double halo = (0.2 * g + 1.35) * r;
+    const double halo = (0.2 * g + 1.35) * r;
     // A resting jewel's picture is three layers the canvas keeps from frame to frame: what lies under
     // the facets, the facets, whose twinkle steps (below), and what lies over them; what follows the
     // clock every frame (the orbiting sparkles, the shine, the wrapped frame's pulse) is drawn over
@@ -104,8 +102,20 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
     // that picture is painted anew from the parts' pictures.
     const double body_reach = 1.2 * r + 2;
     const double under_reach = std::max(halo, body_reach) + 1;
+    canvas::begin_layer(list, canvas::Rect{x - under_reach, y - under_reach, 2 * under_reach, 2 * under_reach}, motion,
+                        true);
+    // Within it the parts are drawn around the origin and placed on (x, y) by a translation: the
+    // under and over parts of one colour are then the same records at every cell, and the canvas
+    // paints each once and shows it wherever a copy lies whole pixels from it (every cell of a
+    // board whose cells are whole pixels apart), where a board's first frame would otherwise paint
+    // both parts of every jewel.
+    canvas::save(list);
+    canvas::transform(list, 1, 0, 0, 1, x, y);
+    x = 0;
+    y = 0;
+    Points p = candy_outline(color, x, y, r);
+    std::size_t n = p.size();
     const canvas::Rect whole{x - under_reach, y - under_reach, 2 * under_reach, 2 * under_reach};
-    canvas::begin_layer(list, whole, motion, true);
     canvas::begin_layer(list, whole, {}, true);
     fill(list, oval(x, y, halo, halo),
          radial(0.5, 0.5, 0.5, {stop(0, with_alpha(m, 0.5 * g + 0.2)), stop(1, with_alpha(m, 0))}));
@@ -178,6 +188,7 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
     fill(list, polygon(tilted_ellipse_points(x + 0.4 * r, y + 0.48 * r, 0.26 * r, 0.07 * r, kTiltCos, kTiltSin, 0, 14)),
          Paint(with_alpha(lighten(l, 0.4), 0.7)));
     canvas::end_layer(list);
+    canvas::restore(list);
     canvas::end_layer(list);
 }
 

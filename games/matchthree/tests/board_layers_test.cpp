@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numbers>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "gamekit_testing/layered_frames.hpp"
@@ -66,8 +67,9 @@ TEST(MatchThreeBoard, TheTilesFromTheCanvassKeptLayerAreTheTilesDrawnWhole) {
                 painted = canvas.repaints();
                 return now;
             };
-            const std::uint64_t every_layer = two_frames("the first frames: the board and every candy painted");
-            EXPECT_GT(every_layer, 30u);
+            // Candies standing still look alike wherever they lie: one picture per kind of candy.
+            const std::uint64_t every_layer = two_frames("the first frames: the board and every kind of candy painted");
+            EXPECT_GT(every_layer, 20u);
             clock += 0.3;
             EXPECT_EQ(two_frames("the clock moved: kept"), 0u);
             cursor = 11;
@@ -77,6 +79,49 @@ TEST(MatchThreeBoard, TheTilesFromTheCanvassKeptLayerAreTheTilesDrawnWhole) {
             width = 280;
             EXPECT_EQ(two_frames("the window resized: everything painted anew"), every_layer);
             EXPECT_GT(canvas.inked(), 60000);
+        }
+    });
+}
+
+// On a board whose cells are a whole number of pixels across, the tiles of a colour and the parts
+// of the jewels of a colour share their pictures: the first frames paint those once per kind
+// rather than once per cell, each frame is the frame drawn whole, and a cursor moved paints the
+// board's picture anew from the kept tiles' pictures, no tile's.
+TEST(MatchThreeBoard, OnCellsWholePixelsApartAlikePartsShareTheirPictures) {
+    qel_test::on_fresh_thread([] {
+        for (const theme::BoardTheme* look : {&theme::jewels::THEME, &theme::stones::THEME}) {
+            SCOPED_TRACE(name_of(look));
+            const Game game = Game::new_level(0, 0x5eed);
+            const fx::Ambient effects;
+            const fx::Fx bursts;
+            std::size_t cursor = 10;
+            // 584 pixels leave a board of 560, seven cells of 80.
+            gamekit::test::LayeredCanvas canvas(584, 584);
+            ASSERT_EQ(board_geometry(584, 584).cell, 80);
+            auto board = [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+                draw_board(BoardScene{.game = game,
+                                      .look = *look,
+                                      .still = true,
+                                      .stones = look == &theme::stones::THEME,
+                                      .clock = 0.5,
+                                      .cursor = cursor,
+                                      .effects = effects,
+                                      .bursts = bursts},
+                           painter, width, height);
+            };
+            EXPECT_EQ(canvas.frame(board), 0);
+            EXPECT_EQ(canvas.frame(board), 0);
+            // The board's picture, one per tile colour, and each jewel's whole picture, but its
+            // three parts only once per colour of the six.
+            if (look == &theme::jewels::THEME) {
+                EXPECT_LE(canvas.repaints(), 1 + 2 + kCells + 3 * 6);
+            }
+            const std::uint64_t painted = canvas.repaints();
+            cursor = 11;
+            EXPECT_EQ(canvas.frame(board), 0);
+            EXPECT_EQ(canvas.frame(board), 0);
+            EXPECT_EQ(canvas.repaints() - painted, 1u) << "the cursor moved: only the board's picture painted anew";
+            EXPECT_GT(canvas.inked(), 300000);
         }
     });
 }
@@ -213,13 +258,28 @@ TEST(MatchThreeBoard, AFallShowsEveryCandyFromItsPictureWhereTheFallHasIt) {
                 qel_pieces::canvas::Painter painter;
                 board(painter, 320, 320);
                 std::size_t moved = 0;
+                // A layer may be drawn around the origin and placed by a translation before it.
+                std::vector<std::pair<double, double>> placed{{0, 0}};
                 for (const qel_pieces::canvas::DrawCommand& command : painter.commands) {
+                    if (command.get_if<qel_pieces::canvas::Save>()) placed.push_back(placed.back());
+                    if (command.get_if<qel_pieces::canvas::Restore>() && placed.size() > 1) placed.pop_back();
+                    if (const auto* moved_by = command.get_if<qel_pieces::canvas::Transform>()) {
+                        ASSERT_EQ(moved_by->a, 1);
+                        ASSERT_EQ(moved_by->b, 0);
+                        ASSERT_EQ(moved_by->c, 0);
+                        ASSERT_EQ(moved_by->d, 1);
+                        placed.back().first += moved_by->e;
+                        placed.back().second += moved_by->f;
+                    }
                     const auto* layer = command.get_if<qel_pieces::canvas::BeginLayer>();
                     if (layer == nullptr || layer->motion.still()) continue;
-                    const double x = layer->bounds.x + layer->bounds.width / 2 + layer->motion.dx;
-                    const double y = layer->bounds.y + layer->bounds.height / 2 + layer->motion.dy;
+                    const double x = placed.back().first + layer->bounds.x + layer->bounds.width / 2 + layer->motion.dx;
+                    const double y =
+                        placed.back().second + layer->bounds.y + layer->bounds.height / 2 + layer->motion.dy;
+                    // The cells of this board are not whole pixels across: a candy rests on its
+                    // cell's centre rounded to whole pixels from the board's corner.
                     const bool found = std::any_of(smooth.begin(), smooth.end(), [&](const MovingCandy& m) {
-                        return std::abs(g.x + m.x * g.cell - x) < 1e-9 && std::abs(g.y + m.y * g.cell - y) < 1e-9;
+                        return std::abs(g.x + m.x * g.cell - x) <= 0.5 && std::abs(g.y + m.y * g.cell - y) <= 0.5;
                     });
                     EXPECT_TRUE(found) << "a candy shown at " << x << ", " << y;
                     const double wobble = 1 + look->swap_wobble * std::sin(2 * std::numbers::pi * t);

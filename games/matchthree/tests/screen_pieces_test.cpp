@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "gamekit/screen_hooks.hpp"
@@ -307,11 +308,24 @@ TEST_F(MatchThreePageTest, EachSizeDrawsItsOwnBoardWhereATapFindsIt) {
             double x = g.x + static_cast<double>(cell % kColumns) * g.cell;
             double y = g.y + static_cast<double>(cell / kColumns) * g.cell;
             canvas::Shape tile = canvas::Shape::rounded_rect(g.cell * 0.16, x + 1.5, y + 1.5, g.cell - 3, g.cell - 3);
+            // Drawn where it lies, or about its cell's corner moved there.
+            canvas::Shape placed_tile = canvas::Shape::rounded_rect(g.cell * 0.16, 1.5, 1.5, g.cell - 3, g.cell - 3);
             std::vector<canvas::DrawCommand> commands = drawn(w, h);
-            EXPECT_TRUE(std::any_of(commands.begin(), commands.end(), [&](const canvas::DrawCommand& command) {
+            std::vector<std::pair<double, double>> moved{{0, 0}};
+            bool found = false;
+            for (const canvas::DrawCommand& command : commands) {
+                if (command.get_if<canvas::Save>()) moved.push_back(moved.back());
+                if (command.get_if<canvas::Restore>() && moved.size() > 1) moved.pop_back();
+                if (const auto* by = command.get_if<canvas::Transform>()) {
+                    moved.back().first += by->e;
+                    moved.back().second += by->f;
+                }
                 const auto* fill = command.get_if<canvas::Fill>();
-                return fill && fill->shape == tile;
-            })) << w;
+                if (fill == nullptr) continue;
+                found = found || (moved.back() == std::pair{0.0, 0.0} && fill->shape == tile) ||
+                        (moved.back() == std::pair{x, y} && fill->shape == placed_tile);
+            }
+            EXPECT_TRUE(found) << w;
             // As the canvas's resize reports it.
             screen->canvas_w = w;
             screen->canvas_h = h;
