@@ -49,10 +49,15 @@ public:
     const std::vector<double>& ops() const { return list_.ops; }
     std::span<const std::string> strings() const { return {list_.strings.data(), strings_}; }
     std::vector<std::uint64_t>& forms() { return list_.layer_forms; }
-    void append(const std::vector<double>& ops, const std::vector<std::string>& strings,
+    // Records, strings held one after another in `text` by their lengths, and layer numbers.
+    void append(const std::vector<double>& ops, const std::string& text, const std::vector<std::size_t>& lengths,
                 const std::vector<std::uint64_t>& forms) {
         list_.ops.insert(list_.ops.end(), ops.begin(), ops.end());
-        for (const std::string& string : strings) push_string(string);
+        std::size_t at = 0;
+        for (const std::size_t length : lengths) {
+            push_string(std::string_view(text).substr(at, length));
+            at += length;
+        }
         list_.layer_forms.insert(list_.layer_forms.end(), forms.begin(), forms.end());
     }
 
@@ -541,7 +546,10 @@ public:
         std::vector<canvas::DrawCommand> commands;
         std::vector<Within> within;
         std::vector<double> ops;
-        std::vector<std::string> strings;
+        // Its strings one after another, by their lengths: a layer holds dozens of outlines, and a
+        // frame keeps a few dozen layers anew, each string of which would be an allocation of its own.
+        std::string text;
+        std::vector<std::size_t> lengths;
         // The number its opening record is given in every list it is lowered into, and those of the
         // layers its records open, in order.
         std::uint64_t form = 0;
@@ -584,7 +592,7 @@ public:
     // Keeps the lowering of `commands`, the layers `within` them standing for their own commands.
     std::shared_ptr<const Layer> keep(const canvas::Rect& bounds, std::span<const canvas::DrawCommand> commands,
                                       std::vector<Within> within, std::vector<double> ops,
-                                      std::vector<std::string> strings, std::vector<std::uint64_t> forms) {
+                                      std::span<const std::string> strings, std::vector<std::uint64_t> forms) {
         std::vector<std::shared_ptr<Layer>>& kept =
             layers_[Key{bounds.x, bounds.y, bounds.width, bounds.height, commands.size()}];
         // A few forms per place (a piece and the piece selected); the one used longest ago makes room.
@@ -603,7 +611,14 @@ public:
                                commands.end());
         layer->within = std::move(within);
         layer->ops = std::move(ops);
-        layer->strings = std::move(strings);
+        std::size_t total = 0;
+        for (const std::string& string : strings) total += string.size();
+        layer->text.reserve(total);
+        layer->lengths.reserve(strings.size());
+        for (const std::string& string : strings) {
+            layer->text += string;
+            layer->lengths.push_back(string.size());
+        }
         layer->forms = std::move(forms);
         // Numbered across threads: each thread keeps layers of its own, and a canvas's pictures
         // may be drawn from lists any of them lowered.
@@ -686,7 +701,7 @@ void lower_range(Lowerer& lowerer, KeptLayers& kept, const canvas::DrawCommands&
             const std::size_t form_at = lowerer.forms().size() - 1;
             std::shared_ptr<const KeptLayers::Layer> layer = kept.find(bounds, inside);
             if (layer) {
-                lowerer.append(layer->ops, layer->strings, layer->forms);
+                lowerer.append(layer->ops, layer->text, layer->lengths, layer->forms);
             } else {
                 const auto [ops_from, strings_from] = lowerer.mark();
                 // Layers within it are found among the kept ones in turn.
@@ -698,8 +713,7 @@ void lower_range(Lowerer& lowerer, KeptLayers& kept, const canvas::DrawCommands&
                 layer = kept.keep(
                     bounds, inside, std::move(parts),
                     std::vector<double>(ops.begin() + static_cast<std::ptrdiff_t>(ops_from), ops.end()),
-                    std::vector<std::string>(strings.begin() + static_cast<std::ptrdiff_t>(strings_from),
-                                             strings.end()),
+                    strings.subspan(strings_from),
                     std::vector<std::uint64_t>(forms.begin() + static_cast<std::ptrdiff_t>(form_at) + 1, forms.end()));
             }
             lowerer.forms()[form_at] = layer->form;
