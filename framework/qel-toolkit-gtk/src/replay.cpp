@@ -671,8 +671,9 @@ std::optional<std::pair<int, int>> whole_pixel_shift(const cairo_matrix_t& kept_
 }
 
 // `forms` are the lowering's numbers of the layers `ops` opens, in order (see `DrawList::layer_forms`).
+// `onto_clear` tells that the target holds nothing yet (a picture being painted).
 void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
-                    LayerCache* layers, bool top, std::span<const std::uint64_t> forms);
+                    LayerCache* layers, bool top, std::span<const std::uint64_t> forms, bool onto_clear = false);
 
 }  // namespace
 
@@ -798,9 +799,10 @@ public:
     // picture when `layers` holds it unchanged, else in place (and kept for the lists after it).
     // `form` is the lowering's number of its records (0 for none), `forms` those of the layers
     // within it.
+    // `onto_clear` tells that the target holds nothing yet where the layer lies.
     static void draw(cairo_t* cr, const DrawRecord& begin, std::span<const double> ops,
                      std::span<const std::string> strings, double scale, LayerCache* layers, std::uint64_t form,
-                     std::span<const std::uint64_t> forms) {
+                     std::span<const std::uint64_t> forms, bool onto_clear = false) {
         std::optional<LayerPixels> pixels = layer_pixels(cr, begin);
         // A layer with no records (a band of a board not painted yet) has nothing to show.
         if (!pixels || ops.empty()) return;
@@ -922,7 +924,7 @@ public:
                 }
                 // What its picture was painted from is still part of the list, though not visited.
                 mark_members_seen(*kept, layers->list_);
-                show(cr, *kept, *pixels, shift, shown);
+                show(cr, *kept, *pixels, shift, shown, onto_clear);
                 return;
             }
         }
@@ -1159,7 +1161,8 @@ private:
         {
             qel::CairoContext cr(detail::create_watched(picture.get()));
             cairo_set_matrix(cr.get(), &matrix);
-            replay_records(cr.get(), ops, strings, scale, layers, false, forms);
+            // On the picture's clear pixels.
+            replay_records(cr.get(), ops, strings, scale, layers, false, forms, true);
         }
         cairo_surface_flush(picture.get());
         return picture;
@@ -1318,7 +1321,13 @@ private:
     // Shows the picture moved by `shift` device pixels from where it was painted, on the pixels
     // `at` the layer covers now.
     static void show(cairo_t* cr, const LayerCache::Entry& entry, const LayerPixels& at, std::pair<int, int> shift,
-                     const std::optional<LayerShown>& shown) {
+                     const std::optional<LayerShown>& shown, bool onto_clear = false) {
+        // Laid at rest on clear pixels (the first part of a piece's picture painted anew), a picture
+        // blended over them is the picture itself: copied.
+        if (onto_clear && !shown && entry.inked.empty() && !entry.opaque) {
+            show_surface(cr, entry.picture.get(), entry.cover, at, shift, shown, CAIRO_OPERATOR_SOURCE);
+            return;
+        }
         if (shown || entry.inked.empty()) {
             // An opaque picture laid at rest over the target is the picture itself: copied, rather
             // than blended pixel by pixel, where the clip leaves whole pixels (a full-window board every
@@ -1562,7 +1571,7 @@ bool ellipse_filled_again(std::span<const double> ops, std::size_t at, std::size
 constexpr std::size_t kImageRunFrom = 3;
 
 void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
-                    LayerCache* layers, bool top, std::span<const std::uint64_t> forms) {
+                    LayerCache* layers, bool top, std::span<const std::uint64_t> forms, bool onto_clear) {
     // The next layer's place among `forms`.
     std::size_t next_form = 0;
     std::size_t count = ops.size() / DrawList::kRecordWords;
@@ -1607,7 +1616,9 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
             next_form += 1 + nested;
             if (!replay.collapsed()) {
                 replay.before_layer(record);
-                LayerReplay::draw(cr, record, body, body_strings, scale, layers, form, body_forms);
+                // Only the list's first record meets the target as it was handed.
+                LayerReplay::draw(cr, record, body, body_strings, scale, layers, form, body_forms,
+                                  onto_clear && i == 0);
             }
             i = end;
             continue;

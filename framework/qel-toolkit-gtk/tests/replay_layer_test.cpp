@@ -973,6 +973,51 @@ TEST(ReplayLayers, LayersNamedByTheLoweringShowAndRepaintAsWhenTheirRecordsAreCo
     EXPECT_EQ(named.repaints(), before + 6);
 }
 
+// A piece's picture painted anew from the pictures of its parts, the first part laid on the clear
+// picture and the next ones over what lies there, translucent all of them: the piece shows as the
+// list drawn whole, whichever part comes first and whatever lies under the piece.
+TEST(ReplayLayers, APiecePaintedFromItsPartsPicturesShowsAsDrawnWholeWhicheverPartComesFirst) {
+    const canvas::Rgba glow{0.9, 0.7, 0.2, 0.45}, ink{0.2, 0.4, 0.9, 0.6};
+    auto piece = [&](bool part_first, double shade) {
+        canvas::Painter painter;
+        // Under the piece, what the first part must not be copied over.
+        canvas::fill(painter, canvas::Shape::rect(0, 0, 100, 100), canvas::Rgba{0.1, 0.6, 0.3, 0.8});
+        canvas::begin_layer(painter, {5.5, 5.5, 80, 80}, {}, true);
+        auto part = [&] {
+            canvas::begin_layer(painter, {5.5, 5.5, 80, 80}, {}, true);
+            canvas::fill(painter, canvas::Shape::ellipse(5.5, 5.5, 80, 80),
+                         canvas::RadialGradient{.stops = {{0, canvas::Color::literal(glow)},
+                                                          {1, canvas::Color::literal(canvas::Rgba{1, 1, 1, 0})}},
+                                                .center_x = 0.5,
+                                                .center_y = 0.5,
+                                                .radius = 0.5});
+            canvas::fill(painter, canvas::Shape::ellipse(25, 25, 40, 40), canvas::Rgba{shade, 0.2, 0.3, 0.5});
+            canvas::end_layer(painter);
+        };
+        if (part_first) part();
+        canvas::stroke(painter, canvas::Shape::line(10, 80, 80, 10), ink,
+                       canvas::stroke_style(7, canvas::LineCap::Round));
+        canvas::fill(painter, canvas::Shape::rounded_rect(4, 30, 30, 30, 30), canvas::Rgba{0.8, 0.8, 0.9, 0.35});
+        if (!part_first) part();
+        canvas::end_layer(painter);
+        return qel_spec::lower_canvas(painter.commands);
+    };
+    for (const bool part_first : {true, false}) {
+        SCOPED_TRACE(part_first ? "the part first" : "the part last");
+        LayerCache layers;
+        // Met, shown, then the part changed (the piece painted anew from its new picture), shown.
+        for (const double shade : {0.2, 0.2, 0.7, 0.7}) {
+            const DrawList list = piece(part_first, shade);
+            Canvas kept(100, 100), whole(100, 100);
+            replay_draw_list(kept.cr(), list, 1, &layers);
+            cairo_surface_flush(kept.surface());
+            whole.replay(list);
+            EXPECT_EQ(largest_difference(kept, whole), 0) << shade;
+        }
+        EXPECT_GE(layers.repaints(), 4u);
+    }
+}
+
 // Numbers that do not fit the list (fewer than its layers, or none) leave the layers without them
 // to be compared record by record.
 TEST(ReplayLayers, LayersBeyondTheNumbersHandedAreComparedByTheirRecords) {
