@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -36,6 +37,7 @@ public:
     Lowerer(qel_spec::DrawList& list, std::size_t command_count) : list_(list) {
         list_.ops.clear();
         list_.ops.reserve(command_count * qel_spec::DrawList::kRecordWords);
+        list_.layer_forms.clear();
     }
 
     void command(const canvas::DrawCommand& command);
@@ -46,9 +48,17 @@ public:
     std::pair<std::size_t, std::size_t> mark() const { return {list_.ops.size(), strings_}; }
     const std::vector<double>& ops() const { return list_.ops; }
     std::span<const std::string> strings() const { return {list_.strings.data(), strings_}; }
-    void append(const std::vector<double>& ops, const std::vector<std::string>& strings) {
+    std::vector<std::uint64_t>& forms() { return list_.layer_forms; }
+    // Records, strings held one after another in `text` by their lengths, and layer numbers.
+    void append(const std::vector<double>& ops, const std::string& text, const std::vector<std::size_t>& lengths,
+                const std::vector<std::uint64_t>& forms) {
         list_.ops.insert(list_.ops.end(), ops.begin(), ops.end());
-        for (const std::string& string : strings) push_string(string);
+        std::size_t at = 0;
+        for (const std::size_t length : lengths) {
+            push_string(std::string_view(text).substr(at, length));
+            at += length;
+        }
+        list_.layer_forms.insert(list_.layer_forms.end(), forms.begin(), forms.end());
     }
 
 private:
@@ -378,6 +388,8 @@ void Lowerer::command(const canvas::DrawCommand& command) {
             // The scale is written less one, so that a layer at rest has the record it always had.
             record(DrawOp::Layer, {b.x, b.y, b.width, b.height, layer.motion.scale - 1, layer.motion.dx,
                                    layer.motion.dy, layer.lasting ? 1.0 : 0.0});
+            // Named by the layer's kept lowering, where it has one (see `lower_range`).
+            list_.layer_forms.push_back(0);
             break;
         }
         case Tag::EndLayer:
@@ -534,7 +546,14 @@ public:
         std::vector<canvas::DrawCommand> commands;
         std::vector<Within> within;
         std::vector<double> ops;
-        std::vector<std::string> strings;
+        // Its strings one after another, by their lengths: a layer holds dozens of outlines, and a
+        // frame keeps a few dozen layers anew, each string of which would be an allocation of its own.
+        std::string text;
+        std::vector<std::size_t> lengths;
+        // The number its opening record is given in every list it is lowered into, and those of the
+        // layers its records open, in order.
+        std::uint64_t form = 0;
+        std::vector<std::uint64_t> forms;
         std::uint64_t used = 0;
 
         // Whether `all`, the commands between a layer's opening and its end, are this layer's.
@@ -573,7 +592,7 @@ public:
     // Keeps the lowering of `commands`, the layers `within` them standing for their own commands.
     std::shared_ptr<const Layer> keep(const canvas::Rect& bounds, std::span<const canvas::DrawCommand> commands,
                                       std::vector<Within> within, std::vector<double> ops,
-                                      std::vector<std::string> strings) {
+                                      std::span<const std::string> strings, std::vector<std::uint64_t> forms) {
         std::vector<std::shared_ptr<Layer>>& kept =
             layers_[Key{bounds.x, bounds.y, bounds.width, bounds.height, commands.size()}];
         // A few forms per place (a piece and the piece selected); the one used longest ago makes room.
@@ -592,7 +611,19 @@ public:
                                commands.end());
         layer->within = std::move(within);
         layer->ops = std::move(ops);
-        layer->strings = std::move(strings);
+        std::size_t total = 0;
+        for (const std::string& string : strings) total += string.size();
+        layer->text.reserve(total);
+        layer->lengths.reserve(strings.size());
+        for (const std::string& string : strings) {
+            layer->text += string;
+            layer->lengths.push_back(string.size());
+        }
+        layer->forms = std::move(forms);
+        // Numbered across threads: each thread keeps layers of its own, and a canvas's pictures
+        // may be drawn from lists any of them lowered.
+        static std::atomic<std::uint64_t> last_form{0};
+        layer->form = last_form.fetch_add(1, std::memory_order_relaxed) + 1;
         layer->used = lowering_;
         kept.push_back(layer);
         return layer;
@@ -667,9 +698,10 @@ void lower_range(Lowerer& lowerer, KeptLayers& kept, const canvas::DrawCommands&
         const std::span<const canvas::DrawCommand> inside(commands.data() + i + 1, close - i - 1);
         const canvas::Rect& bounds = std::get<canvas::BeginLayer>(command.payload).bounds;
         if (inside.size() >= kLeastKeptCommands) {
+            const std::size_t form_at = lowerer.forms().size() - 1;
             std::shared_ptr<const KeptLayers::Layer> layer = kept.find(bounds, inside);
             if (layer) {
-                lowerer.append(layer->ops, layer->strings);
+                lowerer.append(layer->ops, layer->text, layer->lengths, layer->forms);
             } else {
                 const auto [ops_from, strings_from] = lowerer.mark();
                 // Layers within it are found among the kept ones in turn.
@@ -677,11 +709,14 @@ void lower_range(Lowerer& lowerer, KeptLayers& kept, const canvas::DrawCommands&
                 lower_range(lowerer, kept, commands, i + 1, close, &parts);
                 const std::vector<double>& ops = lowerer.ops();
                 const std::span<const std::string> strings = lowerer.strings();
-                layer = kept.keep(bounds, inside, std::move(parts),
-                                  std::vector<double>(ops.begin() + static_cast<std::ptrdiff_t>(ops_from), ops.end()),
-                                  std::vector<std::string>(strings.begin() + static_cast<std::ptrdiff_t>(strings_from),
-                                                           strings.end()));
+                const std::vector<std::uint64_t>& forms = lowerer.forms();
+                layer = kept.keep(
+                    bounds, inside, std::move(parts),
+                    std::vector<double>(ops.begin() + static_cast<std::ptrdiff_t>(ops_from), ops.end()),
+                    strings.subspan(strings_from),
+                    std::vector<std::uint64_t>(forms.begin() + static_cast<std::ptrdiff_t>(form_at) + 1, forms.end()));
             }
+            lowerer.forms()[form_at] = layer->form;
             if (within != nullptr) within->push_back({i + 1 - begin, inside.size(), std::move(layer)});
         } else {
             lower_range(lowerer, kept, commands, i + 1, close, nullptr);

@@ -555,6 +555,101 @@ TEST(Lowering, AListLoweredOverAnEarlierOneIsWhatItsCommandsLowerTo) {
     }).join();
 }
 
+// Each layer's opening record is named in `layer_forms`: a layer lowered from the same commands as
+// before keeps its number, whatever changes around it, and any change within it (its paint, its
+// shape, its bounds) or a change of theme gives it another; a layer too small to keep, or never
+// closed, is named 0. The numbers leave the list itself as it is.
+TEST(Lowering, ALayerKeepsItsNumberWhileItsCommandsStayAndTakesAnotherWhenTheyChange) {
+    struct Piece {
+        double x = 10, width = 30, alpha = 1, point_y = 20;
+        std::string stop = "blue";
+    };
+    // A board: a piece (a layer of four commands holding a part of its own), a small mark of two
+    // commands, and an unclosed layer at its end.
+    auto board = [](const Piece& piece, double after) {
+        DrawCommands commands = {canvas::Fill{canvas::Shape::rect(0, 0, after, 3), Color::literal(red())}};
+        commands.push_back(canvas::BeginLayer{canvas::Rect{piece.x, 10, piece.width, 30}, {}, true});
+        commands.push_back(
+            canvas::Fill{canvas::Shape::rect(piece.x, 10, 5, 5), Color::literal(Rgba{1, 0, 0, piece.alpha})});
+        commands.push_back(
+            canvas::Fill{canvas::Shape::polygon({{piece.x, 10}, {piece.x + 9, piece.point_y}, {piece.x + 2, 30}}),
+                         Color::literal(red())});
+        commands.push_back(canvas::BeginLayer{canvas::Rect{piece.x, 10, 20, 20}, {}, false});
+        canvas::LinearGradient gradient;
+        gradient.stops = {{0, Color::literal(red())},
+                          {1, Color::literal(piece.stop == "blue" ? Rgba{0, 0, 1, 1} : Rgba{0, 1, 0, 1})}};
+        for (int i = 0; i < 4; ++i) {
+            commands.push_back(canvas::Fill{canvas::Shape::rect(piece.x + i, 12, 3, 3), canvas::Paint(gradient)});
+        }
+        commands.push_back(canvas::EndLayer{});
+        commands.push_back(canvas::EndLayer{});
+        commands.push_back(canvas::BeginLayer{canvas::Rect{0, 0, 5, 5}, {}, false});
+        commands.push_back(canvas::Fill{canvas::Shape::rect(1, 1, 2, 2), Color::literal(red())});
+        commands.push_back(canvas::EndLayer{});
+        commands.push_back(canvas::BeginLayer{canvas::Rect{0, 0, 9, 9}, {}, false});
+        for (int i = 0; i < 5; ++i) {
+            commands.push_back(canvas::Fill{canvas::Shape::rect(i, 1, 2, 2), Color::literal(red())});
+        }
+        return commands;
+    };
+    struct Case {
+        const char* what;
+        Piece piece;
+        double after;
+        bool piece_kept, part_kept;
+    };
+    const std::vector<Case> cases = {
+        {"the same commands", {}, 7, true, true},
+        {"only what lies outside the piece changed", {}, 8, true, true},
+        {"the piece's paint", {.alpha = 0.5}, 7, false, true},
+        {"the piece's shape", {.point_y = 21}, 7, false, true},
+        {"the part's paint within the piece", {.stop = "green"}, 7, false, false},
+        {"the piece resized", {.width = 31}, 7, false, true},
+        {"the piece moved, its part with it", {.x = 11}, 7, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::thread([&] {
+            qel_spec::DrawList first, list;
+            lower_canvas(board({}, 7), first);
+            // Lowered over the first, as a canvas lowers each frame over the last one's list.
+            list = first;
+            lower_canvas(board(c.piece, c.after), list);
+            for (const qel_spec::DrawList* lowered : {&first, &list}) {
+                ASSERT_EQ(lowered->layer_forms.size(), 4u);
+                EXPECT_NE(lowered->layer_forms[0], 0u);
+                EXPECT_NE(lowered->layer_forms[1], 0u);
+                EXPECT_NE(lowered->layer_forms[0], lowered->layer_forms[1]);
+                // Too small to keep, and never closed.
+                EXPECT_EQ(lowered->layer_forms[2], 0u);
+                EXPECT_EQ(lowered->layer_forms[3], 0u);
+            }
+            EXPECT_EQ(list.layer_forms[0] == first.layer_forms[0], c.piece_kept);
+            EXPECT_EQ(list.layer_forms[1] == first.layer_forms[1], c.part_kept);
+            // The records are what the commands lower to on their own.
+            qel_spec::DrawList fresh;
+            std::thread([&] { fresh = lower_canvas(board(c.piece, c.after)); }).join();
+            EXPECT_EQ(list, fresh);
+            // A number names the same records in every lowering that gives it, on any thread.
+            EXPECT_NE(fresh.layer_forms[0], list.layer_forms[0]);
+        }).join();
+    }
+    // A change of theme lets every kept lowering go: the same commands come back under new numbers,
+    // so that no picture painted in the old theme's colours is taken for them.
+    std::thread([&] {
+        set_theme_palette(builtin_theme(true));
+        const qel_spec::DrawList before = lower_canvas(board({}, 7));
+        EXPECT_EQ(lower_canvas(board({}, 7)).layer_forms, before.layer_forms);
+        set_theme_palette(builtin_theme(false));
+        const qel_spec::DrawList light = lower_canvas(board({}, 7));
+        set_theme_palette(builtin_theme(true));
+        const qel_spec::DrawList dark = lower_canvas(board({}, 7));
+        EXPECT_NE(light.layer_forms[0], before.layer_forms[0]);
+        EXPECT_NE(dark.layer_forms[0], light.layer_forms[0]);
+        EXPECT_NE(dark.layer_forms[1], light.layer_forms[1]);
+    }).join();
+}
+
 TEST(TextAlignment, DecodesTheRecordWord) {
     struct Case {
         double word;

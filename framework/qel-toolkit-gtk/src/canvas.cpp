@@ -300,7 +300,7 @@ LayerCache& canvas_layers(GtkWidget* canvas) {
 void draw_canvas(GtkWidget* canvas, cairo_t* cr) {
     std::shared_ptr<const DrawList> list = canvas_draw_list(canvas);
     if (!list) return;
-    replay_draw_list(cr, list->ops, list->strings, drawing_scale(canvas), &canvas_layers(canvas));
+    replay_draw_list(cr, *list, drawing_scale(canvas), &canvas_layers(canvas));
 }
 
 void canvas_draw_func(GtkDrawingArea* area, cairo_t* cr, int /*width*/, int /*height*/, gpointer /*data*/) {

@@ -670,8 +670,10 @@ std::optional<std::pair<int, int>> whole_pixel_shift(const cairo_matrix_t& kept_
     return std::pair{static_cast<int>(sx), static_cast<int>(sy)};
 }
 
+// `forms` are the lowering's numbers of the layers `ops` opens, in order (see `DrawList::layer_forms`).
+// `onto_clear` tells that the target holds nothing yet (a picture being painted).
 void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
-                    LayerCache* layers, bool top);
+                    LayerCache* layers, bool top, std::span<const std::uint64_t> forms, bool onto_clear = false);
 
 }  // namespace
 
@@ -682,6 +684,8 @@ struct LayerCache::Entry {
     LayerPixels cover;  // what its picture covers
     qel::CairoSurface picture;
     std::uint64_t hash = 0;
+    // The lowering's number of its records and strings; 0 when it was met without one.
+    std::uint64_t form = 0;
     // Every pixel of its picture opaque (a board's background and all on it): shown as a copy.
     bool opaque = false;
     std::uint64_t seen = 0;  // the last list that brought it
@@ -781,6 +785,7 @@ void LayerCache::clear() {
     order_ = 0;
     entries_.clear();
     by_hash_.clear();
+    by_form_.clear();
     in_list_ = 0;
     bytes_ = 0;
     spare_bytes_ = 0;
@@ -792,8 +797,12 @@ class LayerReplay {
 public:
     // Draws the layer whose opening record is `begin` and whose records are `ops`: from a kept
     // picture when `layers` holds it unchanged, else in place (and kept for the lists after it).
+    // `form` is the lowering's number of its records (0 for none), `forms` those of the layers
+    // within it.
+    // `onto_clear` tells that the target holds nothing yet where the layer lies.
     static void draw(cairo_t* cr, const DrawRecord& begin, std::span<const double> ops,
-                     std::span<const std::string> strings, double scale, LayerCache* layers) {
+                     std::span<const std::string> strings, double scale, LayerCache* layers, std::uint64_t form,
+                     std::span<const std::uint64_t> forms, bool onto_clear = false) {
         std::optional<LayerPixels> pixels = layer_pixels(cr, begin);
         // A layer with no records (a band of a board not painted yet) has nothing to show.
         if (!pixels || ops.empty()) return;
@@ -811,7 +820,7 @@ public:
             cairo_translate(cr, cx + begin.a6, cy + begin.a7);
             cairo_scale(cr, 1 + begin.a5, 1 + begin.a5);
             cairo_translate(cr, -cx, -cy);
-            draw(cr, at_rest, ops, strings, scale, nullptr);
+            draw(cr, at_rest, ops, strings, scale, nullptr, form, forms);
             detail::restore_watched(cr, saved);
             return;
         }
@@ -822,20 +831,40 @@ public:
             // picture is preferred to one still without.
             LayerCache::Entry* kept = nullptr;
             std::pair<int, int> shift{0, 0};
+            // A kept layer under the lowering's number for this one holds its very records and
+            // strings: only what a list handed with other numbers is compared record by record.
+            auto same_records = [&](const LayerCache::Entry& entry) {
+                if (form != 0 && entry.form == form) {
+                    return entry.ops.size() == ops.size() && entry.strings.lengths.size() == strings.size();
+                }
+                return same_ops(entry.ops, ops) && entry.strings.same_as(strings);
+            };
             // The layer the last list met at this point of its own, when it is this one and has its
             // picture, is found without working out the hash of every layer of every frame.
             const bool ordered = layers->members_ == nullptr;
             const std::size_t order = ordered ? layers->order_++ : 0;
             if (ordered && order < layers->by_order_.size()) {
                 if (LayerCache::Entry* last = layers->by_order_[order];
-                    last != nullptr && last->picture && same_ops(last->ops, ops) && last->strings.same_as(strings)) {
+                    last != nullptr && last->picture && same_records(*last)) {
                     if (auto by = whole_pixel_shift(last->matrix, last->cover, matrix, *pixels)) {
                         kept = last;
                         shift = *by;
                     }
                 }
             }
-            const bool found = kept != nullptr;
+            if (kept == nullptr && form != 0) {
+                for (auto [at, end] = layers->by_form_.equal_range(form); at != end; ++at) {
+                    LayerCache::Entry& candidate = *at->second;
+                    if ((kept != nullptr && !candidate.picture) || !same_records(candidate)) continue;
+                    if (auto by = whole_pixel_shift(candidate.matrix, candidate.cover, matrix, *pixels)) {
+                        kept = &candidate;
+                        shift = *by;
+                        if (kept->picture) break;
+                    }
+                }
+            }
+            // One found without a picture may yet have a twin with one among those kept by hash.
+            const bool found = kept != nullptr && kept->picture;
             const std::uint64_t hash = found ? kept->hash : hash_of(*pixels, matrix, ops, strings);
             for (auto [at, end] = layers->by_hash_.equal_range(hash); !found && at != end; ++at) {
                 LayerCache::Entry& candidate = *at->second;
@@ -856,6 +885,7 @@ public:
                 layers->by_hash_.emplace(hash, kept);
                 layers->entries_.push_back(std::move(entry));
             }
+            if (form != 0 && kept->form != form) name_form(*layers, *kept, form);
             if (ordered) {
                 if (order >= layers->by_order_.size()) layers->by_order_.resize(order + 1, nullptr);
                 layers->by_order_[order] = kept;
@@ -887,14 +917,14 @@ public:
             if (layers->members_ != nullptr) layers->members_->push_back(kept);
             if (kept->picture) kept->unproven = false;
             if (kept->picture ||
-                ((met_before || shown || lasting || costly) && paint(*kept, ops, strings, scale, *layers))) {
+                ((met_before || shown || lasting || costly) && paint(*kept, ops, strings, forms, scale, *layers))) {
                 if (!met_before && !shown && !lasting) {
                     kept->unproven = true;
                     layers->costly_bytes_ += picture_bytes;
                 }
                 // What its picture was painted from is still part of the list, though not visited.
                 mark_members_seen(*kept, layers->list_);
-                show(cr, *kept, *pixels, shift, shown);
+                show(cr, *kept, *pixels, shift, shown, onto_clear);
                 return;
             }
         }
@@ -902,16 +932,17 @@ public:
         // are in its picture, but they are not what a picture around it was painted from.
         std::vector<LayerCache::Entry*>* const around = layers != nullptr ? layers->members_ : nullptr;
         if (layers != nullptr) layers->members_ = nullptr;
-        draw_in_place(cr, *pixels, matrix, ops, strings, scale, layers, shown);
+        draw_in_place(cr, *pixels, matrix, ops, strings, forms, scale, layers, shown);
         if (layers != nullptr) layers->members_ = around;
     }
 
     static void draw_in_place(cairo_t* cr, const LayerPixels& pixels, const cairo_matrix_t& matrix,
-                              std::span<const double> ops, std::span<const std::string> strings, double scale,
-                              LayerCache* layers, const std::optional<LayerShown>& shown) {
+                              std::span<const double> ops, std::span<const std::string> strings,
+                              std::span<const std::uint64_t> forms, double scale, LayerCache* layers,
+                              const std::optional<LayerShown>& shown) {
         const LayerPixels cover = picture_pixels(pixels);
         if (shown) {
-            if (qel::CairoSurface picture = render(cover, matrix, ops, strings, scale, layers)) {
+            if (qel::CairoSurface picture = render(cover, matrix, ops, strings, forms, scale, layers)) {
                 show_surface(cr, picture.get(), cover, pixels, {0, 0}, shown);
             }
             return;
@@ -924,7 +955,7 @@ public:
         // lays a group through a clip with soft edges otherwise than a picture filled through it.
         // A vector target keeps it a vector group.
         if (cairo_surface_get_type(cairo_get_group_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
-            if (qel::CairoSurface picture = render(cover, matrix, ops, strings, scale, layers)) {
+            if (qel::CairoSurface picture = render(cover, matrix, ops, strings, forms, scale, layers)) {
                 show_surface(cr, picture.get(), cover, pixels, {0, 0}, std::nullopt);
                 return;
             }
@@ -937,7 +968,7 @@ public:
         detail::reset_clip_watched(cr);
         cairo_set_matrix(cr, &matrix);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        replay_records(cr, ops, strings, scale, layers, false);
+        replay_records(cr, ops, strings, scale, layers, false, forms);
         detail::pop_group_to_source_watched(cr);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_identity_matrix(cr);
@@ -1009,6 +1040,7 @@ public:
         layers.order_ = 0;
         for (const auto& entry : entries) {
             if (!entry->gone) continue;
+            unname_form(layers, *entry);
             for (auto [at, end] = layers.by_hash_.equal_range(entry->hash); at != end; ++at) {
                 if (at->second == entry.get()) {
                     layers.by_hash_.erase(at);
@@ -1084,6 +1116,24 @@ private:
         for (const std::string& string : strings) entry.bytes += string.size();
     }
 
+    // Files `entry` under the lowering's number `form` in place of the one it had.
+    static void name_form(LayerCache& layers, LayerCache::Entry& entry, std::uint64_t form) {
+        unname_form(layers, entry);
+        entry.form = form;
+        layers.by_form_.emplace(form, &entry);
+    }
+
+    static void unname_form(LayerCache& layers, LayerCache::Entry& entry) {
+        if (entry.form == 0) return;
+        for (auto [at, end] = layers.by_form_.equal_range(entry.form); at != end; ++at) {
+            if (at->second == &entry) {
+                layers.by_form_.erase(at);
+                break;
+            }
+        }
+        entry.form = 0;
+    }
+
     static bool holds_layers(std::span<const double> ops) {
         for (std::size_t at = 0; at < ops.size(); at += DrawList::kRecordWords) {
             if (qel::saturating_cast<std::int32_t>(ops[at]) == kLayer) return true;
@@ -1102,8 +1152,8 @@ private:
     // The layer drawn with `matrix` on transparent pixels of its own covering `pixels`, the layers
     // within it shown from `layers`; none when cairo cannot make them.
     static qel::CairoSurface render(const LayerPixels& pixels, const cairo_matrix_t& matrix,
-                                    std::span<const double> ops, std::span<const std::string> strings, double scale,
-                                    LayerCache* layers) {
+                                    std::span<const double> ops, std::span<const std::string> strings,
+                                    std::span<const std::uint64_t> forms, double scale, LayerCache* layers) {
         qel::CairoSurface picture = new_picture(layers, pixels.width, pixels.height);
         if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) return {};
         cairo_surface_set_device_scale(picture.get(), pixels.scale_x, pixels.scale_y);
@@ -1111,7 +1161,8 @@ private:
         {
             qel::CairoContext cr(detail::create_watched(picture.get()));
             cairo_set_matrix(cr.get(), &matrix);
-            replay_records(cr.get(), ops, strings, scale, layers, false);
+            // On the picture's clear pixels.
+            replay_records(cr.get(), ops, strings, scale, layers, false, forms, true);
         }
         cairo_surface_flush(picture.get());
         return picture;
@@ -1154,12 +1205,12 @@ private:
     }
 
     static bool paint(LayerCache::Entry& entry, std::span<const double> ops, std::span<const std::string> strings,
-                      double scale, LayerCache& layers) {
+                      std::span<const std::uint64_t> forms, double scale, LayerCache& layers) {
         const LayerPixels& pixels = entry.cover;
         std::vector<LayerCache::Entry*> members;
         std::vector<LayerCache::Entry*>* const around = layers.members_;
         layers.members_ = &members;
-        qel::CairoSurface picture = render(pixels, entry.matrix, ops, strings, scale, &layers);
+        qel::CairoSurface picture = render(pixels, entry.matrix, ops, strings, forms, scale, &layers);
         layers.members_ = around;
         if (!picture) return false;
         entry.members = std::move(members);
@@ -1270,7 +1321,13 @@ private:
     // Shows the picture moved by `shift` device pixels from where it was painted, on the pixels
     // `at` the layer covers now.
     static void show(cairo_t* cr, const LayerCache::Entry& entry, const LayerPixels& at, std::pair<int, int> shift,
-                     const std::optional<LayerShown>& shown) {
+                     const std::optional<LayerShown>& shown, bool onto_clear = false) {
+        // Laid at rest on clear pixels (the first part of a piece's picture painted anew), a picture
+        // blended over them is the picture itself: copied.
+        if (onto_clear && !shown && entry.inked.empty() && !entry.opaque) {
+            show_surface(cr, entry.picture.get(), entry.cover, at, shift, shown, CAIRO_OPERATOR_SOURCE);
+            return;
+        }
         if (shown || entry.inked.empty()) {
             // An opaque picture laid at rest over the target is the picture itself: copied, rather
             // than blended pixel by pixel, where the clip leaves whole pixels (a full-window board every
@@ -1520,7 +1577,9 @@ bool ellipse_filled_again(std::span<const double> ops, std::size_t at, std::size
 constexpr std::size_t kImageRunFrom = 3;
 
 void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
-                    LayerCache* layers, bool top) {
+                    LayerCache* layers, bool top, std::span<const std::uint64_t> forms, bool onto_clear) {
+    // The next layer's place among `forms`.
+    std::size_t next_form = 0;
     std::size_t count = ops.size() / DrawList::kRecordWords;
     Replay replay(cr, strings, scale);
     // Blend operators combine with what the list itself drew, not with the widget behind it.
@@ -1537,6 +1596,7 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
             // to a hundred records, and every layer of every frame is walked so.
             std::size_t end = i + 1;
             std::size_t taken = 0;
+            std::size_t nested = 0;
             for (std::size_t depth = 0; end < count; ++end) {
                 const double* words = ops.data() + end * DrawList::kRecordWords;
                 const std::int32_t code = qel::saturating_cast<std::int32_t>(words[0]);
@@ -1545,6 +1605,7 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
                     --depth;
                 } else if (code == kLayer) {
                     ++depth;
+                    ++nested;
                 }
                 if (code == kClip ? takes_string(read_record(ops, end)) : code_takes_string(code)) ++taken;
             }
@@ -1554,9 +1615,16 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
             const std::span<const double> body =
                 ops.subspan((i + 1) * DrawList::kRecordWords, (end - i - 1) * DrawList::kRecordWords);
             replay.skip_strings(taken);
+            const std::uint64_t form = next_form < forms.size() ? forms[next_form] : 0;
+            const std::size_t forms_from = std::min(next_form + 1, forms.size());
+            const std::span<const std::uint64_t> body_forms =
+                forms.subspan(forms_from, std::min(nested, forms.size() - forms_from));
+            next_form += 1 + nested;
             if (!replay.collapsed()) {
                 replay.before_layer(record);
-                LayerReplay::draw(cr, record, body, body_strings, scale, layers);
+                // Only the list's first record meets the target as it was handed.
+                LayerReplay::draw(cr, record, body, body_strings, scale, layers, form, body_forms,
+                                  onto_clear && i == 0);
             }
             i = end;
             continue;
@@ -1708,11 +1776,16 @@ void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const 
 
 void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
                       LayerCache* layers) {
+    replay_draw_list(cr, ops, strings, scale, layers, {});
+}
+
+void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
+                      LayerCache* layers, std::span<const std::uint64_t> forms) {
     if (layers != nullptr) LayerReplay::meet_target(*layers, cairo_get_target(cr));
     const detail::ClipWatch watch;
     detail::ReplayImages images(layers != nullptr);
     const detail::RepeatedTurnedTexts texts(repeated_turned_texts(ops, strings));
-    replay_records(cr, ops, strings, scale, layers, true);
+    replay_records(cr, ops, strings, scale, layers, true, forms);
 }
 
 }  // namespace qel_toolkit_gtk

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -866,6 +867,175 @@ TEST(ReplayLayers, ALayerOfLayersIsPaintedFromTheirPicturesKeepsThemAndIsPainted
     }
     EXPECT_EQ(layers.kept(), 0u);
     EXPECT_EQ(layers.bytes(), 0u);
+}
+
+// Two pieces, each a layer of layers, in the order asked: what the lowering names, and what a replay
+// finds kept by those names.
+struct NamedPiece {
+    canvas::Rgba inner{0.1, 0.3, 0.9, 0.7};
+    double corner = 6, width = 40;
+};
+DrawList named_pieces(const NamedPiece& first, const NamedPiece& second, bool swapped = false) {
+    canvas::Painter painter;
+    auto piece = [&](const NamedPiece& look, double x) {
+        canvas::begin_layer(painter, {x, 0, look.width + 10, 60});
+        canvas::fill(painter, canvas::Shape::rounded_rect(look.corner, x + 1, 1, look.width + 8, 58),
+                     canvas::rgb(26, 120, 108));
+        canvas::begin_layer(painter, {x + 5, 5, 30, 30});
+        canvas::fill(painter, canvas::Shape::ellipse(x + 5, 5, 30, 30), canvas::Rgba{0.9, 0.8, 0.1, 0.6});
+        canvas::end_layer(painter);
+        canvas::begin_layer(painter, {x + 5.5, 20.25, 30, 30});
+        canvas::stroke(painter, canvas::Shape::line(x + 6, 21, x + 34, 49), look.inner,
+                       canvas::stroke_style(5, canvas::LineCap::Round));
+        canvas::end_layer(painter);
+        canvas::end_layer(painter);
+    };
+    if (swapped) {
+        piece(second, 60);
+        piece(first, 0);
+    } else {
+        piece(first, 0);
+        piece(second, 60);
+    }
+    canvas::draw_text(painter, "after", text_style(canvas::Rgba{1, 0, 0, 1}, 12), 4, 76);
+    return qel_spec::lower_canvas(painter.commands);
+}
+
+// A replay handed the lowering's numbers of the layers finds kept layers by them rather than by
+// comparing records, and must show and keep just what a replay comparing them does: the same
+// pixels, the same pictures painted, whatever changed in a layer, however the layers came.
+TEST(ReplayLayers, LayersNamedByTheLoweringShowAndRepaintAsWhenTheirRecordsAreCompared) {
+    const canvas::Rgba red{0.9, 0.1, 0.1, 0.7};
+    struct Step {
+        const char* what;
+        NamedPiece first, second;
+        bool swapped = false;
+        int width = 130;
+        bool rebuilt = false;  // the canvas's kept layers let go first, as a screen rebuilt lets them
+    };
+    const std::vector<Step> steps = {
+        {"met first", {}, {}},
+        {"unchanged: painted", {}, {}},
+        {"unchanged: shown", {}, {}},
+        {"a part's paint changed", {.inner = red}, {}},
+        {"that form again", {.inner = red}, {}},
+        {"the piece's own shape changed", {.inner = red, .corner = 9}, {}},
+        {"that form again", {.inner = red, .corner = 9}, {}},
+        {"the piece resized", {.inner = red, .corner = 9, .width = 42}, {}},
+        {"that form again", {.inner = red, .corner = 9, .width = 42}, {}},
+        {"the pieces in the other order", {.inner = red, .corner = 9, .width = 42}, {}, true},
+        {"the canvas resized", {.inner = red, .corner = 9, .width = 42}, {}, true, 120},
+        {"the screen rebuilt", {.inner = red, .corner = 9, .width = 42}, {}, true, 120, true},
+        {"shown after it", {.inner = red, .corner = 9, .width = 42}, {}, true, 120},
+        {"the first form, kept all along", {}, {}, false, 120},
+    };
+    LayerCache named, compared;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const DrawList list = named_pieces(step.first, step.second, step.swapped);
+        ASSERT_EQ(list.layer_forms.size(), 6u);
+        if (step.rebuilt) {
+            named.clear();
+            compared.clear();
+        }
+        Canvas by_name(step.width, 90), by_records(step.width, 90), whole(step.width, 90);
+        cairo_set_operator(by_name.cr(), CAIRO_OPERATOR_CLEAR);
+        cairo_paint(by_name.cr());
+        cairo_set_operator(by_name.cr(), CAIRO_OPERATOR_OVER);
+        replay_draw_list(by_name.cr(), list, 1, &named);
+        cairo_surface_flush(by_name.surface());
+        replay_cached(by_records, list, compared);
+        whole.replay(list);
+        EXPECT_GT(whole.inked(), 4000);
+        EXPECT_EQ(largest_difference(by_name, whole), 0);
+        EXPECT_EQ(largest_difference(by_records, whole), 0);
+        EXPECT_EQ(named.repaints(), compared.repaints());
+        EXPECT_EQ(named.size(), compared.size());
+        EXPECT_EQ(named.kept(), compared.kept());
+    }
+    EXPECT_GT(named.repaints(), 6u);
+    // Gone for longer than the spare lists keep them, then back under the numbers they had: found
+    // anew, never through a layer let go.
+    for (std::uint64_t n = 0; n <= LayerCache::kSpareLists; ++n) {
+        Canvas target(120, 90);
+        replay_draw_list(target.cr(), without_layer_marks(named_pieces({}, {})), 1, &named);
+    }
+    EXPECT_EQ(named.kept(), 0u);
+    const std::uint64_t before = named.repaints();
+    for (int n = 0; n < 3; ++n) {
+        const DrawList list = named_pieces({}, {});
+        Canvas by_name(120, 90), whole(120, 90);
+        replay_draw_list(by_name.cr(), list, 1, &named);
+        cairo_surface_flush(by_name.surface());
+        whole.replay(list);
+        EXPECT_EQ(largest_difference(by_name, whole), 0);
+    }
+    EXPECT_EQ(named.repaints(), before + 6);
+}
+
+// A piece's picture painted anew from the pictures of its parts, the first part laid on the clear
+// picture and the next ones over what lies there, translucent all of them: the piece shows as the
+// list drawn whole, whichever part comes first and whatever lies under the piece.
+TEST(ReplayLayers, APiecePaintedFromItsPartsPicturesShowsAsDrawnWholeWhicheverPartComesFirst) {
+    const canvas::Rgba glow{0.9, 0.7, 0.2, 0.45}, ink{0.2, 0.4, 0.9, 0.6};
+    auto piece = [&](bool part_first, double shade) {
+        canvas::Painter painter;
+        // Under the piece, what the first part must not be copied over.
+        canvas::fill(painter, canvas::Shape::rect(0, 0, 100, 100), canvas::Rgba{0.1, 0.6, 0.3, 0.8});
+        canvas::begin_layer(painter, {5.5, 5.5, 80, 80}, {}, true);
+        auto part = [&] {
+            canvas::begin_layer(painter, {5.5, 5.5, 80, 80}, {}, true);
+            canvas::fill(painter, canvas::Shape::ellipse(5.5, 5.5, 80, 80),
+                         canvas::RadialGradient{.stops = {{0, canvas::Color::literal(glow)},
+                                                          {1, canvas::Color::literal(canvas::Rgba{1, 1, 1, 0})}},
+                                                .center_x = 0.5,
+                                                .center_y = 0.5,
+                                                .radius = 0.5});
+            canvas::fill(painter, canvas::Shape::ellipse(25, 25, 40, 40), canvas::Rgba{shade, 0.2, 0.3, 0.5});
+            canvas::end_layer(painter);
+        };
+        if (part_first) part();
+        canvas::stroke(painter, canvas::Shape::line(10, 80, 80, 10), ink,
+                       canvas::stroke_style(7, canvas::LineCap::Round));
+        canvas::fill(painter, canvas::Shape::rounded_rect(4, 30, 30, 30, 30), canvas::Rgba{0.8, 0.8, 0.9, 0.35});
+        if (!part_first) part();
+        canvas::end_layer(painter);
+        return qel_spec::lower_canvas(painter.commands);
+    };
+    for (const bool part_first : {true, false}) {
+        SCOPED_TRACE(part_first ? "the part first" : "the part last");
+        LayerCache layers;
+        // Met, shown, then the part changed (the piece painted anew from its new picture), shown.
+        for (const double shade : {0.2, 0.2, 0.7, 0.7}) {
+            const DrawList list = piece(part_first, shade);
+            Canvas kept(100, 100), whole(100, 100);
+            replay_draw_list(kept.cr(), list, 1, &layers);
+            cairo_surface_flush(kept.surface());
+            whole.replay(list);
+            EXPECT_EQ(largest_difference(kept, whole), 0) << shade;
+        }
+        EXPECT_GE(layers.repaints(), 4u);
+    }
+}
+
+// Numbers that do not fit the list (fewer than its layers, or none) leave the layers without them
+// to be compared record by record.
+TEST(ReplayLayers, LayersBeyondTheNumbersHandedAreComparedByTheirRecords) {
+    const DrawList list = named_pieces({}, {});
+    for (const std::size_t handed : {std::size_t{0}, std::size_t{1}, std::size_t{4}}) {
+        SCOPED_TRACE(handed);
+        LayerCache layers;
+        const std::span<const std::uint64_t> forms(list.layer_forms.data(), handed);
+        for (int n = 0; n < 3; ++n) {
+            Canvas kept(130, 90), whole(130, 90);
+            replay_draw_list(kept.cr(), list.ops, list.strings, 1, &layers, forms);
+            cairo_surface_flush(kept.surface());
+            whole.replay(list);
+            EXPECT_EQ(largest_difference(kept, whole), 0);
+        }
+        EXPECT_EQ(layers.repaints(), 6u);
+        EXPECT_EQ(layers.size(), 6u);
+    }
 }
 
 // A large layer with ink in few of its parts (a trail across an empty box): shown from its

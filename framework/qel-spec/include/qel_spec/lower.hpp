@@ -20,9 +20,14 @@ struct DrawList {
     static constexpr std::size_t kRecordWords = 9;
     std::vector<double> ops;
     std::vector<std::string> strings;
+    // One number for each layer's opening record, in the order they lie: a layer of the same
+    // nonzero number as one of an earlier list (lowered on any thread) has the very records and
+    // strings that one had, so that the painter need not compare them again; 0 tells nothing. The
+    // list is the same list whatever the numbers, which only save work: they are left out of `==`.
+    std::vector<std::uint64_t> layer_forms;
 
     std::size_t record_count() const { return ops.size() / kRecordWords; }
-    friend bool operator==(const DrawList&, const DrawList&) = default;
+    friend bool operator==(const DrawList& a, const DrawList& b) { return a.ops == b.ops && a.strings == b.strings; }
 };
 
 // Op codes of the records.

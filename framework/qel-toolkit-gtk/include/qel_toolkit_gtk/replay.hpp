@@ -201,6 +201,10 @@ private:
     friend class LayerReplay;
     std::vector<std::unique_ptr<Entry>> entries_;
     std::unordered_multimap<std::uint64_t, Entry*> by_hash_;
+    // The kept layers by the number the lowering gave their records (`DrawList::layer_forms`), those
+    // with one: a layer a list brings by a number is found without its hash or a comparison of its
+    // records.
+    std::unordered_multimap<std::uint64_t, Entry*> by_form_;
     std::uint64_t list_ = 1;  // the list being replayed, counted from the first
     std::size_t in_list_ = 0;
     std::size_t bytes_ = 0;
@@ -228,6 +232,16 @@ private:
 // drawing them.
 void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
                       LayerCache* layers);
+// The same, told the numbers the lowering gave the list's layers (`DrawList::layer_forms`, each
+// layer's opening record in order; those missing count as 0): a layer kept under the same number
+// is known to have the same records and strings. `forms` must be those lowered with `ops` and
+// `strings`.
+void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
+                      LayerCache* layers, std::span<const std::uint64_t> forms);
+// A lowered list with its layers' numbers.
+inline void replay_draw_list(cairo_t* cr, const DrawList& list, double scale, LayerCache* layers) {
+    replay_draw_list(cr, list.ops, list.strings, scale, layers, list.layer_forms);
+}
 
 // Draws one drawing record: its shadow first when `shadow` is on, then the record. `base` is the
 // matrix the context had when the replay began; shadow blur and offset are measured with it.

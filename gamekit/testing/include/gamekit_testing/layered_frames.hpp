@@ -74,7 +74,7 @@ private:
         cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr.get());
         cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, layers);
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list, 1, layers);
         cairo_surface_flush(surface);
     }
 

@@ -178,7 +178,7 @@ void time_frame(benchmark::State& state, Draw&& draw) {
     for (std::size_t n = 0; n < 4; ++n) {
         qel_spec::lower_canvas(build(n).commands, list);
         qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list, 1, &layers);
     }
     std::size_t records = 0;
     std::size_t n = 0;
@@ -188,7 +188,7 @@ void time_frame(benchmark::State& state, Draw&& draw) {
             const qel_pieces::canvas::Painter painter = build(n++);
             qel_spec::lower_canvas(painter.commands, list);
             qel::CairoContext cr(cairo_create(surface.get()));
-            qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
+            qel_toolkit_gtk::replay_draw_list(cr.get(), list, 1, &layers);
             cairo_surface_flush(surface.get());
             return list.record_count();
         });
@@ -221,7 +221,7 @@ void time_frames_after_resize(benchmark::State& state, Draw&& draw, const StandI
     const SpriteStandIns sprites(qel_spec::lower_canvas(build(0, width, height).commands), raster);
     auto replay = [](cairo_surface_t* surface, const qel_spec::DrawList& list, qel_toolkit_gtk::LayerCache& layers) {
         qel::CairoContext cr(cairo_create(surface));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
+        qel_toolkit_gtk::replay_draw_list(cr.get(), list, 1, &layers);
         cairo_surface_flush(surface);
     };
     double first_total = 0, next_worst_total = 0, worst = 0;
