@@ -1687,9 +1687,9 @@ TEST(Gradients, AGradientOverAPolygonOfManyCornersReadsAsCairosFill) {
 // A thin translucent line round a closed outline of gentle corners (a pebble's rim, a smoothed
 // star's) is laid by the replay itself as the ring its mitred stroke covers: each pixel within a
 // few steps of cairo's own stroke, on fractional places, under a scale, on a layer's offset
-// picture, clipped to whole pixels and cut by the target's edge. Those it leaves to cairo (sharp
-// corners, other joins, a dash, an opaque colour, a turn, a clip to a circle, a surface's scale, a
-// wide line) are cairo's to the byte.
+// picture, clipped to whole pixels and cut by the target's edge, and so are a triangle's corners
+// within the miter limit, an opaque line and a wide one. Those it leaves to cairo (other joins, a
+// dash, a turn, a clip to a circle, a surface's scale) are cairo's to the byte.
 TEST(Shapes, ThinTranslucentOutlineStrokesReadAsCairosStroke) {
     using Outline = std::vector<std::pair<double, double>>;
     // Corner cutting, each edge from p to q giving 0.75p + 0.25q and 0.25p + 0.75q.
@@ -1740,15 +1740,15 @@ TEST(Shapes, ThinTranslucentOutlineStrokesReadAsCairosStroke) {
         {"on a layer's picture", &star, 1, 0x80FFE0A0u, 1, false, -6, 0, 0, 0, false, true, 4},
         {"clipped to whole pixels", &star, 1, 0x80FFE0A0u, 1, false, 0, 1, 0, 0, false, true, 4},
         {"past the target's edge", &star, 1, 0x80FFE0A0u, 2.1, false, 0, 0, 0, 0, false, true, 4},
-        {"sharp corners", &triangle, 1, 0x80FFE0A0u, 1, false, 0, 0, 0, 0, false, false, 0},
+        {"sharp corners", &triangle, 1, 0x80FFE0A0u, 1, false, 0, 0, 0, 0, false, true, 4},
         {"round corners", &round, 1, 0x73402A20u, 1, false, 0, 0, 0, 1, false, false, 0},
         {"bevelled corners", &round, 1, 0x73402A20u, 1, false, 0, 0, 0, 2, false, false, 0},
         {"dashed", &round, 1, 0x73402A20u, 1, false, 0, 0, 0, 0, true, false, 0},
-        {"opaque", &round, 1, 0xFF402A20u, 1, false, 0, 0, 0, 0, false, false, 0},
+        {"opaque", &round, 1, 0xFF402A20u, 1, false, 0, 0, 0, 0, false, true, 4},
         {"turned", &round, 1, 0x73402A20u, 1, false, 0, 0, 0.4, 0, false, false, 0},
         {"clipped to a circle", &star, 1, 0x80FFE0A0u, 1, false, 0, 2, 0, 0, false, false, 0},
         {"at twice the scale on the surface", &round, 1, 0x73402A20u, 2, true, 0, 0, 0, 0, false, false, 0},
-        {"wide", &round, 6, 0x73402A20u, 1, false, 0, 0, 0, 0, false, false, 0},
+        {"wide", &round, 6, 0x73402A20u, 1, false, 0, 0, 0, 0, false, true, 4},
     };
     constexpr int kPixels = 96;
     constexpr double kDash[] = {5, 3};
