@@ -1005,6 +1005,35 @@ void lay_kept_coverage(cairo_t* cr, const Placement& placed, const KeptCoverage:
     mark_laid(cr, mask.left, mask.top, mask.width, mask.height);
 }
 
+// Adds the edges of the closed `outline` to `area`, rows of `stride` from the row of `top` down
+// `height` rows, columns from `box_left`, `box_width` wide: along every row an edge crosses, the
+// area it leaves to its right in the pixels it passes and the row's height to the pixel after them,
+// so that a row's sum is each pixel's coverage. `written` holds each row's first and last column
+// written, for the sum to start and end at.
+void add_outline_area(const std::vector<Vertex>& outline, float* area, std::size_t stride, int box_left, int top,
+                      int height, int box_width, std::vector<std::pair<std::size_t, std::size_t>>& written) {
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        double x0 = outline[i].x - box_left, y0 = outline[i].y - top;
+        double x1 = outline[(i + 1) % outline.size()].x - box_left;
+        double y1 = outline[(i + 1) % outline.size()].y - top;
+        if (y0 == y1) continue;
+        double direction = 1;
+        if (y1 < y0) std::swap(x0, x1), std::swap(y0, y1), direction = -1;
+        const double per_y = (x1 - x0) / (y1 - y0);
+        double x = x0;
+        if (y0 < 0) x -= y0 * per_y, y0 = 0;
+        y1 = std::min(y1, static_cast<double>(height));
+        for (int y = static_cast<int>(y0); y < height && y < y1; ++y) {
+            float* line = area + static_cast<std::size_t>(y) * stride;
+            const double dy = std::min(y + 1.0, y1) - std::max(static_cast<double>(y), y0);
+            const double x_next = x + per_y * dy;
+            auto& [first_written, last_written] = written[static_cast<std::size_t>(y)];
+            add_piece_area(line, x, x_next, dy * direction, box_width, first_written, last_written);
+            x = x_next;
+        }
+    }
+}
+
 // Lays the simple polygon of `points` (memory pixels): each pixel takes the area of the polygon
 // within it, worked out exactly from the edges crossing it. Each edge adds, along every row it
 // crosses, the area it leaves to its right in the pixels it passes and the whole row's height to
@@ -1058,30 +1087,8 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
         area.assign(stride * static_cast<std::size_t>(height), 0.0f);
     if (row_cover.size() < stride) row_cover.resize(stride);
     written.assign(static_cast<std::size_t>(height), {stride, 0});
-    auto add_edges = [&](const std::vector<Vertex>& outline) {
-        for (std::size_t i = 0; i < outline.size(); ++i) {
-            double x0 = outline[i].x - box_left, y0 = outline[i].y - top;
-            double x1 = outline[(i + 1) % outline.size()].x - box_left;
-            double y1 = outline[(i + 1) % outline.size()].y - top;
-            if (y0 == y1) continue;
-            double direction = 1;
-            if (y1 < y0) std::swap(x0, x1), std::swap(y0, y1), direction = -1;
-            const double per_y = (x1 - x0) / (y1 - y0);
-            double x = x0;
-            if (y0 < 0) x -= y0 * per_y, y0 = 0;
-            y1 = std::min(y1, static_cast<double>(height));
-            for (int y = static_cast<int>(y0); y < height && y < y1; ++y) {
-                float* line = area.data() + static_cast<std::size_t>(y) * stride;
-                const double dy = std::min(y + 1.0, y1) - std::max(static_cast<double>(y), y0);
-                const double x_next = x + per_y * dy;
-                auto& [first_written, last_written] = written[static_cast<std::size_t>(y)];
-                add_piece_area(line, x, x_next, dy * direction, box_width, first_written, last_written);
-                x = x_next;
-            }
-        }
-    };
-    add_edges(points);
-    if (hole != nullptr) add_edges(*hole);
+    add_outline_area(points, area.data(), stride, box_left, top, height, box_width, written);
+    if (hole != nullptr) add_outline_area(*hole, area.data(), stride, box_left, top, height, box_width, written);
     // The columns of the box the clip leaves, [lay_from, lay_to): those left of it are summed only,
     // those right of it cleared only.
     const auto lay_from = static_cast<std::size_t>(left - box_left);
@@ -1880,25 +1887,7 @@ bool fill_straight_through_area(cairo_t* cr) {
         area.assign(stride * static_cast<std::size_t>(height), 0.0f);
     }
     written.assign(static_cast<std::size_t>(height), {stride, 0});
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        double x0 = corners[i].x - box_left, y0 = corners[i].y - top;
-        double x1 = corners[(i + 1) % corners.size()].x - box_left, y1 = corners[(i + 1) % corners.size()].y - top;
-        if (y0 == y1) continue;
-        double direction = 1;
-        if (y1 < y0) std::swap(x0, x1), std::swap(y0, y1), direction = -1;
-        const double per_y = (x1 - x0) / (y1 - y0);
-        double x = x0;
-        if (y0 < 0) x -= y0 * per_y, y0 = 0;
-        y1 = std::min(y1, static_cast<double>(height));
-        for (int y = static_cast<int>(y0); y < height && y < y1; ++y) {
-            float* line = area.data() + static_cast<std::size_t>(y) * stride;
-            const double dy = std::min(y + 1.0, y1) - std::max(static_cast<double>(y), y0);
-            const double x_next = x + per_y * dy;
-            auto& [first_written, last_written] = written[static_cast<std::size_t>(y)];
-            add_piece_area(line, x, x_next, dy * direction, box_width, first_written, last_written);
-            x = x_next;
-        }
-    }
+    add_outline_area(corners, area.data(), stride, box_left, top, height, box_width, written);
     const auto keep_from = static_cast<std::size_t>(left - box_left);
     const auto keep_to = static_cast<std::size_t>(right - box_left);
     for (int y = 0; y < height; ++y) {
