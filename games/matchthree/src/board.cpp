@@ -67,8 +67,9 @@ void draw_board(const Screen& screen, Painter& list, double w, double h) {
 void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
     Geometry g = board_geometry(w, h);
     if (g.cell < 2) return;
-    // A busy jewels frame runs to several thousand commands: one allocation instead of a dozen.
-    list.commands.reserve(list.commands.size() + 6144);
+    // A busy jewels frame runs to several thousand commands (a clear with its particles to about
+    // 6500): one allocation, where growing the list on the way would move every command made so far.
+    list.commands.reserve(list.commands.size() + 8192);
     const theme::BoardTheme& look = scene.look;
     bool still = scene.still;
     bool stones = scene.stones;

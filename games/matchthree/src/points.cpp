@@ -1,5 +1,6 @@
 #include "matchthree/points.hpp"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -59,10 +60,26 @@ Points glint_points(double cx, double cy, double r, long long k, std::size_t fir
 
 Points tilted_ellipse_points(double cx, double cy, double a, double b, double c, double s, std::size_t first,
                              std::size_t end) {
+    // The turn's cosines and sines are the same at every call (every jewel draws two such
+    // highlights a frame): they are worked out once, from the same angles.
+    static const std::array<Point, 14> kTurn = [] {
+        std::array<Point, 14> turn;
+        for (std::size_t i = 0; i < turn.size(); ++i) {
+            double theta = static_cast<double>(i) * 2 * kPi / 14.0;
+            turn[i] = {std::cos(theta), std::sin(theta)};
+        }
+        return turn;
+    }();
     return generate(first, end, [&](std::size_t i) {
-        double theta = static_cast<double>(i) * 2 * kPi / 14.0;
-        double x = a * std::cos(theta);
-        double y = b * std::sin(theta);
+        Point unit;
+        if (i < kTurn.size()) {
+            unit = kTurn[i];
+        } else {
+            double theta = static_cast<double>(i) * 2 * kPi / 14.0;
+            unit = {std::cos(theta), std::sin(theta)};
+        }
+        double x = a * unit.x;
+        double y = b * unit.y;
         return Point{cx + c * x - s * y, cy + s * x + c * y};
     });
 }
