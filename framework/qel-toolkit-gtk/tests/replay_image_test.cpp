@@ -772,7 +772,8 @@ TEST(CanvasImageRuns, SpritesLaidFromTheirKeptPlacesShowWhatTheWholeWayShows) {
         const char* name;
         std::function<void(ListBuilder&)> make;
         int device_scale = 1;
-        bool direct = true;  // whether some of its sprites are laid directly
+        bool direct = true;                 // whether some of its sprites are laid directly
+        double offset_x = 0, offset_y = 0;  // the canvas's device offset, as a layer's picture has one
     };
     const std::vector<Case> cases = {
         {"one run at a quarter pixel", [&](ListBuilder& l) { run(l, 3.25, 5.5, 24, 18); }},
@@ -825,6 +826,8 @@ TEST(CanvasImageRuns, SpritesLaidFromTheirKeptPlacesShowWhatTheWholeWayShows) {
              run(l, 60.25, 85.75, 24, 18);
          }},
         {"on a canvas of two pixels a unit", [&](ListBuilder& l) { run(l, 3.3, 5.6, 24, 18); }, 2},
+        {"on a canvas moved by whole pixels", [&](ListBuilder& l) { run(l, 3.25, 5.5, 24, 18); }, 1, true, -7, 13},
+        {"on a canvas of two pixels a unit, moved", [&](ListBuilder& l) { run(l, 3.3, 5.6, 24, 18); }, 2, true, 9, -5},
         {"turned",
          [&](ListBuilder& l) {
              l.op(10, {0.8, 0.6, -0.6, 0.8, 30, 0});
@@ -835,6 +838,7 @@ TEST(CanvasImageRuns, SpritesLaidFromTheirKeptPlacesShowWhatTheWholeWayShows) {
     auto draw = [&](const Case& c, bool direct) {
         const bool was = detail::use_direct_kept_draws(direct);
         Canvas canvas(100, 100, c.device_scale);
+        cairo_surface_set_device_offset(canvas.surface(), c.offset_x, c.offset_y);
         cairo_set_source_rgba(canvas.cr(), 0.2, 0.5, 0.7, 0.6);
         cairo_paint(canvas.cr());
         ListBuilder list;
