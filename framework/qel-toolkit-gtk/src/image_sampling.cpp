@@ -613,12 +613,25 @@ const OpaqueInside* opaque_inside(cairo_surface_t* image, PixelBounds bounds) {
 }
 
 // The open run of images on this thread (see ImageRun).
+// What every draw of a run finds the same about the context, read at its first draw that asks:
+// each draw restores the state it saved, so the target, the blend and the clip are the run's own.
+struct RunTarget {
+    bool read = false, usable = false, clip_whole = false, clip_read = false;
+    PixelTarget on;
+    double clip_x0 = 0, clip_y0 = 0, clip_x1 = 0, clip_y1 = 0;
+    std::array<int, 4> clip_box{};
+};
 struct ImageRunState {
     bool open = false;
     std::vector<RunDraw> draws;
     cairo_matrix_t base{};
     std::size_t at = 0;
+    RunTarget target;
 };
+// Whether a run's draws at kept placements are laid without going through the context, and how
+// many were.
+thread_local bool t_direct_kept = true;
+thread_local std::uint64_t t_direct_laid = 0;
 thread_local ImageRunState t_run;
 
 // The pixels of the target's memory a later draw of the open run lays opaque, each a rectangle
@@ -719,6 +732,22 @@ KeptPlacement* kept_placement(cairo_surface_t* image, const PlacementKey& key, c
     return nullptr;
 }
 
+// The kept placement of `image` with `key` whose pixels are laid, met now as kept_placement meets
+// it; none, with nothing changed, where there is no such one.
+KeptPlacement* laid_placement(cairo_surface_t* image, const PlacementKey& key, const std::vector<std::int64_t>& rows) {
+    auto* kept = static_cast<KeptPlacements*>(cairo_surface_get_user_data(image, &kKeptPlacementsKey));
+    if (kept == nullptr) return nullptr;
+    const std::uint64_t hash = placement_hash(key);
+    for (KeptPlacement& entry : kept->entries) {
+        if (entry.used != 0 && entry.hash == hash && entry.key == key && entry.rows == rows) {
+            if (!entry.laid) return nullptr;
+            entry.used = ++kept->clock;
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
 // The bytes from one row of a kept placement's pixels to the next, in pixels: rows are laid four
 // pixels at a time, and the pixels beyond a row's width are empty, which laying leaves as they are.
 int kept_stride(int width) { return (width + 3) & ~3; }
@@ -813,12 +842,108 @@ void find_spans(KeptPlacement& kept) {
     }
 }
 
+// Image coordinates in 16.16 fixed point, as pixman steps them along a row: the bilinear weights
+// are their top seven bits below the point. Rounded half away from zero, as llround rounds,
+// without a call into libm for each row: the entries are bounded above, so the value fits well
+// within 64 bits.
+inline std::int64_t sample_fixed(double value) {
+    const double t = value * 65536.0;
+    return static_cast<std::int64_t>(t < 0 ? t - 0.5 : t + 0.5);
+}
+
+// What a draw's placement is found from: the draw's box on the target, the path's extents it was
+// cut from and the mapping of its pixels to the image's.
+struct PlacementAsked {
+    cairo_surface_t* image = nullptr;
+    PixelBounds bounds;
+    cairo_matrix_t pixel_to_image{};
+    std::int64_t step_x = 0, step_y = 0;
+    double scale_x = 1, scale_y = 1;
+    double path_x0 = 0, path_y0 = 0, path_x1 = 0, path_y1 = 0;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int left = 0, top = 0, width = 0, height = 0, memory_left = 0, memory_top = 0;
+    unsigned alpha = 0;
+};
+
+// The part of a kept placement a draw lays, where one may be kept for it.
+struct PlacementFound {
+    bool wanted = false;  // unturned, of a padded copy, small and within its whole box
+    bool cut = false;     // cut by the clip or the target's edges: it lays a part of a whole one
+    int cut_left = 0, cut_top = 0;
+    KeptPlacement* found = nullptr;
+};
+
+// Whether a draw may be laid from a kept placement at all (see PlacementKey), before the clip is read.
+bool placement_wanted(const PlacementAsked& a, double& whole_x0, double& whole_y0, double& whole_x1, double& whole_y1) {
+    // The box the path's pixels make before the clip and the target's edges cut it.
+    whole_x0 = std::floor(a.path_x0 * a.scale_x), whole_y0 = std::floor(a.path_y0 * a.scale_y);
+    whole_x1 = std::ceil(a.path_x1 * a.scale_x), whole_y1 = std::ceil(a.path_y1 * a.scale_y);
+    return a.bounds.padded && a.pixel_to_image.xy == 0 && a.pixel_to_image.yx == 0 && a.step_y == 0 &&
+           (whole_x1 - whole_x0) * (whole_y1 - whole_y0) <= kMostKeptPixels && whole_x0 <= a.x0 && whole_y0 <= a.y0 &&
+           a.x1 <= whole_x1 && a.y1 <= whole_y1;
+}
+
+// The kept placement of a wanted draw, under the clip `clip_box` (read where `clip_read`). With
+// `peek`, only one whose pixels are laid is found and nothing is remembered or counted otherwise,
+// so that a draw that then goes the whole way finds the table as it was.
+void find_placement(const PlacementAsked& a, double whole_x0, double whole_y0, double whole_x1, double whole_y1,
+                    bool clip_read, const std::array<int, 4>& clip_box, bool peek, PlacementFound& out) {
+    // A draw cut by the clip or the target's edges lays the part of a placement kept whole that lies
+    // within them (the coverage of a row is summed across the outline's whole width, and each row's
+    // points are found from its own place), where its rows' points along them start where the whole
+    // one's do there.
+    const cairo_matrix_t& m = a.pixel_to_image;
+    out.cut = a.x0 != whole_x0 || a.y0 != whole_y0 || a.x1 != whole_x1 || a.y1 != whole_y1;
+    const int whole_left = static_cast<int>(whole_x0), whole_top = static_cast<int>(whole_y0);
+    const int whole_width = static_cast<int>(whole_x1 - whole_x0);
+    const int whole_height = static_cast<int>(whole_y1 - whole_y0);
+    out.cut_left = a.left - whole_left, out.cut_top = a.top - whole_top;
+    const double px = whole_left + 0.5;
+    PlacementKey key;
+    key.bounds = a.bounds;
+    key.x = sample_fixed(m.xx * px + m.xy * (whole_top + 0.5) + m.x0 - 0.5);
+    key.y = sample_fixed(m.yx * px + m.yy * (whole_top + 0.5) + m.y0 - 0.5);
+    key.step_x = a.step_x;
+    key.left = a.path_x0 * a.scale_x - whole_x0, key.top = a.path_y0 * a.scale_y - whole_y0;
+    key.right = a.path_x1 * a.scale_x - whole_x0, key.bottom = a.path_y1 * a.scale_y - whole_y0;
+    key.width = whole_width, key.height = whole_height;
+    key.alpha = a.alpha;
+    // The box within the clip, and the points along a cut box's rows where the whole one's are.
+    bool within = clip_read && clip_box[0] <= a.memory_left && clip_box[1] <= a.memory_top &&
+                  clip_box[2] >= a.memory_left + a.width && clip_box[3] >= a.memory_top + a.height;
+    if (within && out.cut) {
+        const double cut_px = a.left + 0.5;
+        within = sample_fixed(m.xx * cut_px + m.xy * (a.top + 0.5) + m.x0 - 0.5) == key.x + a.step_x * out.cut_left;
+    }
+    // Each row's points down the image as the sampler finds them: each is rounded on its own,
+    // and the kept rows are this draw's only where all of them are the same.
+    thread_local std::vector<std::int64_t> rows;
+    rows.resize(static_cast<std::size_t>(whole_height));
+    std::uint64_t rows_hash = 0;
+    for (int row = 0; within && row < whole_height; ++row) {
+        const double py = whole_top + row + 0.5;
+        const std::int64_t at = sample_fixed(m.yx * px + m.yy * py + m.y0 - 0.5) - key.y;
+        rows[static_cast<std::size_t>(row)] = at;
+        rows_hash = (rows_hash ^ static_cast<std::uint64_t>(at)) * 0x100000001B3ull;
+    }
+    key.rows = rows_hash;
+    // A cut draw only finds a placement kept whole; it leaves none to be kept.
+    if (!within) {
+        out.found = nullptr;
+    } else if (peek) {
+        out.found = laid_placement(a.image, key, rows);
+    } else {
+        out.found = kept_placement(a.image, key, rows, !out.cut);
+    }
+}
+
 }  // namespace
 
 ImageRun::ImageRun(std::vector<RunDraw> draws, const cairo_matrix_t& base) {
     t_run.draws = std::move(draws);
     t_run.base = base;
     t_run.at = 0;
+    t_run.target = RunTarget{};
     t_run.open = true;
 }
 
@@ -830,6 +955,12 @@ ImageRun::~ImageRun() {
 void ImageRun::at(std::size_t index) { t_run.at = index; }
 
 bool ImageRun::open() { return t_run.open; }
+
+const cairo_matrix_t& ImageRun::base() { return t_run.base; }
+
+bool use_direct_kept_draws(bool direct) { return std::exchange(t_direct_kept, direct); }
+
+std::uint64_t direct_kept_draws() { return t_direct_laid; }
 
 const void* ImageRun::image() {
     return t_run.open && t_run.at < t_run.draws.size() ? t_run.draws[t_run.at].image : nullptr;
@@ -1089,14 +1220,7 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
     const std::uint32_t opaque = cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24 ? 0xff000000u : 0;
     unsigned char* target_pixels = cairo_image_surface_get_data(target);
     const int target_stride = cairo_image_surface_get_stride(target);
-    // Image coordinates in 16.16 fixed point, as pixman steps them along a row: the bilinear
-    // weights are their top seven bits below the point.
-    // Rounded half away from zero, as llround rounds, without a call into libm for each row: the
-    // entries are bounded above, so the value fits well within 64 bits.
-    auto fixed = [](double value) {
-        const double t = value * 65536.0;
-        return static_cast<std::int64_t>(t < 0 ? t - 0.5 : t + 0.5);
-    };
+    auto fixed = sample_fixed;
     const std::int64_t step_x = fixed(pixel_to_image.xx), step_y = fixed(pixel_to_image.yx);
     LaidOver laid_over;
     // Lays `count` pixels of the box's row `row` from its column `column` on, through the coverage
@@ -1159,64 +1283,25 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
     // An unturned sprite whose box lies wholly within the clip and the target, at a placement met
     // before (see KeptPlacement), is laid from the pixels kept for it.
     KeptPlacement* keep = nullptr;
-    PlacementKey key;
-    // The box the path's pixels make before the clip and the target's edges cut it: a draw cut by
-    // them lays the part of a placement kept whole that lies within them (the coverage of a row is
-    // summed across the outline's whole width, and each row's points are found from its own place),
-    // where its rows' points along them start where the whole one's do there.
-    const double whole_x0 = std::floor(path_x0 * scale_x), whole_y0 = std::floor(path_y0 * scale_y);
-    const double whole_x1 = std::ceil(path_x1 * scale_x), whole_y1 = std::ceil(path_y1 * scale_y);
-    const bool cut = x0 != whole_x0 || y0 != whole_y0 || x1 != whole_x1 || y1 != whole_y1;
-    if (bounds.padded && pixel_to_image.xy == 0 && pixel_to_image.yx == 0 && step_y == 0 &&
-        (whole_x1 - whole_x0) * (whole_y1 - whole_y0) <= kMostKeptPixels && whole_x0 <= x0 && whole_y0 <= y0 &&
-        x1 <= whole_x1 && y1 <= whole_y1) {
+    PlacementAsked asked{image,   bounds,  pixel_to_image, step_x,      step_y,     scale_x,   scale_y, path_x0,
+                         path_y0, path_x1, path_y1,        x0,          y0,         x1,        y1,      left,
+                         top,     width,   height,         memory_left, memory_top, alpha_byte};
+    double whole_x0 = 0, whole_y0 = 0, whole_x1 = 0, whole_y1 = 0;
+    if (placement_wanted(asked, whole_x0, whole_y0, whole_x1, whole_y1)) {
         std::array<int, 4> clip_box{};
         const bool clip_read = clip_on_target_pixels(cr, on, ctm, clip_box);
         cairo_identity_matrix(cr);
-        const int whole_left = static_cast<int>(whole_x0), whole_top = static_cast<int>(whole_y0);
-        const int whole_width = static_cast<int>(whole_x1 - whole_x0);
-        const int whole_height = static_cast<int>(whole_y1 - whole_y0);
-        const int cut_left = left - whole_left, cut_top = top - whole_top;
-        const double px = whole_left + 0.5;
-        key.bounds = bounds;
-        key.x = fixed(pixel_to_image.xx * px + pixel_to_image.xy * (whole_top + 0.5) + pixel_to_image.x0 - 0.5);
-        key.y = fixed(pixel_to_image.yx * px + pixel_to_image.yy * (whole_top + 0.5) + pixel_to_image.y0 - 0.5);
-        key.step_x = step_x;
-        key.left = path_x0 * scale_x - whole_x0, key.top = path_y0 * scale_y - whole_y0;
-        key.right = path_x1 * scale_x - whole_x0, key.bottom = path_y1 * scale_y - whole_y0;
-        key.width = whole_width, key.height = whole_height;
-        key.alpha = alpha_byte;
-        // The box within the clip, and the points along a cut box's rows where the whole one's are.
-        bool within = clip_read && clip_box[0] <= memory_left && clip_box[1] <= memory_top &&
-                      clip_box[2] >= memory_left + width && clip_box[3] >= memory_top + height;
-        if (within && cut) {
-            const double cut_px = left + 0.5;
-            within = fixed(pixel_to_image.xx * cut_px + pixel_to_image.xy * (top + 0.5) + pixel_to_image.x0 - 0.5) ==
-                     key.x + step_x * cut_left;
-        }
-        // Each row's points down the image as the sampler finds them: each is rounded on its own,
-        // and the kept rows are this draw's only where all of them are the same.
-        thread_local std::vector<std::int64_t> rows;
-        rows.resize(static_cast<std::size_t>(whole_height));
-        std::uint64_t rows_hash = 0;
-        for (int row = 0; within && row < whole_height; ++row) {
-            const double py = whole_top + row + 0.5;
-            const std::int64_t at =
-                fixed(pixel_to_image.yx * px + pixel_to_image.yy * py + pixel_to_image.y0 - 0.5) - key.y;
-            rows[static_cast<std::size_t>(row)] = at;
-            rows_hash = (rows_hash ^ static_cast<std::uint64_t>(at)) * 0x100000001B3ull;
-        }
-        key.rows = rows_hash;
-        // A cut draw only finds a placement kept whole; it leaves none to be kept.
-        KeptPlacement* found = within ? kept_placement(image, key, rows, !cut) : nullptr;
-        if (found != nullptr && found->laid) {
-            lay_kept(found, box_pixels, box_stride, target_width - memory_left, cut_left, cut_top, width, height);
+        PlacementFound placed;
+        find_placement(asked, whole_x0, whole_y0, whole_x1, whole_y1, clip_read, clip_box, false, placed);
+        if (placed.found != nullptr && placed.found->laid) {
+            lay_kept(placed.found, box_pixels, box_stride, target_width - memory_left, placed.cut_left, placed.cut_top,
+                     width, height);
             cairo_set_matrix(cr, &ctm);
             cairo_new_path(cr);
             cairo_surface_mark_dirty_rectangle(target, left, top, width, height);
             return true;
         }
-        if (!cut) keep = found;
+        if (!placed.cut) keep = placed.found;
     }
     if (keep != nullptr) {
         // Met a second time: sampled over nothing into the placement's pixels, then laid from them.
@@ -1380,6 +1465,175 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
 
     // The rectangle is read in the target's units before its offset, as cairo adds that itself.
     cairo_surface_mark_dirty_rectangle(target, left, top, width, height);
+    return true;
+}
+
+namespace {
+
+// A coordinate in cairo's path units, 24.8 fixed point, rounded as cairo rounds it (to nearest,
+// ties to even, by adding a number whose last mantissa bit is a 256th). False where it lies
+// beyond what the units hold.
+bool path_fixed(double value, std::int32_t& out) {
+    if (!(std::fabs(value) < 8388000.0)) return false;
+    const double shifted = value + 26388279066624.0;  // 1.5 · 2^44
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    out = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits & 0xffffffffu));
+    return true;
+}
+
+// The extents cairo's fill finds of the rectangle (x, y, width, height) added under `ctm` on a
+// target of device matrix `device`, read under the identity: its corners as the path holds them,
+// at a 256th of a device pixel, carried back through the device's own inverse. False where the
+// rectangle turns, is empty or lies beyond the path's units.
+bool rectangle_fill_extents(const cairo_matrix_t& ctm, const cairo_matrix_t& device, const std::array<double, 4>& rect,
+                            std::array<double, 4>& extents) {
+    if (ctm.xy != 0 || ctm.yx != 0 || device.xy != 0 || device.yx != 0) return false;
+    double x = rect[0], y = rect[1];
+    cairo_matrix_transform_point(&ctm, &x, &y);
+    cairo_matrix_transform_point(&device, &x, &y);
+    auto distance = [&](double dx, double dy, std::int32_t& fx, std::int32_t& fy) {
+        cairo_matrix_transform_distance(&ctm, &dx, &dy);
+        cairo_matrix_transform_distance(&device, &dx, &dy);
+        return path_fixed(dx, fx) && path_fixed(dy, fy);
+    };
+    std::int32_t px = 0, py = 0, ax = 0, ay = 0, bx = 0, by = 0, cx = 0, cy = 0;
+    if (!path_fixed(x, px) || !path_fixed(y, py) || !distance(rect[2], 0, ax, ay) || !distance(0, rect[3], bx, by) ||
+        !distance(-rect[2], 0, cx, cy) || ax == 0 || by == 0 || ay != 0 || bx != 0 || cy != 0) {
+        return false;
+    }
+    const std::int64_t xs[4] = {px, std::int64_t{px} + ax, std::int64_t{px} + ax + bx, std::int64_t{px} + ax + bx + cx};
+    const std::int64_t ys[4] = {py, std::int64_t{py} + ay, std::int64_t{py} + ay + by, std::int64_t{py} + ay + by + cy};
+    for (int i = 0; i < 4; ++i) {
+        if (std::abs(xs[i]) > (std::int64_t{1} << 31) - 1 || std::abs(ys[i]) > (std::int64_t{1} << 31) - 1)
+            return false;
+    }
+    double x1 = static_cast<double>(*std::min_element(xs, xs + 4)) / 256.0;
+    double x2 = static_cast<double>(*std::max_element(xs, xs + 4)) / 256.0;
+    double y1 = static_cast<double>(*std::min_element(ys, ys + 4)) / 256.0;
+    double y2 = static_cast<double>(*std::max_element(ys, ys + 4)) / 256.0;
+    cairo_matrix_t inverse = device;
+    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
+    // An unturned box maps by its two extreme corners, scaled then moved, as cairo maps it.
+    if (inverse.xx != 1.) {
+        const double a = x1 * inverse.xx, b = x2 * inverse.xx;
+        if (a < b) {
+            x1 = a, x2 = b;
+        } else {
+            x1 = b, x2 = a;
+        }
+    }
+    if (inverse.x0 != 0.) x1 += inverse.x0, x2 += inverse.x0;
+    if (inverse.yy != 1.) {
+        const double a = y1 * inverse.yy, b = y2 * inverse.yy;
+        if (a < b) {
+            y1 = a, y2 = b;
+        } else {
+            y1 = b, y2 = a;
+        }
+    }
+    if (inverse.y0 != 0.) y1 += inverse.y0, y2 += inverse.y0;
+    extents = {x1, y1, x2, y2};
+    return true;
+}
+
+}  // namespace
+
+bool lay_kept_run_draw(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds, const cairo_matrix_t& ctm,
+                       const std::array<double, 4>& rect, const cairo_matrix_t& to_image, double alpha) {
+    if (!t_run.open || !t_direct_kept || !bounds.padded || !is_rgb_image(image) ||
+        !(bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1) || bounds.x0 < 0 || bounds.y0 < 0 ||
+        bounds.x1 > cairo_image_surface_get_width(image) || bounds.y1 > cairo_image_surface_get_height(image) ||
+        !(alpha >= 0 && alpha <= 1) || cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+        return false;
+    }
+    RunTarget& run = t_run.target;
+    if (!run.read) {
+        run.read = true;
+        // Read under a save of its own: setting the matrix anew would set its inverse anew too.
+        const std::uint64_t saved = save_watched(cr);
+        cairo_matrix_t now;
+        cairo_get_matrix(cr, &now);
+        run.usable = plain_pixel_target(cr, run.on);
+        if (run.usable) {
+            run.clip_read = clip_on_target_pixels(cr, run.on, now, run.clip_box);
+            cairo_identity_matrix(cr);
+            cairo_clip_extents(cr, &run.clip_x0, &run.clip_y0, &run.clip_x1, &run.clip_y1);
+            cairo_matrix_t to_device;
+            cairo_matrix_init(&to_device, run.on.scale_x, 0, 0, run.on.scale_y, run.on.offset_x, run.on.offset_y);
+            run.clip_whole = clip_is_whole_pixels(cr, to_device);
+        }
+        restore_watched(cr, saved);
+    }
+    if (!run.usable || !run.clip_whole) return false;
+    const PixelTarget& on = run.on;
+    cairo_surface_t* const target = on.surface;
+    const double scale_x = on.scale_x, scale_y = on.scale_y;
+    const double offset_x = on.offset_x, offset_y = on.offset_y;
+    // As composite_image_through_coverage finds them from the context.
+    cairo_matrix_t to_user = ctm;
+    if (cairo_matrix_invert(&to_user) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_matrix_t from_pixel;
+    cairo_matrix_init_scale(&from_pixel, 1 / scale_x, 1 / scale_y);
+    cairo_matrix_t pixel_to_user, pixel_to_image;
+    cairo_matrix_multiply(&pixel_to_user, &from_pixel, &to_user);
+    cairo_matrix_multiply(&pixel_to_image, &pixel_to_user, &to_image);
+    for (const double entry : {pixel_to_image.xx, pixel_to_image.yx, pixel_to_image.xy, pixel_to_image.yy,
+                               pixel_to_image.x0, pixel_to_image.y0}) {
+        if (!std::isfinite(entry) || std::fabs(entry) > 1e7) return false;
+    }
+    cairo_matrix_t device;
+    cairo_matrix_init(&device, scale_x, 0, 0, scale_y, offset_x, offset_y);
+    std::array<double, 4> path{};
+    if (!rectangle_fill_extents(t_run.base, device, rect, path)) return false;
+#if !defined(NDEBUG)
+    {
+        const std::uint64_t saved = save_watched(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, rect[0], rect[1], rect[2], rect[3]);
+        cairo_identity_matrix(cr);
+        std::array<double, 4> read{};
+        cairo_fill_extents(cr, &read[0], &read[1], &read[2], &read[3]);
+        cairo_new_path(cr);
+        restore_watched(cr, saved);
+        if (std::memcmp(read.data(), path.data(), sizeof read) != 0) {
+            std::fprintf(stderr, "a rectangle's extents found for a kept sprite are not cairo's\n");
+            std::abort();
+        }
+    }
+#endif
+    const double path_x0 = path[0], path_y0 = path[1], path_x1 = path[2], path_y1 = path[3];
+    const int target_width = cairo_image_surface_get_width(target);
+    const int target_height = cairo_image_surface_get_height(target);
+    const double x0 = std::fmax(std::floor(std::fmax(path_x0, run.clip_x0) * scale_x), -offset_x);
+    const double y0 = std::fmax(std::floor(std::fmax(path_y0, run.clip_y0) * scale_y), -offset_y);
+    const double x1 = std::fmin(std::ceil(std::fmin(path_x1, run.clip_x1) * scale_x), target_width - offset_x);
+    const double y1 = std::fmin(std::ceil(std::fmin(path_y1, run.clip_y1) * scale_y), target_height - offset_y);
+    if (!(x0 < x1 && y0 < y1) || !((x1 - x0) * (y1 - y0) <= kMostSampledPixels)) return false;
+    const int width = static_cast<int>(x1 - x0), height = static_cast<int>(y1 - y0);
+    const int left = static_cast<int>(x0), top = static_cast<int>(y0);
+    const int memory_left = left + static_cast<int>(offset_x), memory_top = top + static_cast<int>(offset_y);
+    const std::int64_t step_x = sample_fixed(pixel_to_image.xx), step_y = sample_fixed(pixel_to_image.yx);
+    const auto alpha_byte = static_cast<unsigned>(static_cast<std::uint32_t>(alpha * 65535.0 + 0.5) >> 8);
+    const PlacementAsked asked{image,   bounds,  pixel_to_image, step_x,      step_y,     scale_x,   scale_y, path_x0,
+                               path_y0, path_x1, path_y1,        x0,          y0,         x1,        y1,      left,
+                               top,     width,   height,         memory_left, memory_top, alpha_byte};
+    double whole_x0 = 0, whole_y0 = 0, whole_x1 = 0, whole_y1 = 0;
+    if (!placement_wanted(asked, whole_x0, whole_y0, whole_x1, whole_y1)) return false;
+    PlacementFound placed;
+    find_placement(asked, whole_x0, whole_y0, whole_x1, whole_y1, run.clip_read, run.clip_box, true, placed);
+    if (placed.found == nullptr) return false;
+    cairo_surface_flush(image);
+    cairo_surface_flush(target);
+    unsigned char* target_pixels = cairo_image_surface_get_data(target);
+    const int target_stride = cairo_image_surface_get_stride(target);
+    unsigned char* box_pixels = target_pixels + static_cast<std::ptrdiff_t>(memory_top) * target_stride +
+                                4 * static_cast<std::ptrdiff_t>(memory_left);
+    lay_kept(placed.found, box_pixels, target_stride, target_width - memory_left, placed.cut_left, placed.cut_top,
+             width, height);
+    cairo_new_path(cr);
+    cairo_surface_mark_dirty_rectangle(target, left, top, width, height);
+    ++t_direct_laid;
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "qel/cairo_handles.hpp"
@@ -134,11 +135,29 @@ public:
     // The draw laid next is the run's draw `index`.
     void at(std::size_t index);
     static bool open();
+    // The matrix the run's draws are placed under.
+    static const cairo_matrix_t& base();
     // The image of the draw laid next, while a run is open.
     static const void* image();
     // The later draws an earlier one looks to: a sprite is covered by the few drawn after it.
     static constexpr std::size_t kLaterDraws = 6;
 };
+
+// Lays the draw of an open run (see ImageRun) at a placement whose pixels are kept (see
+// composite_image_through_coverage) from them, without the context's round trip: its matrix `ctm`
+// as the draw would set it (the run's own, moved and scaled to the image), the rectangle `rect`
+// (x, y, width and height under the run's matrix) as the draw would add it to the path, and the
+// target and clip as the run's first draw found them, each draw having restored what it changed.
+// The bytes are those composite_image_through_coverage lays. False, with nothing drawn and no
+// kept placement met, where the draw is to go the whole way: a placement not kept or not laid
+// yet, a turned run, a target or clip the sampler does not take.
+bool lay_kept_run_draw(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds, const cairo_matrix_t& ctm,
+                       const std::array<double, 4>& rect, const cairo_matrix_t& to_image, double alpha);
+// use_direct_kept_draws(false) sends every draw of a run the whole way, so that the two can be
+// compared; returns whether the direct one was in use. direct_kept_draws() counts the draws laid
+// directly on this thread.
+bool use_direct_kept_draws(bool direct);
+std::uint64_t direct_kept_draws();
 
 // Whether the context clips to nothing but rectangles on whole pixels, through which a mask shows
 // exactly what a fill would. `device` maps the clip's units, read under the identity, to pixels.

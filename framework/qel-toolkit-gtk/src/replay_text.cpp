@@ -9,6 +9,9 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -512,6 +515,69 @@ bool composite_sampled(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, Samp
         to_image, alpha);
 }
 
+// Lays a draw of an open image run from the pixels kept for its placement, where they are, with
+// the image, matrix and bounds composite_sampled would hand the sampler and without the context's
+// save, path and transformation (see detail::lay_kept_run_draw). False, with nothing drawn, where
+// the draw is to go the whole way.
+bool lay_kept_in_run(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, SampleRange rows, double x, double y,
+                     double scale_x, double scale_y, const std::array<double, 4>& shown, double origin_x,
+                     double origin_y, double alpha) {
+    KeptSurfaces alone;
+    KeptSurfaces& kept = kept_surfaces(pixbuf, alone);
+    if (&kept == &alone) return false;
+    const cairo_matrix_t& base = detail::ImageRun::base();
+    // The matrix try_translate and try_scale would leave.
+    cairo_matrix_t moving, moved, scaling, ctm;
+    cairo_matrix_init_translate(&moving, x, y);
+    if (!detail::matrix_is_usable(moving)) return false;
+    cairo_matrix_multiply(&moved, &moving, &base);
+    if (!detail::matrix_is_usable(moved)) return false;
+    cairo_matrix_init_scale(&scaling, scale_x, scale_y);
+    if (!detail::matrix_is_usable(scaling)) return false;
+    cairo_matrix_multiply(&ctm, &scaling, &moved);
+    if (!detail::matrix_is_usable(ctm)) return false;
+#if !defined(NDEBUG)
+    {
+        cairo_matrix_t now, set;
+        cairo_get_matrix(cr, &now);
+        const std::uint64_t saved = detail::save_watched(cr);
+        const bool made = detail::try_translate(cr, x, y) && detail::try_scale(cr, scale_x, scale_y);
+        cairo_get_matrix(cr, &set);
+        detail::restore_watched(cr, saved);
+        if (std::memcmp(&now, &base, sizeof now) != 0 || !made || std::memcmp(&set, &ctm, sizeof set) != 0) {
+            std::fprintf(stderr, "a run's sprite is placed under another matrix than the context's\n");
+            std::abort();
+        }
+    }
+#endif
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    double device_x = 1, device_y = 1;
+    cairo_surface_get_device_scale(target, &device_x, &device_y);
+    const double across = std::hypot(ctm.xx * device_x, ctm.yx * device_y);
+    const double down = std::hypot(ctm.xy * device_x, ctm.yy * device_y);
+    const int level_x = detail::reductions_for(across, kMostReductions);
+    const int level_y = detail::reductions_for(down, kMostReductions);
+    cairo_matrix_t to_image;
+    if (level_x == 0 && level_y == 0) {
+        cairo_surface_t* padded = padded_part(cr, pixbuf, kept, columns, rows);
+        if (padded == nullptr) return false;
+        const int width = columns.last - columns.first, height = rows.last - rows.first;
+        cairo_matrix_init_translate(&to_image, origin_x - columns.first + 1, origin_y - rows.first + 1);
+        return detail::lay_kept_run_draw(cr, padded, detail::PixelBounds{1, 1, width + 1, height + 1, true}, ctm, shown,
+                                         to_image, alpha);
+    }
+    cairo_surface_t* copy = reduced_part(cr, pixbuf, kept, columns, rows, level_x, level_y, true);
+    if (copy == nullptr) return false;
+    const double factor_x = 1 << level_x, factor_y = 1 << level_y;
+    cairo_matrix_init(&to_image, 1 / factor_x, 0, 0, 1 / factor_y, (origin_x - columns.first) / factor_x + 1,
+                      (origin_y - rows.first) / factor_y + 1);
+    return detail::lay_kept_run_draw(cr, copy,
+                                     detail::PixelBounds{1, 1, cairo_image_surface_get_width(copy) - 1,
+                                                         cairo_image_surface_get_height(copy) - 1, true},
+                                     ctm, shown, to_image, alpha);
+}
+
 // How many halvings the draw can use: as many as leave the sampled part at least as large as it is
 // shown (at most four), and only while its width and height halve to whole pixels, so that no edge
 // row or column of a sprite-sheet tile is dropped or taken from its neighbour.
@@ -716,6 +782,12 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
     const double shown_x = x + (left - source.x) * scale_x, shown_y = y + (top - source.y) * scale_y;
     const double shown_width = (right - left) * scale_x, shown_height = (bottom - top) * scale_y;
     const double alpha = std::fmax(0.0, std::fmin(r.a6, 1.0));
+    // A sprite of a run at a place met before is laid from its kept pixels straight away.
+    if (ImageRun::open() && !on_whole_pixels(cr, shown_x, shown_y, shown_width, shown_height) &&
+        lay_kept_in_run(cr, pixbuf.as<GdkPixbuf>(), columns, rows, x, y, scale_x, scale_y,
+                        {shown_x, shown_y, shown_width, shown_height}, source.x, source.y, alpha)) {
+        return;
+    }
     const std::uint64_t saved = save_watched(cr);
     cairo_rectangle(cr, shown_x, shown_y, shown_width, shown_height);
     // A turned or fractionally placed image goes through its rectangle's coverage in one composite

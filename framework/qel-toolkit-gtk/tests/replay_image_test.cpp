@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../src/image_sampling.hpp"
 #include "canvas_fixture.hpp"
 #include "qel_toolkit_gtk/image_lookup.hpp"
 
@@ -729,6 +730,134 @@ TEST(CanvasImageRuns, SpritesOnAQuarterPixelGridLayTheBytesOfEachSampledAfresh) 
 TEST(ImageLookup, NoneInstalledMeansNoImage) {
     ImagePixbufLookup previous = set_image_pixbuf_lookup(nullptr);
     EXPECT_EQ(lookup_image_pixbuf(7).get(), nullptr);
+    set_image_pixbuf_lookup(std::move(previous));
+}
+
+// A sprite with soft, uneven edges and an opaque middle, as a trail's segment is: `seed` makes
+// another one.
+PixbufRef make_sprite(std::uint32_t seed) {
+    PixbufRef sprite = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 24, 18));
+    guchar* pixels = gdk_pixbuf_get_pixels(sprite.as<GdkPixbuf>());
+    const int stride = gdk_pixbuf_get_rowstride(sprite.as<GdkPixbuf>());
+    std::uint32_t state = seed;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<guchar>(state >> 24);
+    };
+    for (int y = 0; y < 18; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            guchar* p = pixels + y * stride + x * 4;
+            const bool inside = x >= 4 && x < 20 && y >= 3 && y < 15;
+            p[0] = next(), p[1] = next(), p[2] = next();
+            p[3] = inside ? 255 : (x + y) % 7 == 0 ? 0 : next();
+        }
+    }
+    return sprite;
+}
+
+// A run of sprites drawn again at places met before is laid from the kept pixels without the
+// context's round trip; the canvas's bytes are those of every draw going the whole way, whatever
+// comes between the draws and however the canvas lies.
+TEST(CanvasImageRuns, SpritesLaidFromTheirKeptPlacesShowWhatTheWholeWayShows) {
+    const PixbufRef first = make_sprite(12345), second = make_sprite(777);
+    ImagePixbufLookup previous = set_image_pixbuf_lookup([&](std::uint64_t id) -> PixbufRef {
+        return id == 1 ? first : id == 2 ? second : PixbufRef();
+    });
+    // Twelve sprites of image `id` a few whole pixels apart from (x, y), all at one place within a
+    // pixel, `w` × `h` units each.
+    auto run = [](ListBuilder& list, double x, double y, double w, double h, double id = 1, double opacity = 1) {
+        for (int k = 0; k < 12; ++k) list.op(22, {x + 5 * k, y + 3 * (k % 4), w, h, id, opacity});
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ListBuilder&)> make;
+        int device_scale = 1;
+        bool direct = true;                 // whether some of its sprites are laid directly
+        double offset_x = 0, offset_y = 0;  // the canvas's device offset, as a layer's picture has one
+    };
+    const std::vector<Case> cases = {
+        {"one run at a quarter pixel", [&](ListBuilder& l) { run(l, 3.25, 5.5, 24, 18); }},
+        {"shrunk from a reduced copy", [&](ListBuilder& l) { run(l, 10.5, 40.25, 9.3, 7); }},
+        {"enlarged and half transparent", [&](ListBuilder& l) { run(l, 2.75, 60.5, 31, 23, 1, 0.5); }},
+        {"a clip between two runs",
+         [&](ListBuilder& l) {
+             run(l, 3.25, 5.5, 24, 18);
+             l.op(17, {20, 0, 60, 100, 0, 0});
+             run(l, 3.25, 9.5, 24, 18);
+         }},
+        {"a clip on part of a pixel",
+         [&](ListBuilder& l) {
+             l.op(17, {20.5, 0, 60, 100, 0, 0});
+             run(l, 3.25, 5.5, 24, 18);
+         },
+         1, false},
+        {"a transformation between two runs",
+         [&](ListBuilder& l) {
+             run(l, 3.25, 5.5, 24, 18);
+             l.op(10, {1, 0, 0, 1, 0.375, 7.25});
+             run(l, 3.25, 5.5, 24, 18);
+             l.op(10, {1.5, 0, 0, 1.5, 0, 0});
+             run(l, 3.25, 5.5, 24, 18);
+         }},
+        {"a save and restore between runs",
+         [&](ListBuilder& l) {
+             l.op(8, {});
+             run(l, 3.25, 5.5, 24, 18);
+             l.op(9, {}).op(8, {});
+             l.op(17, {0, 0, 50, 50, 0, 0});
+             run(l, 3.25, 25.5, 24, 18);
+             l.op(9, {});
+             run(l, 3.25, 45.5, 24, 18);
+         }},
+        {"the image changed between draws",
+         [&](ListBuilder& l) {
+             for (int k = 0; k < 24; ++k) l.op(22, {3.25 + 4 * k, 5.5 + 2 * (k % 3), 24, 18, k % 3 == 2 ? 2. : 1., 1});
+         }},
+        {"whole pixels and another opacity amid the run",
+         [&](ListBuilder& l) {
+             for (int k = 0; k < 20; ++k) {
+                 const bool whole = k % 5 == 4;
+                 l.op(22, {(whole ? 3 : 3.25) + 4 * k, 5.5 + 2 * (k % 3), 24, 18, 1, k % 7 == 3 ? 0.6 : 1});
+             }
+         }},
+        {"reaching past the canvas's edges",
+         [&](ListBuilder& l) {
+             run(l, -10.75, -6.5, 24, 18);
+             run(l, 60.25, 85.75, 24, 18);
+         }},
+        {"on a canvas of two pixels a unit", [&](ListBuilder& l) { run(l, 3.3, 5.6, 24, 18); }, 2},
+        {"on a canvas moved by whole pixels", [&](ListBuilder& l) { run(l, 3.25, 5.5, 24, 18); }, 1, true, -7, 13},
+        {"on a canvas of two pixels a unit, moved", [&](ListBuilder& l) { run(l, 3.3, 5.6, 24, 18); }, 2, true, 9, -5},
+        {"turned",
+         [&](ListBuilder& l) {
+             l.op(10, {0.8, 0.6, -0.6, 0.8, 30, 0});
+             run(l, 3.25, 5.5, 24, 18);
+         },
+         1, false},
+    };
+    auto draw = [&](const Case& c, bool direct) {
+        const bool was = detail::use_direct_kept_draws(direct);
+        Canvas canvas(100, 100, c.device_scale);
+        cairo_surface_set_device_offset(canvas.surface(), c.offset_x, c.offset_y);
+        cairo_set_source_rgba(canvas.cr(), 0.2, 0.5, 0.7, 0.6);
+        cairo_paint(canvas.cr());
+        ListBuilder list;
+        c.make(list);
+        canvas.replay(list.build());
+        detail::use_direct_kept_draws(was);
+        const auto* bytes = cairo_image_surface_get_data(canvas.surface());
+        return std::vector<unsigned char>(bytes, bytes + cairo_image_surface_get_stride(canvas.surface()) *
+                                                             cairo_image_surface_get_height(canvas.surface()));
+    };
+    for (const Case& c : cases) {
+        const std::vector<unsigned char> whole_way = draw(c, false);
+        const std::uint64_t before = detail::direct_kept_draws();
+        const std::vector<unsigned char> direct = draw(c, true);
+        std::size_t apart = 0;
+        for (std::size_t i = 0; i < whole_way.size(); ++i) apart += whole_way[i] != direct[i] ? 1 : 0;
+        EXPECT_EQ(apart, 0u) << c.name;
+        EXPECT_EQ(detail::direct_kept_draws() > before, c.direct) << c.name << ": whether sprites are laid directly";
+    }
     set_image_pixbuf_lookup(std::move(previous));
 }
 
