@@ -1159,6 +1159,29 @@ bool clip_on_target_pixels(cairo_t* cr, const PixelTarget& on, const cairo_matri
     return usable;
 }
 
+namespace {
+
+// From the target's pixels (before its offset) to the image's: the pixel's own scale undone, the
+// context's matrix `ctm` inverted, then user space to the image. False for a matrix that cannot be
+// inverted or one too large for the sampler's fixed-point steps.
+bool pixel_to_image_of(const cairo_matrix_t& ctm, const cairo_matrix_t& to_image, double scale_x, double scale_y,
+                       cairo_matrix_t& pixel_to_image) {
+    cairo_matrix_t to_user = ctm;
+    if (cairo_matrix_invert(&to_user) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_matrix_t from_pixel;
+    cairo_matrix_init_scale(&from_pixel, 1 / scale_x, 1 / scale_y);
+    cairo_matrix_t pixel_to_user;
+    cairo_matrix_multiply(&pixel_to_user, &from_pixel, &to_user);
+    cairo_matrix_multiply(&pixel_to_image, &pixel_to_user, &to_image);
+    for (const double entry : {pixel_to_image.xx, pixel_to_image.yx, pixel_to_image.xy, pixel_to_image.yy,
+                               pixel_to_image.x0, pixel_to_image.y0}) {
+        if (!std::isfinite(entry) || std::fabs(entry) > 1e7) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds,
                                       const cairo_matrix_t& to_image, double alpha) {
     if (!is_rgb_image(image) || !(bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1) || bounds.x0 < 0 || bounds.y0 < 0 ||
@@ -1173,19 +1196,8 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
     const double offset_x = on.offset_x, offset_y = on.offset_y;
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
-    // From the target's pixels (before its offset) to the image's: the pixel's own scale undone,
-    // the context's matrix inverted, then user space to the image.
-    cairo_matrix_t to_user = ctm;
-    if (cairo_matrix_invert(&to_user) != CAIRO_STATUS_SUCCESS) return false;
-    cairo_matrix_t from_pixel;
-    cairo_matrix_init_scale(&from_pixel, 1 / scale_x, 1 / scale_y);
-    cairo_matrix_t pixel_to_user, pixel_to_image;
-    cairo_matrix_multiply(&pixel_to_user, &from_pixel, &to_user);
-    cairo_matrix_multiply(&pixel_to_image, &pixel_to_user, &to_image);
-    for (const double entry : {pixel_to_image.xx, pixel_to_image.yx, pixel_to_image.xy, pixel_to_image.yy,
-                               pixel_to_image.x0, pixel_to_image.y0}) {
-        if (!std::isfinite(entry) || std::fabs(entry) > 1e7) return false;
-    }
+    cairo_matrix_t pixel_to_image;
+    if (!pixel_to_image_of(ctm, to_image, scale_x, scale_y, pixel_to_image)) return false;
 
     // With the identity the path and the clip read in device units.
     cairo_identity_matrix(cr);
@@ -1571,17 +1583,8 @@ bool lay_kept_run_draw(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds, 
     const double scale_x = on.scale_x, scale_y = on.scale_y;
     const double offset_x = on.offset_x, offset_y = on.offset_y;
     // As composite_image_through_coverage finds them from the context.
-    cairo_matrix_t to_user = ctm;
-    if (cairo_matrix_invert(&to_user) != CAIRO_STATUS_SUCCESS) return false;
-    cairo_matrix_t from_pixel;
-    cairo_matrix_init_scale(&from_pixel, 1 / scale_x, 1 / scale_y);
-    cairo_matrix_t pixel_to_user, pixel_to_image;
-    cairo_matrix_multiply(&pixel_to_user, &from_pixel, &to_user);
-    cairo_matrix_multiply(&pixel_to_image, &pixel_to_user, &to_image);
-    for (const double entry : {pixel_to_image.xx, pixel_to_image.yx, pixel_to_image.xy, pixel_to_image.yy,
-                               pixel_to_image.x0, pixel_to_image.y0}) {
-        if (!std::isfinite(entry) || std::fabs(entry) > 1e7) return false;
-    }
+    cairo_matrix_t pixel_to_image;
+    if (!pixel_to_image_of(ctm, to_image, scale_x, scale_y, pixel_to_image)) return false;
     cairo_matrix_t device;
     cairo_matrix_init(&device, scale_x, 0, 0, scale_y, offset_x, offset_y);
     std::array<double, 4> path{};
