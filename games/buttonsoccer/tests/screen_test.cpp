@@ -13,6 +13,7 @@
 #include "buttonsoccer/documents.hpp"
 #include "buttonsoccer/shipped_assets.hpp"
 #include "gamekit/documents.hpp"
+#include "gamekit/settings.hpp"
 #include "gamekit_testing/screen_fixture.hpp"
 #include "qel_core/environment/lifecycle.hpp"
 #include "qel_core/input/native_event.hpp"
@@ -41,9 +42,19 @@ protected:
 // The page on a 400 × 950 board: 18.6 pixels a unit, the centre spot at (200, 475).
 constexpr double kW = 400, kH = 950;
 
+// Where the shipped formations file is found (an asset root in the environment), a new match's
+// formation follows its seed. This seed gives the first formation, the same as the built-in one
+// used where the file is not found, so the discs stand where the flicks below reach for them.
+constexpr std::uint64_t kFirstFormationSeed = 5;
+
 struct Page : gamekit::test::GamePage {
     explicit Page(std::uint64_t players)
-        : GamePage([players] { return open_screen(players); }, "buttonsoccer_board", kW, kH) {}
+        : GamePage(
+              [players] {
+                  gamekit::set_fixed_seed(kFirstFormationSeed);
+                  return open_screen(players);
+              },
+              "buttonsoccer_board", kW, kH) {}
 
     std::string card() const {
         return first_shown({"board_help_card", "board_pause_card", "board_settings_card", "board_result_card"});
