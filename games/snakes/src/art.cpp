@@ -30,9 +30,10 @@ constexpr double kHeadMargin = 20;
 constexpr std::uint64_t kRunLength = 32;
 // Of the points that end runs, about one in this many also ends a middle: the runs joined between
 // the trail's ends make layers of this many or so each (see `draw_copy`), so a run joining or
-// leaving at an end paints one such layer anew from its runs' pictures rather than the whole
-// trail's; more, smaller middles would cost more each frame, as their pictures overlap.
-constexpr std::uint64_t kRunsPerMiddle = 32;
+// leaving at an end paints one such layer anew from its sprites rather than the whole trail's;
+// more, smaller middles would cost more each frame, as their pictures overlap, and larger ones
+// more in each frame that paints one anew.
+constexpr std::uint64_t kRunsPerMiddle = 16;
 // The points nearer the tail's tip than this taper, so they change as the tail drops.
 constexpr std::size_t kTaperedPoints = 8;
 
@@ -135,8 +136,15 @@ public:
         // joined to its neighbours (see `draw_copy`).
         Run run{taper_end_ - 1, taper_end_ - 1, {}};
         bool first = true;
+        // A run without a drawn point (one point long, between a picked point and a crossing) is
+        // left out; the middle it would end ends with the run before it, so that no middle holds
+        // runs across the crossing after it.
         auto add = [this](const Run& done) {
-            if (done.box.left <= done.box.right) runs_.push_back(done);
+            if (done.box.left <= done.box.right) {
+                runs_.push_back(done);
+            } else if (done.ends_middle && !runs_.empty()) {
+                runs_.back().ends_middle = true;
+            }
         };
         for (std::size_t left = taper_end_; left > 0; --left) {
             const std::size_t j = left - 1;
@@ -168,8 +176,11 @@ public:
         }
         // Then each run toward the head: a layer of the points of this copy within their bounds.
         // Joined runs one after another, up to where the trail crosses an edge or a middle's picked
-        // point, are one layer holding theirs: the still middle of the trail is then a few
-        // pictures, one painted anew from its runs' pictures only when a run joins or leaves it.
+        // point, are one layer of their sprites: the still middle of the trail is then a few
+        // pictures, one painted anew only when a run joins or leaves it. Its runs are no layers of
+        // their own: a window resized paints every picture anew, and pictures of the runs as well
+        // as of the middles would add half again to the pixels that frame paints and double the
+        // memory it takes, for a middle painted anew from its runs' pictures rather than sprites.
         // Each layer is lasting: it stays at least until the next point is laid, and its other form
         // comes back with the lay after, so its picture is painted the first time it is met rather
         // than drawn in place first and painted the next frame as well.
@@ -192,8 +203,11 @@ public:
         bool middle_open = false;
         for (const Run& run : runs_) {
             const Box box{run.box.left + dx, run.box.top + dy, run.box.right + dx, run.box.bottom + dy};
+            // A run this copy does not show ends the middle before it: the runs after it lie
+            // beyond it, maybe across the arena.
             if (box.right < -kBodyMargin || box.left > kArenaWidth + kBodyMargin || box.bottom < -kBodyMargin ||
                 box.top > kArenaHeight + kBodyMargin) {
+                middle_open = false;
                 continue;
             }
             const bool whole = within(box.left, box.top, kBodyMargin) && within(box.right, box.bottom, kBodyMargin);
@@ -203,7 +217,10 @@ public:
                 for_each_drawn(run, [&](Vec2 p) {
                     if (within(p.x + dx, p.y + dy, kBodyMargin)) shown.add({p.x + dx, p.y + dy});
                 });
-                if (!(shown.left <= shown.right)) continue;
+                if (!(shown.left <= shown.right)) {
+                    middle_open = false;
+                    continue;
+                }
             }
             std::size_t in = kNone;
             if (run.joined && runs_as_layers) {
@@ -227,7 +244,10 @@ public:
                     painter, canvas::Rect{m.left - h, m.top - h, m.right - m.left + 2 * h, m.bottom - m.top + 2 * h},
                     {}, true);
             }
-            if (runs_as_layers) {
+            // A run within a middle is drawn straight into the middle's picture: a picture of its
+            // own would be painted and laid there once more, and kept beside the middle's as well.
+            const bool own = runs_as_layers && !nested;
+            if (own) {
                 canvas::begin_layer(painter,
                                     canvas::Rect{shown.left - h, shown.top - h, shown.right - shown.left + 2 * h,
                                                  shown.bottom - shown.top + 2 * h},
@@ -237,7 +257,7 @@ public:
                 const Vec2 q{p.x + dx, p.y + dy};
                 if (whole || within(q.x, q.y, kBodyMargin)) canvas::draw_image(painter, image_, grid.square(q));
             });
-            if (runs_as_layers) canvas::end_layer(painter);
+            if (own) canvas::end_layer(painter);
             if (nested && (k + 1 == shown_runs.size() || shown_runs[k + 1].middle != in)) canvas::end_layer(painter);
         }
     }

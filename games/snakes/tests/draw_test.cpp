@@ -489,9 +489,9 @@ TEST(SnakesDrawing, AdvancingPlayThroughTheKeptRunsIsPlayDrawnWhole) {
 }
 
 // A long trail curling across the arena's edges as the match lays it: every frame through the
-// canvas's kept layers is the frame drawn whole; the still middle of the trail is layers within a
-// layer; and no run's layer spans the arena where the trail crosses an edge, which would make it a
-// picture as large as the arena for a few segments.
+// canvas's kept layers is the frame drawn whole; the trail's layers hold no layers, its still
+// middle's runs drawn straight into the middle's picture; and no layer spans the arena where the
+// trail crosses an edge, which would make it a picture as large as the arena for a few segments.
 TEST(SnakesDrawing, ACurlingTrailAcrossTheEdgesThroughTheKeptLayersIsTheTrailDrawnWhole) {
     qel_test::on_fresh_thread([] {
         qel_localization::set_locale("en");
@@ -507,22 +507,27 @@ TEST(SnakesDrawing, ACurlingTrailAcrossTheEdgesThroughTheKeptLayersIsTheTrailDra
         const double scale = gamekit::arena_input::fit(kWidth, kHeight)->scale;
         gamekit::test::LayeredCanvas canvas(static_cast<int>(kWidth), static_cast<int>(kHeight));
         std::size_t deepest = 0, layers = 0;
-        double widest = 0, tallest = 0;
+        double widest_gap = 0, tallest_gap = 0;
         auto arena = [&](canvas::Painter& painter, double w, double h) {
             draw_arena(painter, game, images, Sticks{}, w, h);
-            // The layers holding no layer are the runs.
-            std::vector<std::pair<canvas::Rect, bool>> open;
+            // The sprites within each open layer: a layer spanning a crossing of the edge would hold
+            // sprites at both sides with the arena between them, where the trail's own rows across
+            // the arena leave no gap that wide.
+            std::vector<std::vector<canvas::Rect>> open;
             for (const auto& command : painter.commands) {
-                if (const auto* begin = command.get_if<canvas::BeginLayer>()) {
-                    if (!open.empty()) open.back().second = true;
-                    open.emplace_back(begin->bounds, false);
+                if (command.get_if<canvas::BeginLayer>() != nullptr) {
+                    open.emplace_back();
                     deepest = std::max(deepest, open.size());
                     ++layers;
+                } else if (const auto* image = command.get_if<canvas::DrawImage>(); image && !open.empty()) {
+                    open.back().push_back(image->destination);
                 } else if (command.get_if<canvas::EndLayer>() != nullptr && !open.empty()) {
-                    if (!open.back().second) {
-                        widest = std::max(widest, open.back().first.width);
-                        tallest = std::max(tallest, open.back().first.height);
-                    }
+                    std::vector<double> xs, ys;
+                    for (const canvas::Rect& r : open.back()) xs.push_back(r.x), ys.push_back(r.y);
+                    std::sort(xs.begin(), xs.end());
+                    std::sort(ys.begin(), ys.end());
+                    for (std::size_t i = 1; i < xs.size(); ++i) widest_gap = std::max(widest_gap, xs[i] - xs[i - 1]);
+                    for (std::size_t i = 1; i < ys.size(); ++i) tallest_gap = std::max(tallest_gap, ys[i] - ys[i - 1]);
                     open.pop_back();
                 }
             }
@@ -537,9 +542,9 @@ TEST(SnakesDrawing, ACurlingTrailAcrossTheEdgesThroughTheKeptLayersIsTheTrailDra
             walk();
             if (frame >= 60) ++frames;
         }
-        EXPECT_EQ(deepest, 2u);
-        EXPECT_LT(widest, kArenaWidth / 2 * scale);
-        EXPECT_LT(tallest, kArenaHeight / 2 * scale);
+        EXPECT_EQ(deepest, 1u);
+        EXPECT_LT(widest_gap, kArenaWidth / 2 * scale);
+        EXPECT_LT(tallest_gap, kArenaHeight / 2 * scale);
         // Once settled, the layers painted are the few at the trail's two ends in each of their
         // forms, and a middle when a run joins or leaves it.
         const std::uint64_t painted = canvas.repaints() - settled;
