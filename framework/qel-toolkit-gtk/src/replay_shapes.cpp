@@ -749,11 +749,10 @@ bool fill_faded_ellipse(cairo_t* cr, const BoundingBox& box, const PendingGradie
         if (raster == nullptr) return false;
     }
     // The raster lies on whole pixels at one to one: laid over them here, it costs a glow of a few
-    // hundred pixels no composite's set-up. A large one is pixman's to composite, whose loop is
-    // faster once the set-up is paid.
-    constexpr int kMostLaidPixels = 72 * 72;
-    if (cairo_image_surface_get_width(raster) * cairo_image_surface_get_height(raster) <= kMostLaidPixels &&
-        detail::lay_picture_directly(cr, raster, pixel_x, pixel_y)) {
+    // hundred pixels no composite's set-up, and a large one (a jewel's halo, drawn where the jewel
+    // shows while it glows) no pass over the clear corners of its box, as its rows' ink is laid
+    // eight pixels at a time. Every raster kept is small enough to be laid so.
+    if (detail::lay_picture_directly(cr, raster, pixel_x, pixel_y)) {
         cairo_new_path(cr);
         return true;
     }
