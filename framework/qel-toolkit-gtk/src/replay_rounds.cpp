@@ -38,6 +38,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "cairo_safe.hpp"
 #include "image_sampling.hpp"
 #include "qel/cairo_handles.hpp"
 #include "replay_internal.hpp"
@@ -108,7 +109,8 @@ bool place_on_target(cairo_t* cr, Placement& placed, unsigned takes);
 
 bool place(cairo_t* cr, Placement& placed, unsigned takes = kTranslucent) {
     double red = 0, green = 0, blue = 0, alpha = 0;
-    if (cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &alpha) != CAIRO_STATUS_SUCCESS) {
+    if (!GivenColour::given(cr, red, green, blue, alpha) &&
+        cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &alpha) != CAIRO_STATUS_SUCCESS) {
         return false;
     }
     // An opaque fill keeps cairo's edges unless it takes its exact area here: otherwise only what is
