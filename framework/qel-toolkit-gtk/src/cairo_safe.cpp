@@ -230,6 +230,17 @@ void set_source_packed(cairo_t* cr, std::uint32_t color) {
     cairo_set_source_rgba(cr, channel(color, 16), channel(color, 8), channel(color, 0), channel(color, 24));
 }
 
+thread_local GivenColour* GivenColour::current_ = nullptr;
+
+bool GivenColour::given(cairo_t* cr, double& red, double& green, double& blue, double& alpha) {
+    const GivenColour* const at = current_;
+    if (at == nullptr || at->cr_ != cr) return false;
+    // cairo keeps the channels it is set as they are (each within 0 to 1) and hands the same back.
+    red = channel(at->color_, 16), green = channel(at->color_, 8), blue = channel(at->color_, 0);
+    alpha = channel(at->color_, 24);
+    return true;
+}
+
 void add_stop_packed(cairo_pattern_t* pattern, double offset, std::uint32_t color) {
     cairo_pattern_add_color_stop_rgba(pattern, offset, channel(color, 16), channel(color, 8), channel(color, 0),
                                       channel(color, 24));

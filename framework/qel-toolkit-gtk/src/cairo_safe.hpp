@@ -42,4 +42,38 @@ bool fill_through_coverage(cairo_t* cr, double alpha);
 void set_source_packed(cairo_t* cr, std::uint32_t color);
 void add_stop_packed(cairo_pattern_t* pattern, double offset, std::uint32_t color);
 
+// The plain colour of the shape a record draws on `cr`, while it lives: a shape laid straight into
+// the target's pixels reads it here (`given`) as cairo would hand it on, and cairo is given it as
+// its source (`to_cairo`) only before it draws the shape itself. A frame of a few hundred sparks
+// would otherwise set a source on the context for each, never to be read by cairo.
+class GivenColour {
+public:
+    GivenColour(cairo_t* cr, std::uint32_t color) : cr_(cr), color_(color), before_(current_) { current_ = this; }
+    ~GivenColour() {
+        if (current_ == this) current_ = before_;
+    }
+    GivenColour(const GivenColour&) = delete;
+    GivenColour& operator=(const GivenColour&) = delete;
+
+    // Sets the colour as the context's source, once; from then on the shape's colour is the
+    // source's.
+    void to_cairo() {
+        if (set_) return;
+        set_source_packed(cr_, color_);
+        set_ = true;
+        if (current_ == this) current_ = before_;
+    }
+
+    // The colour given for a shape on `cr` and not yet handed to cairo, each channel as
+    // set_source_packed hands it to cairo; false when there is none.
+    static bool given(cairo_t* cr, double& red, double& green, double& blue, double& alpha);
+
+private:
+    cairo_t* cr_;
+    std::uint32_t color_;
+    GivenColour* before_;
+    bool set_ = false;
+    static thread_local GivenColour* current_;
+};
+
 }  // namespace qel_toolkit_gtk::detail

@@ -38,6 +38,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "cairo_safe.hpp"
 #include "image_sampling.hpp"
 #include "qel/cairo_handles.hpp"
 #include "replay_internal.hpp"
@@ -108,7 +109,8 @@ bool place_on_target(cairo_t* cr, Placement& placed, unsigned takes);
 
 bool place(cairo_t* cr, Placement& placed, unsigned takes = kTranslucent) {
     double red = 0, green = 0, blue = 0, alpha = 0;
-    if (cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &alpha) != CAIRO_STATUS_SUCCESS) {
+    if (!GivenColour::given(cr, red, green, blue, alpha) &&
+        cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &alpha) != CAIRO_STATUS_SUCCESS) {
         return false;
     }
     // An opaque fill keeps cairo's edges unless it takes its exact area here: otherwise only what is
@@ -311,10 +313,11 @@ struct RoundKey {
 // frame, row by row (sink.row(y) before a row's pixels): each run it covers wholly
 // (sink.full(x, count)) and each of its edge pixels with its coverage (sink.pixel(x, m)), every
 // pixel through the exact area of the round within it.
-template <class Sink>
-void cover_round(const RoundKey& key, int left, int top, int right, int bottom, Sink& sink) {
+// A disc and a ring are covered by loops of their own: a disc's rows, a spark's few pixels each, then
+// carry nothing of the hole's.
+template <bool ring, class Sink>
+void cover_round_of(const RoundKey& key, int left, int top, int right, int bottom, Sink& sink) {
     const double cx = key.cx, cy = key.cy;
-    const bool ring = key.inner_x > 0 && key.inner_y > 0;
     RoundRow outer, inner;
     thread_local std::vector<ColumnEdge> outer_edges, inner_edges;
     outer.set(key.ry, key.rx / key.ry);
@@ -382,6 +385,15 @@ void cover_round(const RoundKey& key, int left, int top, int right, int bottom, 
             known = end, known_area = before;
             x = end;
         }
+    }
+}
+
+template <class Sink>
+void cover_round(const RoundKey& key, int left, int top, int right, int bottom, Sink& sink) {
+    if (key.inner_x > 0 && key.inner_y > 0) {
+        cover_round_of<true>(key, left, top, right, bottom, sink);
+    } else {
+        cover_round_of<false>(key, left, top, right, bottom, sink);
     }
 }
 

@@ -749,11 +749,10 @@ bool fill_faded_ellipse(cairo_t* cr, const BoundingBox& box, const PendingGradie
         if (raster == nullptr) return false;
     }
     // The raster lies on whole pixels at one to one: laid over them here, it costs a glow of a few
-    // hundred pixels no composite's set-up. A large one is pixman's to composite, whose loop is
-    // faster once the set-up is paid.
-    constexpr int kMostLaidPixels = 72 * 72;
-    if (cairo_image_surface_get_width(raster) * cairo_image_surface_get_height(raster) <= kMostLaidPixels &&
-        detail::lay_picture_directly(cr, raster, pixel_x, pixel_y)) {
+    // hundred pixels no composite's set-up, and a large one (a jewel's halo, drawn where the jewel
+    // shows while it glows) no pass over the clear corners of its box, as its rows' ink is laid
+    // eight pixels at a time. Every raster kept is small enough to be laid so.
+    if (detail::lay_picture_directly(cr, raster, pixel_x, pixel_y)) {
         cairo_new_path(cr);
         return true;
     }
@@ -1116,7 +1115,9 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
         return;
     }
     bool stroke = is_stroke_code(r.code);
-    detail::set_source_packed(cr, decode_color(r.a8));
+    // A shape laid straight into the pixels takes its colour as given; cairo is given it to draw.
+    detail::GivenColour colour(cr, decode_color(r.a8));
+    if (pending.gradient) colour.to_cairo();
     if (stroke) apply_stroke_style(cr, pending.stroke_style);
     cairo_set_line_width(cr, r.a7);
 
@@ -1133,8 +1134,11 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
         case 3:
         case 4:
             if (r.code == 3 && !pending.gradient &&
-                fill_kept_disc(cr, box, ((decode_color(r.a8) >> 24) & 0xFF) / 255.0))
-                return;
+                ((decode_color(r.a8) >> 24) & 0xFF) / 255.0 <= KeptDiscs::kMaxAlpha) {
+                // Laid through its kept coverage by cairo.
+                colour.to_cairo();
+                if (fill_kept_disc(cr, box, ((decode_color(r.a8) >> 24) & 0xFF) / 255.0)) return;
+            }
             if (r.code == 3 && pending.gradient && fill_faded_ellipse(cr, box, *pending.gradient)) return;
             if (!pending.gradient &&
                 (r.code == 3 ? detail::fill_round_directly(cr, box) : detail::stroke_ring_directly(cr, box, r.a7))) {
@@ -1143,9 +1147,9 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
             detail::add_ellipse(cr, r.a1, r.a2, r.a3, r.a4);
             // An opaque disc filled again later (its shading) lays its coverage once for both; the
             // pixels are cairo's within a step of rounding.
-            if (r.code == 3 && !pending.gradient && ellipse_filled_again && (decode_color(r.a8) >> 24) == 0xFF &&
-                detail::fill_through_coverage(cr, 1)) {
-                return;
+            if (r.code == 3 && !pending.gradient && ellipse_filled_again && (decode_color(r.a8) >> 24) == 0xFF) {
+                colour.to_cairo();
+                if (detail::fill_through_coverage(cr, 1)) return;
             }
             break;
         case 5: {
@@ -1183,6 +1187,7 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
             return;
     }
 
+    colour.to_cairo();
     finish_shape(cr, box, pending.gradient ? &*pending.gradient : nullptr, stroke, r.a7, r.code == 11);
     if (r.code == 15 || r.code == 16) cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 }

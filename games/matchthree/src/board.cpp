@@ -36,6 +36,36 @@ bool is_marked(const BoardScene& s, const gesture::Swipe& drag, std::size_t i) {
            (drag.state != 2 && drag.origin == i) || (drag.state == 1 && drag.target == i);
 }
 
+// How far the board's rounded corners lie from (x, y), in the square of side `side` at (x0, y0)
+// whose corners are rounded by `round`: the distance to the nearest of what each corner's arc cuts
+// off the square.
+double distance_to_rounded_corners(double x, double y, double x0, double y0, double side, double round) {
+    auto to_segment = [](double px, double py, double ax, double ay, double bx, double by) {
+        const double dx = bx - ax, dy = by - ay;
+        const double along = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        return std::hypot(px - ax - along * dx, py - ay - along * dy);
+    };
+    double nearest = HUGE_VAL;
+    for (int corner = 0; corner < 4; ++corner) {
+        // Seen from the corner, turned to lie at the origin: the arc's centre at (round, round) and
+        // what it cuts off between it and the two edges.
+        const double u = (corner & 1) != 0 ? x0 + side - x : x - x0;
+        const double v = (corner & 2) != 0 ? y0 + side - y : y - y0;
+        const double du = u - round, dv = v - round;
+        if (u >= 0 && v >= 0 && u <= round && v <= round && std::hypot(du, dv) > round) return 0;
+        double from = std::min(to_segment(u, v, 0, 0, 0, round), to_segment(u, v, 0, 0, round, 0));
+        if (du <= 0 && dv <= 0) from = std::min(from, std::fabs(std::hypot(du, dv) - round));
+        nearest = std::min(nearest, from);
+    }
+    return nearest;
+}
+
+// The farthest any theme draws a candy from its centre, in radii: the jewels' halo at its fullest
+// glow (a rainbow's glow, a stone's halo reach less far).
+constexpr double kCandyReach = 1.55;
+// The board's corners are rounded by this many units.
+constexpr double kBoardRound = 12;
+
 }  // namespace
 
 BoardScene board_scene(const Screen& screen, const Game& game) {
@@ -150,7 +180,12 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
         }
     }
     canvas::end_layer(list);
-    Shape board = Shape::rounded_rect(12, g.x, g.y, g.side, g.side);
+    Shape board = Shape::rounded_rect(kBoardRound, g.x, g.y, g.side, g.side);
+    // A candy whose drawing lies clear of the board's rounded corners is cut by the board's box
+    // alone, which the canvas cuts by at once: under the rounded outline, the canvas lays a corner
+    // cell's picture and all drawn over it through cairo's polygon clip. One the step carries
+    // (falling in over the board's edge) or the finger drags is cut by the rounded outline.
+    const Shape board_box = Shape::rect(g.x, g.y, g.side, g.side);
     std::vector<double> glow(kCells, 0);
     if (!stones) {
         // A jewel glows while its shimmer plays.
@@ -283,8 +318,11 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
             candy_look.motion = {at[i].scale, at[i].x - x, at[i].y - y};
             scale = 1;
         }
-        theme::draw_cell_candy(list, board, look, static_cast<std::uint8_t>(candy->special), candy->color, x, y, c,
-                               scale, candy_look);
+        const bool moved = at[i].carried || (drag.state != 2 && (i == drag.origin || i == drag.target));
+        const double reach = kCandyReach * c * theme::kCandyRadius * scale + 1.5;
+        const bool clear = !moved && distance_to_rounded_corners(x, y, g.x, g.y, g.side, kBoardRound) >= reach;
+        theme::draw_cell_candy(list, clear ? board_box : board, look, static_cast<std::uint8_t>(candy->special),
+                               candy->color, x, y, c, scale, candy_look);
     };
     for (std::size_t i = 0; i < kCells; ++i) {
         if (drag.state != 2 && i == drag.origin) continue;

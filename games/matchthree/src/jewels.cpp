@@ -91,6 +91,15 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
     double g = std::max(look.emphasis, look.glow / 2);
 
     const double halo = (0.2 * g + 1.35) * r;
+    const Paint halo_paint = radial(0.5, 0.5, 0.5, {stop(0, with_alpha(m, 0.5 * g + 0.2)), stop(1, with_alpha(m, 0))});
+    // A jewel that glows (a shimmer swelling and fading, the picked one's pulse, one a clear takes)
+    // changes its halo in every frame: within its picture, that picture would be painted anew each
+    // frame, under and over the facets and all, for the halo alone. Its halo is drawn where the
+    // jewel shows, just under its picture, which then stays as it is while the glow plays.
+    const bool glowing = g > 0;
+    if (glowing) {
+        fill(list, oval(x + motion.dx, y + motion.dy, halo * motion.scale, halo * motion.scale), halo_paint);
+    }
     // A resting jewel's picture is three layers the canvas keeps from frame to frame: what lies under
     // the facets, the facets, whose twinkle steps (below), and what lies over them; what follows the
     // clock every frame (the orbiting sparkles, the shine, the wrapped frame's pulse) is drawn over
@@ -101,7 +110,9 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
     // a swap carries one picture to sample where it shows, rather than three. When the facets step,
     // that picture is painted anew from the parts' pictures.
     const double body_reach = 1.2 * r + 2;
-    const double under_reach = std::max(halo, body_reach) + 1;
+    // The bounds are those of the halo at rest whether or not the halo lies within: a glow that
+    // swells moves no bounds.
+    const double under_reach = std::max(1.35 * r, body_reach) + 1;
     canvas::begin_layer(list, canvas::Rect{x - under_reach, y - under_reach, 2 * under_reach, 2 * under_reach}, motion,
                         true);
     // Within it the parts are drawn around the origin and placed on (x, y) by a translation: the
@@ -117,8 +128,7 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
     std::size_t n = p.size();
     const canvas::Rect whole{x - under_reach, y - under_reach, 2 * under_reach, 2 * under_reach};
     canvas::begin_layer(list, whole, {}, true);
-    fill(list, oval(x, y, halo, halo),
-         radial(0.5, 0.5, 0.5, {stop(0, with_alpha(m, 0.5 * g + 0.2)), stop(1, with_alpha(m, 0))}));
+    if (!glowing) fill(list, oval(x, y, halo, halo), halo_paint);
     fill(list, polygon(transformed(p, x, y, 1, 0, 0.12 * r)), Paint(Rgba{0.01, 0, 0.04, 0.5}));
     fill(list, polygon(p), Paint(d));
     fill(list, polygon(p), radial(0.62, 0.7, 0.75, {stop(0, l2), stop(0.4, m), stop(1, with_alpha(m, 0))}));

@@ -19,7 +19,7 @@ void draw_cell_candy(Painter& list, const qel_pieces::canvas::Shape& clip, const
                      const CandyLook& look) {
     qel_pieces::canvas::save(list);
     qel_pieces::canvas::clip(list, clip);
-    double r = cell_size * 0.36 * scale;
+    double r = cell_size * kCandyRadius * scale;
     if (r * look.motion.scale >= 0.5) theme.draw_candy(list, special, color, look, x, y, r);
     qel_pieces::canvas::restore(list);
 }

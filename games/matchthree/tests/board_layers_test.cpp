@@ -126,6 +126,44 @@ TEST(MatchThreeBoard, OnCellsWholePixelsApartAlikePartsShareTheirPictures) {
     });
 }
 
+// A jewel's shimmer swells its glow in every frame; its halo is drawn where the jewel shows, so its
+// kept picture stays: once the shimmer plays, no frame paints a picture anew (the clock held, so
+// that no facet steps), and each frame is the frame drawn whole.
+TEST(MatchThreeBoard, AShimmerSwellsItsJewelsGlowWithoutPaintingItsPictureAnew) {
+    qel_test::on_fresh_thread([] {
+        const Game game = Game::new_level(0, 0x5eed);
+        fx::Ambient effects;
+        effects.intensity = 1;
+        fx::Shimmer shimmer;
+        shimmer.cell = 24;
+        shimmer.x = 3.5;
+        shimmer.y = 3.5;
+        shimmer.r = shimmer.a = 1;
+        shimmer.age = 0.5;
+        shimmer.duration = 4;
+        effects.shimmers.push_back(shimmer);
+        const fx::Fx bursts;
+        gamekit::test::LayeredCanvas canvas(584, 584);
+        auto board = [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+            draw_board(BoardScene{.game = game,
+                                  .look = theme::jewels::THEME,
+                                  .clock = 2.5,
+                                  .cursor = kCells,
+                                  .effects = effects,
+                                  .bursts = bursts},
+                       painter, width, height);
+        };
+        ASSERT_EQ(canvas.frame(board), 0);
+        ASSERT_EQ(canvas.frame(board), 0);
+        const std::uint64_t painted = canvas.repaints();
+        for (int n = 0; n < 30; ++n) {
+            effects.shimmers.front().age += 1.0 / 60;
+            ASSERT_EQ(canvas.frame(board), 0) << "frame " << n;
+        }
+        EXPECT_EQ(canvas.repaints(), painted) << "a picture painted anew while the glow swelled";
+    });
+}
+
 // A game at 60 frames a second, each frame through the layers the canvas keeps beside the same frame
 // drawn whole: the board idling with its twinkles, shimmers or tide, then a swap and the clears and
 // falls it sets off. Idle, most of the candies are shown from their pictures.

@@ -87,6 +87,9 @@ struct BoardTheme {
 // A colour written 0xRRGGBB, at `alpha`.
 Rgba hex(std::uint32_t rgb, double alpha = 1.0);
 
+// A candy's radius in cells.
+inline constexpr double kCandyRadius = 0.36;
+
 // Save, clip to `clip`, the theme's candy resting on (x, y) at radius cell_size × 0.36 × scale,
 // shown in `look.motion`, when it shows at a radius of at least 0.5, restore.
 void draw_cell_candy(Painter& list, const qel_pieces::canvas::Shape& clip, const BoardTheme& theme,
