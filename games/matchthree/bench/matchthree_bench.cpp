@@ -136,14 +136,32 @@ void BM_DrawJewelsClear(benchmark::State& state) {
             break;
         }
     }
-    screen->step_time = 0.1;
-    for (std::size_t i = 0; screen->bursts.particles.size() < matchthree::fx::kMaxParticles; ++i) {
-        matchthree::fx::burst(screen->bursts, {1, 0.5, 0.2, 1}, 0.5 + static_cast<double>(i % 7),
-                              0.5 + static_cast<double>(i / 7 % 7), 1);
-    }
+    // The board as full of particles as it gets, kept full: the cells cleared in turn burst again as
+    // the oldest particles go out.
+    std::size_t cleared = 0;
+    auto fill = [&] {
+        while (screen->bursts.particles.size() < matchthree::fx::kMaxParticles) {
+            matchthree::fx::burst(screen->bursts, {1, 0.5, 0.2, 1}, 0.5 + static_cast<double>(cleared % 7),
+                                  0.5 + static_cast<double>(cleared / 7 % 7), 1);
+            ++cleared;
+        }
+    };
+    fill();
     matchthree::fx::update(screen->bursts, 0.05);
-    // The jewels twinkle, their sparkles orbit and the shimmers play as in a game on a 60 Hz screen.
-    time_frames_at_60_hz(state, *screen, matchthree::Theme::Jewels);
+    // The jewels twinkle, their sparkles orbit and the shimmers play as in a game on a 60 Hz screen;
+    // the clearing jewels shrink and the particles fly on a sixtieth of a second further each frame.
+    const double duration = matchthree::step_duration(matchthree::MoveStepKind::Clear, false);
+    screen->step_time = 0.1;
+    auto candies =
+        matchthree::idle_candies(screen->save.borrow()->game, 0, matchthree::kCells, matchthree::Theme::Jewels);
+    gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
+        screen->clock += 1.0 / 60;
+        screen->step_time = std::fmod(screen->step_time + 1.0 / 60, duration);
+        matchthree::fx::tick(screen->effects, candies, 1.0 / 60, 7);
+        matchthree::fx::update(screen->bursts, 1.0 / 60);
+        fill();
+        matchthree::draw_board(*screen, painter, width, height);
+    });
     state.counters["particles"] = static_cast<double>(screen->bursts.particles.size());
     qel_pieces::canvas::Painter counted;
     matchthree::draw_board(*screen, counted, 1280, 800);
