@@ -63,9 +63,25 @@ struct KeptCoverage {
     // Compared as stored: a path's numbers are the same or the coverage is made anew.
     bool holds(const cairo_path_t* other, const KeptCoverage& key) const {
         return coverage != nullptr && static_cast<std::size_t>(other->num_data) == path.size() &&
-               std::memcmp(other->data, path.data(), path.size() * sizeof(cairo_path_data_t)) == 0 &&
-               std::memcmp(&x0, &key.x0, sizeof(double) * 8) == 0 && antialias == key.antialias &&
-               fill_rule == key.fill_rule;
+               same_path(other->data, path.data(), path.size()) && std::memcmp(&x0, &key.x0, sizeof(double) * 8) == 0 &&
+               antialias == key.antialias && fill_rule == key.fill_rule;
+    }
+
+    // Element by element: a header fills only half of its entry, and the rest holds whatever the
+    // allocator left there, which would make two equal paths differ at random.
+    static bool same_path(const cairo_path_data_t* a, const cairo_path_data_t* b, std::size_t count) {
+        for (std::size_t i = 0; i < count;) {
+            const int length = a[i].header.length;
+            if (a[i].header.type != b[i].header.type || length != b[i].header.length || length < 1 ||
+                static_cast<std::size_t>(length) > count - i) {
+                return false;
+            }
+            for (int k = 1; k < length; ++k) {
+                if (std::memcmp(&a[i + k].point, &b[i + k].point, sizeof a[i + k].point) != 0) return false;
+            }
+            i += static_cast<std::size_t>(length);
+        }
+        return true;
     }
 };
 
