@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clip_watch.hpp"
+#include "replay_internal.hpp"
 
 namespace qel_toolkit_gtk::detail {
 
@@ -85,7 +86,22 @@ struct KeptCoverage {
     }
 };
 
+KeptCoverage& kept_fill() {
+    thread_local KeptCoverage kept;
+    return kept;
+}
+thread_local std::uint64_t t_fills_found = 0;
+
 }  // namespace
+
+ShapeMemory fill_memory() { return {kept_fill().coverage != nullptr ? std::size_t{1} : 0, t_fills_found}; }
+
+void forget_fill_memory() {
+    KeptCoverage& kept = kept_fill();
+    if (kept.coverage != nullptr) cairo_surface_destroy(kept.coverage);
+    kept.coverage = nullptr;
+    kept.path = {};
+}
 
 bool fill_through_coverage(cairo_t* cr, double alpha) {
     cairo_matrix_t ctm;
@@ -123,12 +139,13 @@ bool fill_through_coverage(cairo_t* cr, double alpha) {
         cairo_set_matrix(cr, &ctm);
         return false;
     }
-    thread_local KeptCoverage kept;
+    KeptCoverage& kept = kept_fill();
     KeptCoverage key;
     key.x0 = x0, key.y0 = y0, key.x1 = x1, key.y1 = y1, key.scale_x = scale_x, key.scale_y = scale_y;
     key.tolerance = cairo_get_tolerance(cr), key.alpha = alpha;
     key.antialias = cairo_get_antialias(cr), key.fill_rule = cairo_get_fill_rule(cr);
     if (path->status == CAIRO_STATUS_SUCCESS && kept.holds(path, key)) {
+        ++t_fills_found;
         cairo_path_destroy(path);
         cairo_new_path(cr);
         cairo_mask_surface(cr, kept.coverage, x0 / scale_x, y0 / scale_y);
