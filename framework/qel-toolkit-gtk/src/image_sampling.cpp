@@ -984,8 +984,6 @@ std::uint64_t placements_found() { return t_placements_found; }
 
 std::size_t coverage_room_bytes() { return coverage_memory().bytes.capacity(); }
 
-void forget_coverage_room() { coverage_memory().bytes = {}; }
-
 const void* ImageRun::image() {
     return t_run.open && t_run.at < t_run.draws.size() ? t_run.draws[t_run.at].image : nullptr;
 }

@@ -544,7 +544,7 @@ public:
 
     ShapeMemory count() const { return {newer_.size() + older_.size(), found_}; }
     void forget() {
-        newer_ = {}, older_ = {};
+        newer_.clear(), older_.clear();
         seen_ = {};
     }
 
@@ -980,7 +980,11 @@ public:
     }
 
     ShapeMemory count() const { return {newer_.size() + older_.size(), found_}; }
-    void forget() { newer_ = {}, older_ = {}, met_ = {}; }
+    // The tables stay allocated, as in a program that goes on drawing; what they held goes.
+    void forget() {
+        newer_.clear(), older_.clear();
+        std::fill(met_.begin(), met_.end(), 0);
+    }
 
 private:
     static constexpr std::size_t kPerGeneration = 2048;
@@ -1823,7 +1827,9 @@ public:
             std::count_if(slots_.begin(), slots_.end(), [](const List& list) { return !list.corners.empty(); });
         return {static_cast<std::size_t>(held), found_};
     }
-    void forget() { slots_ = {}; }
+    void forget() {
+        for (List& list : slots_) list.hash = 0, list.text.clear(), list.corners.clear();
+    }
 
 private:
     // Several times the facets of a full board of jewels.

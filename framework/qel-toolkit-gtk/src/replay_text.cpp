@@ -828,7 +828,6 @@ void forget_image_memories() {
             if (part.surface) forget_placements(part.surface.get());
         }
     }
-    forget_coverage_room();
 }
 
 }  // namespace detail

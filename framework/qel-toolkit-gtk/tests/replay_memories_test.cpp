@@ -30,8 +30,7 @@ constexpr std::uint64_t kMemorySpriteId = 7;
 // three times.
 DrawList memories_scene() {
     canvas::Painter painter;
-    const canvas::Shape facet =
-        canvas::Shape::polygon({{12.3, 10.6}, {40.2, 14.1}, {30.7, 38.9}, {15.4, 33.3}});
+    const canvas::Shape facet = canvas::Shape::polygon({{12.3, 10.6}, {40.2, 14.1}, {30.7, 38.9}, {15.4, 33.3}});
     canvas::fill(painter, facet, canvas::Rgba{0.9, 0.2, 0.3, 1});
     canvas::fill(painter, facet, canvas::Rgba{0.2, 0.7, 0.3, 1});
     canvas::fill(painter, canvas::Shape::ellipse(60.4, 8.2, 44, 44), canvas::Rgba{0.1, 0.4, 0.9, 0.5});
@@ -61,13 +60,13 @@ DrawList memories_scene() {
 using Found = std::array<std::uint64_t, 7>;
 
 Found found_in(const DrawnShapeMemories& m) {
-    return {m.polygons.found, m.point_lists.found, m.rounds.found, m.discs.found,
+    return {m.polygons.found, m.point_lists.found, m.rounds.found,    m.discs.found,
             m.glows.found,    m.fills.found,       m.placements.found};
 }
 
 std::size_t held_in(const DrawnShapeMemories& m) {
     return m.polygons.kept + m.point_lists.kept + m.rounds.kept + m.discs.kept + m.glows.kept + m.fills.kept +
-           m.placements.kept + m.glows_asked + m.coverage_room;
+           m.placements.kept + m.glows_asked;
 }
 
 struct MemoryFrame {
@@ -99,8 +98,8 @@ TEST(DrawnShapeMemories, FramesAfterTheyAreLetGoMeetEveryShapeAsTheThreadsFirstF
     std::thread([] {
         const PixbufRef sprite = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 24, 24));
         gdk_pixbuf_fill(sprite.as<GdkPixbuf>(), 0x6fbf4aff);
-        const ImagePixbufLookup previous = set_image_pixbuf_lookup(
-            [&](std::uint64_t id) { return id == kMemorySpriteId ? sprite : PixbufRef(); });
+        const ImagePixbufLookup previous =
+            set_image_pixbuf_lookup([&](std::uint64_t id) { return id == kMemorySpriteId ? sprite : PixbufRef(); });
         LayerCache layers;
         EXPECT_EQ(held_in(drawn_shape_memories()), 0u);
         const std::vector<MemoryFrame> first = replay_frames(layers, 3);
@@ -110,8 +109,8 @@ TEST(DrawnShapeMemories, FramesAfterTheyAreLetGoMeetEveryShapeAsTheThreadsFirstF
             EXPECT_GT(first[2].found[k], first[0].found[k]) << names[k];
         }
         const DrawnShapeMemories held = drawn_shape_memories();
-        EXPECT_GT(held.polygons.kept * held.point_lists.kept * held.rounds.kept * held.discs.kept *
-                      held.glows.kept * held.fills.kept * held.placements.kept,
+        EXPECT_GT(held.polygons.kept * held.point_lists.kept * held.rounds.kept * held.discs.kept * held.glows.kept *
+                      held.fills.kept * held.placements.kept,
                   0u);
 
         forget_drawn_shapes();
