@@ -1,6 +1,7 @@
 // What the replays on a thread keep of the shapes they drew, counted and let go together (see
 // replay.hpp): each memory lives with the drawing that fills it.
 
+#include "qel_spec/lower.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 #include "replay_internal.hpp"
 
@@ -20,6 +21,7 @@ void forget_drawn_shapes() {
     detail::forget_disc_and_glow_memories();
     detail::forget_fill_memory();
     detail::forget_image_memories();
+    qel_spec::forget_lowered_layers();
 }
 
 }  // namespace qel_toolkit_gtk

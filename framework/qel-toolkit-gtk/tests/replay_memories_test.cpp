@@ -113,9 +113,18 @@ TEST(DrawnShapeMemories, FramesAfterTheyAreLetGoMeetEveryShapeAsTheThreadsFirstF
                       held.fills.kept * held.placements.kept,
                   0u);
 
+        // A list with a layer, whose lowering the lowering keeps, goes with them.
+        canvas::Painter layered;
+        canvas::begin_layer(layered, {0, 0, 20, 20}, {}, true);
+        for (int i = 0; i < 6; ++i) canvas::fill(layered, canvas::Shape::rect(i, 1, 5, 5), canvas::Rgba{1, 0, 0, 1});
+        canvas::end_layer(layered);
+        (void)qel_spec::lower_canvas(layered.commands);
+        EXPECT_GT(qel_spec::lowered_layers_kept(), 0u);
+
         forget_drawn_shapes();
         const DrawnShapeMemories let_go = drawn_shape_memories();
         EXPECT_EQ(held_in(let_go), 0u);
+        EXPECT_EQ(qel_spec::lowered_layers_kept(), 0u);
         EXPECT_EQ(found_in(let_go), found_in(held)) << "the counts found stay";
 
         const std::vector<MemoryFrame> again = replay_frames(layers, 3);

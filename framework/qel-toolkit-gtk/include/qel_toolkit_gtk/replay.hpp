@@ -279,11 +279,12 @@ struct DrawnShapeMemories {
 };
 // This thread's memories.
 DrawnShapeMemories drawn_shape_memories();
-// Lets go of every shape held above on this thread, so that the next list replayed meets each of its
-// shapes as a window drawn at a size for the first time meets them (a benchmark of such a frame
-// calls it first). The memories' tables stay allocated, as a window resized finds them. What does
-// not depend on where or how large a shape is drawn stays: the images' surfaces and the copies made
-// of them, text layouts, glows' colour ramps and, with their cache, the layer pictures
+// Lets go of every shape held above on this thread, and of the layers' lowerings the lowering on
+// this thread keeps (`qel_spec::forget_lowered_layers`), so that the next list lowered and replayed
+// meets each of its shapes as a window drawn at a size for the first time meets them (a benchmark of
+// such a frame calls it first). The memories' tables stay allocated, as a window resized finds them.
+// What does not depend on where or how large a shape is drawn stays: the images' surfaces and the
+// copies made of them, text layouts, glows' colour ramps and, with their cache, the layer pictures
 // (`LayerCache::clear` lets those go). The counts found stay as they are.
 void forget_drawn_shapes();
 
