@@ -644,6 +644,14 @@ public:
         }
     }
 
+    // How many layers are kept, and letting them all go (the theme they resolved against stays).
+    std::size_t size() const {
+        std::size_t count = 0;
+        for (const auto& [key, kept] : layers_) count += kept.size();
+        return count;
+    }
+    void forget() { layers_.clear(); }
+
 private:
     static constexpr std::size_t kFormsPerPlace = 3;
     static constexpr std::uint64_t kSweepEvery = 16;
@@ -726,10 +734,19 @@ void lower_range(Lowerer& lowerer, KeptLayers& kept, const canvas::DrawCommands&
     }
 }
 
+KeptLayers& kept_layers() {
+    thread_local KeptLayers kept;
+    return kept;
+}
+
 }  // namespace
 
+void forget_lowered_layers() { kept_layers().forget(); }
+
+std::size_t lowered_layers_kept() { return kept_layers().size(); }
+
 void lower_draw_commands(const qel_draw::canvas::DrawCommands& commands, qel_spec::DrawList& into) {
-    thread_local KeptLayers kept;
+    KeptLayers& kept = kept_layers();
     kept.begin(current_theme());
     Lowerer lowerer(into, commands.size());
     lower_range(lowerer, kept, commands, 0, commands.size(), nullptr);

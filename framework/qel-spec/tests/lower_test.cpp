@@ -648,6 +648,17 @@ TEST(Lowering, ALayerKeepsItsNumberWhileItsCommandsStayAndTakesAnotherWhenTheyCh
         EXPECT_NE(dark.layer_forms[0], light.layer_forms[0]);
         EXPECT_NE(dark.layer_forms[1], light.layer_forms[1]);
     }).join();
+    // Letting the kept lowerings go does too, and leaves the records as they were.
+    std::thread([&] {
+        const qel_spec::DrawList before = lower_canvas(board({}, 7));
+        EXPECT_GT(lowered_layers_kept(), 0u);
+        forget_lowered_layers();
+        EXPECT_EQ(lowered_layers_kept(), 0u);
+        const qel_spec::DrawList after = lower_canvas(board({}, 7));
+        EXPECT_EQ(after, before);
+        EXPECT_NE(after.layer_forms[0], before.layer_forms[0]);
+        EXPECT_NE(after.layer_forms[1], before.layer_forms[1]);
+    }).join();
 }
 
 TEST(TextAlignment, DecodesTheRecordWord) {

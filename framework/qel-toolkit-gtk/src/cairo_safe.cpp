@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clip_watch.hpp"
+#include "replay_internal.hpp"
 
 namespace qel_toolkit_gtk::detail {
 
@@ -63,13 +64,44 @@ struct KeptCoverage {
     // Compared as stored: a path's numbers are the same or the coverage is made anew.
     bool holds(const cairo_path_t* other, const KeptCoverage& key) const {
         return coverage != nullptr && static_cast<std::size_t>(other->num_data) == path.size() &&
-               std::memcmp(other->data, path.data(), path.size() * sizeof(cairo_path_data_t)) == 0 &&
-               std::memcmp(&x0, &key.x0, sizeof(double) * 8) == 0 && antialias == key.antialias &&
-               fill_rule == key.fill_rule;
+               same_path(other->data, path.data(), path.size()) && std::memcmp(&x0, &key.x0, sizeof(double) * 8) == 0 &&
+               antialias == key.antialias && fill_rule == key.fill_rule;
+    }
+
+    // Element by element: a header fills only half of its entry, and the rest holds whatever the
+    // allocator left there, which would make two equal paths differ at random.
+    static bool same_path(const cairo_path_data_t* a, const cairo_path_data_t* b, std::size_t count) {
+        for (std::size_t i = 0; i < count;) {
+            const int length = a[i].header.length;
+            if (a[i].header.type != b[i].header.type || length != b[i].header.length || length < 1 ||
+                static_cast<std::size_t>(length) > count - i) {
+                return false;
+            }
+            for (int k = 1; k < length; ++k) {
+                if (std::memcmp(&a[i + k].point, &b[i + k].point, sizeof a[i + k].point) != 0) return false;
+            }
+            i += static_cast<std::size_t>(length);
+        }
+        return true;
     }
 };
 
+KeptCoverage& kept_fill() {
+    thread_local KeptCoverage kept;
+    return kept;
+}
+thread_local std::uint64_t t_fills_found = 0;
+
 }  // namespace
+
+ShapeMemory fill_memory() { return {kept_fill().coverage != nullptr ? std::size_t{1} : 0, t_fills_found}; }
+
+void forget_fill_memory() {
+    KeptCoverage& kept = kept_fill();
+    if (kept.coverage != nullptr) cairo_surface_destroy(kept.coverage);
+    kept.coverage = nullptr;
+    kept.path = {};
+}
 
 bool fill_through_coverage(cairo_t* cr, double alpha) {
     cairo_matrix_t ctm;
@@ -107,12 +139,13 @@ bool fill_through_coverage(cairo_t* cr, double alpha) {
         cairo_set_matrix(cr, &ctm);
         return false;
     }
-    thread_local KeptCoverage kept;
+    KeptCoverage& kept = kept_fill();
     KeptCoverage key;
     key.x0 = x0, key.y0 = y0, key.x1 = x1, key.y1 = y1, key.scale_x = scale_x, key.scale_y = scale_y;
     key.tolerance = cairo_get_tolerance(cr), key.alpha = alpha;
     key.antialias = cairo_get_antialias(cr), key.fill_rule = cairo_get_fill_rule(cr);
     if (path->status == CAIRO_STATUS_SUCCESS && kept.holds(path, key)) {
+        ++t_fills_found;
         cairo_path_destroy(path);
         cairo_new_path(cr);
         cairo_mask_surface(cr, kept.coverage, x0 / scale_x, y0 / scale_y);

@@ -504,6 +504,11 @@ struct CoverageMemory {
     std::vector<unsigned char> bytes;
 };
 
+CoverageMemory& coverage_memory() {
+    thread_local CoverageMemory memory;
+    return memory;
+}
+
 }  // namespace
 
 bool wide_sampling_supported() {
@@ -632,6 +637,8 @@ struct ImageRunState {
 // many were.
 thread_local bool t_direct_kept = true;
 thread_local std::uint64_t t_direct_laid = 0;
+// How many draws were laid from a kept placement's pixels, by either way.
+thread_local std::uint64_t t_placements_found = 0;
 thread_local ImageRunState t_run;
 
 // The pixels of the target's memory a later draw of the open run lays opaque, each a rectangle
@@ -961,6 +968,21 @@ const cairo_matrix_t& ImageRun::base() { return t_run.base; }
 bool use_direct_kept_draws(bool direct) { return std::exchange(t_direct_kept, direct); }
 
 std::uint64_t direct_kept_draws() { return t_direct_laid; }
+
+std::size_t kept_placements(cairo_surface_t* image) {
+    const auto* kept = static_cast<const KeptPlacements*>(cairo_surface_get_user_data(image, &kKeptPlacementsKey));
+    if (kept == nullptr) return 0;
+    return static_cast<std::size_t>(std::count_if(kept->entries.begin(), kept->entries.end(),
+                                                  [](const KeptPlacement& entry) { return entry.used != 0; }));
+}
+
+void forget_placements(cairo_surface_t* image) {
+    cairo_surface_set_user_data(image, &kKeptPlacementsKey, nullptr, nullptr);
+}
+
+std::uint64_t placements_found() { return t_placements_found; }
+
+std::size_t coverage_room_bytes() { return coverage_memory().bytes.capacity(); }
 
 const void* ImageRun::image() {
     return t_run.open && t_run.at < t_run.draws.size() ? t_run.draws[t_run.at].image : nullptr;
@@ -1306,6 +1328,7 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
         PlacementFound placed;
         find_placement(asked, whole_x0, whole_y0, whole_x1, whole_y1, clip_read, clip_box, false, placed);
         if (placed.found != nullptr && placed.found->laid) {
+            ++t_placements_found;
             lay_kept(placed.found, box_pixels, box_stride, target_width - memory_left, placed.cut_left, placed.cut_top,
                      width, height);
             cairo_set_matrix(cr, &ctm);
@@ -1398,7 +1421,7 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
     }
     cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
     const bool one_rectangle = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles <= 1;
-    thread_local CoverageMemory memory;
+    CoverageMemory& memory = coverage_memory();
     // Lays the box through cairo's fill of the path into a cleared A8 mask of it. False where
     // cairo could not make it.
     auto lay_through_mask = [&] {
@@ -1637,6 +1660,7 @@ bool lay_kept_run_draw(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds, 
     cairo_new_path(cr);
     cairo_surface_mark_dirty_rectangle(target, left, top, width, height);
     ++t_direct_laid;
+    ++t_placements_found;
     return true;
 }
 

@@ -159,6 +159,14 @@ bool lay_kept_run_draw(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds, 
 bool use_direct_kept_draws(bool direct);
 std::uint64_t direct_kept_draws();
 
+// The placements kept with `image` (a padded copy) and laid from later, and letting them go; how
+// many draws on this thread were laid from one. The bytes of the room the coverage of an image's
+// draw is worked out in (the largest box drawn so far).
+std::size_t kept_placements(cairo_surface_t* image);
+void forget_placements(cairo_surface_t* image);
+std::uint64_t placements_found();
+std::size_t coverage_room_bytes();
+
 // Whether the context clips to nothing but rectangles on whole pixels, through which a mask shows
 // exactly what a fill would. `device` maps the clip's units, read under the identity, to pixels.
 bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device);

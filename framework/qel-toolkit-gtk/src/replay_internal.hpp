@@ -202,4 +202,16 @@ public:
     ReplayImages& operator=(const ReplayImages&) = delete;
 };
 
+// Each file's part of `drawn_shape_memories` and `forget_drawn_shapes`: the polygons, point lists
+// and rounds; the discs and glows; the last fill's coverage; the placements kept with the images
+// this thread keeps, and the room their coverage is worked out in.
+void count_outline_memories(DrawnShapeMemories& into);
+void forget_outline_memories();
+void count_disc_and_glow_memories(DrawnShapeMemories& into);
+void forget_disc_and_glow_memories();
+ShapeMemory fill_memory();
+void forget_fill_memory();
+void count_image_memories(DrawnShapeMemories& into);
+void forget_image_memories();
+
 }  // namespace qel_toolkit_gtk::detail

@@ -532,8 +532,13 @@ public:
     // (worked out now the second time), else null.
     const Mask* find(const RoundKey& key, int left, int top, int right, int bottom) {
         const std::uint64_t hash = hash_of(key);
-        if (auto at = newer_.find(hash); at != newer_.end()) return at->second.key == key ? &at->second : nullptr;
+        if (auto at = newer_.find(hash); at != newer_.end()) {
+            if (!(at->second.key == key)) return nullptr;
+            ++found_;
+            return &at->second;
+        }
         if (auto at = older_.find(hash); at != older_.end() && at->second.key == key) {
+            ++found_;
             Mask mask = std::move(at->second);
             older_.erase(at);
             return &room().insert_or_assign(hash, std::move(mask)).first->second;
@@ -547,6 +552,12 @@ public:
         mask.key = key, mask.runs.clear(), mask.cover.clear();
         cover_round(key, left, top, right, bottom, mask);
         return &mask;
+    }
+
+    ShapeMemory count() const { return {newer_.size() + older_.size(), found_}; }
+    void forget() {
+        newer_.clear(), older_.clear();
+        seen_ = {};
     }
 
 private:
@@ -574,7 +585,13 @@ private:
 
     std::unordered_map<std::uint64_t, Mask> newer_, older_;
     std::array<RoundKey, kSeen> seen_{};
+    std::uint64_t found_ = 0;
 };
+
+KeptRounds& kept_rounds() {
+    thread_local KeptRounds kept;
+    return kept;
+}
 
 // Rounds of boxes at least this many pixels a side (and no more than the most) are kept once met
 // twice: a smaller one's look-up would cost a fair part of working it out.
@@ -601,9 +618,8 @@ void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, doubl
     if (left >= right || top >= bottom) return;
     LaidRound laid(placed, base_x, base_y);
     const int side = std::max(box_right - box_left, box_bottom - box_top);
-    thread_local KeptRounds kept;
     const KeptRounds::Mask* mask = side >= kLeastKeptRoundSide && side <= kMostKeptRoundSide
-                                       ? kept.find(key, box_left, box_top, box_right, box_bottom)
+                                       ? kept_rounds().find(key, box_left, box_top, box_right, box_bottom)
                                        : nullptr;
     if (mask == nullptr) {
         cover_round(key, left, top, right, bottom, laid);
@@ -942,9 +958,14 @@ public:
     }
 
     const Mask* find(std::uint64_t hash, const std::vector<Vertex>& corners) {
-        if (auto at = newer_.find(hash); at != newer_.end()) return same(at->second, corners) ? &at->second : nullptr;
+        if (auto at = newer_.find(hash); at != newer_.end()) {
+            if (!same(at->second, corners)) return nullptr;
+            ++found_;
+            return &at->second;
+        }
         auto at = older_.find(hash);
         if (at == older_.end() || !same(at->second, corners)) return nullptr;
+        ++found_;
         Mask mask = std::move(at->second);
         older_.erase(at);
         return &room().insert_or_assign(hash, std::move(mask)).first->second;
@@ -970,6 +991,13 @@ public:
         return mask;
     }
 
+    ShapeMemory count() const { return {newer_.size() + older_.size(), found_}; }
+    // The tables stay allocated, as in a program that goes on drawing; what they held goes.
+    void forget() {
+        newer_.clear(), older_.clear();
+        std::fill(met_.begin(), met_.end(), 0);
+    }
+
 private:
     static constexpr std::size_t kPerGeneration = 2048;
     static constexpr std::size_t kMetSlots = 8192;
@@ -992,6 +1020,7 @@ private:
 
     std::unordered_map<std::uint64_t, Mask> newer_, older_;
     std::vector<std::uint64_t> met_;
+    std::uint64_t found_ = 0;
 };
 
 // Polygons of a box larger than this many pixels have their coverage worked out each time.
@@ -1787,10 +1816,11 @@ public:
         return hash;
     }
 
-    const List* find(std::uint64_t hash, std::string_view text, const Place& place) const {
+    const List* find(std::uint64_t hash, std::string_view text, const Place& place) {
         if (slots_.empty()) return nullptr;
         const List& list = slots_[hash % kSlots];
         if (list.hash != hash || list.place != place || list.text != text || list.corners.empty()) return nullptr;
+        ++found_;
         return &list;
     }
 
@@ -1804,11 +1834,26 @@ public:
         list.corners_hash = KeptCoverage::hash_of(mask.corners);
     }
 
+    ShapeMemory count() const {
+        const auto held =
+            std::count_if(slots_.begin(), slots_.end(), [](const List& list) { return !list.corners.empty(); });
+        return {static_cast<std::size_t>(held), found_};
+    }
+    void forget() {
+        for (List& list : slots_) list.hash = 0, list.text.clear(), list.corners.clear();
+    }
+
 private:
     // Several times the facets of a full board of jewels.
     static constexpr std::size_t kSlots = 8192;
     std::vector<List> slots_;
+    std::uint64_t found_ = 0;
 };
+
+KeptPointLists& kept_point_lists() {
+    thread_local KeptPointLists lists;
+    return lists;
+}
 
 // Where a point list is laid, as KeptPointLists finds it.
 KeptPointLists::Place point_list_place(cairo_t* cr, const Placement& placed) {
@@ -1834,7 +1879,7 @@ bool fill_point_list_directly(cairo_t* cr, std::string_view text) {
     if (cairo_has_current_point(cr)) return false;
     Placement placed;
     if (!place(cr, placed, kAnyTurn | kOpaque)) return false;
-    thread_local KeptPointLists lists;
+    KeptPointLists& lists = kept_point_lists();
     const KeptPointLists::Place at = point_list_place(cr, placed);
     const std::uint64_t hash = KeptPointLists::hash_of(text, at);
     KeptCoverage& kept = kept_coverage();
@@ -2052,6 +2097,18 @@ bool lay_made_rows_directly(cairo_t* cr, int x, int y, int width, int height, Ma
     }
     mark_laid(cr, left, top, right - left, bottom - top);
     return true;
+}
+
+void count_outline_memories(DrawnShapeMemories& into) {
+    into.polygons = kept_coverage().count();
+    into.point_lists = kept_point_lists().count();
+    into.rounds = kept_rounds().count();
+}
+
+void forget_outline_memories() {
+    kept_coverage().forget();
+    kept_point_lists().forget();
+    kept_rounds().forget();
 }
 
 }  // namespace qel_toolkit_gtk::detail

@@ -393,12 +393,14 @@ public:
     cairo_surface_t* find(const Key& key) {
         const auto found = index_.find(key);
         if (found == index_.end()) return nullptr;
+        ++found_;
         kept_.splice(kept_.begin(), kept_, found->second);
         return kept_.front().raster.get();
     }
 
     cairo_surface_t* raster(Key&& key) {
         if (auto found = index_.find(key); found != index_.end()) {
+            ++found_;
             kept_.splice(kept_.begin(), kept_, found->second);
             return kept_.front().raster.get();
         }
@@ -644,6 +646,20 @@ private:
     std::list<Kept> kept_;
     std::unordered_map<Key, std::list<Kept>::iterator, KeyHash> index_;
     std::size_t bytes_ = 0;
+    std::uint64_t found_ = 0;
+
+public:
+    ShapeMemory count() const { return {kept_.size(), found_}; }
+    std::size_t asked_lately() const {
+        return static_cast<std::size_t>(
+            std::count_if(lately_.begin(), lately_.end(), [](std::size_t slot) { return slot != 0; }));
+    }
+    void forget() {
+        index_.clear();
+        kept_.clear();
+        bytes_ = 0;
+        std::fill(lately_.begin(), lately_.end(), 0);
+    }
 };
 
 // Where the kept raster of a radial gradient filling `box` lies and the key it is kept by; none
@@ -801,6 +817,7 @@ public:
     // The coverage of the disc of `key`, painted when it is not kept; null when cairo cannot make it.
     cairo_surface_t* coverage(const Key& key, double tolerance) {
         if (auto found = index_.find(key); found != index_.end()) {
+            ++found_;
             kept_.splice(kept_.begin(), kept_, found->second);
             return kept_.front().coverage.get();
         }
@@ -833,6 +850,13 @@ public:
         return kept_.front().coverage.get();
     }
 
+    ShapeMemory count() const { return {kept_.size(), found_}; }
+    void forget() {
+        index_.clear();
+        kept_.clear();
+        bytes_ = 0;
+    }
+
 private:
     static constexpr std::size_t kMaxBytes = 4u << 20;
     struct Kept {
@@ -842,7 +866,14 @@ private:
     std::list<Kept> kept_;
     std::unordered_map<Key, std::list<Kept>::iterator, KeyHash> index_;
     std::size_t bytes_ = 0;
+    std::uint64_t found_ = 0;
 };
+
+// Each thread that replays lists keeps its own.
+KeptDiscs& kept_discs() {
+    thread_local KeptDiscs kept;
+    return kept;
+}
 
 // Fills the ellipse `box` with the current solid source through a kept coverage raster; false (and
 // nothing drawn) where the disc is too opaque or large to keep, or does not lie square on an image's
@@ -879,10 +910,8 @@ bool fill_kept_disc(cairo_t* cr, const BoundingBox& box, double alpha) {
     int phase_y = static_cast<int>(std::lround((top - pixel_y) * KeptDiscs::kPhases));
     if (phase_x == static_cast<int>(KeptDiscs::kPhases)) phase_x = 0, pixel_x += 1;
     if (phase_y == static_cast<int>(KeptDiscs::kPhases)) phase_y = 0, pixel_y += 1;
-    // Each thread that replays lists keeps its own.
-    thread_local KeptDiscs kept;
     cairo_surface_t* coverage =
-        kept.coverage({width, height, phase_x, phase_y, scale_x, scale_y}, cairo_get_tolerance(cr));
+        kept_discs().coverage({width, height, phase_x, phase_y, scale_x, scale_y}, cairo_get_tolerance(cr));
     if (coverage == nullptr) return false;
     qel::CairoPattern mask(cairo_pattern_create_for_surface(coverage));
     // Pattern space is the raster's pixels: the target's pixels moved to the raster's corner.
@@ -1190,6 +1219,17 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
     colour.to_cairo();
     finish_shape(cr, box, pending.gradient ? &*pending.gradient : nullptr, stroke, r.a7, r.code == 11);
     if (r.code == 15 || r.code == 16) cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
+
+void detail::count_disc_and_glow_memories(DrawnShapeMemories& into) {
+    into.discs = kept_discs().count();
+    into.glows = kept_radials().count();
+    into.glows_asked = kept_radials().asked_lately();
+}
+
+void detail::forget_disc_and_glow_memories() {
+    kept_discs().forget();
+    kept_radials().forget();
 }
 
 }  // namespace qel_toolkit_gtk

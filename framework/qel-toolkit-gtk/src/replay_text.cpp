@@ -811,6 +811,25 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
     restore_watched(cr, saved);
 }
 
+void count_image_memories(DrawnShapeMemories& into) {
+    into.placements.kept = 0;
+    for (const KeptImage& kept : t_kept_images.images) {
+        for (const ReducedPart& part : kept.surfaces.reduced) {
+            if (part.surface) into.placements.kept += kept_placements(part.surface.get());
+        }
+    }
+    into.placements.found = placements_found();
+    into.coverage_room = coverage_room_bytes();
+}
+
+void forget_image_memories() {
+    for (KeptImage& kept : t_kept_images.images) {
+        for (ReducedPart& part : kept.surfaces.reduced) {
+            if (part.surface) forget_placements(part.surface.get());
+        }
+    }
+}
+
 }  // namespace detail
 
 }  // namespace qel_toolkit_gtk

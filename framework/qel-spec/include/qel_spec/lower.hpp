@@ -71,6 +71,13 @@ DrawList lower_draw_commands(const qel_draw::canvas::DrawCommands& commands);
 void lower_canvas(const qel_draw::canvas::DrawCommands& commands, DrawList& into);
 void lower_draw_commands(const qel_draw::canvas::DrawCommands& commands, DrawList& into);
 
+// The lowering keeps, on each thread, what it lowered each layer's commands to, and takes it again
+// for a later list that brings the same commands (see `DrawList::layer_forms`). This lets all of it
+// go, as a list of another size or theme finds none of it: the next list lowered on this thread
+// lowers every layer anew and numbers it anew. How many layers this thread keeps.
+void forget_lowered_layers();
+std::size_t lowered_layers_kept();
+
 // The (horizontal, vertical) alignment of a text record's word 6.
 std::pair<std::uint8_t, std::uint8_t> decode_text_alignment(double word);
 

@@ -255,6 +255,39 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& record, std::string_view s
 void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gradient, bool stroke, double line_width,
                   bool straight = false);
 
+// Shape memories ---------------------------------------------------------------------------------
+
+// Besides the layer pictures a LayerCache holds, the replays on a thread keep what they worked out
+// for a shape drawn at one place and size, and lay it again from that when a later list draws the
+// same shape there: a polygon's coverage and the corners its point list reads as, a round's runs, a
+// faint disc's coverage, a glow's raster (and which glows were asked for lately), the coverage of
+// the last shape filled twice over, and a sprite's samples at its place within a pixel. Each is
+// bounded on its own: the polygons to two generations of 2,048 of at most 4,096 pixels, the point
+// lists to 8,192 slots, the rounds to two generations of 64, the discs to 4 MiB and the glows to
+// 8 MiB of rasters (and 65,536 glows asked for), the fill to one coverage, the placements to 32 of
+// at most 128 × 128 pixels for each image kept. What a window of another size no longer draws is
+// pushed out by what it draws. (The room a sprite's coverage is worked out in, as large as the
+// largest sprite's box, holds nothing from one draw to the next.)
+struct ShapeMemory {
+    std::size_t kept = 0;     // the shapes held
+    std::uint64_t found = 0;  // how many times a replay on this thread found one there
+};
+struct DrawnShapeMemories {
+    ShapeMemory polygons, point_lists, rounds, discs, glows, fills, placements;
+    std::size_t glows_asked = 0;    // glows noted as asked for lately
+    std::size_t coverage_room = 0;  // bytes, not let go
+};
+// This thread's memories.
+DrawnShapeMemories drawn_shape_memories();
+// Lets go of every shape held above on this thread, and of the layers' lowerings the lowering on
+// this thread keeps (`qel_spec::forget_lowered_layers`), so that the next list lowered and replayed
+// meets each of its shapes as a window drawn at a size for the first time meets them (a benchmark of
+// such a frame calls it first). The memories' tables stay allocated, as a window resized finds them.
+// What does not depend on where or how large a shape is drawn stays: the images' surfaces and the
+// copies made of them, text layouts, glows' colour ramps and, with their cache, the layer pictures
+// (`LayerCache::clear` lets those go). The counts found stay as they are.
+void forget_drawn_shapes();
+
 // Conic gradients --------------------------------------------------------------------------------
 
 // One stretch of a conic gradient between two angles (degrees), colours packed 0xAARRGGBB.

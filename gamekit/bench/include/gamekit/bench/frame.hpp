@@ -6,7 +6,9 @@
 // The canvas keeps the layers a drawing marks from one frame to the next, so a frame of play costs
 // what changed in it; each size is timed twice: "kept" is that steady frame, its unchanged layers
 // shown from their pictures, and "painted" the frame whose layers must all be drawn (the screen's
-// first frame, a resize, a theme or language change).
+// first frame, a resize, a theme or language change). A painted frame also meets none of the shapes
+// the replay keeps for the place and size they were drawn at (`forget_drawn_shapes`), as a frame at
+// a size never drawn before meets none.
 
 #include "qel/cairo_handles.hpp"
 #include "qel_pieces/canvas.hpp"
@@ -160,8 +162,9 @@ qel_pieces::canvas::Painter frame_list(Draw& draw, std::size_t n, int width, int
 // list, which is lowered and replayed onto an image surface of that size, its sprites standing in
 // as above. A drawing that also takes the frame's number (`draw(painter, width, height, n)`) is
 // handed 0, 1, 0, 1 ... so that what moves differs between two frames in a row, as in play; what it
-// draws the same in both is what the canvas may keep. Kept layers live across the timed frames,
-// as on screen, unless the benchmark's third argument is 0.
+// draws the same in both is what the canvas may keep. Kept layers and shapes live across the timed
+// frames, as on screen, unless the benchmark's third argument is 0: then both are let go before
+// each frame, untimed.
 template <class Draw>
 void time_frame(benchmark::State& state, Draw&& draw) {
     const int width = static_cast<int>(state.range(0));
@@ -183,8 +186,13 @@ void time_frame(benchmark::State& state, Draw&& draw) {
     std::size_t records = 0;
     std::size_t n = 0;
     for (auto _ : state) {
+        if (!kept) {
+            state.PauseTiming();
+            layers.clear();
+            qel_toolkit_gtk::forget_drawn_shapes();
+            state.ResumeTiming();
+        }
         records = detail::timed_frame([&] {
-            if (!kept) layers.clear();
             const qel_pieces::canvas::Painter painter = build(n++);
             qel_spec::lower_canvas(painter.commands, list);
             qel::CairoContext cr(cairo_create(surface.get()));
@@ -203,9 +211,10 @@ inline void resize_sizes(benchmark::internal::Benchmark* bench) {
     bench->Args({1920, 1080})->Args({1280, 800})->ArgNames({"width", "height"})->Unit(benchmark::kMillisecond);
 }
 
-// The frames a player waits for after a resize: the canvas kept its layers at the other size of
-// `resize_sizes`, which no frame at the new size can show, so the first frame paints every layer
-// and those after it show what it made and make what it left. Each timed run is the first frame at
+// The frames a player waits for after a resize: the canvas kept its layers and shapes at the other
+// size of `resize_sizes` only (what earlier runs kept at the new size is let go first), which no
+// frame at the new size can show, so the first frame paints every layer and those after it show
+// what it made and make what it left. Each timed run is the first frame at
 // the new size and `kResizedFrames` - 1 after it, each on a surface of the new size as the canvas
 // makes one at a resize; "first_ms" is the first frame's mean, "next_worst_ms" the mean of each
 // run's slowest frame after the first, "worst_ms" the slowest frame of all. The drawing is handed as
@@ -229,6 +238,7 @@ void time_frames_after_resize(benchmark::State& state, Draw&& draw, const StandI
     std::size_t n = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        qel_toolkit_gtk::forget_drawn_shapes();
         auto layers = std::make_unique<qel_toolkit_gtk::LayerCache>();
         qel_spec::DrawList list;
         {
