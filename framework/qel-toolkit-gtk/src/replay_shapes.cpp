@@ -120,11 +120,84 @@ std::uint32_t ramp_pixel(const std::vector<ColorStop>& stops, double t) {
     return between(unpacked(stops[right - 1].color), unpacked(stops[right].color), part_between(stops, right, t));
 }
 
+// Entries `first` to `last` (not included) of a ramp of `steps`, each the pixel `between` gives a
+// part (i / steps - start) / span of the way from `from` to `to`. Two entries at a time by the same
+// operations in the same order, each on its own lane, so that every entry is the one `between`
+// gives to the bit: the ramps of glows fading (new stops in every frame) are hundreds of entries.
+void fill_ramp_stretch(std::uint32_t* ramp, int first, int last, int steps, double start, double span,
+                       const std::array<double, 4>& from, const std::array<double, 4>& to) {
+    int i = first;
+#if defined(__SSE2__)
+    const __m128d whole = _mm_set1_pd(static_cast<double>(steps)), begin = _mm_set1_pd(start),
+                  length = _mm_set1_pd(span), full = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5);
+    __m128d base[4], change[4];
+    for (std::size_t c = 0; c < 4; ++c) {
+        base[c] = _mm_set1_pd(from[c]);
+        change[c] = _mm_set1_pd(to[c] - from[c]);
+    }
+    for (; i + 2 <= last; i += 2) {
+        const __m128d t = _mm_div_pd(_mm_set_pd(static_cast<double>(i + 1), static_cast<double>(i)), whole);
+        const __m128d f = _mm_div_pd(_mm_sub_pd(t, begin), length);
+        const __m128d a = _mm_mul_pd(_mm_add_pd(base[0], _mm_mul_pd(change[0], f)), full);
+        auto byte = [&](std::size_t c) {
+            return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(a, _mm_add_pd(base[c], _mm_mul_pd(change[c], f))), half));
+        };
+        __m128i pixel = _mm_slli_epi32(_mm_cvttpd_epi32(_mm_add_pd(a, half)), 24);
+        pixel = _mm_or_si128(pixel, _mm_slli_epi32(byte(1), 16));
+        pixel = _mm_or_si128(pixel, _mm_slli_epi32(byte(2), 8));
+        pixel = _mm_or_si128(pixel, byte(3));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(ramp + i), pixel);
+    }
+#endif
+    for (; i < last; ++i) ramp[i] = between(from, to, (static_cast<double>(i) / steps - start) / span);
+}
+
+// As `ramp_of` below, for stops whose offsets are all numbers: each stretch of entries lying
+// between the same two stops found once and worked out by `fill_ramp_stretch`.
+std::vector<std::uint32_t> ramp_of_stretches(const std::vector<ColorStop>& stops, int steps) {
+    std::vector<std::uint32_t> ramp(static_cast<std::size_t>(steps) + 1);
+    const std::array<double, 4> first = unpacked(stops.front().color), last = unpacked(stops.back().color);
+    const std::uint32_t before = between(first, first, 0), after = between(last, last, 0);
+    auto t_of = [steps](int i) { return static_cast<double>(i) / steps; };
+    std::size_t right = 1;
+    int i = 0;
+    while (i <= steps) {
+        const double t = t_of(i);
+        if (t <= stops.front().offset) {
+            ramp[static_cast<std::size_t>(i++)] = before;
+            continue;
+        }
+        if (t >= stops.back().offset) {
+            ramp[static_cast<std::size_t>(i++)] = after;
+            continue;
+        }
+        while (right + 1 < stops.size() && stops[right].offset <= t) ++right;
+        // The stretch runs up to the first entry at or past the stop after it; t only grows with i.
+        const double end = stops[right].offset;
+        int next = std::clamp(static_cast<int>(std::ceil(end * steps)), i + 1, steps + 1);
+        while (next > i + 1 && t_of(next - 1) >= end) --next;
+        while (next <= steps && t_of(next) < end) ++next;
+        const double start = stops[right - 1].offset, span = end - start;
+        if (span > 0) {
+            fill_ramp_stretch(ramp.data(), i, next, steps, start, span, unpacked(stops[right - 1].color),
+                              unpacked(stops[right].color));
+        } else {
+            const std::array<double, 4> from = unpacked(stops[right - 1].color), to = unpacked(stops[right].color);
+            for (int k = i; k < next; ++k) ramp[static_cast<std::size_t>(k)] = between(from, to, 1.0);
+        }
+        i = next;
+    }
+    return ramp;
+}
+
 // The pixels of the gradient at t = i / steps for each i from 0 to `steps`, as ramp_pixel reads
 // them. The stops are walked once along the ramp, each stretch between two worked out from its
 // ends: a small glow worked out anew in every frame would otherwise spend more on its ramp than on
 // its pixels.
 std::vector<std::uint32_t> ramp_of(const std::vector<ColorStop>& stops, int steps) {
+    if (std::all_of(stops.begin(), stops.end(), [](const ColorStop& stop) { return std::isfinite(stop.offset); })) {
+        return ramp_of_stretches(stops, steps);
+    }
     std::vector<std::uint32_t> ramp(static_cast<std::size_t>(steps) + 1);
     const std::array<double, 4> first = unpacked(stops.front().color), last = unpacked(stops.back().color);
     const std::uint32_t before = between(first, first, 0), after = between(last, last, 0);
@@ -1191,5 +1264,15 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
     finish_shape(cr, box, pending.gradient ? &*pending.gradient : nullptr, stroke, r.a7, r.code == 11);
     if (r.code == 15 || r.code == 16) cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 }
+
+namespace detail {
+
+std::vector<std::uint32_t> gradient_ramp(const std::vector<ColorStop>& stops, int steps) {
+    return ramp_of(stops, steps);
+}
+
+std::uint32_t gradient_pixel(const std::vector<ColorStop>& stops, double t) { return ramp_pixel(stops, t); }
+
+}  // namespace detail
 
 }  // namespace qel_toolkit_gtk

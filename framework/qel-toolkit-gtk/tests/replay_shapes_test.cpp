@@ -2164,6 +2164,40 @@ TEST(Gradients, ALargeGlowLaidFromItsRampIsItsKeptRasterLaid) {
     }
 }
 
+// Every entry of a glow's ramp is the gradient's own pixel at its place along it, to the bit,
+// whatever its stops and however many steps it has: stretches between two stops, stops padding
+// either end before 0 and after 1, clear stops, two stops at one offset (a hard edge), and step
+// counts even and odd, of a few dozen or thousands.
+TEST(Gradients, EachEntryOfAGlowsRampIsTheGradientsPixelThere) {
+    struct Case {
+        const char* name;
+        std::vector<ColorStop> stops;
+    };
+    const std::vector<Case> cases = {
+        {"two stops, fading out", {{0, 0x73ffc080}, {1, 0x00ffc080}}},
+        {"two stops, one colour to another", {{0, 0xff204080}, {1, 0x4dc8e0ff}}},
+        {"both clear", {{0, 0x00ffffff}, {1, 0x00000000}}},
+        {"several, clear in the middle", {{0, 0xe6ffffff}, {0.3, 0x0000c0ff}, {0.55, 0x80102030}, {0.9, 0}}},
+        {"padded either end", {{0.2, 0x40ff0000}, {0.7, 0xc00000ff}}},
+        {"a hard edge", {{0, 0xffffffff}, {0.5, 0xffffffff}, {0.5, 0x80000000}, {1, 0}}},
+        {"offsets on no step", {{0.0137, 0x33aabbcc}, {0.3331, 0x99ddeeff}, {0.6667, 0x11223344}, {0.999, 0x05060708}}},
+        {"one stretch shorter than a step", {{0, 0xff000000}, {0.5, 0x80ff0000}, {0.5001, 0x4000ff00}, {1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int steps : {1, 2, 32, 175, 229, 4096}) {
+            const std::vector<std::uint32_t> ramp = detail::gradient_ramp(c.stops, steps);
+            ASSERT_EQ(ramp.size(), static_cast<std::size_t>(steps) + 1);
+            int differing = 0;
+            for (int i = 0; i <= steps; ++i) {
+                differing += ramp[static_cast<std::size_t>(i)] !=
+                             detail::gradient_pixel(c.stops, static_cast<double>(i) / steps);
+            }
+            EXPECT_EQ(differing, 0) << steps << " steps";
+        }
+    }
+}
+
 // A coloured glow fading out within its ellipse (a spark's halo, a shimmer) is painted from a ramp of
 // its colours when first met and laid from that raster after: inside the ellipse, at any place
 // within a pixel, at either pixel density and whether painted or kept, every channel reads within
