@@ -234,15 +234,36 @@ void fill_ramp_row(std::uint32_t* out, const float* across, int width, float dow
     const __m128 vertical = _mm_set1_ps(down);
     const __m128 last = _mm_set1_ps(static_cast<float>(steps));
     const __m128 half = _mm_set1_ps(0.5f);
-    for (; column + 4 <= width; column += 4) {
-        __m128 step = _mm_sqrt_ps(_mm_add_ps(_mm_loadu_ps(across + column), vertical));
+    // Four pixels from `at` on.
+    auto four = [&](int at) {
+        __m128 step = _mm_sqrt_ps(_mm_add_ps(_mm_loadu_ps(across + at), vertical));
         step = _mm_add_ps(_mm_min_ps(step, last), half);
-        alignas(16) std::int32_t index[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_cvttps_epi32(step));
-        out[column] = ramp[index[0]];
-        out[column + 1] = ramp[index[1]];
-        out[column + 2] = ramp[index[2]];
-        out[column + 3] = ramp[index[3]];
+        const __m128i index = _mm_cvttps_epi32(step);
+#if defined(__x86_64__)
+        // Two steps to a general register at a time: the steps lie within 0 and `steps`, so each
+        // half is the index as it is.
+        const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(index));
+        const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
+        out[at] = ramp[static_cast<std::uint32_t>(low)];
+        out[at + 1] = ramp[low >> 32];
+        out[at + 2] = ramp[static_cast<std::uint32_t>(high)];
+        out[at + 3] = ramp[high >> 32];
+#else
+        alignas(16) std::int32_t index_at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index_at), index);
+        out[at] = ramp[index_at[0]];
+        out[at + 1] = ramp[index_at[1]];
+        out[at + 2] = ramp[index_at[2]];
+        out[at + 3] = ramp[index_at[3]];
+#endif
+    };
+    for (; column + 4 <= width; column += 4) four(column);
+    // The last few of a row of four or more are the last four again, those already made made the
+    // same once more: a glow's rows are a few dozen pixels, of which those made one at a time are
+    // a good part of the cost.
+    if (column < width && width >= 4) {
+        four(width - 4);
+        column = width;
     }
 #endif
     for (; column < width; ++column) {
