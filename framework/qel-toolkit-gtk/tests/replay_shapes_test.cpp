@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -2194,6 +2195,61 @@ TEST(Gradients, EachEntryOfAGlowsRampIsTheGradientsPixelThere) {
                              detail::gradient_pixel(c.stops, static_cast<double>(i) / steps);
             }
             EXPECT_EQ(differing, 0) << steps << " steps";
+        }
+    }
+}
+
+// A glow first met through a narrow clip is made row by row within it, a few pixels to a row, and
+// reads to the bit as its kept raster laid through the same clip when met again: at places within a
+// pixel, sizes and clips of every width from one pixel to a few more than four.
+TEST(Gradients, AGlowFirstMetThroughANarrowClipIsItsKeptRasterLaid) {
+    struct Case {
+        const char* name;
+        double x, y, side;
+        int left;
+    };
+    const Case cases[] = {
+        {"a spark's halo", 20.3, 14.7, 43, 38},
+        {"off centre, a quarter pixel in", 31.25, 9.625, 57, 41},
+        {"small, its edge", 12.8, 40.1, 17, 13},
+    };
+    constexpr int kPixels = 100;
+    int met = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int width : {1, 2, 3, 4, 5, 6, 7, 9}) {
+            SCOPED_TRACE(width);
+            // Each glow's size and colours its own, so that it is met for the first time.
+            ++met;
+            const double side = c.side + 0.01 * met;
+            char stops[64];
+            std::snprintf(stops, sizeof stops, "0,%02xffc080 1,00ff8040", 0x40 + met);
+            const DrawList list = ListBuilder()
+                                      .op(14, {0.5, 0.5, 0.5, 0, 2, 1})
+                                      .text(stops)
+                                      .op(3, {c.x, c.y, side, side, 0, 0, 0, kWhite});
+            auto through_clip = [&] {
+                qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels));
+                qel::CairoContext cr(cairo_create(surface.get()));
+                cairo_set_source_rgba(cr.get(), 0.2, 0.4, 0.6, 0.7);
+                cairo_paint(cr.get());
+                cairo_rectangle(cr.get(), c.left, 0, width, kPixels);
+                cairo_clip(cr.get());
+                replay_draw_list(cr.get(), list.ops, list.strings, 1);
+                cairo_surface_flush(surface.get());
+                return surface;
+            };
+            const qel::CairoSurface first = through_clip();
+            const qel::CairoSurface again = through_clip();
+            qel::CairoSurface untouched(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels));
+            {
+                qel::CairoContext cr(cairo_create(untouched.get()));
+                cairo_set_source_rgba(cr.get(), 0.2, 0.4, 0.6, 0.7);
+                cairo_paint(cr.get());
+            }
+            cairo_surface_flush(untouched.get());
+            EXPECT_EQ(difference_of(first.get(), again.get(), kPixels).differing, 0);
+            EXPECT_GT(difference_of(first.get(), untouched.get(), kPixels).differing, 0);
         }
     }
 }
