@@ -273,6 +273,26 @@ void fill_ramp_row(std::uint32_t* out, const float* across, int width, float dow
     }
 }
 
+// For each i below `count`, the square of ((i + 0.5 - origin) * per_pixel), a pixel's part of a
+// glow's radius along one axis in steps of its ramp. Two at a time by the same operations in the
+// same order as one at a time, so that each is the same to the bit: a glow made anew in every frame
+// works one out for each of its columns and rows.
+void squares_along(float* out, int count, double origin, double per_pixel) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128d half = _mm_set1_pd(0.5), from = _mm_set1_pd(origin), scale = _mm_set1_pd(per_pixel);
+    for (; i + 2 <= count; i += 2) {
+        const __m128d at = _mm_set_pd(static_cast<double>(i + 1), static_cast<double>(i));
+        const __m128d along = _mm_mul_pd(_mm_sub_pd(_mm_add_pd(at, half), from), scale);
+        _mm_storel_pi(reinterpret_cast<__m64*>(out + i), _mm_cvtpd_ps(_mm_mul_pd(along, along)));
+    }
+#endif
+    for (; i < count; ++i) {
+        const double along = (i + 0.5 - origin) * per_pixel;
+        out[i] = static_cast<float>(along * along);
+    }
+}
+
 // How a fill lands on an image's pixels when the context only scales and moves: its matrix and the
 // target's device scale and offset. None on any other target or under a turn or a mirror, where
 // the gradients are left to cairo.
@@ -626,10 +646,7 @@ private:
                 out.resize(static_cast<std::size_t>(count));
                 const double origin = phase / kPhases + centre * size;
                 const double per_pixel = steps / (key.radius * size);
-                for (int i = 0; i < count; ++i) {
-                    const double along = (i + 0.5 - origin) * per_pixel;
-                    out[static_cast<std::size_t>(i)] = static_cast<float>(along * along);
-                }
+                squares_along(out.data(), count, origin, per_pixel);
                 return std::pair{origin - 0.5, per_pixel};
             };
             std::tie(centre_column, per_column) = squared_steps(across, width, key.phase_x, key.width, key.cx);
