@@ -173,6 +173,12 @@ std::optional<BoundingBox> point_list_box(std::string_view text);
 // coverage the later fill takes up (see `fill_through_coverage`), rather than cairo's own fill.
 void set_ellipse_filled_again(bool again);
 
+// The ramp of `steps` + 1 premultiplied pixels a glow painted from its ramp reads, entry i the
+// gradient at t = i / steps, and the pixel of the gradient at `t` each entry is to equal; the stops
+// sorted by offset, at least two (replay_shapes.cpp).
+std::vector<std::uint32_t> gradient_ramp(const std::vector<ColorStop>& stops, int steps);
+std::uint32_t gradient_pixel(const std::vector<ColorStop>& stops, double t);
+
 // While one lives on this thread, the images the replay draws keep their cairo surfaces (and the
 // halved copies of them it made) for its other draws. Those a `lasting` replay drew (a canvas's,
 // which draws them again next frame) are kept for the replays after it too; the last one to end

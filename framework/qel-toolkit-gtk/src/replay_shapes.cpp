@@ -120,11 +120,84 @@ std::uint32_t ramp_pixel(const std::vector<ColorStop>& stops, double t) {
     return between(unpacked(stops[right - 1].color), unpacked(stops[right].color), part_between(stops, right, t));
 }
 
+// Entries `first` to `last` (not included) of a ramp of `steps`, each the pixel `between` gives a
+// part (i / steps - start) / span of the way from `from` to `to`. Two entries at a time by the same
+// operations in the same order, each on its own lane, so that every entry is the one `between`
+// gives to the bit: the ramps of glows fading (new stops in every frame) are hundreds of entries.
+void fill_ramp_stretch(std::uint32_t* ramp, int first, int last, int steps, double start, double span,
+                       const std::array<double, 4>& from, const std::array<double, 4>& to) {
+    int i = first;
+#if defined(__SSE2__)
+    const __m128d whole = _mm_set1_pd(static_cast<double>(steps)), begin = _mm_set1_pd(start),
+                  length = _mm_set1_pd(span), full = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5);
+    __m128d base[4], change[4];
+    for (std::size_t c = 0; c < 4; ++c) {
+        base[c] = _mm_set1_pd(from[c]);
+        change[c] = _mm_set1_pd(to[c] - from[c]);
+    }
+    for (; i + 2 <= last; i += 2) {
+        const __m128d t = _mm_div_pd(_mm_set_pd(static_cast<double>(i + 1), static_cast<double>(i)), whole);
+        const __m128d f = _mm_div_pd(_mm_sub_pd(t, begin), length);
+        const __m128d a = _mm_mul_pd(_mm_add_pd(base[0], _mm_mul_pd(change[0], f)), full);
+        auto byte = [&](std::size_t c) {
+            return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(a, _mm_add_pd(base[c], _mm_mul_pd(change[c], f))), half));
+        };
+        __m128i pixel = _mm_slli_epi32(_mm_cvttpd_epi32(_mm_add_pd(a, half)), 24);
+        pixel = _mm_or_si128(pixel, _mm_slli_epi32(byte(1), 16));
+        pixel = _mm_or_si128(pixel, _mm_slli_epi32(byte(2), 8));
+        pixel = _mm_or_si128(pixel, byte(3));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(ramp + i), pixel);
+    }
+#endif
+    for (; i < last; ++i) ramp[i] = between(from, to, (static_cast<double>(i) / steps - start) / span);
+}
+
+// As `ramp_of` below, for stops whose offsets are all numbers: each stretch of entries lying
+// between the same two stops found once and worked out by `fill_ramp_stretch`.
+std::vector<std::uint32_t> ramp_of_stretches(const std::vector<ColorStop>& stops, int steps) {
+    std::vector<std::uint32_t> ramp(static_cast<std::size_t>(steps) + 1);
+    const std::array<double, 4> first = unpacked(stops.front().color), last = unpacked(stops.back().color);
+    const std::uint32_t before = between(first, first, 0), after = between(last, last, 0);
+    auto t_of = [steps](int i) { return static_cast<double>(i) / steps; };
+    std::size_t right = 1;
+    int i = 0;
+    while (i <= steps) {
+        const double t = t_of(i);
+        if (t <= stops.front().offset) {
+            ramp[static_cast<std::size_t>(i++)] = before;
+            continue;
+        }
+        if (t >= stops.back().offset) {
+            ramp[static_cast<std::size_t>(i++)] = after;
+            continue;
+        }
+        while (right + 1 < stops.size() && stops[right].offset <= t) ++right;
+        // The stretch runs up to the first entry at or past the stop after it; t only grows with i.
+        const double end = stops[right].offset;
+        int next = std::clamp(static_cast<int>(std::ceil(end * steps)), i + 1, steps + 1);
+        while (next > i + 1 && t_of(next - 1) >= end) --next;
+        while (next <= steps && t_of(next) < end) ++next;
+        const double start = stops[right - 1].offset, span = end - start;
+        if (span > 0) {
+            fill_ramp_stretch(ramp.data(), i, next, steps, start, span, unpacked(stops[right - 1].color),
+                              unpacked(stops[right].color));
+        } else {
+            const std::array<double, 4> from = unpacked(stops[right - 1].color), to = unpacked(stops[right].color);
+            for (int k = i; k < next; ++k) ramp[static_cast<std::size_t>(k)] = between(from, to, 1.0);
+        }
+        i = next;
+    }
+    return ramp;
+}
+
 // The pixels of the gradient at t = i / steps for each i from 0 to `steps`, as ramp_pixel reads
 // them. The stops are walked once along the ramp, each stretch between two worked out from its
 // ends: a small glow worked out anew in every frame would otherwise spend more on its ramp than on
 // its pixels.
 std::vector<std::uint32_t> ramp_of(const std::vector<ColorStop>& stops, int steps) {
+    if (std::all_of(stops.begin(), stops.end(), [](const ColorStop& stop) { return std::isfinite(stop.offset); })) {
+        return ramp_of_stretches(stops, steps);
+    }
     std::vector<std::uint32_t> ramp(static_cast<std::size_t>(steps) + 1);
     const std::array<double, 4> first = unpacked(stops.front().color), last = unpacked(stops.back().color);
     const std::uint32_t before = between(first, first, 0), after = between(last, last, 0);
@@ -161,21 +234,62 @@ void fill_ramp_row(std::uint32_t* out, const float* across, int width, float dow
     const __m128 vertical = _mm_set1_ps(down);
     const __m128 last = _mm_set1_ps(static_cast<float>(steps));
     const __m128 half = _mm_set1_ps(0.5f);
-    for (; column + 4 <= width; column += 4) {
-        __m128 step = _mm_sqrt_ps(_mm_add_ps(_mm_loadu_ps(across + column), vertical));
+    // Four pixels from `at` on.
+    auto four = [&](int at) {
+        __m128 step = _mm_sqrt_ps(_mm_add_ps(_mm_loadu_ps(across + at), vertical));
         step = _mm_add_ps(_mm_min_ps(step, last), half);
-        alignas(16) std::int32_t index[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_cvttps_epi32(step));
-        out[column] = ramp[index[0]];
-        out[column + 1] = ramp[index[1]];
-        out[column + 2] = ramp[index[2]];
-        out[column + 3] = ramp[index[3]];
+        const __m128i index = _mm_cvttps_epi32(step);
+#if defined(__x86_64__)
+        // Two steps to a general register at a time: the steps lie within 0 and `steps`, so each
+        // half is the index as it is.
+        const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(index));
+        const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
+        out[at] = ramp[static_cast<std::uint32_t>(low)];
+        out[at + 1] = ramp[low >> 32];
+        out[at + 2] = ramp[static_cast<std::uint32_t>(high)];
+        out[at + 3] = ramp[high >> 32];
+#else
+        alignas(16) std::int32_t index_at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index_at), index);
+        out[at] = ramp[index_at[0]];
+        out[at + 1] = ramp[index_at[1]];
+        out[at + 2] = ramp[index_at[2]];
+        out[at + 3] = ramp[index_at[3]];
+#endif
+    };
+    for (; column + 4 <= width; column += 4) four(column);
+    // The last few of a row of four or more are the last four again, those already made made the
+    // same once more: a glow's rows are a few dozen pixels, of which those made one at a time are
+    // a good part of the cost.
+    if (column < width && width >= 4) {
+        four(width - 4);
+        column = width;
     }
 #endif
     for (; column < width; ++column) {
         float step = __builtin_sqrtf(across[column] + down);
         if (!(step < static_cast<float>(steps))) step = static_cast<float>(steps);
         out[column] = ramp[static_cast<std::size_t>(step + 0.5f)];
+    }
+}
+
+// For each i below `count`, the square of ((i + 0.5 - origin) * per_pixel), a pixel's part of a
+// glow's radius along one axis in steps of its ramp. Two at a time by the same operations in the
+// same order as one at a time, so that each is the same to the bit: a glow made anew in every frame
+// works one out for each of its columns and rows.
+void squares_along(float* out, int count, double origin, double per_pixel) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128d half = _mm_set1_pd(0.5), from = _mm_set1_pd(origin), scale = _mm_set1_pd(per_pixel);
+    for (; i + 2 <= count; i += 2) {
+        const __m128d at = _mm_set_pd(static_cast<double>(i + 1), static_cast<double>(i));
+        const __m128d along = _mm_mul_pd(_mm_sub_pd(_mm_add_pd(at, half), from), scale);
+        _mm_storel_pi(reinterpret_cast<__m64*>(out + i), _mm_cvtpd_ps(_mm_mul_pd(along, along)));
+    }
+#endif
+    for (; i < count; ++i) {
+        const double along = (i + 0.5 - origin) * per_pixel;
+        out[i] = static_cast<float>(along * along);
     }
 }
 
@@ -534,10 +648,7 @@ private:
                 out.resize(static_cast<std::size_t>(count));
                 const double origin = phase / kPhases + centre * size;
                 const double per_pixel = steps / (key.radius * size);
-                for (int i = 0; i < count; ++i) {
-                    const double along = (i + 0.5 - origin) * per_pixel;
-                    out[static_cast<std::size_t>(i)] = static_cast<float>(along * along);
-                }
+                squares_along(out.data(), count, origin, per_pixel);
                 return std::pair{origin - 0.5, per_pixel};
             };
             std::tie(centre_column, per_column) = squared_steps(across, width, key.phase_x, key.width, key.cx);
@@ -1231,5 +1342,15 @@ void detail::forget_disc_and_glow_memories() {
     kept_discs().forget();
     kept_radials().forget();
 }
+
+namespace detail {
+
+std::vector<std::uint32_t> gradient_ramp(const std::vector<ColorStop>& stops, int steps) {
+    return ramp_of(stops, steps);
+}
+
+std::uint32_t gradient_pixel(const std::vector<ColorStop>& stops, double t) { return ramp_pixel(stops, t); }
+
+}  // namespace detail
 
 }  // namespace qel_toolkit_gtk

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -2161,6 +2162,95 @@ TEST(Gradients, ALargeGlowLaidFromItsRampIsItsKeptRasterLaid) {
         EXPECT_EQ(difference_of(apart.get(), together.get(), kPixels).differing, 0);
         EXPECT_GT(difference_of(first.get(), untouched.get(), kPixels).differing, 2000);
         EXPECT_GT(difference_of(apart.get(), untouched.get(), kPixels).differing, 500);
+    }
+}
+
+// Every entry of a glow's ramp is the gradient's own pixel at its place along it, to the bit,
+// whatever its stops and however many steps it has: stretches between two stops, stops padding
+// either end before 0 and after 1, clear stops, two stops at one offset (a hard edge), and step
+// counts even and odd, of a few dozen or thousands.
+TEST(Gradients, EachEntryOfAGlowsRampIsTheGradientsPixelThere) {
+    struct Case {
+        const char* name;
+        std::vector<ColorStop> stops;
+    };
+    const std::vector<Case> cases = {
+        {"two stops, fading out", {{0, 0x73ffc080}, {1, 0x00ffc080}}},
+        {"two stops, one colour to another", {{0, 0xff204080}, {1, 0x4dc8e0ff}}},
+        {"both clear", {{0, 0x00ffffff}, {1, 0x00000000}}},
+        {"several, clear in the middle", {{0, 0xe6ffffff}, {0.3, 0x0000c0ff}, {0.55, 0x80102030}, {0.9, 0}}},
+        {"padded either end", {{0.2, 0x40ff0000}, {0.7, 0xc00000ff}}},
+        {"a hard edge", {{0, 0xffffffff}, {0.5, 0xffffffff}, {0.5, 0x80000000}, {1, 0}}},
+        {"offsets on no step", {{0.0137, 0x33aabbcc}, {0.3331, 0x99ddeeff}, {0.6667, 0x11223344}, {0.999, 0x05060708}}},
+        {"one stretch shorter than a step", {{0, 0xff000000}, {0.5, 0x80ff0000}, {0.5001, 0x4000ff00}, {1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int steps : {1, 2, 32, 175, 229, 4096}) {
+            const std::vector<std::uint32_t> ramp = detail::gradient_ramp(c.stops, steps);
+            ASSERT_EQ(ramp.size(), static_cast<std::size_t>(steps) + 1);
+            int differing = 0;
+            for (int i = 0; i <= steps; ++i) {
+                differing += ramp[static_cast<std::size_t>(i)] !=
+                             detail::gradient_pixel(c.stops, static_cast<double>(i) / steps);
+            }
+            EXPECT_EQ(differing, 0) << steps << " steps";
+        }
+    }
+}
+
+// A glow first met through a narrow clip is made row by row within it, a few pixels to a row, and
+// reads to the bit as its kept raster laid through the same clip when met again: at places within a
+// pixel, sizes and clips of every width from one pixel to a few more than four.
+TEST(Gradients, AGlowFirstMetThroughANarrowClipIsItsKeptRasterLaid) {
+    struct Case {
+        const char* name;
+        double x, y, side;
+        int left;
+    };
+    const Case cases[] = {
+        {"a spark's halo", 20.3, 14.7, 43, 38},
+        {"off centre, a quarter pixel in", 31.25, 9.625, 57, 41},
+        {"small, its edge", 12.8, 40.1, 17, 13},
+    };
+    constexpr int kPixels = 100;
+    int met = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int width : {1, 2, 3, 4, 5, 6, 7, 9}) {
+            SCOPED_TRACE(width);
+            // Each glow's size and colours its own, so that it is met for the first time.
+            ++met;
+            const double side = c.side + 0.01 * met;
+            char stops[64];
+            std::snprintf(stops, sizeof stops, "0,%02xffc080 1,00ff8040", 0x40 + met);
+            const DrawList list = ListBuilder()
+                                      .op(14, {0.5, 0.5, 0.5, 0, 2, 1})
+                                      .text(stops)
+                                      .op(3, {c.x, c.y, side, side, 0, 0, 0, kWhite});
+            auto through_clip = [&] {
+                qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels));
+                qel::CairoContext cr(cairo_create(surface.get()));
+                cairo_set_source_rgba(cr.get(), 0.2, 0.4, 0.6, 0.7);
+                cairo_paint(cr.get());
+                cairo_rectangle(cr.get(), c.left, 0, width, kPixels);
+                cairo_clip(cr.get());
+                replay_draw_list(cr.get(), list.ops, list.strings, 1);
+                cairo_surface_flush(surface.get());
+                return surface;
+            };
+            const qel::CairoSurface first = through_clip();
+            const qel::CairoSurface again = through_clip();
+            qel::CairoSurface untouched(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels));
+            {
+                qel::CairoContext cr(cairo_create(untouched.get()));
+                cairo_set_source_rgba(cr.get(), 0.2, 0.4, 0.6, 0.7);
+                cairo_paint(cr.get());
+            }
+            cairo_surface_flush(untouched.get());
+            EXPECT_EQ(difference_of(first.get(), again.get(), kPixels).differing, 0);
+            EXPECT_GT(difference_of(first.get(), untouched.get(), kPixels).differing, 0);
+        }
     }
 }
 
