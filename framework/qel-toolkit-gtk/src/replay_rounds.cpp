@@ -1699,20 +1699,22 @@ struct PointReach {
     std::array<double, 2> before_offset{0, 0}, on_target{0, 0};
     std::array<double, 2> margin{HUGE_VAL, HUGE_VAL};
 
-    void add_before_offset(double x, double y) {
-        before_offset[0] = std::fmax(before_offset[0], std::fabs(x));
-        before_offset[1] = std::fmax(before_offset[1], std::fabs(y));
+    // Each point's place on the device, before the target's offset and after it. Comparisons and
+    // floor_of, not fmax and floor, which are calls into libm here: a pebble's rim is read so
+    // point by point.
+    void add(double x, double y, double on_x, double on_y) {
+        before_offset[0] = std::max(before_offset[0], std::fabs(x));
+        before_offset[1] = std::max(before_offset[1], std::fabs(y));
+        on_target[0] = std::max(on_target[0], std::fabs(on_x));
+        on_target[1] = std::max(on_target[1], std::fabs(on_y));
+        margin[0] = std::min(margin[0], to_rounding_edge(on_x));
+        margin[1] = std::min(margin[1], to_rounding_edge(on_y));
     }
-    void add_on_target(double x, double y) {
-        on_target[0] = std::fmax(on_target[0], std::fabs(x));
-        on_target[1] = std::fmax(on_target[1], std::fabs(y));
-        margin[0] = std::fmin(margin[0], to_rounding_edge(x));
-        margin[1] = std::fmin(margin[1], to_rounding_edge(y));
-    }
-    // The distance from `value` to the nearest odd multiple of 1/512, where rounding to the grid turns.
+    // The distance from `value` (well within a million) to the nearest odd multiple of 1/512, where
+    // rounding to the grid turns.
     static double to_rounding_edge(double value) {
         const double units = value * 256.0;
-        return std::fabs(units - (std::floor(units) + 0.5)) / 256.0;
+        return std::fabs(units - (static_cast<double>(floor_of(units)) + 0.5)) / 256.0;
     }
 };
 
@@ -1757,10 +1759,10 @@ bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>&
     for (ListPoint point : read) {
         double x = point.x, y = point.y;
         cairo_matrix_transform_point(&ctm, &x, &y);
-        if (reach != nullptr) seen.add_before_offset(x, y);
+        const double device_x = x, device_y = y;
         x += offset_x, y += offset_y;
-        if (reach != nullptr) seen.add_on_target(x, y);
         if (!(std::fabs(x) < 1e6 && std::fabs(y) < 1e6)) return false;
+        if (reach != nullptr) seen.add(device_x, device_y, x, y);
         const Fixed at{cairo_fixed(x), cairo_fixed(y)};
         if (points.empty()) {
             points.push_back(at);
