@@ -90,6 +90,7 @@ private:
     void clip(const canvas::Shape& shape);
 
     const std::string& points_text(const std::vector<canvas::Point>& points);
+    const std::string& small_points_text(double id, const std::vector<canvas::Point>& points);
     const std::string& path_text(const canvas::Path& path);
 
     qel_spec::DrawList& list_;
@@ -169,6 +170,32 @@ const std::string& Lowerer::points_text(const std::vector<canvas::Point>& points
     return scratch_;
 }
 
+// The text of a small outline as it was last written, found by its identity and taken where its
+// points are the very same numbers: a board's pieces of one kind are the same outlines in each of
+// their cells (a jewel's facets, drawn about the origin), each written anew but for this. The text
+// is a function of the numbers alone, so an outline found here is written as it would be afresh.
+// One outline a slot, a later one putting an earlier out; kept on each thread from list to list.
+const std::string& Lowerer::small_points_text(double id, const std::vector<canvas::Point>& points) {
+    constexpr std::size_t kMostPoints = 16, kSlots = 1024;
+    if (points.empty() || points.size() > kMostPoints) return points_text(points);
+    static_assert(sizeof(canvas::Point) == 2 * sizeof(double), "a point's numbers are compared as they lie");
+    struct Written {
+        double id = 0;
+        std::vector<canvas::Point> points;
+        std::string text;
+    };
+    thread_local std::vector<Written> written(kSlots);
+    Written& slot = written[static_cast<std::size_t>(id) % kSlots];
+    if (slot.id == id && slot.points.size() == points.size() &&
+        std::memcmp(slot.points.data(), points.data(), points.size() * sizeof(canvas::Point)) == 0) {
+        return slot.text;
+    }
+    slot.id = id;
+    slot.points.assign(points.begin(), points.end());
+    slot.text = points_text(points);
+    return slot.text;
+}
+
 const std::string& Lowerer::path_text(const canvas::Path& path) {
     static constexpr char kLetters[] = {'M', 'L', 'Q', 'C', 'Z'};
     scratch_.clear();
@@ -217,9 +244,9 @@ void Lowerer::shape(const canvas::Shape& shape, bool stroked, double width, doub
         }
         case Kind::Polygon: {
             const auto& points = std::get<canvas::Shape::Polygon>(shape.payload).points;
-            record(stroked ? DrawOp::StrokePolygon : DrawOp::FillPolygon,
-                   {polygon_geometry_id(points), 0, 0, 0, 0, 0, width, color});
-            push_string(points_text(points));
+            const double id = polygon_geometry_id(points);
+            record(stroked ? DrawOp::StrokePolygon : DrawOp::FillPolygon, {id, 0, 0, 0, 0, 0, width, color});
+            push_string(small_points_text(id, points));
             break;
         }
         case Kind::Path: {
