@@ -2184,6 +2184,7 @@ void count_outline_memories(DrawnShapeMemories& into) {
 }
 
 void forget_outline_memories() {
+    forget_read_point_lists();
     kept_coverage().forget();
     kept_point_lists().forget();
     kept_rounds().forget();
