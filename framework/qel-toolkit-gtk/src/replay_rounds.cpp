@@ -1843,6 +1843,8 @@ public:
         // The corners the text reads as there, and their hash, by which their coverage is found.
         std::vector<Vertex> corners;
         std::uint64_t corners_hash = 0;
+        // When it was last found or kept, by the count of those.
+        std::uint64_t used = 0;
     };
 
     static std::uint64_t hash_of(std::string_view text, const Place& place) {
@@ -1860,25 +1862,43 @@ public:
         return hash;
     }
 
+    // Each list may lie in either of two slots: two places of one list whose points do not land
+    // alike (one of them a hair from a rounding edge) are then both kept rather than each putting
+    // the other out at every frame.
     const List* find(std::uint64_t hash, std::string_view text, const Place& place) {
         if (slots_.empty()) return nullptr;
-        const List& list = slots_[hash % kSlots];
-        if (list.hash != hash || list.corners.empty() || list.text != text) return nullptr;
-        if (list.place != place && !moved_alike(list, place)) return nullptr;
-        ++found_;
-        return &list;
+        for (const std::size_t at : {hash % kSlots, (hash % kSlots) ^ 1}) {
+            List& list = slots_[at];
+            if (list.hash != hash || list.corners.empty() || list.text != text) continue;
+            if (list.place != place && !moved_alike(list, place)) continue;
+            ++found_;
+            list.used = ++uses_;
+            return &list;
+        }
+        return nullptr;
     }
 
     void keep(std::uint64_t hash, std::string_view text, const Place& place, const PointReach& reach,
               const KeptCoverage::Mask& mask) {
         if (slots_.empty()) slots_.resize(kSlots);
-        List& list = slots_[hash % kSlots];
+        // The slot of this very place if it has one, else an empty one, else the one used longer ago.
+        List* first = &slots_[hash % kSlots];
+        List* second = &slots_[(hash % kSlots) ^ 1];
+        auto here = [&](const List* list) { return list->hash == hash && list->place == place && list->text == text; };
+        List* slot = here(first)                   ? first
+                     : here(second)                ? second
+                     : first->corners.empty()      ? first
+                     : second->corners.empty()     ? second
+                     : first->used <= second->used ? first
+                                                   : second;
+        List& list = *slot;
         list.hash = hash;
         list.text.assign(text);
         list.place = place;
         list.reach = reach;
         list.corners = mask.corners;
         list.corners_hash = KeptCoverage::hash_of(mask.corners);
+        list.used = ++uses_;
     }
 
     ShapeMemory count() const {
@@ -1922,7 +1942,7 @@ private:
     }
 
     std::vector<List> slots_;
-    std::uint64_t found_ = 0;
+    std::uint64_t found_ = 0, uses_ = 0;
 };
 
 KeptPointLists& kept_point_lists() {
