@@ -90,6 +90,7 @@ private:
     void clip(const canvas::Shape& shape);
 
     const std::string& points_text(const std::vector<canvas::Point>& points);
+    const std::string& outline_points_text(double id, const std::vector<canvas::Point>& points);
     const std::string& path_text(const canvas::Path& path);
 
     qel_spec::DrawList& list_;
@@ -169,6 +170,77 @@ const std::string& Lowerer::points_text(const std::vector<canvas::Point>& points
     return scratch_;
 }
 
+// The texts of outlines as they were last written, each found by its outline's identity and taken
+// where its points are the very same numbers: a board's pieces of one kind are the same outlines in
+// each of their cells (a jewel's facets, drawn about the origin), each written anew but for this.
+// The text is a function of the numbers alone, so an outline found here is written as it would be
+// afresh. One outline a slot, a later one putting an earlier out; kept on each thread from list to
+// list, as the kept layers are, and let go with them.
+class WrittenOutlines {
+public:
+    static constexpr std::size_t kMostPoints = 512;
+
+    // The text kept for `points`, of identity `id`, or null.
+    const std::string* find(double id, const std::vector<canvas::Point>& points) const {
+        if (slots_.empty()) return nullptr;
+        const Slot& slot = slots_[slot_of(id)];
+        if (slot.id != id || slot.points.size() != points.size() ||
+            std::memcmp(slot.points.data(), points.data(), points.size() * sizeof(canvas::Point)) != 0) {
+            return nullptr;
+        }
+        return &slot.text;
+    }
+
+    // Keeps `text` for `points` where the texts kept stay within their budget.
+    void keep(double id, const std::vector<canvas::Point>& points, const std::string& text) {
+        if (slots_.empty()) slots_.resize(kSlots);
+        Slot& slot = slots_[slot_of(id)];
+        const std::size_t before = bytes_of(slot.points.size(), slot.text.size());
+        const std::size_t after = bytes_of(points.size(), text.size());
+        if (held_ - before + after > kMostBytes) return;
+        held_ = held_ - before + after;
+        slot.id = id;
+        slot.points.assign(points.begin(), points.end());
+        slot.text = text;
+    }
+
+    void forget() {
+        for (Slot& slot : slots_) slot.id = 0, slot.points.clear(), slot.text.clear();
+        held_ = 0;
+    }
+
+private:
+    static_assert(sizeof(canvas::Point) == 2 * sizeof(double), "a point's numbers are compared as they lie");
+    static constexpr std::size_t kSlots = 1024;
+    // A few boards of pebbles' rims, each a hundred and more points.
+    static constexpr std::size_t kMostBytes = std::size_t{2} << 20;
+
+    struct Slot {
+        double id = 0;  // 0: none, as no outline's identity is 0
+        std::vector<canvas::Point> points;
+        std::string text;
+    };
+    static std::size_t slot_of(double id) { return static_cast<std::size_t>(id) % kSlots; }
+    static std::size_t bytes_of(std::size_t points, std::size_t text) { return points * sizeof(canvas::Point) + text; }
+
+    std::vector<Slot> slots_;
+    std::size_t held_ = 0;
+};
+
+WrittenOutlines& written_outlines() {
+    thread_local WrittenOutlines written;
+    return written;
+}
+
+const std::string& Lowerer::outline_points_text(double id, const std::vector<canvas::Point>& points) {
+    if (points.empty() || points.size() > WrittenOutlines::kMostPoints) return points_text(points);
+    WrittenOutlines& written = written_outlines();
+    if (const std::string* text = written.find(id, points)) return *text;
+    const std::string& text = points_text(points);
+    written.keep(id, points, text);
+    return text;
+}
+
 const std::string& Lowerer::path_text(const canvas::Path& path) {
     static constexpr char kLetters[] = {'M', 'L', 'Q', 'C', 'Z'};
     scratch_.clear();
@@ -217,9 +289,9 @@ void Lowerer::shape(const canvas::Shape& shape, bool stroked, double width, doub
         }
         case Kind::Polygon: {
             const auto& points = std::get<canvas::Shape::Polygon>(shape.payload).points;
-            record(stroked ? DrawOp::StrokePolygon : DrawOp::FillPolygon,
-                   {polygon_geometry_id(points), 0, 0, 0, 0, 0, width, color});
-            push_string(points_text(points));
+            const double id = polygon_geometry_id(points);
+            record(stroked ? DrawOp::StrokePolygon : DrawOp::FillPolygon, {id, 0, 0, 0, 0, 0, width, color});
+            push_string(outline_points_text(id, points));
             break;
         }
         case Kind::Path: {
@@ -741,7 +813,10 @@ KeptLayers& kept_layers() {
 
 }  // namespace
 
-void forget_lowered_layers() { kept_layers().forget(); }
+void forget_lowered_layers() {
+    kept_layers().forget();
+    written_outlines().forget();
+}
 
 std::size_t lowered_layers_kept() { return kept_layers().size(); }
 

@@ -189,6 +189,46 @@ TEST(Lowering, PolygonsAndPathsCarryTheirGeometryAsText) {
     EXPECT_NE(polygon_geometry_id({{0, 0}, {1, 1}}), polygon_geometry_id({{1, 1}, {0, 0}}));
 }
 
+// An outline lowered again, in the same list or a later one, after thousands of others or after one
+// that differs from it only by a zero's sign or a last bit (written alike, or not), carries the
+// text its points are written as afresh.
+TEST(Lowering, AnOutlineMetAgainCarriesTheTextOfItsOwnPoints) {
+    auto written = [](const std::vector<canvas::Point>& points) {
+        std::string text;
+        for (const canvas::Point& point : points) {
+            if (!text.empty()) text += ' ';
+            text += write_decimal(point.x) + ',' + write_decimal(point.y);
+        }
+        return text;
+    };
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> coordinate(-500, 500);
+    std::vector<std::vector<canvas::Point>> outlines;
+    for (int i = 0; i < 3000; ++i) {
+        std::vector<canvas::Point> points(3 + static_cast<std::size_t>(i % 15));
+        for (canvas::Point& point : points) point = {coordinate(random), coordinate(random)};
+        outlines.push_back(std::move(points));
+    }
+    const std::vector<canvas::Point> zero = {{0.0, 1.5}, {2, 3}, {4, 0.0}};
+    const std::vector<canvas::Point> signed_zero = {{-0.0, 1.5}, {2, 3}, {4, -0.0}};
+    const std::vector<canvas::Point> bit = {{0.0, 1.5}, {2, std::nextafter(3.0, 4.0)}, {4, 0.0}};
+    const std::vector<canvas::Point> seventh = {{0.0, 1.5}, {2, 3.0000005}, {4, 0.0}};
+    for (const auto& extra : {zero, signed_zero, bit, seventh, zero}) outlines.push_back(extra);
+    DrawCommands commands;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& points : outlines) commands.push_back(canvas::Fill{canvas::Shape::polygon(points), red()});
+    }
+    std::thread([&] {
+        for (int list = 0; list < 2; ++list) {
+            const qel_spec::DrawList lowered = lower_canvas(commands);
+            ASSERT_EQ(lowered.strings.size(), commands.size());
+            for (std::size_t i = 0; i < commands.size(); ++i) {
+                ASSERT_EQ(lowered.strings[i], written(outlines[i % outlines.size()])) << "list " << list << ", " << i;
+            }
+        }
+    }).join();
+}
+
 TEST(Lowering, OnlyAStyleThatDiffersFromTheDefaultWritesOp18) {
     canvas::StrokeStyle miter;
     miter.miter_limit = 4;

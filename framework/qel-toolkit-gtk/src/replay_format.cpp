@@ -4,7 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <glib.h>
 
@@ -303,10 +306,77 @@ void for_each_point(std::string_view text, Visit&& visit) {
 
 }  // namespace
 
+namespace {
+
+// The points of long lists as they were last read, each found by its text: a board's pebbles of one
+// colour are the same rim at every cell, filled, shaded and stroked, and reading its hundreds of
+// numbers again each time was more than laying it. A list's points are a function of its text
+// alone. One list a slot, a later one putting an earlier out, within a budget of bytes; short lists
+// (a facet's three points) cost less to read than to look up.
+class ReadPointLists {
+public:
+    static constexpr std::size_t kLeastText = 256;
+
+    const std::vector<detail::ListPoint>* find(std::size_t hash, std::string_view text) const {
+        if (slots_.empty()) return nullptr;
+        const Slot& slot = slots_[hash % kSlots];
+        if (slot.hash != hash || slot.text != text || slot.text.empty()) return nullptr;
+        return &slot.points;
+    }
+
+    void keep(std::size_t hash, std::string_view text, const std::vector<detail::ListPoint>& points) {
+        if (slots_.empty()) slots_.resize(kSlots);
+        Slot& slot = slots_[hash % kSlots];
+        const std::size_t before = slot.text.size() + slot.points.size() * sizeof(detail::ListPoint);
+        const std::size_t after = text.size() + points.size() * sizeof(detail::ListPoint);
+        if (held_ - before + after > kMostBytes) return;
+        held_ = held_ - before + after;
+        slot.hash = hash;
+        slot.text.assign(text);
+        slot.points = points;
+    }
+
+    void forget() {
+        for (Slot& slot : slots_) slot.hash = 0, slot.text.clear(), slot.points.clear();
+        held_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 512;
+    static constexpr std::size_t kMostBytes = std::size_t{2} << 20;
+    struct Slot {
+        std::size_t hash = 0;
+        std::string text;  // empty: none, as a list this short is not kept
+        std::vector<detail::ListPoint> points;
+    };
+    std::vector<Slot> slots_;
+    std::size_t held_ = 0;
+};
+
+ReadPointLists& read_point_lists() {
+    thread_local ReadPointLists lists;
+    return lists;
+}
+
+}  // namespace
+
 void detail::read_point_list(std::string_view text, std::vector<ListPoint>& points) {
     points.clear();
+    if (text.size() < ReadPointLists::kLeastText) {
+        for_each_point(text, [&](double x, double y) { points.push_back({x, y}); });
+        return;
+    }
+    ReadPointLists& lists = read_point_lists();
+    const std::size_t hash = std::hash<std::string_view>{}(text);
+    if (const std::vector<ListPoint>* read = lists.find(hash, text)) {
+        points.assign(read->begin(), read->end());
+        return;
+    }
     for_each_point(text, [&](double x, double y) { points.push_back({x, y}); });
+    lists.keep(hash, text, points);
 }
+
+void detail::forget_read_point_lists() { read_point_lists().forget(); }
 
 std::optional<BoundingBox> detail::point_list_box(std::string_view text) {
     BoxBuilder box;
@@ -317,14 +387,22 @@ std::optional<BoundingBox> detail::point_list_box(std::string_view text) {
 
 std::optional<BoundingBox> add_point_list(cairo_t* cr, std::string_view text) {
     BoxBuilder box;
-    for_each_point(text, [&](double x, double y) {
+    auto visit = [&](double x, double y) {
         if (box.any()) {
             cairo_line_to(cr, x, y);
         } else {
             cairo_move_to(cr, x, y);
         }
         box.add(x, y);
-    });
+    };
+    if (text.size() >= ReadPointLists::kLeastText) {
+        // A long list (a pebble's rim, shaded by cairo) is read once for all the times it is laid.
+        thread_local std::vector<detail::ListPoint> points;
+        detail::read_point_list(text, points);
+        for (const detail::ListPoint& point : points) visit(point.x, point.y);
+    } else {
+        for_each_point(text, visit);
+    }
     if (!box.any()) return std::nullopt;
     cairo_close_path(cr);
     return box.box();

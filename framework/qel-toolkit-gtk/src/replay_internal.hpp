@@ -139,6 +139,8 @@ struct ListPoint {
     double x = 0, y = 0;
 };
 void read_point_list(std::string_view text, std::vector<ListPoint>& points);
+// Lets go of the long lists' points `read_point_list` keeps on this thread.
+void forget_read_point_lists();
 
 // Fills the closed outline of a point list in the current plain colour, as `fill_outline_directly`
 // fills it once added to the path, from the corners cairo's path would hold of it, without making

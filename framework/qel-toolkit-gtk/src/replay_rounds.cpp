@@ -1693,11 +1693,37 @@ std::int32_t cairo_fixed(double value) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(bits)));
 }
 
+// How far a point list's points lie on the device, before the target's offset and after it, and how
+// near, after it, one comes to where cairo's grid of 1/256 pixel rounds the other way, for x and y.
+struct PointReach {
+    std::array<double, 2> before_offset{0, 0}, on_target{0, 0};
+    std::array<double, 2> margin{HUGE_VAL, HUGE_VAL};
+
+    // Each point's place on the device, before the target's offset and after it. Comparisons and
+    // floor_of, not fmax and floor, which are calls into libm here: a pebble's rim is read so
+    // point by point.
+    void add(double x, double y, double on_x, double on_y) {
+        before_offset[0] = std::max(before_offset[0], std::fabs(x));
+        before_offset[1] = std::max(before_offset[1], std::fabs(y));
+        on_target[0] = std::max(on_target[0], std::fabs(on_x));
+        on_target[1] = std::max(on_target[1], std::fabs(on_y));
+        margin[0] = std::min(margin[0], to_rounding_edge(on_x));
+        margin[1] = std::min(margin[1], to_rounding_edge(on_y));
+    }
+    // The distance from `value` (well within a million) to the nearest odd multiple of 1/512, where
+    // rounding to the grid turns.
+    static double to_rounding_edge(double value) {
+        const double units = value * 256.0;
+        return std::fabs(units - (static_cast<double>(floor_of(units)) + 0.5)) / 256.0;
+    }
+};
+
 // The corners of the point list's closed outline as cairo's path holds them: each point carried to
 // the device and rounded to its grid, a point on the last one left out, and a corner between two
 // edges running on the same way taken out, as cairo's path takes such points out as it is built.
-// False where that cannot be told without cairo: a target at a scale, a point far off.
-bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>& corners) {
+// False where that cannot be told without cairo: a target at a scale, a point far off. `reach`, when
+// given, is set as `PointReach` says.
+bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>& corners, PointReach* reach = nullptr) {
     struct Fixed {
         std::int32_t x = 0, y = 0;
         bool operator==(const Fixed&) const = default;
@@ -1729,11 +1755,14 @@ bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>&
     };
     thread_local std::vector<ListPoint> read;
     read_point_list(text, read);
+    PointReach seen;
     for (ListPoint point : read) {
         double x = point.x, y = point.y;
         cairo_matrix_transform_point(&ctm, &x, &y);
+        const double device_x = x, device_y = y;
         x += offset_x, y += offset_y;
         if (!(std::fabs(x) < 1e6 && std::fabs(y) < 1e6)) return false;
+        if (reach != nullptr) seen.add(device_x, device_y, x, y);
         const Fixed at{cairo_fixed(x), cairo_fixed(y)};
         if (points.empty()) {
             points.push_back(at);
@@ -1743,6 +1772,7 @@ bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>&
         }
     }
     if (points.empty()) return false;
+    if (reach != nullptr) *reach = seen;
     // Closing adds a line back to the start, which is then dropped.
     line_to(points.front());
     if (last_is_line) points.pop_back();
@@ -1791,6 +1821,15 @@ bool lay_outline(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
 // here is laid without reading its numbers or its corners again. Only a list laid from its kept
 // coverage once is held, so that a spark, drawn once at each place and size, passes by. One list
 // a slot: one that lands on a slot taken puts the other out, to be read afresh next time.
+//
+// A list is found as well where its matrix moves it by whole pixels and its target's offset moves
+// it back by as many (the facets of two jewels of one colour, drawn about the origin and moved to
+// their cells, each painted into a picture of its own): each point's place on the target is then
+// the same sum, rounded twice on its way (with the move, then with the offset) to within a few
+// units of the last place of the numbers summed, and it lands on the same point of cairo's grid
+// unless it lies that near to where the grid rounds the other way. So a list is found by its text,
+// the matrix's scaling and turn and the sum of its move with the offset, and taken where its
+// points lie far enough from those edges.
 class KeptPointLists {
 public:
     // The matrix's six entries, then the target's scale and offset.
@@ -1800,38 +1839,66 @@ public:
         std::uint64_t hash = 0;
         std::string text;
         Place place{};
+        PointReach reach;
         // The corners the text reads as there, and their hash, by which their coverage is found.
         std::vector<Vertex> corners;
         std::uint64_t corners_hash = 0;
+        // When it was last found or kept, by the count of those.
+        std::uint64_t used = 0;
     };
 
     static std::uint64_t hash_of(std::string_view text, const Place& place) {
         std::uint64_t hash = std::hash<std::string_view>{}(text);
-        for (const double value : place) {
+        auto mix = [&hash](double value) {
             std::uint64_t bits = 0;
             std::memcpy(&bits, &value, sizeof bits);
             hash = (hash ^ bits) * 0xFF51AFD7ED558CCDull;
             hash ^= hash >> 32;
-        }
+        };
+        for (const std::size_t i : {0, 1, 2, 3, 6, 7}) mix(place[i]);
+        // Plus 0 keeps a zero of either sign one value.
+        mix(place[4] + place[8] + 0.0);
+        mix(place[5] + place[9] + 0.0);
         return hash;
     }
 
+    // Each list may lie in either of two slots: two places of one list whose points do not land
+    // alike (one of them a hair from a rounding edge) are then both kept rather than each putting
+    // the other out at every frame.
     const List* find(std::uint64_t hash, std::string_view text, const Place& place) {
         if (slots_.empty()) return nullptr;
-        const List& list = slots_[hash % kSlots];
-        if (list.hash != hash || list.place != place || list.text != text || list.corners.empty()) return nullptr;
-        ++found_;
-        return &list;
+        for (const std::size_t at : {hash % kSlots, (hash % kSlots) ^ 1}) {
+            List& list = slots_[at];
+            if (list.hash != hash || list.corners.empty() || list.text != text) continue;
+            if (list.place != place && !moved_alike(list, place)) continue;
+            ++found_;
+            list.used = ++uses_;
+            return &list;
+        }
+        return nullptr;
     }
 
-    void keep(std::uint64_t hash, std::string_view text, const Place& place, const KeptCoverage::Mask& mask) {
+    void keep(std::uint64_t hash, std::string_view text, const Place& place, const PointReach& reach,
+              const KeptCoverage::Mask& mask) {
         if (slots_.empty()) slots_.resize(kSlots);
-        List& list = slots_[hash % kSlots];
+        // The slot of this very place if it has one, else an empty one, else the one used longer ago.
+        List* first = &slots_[hash % kSlots];
+        List* second = &slots_[(hash % kSlots) ^ 1];
+        auto here = [&](const List* list) { return list->hash == hash && list->place == place && list->text == text; };
+        List* slot = here(first)                   ? first
+                     : here(second)                ? second
+                     : first->corners.empty()      ? first
+                     : second->corners.empty()     ? second
+                     : first->used <= second->used ? first
+                                                   : second;
+        List& list = *slot;
         list.hash = hash;
         list.text.assign(text);
         list.place = place;
+        list.reach = reach;
         list.corners = mask.corners;
         list.corners_hash = KeptCoverage::hash_of(mask.corners);
+        list.used = ++uses_;
     }
 
     ShapeMemory count() const {
@@ -1846,8 +1913,36 @@ public:
 private:
     // Several times the facets of a full board of jewels.
     static constexpr std::size_t kSlots = 8192;
+
+    // Whether the matrix's move `to` is the kept one's `from` moved by a whole number of pixels that
+    // the target's offset, from `from_offset` to `to_offset`, takes back exactly, so that each point's
+    // place on the target is the same sum; and whether the points, as far from the origin as
+    // `reach` says, then round to the same point of the grid.
+    static bool moved_alike_one_way(double from, double to, double from_offset, double to_offset,
+                                    const PointReach& reach, std::size_t axis) {
+        const double by = to - from;
+        if (!(std::fabs(by) < 1e6) || by != std::floor(by) || from + by != to || from_offset - to_offset != by) {
+            return false;
+        }
+        if (by == 0) return true;
+        // Each rounding of a sum is within half a unit of its last place, at most its size times
+        // 2^-53; the bound taken is four times the sum of those of both lists' two roundings.
+        const double before = reach.before_offset[axis];
+        const double bound = (2 * before + std::fabs(by) + 2 * reach.on_target[axis]) * 0x1p-51;
+        return reach.margin[axis] > bound;
+    }
+
+    static bool moved_alike(const List& list, const Place& place) {
+        const Place& kept = list.place;
+        for (const std::size_t i : {0, 1, 2, 3, 6, 7}) {
+            if (kept[i] != place[i]) return false;
+        }
+        return moved_alike_one_way(kept[4], place[4], kept[8], place[8], list.reach, 0) &&
+               moved_alike_one_way(kept[5], place[5], kept[9], place[9], list.reach, 1);
+    }
+
     std::vector<List> slots_;
-    std::uint64_t found_ = 0;
+    std::uint64_t found_ = 0, uses_ = 0;
 };
 
 KeptPointLists& kept_point_lists() {
@@ -1894,8 +1989,11 @@ bool fill_point_list_directly(cairo_t* cr, std::string_view text) {
     }
     thread_local std::vector<Vertex> corners;
     const KeptCoverage::Mask* again = nullptr;
-    if (!point_list_corners(cr, text, corners) || !lay_outline(cr, placed, corners, true, &again)) return false;
-    if (again != nullptr) lists.keep(hash, text, at, *again);
+    PointReach reach;
+    if (!point_list_corners(cr, text, corners, &reach) || !lay_outline(cr, placed, corners, true, &again)) {
+        return false;
+    }
+    if (again != nullptr) lists.keep(hash, text, at, reach, *again);
     return true;
 }
 
@@ -2106,6 +2204,7 @@ void count_outline_memories(DrawnShapeMemories& into) {
 }
 
 void forget_outline_memories() {
+    forget_read_point_lists();
     kept_coverage().forget();
     kept_point_lists().forget();
     kept_rounds().forget();

@@ -308,16 +308,24 @@ TEST(PointList, EachPairReadsAsItsTwoNumbersDo) {
                                       "\xff,1 1,\xfe 2,2"};
     std::mt19937_64 random(20261229);
     std::uniform_real_distribution<double> board(-4000, 4000);
+    // Long lists too (a pebble's rim), which are read once and taken again: each is read twice
+    // below, after others, and beside a copy that differs in one byte.
+    std::string malformed_long;
+    for (std::size_t i = 0; malformed_long.size() < 600; ++i) malformed_long += texts[i % texts.size()] + ' ';
+    texts.push_back(malformed_long);
     for (int i = 0; i < 200; ++i) {
         std::string text;
-        for (int k = 0; k < 8; ++k) {
+        for (int k = 0; k < (i % 2 == 0 ? 8 : 40); ++k) {
             if (!text.empty()) text.push_back(' ');
             qel_spec::write_decimal(text, board(random));
             text.push_back(',');
             qel_spec::write_decimal(text, std::ldexp(board(random), static_cast<int>(random() % 40) - 20));
         }
         texts.push_back(text);
+        if (i % 10 == 1) texts.push_back(text.substr(0, text.size() - 1) + '7');
     }
+    const std::size_t count = texts.size();
+    for (std::size_t i = 0; i < count; ++i) texts.push_back(texts[i]);
     auto same = [](double a, double b) {
         return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
     };

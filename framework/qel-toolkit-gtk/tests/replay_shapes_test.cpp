@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -1541,6 +1542,69 @@ TEST(Shapes, APolygonLaidAgainIsLaidAsTheSamePolygonLaidAfresh) {
         EXPECT_GT(inked, 500);
         EXPECT_EQ(differing, 0);
     }
+}
+
+// A point list laid in a picture of its own, under a matrix moved by whole pixels and a target's
+// offset moved back by as many (a jewel's facets painted at another cell), lands on the pixels it
+// lands on when laid there afresh with nothing kept, whether the list kept from the first place is
+// taken or the list is read anew: points a hair from where cairo's grid of 1/256 pixel rounds the
+// other way, and moves across powers of two, where the sums round on another step, included.
+TEST(Shapes, APointListMovedByWholePixelsAndBackLandsAsLaidAfresh) {
+    constexpr int kPixels = 64;
+    auto lay = [](const std::string& text, double x0, double y0, double offset_x, double offset_y) {
+        qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels));
+        cairo_surface_set_device_offset(surface.get(), offset_x, offset_y);
+        qel::CairoContext cr(cairo_create(surface.get()));
+        cairo_translate(cr.get(), x0, y0);
+        set_argb(cr.get(), 0xFF3C8AD2u);
+        EXPECT_TRUE(detail::fill_point_list_directly(cr.get(), text));
+        cairo_surface_flush(surface.get());
+        const auto* data = cairo_image_surface_get_data(surface.get());
+        return std::vector<unsigned char>(data, data + cairo_image_surface_get_stride(surface.get()) * kPixels);
+    };
+    std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed] {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        return seed;
+    };
+    // A coordinate within 20 pixels of the origin: in every other list, one on an edge of the grid
+    // or a hair from one; else a quarter of the grid's step from the nearest edge.
+    auto coordinate = [&next](bool near_edge) {
+        const double whole = static_cast<double>(next() % 40) - 20;
+        const double hair = static_cast<double>(static_cast<std::int64_t>(next() % 7) - 3) * 1e-13;
+        return whole + (static_cast<double>(next() % 256) + (near_edge ? 0.5 : 0.25)) / 256 + (near_edge ? hair : 0);
+    };
+    int taken = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        std::string text;
+        for (int corner = 0; corner < 3; ++corner) {
+            if (!text.empty()) text += ' ';
+            for (const char* between : {"", ","}) {
+                // In full: the hair lies past the digits the lowering writes.
+                char digits[32];
+                const bool near_edge = trial % 2 == 1 && corner == 1 && *between == ',';
+                const auto written = std::to_chars(digits, digits + sizeof digits, coordinate(near_edge));
+                text += between;
+                text.append(digits, written.ptr);
+            }
+        }
+        // The first cell, and another whole pixels from it, up to the far side of a wide window.
+        const double x0 = 200 + static_cast<double>(next() % 1600) + 0.375,
+                     y0 = 100 + static_cast<double>(next() % 900);
+        const double moved_x = x0 + static_cast<double>(next() % 1800) - 900;
+        const double moved_y = y0 + static_cast<double>(next() % 1000) - 500;
+        forget_drawn_shapes();
+        // Its coverage is kept from its second laying on, and the list from its third.
+        for (int again = 0; again < 3; ++again) lay(text, x0, y0, 32 - (x0 - 0.375), 32 - y0);
+        const std::uint64_t found_before = drawn_shape_memories().point_lists.found;
+        const auto moved = lay(text, moved_x, moved_y, 32 - (moved_x - 0.375), 32 - moved_y);
+        taken += drawn_shape_memories().point_lists.found > found_before;
+        forget_drawn_shapes();
+        const auto afresh = lay(text, moved_x, moved_y, 32 - (moved_x - 0.375), 32 - moved_y);
+        ASSERT_TRUE(moved == afresh) << text << " at " << x0 << "," << y0 << " moved to " << moved_x << "," << moved_y;
+    }
+    // Most lists are taken as kept: only those of a point too near an edge for the move are read anew.
+    EXPECT_GT(taken, 100);
 }
 
 // Straight translucent lines with butt ends (a jewel's facet lines) are laid on an image's pixels by

@@ -74,7 +74,9 @@ void lower_draw_commands(const qel_draw::canvas::DrawCommands& commands, DrawLis
 // The lowering keeps, on each thread, what it lowered each layer's commands to, and takes it again
 // for a later list that brings the same commands (see `DrawList::layer_forms`). This lets all of it
 // go, as a list of another size or theme finds none of it: the next list lowered on this thread
-// lowers every layer anew and numbers it anew. How many layers this thread keeps.
+// lowers every layer anew and numbers it anew, and writes every outline's text anew (the texts of
+// outlines written are kept as well, and taken again for the same points). How many layers this
+// thread keeps.
 void forget_lowered_layers();
 std::size_t lowered_layers_kept();
 
