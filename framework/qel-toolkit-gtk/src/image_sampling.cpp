@@ -1550,24 +1550,19 @@ bool rectangle_fill_extents(const cairo_matrix_t& ctm, const cairo_matrix_t& dev
     cairo_matrix_t inverse = device;
     if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
     // An unturned box maps by its two extreme corners, scaled then moved, as cairo maps it.
-    if (inverse.xx != 1.) {
-        const double a = x1 * inverse.xx, b = x2 * inverse.xx;
-        if (a < b) {
-            x1 = a, x2 = b;
-        } else {
-            x1 = b, x2 = a;
+    auto map_span = [](double& low, double& high, double scale, double offset) {
+        if (scale != 1.) {
+            const double a = low * scale, b = high * scale;
+            if (a < b) {
+                low = a, high = b;
+            } else {
+                low = b, high = a;
+            }
         }
-    }
-    if (inverse.x0 != 0.) x1 += inverse.x0, x2 += inverse.x0;
-    if (inverse.yy != 1.) {
-        const double a = y1 * inverse.yy, b = y2 * inverse.yy;
-        if (a < b) {
-            y1 = a, y2 = b;
-        } else {
-            y1 = b, y2 = a;
-        }
-    }
-    if (inverse.y0 != 0.) y1 += inverse.y0, y2 += inverse.y0;
+        if (offset != 0.) low += offset, high += offset;
+    };
+    map_span(x1, x2, inverse.xx, inverse.x0);
+    map_span(y1, y2, inverse.yy, inverse.y0);
     extents = {x1, y1, x2, y2};
     return true;
 }

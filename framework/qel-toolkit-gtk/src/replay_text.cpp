@@ -459,6 +459,16 @@ cairo_surface_t* padded_part(cairo_t* cr, GdkPixbuf* pixbuf, KeptSurfaces& kept,
     return kept.reduced.back().surface.get();
 }
 
+// How many times an image is halved along each of its axes before it is sampled under `ctm` on
+// `target`: by the device pixels each of its pixels spans along that axis.
+std::pair<int, int> reductions_under(const cairo_matrix_t& ctm, cairo_surface_t* target) {
+    double device_x = 1, device_y = 1;
+    cairo_surface_get_device_scale(target, &device_x, &device_y);
+    const double across = std::hypot(ctm.xx * device_x, ctm.yx * device_y);
+    const double down = std::hypot(ctm.xy * device_x, ctm.yy * device_y);
+    return {detail::reductions_for(across, kMostReductions), detail::reductions_for(down, kMostReductions)};
+}
+
 // Draws the sampled pixels of `pixbuf` through the coverage of the current path (a turned or
 // fractionally placed image's rectangle) on an image target, the image point (origin_x, origin_y)
 // at the user-space origin and padded beyond the sampled pixels with their own edge pixels. An
@@ -472,15 +482,9 @@ bool composite_sampled(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, Samp
     if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
     KeptSurfaces alone;
     KeptSurfaces& kept = kept_surfaces(pixbuf, alone);
-    // Device pixels per image pixel along each of the image's axes.
-    double scale_x = 1, scale_y = 1;
-    cairo_surface_get_device_scale(target, &scale_x, &scale_y);
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
-    const double across = std::hypot(ctm.xx * scale_x, ctm.yx * scale_y);
-    const double down = std::hypot(ctm.xy * scale_x, ctm.yy * scale_y);
-    const int level_x = detail::reductions_for(across, kMostReductions);
-    const int level_y = detail::reductions_for(down, kMostReductions);
+    const auto [level_x, level_y] = reductions_under(ctm, target);
     cairo_matrix_t to_image;
     if (level_x == 0 && level_y == 0) {
         // A kept image's part is sampled from a copy with its edge pixels around it, where the
@@ -552,12 +556,7 @@ bool lay_kept_in_run(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, Sample
 #endif
     cairo_surface_t* target = cairo_get_group_target(cr);
     if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-    double device_x = 1, device_y = 1;
-    cairo_surface_get_device_scale(target, &device_x, &device_y);
-    const double across = std::hypot(ctm.xx * device_x, ctm.yx * device_y);
-    const double down = std::hypot(ctm.xy * device_x, ctm.yy * device_y);
-    const int level_x = detail::reductions_for(across, kMostReductions);
-    const int level_y = detail::reductions_for(down, kMostReductions);
+    const auto [level_x, level_y] = reductions_under(ctm, target);
     cairo_matrix_t to_image;
     if (level_x == 0 && level_y == 0) {
         cairo_surface_t* padded = padded_part(cr, pixbuf, kept, columns, rows);
