@@ -43,8 +43,8 @@ bool within(double x, double y, double margin) {
 
 // What picks the points that end a run. It depends on the point alone, not on its place in the
 // trail, so the runs stay where they are while points are laid at the head and dropped at the tail:
-// only the runs at the two ends change, and every other run shows one of its two forms (which
-// points are drawn flips with each point dropped).
+// only the runs at the two ends change, and every other run, drawing every second point from its
+// own first (see `Trail`), stays as it is.
 std::uint64_t point_hash(Vec2 point) {
     std::uint64_t x = std::bit_cast<std::uint64_t>(point.x);
     std::uint64_t y = std::bit_cast<std::uint64_t>(point.y);
@@ -67,8 +67,9 @@ struct Box {
 struct Run {
     std::size_t first = 0;     // the index of its point nearest the tail
     std::size_t last = 0;      // and nearest the head (not above `first`)
+    std::size_t parity = 0;    // its drawn points are those whose index has this parity
     Box box;                   // of its drawn points
-    bool joined = false;       // between the trail's two ends, where a run changes only in form
+    bool joined = false;       // between the trail's two ends, where a run stays as it is
     bool ends_middle = false;  // the trail crosses the arena's edge after it, or a picked point ends it
 };
 
@@ -118,7 +119,8 @@ class Trail {
 public:
     Trail(const Rider& rider, const qel_core::image::Image& body) : body_(rider.body), image_(body) {
         const std::size_t points = body_.size();
-        // The drawn points are those an even number of points from the tip.
+        // The tip's drawn points are those an even number of points from it, and so are those of
+        // the run at the tail, so that the taper runs on into the full segments evenly.
         parity_ = (points - 1) % 2;
         const std::size_t tapered = std::min(points, kTaperedPoints);
         taper_end_ = points - tapered;
@@ -132,32 +134,27 @@ public:
                              std::fabs(body_[j].y - body_[j - 1].y) > kArenaHeight / 2);
         };
         // The runs from the tail toward the head. The first loses points as the tail drops and the
-        // last gains them at the head; every run between stays as it is but for its form, and is
-        // joined to its neighbours (see `draw_copy`).
-        Run run{taper_end_ - 1, taper_end_ - 1, {}};
+        // last gains them at the head; every run between stays as it is, and is joined to its
+        // neighbours (see `draw_copy`). Each run after the first draws every second point from its
+        // own first, a point that stays while the run does, so that a joined run has one form for
+        // as long as it lasts, and the run at the head keeps its form as points are laid beyond
+        // it. As each run's first point is drawn, drawn points lie at most two apart where runs
+        // meet as well, and one apart where the run before ends on a drawn point.
+        Run run{taper_end_ - 1, taper_end_ - 1, parity_, {}};
         bool first = true;
-        // A run without a drawn point (one point long, between a picked point and a crossing) is
-        // left out; the middle it would end ends with the run before it, so that no middle holds
-        // runs across the crossing after it.
-        auto add = [this](const Run& done) {
-            if (done.box.left <= done.box.right) {
-                runs_.push_back(done);
-            } else if (done.ends_middle && !runs_.empty()) {
-                runs_.back().ends_middle = true;
-            }
-        };
         for (std::size_t left = taper_end_; left > 0; --left) {
             const std::size_t j = left - 1;
-            if (j % 2 == parity_) run.box.add(body_[j]);
+            if (j % 2 == run.parity) run.box.add(body_[j]);
             run.last = j;
             const bool crosses = crosses_after(j);
             const std::uint64_t h = point_hash(body_[j]);
             if (j == 0 || crosses || h % kRunLength == 0) {
                 run.ends_middle = crosses || h % (kRunLength * kRunsPerMiddle) == 0;
                 run.joined = !first && j != 0;
-                add(run);
+                runs_.push_back(run);
                 first = false;
-                run = Run{j == 0 ? 0 : j - 1, j == 0 ? 0 : j - 1, {}};
+                const std::size_t next = j == 0 ? 0 : j - 1;
+                run = Run{next, next, next % 2, {}};
             }
         }
     }
@@ -181,9 +178,9 @@ public:
         // their own: a window resized paints every picture anew, and pictures of the runs as well
         // as of the middles would add half again to the pixels that frame paints and double the
         // memory it takes, for a middle painted anew from its runs' pictures rather than sprites.
-        // Each layer is lasting: it stays at least until the next point is laid, and its other form
-        // comes back with the lay after, so its picture is painted the first time it is met rather
-        // than drawn in place first and painted the next frame as well.
+        // Each layer is lasting: a joined run stays as it is for as long as its points do, so its
+        // picture is painted the first time it is met rather than drawn in place first and painted
+        // the next frame as well.
         // A layer holds its segments as the grid moves them.
         const double h = kFullHalfSide + grid.slack();
         struct Shown {
@@ -266,7 +263,7 @@ private:
     // The run's drawn points from the tail toward the head.
     template <class Visit>
     void for_each_drawn(const Run& run, Visit&& visit) const {
-        std::size_t j = run.first % 2 == parity_ ? run.first : run.first - 1;
+        std::size_t j = run.first % 2 == run.parity ? run.first : run.first - 1;
         for (; j >= run.last && j <= run.first; j -= 2) {
             visit(body_[j]);
             if (j < 2) break;
