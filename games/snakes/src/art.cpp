@@ -20,6 +20,8 @@ constexpr double kBodyWidth = 23;
 // A segment a point shows, half its side: thin at the tail's tip, full from nine points on.
 constexpr double kTipHalfSide = 5.5;
 constexpr double kFullHalfSide = 11.5;
+// How far beyond the arena's edges a piece's point may lie and it is still drawn, in units: a
+// segment's where the scale is not known.
 constexpr double kBodyMargin = 15;
 constexpr double kHeadMargin = 20;
 
@@ -98,6 +100,16 @@ public:
     // How far a square's edge may lie beyond the segment's own, in units.
     double slack() const { return side_ > 0 ? 0.25 / scale_ : 0; }
 
+    // How far beyond the arena's edges a segment's point may lie and its square still reach within
+    // a pixel of them, in units. The arena is drawn through a clip whose edges lie on the nearest
+    // whole pixels, at most half a pixel beyond its own: a square wholly further off shows nothing,
+    // and near the edges, where every point shows again in the copy across, it would be a sprite
+    // laid (and a layer made larger) for no pixel of the picture. Never beyond the margin kept
+    // where the scale is not known.
+    double margin() const {
+        return side_ > 0 ? std::min(kBodyMargin, kFullHalfSide + slack() + per_unit_) : kBodyMargin;
+    }
+
 private:
     // The nearest quarter, halves up: a sprite's edge lies well within the range a cast holds, and a
     // cast costs less than a call into libm for each of thousands of segments.
@@ -161,12 +173,13 @@ public:
 
     void draw_copy(canvas::Painter& painter, double dx, double dy, bool runs_as_layers, const Grid& grid) const {
         const std::size_t points = body_.size();
+        const double margin = grid.margin();
         // The tip's tapered points first, each as it is.
         for (std::size_t left = points; left > taper_end_; --left) {
             const std::size_t j = left - 1;
             if (j % 2 != parity_) continue;
             const Vec2 q{body_[j].x + dx, body_[j].y + dy};
-            if (!within(q.x, q.y, kBodyMargin)) continue;
+            if (!within(q.x, q.y, margin)) continue;
             const double from_tip = static_cast<double>(points - j);
             const double h = std::max(kTipHalfSide, kFullHalfSide * std::min(1.0, from_tip / 9));
             canvas::draw_image(painter, image_, canvas::Rect{q.x - h, q.y - h, 2 * h, 2 * h});
@@ -202,17 +215,17 @@ public:
             const Box box{run.box.left + dx, run.box.top + dy, run.box.right + dx, run.box.bottom + dy};
             // A run this copy does not show ends the middle before it: the runs after it lie
             // beyond it, maybe across the arena.
-            if (box.right < -kBodyMargin || box.left > kArenaWidth + kBodyMargin || box.bottom < -kBodyMargin ||
-                box.top > kArenaHeight + kBodyMargin) {
+            if (box.right < -margin || box.left > kArenaWidth + margin || box.bottom < -margin ||
+                box.top > kArenaHeight + margin) {
                 middle_open = false;
                 continue;
             }
-            const bool whole = within(box.left, box.top, kBodyMargin) && within(box.right, box.bottom, kBodyMargin);
+            const bool whole = within(box.left, box.top, margin) && within(box.right, box.bottom, margin);
             Box shown = box;
             if (!whole) {
                 shown = Box{};
                 for_each_drawn(run, [&](Vec2 p) {
-                    if (within(p.x + dx, p.y + dy, kBodyMargin)) shown.add({p.x + dx, p.y + dy});
+                    if (within(p.x + dx, p.y + dy, margin)) shown.add({p.x + dx, p.y + dy});
                 });
                 if (!(shown.left <= shown.right)) {
                     middle_open = false;
@@ -252,7 +265,7 @@ public:
             }
             for_each_drawn(run, [&](Vec2 p) {
                 const Vec2 q{p.x + dx, p.y + dy};
-                if (whole || within(q.x, q.y, kBodyMargin)) canvas::draw_image(painter, image_, grid.square(q));
+                if (whole || within(q.x, q.y, margin)) canvas::draw_image(painter, image_, grid.square(q));
             });
             if (own) canvas::end_layer(painter);
             if (nested && (k + 1 == shown_runs.size() || shown_runs[k + 1].middle != in)) canvas::end_layer(painter);

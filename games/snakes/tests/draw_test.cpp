@@ -75,7 +75,7 @@ TEST(SnakesSprites, CopiesAcrossTheEdgesWithinTheirBounds) {
     qel_test::on_fresh_thread([] {
         Sprites sprites;
         canvas::Painter painter;
-        art::draw_snakes(painter, lone_snake({10, 300}, {{14, 100}, {16, 200}, {16, 201}}), sprites.images(), 2);
+        art::draw_snakes(painter, lone_snake({10, 300}, {{5, 100}, {16, 200}, {16, 201}}), sprites.images(), 2);
         EXPECT_EQ(sprites.asked, (std::vector<double>{70, 46})) << "35 and 23 units at scale 2";
         // The head at x 10 and its copy at 370; the one at -350 is left out. Its matrix carries x.
         std::vector<double> head_x;
@@ -83,10 +83,11 @@ TEST(SnakesSprites, CopiesAcrossTheEdgesWithinTheirBounds) {
             if (const auto* t = command.get_if<canvas::Transform>()) head_x.push_back(t->e);
         }
         EXPECT_EQ(head_x, (std::vector<double>{10, 370}));
-        // Points 2 and 0 are drawn (every second from the tail): x 16 and 14; only 14 again at 374.
+        // Points 2 and 0 are drawn (every second from the tail): x 16 and 5; only 5 again at 365,
+        // where its segment reaches into the arena.
         std::vector<double> body_x;
         for (const canvas::Rect& rect : destinations(painter, 11)) body_x.push_back(rect.x + rect.width / 2);
-        EXPECT_EQ(body_x, (std::vector<double>{16, 14, 374}));
+        EXPECT_EQ(body_x, (std::vector<double>{16, 5, 365}));
     });
 }
 
@@ -383,73 +384,95 @@ private:
 
 // However the trails are cut into layers, a copy shows its segments from the tail toward the head
 // and then its head, the tip every second point from its end tapering as it goes, the points
-// drawn never more than two apart nor many side by side, each copy the same points as the arena
-// itself where they lie within its margin: a long trail curling across the edges, drawn as the
-// points are laid and dropped.
+// drawn never more than two apart nor many side by side, each copy the points the arena itself
+// shows whose segments could show through the arena's clip (on whole pixels, at most half a pixel
+// beyond it) and none lying wholly a pixel beyond it: a long trail curling across the edges, drawn
+// as the points are laid and dropped, at a scale of 1 from the canvas's origin and at another
+// from elsewhere, where a sprite's place tells its point all the same (within an eighth of a pixel).
 TEST(SnakesSprites, TheRunsDrawTheTrailAtMostTwoPointsApartInOrderAcrossTheCopies) {
     qel_test::on_fresh_thread([] {
-        Game game = lone_snake({358, 550}, {});
-        Sprites sprites;
-        for (int frame = 0; frame < 3000; ++frame) {
-            curl_on(game.riders[0], frame);
-            if (frame % 97 != 0 && frame < 2990) continue;
-            const Game shown = on_quarter_units(game);
-            const Rider& rider = shown.riders[0];
-            const std::size_t points = rider.body.size();
-            const PointsByPlace places(rider.body);
-            canvas::Painter painter;
-            art::draw_snakes(painter, shown, sprites.images(), 1);
-            std::vector<std::vector<std::size_t>> copies(9);
-            int copy = 0;
-            bool headed = false;  // the copy's head is drawn: any segment after it is of a later copy
-            for (const canvas::DrawImage* image : all_of<canvas::DrawImage>(painter)) {
-                const canvas::Rect& r = image->destination;
-                if (image->image_id == 1) {
-                    headed = true;
-                    continue;
+        struct Case {
+            double scale;
+            Vec2 origin;
+        };
+        for (const Case& c : {Case{1, {0, 0}}, Case{1.93, {13.3, 7.9}}}) {
+            SCOPED_TRACE(c.scale);
+            Game game = lone_snake({358, 550}, {});
+            Sprites sprites;
+            for (int frame = 0; frame < 3000; ++frame) {
+                curl_on(game.riders[0], frame);
+                if (frame % 97 != 0 && frame < 2990) continue;
+                const Game shown = on_quarter_units(game);
+                const Rider& rider = shown.riders[0];
+                const std::size_t points = rider.body.size();
+                const PointsByPlace places(rider.body);
+                canvas::Painter painter;
+                art::draw_snakes(painter, shown, sprites.images(), c.scale, true, c.origin);
+                std::vector<std::vector<std::size_t>> copies(9);
+                int copy = 0;
+                bool headed = false;  // the copy's head is drawn: any segment after it is of a later copy
+                for (const canvas::DrawImage* image : all_of<canvas::DrawImage>(painter)) {
+                    const canvas::Rect& r = image->destination;
+                    if (image->image_id == 1) {
+                        headed = true;
+                        continue;
+                    }
+                    const auto found = places.find({r.x + r.width / 2, r.y + r.height / 2});
+                    ASSERT_TRUE(found) << "frame " << frame << ": a segment at no point";
+                    ASSERT_LE(copy + (headed ? 1 : 0), found->copy) << "frame " << frame << ": copies in order";
+                    headed = headed && copy == found->copy;
+                    copy = found->copy;
+                    const std::size_t from_tip = points - found->point;
+                    const double h = std::max(5.5, 11.5 * std::min(1.0, static_cast<double>(from_tip) / 9));
+                    // A full segment's side on the grid, within an eighth of a pixel of it.
+                    EXPECT_NEAR(r.width / 2, h, from_tip > 8 ? 0.0625 / c.scale : 1e-12)
+                        << "frame " << frame << " point " << found->point;
+                    if (from_tip <= 8) {
+                        EXPECT_EQ(from_tip % 2, 1u) << "the tip every second point from its end";
+                    }
+                    std::vector<std::size_t>& seen = copies[static_cast<std::size_t>(copy)];
+                    if (!seen.empty()) {
+                        ASSERT_LT(found->point, seen.back()) << "frame " << frame << ": toward the head";
+                    }
+                    seen.push_back(found->point);
                 }
-                const auto found = places.find({r.x + r.width / 2, r.y + r.height / 2});
-                ASSERT_TRUE(found) << "frame " << frame << ": a segment at no point";
-                ASSERT_LE(copy + (headed ? 1 : 0), found->copy) << "frame " << frame << ": copies in order";
-                headed = headed && copy == found->copy;
-                copy = found->copy;
-                const std::size_t from_tip = points - found->point;
-                const double h = std::max(5.5, 11.5 * std::min(1.0, static_cast<double>(from_tip) / 9));
-                EXPECT_NEAR(r.width / 2, h, 1e-12) << "frame " << frame << " point " << found->point;
-                if (from_tip <= 8) {
-                    EXPECT_EQ(from_tip % 2, 1u) << "the tip every second point from its end";
+                // Every point lies within the arena, so the arena's own copy shows every drawn one.
+                const std::vector<std::size_t>& drawn = copies[4];
+                ASSERT_FALSE(drawn.empty());
+                EXPECT_EQ(drawn.front(), points - 1) << "frame " << frame << ": the tip";
+                EXPECT_LE(drawn.back(), 1u) << "frame " << frame << ": up to the head";
+                std::size_t side_by_side = 0;
+                for (std::size_t i = 1; i < drawn.size(); ++i) {
+                    ASSERT_LE(drawn[i - 1] - drawn[i], 2u) << "frame " << frame << " at point " << drawn[i];
+                    side_by_side += drawn[i - 1] - drawn[i] == 1 ? 1 : 0;
                 }
-                std::vector<std::size_t>& seen = copies[static_cast<std::size_t>(copy)];
-                if (!seen.empty()) {
-                    ASSERT_LT(found->point, seen.back()) << "frame " << frame << ": toward the head";
+                EXPECT_LE(side_by_side, points / 16) << "frame " << frame;
+                // How far a point lies beyond the arena, in units.
+                auto beyond = [](Vec2 q) { return std::max({-q.x, q.x - kArenaWidth, -q.y, q.y - kArenaHeight, 0.0}); };
+                for (int k = 0; k < 9; ++k) {
+                    const double dx = 360.0 * (k / 3 - 1), dy = 560.0 * (k % 3 - 1);
+                    const std::vector<std::size_t>& shows = copies[static_cast<std::size_t>(k)];
+                    std::size_t at = 0;
+                    for (std::size_t j : drawn) {
+                        const bool in_copy = at < shows.size() && shows[at] == j;
+                        at += in_copy ? 1 : 0;
+                        const double off = beyond({rider.body[j].x + dx, rider.body[j].y + dy});
+                        // A full segment's square reaches 11.5 units from its point, a quarter of a
+                        // pixel more on the grid.
+                        if (off <= 11.5 + 0.5 / c.scale) {
+                            EXPECT_TRUE(in_copy) << "frame " << frame << " copy " << k << " point " << j;
+                        } else if (off > 11.5 + 1.25 / c.scale) {
+                            EXPECT_FALSE(in_copy) << "frame " << frame << " copy " << k << " point " << j;
+                        }
+                    }
+                    EXPECT_EQ(at, shows.size()) << "frame " << frame << " copy " << k << ": points the arena shows";
                 }
-                seen.push_back(found->point);
-            }
-            // Every point lies within the arena, so the arena's own copy shows every drawn one.
-            const std::vector<std::size_t>& drawn = copies[4];
-            ASSERT_FALSE(drawn.empty());
-            EXPECT_EQ(drawn.front(), points - 1) << "frame " << frame << ": the tip";
-            EXPECT_LE(drawn.back(), 1u) << "frame " << frame << ": up to the head";
-            std::size_t side_by_side = 0;
-            for (std::size_t i = 1; i < drawn.size(); ++i) {
-                ASSERT_LE(drawn[i - 1] - drawn[i], 2u) << "frame " << frame << " at point " << drawn[i];
-                side_by_side += drawn[i - 1] - drawn[i] == 1 ? 1 : 0;
-            }
-            EXPECT_LE(side_by_side, points / 16) << "frame " << frame;
-            for (int c = 0; c < 9; ++c) {
-                const double dx = 360.0 * (c / 3 - 1), dy = 560.0 * (c % 3 - 1);
-                std::vector<std::size_t> within;
-                for (std::size_t j : drawn) {
-                    const Vec2 q{rider.body[j].x + dx, rider.body[j].y + dy};
-                    if (q.x >= -15 && q.x <= 375 && q.y >= -15 && q.y <= 575) within.push_back(j);
+                if (points > 200) {
+                    EXPECT_GT(all_of<canvas::BeginLayer>(painter).size(), 3u);
                 }
-                EXPECT_EQ(copies[static_cast<std::size_t>(c)], within) << "frame " << frame << " copy " << c;
             }
-            if (points > 200) {
-                EXPECT_GT(all_of<canvas::BeginLayer>(painter).size(), 3u);
-            }
+            EXPECT_EQ(game.riders[0].body.size(), 900u);
         }
-        EXPECT_EQ(game.riders[0].body.size(), 900u);
     });
 }
 

@@ -35,7 +35,8 @@ namespace art {
 // Every living snake in arena units under the caller's transform, `scale` canvas pixels to a unit:
 // trail points as body segments, tapering at the tip, then the head turned along its heading; each
 // piece again at the copies one arena over in x, y or both, so a snake crossing an edge shows on
-// both sides. Pieces wholly off the arena (beyond 15 units for segments, 20 for heads) are left out.
+// both sides. Pieces off the arena are left out: a segment whose square lies wholly a pixel or more
+// beyond its edges (a point beyond 15 units without a usable scale), a head beyond 20 units.
 // A trail is cut into runs at points picked by their coordinates alone, and each run of a copy is a
 // layer of the canvas: as the snake moves on, only the runs at its two ends change. The tip and the
 // run at the tail draw every second point from the tip; every other run every second point from its
