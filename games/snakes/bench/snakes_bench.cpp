@@ -148,8 +148,7 @@ BENCHMARK(BM_ReplayArenaNearTheEdges)->Unit(benchmark::kMicrosecond);
 // draw list lowered as the canvas lowers it, and its replay by a canvas that keeps its layers,
 // every sprite a raster of the size it is shown at:
 //   - in play: the snakes move on from frame to frame as in a long round, laying points and
-//     dropping them from their tails, so the trails' runs take turns between their two forms
-//     and the runs at their ends change;
+//     dropping them from their tails, so the runs at the trails' ends change;
 //   - finished: the snakes near the edges stand still under the celebration's confetti, shown
 //     from the pictures the canvas kept of their runs (so do they through the countdown and a
 //     pause);
@@ -174,8 +173,7 @@ BENCHMARK(BM_DrawAndLowerTheLongTrails)->Arg(0)->Arg(1)->Unit(benchmark::kMicros
 // pocket kept clear of the others' trails
 // (two of them across the arena's edges, where the copies show), steered as a person holding the
 // stick across the heading would: every frame the snakes move on, lay a point about every 2.4
-// frames and drop one from the tail as they do, so each lay moves every drawn point of a trail to
-// the other half of it.
+// frames and drop one from the tail as they do, changing the runs at each trail's two ends.
 class LongPlay {
 public:
     static const LongPlay& recorded() {

@@ -20,6 +20,8 @@ constexpr double kBodyWidth = 23;
 // A segment a point shows, half its side: thin at the tail's tip, full from nine points on.
 constexpr double kTipHalfSide = 5.5;
 constexpr double kFullHalfSide = 11.5;
+// How far beyond the arena's edges a piece's point may lie and it is still drawn, in units: a
+// segment's where the scale is not known.
 constexpr double kBodyMargin = 15;
 constexpr double kHeadMargin = 20;
 
@@ -43,8 +45,8 @@ bool within(double x, double y, double margin) {
 
 // What picks the points that end a run. It depends on the point alone, not on its place in the
 // trail, so the runs stay where they are while points are laid at the head and dropped at the tail:
-// only the runs at the two ends change, and every other run shows one of its two forms (which
-// points are drawn flips with each point dropped).
+// only the runs at the two ends change, and every other run, drawing every second point from its
+// own first (see `Trail`), stays as it is.
 std::uint64_t point_hash(Vec2 point) {
     std::uint64_t x = std::bit_cast<std::uint64_t>(point.x);
     std::uint64_t y = std::bit_cast<std::uint64_t>(point.y);
@@ -67,8 +69,9 @@ struct Box {
 struct Run {
     std::size_t first = 0;     // the index of its point nearest the tail
     std::size_t last = 0;      // and nearest the head (not above `first`)
+    std::size_t parity = 0;    // its drawn points are those whose index has this parity
     Box box;                   // of its drawn points
-    bool joined = false;       // between the trail's two ends, where a run changes only in form
+    bool joined = false;       // between the trail's two ends, where a run stays as it is
     bool ends_middle = false;  // the trail crosses the arena's edge after it, or a picked point ends it
 };
 
@@ -97,6 +100,16 @@ public:
     // How far a square's edge may lie beyond the segment's own, in units.
     double slack() const { return side_ > 0 ? 0.25 / scale_ : 0; }
 
+    // How far beyond the arena's edges a segment's point may lie and its square still reach within
+    // a pixel of them, in units. The arena is drawn through a clip whose edges lie on the nearest
+    // whole pixels, at most half a pixel beyond its own: a square wholly further off shows nothing,
+    // and near the edges, where every point shows again in the copy across, it would be a sprite
+    // laid (and a layer made larger) for no pixel of the picture. Never beyond the margin kept
+    // where the scale is not known.
+    double margin() const {
+        return side_ > 0 ? std::min(kBodyMargin, kFullHalfSide + slack() + per_unit_) : kBodyMargin;
+    }
+
 private:
     // The nearest quarter, halves up: a sprite's edge lies well within the range a cast holds, and a
     // cast costs less than a call into libm for each of thousands of segments.
@@ -118,7 +131,8 @@ class Trail {
 public:
     Trail(const Rider& rider, const qel_core::image::Image& body) : body_(rider.body), image_(body) {
         const std::size_t points = body_.size();
-        // The drawn points are those an even number of points from the tip.
+        // The tip's drawn points are those an even number of points from it, and so are those of
+        // the run at the tail, so that the taper runs on into the full segments evenly.
         parity_ = (points - 1) % 2;
         const std::size_t tapered = std::min(points, kTaperedPoints);
         taper_end_ = points - tapered;
@@ -132,44 +146,40 @@ public:
                              std::fabs(body_[j].y - body_[j - 1].y) > kArenaHeight / 2);
         };
         // The runs from the tail toward the head. The first loses points as the tail drops and the
-        // last gains them at the head; every run between stays as it is but for its form, and is
-        // joined to its neighbours (see `draw_copy`).
-        Run run{taper_end_ - 1, taper_end_ - 1, {}};
+        // last gains them at the head; every run between stays as it is, and is joined to its
+        // neighbours (see `draw_copy`). Each run after the first draws every second point from its
+        // own first, a point that stays while the run does, so that a joined run has one form for
+        // as long as it lasts, and the run at the head keeps its form as points are laid beyond
+        // it. As each run's first point is drawn, drawn points lie at most two apart where runs
+        // meet as well, and one apart where the run before ends on a drawn point.
+        Run run{taper_end_ - 1, taper_end_ - 1, parity_, {}};
         bool first = true;
-        // A run without a drawn point (one point long, between a picked point and a crossing) is
-        // left out; the middle it would end ends with the run before it, so that no middle holds
-        // runs across the crossing after it.
-        auto add = [this](const Run& done) {
-            if (done.box.left <= done.box.right) {
-                runs_.push_back(done);
-            } else if (done.ends_middle && !runs_.empty()) {
-                runs_.back().ends_middle = true;
-            }
-        };
         for (std::size_t left = taper_end_; left > 0; --left) {
             const std::size_t j = left - 1;
-            if (j % 2 == parity_) run.box.add(body_[j]);
+            if (j % 2 == run.parity) run.box.add(body_[j]);
             run.last = j;
             const bool crosses = crosses_after(j);
             const std::uint64_t h = point_hash(body_[j]);
             if (j == 0 || crosses || h % kRunLength == 0) {
                 run.ends_middle = crosses || h % (kRunLength * kRunsPerMiddle) == 0;
                 run.joined = !first && j != 0;
-                add(run);
+                runs_.push_back(run);
                 first = false;
-                run = Run{j == 0 ? 0 : j - 1, j == 0 ? 0 : j - 1, {}};
+                const std::size_t next = j == 0 ? 0 : j - 1;
+                run = Run{next, next, next % 2, {}};
             }
         }
     }
 
     void draw_copy(canvas::Painter& painter, double dx, double dy, bool runs_as_layers, const Grid& grid) const {
         const std::size_t points = body_.size();
+        const double margin = grid.margin();
         // The tip's tapered points first, each as it is.
         for (std::size_t left = points; left > taper_end_; --left) {
             const std::size_t j = left - 1;
             if (j % 2 != parity_) continue;
             const Vec2 q{body_[j].x + dx, body_[j].y + dy};
-            if (!within(q.x, q.y, kBodyMargin)) continue;
+            if (!within(q.x, q.y, margin)) continue;
             const double from_tip = static_cast<double>(points - j);
             const double h = std::max(kTipHalfSide, kFullHalfSide * std::min(1.0, from_tip / 9));
             canvas::draw_image(painter, image_, canvas::Rect{q.x - h, q.y - h, 2 * h, 2 * h});
@@ -181,9 +191,9 @@ public:
         // their own: a window resized paints every picture anew, and pictures of the runs as well
         // as of the middles would add half again to the pixels that frame paints and double the
         // memory it takes, for a middle painted anew from its runs' pictures rather than sprites.
-        // Each layer is lasting: it stays at least until the next point is laid, and its other form
-        // comes back with the lay after, so its picture is painted the first time it is met rather
-        // than drawn in place first and painted the next frame as well.
+        // Each layer is lasting: a joined run stays as it is for as long as its points do, so its
+        // picture is painted the first time it is met rather than drawn in place first and painted
+        // the next frame as well.
         // A layer holds its segments as the grid moves them.
         const double h = kFullHalfSide + grid.slack();
         struct Shown {
@@ -205,17 +215,17 @@ public:
             const Box box{run.box.left + dx, run.box.top + dy, run.box.right + dx, run.box.bottom + dy};
             // A run this copy does not show ends the middle before it: the runs after it lie
             // beyond it, maybe across the arena.
-            if (box.right < -kBodyMargin || box.left > kArenaWidth + kBodyMargin || box.bottom < -kBodyMargin ||
-                box.top > kArenaHeight + kBodyMargin) {
+            if (box.right < -margin || box.left > kArenaWidth + margin || box.bottom < -margin ||
+                box.top > kArenaHeight + margin) {
                 middle_open = false;
                 continue;
             }
-            const bool whole = within(box.left, box.top, kBodyMargin) && within(box.right, box.bottom, kBodyMargin);
+            const bool whole = within(box.left, box.top, margin) && within(box.right, box.bottom, margin);
             Box shown = box;
             if (!whole) {
                 shown = Box{};
                 for_each_drawn(run, [&](Vec2 p) {
-                    if (within(p.x + dx, p.y + dy, kBodyMargin)) shown.add({p.x + dx, p.y + dy});
+                    if (within(p.x + dx, p.y + dy, margin)) shown.add({p.x + dx, p.y + dy});
                 });
                 if (!(shown.left <= shown.right)) {
                     middle_open = false;
@@ -255,7 +265,7 @@ public:
             }
             for_each_drawn(run, [&](Vec2 p) {
                 const Vec2 q{p.x + dx, p.y + dy};
-                if (whole || within(q.x, q.y, kBodyMargin)) canvas::draw_image(painter, image_, grid.square(q));
+                if (whole || within(q.x, q.y, margin)) canvas::draw_image(painter, image_, grid.square(q));
             });
             if (own) canvas::end_layer(painter);
             if (nested && (k + 1 == shown_runs.size() || shown_runs[k + 1].middle != in)) canvas::end_layer(painter);
@@ -266,7 +276,7 @@ private:
     // The run's drawn points from the tail toward the head.
     template <class Visit>
     void for_each_drawn(const Run& run, Visit&& visit) const {
-        std::size_t j = run.first % 2 == parity_ ? run.first : run.first - 1;
+        std::size_t j = run.first % 2 == run.parity ? run.first : run.first - 1;
         for (; j >= run.last && j <= run.first; j -= 2) {
             visit(body_[j]);
             if (j < 2) break;

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -73,7 +75,7 @@ TEST(SnakesSprites, CopiesAcrossTheEdgesWithinTheirBounds) {
     qel_test::on_fresh_thread([] {
         Sprites sprites;
         canvas::Painter painter;
-        art::draw_snakes(painter, lone_snake({10, 300}, {{14, 100}, {16, 200}, {16, 201}}), sprites.images(), 2);
+        art::draw_snakes(painter, lone_snake({10, 300}, {{5, 100}, {16, 200}, {16, 201}}), sprites.images(), 2);
         EXPECT_EQ(sprites.asked, (std::vector<double>{70, 46})) << "35 and 23 units at scale 2";
         // The head at x 10 and its copy at 370; the one at -350 is left out. Its matrix carries x.
         std::vector<double> head_x;
@@ -81,10 +83,11 @@ TEST(SnakesSprites, CopiesAcrossTheEdgesWithinTheirBounds) {
             if (const auto* t = command.get_if<canvas::Transform>()) head_x.push_back(t->e);
         }
         EXPECT_EQ(head_x, (std::vector<double>{10, 370}));
-        // Points 2 and 0 are drawn (every second from the tail): x 16 and 14; only 14 again at 374.
+        // Points 2 and 0 are drawn (every second from the tail): x 16 and 5; only 5 again at 365,
+        // where its segment reaches into the arena.
         std::vector<double> body_x;
         for (const canvas::Rect& rect : destinations(painter, 11)) body_x.push_back(rect.x + rect.width / 2);
-        EXPECT_EQ(body_x, (std::vector<double>{16, 14, 374}));
+        EXPECT_EQ(body_x, (std::vector<double>{16, 5, 365}));
     });
 }
 
@@ -132,17 +135,21 @@ TEST(SnakesSprites, FullSegmentsLieOnAQuarterPixelGrid) {
             canvas::Painter painter;
             art::draw_snakes(painter, lone_snake({80, 150}, body), sprites.images(), c.scale, true, c.origin);
             const std::vector<canvas::Rect> drawn = destinations(painter, 11);
-            ASSERT_EQ(drawn.size(), 20u) << c.scale;
+            ASSERT_GE(drawn.size(), 20u) << c.scale;
             auto on_quarter = [](double v) { return std::fabs(v * 4 - std::round(v * 4)) < 1e-6; };
             std::size_t full = 0;
             for (std::size_t i = 0; i < drawn.size(); ++i) {
                 const canvas::Rect& r = drawn[i];
-                // Drawn from the tail: the points 39, 37, ... of which the last 8 taper.
-                const Vec2 p = body[39 - 2 * i];
+                // Drawn from the tail: the points 39, 37, 35 and 33 taper, each as it is; the full
+                // segment's point is the one nearest its centre, the points 3.4 units apart.
                 if (i < 4) {
-                    EXPECT_NEAR(r.x + r.width / 2, p.x, 1e-9) << "a tapered point stays as it is";
+                    EXPECT_NEAR(r.x + r.width / 2, body[39 - 2 * i].x, 1e-9) << "a tapered point stays as it is";
                     continue;
                 }
+                const Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+                const Vec2 p = *std::min_element(body.begin(), body.end(), [&](Vec2 a, Vec2 b) {
+                    return std::hypot(a.x - centre.x, a.y - centre.y) < std::hypot(b.x - centre.x, b.y - centre.y);
+                });
                 ++full;
                 const double left = c.origin.x + c.scale * r.x, top = c.origin.y + c.scale * r.y;
                 const double side = c.scale * r.width;
@@ -152,7 +159,7 @@ TEST(SnakesSprites, FullSegmentsLieOnAQuarterPixelGrid) {
                 EXPECT_LE(std::fabs(side - c.scale * 23), 0.125 + 1e-9);
                 EXPECT_EQ(r.width, r.height);
             }
-            EXPECT_EQ(full, 16u);
+            EXPECT_GE(full, 16u);
         }
     });
 }
@@ -324,9 +331,6 @@ TEST(SnakesArt, BothSpritesRenderInEverySeatsTint) {
     }
 }
 
-// However the trails are cut into layers, the segments are those every second point from the tail
-// gives, in that order, copy by copy with each copy's head after its body: a long trail curling
-// across the edges, drawn as the points are laid and dropped, against that walk written out.
 // One frame of a lone snake curling across the arena's edges, laying its trail as the match does:
 // a point once the head is 3 units on, at most 900 kept.
 void curl_on(Rider& rider, int frame) {
@@ -341,46 +345,192 @@ void curl_on(Rider& rider, int frame) {
     }
 }
 
-TEST(SnakesSprites, TheRunsDrawEverySecondPointFromTheTailInOrderAcrossTheCopies) {
+// The snake `curl_on` lays with its trail's points moved to whole quarters of a unit, so that at a
+// scale of 1 every full segment's square lies where its point does, and a sprite tells its point.
+Game on_quarter_units(const Game& game) {
+    Game moved = game;
+    for (Vec2& p : moved.riders[0].body) p = {std::round(p.x * 4) / 4, std::round(p.y * 4) / 4};
+    return moved;
+}
+
+// A trail's points by place, and the point and copy a sprite of it shows; a point the trail holds
+// twice cannot be told apart, and the fixture holds none.
+class PointsByPlace {
+public:
+    explicit PointsByPlace(const std::vector<Vec2>& body) {
+        for (std::size_t j = 0; j < body.size(); ++j) {
+            const bool fresh = index_.emplace(std::pair{body[j].x, body[j].y}, j).second;
+            EXPECT_TRUE(fresh) << "point " << j << " lies where another does";
+        }
+    }
+    struct Shown {
+        std::size_t point;
+        int copy;  // 0 to 8 in the order the copies are drawn, 4 the arena itself
+    };
+    std::optional<Shown> find(Vec2 centre) const {
+        // A tapered segment's centre comes back from its corner within a rounding.
+        centre = {std::round(centre.x * 4) / 4, std::round(centre.y * 4) / 4};
+        for (int copy = 0; copy < 9; ++copy) {
+            const double dx = 360.0 * (copy / 3 - 1), dy = 560.0 * (copy % 3 - 1);
+            const auto at = index_.find({centre.x - dx, centre.y - dy});
+            if (at != index_.end()) return Shown{at->second, copy};
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::map<std::pair<double, double>, std::size_t> index_;
+};
+
+// However the trails are cut into layers, a copy shows its segments from the tail toward the head
+// and then its head, the tip every second point from its end tapering as it goes, the points
+// drawn never more than two apart nor many side by side, each copy the points the arena itself
+// shows whose segments could show through the arena's clip (on whole pixels, at most half a pixel
+// beyond it) and none lying wholly a pixel beyond it: a long trail curling across the edges, drawn
+// as the points are laid and dropped, at a scale of 1 from the canvas's origin and at another
+// from elsewhere, where a sprite's place tells its point all the same (within an eighth of a pixel).
+TEST(SnakesSprites, TheRunsDrawTheTrailAtMostTwoPointsApartInOrderAcrossTheCopies) {
+    qel_test::on_fresh_thread([] {
+        struct Case {
+            double scale;
+            Vec2 origin;
+        };
+        for (const Case& c : {Case{1, {0, 0}}, Case{1.93, {13.3, 7.9}}}) {
+            SCOPED_TRACE(c.scale);
+            Game game = lone_snake({358, 550}, {});
+            Sprites sprites;
+            for (int frame = 0; frame < 3000; ++frame) {
+                curl_on(game.riders[0], frame);
+                if (frame % 97 != 0 && frame < 2990) continue;
+                const Game shown = on_quarter_units(game);
+                const Rider& rider = shown.riders[0];
+                const std::size_t points = rider.body.size();
+                const PointsByPlace places(rider.body);
+                canvas::Painter painter;
+                art::draw_snakes(painter, shown, sprites.images(), c.scale, true, c.origin);
+                std::vector<std::vector<std::size_t>> copies(9);
+                int copy = 0;
+                bool headed = false;  // the copy's head is drawn: any segment after it is of a later copy
+                for (const canvas::DrawImage* image : all_of<canvas::DrawImage>(painter)) {
+                    const canvas::Rect& r = image->destination;
+                    if (image->image_id == 1) {
+                        headed = true;
+                        continue;
+                    }
+                    const auto found = places.find({r.x + r.width / 2, r.y + r.height / 2});
+                    ASSERT_TRUE(found) << "frame " << frame << ": a segment at no point";
+                    ASSERT_LE(copy + (headed ? 1 : 0), found->copy) << "frame " << frame << ": copies in order";
+                    headed = headed && copy == found->copy;
+                    copy = found->copy;
+                    const std::size_t from_tip = points - found->point;
+                    const double h = std::max(5.5, 11.5 * std::min(1.0, static_cast<double>(from_tip) / 9));
+                    // A full segment's side on the grid, within an eighth of a pixel of it.
+                    EXPECT_NEAR(r.width / 2, h, from_tip > 8 ? 0.0625 / c.scale : 1e-12)
+                        << "frame " << frame << " point " << found->point;
+                    if (from_tip <= 8) {
+                        EXPECT_EQ(from_tip % 2, 1u) << "the tip every second point from its end";
+                    }
+                    std::vector<std::size_t>& seen = copies[static_cast<std::size_t>(copy)];
+                    if (!seen.empty()) {
+                        ASSERT_LT(found->point, seen.back()) << "frame " << frame << ": toward the head";
+                    }
+                    seen.push_back(found->point);
+                }
+                // Every point lies within the arena, so the arena's own copy shows every drawn one.
+                const std::vector<std::size_t>& drawn = copies[4];
+                ASSERT_FALSE(drawn.empty());
+                EXPECT_EQ(drawn.front(), points - 1) << "frame " << frame << ": the tip";
+                EXPECT_LE(drawn.back(), 1u) << "frame " << frame << ": up to the head";
+                std::size_t side_by_side = 0;
+                for (std::size_t i = 1; i < drawn.size(); ++i) {
+                    ASSERT_LE(drawn[i - 1] - drawn[i], 2u) << "frame " << frame << " at point " << drawn[i];
+                    side_by_side += drawn[i - 1] - drawn[i] == 1 ? 1 : 0;
+                }
+                EXPECT_LE(side_by_side, points / 16) << "frame " << frame;
+                // How far a point lies beyond the arena, in units.
+                auto beyond = [](Vec2 q) { return std::max({-q.x, q.x - kArenaWidth, -q.y, q.y - kArenaHeight, 0.0}); };
+                for (int k = 0; k < 9; ++k) {
+                    const double dx = 360.0 * (k / 3 - 1), dy = 560.0 * (k % 3 - 1);
+                    const std::vector<std::size_t>& shows = copies[static_cast<std::size_t>(k)];
+                    std::size_t at = 0;
+                    for (std::size_t j : drawn) {
+                        const bool in_copy = at < shows.size() && shows[at] == j;
+                        at += in_copy ? 1 : 0;
+                        const double off = beyond({rider.body[j].x + dx, rider.body[j].y + dy});
+                        // A full segment's square reaches 11.5 units from its point, a quarter of a
+                        // pixel more on the grid.
+                        if (off <= 11.5 + 0.5 / c.scale) {
+                            EXPECT_TRUE(in_copy) << "frame " << frame << " copy " << k << " point " << j;
+                        } else if (off > 11.5 + 1.25 / c.scale) {
+                            EXPECT_FALSE(in_copy) << "frame " << frame << " copy " << k << " point " << j;
+                        }
+                    }
+                    EXPECT_EQ(at, shows.size()) << "frame " << frame << " copy " << k << ": points the arena shows";
+                }
+                if (points > 200) {
+                    EXPECT_GT(all_of<canvas::BeginLayer>(painter).size(), 3u);
+                }
+            }
+            EXPECT_EQ(game.riders[0].body.size(), 900u);
+        }
+    });
+}
+
+// The sprites of each layer a frame holds, in the order drawn.
+std::vector<std::vector<canvas::Rect>> layer_sprites(const canvas::Painter& painter) {
+    std::vector<std::vector<canvas::Rect>> layers;
+    std::vector<std::size_t> open;
+    for (const auto& command : painter.commands) {
+        if (command.get_if<canvas::BeginLayer>() != nullptr) {
+            open.push_back(layers.size());
+            layers.emplace_back();
+        } else if (command.get_if<canvas::EndLayer>() != nullptr && !open.empty()) {
+            open.pop_back();
+        } else if (const auto* image = command.get_if<canvas::DrawImage>(); image && !open.empty()) {
+            layers[open.back()].push_back(image->destination);
+        }
+    }
+    return layers;
+}
+
+// A long trail at its limit, each lay dropping a point from the tail: the frame after a lay holds
+// every layer of the frame before, sprite for sprite, but the few at the trail's two ends (in each
+// copy they show in) and a middle a run joined or left.
+TEST(SnakesSprites, ARunBetweenTheEndsDrawsTheSameSpritesAcrossALayAndATailDrop) {
     qel_test::on_fresh_thread([] {
         Game game = lone_snake({358, 550}, {});
         Rider& rider = game.riders[0];
+        int walked = 0;
+        while (rider.body.size() < 900) curl_on(rider, walked++);
         Sprites sprites;
-        for (int frame = 0; frame < 3000; ++frame) {
-            curl_on(rider, frame);
-            if (frame % 97 != 0 && frame < 2990) continue;
-            std::vector<canvas::Rect> expected;
-            for (double dx : {-360.0, 0.0, 360.0}) {
-                for (double dy : {-560.0, 0.0, 560.0}) {
-                    const std::size_t points = rider.body.size();
-                    for (std::size_t k = 1; k <= points; k += 2) {
-                        const Vec2 q{rider.body[points - k].x + dx, rider.body[points - k].y + dy};
-                        if (q.x < -15 || q.x > 375 || q.y < -15 || q.y > 575) continue;
-                        const double h = std::max(5.5, 11.5 * std::min(1.0, static_cast<double>(k) / 9));
-                        // The full segments lie on a grid of a quarter of a canvas pixel, the
-                        // tapered tip's as they are.
-                        auto quarter = [](double v) { return std::floor(v * 4 + 0.5) / 4; };
-                        if (k > 8) {
-                            expected.push_back({quarter(q.x - h), quarter(q.y - h), 2 * h, 2 * h});
-                        } else {
-                            expected.push_back({q.x - h, q.y - h, 2 * h, 2 * h});
-                        }
-                    }
-                    const Vec2 q{rider.pos.x + dx, rider.pos.y + dy};
-                    if (q.x >= -20 && q.x <= 380 && q.y >= -20 && q.y <= 580) expected.push_back({-13.5, -22, 27, 35});
-                }
-            }
+        auto layers_of = [&] {
             canvas::Painter painter;
-            art::draw_snakes(painter, game, sprites.images(), 1);
-            std::vector<canvas::Rect> drawn;
-            for (const canvas::DrawImage* image : all_of<canvas::DrawImage>(painter))
-                drawn.push_back(image->destination);
-            ASSERT_EQ(drawn, expected) << "frame " << frame << ", " << rider.body.size() << " points";
-            if (rider.body.size() > 200) {
-                EXPECT_GT(all_of<canvas::BeginLayer>(painter).size(), 3u);
+            art::draw_snakes(painter, game, sprites.images(), 1.7, true, {3.1, 5.3});
+            return layer_sprites(painter);
+        };
+        std::size_t lays = 0, fresh = 0, layers = 0, most = 0;
+        std::vector<std::vector<canvas::Rect>> before = layers_of();
+        while (lays < 120) {
+            const Vec2 front = rider.body.front();
+            curl_on(rider, walked++);
+            if (rider.body.front().x == front.x && rider.body.front().y == front.y) continue;
+            ASSERT_EQ(rider.body.size(), 900u);
+            ++lays;
+            std::vector<std::vector<canvas::Rect>> after = layers_of();
+            std::size_t new_here = 0;
+            for (const auto& layer : after) {
+                new_here += std::find(before.begin(), before.end(), layer) == before.end() ? 1 : 0;
             }
+            fresh += new_here;
+            most = std::max(most, new_here);
+            layers += after.size();
+            before = std::move(after);
         }
-        EXPECT_EQ(rider.body.size(), 900u);
+        // The run at the tail changes with every lay and the one at the head with every second, each
+        // in the copies it shows in; a run joining or leaving a middle paints that middle anew.
+        EXPECT_LE(most, 8u);
+        EXPECT_LT(fresh * 20, layers) << fresh << " of " << layers << " layers over " << lays << " lays";
+        EXPECT_GT(layers, 40 * lays);
     });
 }
 
@@ -444,8 +594,7 @@ TEST(SnakesDrawing, TheArenaFromTheCanvassKeptLayersIsTheArenaDrawnWhole) {
 
 // Long play at the trails' limit, each snake circling where it does not meet the other: every
 // frame through the canvas's kept layers is the frame drawn whole, and once the trails have run a
-// while nearly every run of them is shown from a picture although each lay flips which of their
-// points are drawn.
+// while nearly every run of them is shown from a picture.
 TEST(SnakesDrawing, AdvancingPlayThroughTheKeptRunsIsPlayDrawnWhole) {
     qel_test::on_fresh_thread([] {
         qel_localization::set_locale("en");
@@ -545,8 +694,8 @@ TEST(SnakesDrawing, ACurlingTrailAcrossTheEdgesThroughTheKeptLayersIsTheTrailDra
         EXPECT_EQ(deepest, 1u);
         EXPECT_LT(widest_gap, kArenaWidth / 2 * scale);
         EXPECT_LT(tallest_gap, kArenaHeight / 2 * scale);
-        // Once settled, the layers painted are the few at the trail's two ends in each of their
-        // forms, and a middle when a run joins or leaves it.
+        // Once settled, the layers painted are the few at the trail's two ends, and a middle when a
+        // run joins or leaves it.
         const std::uint64_t painted = canvas.repaints() - settled;
         EXPECT_LT(painted * 8, layers) << painted << " of " << layers << " layers over " << frames << " frames";
         EXPECT_GT(canvas.inked(), 20000);

@@ -33,13 +33,15 @@ using SnakeImages =
 namespace art {
 
 // Every living snake in arena units under the caller's transform, `scale` canvas pixels to a unit:
-// every second trail point from the tail as a body segment tapering at the tip, then the head
-// turned along its heading; each piece again at the copies one arena over in x, y or both, so a
-// snake crossing an edge shows on both sides. Pieces wholly off the arena (beyond 15 units for
-// segments, 20 for heads) are left out. A trail is cut into runs at points picked by their
-// coordinates alone, and each run of a copy is a layer of the canvas: as the snake moves on, only
-// the runs at its two ends change, and every other run shows one of two forms (the drawn points
-// flip to the other half of the trail each time the tail drops one). The tip's tapered points and
+// trail points as body segments, tapering at the tip, then the head turned along its heading; each
+// piece again at the copies one arena over in x, y or both, so a snake crossing an edge shows on
+// both sides. Pieces off the arena are left out: a segment whose square lies wholly a pixel or more
+// beyond its edges (a point beyond 15 units without a usable scale), a head beyond 20 units.
+// A trail is cut into runs at points picked by their coordinates alone, and each run of a copy is a
+// layer of the canvas: as the snake moves on, only the runs at its two ends change. The tip and the
+// run at the tail draw every second point from the tip; every other run every second point from its
+// own first toward the head, so that it stays as it is while it lasts; drawn points lie at most two
+// apart, and one apart where two runs meet on points of one parity. The tip's tapered points and
 // the head are no layer. With `runs_as_layers` false the runs are plain drawing, for a caller that
 // makes all the snakes one layer (layers do not nest). `origin` is the canvas pixel the caller's
 // transform puts the arena's origin at: the full segments lie on a grid of a quarter of a pixel
