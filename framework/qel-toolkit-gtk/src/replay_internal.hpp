@@ -58,6 +58,23 @@ using MadeRow = std::pair<int, int> (*)(void* context, int row, int from, int to
 // fading, made anew in every frame) is written once rather than made whole and then read back.
 bool lay_made_rows_directly(cairo_t* cr, int x, int y, int width, int height, MadeRow make, void* context);
 
+// While one lives, what this thread draws goes into a layer's kept picture. A shape met there is
+// likely met again soon (the same layer painted at another cell, or anew when one of its colours
+// steps), where one drawn straight on the window (a spark in flight) is met once: the coverage a
+// picture's polygon takes is kept from its first meeting rather than its second.
+class PaintingKeptPicture {
+public:
+    PaintingKeptPicture();
+    ~PaintingKeptPicture();
+    PaintingKeptPicture(const PaintingKeptPicture&) = delete;
+    PaintingKeptPicture& operator=(const PaintingKeptPicture&) = delete;
+    // Whether one lives on this thread.
+    static bool now();
+
+private:
+    bool was_;
+};
+
 // Lays `count` premultiplied pixels of `in` over those of `out` with pixman's arithmetic for an
 // image over another (replay_pictures.cpp).
 void lay_row_over(std::uint32_t* out, const std::uint32_t* in, int count);

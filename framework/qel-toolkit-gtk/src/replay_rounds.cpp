@@ -1117,7 +1117,11 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
             if (again != nullptr) *again = mask;
             return true;
         }
-        if (kept.met_before(hash)) keeping = &kept.keep(hash, points, box_left, top, box_width, height);
+        // Called first either way: the polygon is met now.
+        const bool met_before = kept.met_before(hash);
+        if (met_before || PaintingKeptPicture::now()) {
+            keeping = &kept.keep(hash, points, box_left, top, box_width, height);
+        }
     }
     const auto stride = static_cast<std::size_t>(box_width) + 2;
     // Kept cleared between polygons: each row is cleared where it was written as it is summed.
@@ -1463,6 +1467,14 @@ bool usable_box(const Placement& placed, const BoundingBox& box, double margin) 
 }
 
 }  // namespace
+
+namespace {
+thread_local bool painting_kept_picture = false;
+}  // namespace
+
+PaintingKeptPicture::PaintingKeptPicture() : was_(painting_kept_picture) { painting_kept_picture = true; }
+PaintingKeptPicture::~PaintingKeptPicture() { painting_kept_picture = was_; }
+bool PaintingKeptPicture::now() { return painting_kept_picture; }
 
 bool fill_round_directly(cairo_t* cr, const BoundingBox& box) {
     Placement placed;
