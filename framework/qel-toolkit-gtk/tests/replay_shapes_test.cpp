@@ -250,18 +250,21 @@ TEST(Gradients, LinearRunsAcrossTheBoxOfTheShape) {
 
 // Gradient fills of turned and fractionally placed shapes go through their coverage in one
 // composite; the pixels must be cairo's own fill of the same path and pattern, within a step of
-// rounding, over a half-transparent background that shows how the edges blend.
+// rounding, over a half-transparent background that shows how the edges blend. An unturned radial
+// one is laid from its kept raster, whose colour and alpha may each be a step from pixman's: over
+// that background the two steps may sum to two.
 TEST(Gradients, TurnedAndFractionalFillsShowAsCairoFillsThem) {
     struct Case {
         const char* name;
         double angle, tx, ty;
         double x, y, w, h;
         bool radial;
+        int most;
     };
     const std::vector<Case> cases = {
-        {"linear, turned", 0.4, 50, 20, -20.3, -5.6, 60.2, 30.7, false},
-        {"radial, fractional", 0, 0, 0, 10.25, 15.5, 70.5, 60.3, true},
-        {"radial, turned past the edge", -0.9, 80, 70, 0, 0, 60, 40, true},
+        {"linear, turned", 0.4, 50, 20, -20.3, -5.6, 60.2, 30.7, false, 1},
+        {"radial, fractional", 0, 0, 0, 10.25, 15.5, 70.5, 60.3, true, 2},
+        {"radial, turned past the edge", -0.9, 80, 70, 0, 0, 60, 40, true, 1},
     };
     auto background = [](cairo_t* cr) {
         cairo_set_source_rgba(cr, 0.2, 0.5, 0.3, 0.6);
@@ -313,7 +316,7 @@ TEST(Gradients, TurnedAndFractionalFillsShowAsCairoFillsThem) {
                 changed += a.a != bare.a || a.r != bare.r || a.g != bare.g || a.b != bare.b ? 1 : 0;
             }
         }
-        EXPECT_LE(worst, 1) << c.name;
+        EXPECT_LE(worst, c.most) << c.name;
         EXPECT_GT(changed, 300) << c.name;
     }
 }
@@ -601,6 +604,8 @@ TEST(Gradients, AKeptRadialReadsAsTheGradientAtEachPixel) {
         {7.2, 5.4, 2, false, "0,29ffffff 0.4,00000000 0.73,12000000 1,70000000"},
         {7.3, 5.45, 2, true, "0,29ffffff 0.4,00000000 0.73,12000000 1,70000000"},
         {20.49, 3.51, 1.93, false, "0,ffff0000 1,ff0000ff"},
+        // A jewel's body: light, then its colour, fading out past the body's edge.
+        {10.3, 12.55, 1, false, "0,ffff8fa5 0.4,ffd8002e 1,00d8002e"},
     };
     constexpr int kPixels = 96;
     struct Target {
