@@ -1507,6 +1507,179 @@ bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width
     return true;
 }
 
+namespace {
+
+// The area of the quarter disc of radius `rho` about the origin (u, v ≥ 0) within
+// [u0, u1] × [v0, v1]: full height up to where the circle falls below v1, then the circle's height
+// above v0, integrated in closed form.
+double quarter_disc_area(double rho, double u0, double u1, double v0, double v1) {
+    u0 = std::max(u0, 0.0), v0 = std::max(v0, 0.0);
+    u1 = std::min(u1, rho), v1 = std::min(v1, rho);
+    if (!(u0 < u1) || !(v0 < v1)) return 0;
+    const double rho_squared = rho * rho;
+    // Where the circle's height is v1, and where it is v0.
+    const double full_to = std::sqrt(std::max(rho_squared - v1 * v1, 0.0));
+    const double part_to = std::sqrt(std::max(rho_squared - v0 * v0, 0.0));
+    double area = std::max(std::min(u1, full_to) - u0, 0.0) * (v1 - v0);
+    const double a = std::max(u0, full_to), b = std::min(u1, part_to);
+    if (a < b) {
+        // The integral of the circle's height from 0 to u.
+        auto under = [&](double u) {
+            return 0.5 * (u * std::sqrt(std::max(rho_squared - u * u, 0.0)) +
+                          rho_squared * std::asin(std::clamp(u / rho, -1.0, 1.0)));
+        };
+        area += under(b) - under(a) - v0 * (b - a);
+    }
+    return area;
+}
+
+// A rounded rectangle in memory pixels: its box and the centres its corners' arcs turn about.
+struct RoundedBox {
+    double left, top, right, bottom;
+    double rho;
+    double centre_left, centre_top, centre_right, centre_bottom;
+
+    // The area of the rounded rectangle within the pixel at (x, y).
+    double area(int x, int y) const {
+        const double x0 = x, y0 = y, x1 = x + 1.0, y1 = y + 1.0;
+        const double across = std::min(x1, right) - std::max(x0, left), down = std::min(y1, bottom) - std::max(y0, top);
+        if (!(across > 0) || !(down > 0)) return 0;
+        double area = across * down;
+        // Each corner's square less its quarter disc is outside.
+        for (int corner = 0; corner < 4; ++corner) {
+            const bool on_left = (corner & 1) == 0, on_top = corner < 2;
+            const double cx = on_left ? centre_left : centre_right, cy = on_top ? centre_top : centre_bottom;
+            // The square reaches the box's edges, where the straight edges lie on cairo's grid.
+            const double sx0 = on_left ? left : cx, sx1 = on_left ? cx : right;
+            const double sy0 = on_top ? top : cy, sy1 = on_top ? cy : bottom;
+            const double ax0 = std::max(x0, sx0), ax1 = std::min(x1, sx1);
+            const double ay0 = std::max(y0, sy0), ay1 = std::min(y1, sy1);
+            if (!(ax0 < ax1) || !(ay0 < ay1)) continue;
+            // The part within the square, in the frame about the centre running outwards.
+            const double u0 = on_left ? cx - ax1 : ax0 - cx, u1 = on_left ? cx - ax0 : ax1 - cx;
+            const double v0 = on_top ? cy - ay1 : ay0 - cy, v1 = on_top ? cy - ay0 : ay1 - cy;
+            area -= (ax1 - ax0) * (ay1 - ay0) - quarter_disc_area(rho, u0, u1, v0, v1);
+        }
+        return area;
+    }
+};
+
+}  // namespace
+
+bool stroke_rounded_rect_directly(cairo_t* cr, const BoundingBox& box, double radius, double line_width) {
+    if (cairo_has_current_point(cr) || cairo_get_dash_count(cr) != 0 || !(line_width > 0) ||
+        !std::isfinite(line_width) || !std::isfinite(radius) || !(box.width > 0) || !(box.height > 0)) {
+        return false;
+    }
+    Placement placed;
+    if (!place(cr, placed)) return false;
+    if (std::fabs(placed.xx - placed.yy) > 1e-9 * placed.xx || !usable_box(placed, box, placed.xx * line_width)) {
+        return false;
+    }
+    // The radius as the outline's path takes it.
+    const double scale = placed.xx;
+    const double r = scale * std::fmax(std::fmin(std::fmin(radius, box.width / 2), box.height / 2), 0.0);
+    const double half = scale * line_width / 2;
+    // A corner tighter than half the line folds the inner outline, where cairo's stroker has its
+    // own winding.
+    if (!(r > half)) return false;
+    const double left = scale * box.x + placed.tx, top = scale * box.y + placed.ty;
+    const double right = left + scale * box.width, bottom = top + scale * box.height;
+    // The straight edges where cairo's scan converter holds them, so that every pixel clear of the
+    // corners takes cairo's own coverage: each is the path's point at 256ths of a pixel, pushed out
+    // by half the line at 256ths (as cairo's stroker pushes it), and down on the scan converter's
+    // fifteen rows a pixel. The corners take the exact area of the ring between their arcs.
+    const auto fixed = [](double v) { return static_cast<std::int64_t>(std::nearbyint(v * 256)); };
+    const std::int64_t push = fixed(half);
+    const auto across = [&](double x, std::int64_t by) { return static_cast<double>(fixed(x) + by) / 256; };
+    const auto down = [&](double y, std::int64_t by) {
+        return static_cast<double>(floor_of(static_cast<double>((fixed(y) + by) * kGridRows + 128) / 256)) / kGridRows;
+    };
+    const RoundedBox outer{
+        across(left, -push), down(top, -push), across(right, push), down(bottom, push), r + half, left + r, top + r,
+        right - r,           bottom - r};
+    const RoundedBox inner{
+        across(left, push), down(top, push), across(right, -push), down(bottom, -push), r - half, left + r, top + r,
+        right - r,          bottom - r};
+    const int box_left = std::max(placed.x0, static_cast<int>(floor_of(outer.left)));
+    const int box_right = std::min(placed.x1, static_cast<int>(ceil_of(outer.right)));
+    const int box_top = std::max(placed.y0, static_cast<int>(floor_of(outer.top)));
+    const int box_bottom = std::min(placed.y1, static_cast<int>(ceil_of(outer.bottom)));
+    if (box_left >= box_right || box_top >= box_bottom) {
+        cairo_new_path(cr);
+        return true;
+    }
+    // The rows and columns the corners' squares reach; the pixels between them lie on the straight
+    // edges or between them.
+    const int corner_top_end = static_cast<int>(ceil_of(outer.centre_top));
+    const int corner_bottom_from = static_cast<int>(floor_of(outer.centre_bottom));
+    const int corner_left_end = static_cast<int>(ceil_of(outer.centre_left));
+    const int corner_right_from = static_cast<int>(floor_of(outer.centre_right));
+    auto coverage = [](double area) { return static_cast<std::uint32_t>(std::clamp(area * 255.0 + 0.5, 0.0, 255.0)); };
+    // A pixel clear of the corners: the box's area less the hole's, both on cairo's grid.
+    auto straight = [&](int x, int y) {
+        auto part = [&](const RoundedBox& b) {
+            const double w = std::min(x + 1.0, b.right) - std::max(static_cast<double>(x), b.left);
+            const double h = std::min(y + 1.0, b.bottom) - std::max(static_cast<double>(y), b.top);
+            return w > 0 && h > 0 ? w * h : 0.0;
+        };
+        return coverage(part(outer) - part(inner));
+    };
+    // Whether a pixel of a corner's square lies wholly beyond the outer arc or within the inner one,
+    // a hair to spare for the straight edges' place on the grid: most of a corner's square is.
+    auto clear_of_ring = [&](int x, int y) {
+        const bool on_left = x < corner_left_end, on_top = y < corner_top_end;
+        const double cx = on_left ? outer.centre_left : outer.centre_right;
+        const double cy = on_top ? outer.centre_top : outer.centre_bottom;
+        const double near_x = on_left ? cx - (x + 1.0) : x - cx, near_y = on_top ? cy - (y + 1.0) : y - cy;
+        if (!(near_x >= 0 && near_y >= 0)) return false;
+        const double far_x = near_x + 1, far_y = near_y + 1;
+        constexpr double kSpare = 1.0 / 64;
+        return near_x * near_x + near_y * near_y >= (outer.rho + kSpare) * (outer.rho + kSpare) ||
+               far_x * far_x + far_y * far_y <= (inner.rho - kSpare) * (inner.rho - kSpare);
+    };
+    thread_local std::vector<std::pair<int, std::uint32_t>> upright;
+    upright.clear();
+    for (int y = box_top; y < box_bottom; ++y) {
+        auto* out = reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(y) * placed.stride);
+        const bool corner_row = y < corner_top_end || y >= corner_bottom_from;
+        if (!corner_row) {
+            // The two upright edges, a pixel or so each, the same in every such row: what lies
+            // between them is the hole.
+            if (upright.empty()) {
+                for (const auto& [from, to] :
+                     {std::pair{outer.left, inner.left}, std::pair{inner.right, outer.right}}) {
+                    const int x0 = std::max(box_left, static_cast<int>(floor_of(from)));
+                    const int x1 = std::min(box_right, static_cast<int>(ceil_of(to)));
+                    for (int x = x0; x < x1; ++x) {
+                        if (const std::uint32_t m = straight(x, y)) upright.emplace_back(x, m);
+                    }
+                }
+            }
+            for (const auto& [x, m] : upright) lay_pixel(placed, out + x, m);
+            continue;
+        }
+        int x = box_left;
+        while (x < box_right) {
+            if (x >= corner_left_end && x < corner_right_from) {
+                // Between the corners the row crosses the top or bottom edge alike at every column.
+                const int end = std::min(box_right, corner_right_from);
+                if (const std::uint32_t m = straight(x, y)) lay_constant(placed, out + x, end - x, m);
+                x = end;
+                continue;
+            }
+            if (!clear_of_ring(x, y)) {
+                const double area = outer.area(x, y) - inner.area(x, y);
+                if (const std::uint32_t m = coverage(area)) lay_pixel(placed, out + x, m);
+            }
+            ++x;
+        }
+    }
+    mark_laid(cr, box_left, box_top, box_right - box_left, box_bottom - box_top);
+    cairo_new_path(cr);
+    return true;
+}
+
 // Boxes of more pixels than this are filled by cairo.
 constexpr std::int64_t kMostBoxPixels = 65536;
 

@@ -1173,8 +1173,9 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
     // their solid strokes, which lie within it widened by half the line (a right angle's miter
     // reaches no further), on axes the transformation does not turn: cairo's coverage of a turned
     // outline's edge pixels shifts by a step when other outlines share its rows.
-    // A translucent fill's copy is laid straight into the pixels on its own (see finish_shape),
-    // which one fill of them all would not match to the pixel.
+    // A translucent fill's copy is laid straight into the pixels on its own (see finish_shape), and
+    // so is a translucent rounded rectangle's stroke (see stroke_rounded_rect_directly), which one
+    // fill or stroke of them all would not match to the pixel.
     cairo_matrix_t matrix;
     cairo_get_matrix(cr, &matrix);
     const bool stroke = r.code == 1 || r.code == 13;
@@ -1182,7 +1183,7 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
     const std::uint32_t alpha = decode_color(r.a8) >> 24;
     if ((r.code != 0 && r.code != 2 && !stroke) || pending.gradient || offsets.size() < 2 ||
         cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || matrix.xy != 0 || matrix.yx != 0 ||
-        (!stroke && alpha > 0 && alpha < 255)) {
+        ((!stroke || round) && alpha > 0 && alpha < 255)) {
         return false;
     }
     const double margin = stroke ? r.a7 / 2 : 0;
@@ -1276,6 +1277,7 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
             break;
         case 2:
         case 13:
+            if (r.code == 13 && !pending.gradient && detail::stroke_rounded_rect_directly(cr, box, r.a5, r.a7)) return;
             detail::add_rounded_rect(cr, r.a1, r.a2, r.a3, r.a4, r.a5);
             break;
         case 3:

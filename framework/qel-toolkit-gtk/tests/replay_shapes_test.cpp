@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../src/cairo_safe.hpp"
 #include "../src/replay_internal.hpp"
 #include "canvas_fixture.hpp"
 #include "qel/cairo_handles.hpp"
@@ -1683,6 +1684,90 @@ TEST(Shapes, TranslucentStraightLinesReadAsCairosStroke) {
             EXPECT_GT(inked, 0) << c.name;
         }
         EXPECT_LE(worst, c.most) << c.name << ", " << differing << " of " << inked << " pixels differ";
+    }
+}
+
+// A thin translucent line round a rounded rectangle (a board's frame) is laid by the replay itself:
+// the pixels clear of the corners are cairo's stroke to the byte, and those of the corners within
+// the edge's difference from cairo's arcs, flattened to a tenth of a pixel; on fractional places, under a scale,
+// on a layer's offset picture, clipped to whole pixels and cut by the target's edge. Those it leaves
+// to cairo (an opaque line, a dash, a turn, a clip to a circle, a corner tighter than half the
+// line) are cairo's exactly.
+TEST(Shapes, ThinTranslucentRoundedRectangleStrokesReadAsCairosStroke) {
+    struct Case {
+        const char* name;
+        double x, y, width, height, radius, line;
+        std::uint32_t argb;
+        double scale;
+        bool device;
+        int offset;
+        int clip;  // 0 none, 1 a rectangle on whole pixels, 2 a circle
+        double turn;
+        bool dashed;
+        int most;  // the largest step of 8-bit colour a channel may differ by at a corner
+    };
+    const Case cases[] = {
+        {"a board's frame", 6.3, 7.45, 80.2, 79.1, 20, 1, 0x73B8988Au, 1, false, 0, 0, 0, false, 14},
+        {"on whole pixels", 6, 7, 80, 79, 20, 1, 0x73B8988Au, 1, false, 0, 0, 0, false, 14},
+        {"wide, round ends of the straight edges", 10.7, 9.2, 70.1, 60.6, 12.5, 6.2, 0x99FFE0A0u, 1, false, 0, 0, 0,
+         false, 14},
+        {"a pill", 10.25, 30.6, 75.3, 30, 40, 2.1, 0x99204080u, 1, false, 0, 0, 0, false, 14},
+        {"scaled", 6.3, 7.45, 50.2, 45.1, 11, 0.8, 0x99FFFFFFu, 1.43, false, 0, 0, 0, false, 14},
+        {"at twice the scale on the surface", 3.3, 4.45, 40.2, 39.1, 10, 0.6, 0x99FFFFFFu, 2, true, 0, 0, 0, false, 14},
+        {"on a layer's picture", 6.3, 7.45, 80.2, 79.1, 20, 1, 0x73B8988Au, 1, false, -6, 0, 0, false, 14},
+        {"clipped to whole pixels", 20.3, 21.45, 60.2, 40.1, 12, 1.5, 0xA0664C26u, 1, false, 0, 1, 0, false, 14},
+        {"past the target's edge", -10.3, 30.45, 150.2, 79.1, 20, 1.5, 0xA0664C26u, 1, false, 0, 0, 0, false, 14},
+        {"opaque", 6.3, 7.45, 80.2, 79.1, 20, 1, 0xFFB8988Au, 1, false, 0, 0, 0, false, 0},
+        {"turned", 20.3, 7.45, 50.2, 49.1, 12, 1, 0x73B8988Au, 1, false, 0, 0, 0.3, false, 0},
+        {"dashed", 6.3, 7.45, 80.2, 79.1, 20, 1, 0x73B8988Au, 1, false, 0, 0, 0, true, 0},
+        {"clipped to a circle", 20.3, 21.45, 60.2, 40.1, 12, 1, 0x73B8988Au, 1, false, 0, 2, 0, false, 0},
+        {"a corner tighter than half the line", 6.3, 7.45, 80.2, 79.1, 2, 5, 0x73B8988Au, 1, false, 0, 0, 0, false, 0},
+    };
+    constexpr int kPixels = 96;
+    constexpr double kDash[] = {5, 3};
+    for (const Case& c : cases) {
+        auto target = [&c] { return shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn); };
+        ListBuilder builder;
+        if (c.dashed) builder.op(18, {0, 0, 10, 0, 2.0}).text("5 3");
+        const DrawList list =
+            builder.op(13, {c.x, c.y, c.width, c.height, c.radius, 0, c.line, static_cast<double>(c.argb)});
+        const auto [expected, reference] = target();
+        cairo_t* cr = reference.get();
+        detail::add_rounded_rect(cr, c.x, c.y, c.width, c.height, c.radius);
+        set_argb(cr, c.argb);
+        cairo_set_line_width(cr, c.line);
+        if (c.dashed) cairo_set_dash(cr, kDash, 2, 0);
+        cairo_stroke(cr);
+        cairo_surface_flush(expected.get());
+        const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()));
+        const auto [worst, differing, inked] = replayed_against(list, expected.get(), target, kPixels, data[0]);
+        EXPECT_GT(inked, 0) << c.name;
+        EXPECT_LE(worst, c.most) << c.name << ", " << differing << " of " << inked << " pixels differ";
+        // Clear of the corners, every pixel is cairo's.
+        const auto [drawn, context] = target();
+        replay_draw_list(context.get(), list.ops, list.strings, 1);
+        cairo_surface_flush(drawn.get());
+        // The corners' squares, a pixel to spare, reaching out as far as the line.
+        const double corner = (std::min({c.radius, c.width / 2, c.height / 2}) + c.line) * c.scale + 2;
+        const double reach = c.line * c.scale / 2 + 1;
+        const double x0 = c.x * c.scale + c.offset, x1 = (c.x + c.width) * c.scale + c.offset;
+        const double y0 = c.y * c.scale + c.offset, y1 = (c.y + c.height) * c.scale + c.offset;
+        int off_corner = 0;
+        for (int y = 0; y < kPixels; ++y) {
+            const auto* a = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(drawn.get()) +
+                                                                   y * cairo_image_surface_get_stride(drawn.get()));
+            const auto* b = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()) +
+                                                                   y * cairo_image_surface_get_stride(expected.get()));
+            for (int x = 0; x < kPixels; ++x) {
+                const bool near_x = x + 1 > x0 - reach && x < x0 + corner;
+                const bool far_x = x < x1 + reach && x + 1 > x1 - corner;
+                const bool near_y = y + 1 > y0 - reach && y < y0 + corner;
+                const bool far_y = y < y1 + reach && y + 1 > y1 - corner;
+                if ((near_x || far_x) && (near_y || far_y)) continue;
+                off_corner += a[x] != b[x] ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(off_corner, 0) << c.name;
     }
 }
 
