@@ -61,6 +61,9 @@ constexpr std::int64_t kGridRowUnits = 16;
 constexpr std::int64_t kRowUnits = kGridRows * kGridRowUnits;
 // Shapes larger than this many pixels a side are left to cairo.
 constexpr double kMaxSide = 2048;
+// The steps of the ramp a linear gradient laid here takes its colours from, as many as a large
+// gradient painted from a ramp takes.
+constexpr int kLinearRampSteps = 4096;
 
 // One colour channel as cairo hands it to pixman: premultiplied in 16 bits, then its top byte.
 std::uint32_t channel_byte(double value) {
@@ -2182,6 +2185,141 @@ bool fill_point_list_directly(cairo_t* cr, std::string_view text) {
     return true;
 }
 
+namespace {
+
+// Each of `count` pixels of `out` takes its own colour of `in` (premultiplied) through its
+// coverage in `cover` (0 to 255), as pixman lays an image through an A8 mask: the colour's channels
+// times the coverage, then over the pixel with the arithmetic of `over`. Four at a time where SSE
+// is there.
+void lay_colours_through_coverage(std::uint32_t* out, const std::uint32_t* in, const unsigned char* cover, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101), full = _mm_set1_epi16(255);
+    // x·m/255 rounded as multiply_pair rounds it, each lane by its own m.
+    auto times = [&](__m128i v, __m128i m) {
+        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(v, m), half), spread);
+    };
+    auto over_two = [&](__m128i source, __m128i under, __m128i m) {
+        const __m128i covered = times(source, m);
+        const __m128i keep = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(covered, 0xFF), 0xFF));
+        return _mm_add_epi16(covered, times(under, keep));
+    };
+    for (; i + 4 <= count; i += 4) {
+        std::uint32_t four = 0;
+        std::memcpy(&four, cover + i, sizeof four);
+        if (four == 0) continue;
+        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        auto* at = reinterpret_cast<__m128i*>(out + i);
+        __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+        m = _mm_unpacklo_epi16(m, m);
+        const __m128i under = _mm_loadu_si128(at);
+        const __m128i low =
+            over_two(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi32(m, m));
+        const __m128i high =
+            over_two(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi32(m, m));
+        _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i) {
+        if (cover[i] != 0) out[i] = over(covered(in[i], cover[i]), out[i]);
+    }
+}
+
+// A linear gradient on the target's memory pixels: the place along it of the pixel (x, y)'s
+// centre is a·x + b·y + c, its colour there the ramp's entry nearest to it, held at either end.
+struct LinearOnPixels {
+    const std::uint32_t* ramp = nullptr;
+    int steps = 0;
+    double a = 0, b = 0, c = 0;
+
+    // The colours of `count` pixels of row y from column x on.
+    void colours(int x, int y, int count, std::uint32_t* into) const {
+        const double last = steps;
+        double t = (a * x + b * y + c) * steps;
+        const double step = a * steps;
+        for (int i = 0; i < count; ++i, t += step) {
+            const double at = std::clamp(t + 0.5, 0.0, last);
+            into[i] = ramp[static_cast<int>(at)];
+        }
+    }
+};
+
+// The ramps of the linear gradients laid lately, each found by its stops: the shading of a jewel
+// of each colour is painted anew with its layer, its stops the same every time. One a slot.
+const std::vector<std::uint32_t>* linear_ramp(const std::vector<ColorStop>& stops, int steps) {
+    struct Known {
+        std::vector<ColorStop> stops;
+        std::vector<std::uint32_t> ramp;
+    };
+    constexpr std::size_t kSlots = 64;
+    thread_local std::vector<Known> known(kSlots);
+    std::uint64_t hash = stops.size();
+    for (const ColorStop& stop : stops) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &stop.offset, sizeof bits);
+        hash = (hash ^ bits ^ (static_cast<std::uint64_t>(stop.color) << 17)) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    }
+    Known& slot = known[hash % kSlots];
+    if (slot.ramp.empty() || slot.stops != stops) {
+        slot.stops = stops;
+        slot.ramp = gradient_ramp(stops, steps);
+    }
+    return &slot.ramp;
+}
+
+// The source of `cr` as a linear gradient on the target's memory pixels, where it is one padded
+// past its ends whose stops are colours of 8 bits a channel (as the replay sets them): its pixels
+// are then pixman's within a step of 8-bit colour, pixman placing each pixel along it in fixed
+// point.
+std::optional<LinearOnPixels> linear_on_pixels(cairo_t* cr, const Placement& placed, const cairo_matrix_t& ctm) {
+    cairo_pattern_t* source = cairo_get_source(cr);
+    if (cairo_pattern_get_type(source) != CAIRO_PATTERN_TYPE_LINEAR ||
+        cairo_pattern_get_extend(source) != CAIRO_EXTEND_PAD) {
+        return std::nullopt;
+    }
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int count = 0;
+    if (cairo_pattern_get_linear_points(source, &x0, &y0, &x1, &y1) != CAIRO_STATUS_SUCCESS ||
+        cairo_pattern_get_color_stop_count(source, &count) != CAIRO_STATUS_SUCCESS || count < 2 || count > 64) {
+        return std::nullopt;
+    }
+    thread_local std::vector<ColorStop> stops;
+    stops.clear();
+    for (int i = 0; i < count; ++i) {
+        double offset = 0, channels[4] = {0, 0, 0, 0};
+        cairo_pattern_get_color_stop_rgba(source, i, &offset, &channels[1], &channels[2], &channels[3], &channels[0]);
+        std::uint32_t color = 0;
+        for (const double channel : channels) {
+            const double byte = channel * 255;
+            if (!(std::fabs(byte - std::nearbyint(byte)) < 1e-6)) return std::nullopt;
+            color = color << 8 | static_cast<std::uint32_t>(std::nearbyint(byte));
+        }
+        stops.push_back({offset, color});
+    }
+    // Memory pixels → device → user → the gradient's space, at the pixels' centres.
+    cairo_matrix_t to_pattern, to_user = ctm, pattern;
+    cairo_pattern_get_matrix(source, &pattern);
+    if (cairo_matrix_invert(&to_user) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    cairo_matrix_init(&to_pattern, 1 / placed.xx, 0, 0, 1 / placed.yy, (0.5 - placed.tx) / placed.xx,
+                      (0.5 - placed.ty) / placed.yy);
+    cairo_matrix_multiply(&to_pattern, &to_pattern, &to_user);
+    cairo_matrix_multiply(&to_pattern, &to_pattern, &pattern);
+    const double dx = x1 - x0, dy = y1 - y0, length = dx * dx + dy * dy;
+    if (!(length > 0) || !std::isfinite(length)) return std::nullopt;
+    LinearOnPixels on;
+    on.a = (to_pattern.xx * dx + to_pattern.yx * dy) / length;
+    on.b = (to_pattern.xy * dx + to_pattern.yy * dy) / length;
+    on.c = ((to_pattern.x0 - x0) * dx + (to_pattern.y0 - y0) * dy) / length;
+    if (!std::isfinite(on.a) || !std::isfinite(on.b) || !std::isfinite(on.c)) return std::nullopt;
+    on.steps = kLinearRampSteps;
+    on.ramp = linear_ramp(stops, on.steps)->data();
+    return on;
+}
+
+}  // namespace
+
 bool fill_straight_through_area(cairo_t* cr) {
     // A gradient over a polygon of many corners (a pebble's body): cairo's scan converter costs
     // more than the pixels for the coverage its composite takes. The coverage is each pixel's exact
@@ -2216,10 +2354,23 @@ bool fill_straight_through_area(cairo_t* cr) {
         return true;
     }
     const int height = bottom - top;
-    qel::CairoSurface coverage(cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, height));
-    if (cairo_surface_status(coverage.get()) != CAIRO_STATUS_SUCCESS) return false;
-    unsigned char* const bytes = cairo_image_surface_get_data(coverage.get());
-    const int coverage_stride = cairo_image_surface_get_stride(coverage.get());
+    // A linear gradient is laid through the coverage here, row by row, its colours from a ramp;
+    // any other source goes through a mask of the coverage, composited by cairo.
+    const std::optional<LinearOnPixels> linear = linear_on_pixels(cr, placed, ctm);
+    thread_local std::vector<unsigned char> row_cover;
+    thread_local std::vector<std::uint32_t> row_colours;
+    qel::CairoSurface coverage;
+    unsigned char* bytes = nullptr;
+    int coverage_stride = 0;
+    if (linear) {
+        row_cover.resize(std::max(row_cover.size(), static_cast<std::size_t>(right - left)));
+        row_colours.resize(std::max(row_colours.size(), static_cast<std::size_t>(right - left)));
+    } else {
+        coverage.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, height));
+        if (cairo_surface_status(coverage.get()) != CAIRO_STATUS_SUCCESS) return false;
+        bytes = cairo_image_surface_get_data(coverage.get());
+        coverage_stride = cairo_image_surface_get_stride(coverage.get());
+    }
     const auto stride = static_cast<std::size_t>(box_width) + 2;
     thread_local std::vector<float> area;
     thread_local std::vector<std::pair<std::size_t, std::size_t>> written;
@@ -2232,7 +2383,8 @@ bool fill_straight_through_area(cairo_t* cr) {
     const auto keep_to = static_cast<std::size_t>(right - box_left);
     for (int y = 0; y < height; ++y) {
         float* line = area.data() + static_cast<std::size_t>(y) * stride;
-        unsigned char* out = bytes + static_cast<std::ptrdiff_t>(y) * coverage_stride - keep_from;
+        unsigned char* out =
+            (linear ? row_cover.data() : bytes + static_cast<std::ptrdiff_t>(y) * coverage_stride) - keep_from;
         const auto [first_written, last_written] = written[static_cast<std::size_t>(y)];
         const std::size_t last = std::min(last_written, stride - 1);
         float sum = 0;
@@ -2243,6 +2395,21 @@ bool fill_straight_through_area(cairo_t* cr) {
         }
         // Past the last edge the row's sum is naught again: what lies beyond is not covered, and
         // what lies between the box's left and the first edge neither.
+        if (linear) {
+            const std::size_t from = std::max(first_written, keep_from), to = std::min(last + 1, keep_to);
+            if (from < to) {
+                const int x = box_left + static_cast<int>(from), count = static_cast<int>(to - from);
+                auto* pixels = reinterpret_cast<std::uint32_t*>(placed.pixels +
+                                                                static_cast<std::ptrdiff_t>(top + y) * placed.stride);
+                linear->colours(x, top + y, count, row_colours.data());
+                lay_colours_through_coverage(pixels + x, row_colours.data(), out + from, count);
+            }
+        }
+    }
+    if (linear) {
+        mark_laid(cr, left, top, right - left, height);
+        cairo_new_path(cr);
+        return true;
     }
     cairo_surface_mark_dirty(coverage.get());
     cairo_new_path(cr);

@@ -1839,6 +1839,116 @@ TEST(Gradients, AGradientOverAPolygonOfManyCornersReadsAsCairosFill) {
     }
 }
 
+// A linear gradient over a polygon (a jewel's table, its shaded heart) is laid by the replay itself
+// through each pixel's exact area of the polygon, its colours from a ramp: within a few steps of
+// cairo's own fill at the edge, a step inside, opaque or translucent, running any way, scaled, on a
+// layer's offset picture and clipped to whole pixels. Turned, it is cairo's.
+TEST(Gradients, ALinearGradientOverAPolygonReadsAsCairosFill) {
+    std::vector<std::pair<double, double>> facet;
+    for (int i = 0; i < 16; ++i) {
+        const double angle = i * std::numbers::pi / 8 + 0.1;
+        const double radius = i % 2 == 0 ? 34.3 : 30.1;
+        facet.emplace_back(47.37 + radius * std::cos(angle), 46.81 + 0.9 * radius * std::sin(angle));
+    }
+    struct Case {
+        const char* name;
+        double g1, g2, g3, g4;
+        const char* stops;
+        std::uint32_t first, middle, last;  // the stops' colours as cairo is given them
+        double scale;
+        int offset;
+        int clip;
+        double turn;
+        int most;
+    };
+    const Case cases[] = {
+        {"a jewel's table", 0, 0, 1, 1, "0,ffff8fa5 0.45,ffd8002e 1,ff8a0020", 0xffff8fa5, 0xffd8002e, 0xff8a0020, 1, 0,
+         0, 0, 12},
+        {"its translucent heart", 0, 0, 1, 1, "0,99d8002e 0.45,99d8002e 1,8cff5c7f", 0x99d8002e, 0x99d8002e, 0x8cff5c7f,
+         1, 0, 0, 0, 12},
+        {"running back up", 0.8, 1, 0.1, 0.2, "0,ffff8fa5 0.45,ffd8002e 1,ff8a0020", 0xffff8fa5, 0xffd8002e, 0xff8a0020,
+         1, 0, 0, 0, 12},
+        {"scaled", 0, 0, 1, 1, "0,ffff8fa5 0.45,ffd8002e 1,ff8a0020", 0xffff8fa5, 0xffd8002e, 0xff8a0020, 0.83, 0, 0, 0,
+         12},
+        {"on a layer's picture", 0, 0, 1, 1, "0,ffff8fa5 0.45,ffd8002e 1,ff8a0020", 0xffff8fa5, 0xffd8002e, 0xff8a0020,
+         1, -6, 0, 0, 12},
+        {"clipped to whole pixels", 0, 0, 1, 1, "0,99d8002e 0.45,99d8002e 1,8cff5c7f", 0x99d8002e, 0x99d8002e,
+         0x8cff5c7f, 1, 0, 1, 0, 12},
+        {"turned", 0, 0, 1, 1, "0,ffff8fa5 0.45,ffd8002e 1,ff8a0020", 0xffff8fa5, 0xffd8002e, 0xff8a0020, 1, 0, 0, 0.3,
+         1},
+    };
+    constexpr int kPixels = 96;
+    for (const Case& c : cases) {
+        auto target = [&c] { return shaded_target(kPixels, c.scale, false, c.offset, c.clip, c.turn); };
+        std::string text;
+        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+        for (auto [x, y] : facet) {
+            text += std::to_string(x) + "," + std::to_string(y) + " ";
+            const double rx = std::stod(std::to_string(x)), ry = std::stod(std::to_string(y));
+            x0 = std::min(x0, rx), y0 = std::min(y0, ry), x1 = std::max(x1, rx), y1 = std::max(y1, ry);
+        }
+        ListBuilder builder;
+        builder.op(14, {c.g1, c.g2, c.g3, c.g4, 3, 0}).text(c.stops);
+        const DrawList list = builder.op(11, {1, 0, 0, 0, 0, 0, 0, static_cast<double>(kWhite)}).text(text);
+        const auto [expected, reference] = target();
+        cairo_t* cr = reference.get();
+        const double w = x1 - x0, h = y1 - y0;
+        cairo_pattern_t* pattern =
+            cairo_pattern_create_linear(x0 + c.g1 * w, y0 + c.g2 * h, x0 + c.g3 * w, y0 + c.g4 * h);
+        const double offsets[] = {0, 0.45, 1};
+        const std::uint32_t colours[] = {c.first, c.middle, c.last};
+        for (int i = 0; i < 3; ++i) {
+            const std::uint32_t argb = colours[i];
+            cairo_pattern_add_color_stop_rgba(pattern, offsets[i], ((argb >> 16) & 0xFF) / 255.0,
+                                              ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                                              (argb >> 24) / 255.0);
+        }
+        cairo_set_source(cr, pattern);
+        cairo_pattern_destroy(pattern);
+        for (auto [x, y] : facet) cairo_line_to(cr, std::stod(std::to_string(x)), std::stod(std::to_string(y)));
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        cairo_surface_flush(expected.get());
+        const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()));
+        const auto [worst, differing, inked] = replayed_against(list, expected.get(), target, kPixels, data[0]);
+        EXPECT_GT(inked, 500) << c.name;
+        EXPECT_LT(differing, inked / 3) << c.name << ": the edge, and a step of rounding inside";
+        EXPECT_LE(worst, c.most) << c.name << ", " << differing << " of " << inked << " pixels differ";
+        // Inside, where the polygon covers a pixel whole, a step at most: the edges' pixels take
+        // the polygon's exact area where cairo's scan converter samples it.
+        const auto [inside, inside_cr] = target();
+        cairo_set_source_rgb(inside_cr.get(), 1, 1, 1);
+        for (auto [x, y] : facet) {
+            cairo_line_to(inside_cr.get(), std::stod(std::to_string(x)), std::stod(std::to_string(y)));
+        }
+        cairo_close_path(inside_cr.get());
+        cairo_fill(inside_cr.get());
+        cairo_surface_flush(inside.get());
+        const auto [drawn, context] = target();
+        replay_draw_list(context.get(), list.ops, list.strings, 1);
+        cairo_surface_flush(drawn.get());
+        int worst_inside = 0, covered = 0;
+        for (int y = 0; y < kPixels; ++y) {
+            auto row = [y](cairo_surface_t* surface) {
+                return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                              y * cairo_image_surface_get_stride(surface));
+            };
+            const std::uint32_t *a = row(drawn.get()), *b = row(expected.get()), *whole = row(inside.get());
+            for (int x = 0; x < kPixels; ++x) {
+                if (whole[x] != 0xFFFFFFFFu) continue;
+                ++covered;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const int da = static_cast<int>((a[x] >> shift) & 0xFF),
+                              db = static_cast<int>((b[x] >> shift) & 0xFF);
+                    worst_inside = std::max(worst_inside, std::abs(da - db));
+                }
+            }
+        }
+        EXPECT_GT(covered, 300) << c.name;
+        EXPECT_LE(worst_inside, 1) << c.name;
+    }
+}
+
 // A thin translucent line round a closed outline of gentle corners (a pebble's rim, a smoothed
 // star's) is laid by the replay itself as the ring its mitred stroke covers: each pixel within a
 // few steps of cairo's own stroke, on fractional places, under a scale, on a layer's offset
