@@ -1210,7 +1210,11 @@ private:
         std::vector<LayerCache::Entry*> members;
         std::vector<LayerCache::Entry*>* const around = layers.members_;
         layers.members_ = &members;
-        qel::CairoSurface picture = render(pixels, entry.matrix, ops, strings, forms, scale, &layers);
+        qel::CairoSurface picture;
+        {
+            const detail::PaintingKeptPicture painting;
+            picture = render(pixels, entry.matrix, ops, strings, forms, scale, &layers);
+        }
         layers.members_ = around;
         if (!picture) return false;
         entry.members = std::move(members);

@@ -31,6 +31,12 @@ bool fill_apart_copies(cairo_t* cr, const DrawRecord& record, std::span<const st
 // replay_rounds.cpp). False, with nothing drawn, where cairo is to draw the shape.
 bool fill_round_directly(cairo_t* cr, const BoundingBox& box);
 bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width);
+// Strokes the rounded rectangle `box` of corner radius `radius` with a solid line `line_width`
+// wide in the current colour when it is translucent, unturned and undashed, writing the pixels of an
+// ARGB32 image directly: the pixels clear of the corners as cairo's scan converter covers them, the
+// corners by the exact area of the ring between their arcs. False, with nothing drawn, where cairo
+// is to stroke it (a corner tighter than half the line among them).
+bool stroke_rounded_rect_directly(cairo_t* cr, const BoundingBox& box, double radius, double line_width);
 // Fills the rectangle `box` in the colour `argb` (packed, not premultiplied) when it is opaque and
 // the box's edges fall on whole pixels of an ARGB32 image under a transformation that neither turns
 // nor mirrors it, within a clip of one rectangle on whole pixels: each pixel is the colour, as
@@ -57,6 +63,23 @@ using MadeRow = std::pair<int, int> (*)(void* context, int row, int from, int to
 // its rows within the clip is made by `make` as it is laid, so that a picture shown once (a glow
 // fading, made anew in every frame) is written once rather than made whole and then read back.
 bool lay_made_rows_directly(cairo_t* cr, int x, int y, int width, int height, MadeRow make, void* context);
+
+// While one lives, what this thread draws goes into a layer's kept picture. A shape met there is
+// likely met again soon (the same layer painted at another cell, or anew when one of its colours
+// steps), where one drawn straight on the window (a spark in flight) is met once: the coverage a
+// picture's polygon takes is kept from its first meeting rather than its second.
+class PaintingKeptPicture {
+public:
+    PaintingKeptPicture();
+    ~PaintingKeptPicture();
+    PaintingKeptPicture(const PaintingKeptPicture&) = delete;
+    PaintingKeptPicture& operator=(const PaintingKeptPicture&) = delete;
+    // Whether one lives on this thread.
+    static bool now();
+
+private:
+    bool was_;
+};
 
 // Lays `count` premultiplied pixels of `in` over those of `out` with pixman's arithmetic for an
 // image over another (replay_pictures.cpp).

@@ -61,6 +61,9 @@ constexpr std::int64_t kGridRowUnits = 16;
 constexpr std::int64_t kRowUnits = kGridRows * kGridRowUnits;
 // Shapes larger than this many pixels a side are left to cairo.
 constexpr double kMaxSide = 2048;
+// The steps of the ramp a linear gradient laid here takes its colours from, as many as a large
+// gradient painted from a ramp takes.
+constexpr int kLinearRampSteps = 4096;
 
 // One colour channel as cairo hands it to pixman: premultiplied in 16 bits, then its top byte.
 std::uint32_t channel_byte(double value) {
@@ -1117,7 +1120,11 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
             if (again != nullptr) *again = mask;
             return true;
         }
-        if (kept.met_before(hash)) keeping = &kept.keep(hash, points, box_left, top, box_width, height);
+        // Called first either way: the polygon is met now.
+        const bool met_before = kept.met_before(hash);
+        if (met_before || PaintingKeptPicture::now()) {
+            keeping = &kept.keep(hash, points, box_left, top, box_width, height);
+        }
     }
     const auto stride = static_cast<std::size_t>(box_width) + 2;
     // Kept cleared between polygons: each row is cleared where it was written as it is summed.
@@ -1464,6 +1471,14 @@ bool usable_box(const Placement& placed, const BoundingBox& box, double margin) 
 
 }  // namespace
 
+namespace {
+thread_local bool painting_kept_picture = false;
+}  // namespace
+
+PaintingKeptPicture::PaintingKeptPicture() : was_(painting_kept_picture) { painting_kept_picture = true; }
+PaintingKeptPicture::~PaintingKeptPicture() { painting_kept_picture = was_; }
+bool PaintingKeptPicture::now() { return painting_kept_picture; }
+
 bool fill_round_directly(cairo_t* cr, const BoundingBox& box) {
     Placement placed;
     if (!place(cr, placed) || !usable_box(placed, box, 0)) return false;
@@ -1491,6 +1506,179 @@ bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width
     if (!(inner > 0)) return false;
     lay_round(cr, placed, placed.xx * (box.x + box.width / 2) + placed.tx,
               placed.yy * (box.y + box.height / 2) + placed.ty, outer, outer, inner, inner);
+    cairo_new_path(cr);
+    return true;
+}
+
+namespace {
+
+// The area of the quarter disc of radius `rho` about the origin (u, v ≥ 0) within
+// [u0, u1] × [v0, v1]: full height up to where the circle falls below v1, then the circle's height
+// above v0, integrated in closed form.
+double quarter_disc_area(double rho, double u0, double u1, double v0, double v1) {
+    u0 = std::max(u0, 0.0), v0 = std::max(v0, 0.0);
+    u1 = std::min(u1, rho), v1 = std::min(v1, rho);
+    if (!(u0 < u1) || !(v0 < v1)) return 0;
+    const double rho_squared = rho * rho;
+    // Where the circle's height is v1, and where it is v0.
+    const double full_to = std::sqrt(std::max(rho_squared - v1 * v1, 0.0));
+    const double part_to = std::sqrt(std::max(rho_squared - v0 * v0, 0.0));
+    double area = std::max(std::min(u1, full_to) - u0, 0.0) * (v1 - v0);
+    const double a = std::max(u0, full_to), b = std::min(u1, part_to);
+    if (a < b) {
+        // The integral of the circle's height from 0 to u.
+        auto under = [&](double u) {
+            return 0.5 * (u * std::sqrt(std::max(rho_squared - u * u, 0.0)) +
+                          rho_squared * std::asin(std::clamp(u / rho, -1.0, 1.0)));
+        };
+        area += under(b) - under(a) - v0 * (b - a);
+    }
+    return area;
+}
+
+// A rounded rectangle in memory pixels: its box and the centres its corners' arcs turn about.
+struct RoundedBox {
+    double left, top, right, bottom;
+    double rho;
+    double centre_left, centre_top, centre_right, centre_bottom;
+
+    // The area of the rounded rectangle within the pixel at (x, y).
+    double area(int x, int y) const {
+        const double x0 = x, y0 = y, x1 = x + 1.0, y1 = y + 1.0;
+        const double across = std::min(x1, right) - std::max(x0, left), down = std::min(y1, bottom) - std::max(y0, top);
+        if (!(across > 0) || !(down > 0)) return 0;
+        double area = across * down;
+        // Each corner's square less its quarter disc is outside.
+        for (int corner = 0; corner < 4; ++corner) {
+            const bool on_left = (corner & 1) == 0, on_top = corner < 2;
+            const double cx = on_left ? centre_left : centre_right, cy = on_top ? centre_top : centre_bottom;
+            // The square reaches the box's edges, where the straight edges lie on cairo's grid.
+            const double sx0 = on_left ? left : cx, sx1 = on_left ? cx : right;
+            const double sy0 = on_top ? top : cy, sy1 = on_top ? cy : bottom;
+            const double ax0 = std::max(x0, sx0), ax1 = std::min(x1, sx1);
+            const double ay0 = std::max(y0, sy0), ay1 = std::min(y1, sy1);
+            if (!(ax0 < ax1) || !(ay0 < ay1)) continue;
+            // The part within the square, in the frame about the centre running outwards.
+            const double u0 = on_left ? cx - ax1 : ax0 - cx, u1 = on_left ? cx - ax0 : ax1 - cx;
+            const double v0 = on_top ? cy - ay1 : ay0 - cy, v1 = on_top ? cy - ay0 : ay1 - cy;
+            area -= (ax1 - ax0) * (ay1 - ay0) - quarter_disc_area(rho, u0, u1, v0, v1);
+        }
+        return area;
+    }
+};
+
+}  // namespace
+
+bool stroke_rounded_rect_directly(cairo_t* cr, const BoundingBox& box, double radius, double line_width) {
+    if (cairo_has_current_point(cr) || cairo_get_dash_count(cr) != 0 || !(line_width > 0) ||
+        !std::isfinite(line_width) || !std::isfinite(radius) || !(box.width > 0) || !(box.height > 0)) {
+        return false;
+    }
+    Placement placed;
+    if (!place(cr, placed)) return false;
+    if (std::fabs(placed.xx - placed.yy) > 1e-9 * placed.xx || !usable_box(placed, box, placed.xx * line_width)) {
+        return false;
+    }
+    // The radius as the outline's path takes it.
+    const double scale = placed.xx;
+    const double r = scale * std::fmax(std::fmin(std::fmin(radius, box.width / 2), box.height / 2), 0.0);
+    const double half = scale * line_width / 2;
+    // A corner tighter than half the line folds the inner outline, where cairo's stroker has its
+    // own winding.
+    if (!(r > half)) return false;
+    const double left = scale * box.x + placed.tx, top = scale * box.y + placed.ty;
+    const double right = left + scale * box.width, bottom = top + scale * box.height;
+    // The straight edges where cairo's scan converter holds them, so that every pixel clear of the
+    // corners takes cairo's own coverage: each is the path's point at 256ths of a pixel, pushed out
+    // by half the line at 256ths (as cairo's stroker pushes it), and down on the scan converter's
+    // fifteen rows a pixel. The corners take the exact area of the ring between their arcs.
+    const auto fixed = [](double v) { return static_cast<std::int64_t>(std::nearbyint(v * 256)); };
+    const std::int64_t push = fixed(half);
+    const auto across = [&](double x, std::int64_t by) { return static_cast<double>(fixed(x) + by) / 256; };
+    const auto down = [&](double y, std::int64_t by) {
+        return static_cast<double>(floor_of(static_cast<double>((fixed(y) + by) * kGridRows + 128) / 256)) / kGridRows;
+    };
+    const RoundedBox outer{
+        across(left, -push), down(top, -push), across(right, push), down(bottom, push), r + half, left + r, top + r,
+        right - r,           bottom - r};
+    const RoundedBox inner{
+        across(left, push), down(top, push), across(right, -push), down(bottom, -push), r - half, left + r, top + r,
+        right - r,          bottom - r};
+    const int box_left = std::max(placed.x0, static_cast<int>(floor_of(outer.left)));
+    const int box_right = std::min(placed.x1, static_cast<int>(ceil_of(outer.right)));
+    const int box_top = std::max(placed.y0, static_cast<int>(floor_of(outer.top)));
+    const int box_bottom = std::min(placed.y1, static_cast<int>(ceil_of(outer.bottom)));
+    if (box_left >= box_right || box_top >= box_bottom) {
+        cairo_new_path(cr);
+        return true;
+    }
+    // The rows and columns the corners' squares reach; the pixels between them lie on the straight
+    // edges or between them.
+    const int corner_top_end = static_cast<int>(ceil_of(outer.centre_top));
+    const int corner_bottom_from = static_cast<int>(floor_of(outer.centre_bottom));
+    const int corner_left_end = static_cast<int>(ceil_of(outer.centre_left));
+    const int corner_right_from = static_cast<int>(floor_of(outer.centre_right));
+    auto coverage = [](double area) { return static_cast<std::uint32_t>(std::clamp(area * 255.0 + 0.5, 0.0, 255.0)); };
+    // A pixel clear of the corners: the box's area less the hole's, both on cairo's grid.
+    auto straight = [&](int x, int y) {
+        auto part = [&](const RoundedBox& b) {
+            const double w = std::min(x + 1.0, b.right) - std::max(static_cast<double>(x), b.left);
+            const double h = std::min(y + 1.0, b.bottom) - std::max(static_cast<double>(y), b.top);
+            return w > 0 && h > 0 ? w * h : 0.0;
+        };
+        return coverage(part(outer) - part(inner));
+    };
+    // Whether a pixel of a corner's square lies wholly beyond the outer arc or within the inner one,
+    // a hair to spare for the straight edges' place on the grid: most of a corner's square is.
+    auto clear_of_ring = [&](int x, int y) {
+        const bool on_left = x < corner_left_end, on_top = y < corner_top_end;
+        const double cx = on_left ? outer.centre_left : outer.centre_right;
+        const double cy = on_top ? outer.centre_top : outer.centre_bottom;
+        const double near_x = on_left ? cx - (x + 1.0) : x - cx, near_y = on_top ? cy - (y + 1.0) : y - cy;
+        if (!(near_x >= 0 && near_y >= 0)) return false;
+        const double far_x = near_x + 1, far_y = near_y + 1;
+        constexpr double kSpare = 1.0 / 64;
+        return near_x * near_x + near_y * near_y >= (outer.rho + kSpare) * (outer.rho + kSpare) ||
+               far_x * far_x + far_y * far_y <= (inner.rho - kSpare) * (inner.rho - kSpare);
+    };
+    thread_local std::vector<std::pair<int, std::uint32_t>> upright;
+    upright.clear();
+    for (int y = box_top; y < box_bottom; ++y) {
+        auto* out = reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(y) * placed.stride);
+        const bool corner_row = y < corner_top_end || y >= corner_bottom_from;
+        if (!corner_row) {
+            // The two upright edges, a pixel or so each, the same in every such row: what lies
+            // between them is the hole.
+            if (upright.empty()) {
+                for (const auto& [from, to] :
+                     {std::pair{outer.left, inner.left}, std::pair{inner.right, outer.right}}) {
+                    const int x0 = std::max(box_left, static_cast<int>(floor_of(from)));
+                    const int x1 = std::min(box_right, static_cast<int>(ceil_of(to)));
+                    for (int x = x0; x < x1; ++x) {
+                        if (const std::uint32_t m = straight(x, y)) upright.emplace_back(x, m);
+                    }
+                }
+            }
+            for (const auto& [x, m] : upright) lay_pixel(placed, out + x, m);
+            continue;
+        }
+        int x = box_left;
+        while (x < box_right) {
+            if (x >= corner_left_end && x < corner_right_from) {
+                // Between the corners the row crosses the top or bottom edge alike at every column.
+                const int end = std::min(box_right, corner_right_from);
+                if (const std::uint32_t m = straight(x, y)) lay_constant(placed, out + x, end - x, m);
+                x = end;
+                continue;
+            }
+            if (!clear_of_ring(x, y)) {
+                const double area = outer.area(x, y) - inner.area(x, y);
+                if (const std::uint32_t m = coverage(area)) lay_pixel(placed, out + x, m);
+            }
+            ++x;
+        }
+    }
+    mark_laid(cr, box_left, box_top, box_right - box_left, box_bottom - box_top);
     cairo_new_path(cr);
     return true;
 }
@@ -1997,6 +2185,141 @@ bool fill_point_list_directly(cairo_t* cr, std::string_view text) {
     return true;
 }
 
+namespace {
+
+// Each of `count` pixels of `out` takes its own colour of `in` (premultiplied) through its
+// coverage in `cover` (0 to 255), as pixman lays an image through an A8 mask: the colour's channels
+// times the coverage, then over the pixel with the arithmetic of `over`. Four at a time where SSE
+// is there.
+void lay_colours_through_coverage(std::uint32_t* out, const std::uint32_t* in, const unsigned char* cover, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101), full = _mm_set1_epi16(255);
+    // x·m/255 rounded as multiply_pair rounds it, each lane by its own m.
+    auto times = [&](__m128i v, __m128i m) {
+        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(v, m), half), spread);
+    };
+    auto over_two = [&](__m128i source, __m128i under, __m128i m) {
+        const __m128i covered = times(source, m);
+        const __m128i keep = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(covered, 0xFF), 0xFF));
+        return _mm_add_epi16(covered, times(under, keep));
+    };
+    for (; i + 4 <= count; i += 4) {
+        std::uint32_t four = 0;
+        std::memcpy(&four, cover + i, sizeof four);
+        if (four == 0) continue;
+        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        auto* at = reinterpret_cast<__m128i*>(out + i);
+        __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+        m = _mm_unpacklo_epi16(m, m);
+        const __m128i under = _mm_loadu_si128(at);
+        const __m128i low =
+            over_two(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi32(m, m));
+        const __m128i high =
+            over_two(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi32(m, m));
+        _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i) {
+        if (cover[i] != 0) out[i] = over(covered(in[i], cover[i]), out[i]);
+    }
+}
+
+// A linear gradient on the target's memory pixels: the place along it of the pixel (x, y)'s
+// centre is a·x + b·y + c, its colour there the ramp's entry nearest to it, held at either end.
+struct LinearOnPixels {
+    const std::uint32_t* ramp = nullptr;
+    int steps = 0;
+    double a = 0, b = 0, c = 0;
+
+    // The colours of `count` pixels of row y from column x on.
+    void colours(int x, int y, int count, std::uint32_t* into) const {
+        const double last = steps;
+        double t = (a * x + b * y + c) * steps;
+        const double step = a * steps;
+        for (int i = 0; i < count; ++i, t += step) {
+            const double at = std::clamp(t + 0.5, 0.0, last);
+            into[i] = ramp[static_cast<int>(at)];
+        }
+    }
+};
+
+// The ramps of the linear gradients laid lately, each found by its stops: the shading of a jewel
+// of each colour is painted anew with its layer, its stops the same every time. One a slot.
+const std::vector<std::uint32_t>* linear_ramp(const std::vector<ColorStop>& stops, int steps) {
+    struct Known {
+        std::vector<ColorStop> stops;
+        std::vector<std::uint32_t> ramp;
+    };
+    constexpr std::size_t kSlots = 64;
+    thread_local std::vector<Known> known(kSlots);
+    std::uint64_t hash = stops.size();
+    for (const ColorStop& stop : stops) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &stop.offset, sizeof bits);
+        hash = (hash ^ bits ^ (static_cast<std::uint64_t>(stop.color) << 17)) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    }
+    Known& slot = known[hash % kSlots];
+    if (slot.ramp.empty() || slot.stops != stops) {
+        slot.stops = stops;
+        slot.ramp = gradient_ramp(stops, steps);
+    }
+    return &slot.ramp;
+}
+
+// The source of `cr` as a linear gradient on the target's memory pixels, where it is one padded
+// past its ends whose stops are colours of 8 bits a channel (as the replay sets them): its pixels
+// are then pixman's within a step of 8-bit colour, pixman placing each pixel along it in fixed
+// point.
+std::optional<LinearOnPixels> linear_on_pixels(cairo_t* cr, const Placement& placed, const cairo_matrix_t& ctm) {
+    cairo_pattern_t* source = cairo_get_source(cr);
+    if (cairo_pattern_get_type(source) != CAIRO_PATTERN_TYPE_LINEAR ||
+        cairo_pattern_get_extend(source) != CAIRO_EXTEND_PAD) {
+        return std::nullopt;
+    }
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int count = 0;
+    if (cairo_pattern_get_linear_points(source, &x0, &y0, &x1, &y1) != CAIRO_STATUS_SUCCESS ||
+        cairo_pattern_get_color_stop_count(source, &count) != CAIRO_STATUS_SUCCESS || count < 2 || count > 64) {
+        return std::nullopt;
+    }
+    thread_local std::vector<ColorStop> stops;
+    stops.clear();
+    for (int i = 0; i < count; ++i) {
+        double offset = 0, channels[4] = {0, 0, 0, 0};
+        cairo_pattern_get_color_stop_rgba(source, i, &offset, &channels[1], &channels[2], &channels[3], &channels[0]);
+        std::uint32_t color = 0;
+        for (const double channel : channels) {
+            const double byte = channel * 255;
+            if (!(std::fabs(byte - std::nearbyint(byte)) < 1e-6)) return std::nullopt;
+            color = color << 8 | static_cast<std::uint32_t>(std::nearbyint(byte));
+        }
+        stops.push_back({offset, color});
+    }
+    // Memory pixels → device → user → the gradient's space, at the pixels' centres.
+    cairo_matrix_t to_pattern, to_user = ctm, pattern;
+    cairo_pattern_get_matrix(source, &pattern);
+    if (cairo_matrix_invert(&to_user) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    cairo_matrix_init(&to_pattern, 1 / placed.xx, 0, 0, 1 / placed.yy, (0.5 - placed.tx) / placed.xx,
+                      (0.5 - placed.ty) / placed.yy);
+    cairo_matrix_multiply(&to_pattern, &to_pattern, &to_user);
+    cairo_matrix_multiply(&to_pattern, &to_pattern, &pattern);
+    const double dx = x1 - x0, dy = y1 - y0, length = dx * dx + dy * dy;
+    if (!(length > 0) || !std::isfinite(length)) return std::nullopt;
+    LinearOnPixels on;
+    on.a = (to_pattern.xx * dx + to_pattern.yx * dy) / length;
+    on.b = (to_pattern.xy * dx + to_pattern.yy * dy) / length;
+    on.c = ((to_pattern.x0 - x0) * dx + (to_pattern.y0 - y0) * dy) / length;
+    if (!std::isfinite(on.a) || !std::isfinite(on.b) || !std::isfinite(on.c)) return std::nullopt;
+    on.steps = kLinearRampSteps;
+    on.ramp = linear_ramp(stops, on.steps)->data();
+    return on;
+}
+
+}  // namespace
+
 bool fill_straight_through_area(cairo_t* cr) {
     // A gradient over a polygon of many corners (a pebble's body): cairo's scan converter costs
     // more than the pixels for the coverage its composite takes. The coverage is each pixel's exact
@@ -2031,10 +2354,23 @@ bool fill_straight_through_area(cairo_t* cr) {
         return true;
     }
     const int height = bottom - top;
-    qel::CairoSurface coverage(cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, height));
-    if (cairo_surface_status(coverage.get()) != CAIRO_STATUS_SUCCESS) return false;
-    unsigned char* const bytes = cairo_image_surface_get_data(coverage.get());
-    const int coverage_stride = cairo_image_surface_get_stride(coverage.get());
+    // A linear gradient is laid through the coverage here, row by row, its colours from a ramp;
+    // any other source goes through a mask of the coverage, composited by cairo.
+    const std::optional<LinearOnPixels> linear = linear_on_pixels(cr, placed, ctm);
+    thread_local std::vector<unsigned char> row_cover;
+    thread_local std::vector<std::uint32_t> row_colours;
+    qel::CairoSurface coverage;
+    unsigned char* bytes = nullptr;
+    int coverage_stride = 0;
+    if (linear) {
+        row_cover.resize(std::max(row_cover.size(), static_cast<std::size_t>(right - left)));
+        row_colours.resize(std::max(row_colours.size(), static_cast<std::size_t>(right - left)));
+    } else {
+        coverage.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, height));
+        if (cairo_surface_status(coverage.get()) != CAIRO_STATUS_SUCCESS) return false;
+        bytes = cairo_image_surface_get_data(coverage.get());
+        coverage_stride = cairo_image_surface_get_stride(coverage.get());
+    }
     const auto stride = static_cast<std::size_t>(box_width) + 2;
     thread_local std::vector<float> area;
     thread_local std::vector<std::pair<std::size_t, std::size_t>> written;
@@ -2047,7 +2383,8 @@ bool fill_straight_through_area(cairo_t* cr) {
     const auto keep_to = static_cast<std::size_t>(right - box_left);
     for (int y = 0; y < height; ++y) {
         float* line = area.data() + static_cast<std::size_t>(y) * stride;
-        unsigned char* out = bytes + static_cast<std::ptrdiff_t>(y) * coverage_stride - keep_from;
+        unsigned char* out =
+            (linear ? row_cover.data() : bytes + static_cast<std::ptrdiff_t>(y) * coverage_stride) - keep_from;
         const auto [first_written, last_written] = written[static_cast<std::size_t>(y)];
         const std::size_t last = std::min(last_written, stride - 1);
         float sum = 0;
@@ -2058,6 +2395,21 @@ bool fill_straight_through_area(cairo_t* cr) {
         }
         // Past the last edge the row's sum is naught again: what lies beyond is not covered, and
         // what lies between the box's left and the first edge neither.
+        if (linear) {
+            const std::size_t from = std::max(first_written, keep_from), to = std::min(last + 1, keep_to);
+            if (from < to) {
+                const int x = box_left + static_cast<int>(from), count = static_cast<int>(to - from);
+                auto* pixels = reinterpret_cast<std::uint32_t*>(placed.pixels +
+                                                                static_cast<std::ptrdiff_t>(top + y) * placed.stride);
+                linear->colours(x, top + y, count, row_colours.data());
+                lay_colours_through_coverage(pixels + x, row_colours.data(), out + from, count);
+            }
+        }
+    }
+    if (linear) {
+        mark_laid(cr, left, top, right - left, height);
+        cairo_new_path(cr);
+        return true;
     }
     cairo_surface_mark_dirty(coverage.get());
     cairo_new_path(cr);

@@ -478,7 +478,8 @@ public:
         std::vector<ColorStop> stops;
         double cx = 0, cy = 0, radius = 0, width = 0, height = 0;
         int phase_x = 0, phase_y = 0;
-        // Painted from a ramp of its colours (a glow fading out within its ellipse), else by pixman.
+        // A glow fading out within its ellipse, painted from a ramp of as many steps as its colours
+        // want and laid straight from it when met once; else painted from the finest ramp.
         bool from_ramp = false;
         friend bool operator==(const Key&, const Key&) = default;
     };
@@ -522,7 +523,7 @@ public:
         const int height = static_cast<int>(std::ceil(key.height)) + 2;
         qel::CairoSurface raster(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
         if (cairo_surface_status(raster.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-        if (!key.from_ramp || !paint_from_ramp(raster.get(), key)) {
+        if (!paint_from_ramp(raster.get(), key)) {
             qel::CairoContext cr(detail::create_watched(raster.get()));
             qel::CairoPattern pattern(cairo_pattern_create_radial(key.cx, key.cy, 0, key.cx, key.cy, key.radius));
             add_stops(pattern.get(), key.stops);
@@ -594,9 +595,10 @@ private:
         std::vector<std::uint32_t> ramp;
     };
 
-    // The ramp of `stops` (each offset a number), worked out where it is not known. It stays
-    // until the next ramp is asked for on this thread.
-    static const KnownRamp& known_ramp(const std::vector<ColorStop>& given) {
+    // The ramp of `stops` (each offset a number), worked out where it is not known, of `steps`
+    // steps or, for none, of as many as its steepest stretch wants. It stays until the next ramp is
+    // asked for on this thread.
+    static const KnownRamp& known_ramp(const std::vector<ColorStop>& given, int steps = 0) {
         constexpr std::size_t kSlots = 512;
         thread_local std::vector<KnownRamp> known(kSlots);
         std::size_t hash = given.size();
@@ -607,14 +609,14 @@ private:
             hash ^= hash >> 29;
         }
         KnownRamp& slot = known[hash % kSlots];
-        if (slot.steps > 0 && slot.stops == given) return slot;
+        if (slot.steps > 0 && (steps == 0 || slot.steps == steps) && slot.stops == given) return slot;
         // cairo holds each stop's offset within the gradient and keeps stops of one offset in order.
         std::vector<ColorStop> stops = given;
         for (ColorStop& stop : stops) stop.offset = std::clamp(stop.offset, 0.0, 1.0);
         std::stable_sort(stops.begin(), stops.end(),
                          [](const ColorStop& a, const ColorStop& b) { return a.offset < b.offset; });
         slot.stops = given;
-        slot.steps = ramp_steps(stops);
+        slot.steps = steps > 0 ? steps : ramp_steps(stops);
         slot.ramp = ramp_of(stops, slot.steps);
         return slot;
     }
@@ -639,7 +641,11 @@ private:
             for (const ColorStop& stop : key.stops) {
                 if (!std::isfinite(stop.offset)) return false;
             }
-            const KnownRamp& known = known_ramp(key.stops);
+            // A glow fading within its ellipse takes as many steps as its colours want; any other
+            // gradient (a body's shading, opaque and spread over every pixel of its fill) the
+            // finest ramp, as a large one painted from a ramp does, so that its pixels stay within
+            // a step of pixman's.
+            const KnownRamp& known = known_ramp(key.stops, key.from_ramp ? 0 : kRampSteps);
             steps = known.steps;
             ramp = known.ramp.data();
             clear_beyond = known.ramp.back() == 0;
@@ -687,9 +693,10 @@ private:
     // is painted anew each time: pixman works each pixel out through the general equation of two
     // circles, tens of times what a look-up costs. Its pixels are pixman's within one step of
     // 8-bit colour (pixman maps the raster to the gradient in fixed point, a few hundredths of a
-    // pixel off); only glows that fade out within their ellipse (a spark's halo, a soft shadow) are
-    // painted so, a fill of another shape keeping pixman's own pixels. False, with nothing painted,
-    // where pixman is to paint it (fewer than two stops, a circle that is not one).
+    // pixel off). A kept raster filling another shape (a jewel's body, a pebble's shading) is
+    // painted so too: a board's first frame paints one for each colour, at several times the cost
+    // of the rest of the shape through pixman. False, with nothing painted, where pixman is to
+    // paint it (fewer than two stops, a circle that is not one).
     static bool paint_from_ramp(cairo_surface_t* raster, const Key& key) {
         const int width = cairo_image_surface_get_width(raster), height = cairo_image_surface_get_height(raster);
         thread_local RampRows rows;
@@ -1166,8 +1173,9 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
     // their solid strokes, which lie within it widened by half the line (a right angle's miter
     // reaches no further), on axes the transformation does not turn: cairo's coverage of a turned
     // outline's edge pixels shifts by a step when other outlines share its rows.
-    // A translucent fill's copy is laid straight into the pixels on its own (see finish_shape),
-    // which one fill of them all would not match to the pixel.
+    // A translucent fill's copy is laid straight into the pixels on its own (see finish_shape), and
+    // so is a translucent rounded rectangle's stroke (see stroke_rounded_rect_directly), which one
+    // fill or stroke of them all would not match to the pixel.
     cairo_matrix_t matrix;
     cairo_get_matrix(cr, &matrix);
     const bool stroke = r.code == 1 || r.code == 13;
@@ -1175,7 +1183,7 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
     const std::uint32_t alpha = decode_color(r.a8) >> 24;
     if ((r.code != 0 && r.code != 2 && !stroke) || pending.gradient || offsets.size() < 2 ||
         cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || matrix.xy != 0 || matrix.yx != 0 ||
-        (!stroke && alpha > 0 && alpha < 255)) {
+        ((!stroke || round) && alpha > 0 && alpha < 255)) {
         return false;
     }
     const double margin = stroke ? r.a7 / 2 : 0;
@@ -1269,6 +1277,7 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
             break;
         case 2:
         case 13:
+            if (r.code == 13 && !pending.gradient && detail::stroke_rounded_rect_directly(cr, box, r.a5, r.a7)) return;
             detail::add_rounded_rect(cr, r.a1, r.a2, r.a3, r.a4, r.a5);
             break;
         case 3:

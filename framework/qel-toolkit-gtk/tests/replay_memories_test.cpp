@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -136,6 +137,54 @@ TEST(DrawnShapeMemories, FramesAfterTheyAreLetGoMeetEveryShapeAsTheThreadsFirstF
             EXPECT_TRUE(first[i].pixels == first[0].pixels) << "frame " << i << " from what was kept";
         }
         set_image_pixbuf_lookup(previous);
+    }).join();
+}
+
+// Two lasting layers whose facet is one polygon in two colours, each laid about the origin and
+// moved to its place by whole pixels (two jewels of one colour, their facets twinkling apart), or
+// the same two facets drawn straight on the target.
+DrawList facets_scene(bool in_layers) {
+    canvas::Painter painter;
+    const canvas::Shape facet = canvas::Shape::polygon({{2.3, 0.6}, {30.2, 4.1}, {20.7, 28.9}, {5.4, 23.3}});
+    for (const auto& [x, colour] :
+         {std::pair{10.0, canvas::Rgba{0.9, 0.2, 0.3, 1}}, std::pair{60.0, canvas::Rgba{0.2, 0.7, 0.3, 1}}}) {
+        canvas::save(painter);
+        canvas::transform(painter, 1, 0, 0, 1, x, 10);
+        if (in_layers) canvas::begin_layer(painter, {0, 0, 32, 32}, {}, true);
+        canvas::fill(painter, facet, colour);
+        if (in_layers) canvas::end_layer(painter);
+        canvas::restore(painter);
+    }
+    return qel_spec::lower_canvas(painter.commands);
+}
+
+TEST(DrawnShapeMemories, APolygonPaintedIntoAKeptPictureIsFoundAtItsNextMeeting) {
+    std::thread([] {
+        struct Drawn {
+            std::uint64_t found = 0;
+            std::vector<unsigned char> pixels;
+        };
+        auto draw = [](const DrawList& list, LayerCache* layers) {
+            forget_drawn_shapes();
+            Canvas target(110, 50);
+            const std::uint64_t before = drawn_shape_memories().polygons.found;
+            replay_draw_list(target.cr(), list, 1, layers);
+            cairo_surface_flush(target.surface());
+            const unsigned char* data = cairo_image_surface_get_data(target.surface());
+            return Drawn{drawn_shape_memories().polygons.found - before,
+                         {data, data + cairo_image_surface_get_stride(target.surface()) * target.height()}};
+        };
+        LayerCache layers;
+        const Drawn pictured = draw(facets_scene(true), &layers);
+        const Drawn straight = draw(facets_scene(false), nullptr);
+        // The second picture lays the first one's coverage; on the target, a polygon is kept from
+        // its second meeting, so that a spark met once is not.
+        EXPECT_EQ(pictured.found, 1u);
+        EXPECT_EQ(straight.found, 0u);
+        EXPECT_TRUE(pictured.pixels == straight.pixels);
+        // Let go with the rest: the next picture meets the polygon anew.
+        LayerCache fresh;
+        EXPECT_EQ(draw(facets_scene(true), &fresh).found, 1u);
     }).join();
 }
 

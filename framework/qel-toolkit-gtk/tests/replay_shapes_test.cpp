@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../src/cairo_safe.hpp"
 #include "../src/replay_internal.hpp"
 #include "canvas_fixture.hpp"
 #include "qel/cairo_handles.hpp"
@@ -250,18 +251,21 @@ TEST(Gradients, LinearRunsAcrossTheBoxOfTheShape) {
 
 // Gradient fills of turned and fractionally placed shapes go through their coverage in one
 // composite; the pixels must be cairo's own fill of the same path and pattern, within a step of
-// rounding, over a half-transparent background that shows how the edges blend.
+// rounding, over a half-transparent background that shows how the edges blend. An unturned radial
+// one is laid from its kept raster, whose colour and alpha may each be a step from pixman's: over
+// that background the two steps may sum to two.
 TEST(Gradients, TurnedAndFractionalFillsShowAsCairoFillsThem) {
     struct Case {
         const char* name;
         double angle, tx, ty;
         double x, y, w, h;
         bool radial;
+        int most;
     };
     const std::vector<Case> cases = {
-        {"linear, turned", 0.4, 50, 20, -20.3, -5.6, 60.2, 30.7, false},
-        {"radial, fractional", 0, 0, 0, 10.25, 15.5, 70.5, 60.3, true},
-        {"radial, turned past the edge", -0.9, 80, 70, 0, 0, 60, 40, true},
+        {"linear, turned", 0.4, 50, 20, -20.3, -5.6, 60.2, 30.7, false, 1},
+        {"radial, fractional", 0, 0, 0, 10.25, 15.5, 70.5, 60.3, true, 2},
+        {"radial, turned past the edge", -0.9, 80, 70, 0, 0, 60, 40, true, 1},
     };
     auto background = [](cairo_t* cr) {
         cairo_set_source_rgba(cr, 0.2, 0.5, 0.3, 0.6);
@@ -313,7 +317,7 @@ TEST(Gradients, TurnedAndFractionalFillsShowAsCairoFillsThem) {
                 changed += a.a != bare.a || a.r != bare.r || a.g != bare.g || a.b != bare.b ? 1 : 0;
             }
         }
-        EXPECT_LE(worst, 1) << c.name;
+        EXPECT_LE(worst, c.most) << c.name;
         EXPECT_GT(changed, 300) << c.name;
     }
 }
@@ -601,6 +605,8 @@ TEST(Gradients, AKeptRadialReadsAsTheGradientAtEachPixel) {
         {7.2, 5.4, 2, false, "0,29ffffff 0.4,00000000 0.73,12000000 1,70000000"},
         {7.3, 5.45, 2, true, "0,29ffffff 0.4,00000000 0.73,12000000 1,70000000"},
         {20.49, 3.51, 1.93, false, "0,ffff0000 1,ff0000ff"},
+        // A jewel's body: light, then its colour, fading out past the body's edge.
+        {10.3, 12.55, 1, false, "0,ffff8fa5 0.4,ffd8002e 1,00d8002e"},
     };
     constexpr int kPixels = 96;
     struct Target {
@@ -1681,6 +1687,90 @@ TEST(Shapes, TranslucentStraightLinesReadAsCairosStroke) {
     }
 }
 
+// A thin translucent line round a rounded rectangle (a board's frame) is laid by the replay itself:
+// the pixels clear of the corners are cairo's stroke to the byte, and those of the corners within
+// the edge's difference from cairo's arcs, flattened to a tenth of a pixel; on fractional places, under a scale,
+// on a layer's offset picture, clipped to whole pixels and cut by the target's edge. Those it leaves
+// to cairo (an opaque line, a dash, a turn, a clip to a circle, a corner tighter than half the
+// line) are cairo's exactly.
+TEST(Shapes, ThinTranslucentRoundedRectangleStrokesReadAsCairosStroke) {
+    struct Case {
+        const char* name;
+        double x, y, width, height, radius, line;
+        std::uint32_t argb;
+        double scale;
+        bool device;
+        int offset;
+        int clip;  // 0 none, 1 a rectangle on whole pixels, 2 a circle
+        double turn;
+        bool dashed;
+        int most;  // the largest step of 8-bit colour a channel may differ by at a corner
+    };
+    const Case cases[] = {
+        {"a board's frame", 6.3, 7.45, 80.2, 79.1, 20, 1, 0x73B8988Au, 1, false, 0, 0, 0, false, 14},
+        {"on whole pixels", 6, 7, 80, 79, 20, 1, 0x73B8988Au, 1, false, 0, 0, 0, false, 14},
+        {"wide, round ends of the straight edges", 10.7, 9.2, 70.1, 60.6, 12.5, 6.2, 0x99FFE0A0u, 1, false, 0, 0, 0,
+         false, 14},
+        {"a pill", 10.25, 30.6, 75.3, 30, 40, 2.1, 0x99204080u, 1, false, 0, 0, 0, false, 14},
+        {"scaled", 6.3, 7.45, 50.2, 45.1, 11, 0.8, 0x99FFFFFFu, 1.43, false, 0, 0, 0, false, 14},
+        {"at twice the scale on the surface", 3.3, 4.45, 40.2, 39.1, 10, 0.6, 0x99FFFFFFu, 2, true, 0, 0, 0, false, 14},
+        {"on a layer's picture", 6.3, 7.45, 80.2, 79.1, 20, 1, 0x73B8988Au, 1, false, -6, 0, 0, false, 14},
+        {"clipped to whole pixels", 20.3, 21.45, 60.2, 40.1, 12, 1.5, 0xA0664C26u, 1, false, 0, 1, 0, false, 14},
+        {"past the target's edge", -10.3, 30.45, 150.2, 79.1, 20, 1.5, 0xA0664C26u, 1, false, 0, 0, 0, false, 14},
+        {"opaque", 6.3, 7.45, 80.2, 79.1, 20, 1, 0xFFB8988Au, 1, false, 0, 0, 0, false, 0},
+        {"turned", 20.3, 7.45, 50.2, 49.1, 12, 1, 0x73B8988Au, 1, false, 0, 0, 0.3, false, 0},
+        {"dashed", 6.3, 7.45, 80.2, 79.1, 20, 1, 0x73B8988Au, 1, false, 0, 0, 0, true, 0},
+        {"clipped to a circle", 20.3, 21.45, 60.2, 40.1, 12, 1, 0x73B8988Au, 1, false, 0, 2, 0, false, 0},
+        {"a corner tighter than half the line", 6.3, 7.45, 80.2, 79.1, 2, 5, 0x73B8988Au, 1, false, 0, 0, 0, false, 0},
+    };
+    constexpr int kPixels = 96;
+    constexpr double kDash[] = {5, 3};
+    for (const Case& c : cases) {
+        auto target = [&c] { return shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn); };
+        ListBuilder builder;
+        if (c.dashed) builder.op(18, {0, 0, 10, 0, 2.0}).text("5 3");
+        const DrawList list =
+            builder.op(13, {c.x, c.y, c.width, c.height, c.radius, 0, c.line, static_cast<double>(c.argb)});
+        const auto [expected, reference] = target();
+        cairo_t* cr = reference.get();
+        detail::add_rounded_rect(cr, c.x, c.y, c.width, c.height, c.radius);
+        set_argb(cr, c.argb);
+        cairo_set_line_width(cr, c.line);
+        if (c.dashed) cairo_set_dash(cr, kDash, 2, 0);
+        cairo_stroke(cr);
+        cairo_surface_flush(expected.get());
+        const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()));
+        const auto [worst, differing, inked] = replayed_against(list, expected.get(), target, kPixels, data[0]);
+        EXPECT_GT(inked, 0) << c.name;
+        EXPECT_LE(worst, c.most) << c.name << ", " << differing << " of " << inked << " pixels differ";
+        // Clear of the corners, every pixel is cairo's.
+        const auto [drawn, context] = target();
+        replay_draw_list(context.get(), list.ops, list.strings, 1);
+        cairo_surface_flush(drawn.get());
+        // The corners' squares, a pixel to spare, reaching out as far as the line.
+        const double corner = (std::min({c.radius, c.width / 2, c.height / 2}) + c.line) * c.scale + 2;
+        const double reach = c.line * c.scale / 2 + 1;
+        const double x0 = c.x * c.scale + c.offset, x1 = (c.x + c.width) * c.scale + c.offset;
+        const double y0 = c.y * c.scale + c.offset, y1 = (c.y + c.height) * c.scale + c.offset;
+        int off_corner = 0;
+        for (int y = 0; y < kPixels; ++y) {
+            const auto* a = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(drawn.get()) +
+                                                                   y * cairo_image_surface_get_stride(drawn.get()));
+            const auto* b = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()) +
+                                                                   y * cairo_image_surface_get_stride(expected.get()));
+            for (int x = 0; x < kPixels; ++x) {
+                const bool near_x = x + 1 > x0 - reach && x < x0 + corner;
+                const bool far_x = x < x1 + reach && x + 1 > x1 - corner;
+                const bool near_y = y + 1 > y0 - reach && y < y0 + corner;
+                const bool far_y = y < y1 + reach && y + 1 > y1 - corner;
+                if ((near_x || far_x) && (near_y || far_y)) continue;
+                off_corner += a[x] != b[x] ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(off_corner, 0) << c.name;
+    }
+}
+
 // A gradient over a polygon of many corners (a pebble's body) goes through each pixel's exact area
 // of it: within a few steps of cairo's own fill at its edge, a step inside; on fractional places,
 // a star as well as a round, clipped to whole pixels, on a layer's offset picture. Those it leaves
@@ -1746,6 +1836,116 @@ TEST(Gradients, AGradientOverAPolygonOfManyCornersReadsAsCairosFill) {
         EXPECT_GT(inked, 1000) << c.name;
         EXPECT_LT(differing, inked / 3) << c.name << ": the edge, and a step of rounding inside";
         EXPECT_LE(worst, c.most) << c.name << ", " << differing << " of " << inked << " pixels differ";
+    }
+}
+
+// A linear gradient over a polygon (a jewel's table, its shaded heart) is laid by the replay itself
+// through each pixel's exact area of the polygon, its colours from a ramp: within a few steps of
+// cairo's own fill at the edge, a step inside, opaque or translucent, running any way, scaled, on a
+// layer's offset picture and clipped to whole pixels. Turned, it is cairo's.
+TEST(Gradients, ALinearGradientOverAPolygonReadsAsCairosFill) {
+    std::vector<std::pair<double, double>> facet;
+    for (int i = 0; i < 16; ++i) {
+        const double angle = i * std::numbers::pi / 8 + 0.1;
+        const double radius = i % 2 == 0 ? 34.3 : 30.1;
+        facet.emplace_back(47.37 + radius * std::cos(angle), 46.81 + 0.9 * radius * std::sin(angle));
+    }
+    struct Case {
+        const char* name;
+        double g1, g2, g3, g4;
+        const char* stops;
+        std::uint32_t first, middle, last;  // the stops' colours as cairo is given them
+        double scale;
+        int offset;
+        int clip;
+        double turn;
+        int most;
+    };
+    const Case cases[] = {
+        {"a jewel's table", 0, 0, 1, 1, "0,ffff8fa5 0.45,ffd8002e 1,ff8a0020", 0xffff8fa5, 0xffd8002e, 0xff8a0020, 1, 0,
+         0, 0, 12},
+        {"its translucent heart", 0, 0, 1, 1, "0,99d8002e 0.45,99d8002e 1,8cff5c7f", 0x99d8002e, 0x99d8002e, 0x8cff5c7f,
+         1, 0, 0, 0, 12},
+        {"running back up", 0.8, 1, 0.1, 0.2, "0,ffff8fa5 0.45,ffd8002e 1,ff8a0020", 0xffff8fa5, 0xffd8002e, 0xff8a0020,
+         1, 0, 0, 0, 12},
+        {"scaled", 0, 0, 1, 1, "0,ffff8fa5 0.45,ffd8002e 1,ff8a0020", 0xffff8fa5, 0xffd8002e, 0xff8a0020, 0.83, 0, 0, 0,
+         12},
+        {"on a layer's picture", 0, 0, 1, 1, "0,ffff8fa5 0.45,ffd8002e 1,ff8a0020", 0xffff8fa5, 0xffd8002e, 0xff8a0020,
+         1, -6, 0, 0, 12},
+        {"clipped to whole pixels", 0, 0, 1, 1, "0,99d8002e 0.45,99d8002e 1,8cff5c7f", 0x99d8002e, 0x99d8002e,
+         0x8cff5c7f, 1, 0, 1, 0, 12},
+        {"turned", 0, 0, 1, 1, "0,ffff8fa5 0.45,ffd8002e 1,ff8a0020", 0xffff8fa5, 0xffd8002e, 0xff8a0020, 1, 0, 0, 0.3,
+         1},
+    };
+    constexpr int kPixels = 96;
+    for (const Case& c : cases) {
+        auto target = [&c] { return shaded_target(kPixels, c.scale, false, c.offset, c.clip, c.turn); };
+        std::string text;
+        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+        for (auto [x, y] : facet) {
+            text += std::to_string(x) + "," + std::to_string(y) + " ";
+            const double rx = std::stod(std::to_string(x)), ry = std::stod(std::to_string(y));
+            x0 = std::min(x0, rx), y0 = std::min(y0, ry), x1 = std::max(x1, rx), y1 = std::max(y1, ry);
+        }
+        ListBuilder builder;
+        builder.op(14, {c.g1, c.g2, c.g3, c.g4, 3, 0}).text(c.stops);
+        const DrawList list = builder.op(11, {1, 0, 0, 0, 0, 0, 0, static_cast<double>(kWhite)}).text(text);
+        const auto [expected, reference] = target();
+        cairo_t* cr = reference.get();
+        const double w = x1 - x0, h = y1 - y0;
+        cairo_pattern_t* pattern =
+            cairo_pattern_create_linear(x0 + c.g1 * w, y0 + c.g2 * h, x0 + c.g3 * w, y0 + c.g4 * h);
+        const double offsets[] = {0, 0.45, 1};
+        const std::uint32_t colours[] = {c.first, c.middle, c.last};
+        for (int i = 0; i < 3; ++i) {
+            const std::uint32_t argb = colours[i];
+            cairo_pattern_add_color_stop_rgba(pattern, offsets[i], ((argb >> 16) & 0xFF) / 255.0,
+                                              ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                                              (argb >> 24) / 255.0);
+        }
+        cairo_set_source(cr, pattern);
+        cairo_pattern_destroy(pattern);
+        for (auto [x, y] : facet) cairo_line_to(cr, std::stod(std::to_string(x)), std::stod(std::to_string(y)));
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        cairo_surface_flush(expected.get());
+        const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(expected.get()));
+        const auto [worst, differing, inked] = replayed_against(list, expected.get(), target, kPixels, data[0]);
+        EXPECT_GT(inked, 500) << c.name;
+        EXPECT_LT(differing, inked / 3) << c.name << ": the edge, and a step of rounding inside";
+        EXPECT_LE(worst, c.most) << c.name << ", " << differing << " of " << inked << " pixels differ";
+        // Inside, where the polygon covers a pixel whole, a step at most: the edges' pixels take
+        // the polygon's exact area where cairo's scan converter samples it.
+        const auto [inside, inside_cr] = target();
+        cairo_set_source_rgb(inside_cr.get(), 1, 1, 1);
+        for (auto [x, y] : facet) {
+            cairo_line_to(inside_cr.get(), std::stod(std::to_string(x)), std::stod(std::to_string(y)));
+        }
+        cairo_close_path(inside_cr.get());
+        cairo_fill(inside_cr.get());
+        cairo_surface_flush(inside.get());
+        const auto [drawn, context] = target();
+        replay_draw_list(context.get(), list.ops, list.strings, 1);
+        cairo_surface_flush(drawn.get());
+        int worst_inside = 0, covered = 0;
+        for (int y = 0; y < kPixels; ++y) {
+            auto row = [y](cairo_surface_t* surface) {
+                return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                              y * cairo_image_surface_get_stride(surface));
+            };
+            const std::uint32_t *a = row(drawn.get()), *b = row(expected.get()), *whole = row(inside.get());
+            for (int x = 0; x < kPixels; ++x) {
+                if (whole[x] != 0xFFFFFFFFu) continue;
+                ++covered;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const int da = static_cast<int>((a[x] >> shift) & 0xFF),
+                              db = static_cast<int>((b[x] >> shift) & 0xFF);
+                    worst_inside = std::max(worst_inside, std::abs(da - db));
+                }
+            }
+        }
+        EXPECT_GT(covered, 300) << c.name;
+        EXPECT_LE(worst_inside, 1) << c.name;
     }
 }
 
