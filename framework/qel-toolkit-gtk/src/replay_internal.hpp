@@ -50,17 +50,23 @@ bool fill_outline_directly(cairo_t* cr, bool straight);
 // arithmetic for an image over another. False, with nothing drawn, where cairo is to composite it:
 // another target or operator, or a clip that is not one rectangle on whole pixels.
 bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y);
-// Makes the pixel row `row` of a picture, from its column `from` to `to`, into `pixels` (its first
-// entry column `from`); returns the columns within them holding ink, those outside left clear.
-using MadeRow = std::pair<int, int> (*)(void* context, int row, int from, int to, std::uint32_t* pixels);
-// As `lay_picture_directly`, for a picture of `width` by `height` pixels that is never kept: each of
-// its rows within the clip is made by `make` as it is laid, so that a picture shown once (a glow
-// fading, made anew in every frame) is written once rather than made whole and then read back.
-bool lay_made_rows_directly(cairo_t* cr, int x, int y, int width, int height, MadeRow make, void* context);
 
 // Lays `count` premultiplied pixels of `in` over those of `out` with pixman's arithmetic for an
 // image over another (replay_pictures.cpp).
 void lay_row_over(std::uint32_t* out, const std::uint32_t* in, int count);
+// Lays over `out` the first pixels of a glow's row made from its ramp, each the ramp's entry at the
+// root of `across[i] + down` rounded to the nearest step and held at `steps`, as if the row were made
+// and then laid by `lay_row_over`, to the byte; returns how many it laid, the rest left to the
+// caller (none where the processor lacks AVX2 or the row is shorter than eight pixels). A glow
+// made anew in every frame then costs no row written out and read back.
+int lay_ramp_row_over(std::uint32_t* out, const float* across, int count, float down, const std::uint32_t* ramp,
+                      int steps);
+// As `lay_picture_directly`, for a picture of `width` by `height` pixels that is never kept: `lay`
+// is handed each of its rows within the clip to lay from its column `from` to `to`, `out` being the
+// target's row at the picture's column 0, so that a picture shown once (a glow fading, made anew in
+// every frame) is laid as it is made rather than made whole and then read back.
+using LaidRow = void (*)(void* context, int row, int from, int to, std::uint32_t* out);
+bool lay_rows_directly(cairo_t* cr, int x, int y, int width, int height, LaidRow lay, void* context);
 
 // Where one row of a picture holds ink: every pixel before `ink_begin` and from `ink_end` on is
 // clear (all four bytes naught). A picture's rows are noted once it is no longer drawn on (a kept

@@ -656,24 +656,36 @@ private:
             return true;
         }
 
-        // Makes the raster's row `row` from column `from` to `to` into `pixels` (column `from` first);
-        // returns the columns made, beyond which the row holds no ink.
-        std::pair<int, int> make(int row, int from, int to, std::uint32_t* pixels) const {
-            const float vertical = down[static_cast<std::size_t>(row)];
-            const int first = from;
+        // The columns of the raster's row `row` within `from` to `to` that may hold ink.
+        std::pair<int, int> inked(int row, int from, int to) const {
             if (clear_beyond) {
                 // The circle's reach along the row, a pixel to spare either side against the rounding of
                 // the squares: every pixel past it lies a whole ramp or more from the centre.
                 const double last = static_cast<double>(steps);
-                const double reach_squared = last * last - vertical;
+                const double reach_squared = last * last - down[static_cast<std::size_t>(row)];
                 if (!(reach_squared > 0)) return {from, from};
                 const double reach = std::sqrt(reach_squared) / per_column;
                 from = std::max(from, static_cast<int>(std::floor(centre_column - reach)) - 1);
                 to = std::min(to, static_cast<int>(std::ceil(centre_column + reach)) + 2);
                 if (from >= to) return {from, from};
             }
-            fill_ramp_row(pixels + (from - first), across.data() + from, to - from, vertical, ramp, steps);
             return {from, to};
+        }
+
+        // Lays the raster's row `row` from column `from` to `to` over `out` (its column 0), each
+        // pixel's colour from the ramp laid as `lay_row_over` lays it.
+        void lay(int row, int from, int to, std::uint32_t* out) const {
+            const float vertical = down[static_cast<std::size_t>(row)];
+            const auto [first, end] = inked(row, from, to);
+            const int count = end - first;
+            if (count <= 0) return;
+            const int laid =
+                detail::lay_ramp_row_over(out + first, across.data() + first, count, vertical, ramp, steps);
+            if (laid >= count) return;
+            thread_local std::vector<std::uint32_t> made;
+            if (made.size() < static_cast<std::size_t>(count - laid)) made.resize(static_cast<std::size_t>(count));
+            fill_ramp_row(made.data(), across.data() + first + laid, count - laid, vertical, ramp, steps);
+            detail::lay_row_over(out + first + laid, made.data(), count - laid);
         }
 
         // Makes the whole of the raster's row `row`, `width` pixels, into `pixels`.
@@ -736,10 +748,10 @@ public:
         const int height = static_cast<int>(std::ceil(key.height)) + 2;
         thread_local RampRows rows;
         if (!rows.prepare(key, width, height)) return false;
-        auto make = [](void* context, int row, int from, int to, std::uint32_t* pixels) {
-            return static_cast<RampRows*>(context)->make(row, from, to, pixels);
+        auto lay = [](void* context, int row, int from, int to, std::uint32_t* out) {
+            static_cast<RampRows*>(context)->lay(row, from, to, out);
         };
-        return detail::lay_made_rows_directly(cr, x, y, width, height, make, &rows);
+        return detail::lay_rows_directly(cr, x, y, width, height, lay, &rows);
     }
 
 private:

@@ -2263,6 +2263,45 @@ TEST(Gradients, EachEntryOfAGlowsRampIsTheGradientsPixelThere) {
     }
 }
 
+// A glow first met is laid straight from its ramp, row by row, several pixels at a time with what
+// is left of each row after them, and reads to the bit as its kept raster laid when met again: for
+// rows of every length from a few pixels to several dozen, over a background of many colours,
+// whole or cut by the target's edges.
+TEST(Gradients, AGlowLaidFromItsRampReadsAsItsKeptRasterForRowsOfEveryLength) {
+    constexpr int kPixels = 64;
+    const double places[][2] = {{31.3, 30.7}, {29.875, 32.25}, {-6.4, 20.2}, {50.6, -3.3}};
+    int met = 0;
+    for (const auto& place : places) {
+        for (double side = 3.1; side < 50; side += 1.37) {
+            SCOPED_TRACE(::testing::Message() << "at " << place[0] << ", " << place[1] << ", side " << side);
+            // Each glow's colours its own, so that it is met for the first time.
+            ++met;
+            char stops[64];
+            std::snprintf(stops, sizeof stops, "0,%02xffc080 0.6,%02x4080ff 1,00ff8040", 0x30 + met % 200,
+                          0x20 + met % 97);
+            const DrawList list = ListBuilder()
+                                      .op(14, {0.5, 0.5, 0.5, 0, 3, 1})
+                                      .text(stops)
+                                      .op(3, {place[0] - side / 2, place[1] - side / 2, side, side, 0, 0, 0, kWhite});
+            auto drawn = [&] {
+                qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels));
+                qel::CairoContext cr(cairo_create(surface.get()));
+                qel::CairoPattern under(cairo_pattern_create_linear(0, 0, kPixels, kPixels / 2.0));
+                cairo_pattern_add_color_stop_rgba(under.get(), 0, 0.1, 0.5, 0.9, 0.3);
+                cairo_pattern_add_color_stop_rgba(under.get(), 1, 0.9, 0.2, 0.1, 1);
+                cairo_set_source(cr.get(), under.get());
+                cairo_paint(cr.get());
+                replay_draw_list(cr.get(), list.ops, list.strings, 1);
+                cairo_surface_flush(surface.get());
+                return surface;
+            };
+            const qel::CairoSurface first = drawn();
+            const qel::CairoSurface again = drawn();
+            EXPECT_EQ(difference_of(first.get(), again.get(), kPixels).differing, 0);
+        }
+    }
+}
+
 // A glow first met through a narrow clip is made row by row within it, a few pixels to a row, and
 // reads to the bit as its kept raster laid through the same clip when met again: at places within a
 // pixel, sizes and clips of every width from one pixel to a few more than four.
