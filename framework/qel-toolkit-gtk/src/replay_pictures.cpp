@@ -477,63 +477,87 @@ void lay_row_over(std::uint32_t* out, const std::uint32_t* in, int count) { over
 #if defined(QEL_WIDE_LAYING)
 namespace {
 
-// A glow's row made from its ramp and laid eight pixels at a time, each eight made in registers
-// and laid at once (see lay_ramp_row_over): the colours as the ramp's row maker finds them (the
+// A glow's rows made from its ramp and laid eight pixels at a time, each eight made in registers
+// and laid at once (see lay_ramp_rows_over): the colours as the ramp's row maker finds them (the
 // root of the squares' sum, held at the ramp's last step, rounded to the nearest), then the OVER of
-// over_steps_wide, so that the bytes are those of the row made and then laid.
-[[gnu::target("avx2")]] int lay_ramp_row_wide(std::uint32_t* out, const float* across, int count, float down,
-                                              const std::uint32_t* ramp, int steps) {
-    const __m256 vertical = _mm256_set1_ps(down), last = _mm256_set1_ps(static_cast<float>(steps));
+// over_steps_wide, so that the bytes are those of the row made and then laid. A row of fewer than
+// eight is made one pixel at a time, by the same operations on single numbers, and laid by over_row.
+[[gnu::target("avx2")]] void lay_ramp_rows_wide(const RampRowsView& glow, int top, int bottom, int from, int to,
+                                                std::uint32_t* out, std::ptrdiff_t stride) {
+    const __m256 last = _mm256_set1_ps(static_cast<float>(glow.steps));
     const __m256 half_step = _mm256_set1_ps(0.5f);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const __m256i half = _mm256_set1_epi16(0x80), spread = _mm256_set1_epi16(0x101), full = _mm256_set1_epi16(0xff);
     const __m256i alpha_lanes = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6,
                                                  7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-    auto made = [&](int at) __attribute__((target("avx2"), always_inline)) {
-        __m256 step = _mm256_sqrt_ps(_mm256_add_ps(_mm256_loadu_ps(across + at), vertical));
-        step = _mm256_add_ps(_mm256_min_ps(step, last), half_step);
-        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(ramp), _mm256_cvttps_epi32(step), 4);
-    };
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const auto* const ramp = reinterpret_cast<const int*>(glow.ramp);
+    const float steps = static_cast<float>(glow.steps);
     auto times_kept = [&](__m256i under, __m256i source) __attribute__((target("avx2"), always_inline)) {
         const __m256i kept = _mm256_xor_si256(_mm256_shuffle_epi8(source, alpha_lanes), full);
         return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(under, kept), half), spread);
     };
-    auto lay = [&](int at, __m256i source) __attribute__((target("avx2"), always_inline)) {
+    auto lay = [&](std::uint32_t * at, __m256i source) __attribute__((target("avx2"), always_inline)) {
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(source, alphas), alphas)) == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), source);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), source);
             return;
         }
         if (_mm256_testz_si256(source, source)) return;
-        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + at));
+        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
         const __m256i low = times_kept(_mm256_unpacklo_epi8(under, zero), _mm256_unpacklo_epi8(source, zero));
         const __m256i high = times_kept(_mm256_unpackhi_epi8(under, zero), _mm256_unpackhi_epi8(source, zero));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at),
-                            _mm256_adds_epu8(source, _mm256_packus_epi16(low, high)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_adds_epu8(source, _mm256_packus_epi16(low, high)));
     };
-    int i = 0;
-    for (; i + 8 <= count; i += 8) lay(i, made(i));
-    if (i < count) {
-        // The last eight of the row again, those laid already given no colour: clear over a pixel
-        // leaves it as it is.
-        const int at = count - 8;
-        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        const __m256i fresh = _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(i - at - 1));
-        lay(at, _mm256_and_si256(made(at), fresh));
+    for (int row = top; row < bottom;
+         ++row, out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(out) + stride)) {
+        const auto [first, end] = glow.inked(row, from, to);
+        const int count = end - first;
+        if (count <= 0) continue;
+        const float down = glow.down[row];
+        const float* const across = glow.across + first;
+        std::uint32_t* const row_out = out + first;
+        if (count < 8) {
+            std::uint32_t made[8];
+            for (int i = 0; i < count; ++i) {
+                float step = __builtin_sqrtf(across[i] + down);
+                if (!(step < steps)) step = steps;
+                made[i] = glow.ramp[static_cast<std::size_t>(step + 0.5f)];
+            }
+            over_row(row_out, made, count);
+            continue;
+        }
+        const __m256 vertical = _mm256_set1_ps(down);
+        auto made = [&](int at) __attribute__((target("avx2"), always_inline)) {
+            __m256 step = _mm256_sqrt_ps(_mm256_add_ps(_mm256_loadu_ps(across + at), vertical));
+            step = _mm256_add_ps(_mm256_min_ps(step, last), half_step);
+            return _mm256_i32gather_epi32(ramp, _mm256_cvttps_epi32(step), 4);
+        };
+        int i = 0;
+        for (; i + 8 <= count; i += 8) lay(row_out + i, made(i));
+        if (i < count) {
+            // The last eight of the row again, those laid already given no colour: clear over a
+            // pixel leaves it as it is.
+            const int at = count - 8;
+            const __m256i fresh = _mm256_cmpgt_epi32(lanes, _mm256_set1_epi32(i - at - 1));
+            lay(row_out + at, _mm256_and_si256(made(at), fresh));
+        }
     }
-    return count;
 }
 
 }  // namespace
 #endif
 
-int lay_ramp_row_over(std::uint32_t* out, const float* across, int count, float down, const std::uint32_t* ramp,
-                      int steps) {
+bool lay_ramp_rows_over(const RampRowsView& glow, int top, int bottom, int from, int to, std::uint32_t* out,
+                        std::ptrdiff_t stride) {
 #if defined(QEL_WIDE_LAYING)
-    if (count >= 8 && wide_laying()) return lay_ramp_row_wide(out, across, count, down, ramp, steps);
+    if (wide_laying()) {
+        lay_ramp_rows_wide(glow, top, bottom, from, to, out, stride);
+        return true;
+    }
 #endif
-    (void)out, (void)across, (void)down, (void)ramp, (void)steps;
-    return 0;
+    (void)glow, (void)top, (void)bottom, (void)from, (void)to, (void)out, (void)stride;
+    return false;
 }
 
 std::vector<PictureRow> find_picture_rows(cairo_surface_t* picture) {

@@ -2176,17 +2176,14 @@ bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y) {
     return true;
 }
 
-bool lay_rows_directly(cairo_t* cr, int x, int y, int width, int height, LaidRow lay, void* context) {
+bool lay_rows_directly(cairo_t* cr, int x, int y, int width, int height, LaidRows lay, void* context) {
     Placement placed;
     if (!place_on_target(cr, placed, kAnyTurn)) return false;
     const int left = std::max(placed.x0, x), right = std::min(placed.x1, x + width);
     const int top = std::max(placed.y0, y), bottom = std::min(placed.y1, y + height);
     if (left >= right || top >= bottom) return true;
-    for (int row = top; row < bottom; ++row) {
-        auto* out =
-            reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(row) * placed.stride) + x;
-        lay(context, row - y, left - x, right - x, out);
-    }
+    auto* out = reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(top) * placed.stride) + x;
+    lay(context, top - y, bottom - y, left - x, right - x, out, placed.stride);
     mark_laid(cr, left, top, right - left, bottom - top);
     return true;
 }
