@@ -15,6 +15,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "cairo_safe.hpp"
 #include "clip_watch.hpp"
@@ -120,6 +123,50 @@ std::uint32_t ramp_pixel(const std::vector<ColorStop>& stops, double t) {
     return between(unpacked(stops[right - 1].color), unpacked(stops[right].color), part_between(stops, right, t));
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Entries from `first` on, as `fill_ramp_stretch` makes them, four at a time where the processor
+// has AVX2, in a function built for it alone and chosen at run time: each lane takes the operations
+// of the two-at-a-time loop in the same order, and none is fused, so every entry is the same to the
+// bit. Returns the entry it stopped at, fewer than four before `last`.
+[[gnu::target("avx2")]] int fill_ramp_stretch_wide(std::uint32_t* ramp, int first, int last, int steps, double start,
+                                                   double span, const std::array<double, 4>& from,
+                                                   const std::array<double, 4>& to) {
+    const __m256d whole = _mm256_set1_pd(static_cast<double>(steps)), begin = _mm256_set1_pd(start),
+                  length = _mm256_set1_pd(span), full = _mm256_set1_pd(255.0), half = _mm256_set1_pd(0.5);
+    __m256d base[4], change[4];
+    for (std::size_t c = 0; c < 4; ++c) {
+        base[c] = _mm256_set1_pd(from[c]);
+        change[c] = _mm256_set1_pd(to[c] - from[c]);
+    }
+    int i = first;
+    for (; i + 4 <= last; i += 4) {
+        const __m256d t = _mm256_div_pd(_mm256_set_pd(static_cast<double>(i + 3), static_cast<double>(i + 2),
+                                                      static_cast<double>(i + 1), static_cast<double>(i)),
+                                        whole);
+        const __m256d f = _mm256_div_pd(_mm256_sub_pd(t, begin), length);
+        const __m256d a = _mm256_mul_pd(_mm256_add_pd(base[0], _mm256_mul_pd(change[0], f)), full);
+        auto byte = [&](std::size_t c) __attribute__((target("avx2"), always_inline)) {
+            return _mm256_cvttpd_epi32(
+                _mm256_add_pd(_mm256_mul_pd(a, _mm256_add_pd(base[c], _mm256_mul_pd(change[c], f))), half));
+        };
+        __m128i pixel = _mm_slli_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(a, half)), 24);
+        pixel = _mm_or_si128(pixel, _mm_slli_epi32(byte(1), 16));
+        pixel = _mm_or_si128(pixel, _mm_slli_epi32(byte(2), 8));
+        pixel = _mm_or_si128(pixel, byte(3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ramp + i), pixel);
+    }
+    return i;
+}
+
+bool wide_ramps() {
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return wide;
+}
+#endif
+
 // Entries `first` to `last` (not included) of a ramp of `steps`, each the pixel `between` gives a
 // part (i / steps - start) / span of the way from `from` to `to`. Two entries at a time by the same
 // operations in the same order, each on its own lane, so that every entry is the one `between`
@@ -127,6 +174,9 @@ std::uint32_t ramp_pixel(const std::vector<ColorStop>& stops, double t) {
 void fill_ramp_stretch(std::uint32_t* ramp, int first, int last, int steps, double start, double span,
                        const std::array<double, 4>& from, const std::array<double, 4>& to) {
     int i = first;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (last - first >= 4 && wide_ramps()) i = fill_ramp_stretch_wide(ramp, first, last, steps, start, span, from, to);
+#endif
 #if defined(__SSE2__)
     const __m128d whole = _mm_set1_pd(static_cast<double>(steps)), begin = _mm_set1_pd(start),
                   length = _mm_set1_pd(span), full = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5);
