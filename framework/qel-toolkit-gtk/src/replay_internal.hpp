@@ -1,11 +1,8 @@
 #pragma once
 // The text and image branches of the record drawer, and the fill of a record's copies at once.
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -57,42 +54,6 @@ bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y);
 // Lays `count` premultiplied pixels of `in` over those of `out` with pixman's arithmetic for an
 // image over another (replay_pictures.cpp).
 void lay_row_over(std::uint32_t* out, const std::uint32_t* in, int count);
-// The rows of a glow made from its ramp: each pixel the ramp's entry at the root of its column's
-// `across` plus its row's `down` (the squares of its distance from the centre along either axis, in
-// steps of the ramp), rounded to the nearest step and held at `steps`.
-struct RampRowsView {
-    const float* across = nullptr;
-    const float* down = nullptr;
-    const std::uint32_t* ramp = nullptr;
-    int steps = 0;
-    // Whether the ramp's last entry, which pads it past its end, is clear: a row's pixels beyond the
-    // circle then hold no ink.
-    bool clear_beyond = false;
-    // The circle's centre in columns less half a column, and the steps of the ramp a column spans.
-    double centre_column = 0, per_column = 0;
-
-    // The columns of row `row` within `from` to `to` that may hold ink.
-    std::pair<int, int> inked(int row, int from, int to) const {
-        if (!clear_beyond) return {from, to};
-        // The circle's reach along the row, a pixel to spare either side against the rounding of the
-        // squares: every pixel past it lies a whole ramp or more from the centre.
-        const double last = static_cast<double>(steps);
-        const double reach_squared = last * last - down[row];
-        if (!(reach_squared > 0)) return {from, from};
-        const double reach = std::sqrt(reach_squared) / per_column;
-        from = std::max(from, static_cast<int>(std::floor(centre_column - reach)) - 1);
-        to = std::min(to, static_cast<int>(std::ceil(centre_column + reach)) + 2);
-        if (from >= to) return {from, from};
-        return {from, to};
-    }
-};
-// Lays the rows `top` to `bottom` of a glow, each from its column `from` to `to`, over `out`, the
-// target's row `top` at the glow's column 0, its rows `stride` bytes apart: each pixel as if its row
-// were made and then laid by `lay_row_over`, to the byte, eight at a time in registers, so that a
-// glow made anew in every frame costs no row written out and read back. False, with nothing laid,
-// where the processor lacks AVX2.
-bool lay_ramp_rows_over(const RampRowsView& glow, int top, int bottom, int from, int to, std::uint32_t* out,
-                        std::ptrdiff_t stride);
 // As `lay_picture_directly`, for a picture of `width` by `height` pixels that is never kept: `lay`
 // is handed its rows within the clip, `top` to `bottom`, each to lay from its column `from` to `to`,
 // `out` being the target's row `top` at the picture's column 0 and its rows `stride` bytes apart,

@@ -706,21 +706,30 @@ private:
             return true;
         }
 
-        detail::RampRowsView view() const {
-            return {across.data(), down.data(), ramp, steps, clear_beyond, centre_column, per_column};
+        // The columns of the raster's row `row` within `from` to `to` that may hold ink.
+        std::pair<int, int> inked(int row, int from, int to) const {
+            if (!clear_beyond) return {from, to};
+            // The circle's reach along the row, a pixel to spare either side against the rounding of the
+            // squares: every pixel past it lies a whole ramp or more from the centre.
+            const double last = static_cast<double>(steps);
+            const double reach_squared = last * last - down[static_cast<std::size_t>(row)];
+            if (!(reach_squared > 0)) return {from, from};
+            const double reach = std::sqrt(reach_squared) / per_column;
+            from = std::max(from, static_cast<int>(std::floor(centre_column - reach)) - 1);
+            to = std::min(to, static_cast<int>(std::ceil(centre_column + reach)) + 2);
+            if (from >= to) return {from, from};
+            return {from, to};
         }
 
         // Lays the raster's rows `top` to `bottom`, each from column `from` to `to`, over `out` (row
-        // `top` at its column 0, its rows `stride` bytes apart), each pixel's colour from the ramp laid
-        // as `lay_row_over` lays it.
+        // `top` at its column 0, its rows `stride` bytes apart): each row's pixels made from the ramp
+        // into a row of their own and laid from it by `lay_row_over` while they are in the cache.
         void lay(int top, int bottom, int from, int to, std::uint32_t* out, std::ptrdiff_t stride) const {
-            const detail::RampRowsView glow = view();
-            if (detail::lay_ramp_rows_over(glow, top, bottom, from, to, out, stride)) return;
             thread_local std::vector<std::uint32_t> made;
             if (made.size() < static_cast<std::size_t>(to - from)) made.resize(static_cast<std::size_t>(to - from));
             for (int row = top; row < bottom;
                  ++row, out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(out) + stride)) {
-                const auto [first, end] = glow.inked(row, from, to);
+                const auto [first, end] = inked(row, from, to);
                 if (first >= end) continue;
                 fill_ramp_row(made.data(), across.data() + first, end - first, down[static_cast<std::size_t>(row)],
                               ramp, steps);
