@@ -768,15 +768,21 @@ private:
     }
 
 public:
-    // Whether a glow of the size and place within a pixel of `key` was asked for lately, noting it.
-    // A glow that swells, shrinks or moves (a spark's halo fading as it flies) changes its key in
-    // every frame and never comes back: it is laid straight from its ramp, its pixels made row by
-    // row as they are laid, rather than painted into a raster that is kept and never laid again. A
-    // glow that stays where it is, whatever its colours do (a twinkle's halo brightening and
-    // dimming by whole steps of 8-bit alpha), is given its raster, to be found again.
+    // Whether a glow of the size, place within a pixel and colours of `key` was asked for lately,
+    // noting it. A glow that swells, shrinks or moves (a spark's halo fading as it flies) changes its
+    // key in every frame and never comes back: it is laid straight from its ramp, its pixels made
+    // row by row as they are laid, rather than painted into a raster that is kept and never laid
+    // again. So is one that stays where it is while its colours change in every frame (a twinkle's
+    // halo brightening and dimming, a jewel's glow swelling): a raster painted for each of its
+    // colours would be laid once, and would cost fresh memory besides. A glow asked for again as it
+    // was (one that stays, or one whose colours come back) is given its raster, to be found again.
     bool seen_lately(const Key& key) {
         std::size_t hash = 0;
         auto mix = [&hash](std::size_t value) { hash = (hash ^ value) * 0x9E3779B97F4A7C15ull + (hash >> 29); };
+        for (const ColorStop& stop : key.stops) {
+            mix(std::hash<double>{}(stop.offset));
+            mix(stop.color);
+        }
         for (const double number : {key.cx, key.cy, key.radius, key.width, key.height}) {
             mix(std::hash<double>{}(number));
         }
