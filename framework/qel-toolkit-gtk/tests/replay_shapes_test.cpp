@@ -2302,6 +2302,35 @@ TEST(Gradients, AGlowLaidFromItsRampReadsAsItsKeptRasterForRowsOfEveryLength) {
     }
 }
 
+// A glow that stays at one place while its colours change in every frame (a twinkle dimming) is
+// laid from its ramp each time and keeps no raster, which would be laid once; one asked for again
+// with the same colours is given its raster, and reads as it did.
+TEST(Gradients, AGlowChangingColourInPlaceKeepsNoRasterUntilItsColoursComeBack) {
+    forget_drawn_shapes();
+    constexpr int kPixels = 60;
+    auto drawn = [](int alpha) {
+        char stops[64];
+        std::snprintf(stops, sizeof stops, "0,%02xf8d18c 1,00f8d18c", alpha);
+        const DrawList list =
+            ListBuilder().op(14, {0.5, 0.5, 0.5, 0, 2, 1}).text(stops).op(3, {10.3, 12.6, 34.5, 34.5, 0, 0, 0, kWhite});
+        qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels));
+        qel::CairoContext cr(cairo_create(surface.get()));
+        cairo_set_source_rgba(cr.get(), 0.2, 0.4, 0.6, 0.7);
+        cairo_paint(cr.get());
+        replay_draw_list(cr.get(), list.ops, list.strings, 1);
+        cairo_surface_flush(surface.get());
+        return surface;
+    };
+    for (int alpha = 0x40; alpha < 0x70; alpha += 6) drawn(alpha);
+    EXPECT_EQ(drawn_shape_memories().glows.kept, 0u);
+    const qel::CairoSurface first = drawn(0x53);
+    EXPECT_EQ(drawn_shape_memories().glows.kept, 0u);
+    const qel::CairoSurface again = drawn(0x53);
+    EXPECT_EQ(drawn_shape_memories().glows.kept, 1u);
+    EXPECT_EQ(difference_of(first.get(), again.get(), kPixels).differing, 0);
+    forget_drawn_shapes();
+}
+
 // A glow first met through a narrow clip is made row by row within it, a few pixels to a row, and
 // reads to the bit as its kept raster laid through the same clip when met again: at places within a
 // pixel, sizes and clips of every width from one pixel to a few more than four.
