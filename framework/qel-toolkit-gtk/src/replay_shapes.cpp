@@ -715,8 +715,12 @@ private:
             const double reach_squared = last * last - down[static_cast<std::size_t>(row)];
             if (!(reach_squared > 0)) return {from, from};
             const double reach = std::sqrt(reach_squared) / per_column;
-            from = std::max(from, static_cast<int>(std::floor(centre_column - reach)) - 1);
-            to = std::min(to, static_cast<int>(std::ceil(centre_column + reach)) + 2);
+            // Rounded down and up by comparison, not by calls into libm, a glow's every row: both
+            // ends lie within a few hundred columns of the raster (its reach is at most its radius).
+            const double left = centre_column - reach, right = centre_column + reach;
+            const int left_whole = static_cast<int>(left), right_whole = static_cast<int>(right);
+            from = std::max(from, left_whole - (left < left_whole ? 1 : 0) - 1);
+            to = std::min(to, right_whole + (right > right_whole ? 1 : 0) + 2);
             if (from >= to) return {from, from};
             return {from, to};
         }
