@@ -56,13 +56,6 @@ bool fill_outline_directly(cairo_t* cr, bool straight);
 // arithmetic for an image over another. False, with nothing drawn, where cairo is to composite it:
 // another target or operator, or a clip that is not one rectangle on whole pixels.
 bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y);
-// Makes the pixel row `row` of a picture, from its column `from` to `to`, into `pixels` (its first
-// entry column `from`); returns the columns within them holding ink, those outside left clear.
-using MadeRow = std::pair<int, int> (*)(void* context, int row, int from, int to, std::uint32_t* pixels);
-// As `lay_picture_directly`, for a picture of `width` by `height` pixels that is never kept: each of
-// its rows within the clip is made by `make` as it is laid, so that a picture shown once (a glow
-// fading, made anew in every frame) is written once rather than made whole and then read back.
-bool lay_made_rows_directly(cairo_t* cr, int x, int y, int width, int height, MadeRow make, void* context);
 
 // While one lives, what this thread draws goes into a layer's kept picture. A shape met there is
 // likely met again soon (the same layer painted at another cell, or anew when one of its colours
@@ -84,6 +77,14 @@ private:
 // Lays `count` premultiplied pixels of `in` over those of `out` with pixman's arithmetic for an
 // image over another (replay_pictures.cpp).
 void lay_row_over(std::uint32_t* out, const std::uint32_t* in, int count);
+// As `lay_picture_directly`, for a picture of `width` by `height` pixels that is never kept: `lay`
+// is handed its rows within the clip, `top` to `bottom`, each to lay from its column `from` to `to`,
+// `out` being the target's row `top` at the picture's column 0 and its rows `stride` bytes apart,
+// so that a picture shown once (a glow fading, made anew in every frame) is laid as it is made
+// rather than made whole and then read back.
+using LaidRows = void (*)(void* context, int top, int bottom, int from, int to, std::uint32_t* out,
+                          std::ptrdiff_t stride);
+bool lay_rows_directly(cairo_t* cr, int x, int y, int width, int height, LaidRows lay, void* context);
 
 // Where one row of a picture holds ink: every pixel before `ink_begin` and from `ink_end` on is
 // clear (all four bytes naught). A picture's rows are noted once it is no longer drawn on (a kept

@@ -2528,23 +2528,14 @@ bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y) {
     return true;
 }
 
-bool lay_made_rows_directly(cairo_t* cr, int x, int y, int width, int height, MadeRow make, void* context) {
+bool lay_rows_directly(cairo_t* cr, int x, int y, int width, int height, LaidRows lay, void* context) {
     Placement placed;
     if (!place_on_target(cr, placed, kAnyTurn)) return false;
     const int left = std::max(placed.x0, x), right = std::min(placed.x1, x + width);
     const int top = std::max(placed.y0, y), bottom = std::min(placed.y1, y + height);
     if (left >= right || top >= bottom) return true;
-    // One row at a time, the made pixels laid while they are still in the cache.
-    thread_local std::vector<std::uint32_t> row_pixels;
-    if (row_pixels.size() < static_cast<std::size_t>(right - left)) row_pixels.resize(static_cast<std::size_t>(width));
-    for (int row = top; row < bottom; ++row) {
-        const std::pair<int, int> ink = make(context, row - y, left - x, right - x, row_pixels.data());
-        const int from = std::max(ink.first, left - x), to = std::min(ink.second, right - x);
-        if (from >= to) continue;
-        auto* out =
-            reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(row) * placed.stride) + x;
-        lay_row_over(out + from, row_pixels.data() + (from - (left - x)), to - from);
-    }
+    auto* out = reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(top) * placed.stride) + x;
+    lay(context, top - y, bottom - y, left - x, right - x, out, placed.stride);
     mark_laid(cr, left, top, right - left, bottom - top);
     return true;
 }

@@ -15,6 +15,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "cairo_safe.hpp"
 #include "clip_watch.hpp"
@@ -120,6 +123,50 @@ std::uint32_t ramp_pixel(const std::vector<ColorStop>& stops, double t) {
     return between(unpacked(stops[right - 1].color), unpacked(stops[right].color), part_between(stops, right, t));
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Entries from `first` on, as `fill_ramp_stretch` makes them, four at a time where the processor
+// has AVX2, in a function built for it alone and chosen at run time: each lane takes the operations
+// of the two-at-a-time loop in the same order, and none is fused, so every entry is the same to the
+// bit. Returns the entry it stopped at, fewer than four before `last`.
+[[gnu::target("avx2")]] int fill_ramp_stretch_wide(std::uint32_t* ramp, int first, int last, int steps, double start,
+                                                   double span, const std::array<double, 4>& from,
+                                                   const std::array<double, 4>& to) {
+    const __m256d whole = _mm256_set1_pd(static_cast<double>(steps)), begin = _mm256_set1_pd(start),
+                  length = _mm256_set1_pd(span), full = _mm256_set1_pd(255.0), half = _mm256_set1_pd(0.5);
+    __m256d base[4], change[4];
+    for (std::size_t c = 0; c < 4; ++c) {
+        base[c] = _mm256_set1_pd(from[c]);
+        change[c] = _mm256_set1_pd(to[c] - from[c]);
+    }
+    int i = first;
+    for (; i + 4 <= last; i += 4) {
+        const __m256d t = _mm256_div_pd(_mm256_set_pd(static_cast<double>(i + 3), static_cast<double>(i + 2),
+                                                      static_cast<double>(i + 1), static_cast<double>(i)),
+                                        whole);
+        const __m256d f = _mm256_div_pd(_mm256_sub_pd(t, begin), length);
+        const __m256d a = _mm256_mul_pd(_mm256_add_pd(base[0], _mm256_mul_pd(change[0], f)), full);
+        auto byte = [&](std::size_t c) __attribute__((target("avx2"), always_inline)) {
+            return _mm256_cvttpd_epi32(
+                _mm256_add_pd(_mm256_mul_pd(a, _mm256_add_pd(base[c], _mm256_mul_pd(change[c], f))), half));
+        };
+        __m128i pixel = _mm_slli_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(a, half)), 24);
+        pixel = _mm_or_si128(pixel, _mm_slli_epi32(byte(1), 16));
+        pixel = _mm_or_si128(pixel, _mm_slli_epi32(byte(2), 8));
+        pixel = _mm_or_si128(pixel, byte(3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ramp + i), pixel);
+    }
+    return i;
+}
+
+bool wide_ramps() {
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return wide;
+}
+#endif
+
 // Entries `first` to `last` (not included) of a ramp of `steps`, each the pixel `between` gives a
 // part (i / steps - start) / span of the way from `from` to `to`. Two entries at a time by the same
 // operations in the same order, each on its own lane, so that every entry is the one `between`
@@ -127,6 +174,9 @@ std::uint32_t ramp_pixel(const std::vector<ColorStop>& stops, double t) {
 void fill_ramp_stretch(std::uint32_t* ramp, int first, int last, int steps, double start, double span,
                        const std::array<double, 4>& from, const std::array<double, 4>& to) {
     int i = first;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (last - first >= 4 && wide_ramps()) i = fill_ramp_stretch_wide(ramp, first, last, steps, start, span, from, to);
+#endif
 #if defined(__SSE2__)
     const __m128d whole = _mm_set1_pd(static_cast<double>(steps)), begin = _mm_set1_pd(start),
                   length = _mm_set1_pd(span), full = _mm_set1_pd(255.0), half = _mm_set1_pd(0.5);
@@ -662,24 +712,39 @@ private:
             return true;
         }
 
-        // Makes the raster's row `row` from column `from` to `to` into `pixels` (column `from` first);
-        // returns the columns made, beyond which the row holds no ink.
-        std::pair<int, int> make(int row, int from, int to, std::uint32_t* pixels) const {
-            const float vertical = down[static_cast<std::size_t>(row)];
-            const int first = from;
-            if (clear_beyond) {
-                // The circle's reach along the row, a pixel to spare either side against the rounding of
-                // the squares: every pixel past it lies a whole ramp or more from the centre.
-                const double last = static_cast<double>(steps);
-                const double reach_squared = last * last - vertical;
-                if (!(reach_squared > 0)) return {from, from};
-                const double reach = std::sqrt(reach_squared) / per_column;
-                from = std::max(from, static_cast<int>(std::floor(centre_column - reach)) - 1);
-                to = std::min(to, static_cast<int>(std::ceil(centre_column + reach)) + 2);
-                if (from >= to) return {from, from};
-            }
-            fill_ramp_row(pixels + (from - first), across.data() + from, to - from, vertical, ramp, steps);
+        // The columns of the raster's row `row` within `from` to `to` that may hold ink.
+        std::pair<int, int> inked(int row, int from, int to) const {
+            if (!clear_beyond) return {from, to};
+            // The circle's reach along the row, a pixel to spare either side against the rounding of the
+            // squares: every pixel past it lies a whole ramp or more from the centre.
+            const double last = static_cast<double>(steps);
+            const double reach_squared = last * last - down[static_cast<std::size_t>(row)];
+            if (!(reach_squared > 0)) return {from, from};
+            const double reach = std::sqrt(reach_squared) / per_column;
+            // Rounded down and up by comparison, not by calls into libm, a glow's every row: both
+            // ends lie within a few hundred columns of the raster (its reach is at most its radius).
+            const double left = centre_column - reach, right = centre_column + reach;
+            const int left_whole = static_cast<int>(left), right_whole = static_cast<int>(right);
+            from = std::max(from, left_whole - (left < left_whole ? 1 : 0) - 1);
+            to = std::min(to, right_whole + (right > right_whole ? 1 : 0) + 2);
+            if (from >= to) return {from, from};
             return {from, to};
+        }
+
+        // Lays the raster's rows `top` to `bottom`, each from column `from` to `to`, over `out` (row
+        // `top` at its column 0, its rows `stride` bytes apart): each row's pixels made from the ramp
+        // into a row of their own and laid from it by `lay_row_over` while they are in the cache.
+        void lay(int top, int bottom, int from, int to, std::uint32_t* out, std::ptrdiff_t stride) const {
+            thread_local std::vector<std::uint32_t> made;
+            if (made.size() < static_cast<std::size_t>(to - from)) made.resize(static_cast<std::size_t>(to - from));
+            for (int row = top; row < bottom;
+                 ++row, out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(out) + stride)) {
+                const auto [first, end] = inked(row, from, to);
+                if (first >= end) continue;
+                fill_ramp_row(made.data(), across.data() + first, end - first, down[static_cast<std::size_t>(row)],
+                              ramp, steps);
+                detail::lay_row_over(out + first, made.data(), end - first);
+            }
         }
 
         // Makes the whole of the raster's row `row`, `width` pixels, into `pixels`.
@@ -714,15 +779,21 @@ private:
     }
 
 public:
-    // Whether a glow of the size and place within a pixel of `key` was asked for lately, noting it.
-    // A glow that swells, shrinks or moves (a spark's halo fading as it flies) changes its key in
-    // every frame and never comes back: it is laid straight from its ramp, its pixels made row by
-    // row as they are laid, rather than painted into a raster that is kept and never laid again. A
-    // glow that stays where it is, whatever its colours do (a twinkle's halo brightening and
-    // dimming by whole steps of 8-bit alpha), is given its raster, to be found again.
+    // Whether a glow of the size, place within a pixel and colours of `key` was asked for lately,
+    // noting it. A glow that swells, shrinks or moves (a spark's halo fading as it flies) changes its
+    // key in every frame and never comes back: it is laid straight from its ramp, its pixels made
+    // row by row as they are laid, rather than painted into a raster that is kept and never laid
+    // again. So is one that stays where it is while its colours change in every frame (a twinkle's
+    // halo brightening and dimming, a jewel's glow swelling): a raster painted for each of its
+    // colours would be laid once, and would cost fresh memory besides. A glow asked for again as it
+    // was (one that stays, or one whose colours come back) is given its raster, to be found again.
     bool seen_lately(const Key& key) {
         std::size_t hash = 0;
         auto mix = [&hash](std::size_t value) { hash = (hash ^ value) * 0x9E3779B97F4A7C15ull + (hash >> 29); };
+        for (const ColorStop& stop : key.stops) {
+            mix(std::hash<double>{}(stop.offset));
+            mix(stop.color);
+        }
         for (const double number : {key.cx, key.cy, key.radius, key.width, key.height}) {
             mix(std::hash<double>{}(number));
         }
@@ -743,10 +814,10 @@ public:
         const int height = static_cast<int>(std::ceil(key.height)) + 2;
         thread_local RampRows rows;
         if (!rows.prepare(key, width, height)) return false;
-        auto make = [](void* context, int row, int from, int to, std::uint32_t* pixels) {
-            return static_cast<RampRows*>(context)->make(row, from, to, pixels);
+        auto lay = [](void* context, int top, int bottom, int from, int to, std::uint32_t* out, std::ptrdiff_t stride) {
+            static_cast<RampRows*>(context)->lay(top, bottom, from, to, out, stride);
         };
-        return detail::lay_made_rows_directly(cr, x, y, width, height, make, &rows);
+        return detail::lay_rows_directly(cr, x, y, width, height, lay, &rows);
     }
 
 private:

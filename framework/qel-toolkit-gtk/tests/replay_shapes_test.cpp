@@ -2463,6 +2463,74 @@ TEST(Gradients, EachEntryOfAGlowsRampIsTheGradientsPixelThere) {
     }
 }
 
+// A glow first met is laid straight from its ramp, row by row, several pixels at a time with what
+// is left of each row after them, and reads to the bit as its kept raster laid when met again: for
+// rows of every length from a few pixels to several dozen, over a background of many colours,
+// whole or cut by the target's edges.
+TEST(Gradients, AGlowLaidFromItsRampReadsAsItsKeptRasterForRowsOfEveryLength) {
+    constexpr int kPixels = 64;
+    const double places[][2] = {{31.3, 30.7}, {29.875, 32.25}, {-6.4, 20.2}, {50.6, -3.3}};
+    int met = 0;
+    for (const auto& place : places) {
+        for (double side = 3.1; side < 50; side += 1.37) {
+            SCOPED_TRACE(::testing::Message() << "at " << place[0] << ", " << place[1] << ", side " << side);
+            // Each glow's colours its own, so that it is met for the first time.
+            ++met;
+            char stops[64];
+            std::snprintf(stops, sizeof stops, "0,%02xffc080 0.6,%02x4080ff 1,00ff8040", 0x30 + met % 200,
+                          0x20 + met % 97);
+            const DrawList list = ListBuilder()
+                                      .op(14, {0.5, 0.5, 0.5, 0, 3, 1})
+                                      .text(stops)
+                                      .op(3, {place[0] - side / 2, place[1] - side / 2, side, side, 0, 0, 0, kWhite});
+            auto drawn = [&] {
+                qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels));
+                qel::CairoContext cr(cairo_create(surface.get()));
+                qel::CairoPattern under(cairo_pattern_create_linear(0, 0, kPixels, kPixels / 2.0));
+                cairo_pattern_add_color_stop_rgba(under.get(), 0, 0.1, 0.5, 0.9, 0.3);
+                cairo_pattern_add_color_stop_rgba(under.get(), 1, 0.9, 0.2, 0.1, 1);
+                cairo_set_source(cr.get(), under.get());
+                cairo_paint(cr.get());
+                replay_draw_list(cr.get(), list.ops, list.strings, 1);
+                cairo_surface_flush(surface.get());
+                return surface;
+            };
+            const qel::CairoSurface first = drawn();
+            const qel::CairoSurface again = drawn();
+            EXPECT_EQ(difference_of(first.get(), again.get(), kPixels).differing, 0);
+        }
+    }
+}
+
+// A glow that stays at one place while its colours change in every frame (a twinkle dimming) is
+// laid from its ramp each time and keeps no raster, which would be laid once; one asked for again
+// with the same colours is given its raster, and reads as it did.
+TEST(Gradients, AGlowChangingColourInPlaceKeepsNoRasterUntilItsColoursComeBack) {
+    forget_drawn_shapes();
+    constexpr int kPixels = 60;
+    auto drawn = [](int alpha) {
+        char stops[64];
+        std::snprintf(stops, sizeof stops, "0,%02xf8d18c 1,00f8d18c", alpha);
+        const DrawList list =
+            ListBuilder().op(14, {0.5, 0.5, 0.5, 0, 2, 1}).text(stops).op(3, {10.3, 12.6, 34.5, 34.5, 0, 0, 0, kWhite});
+        qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels));
+        qel::CairoContext cr(cairo_create(surface.get()));
+        cairo_set_source_rgba(cr.get(), 0.2, 0.4, 0.6, 0.7);
+        cairo_paint(cr.get());
+        replay_draw_list(cr.get(), list.ops, list.strings, 1);
+        cairo_surface_flush(surface.get());
+        return surface;
+    };
+    for (int alpha = 0x40; alpha < 0x70; alpha += 6) drawn(alpha);
+    EXPECT_EQ(drawn_shape_memories().glows.kept, 0u);
+    const qel::CairoSurface first = drawn(0x53);
+    EXPECT_EQ(drawn_shape_memories().glows.kept, 0u);
+    const qel::CairoSurface again = drawn(0x53);
+    EXPECT_EQ(drawn_shape_memories().glows.kept, 1u);
+    EXPECT_EQ(difference_of(first.get(), again.get(), kPixels).differing, 0);
+    forget_drawn_shapes();
+}
+
 // A glow first met through a narrow clip is made row by row within it, a few pixels to a row, and
 // reads to the bit as its kept raster laid through the same clip when met again: at places within a
 // pixel, sizes and clips of every width from one pixel to a few more than four.
