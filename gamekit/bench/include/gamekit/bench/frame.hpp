@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -217,8 +218,9 @@ inline void resize_sizes(benchmark::internal::Benchmark* bench) {
 // what it made and make what it left. Each timed run is the first frame at
 // the new size and `kResizedFrames` - 1 after it, each on a surface of the new size as the canvas
 // makes one at a resize; "first_ms" is the first frame's mean, "next_worst_ms" the mean of each
-// run's slowest frame after the first, "worst_ms" the slowest frame of all. The drawing is handed as
-// to `time_frame`.
+// run's slowest frame after the first, "worst_ms" the slowest frame of all; "first_faults" and
+// "next_faults" the pages the first frame and the rest of a run touched for the first time (minor
+// faults, fresh memory each costs a frame). The drawing is handed as to `time_frame`.
 inline constexpr std::size_t kResizedFrames = 6;
 
 template <class Draw>
@@ -234,6 +236,12 @@ void time_frames_after_resize(benchmark::State& state, Draw&& draw, const StandI
         cairo_surface_flush(surface);
     };
     double first_total = 0, next_worst_total = 0, worst = 0;
+    double first_faults = 0, next_faults = 0;
+    auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return static_cast<double>(usage.ru_minflt);
+    };
     std::uint64_t repaints = 0;
     std::size_t n = 0;
     for (auto _ : state) {
@@ -253,6 +261,7 @@ void time_frames_after_resize(benchmark::State& state, Draw&& draw, const StandI
         qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
         double next_worst = 0;
         for (std::size_t k = 0; k < kResizedFrames; ++k) {
+            const double faults_before = faults();
             const auto start = std::chrono::steady_clock::now();
             detail::timed_frame([&] {
                 qel_spec::lower_canvas(build(n++, width, height).commands, list);
@@ -261,6 +270,7 @@ void time_frames_after_resize(benchmark::State& state, Draw&& draw, const StandI
             });
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            (k == 0 ? first_faults : next_faults) += faults() - faults_before;
             if (k == 0) {
                 first_total += ms;
             } else {
@@ -278,6 +288,8 @@ void time_frames_after_resize(benchmark::State& state, Draw&& draw, const StandI
     state.counters["first_ms"] = first_total / runs;
     state.counters["next_worst_ms"] = next_worst_total / runs;
     state.counters["worst_ms"] = worst;
+    state.counters["first_faults"] = first_faults / runs;
+    state.counters["next_faults"] = next_faults / runs;
     state.counters["repaints"] = static_cast<double>(repaints);
 }
 
