@@ -162,7 +162,9 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
             double u = hash_unit(h);
             double dx = (triangle[0].x + triangle[1].x + triangle[2].x) / 3 - x;
             double dy = (triangle[0].y + triangle[1].y + triangle[2].y) / 3 - y;
-            double len = std::max(std::hypot(dx, dy), 0.000001);
+            // A plain square root: a facet's centre lies a few dozen pixels out, far from where
+            // hypot's care against overflow would tell, and every frame shades every facet.
+            double len = std::max(std::sqrt(dx * dx + dy * dy), 0.000001);
             double weight = tri == 2 ? 0.6 : 1.0;
             double s = (2 * u - 1) * 0.34 + ((-0.5 * dx - 0.866 * dy) / len) * weight * 1.1 + w - 0.05;
             Rgba shade = facet_shade(s, d, m, l);
