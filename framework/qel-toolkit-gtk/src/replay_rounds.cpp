@@ -685,8 +685,11 @@ void lay_constant(const Placement& placed, std::uint32_t* out, int count, std::u
 // The colour over `count` pixels of a row, each through its own coverage in `cover` (0 to 255), as
 // pixman lays a solid colour through an A8 mask: the arithmetic of `over`, four pixels at a time. A
 // coverage of 0 keeps the pixel and one of 255 lays the colour as it is, so a polygon's row is laid
-// whole, its edges, inside and the gaps beside it alike, with no test a pixel.
-void lay_through_coverage(std::uint32_t source, std::uint32_t* out, const unsigned char* cover, int count) {
+// whole, its edges, inside and the gaps beside it alike, with no test a pixel. Inlined where it
+// is used: a kept coverage lays a short run a row (a jewel's facet, a few pixels across), and the
+// call and the colour's registers made anew each row would cost more than the run.
+[[gnu::always_inline]] inline void lay_through_coverage(std::uint32_t source, std::uint32_t* out,
+                                                        const unsigned char* cover, int count) {
     int column = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();

@@ -100,15 +100,18 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
     if (glowing) {
         fill(list, oval(x + motion.dx, y + motion.dy, halo * motion.scale, halo * motion.scale), halo_paint);
     }
-    // A resting jewel's picture is three layers the canvas keeps from frame to frame: what lies under
-    // the facets, the facets, whose twinkle steps (below), and what lies over them; what follows the
-    // clock every frame (the orbiting sparkles, the shine, the wrapped frame's pulse) is drawn over
-    // them in place. The bounds take in the five-point star's points (1.08r), its shadow and half a
-    // stroke, with a pixel to spare. Each is lasting: it stays for a twelfth of a second at least,
-    // so its picture is painted when it first shows rather than drawn then and painted a frame later.
-    // The three are layers within one: a resting jewel is one picture to lay, and a jewel a fall or
-    // a swap carries one picture to sample where it shows, rather than three. When the facets step,
-    // that picture is painted anew from the parts' pictures.
+    // A resting jewel's picture is painted from what lies under the facets and what lies over them,
+    // two layers the canvas keeps from frame to frame, with the facets, whose twinkle steps (below),
+    // between them; what follows the clock every frame (the orbiting sparkles, the shine, the wrapped
+    // frame's pulse) is drawn over it in place. The bounds take in the five-point star's points
+    // (1.08r), its shadow and half a stroke, with a pixel to spare. Each is lasting: it stays for a
+    // twelfth of a second at least, so its picture is painted when it first shows rather than drawn
+    // then and painted a frame later. The parts lie within one layer: a resting jewel is one picture
+    // to lay, and a jewel a fall or a swap carries one picture to sample where it shows. When the
+    // facets step, that picture is painted anew: the two parts laid from their pictures and the
+    // facets filled between them, straight onto it. The facets are no layer of their own: a step's
+    // facets are never shown again once the jewel's picture holds them, and their own picture,
+    // cleared, filled and then laid, would cost that repaint more than their fills alone.
     const double body_reach = 1.2 * r + 2;
     // The bounds are those of the halo at rest whether or not the halo lies within: a glow that
     // swells moves no bounds.
@@ -145,7 +148,6 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
     // frame repaints the facets of a fifth of the board at 60 frames a second and the others are
     // shown from their pictures. The twinkle moves by at most 0.028 a step, a few colour levels.
     const double facet_time = t > 0 ? twinkle_time(t, look.cell) : 0.0;
-    canvas::begin_layer(list, body_bounds, {}, true);
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t j = (i + 1) % n;
         Point mid{(p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2};
@@ -160,7 +162,9 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
             double u = hash_unit(h);
             double dx = (triangle[0].x + triangle[1].x + triangle[2].x) / 3 - x;
             double dy = (triangle[0].y + triangle[1].y + triangle[2].y) / 3 - y;
-            double len = std::max(std::hypot(dx, dy), 0.000001);
+            // A plain square root: a facet's centre lies a few dozen pixels out, far from where
+            // hypot's care against overflow would tell, and every frame shades every facet.
+            double len = std::max(std::sqrt(dx * dx + dy * dy), 0.000001);
             double weight = tri == 2 ? 0.6 : 1.0;
             double s = (2 * u - 1) * 0.34 + ((-0.5 * dx - 0.866 * dy) / len) * weight * 1.1 + w - 0.05;
             Rgba shade = facet_shade(s, d, m, l);
@@ -168,7 +172,6 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
             fill(list, polygon({triangle[0], triangle[1], triangle[2]}), Paint(shade));
         }
     }
-    canvas::end_layer(list);
     canvas::begin_layer(list, body_bounds, {}, true);
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t j = (i + 1) % n;

@@ -111,10 +111,10 @@ TEST(MatchThreeBoard, OnCellsWholePixelsApartAlikePartsShareTheirPictures) {
             };
             EXPECT_EQ(canvas.frame(board), 0);
             EXPECT_EQ(canvas.frame(board), 0);
-            // The board's picture, one per tile colour, and each jewel's whole picture, but its
-            // three parts only once per colour of the six.
+            // The board's picture, one per tile colour, and each jewel's whole picture, but the two
+            // parts it is painted from only once per colour of the six.
             if (look == &theme::jewels::THEME) {
-                EXPECT_LE(canvas.repaints(), 1 + 2 + kCells + 3 * 6);
+                EXPECT_LE(canvas.repaints(), 1 + 2 + kCells + 2 * 6);
             }
             const std::uint64_t painted = canvas.repaints();
             cursor = 11;
