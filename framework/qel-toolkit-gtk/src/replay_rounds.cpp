@@ -1931,12 +1931,35 @@ struct PointReach {
     }
 };
 
+// The points of the list `point_list_corners` read last, in user units.
+std::vector<ListPoint>& last_read_points() {
+    thread_local std::vector<ListPoint> read;
+    return read;
+}
+
+// How far the points `point_list_corners` read last reach, as `PointReach` says, in the same context:
+// worked out only for a list whose coverage is kept, not for each spark drawn once.
+PointReach reach_of_last_read(cairo_t* cr) {
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    double offset_x = 0, offset_y = 0;
+    cairo_surface_get_device_offset(target, &offset_x, &offset_y);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    PointReach seen;
+    for (ListPoint point : last_read_points()) {
+        double x = point.x, y = point.y;
+        cairo_matrix_transform_point(&ctm, &x, &y);
+        seen.add(x, y, x + offset_x, y + offset_y);
+    }
+    return seen;
+}
+
 // The corners of the point list's closed outline as cairo's path holds them: each point carried to
 // the device and rounded to its grid, a point on the last one left out, and a corner between two
 // edges running on the same way taken out, as cairo's path takes such points out as it is built.
-// False where that cannot be told without cairo: a target at a scale, a point far off. `reach`, when
-// given, is set as `PointReach` says.
-bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>& corners, PointReach* reach = nullptr) {
+// False where that cannot be told without cairo: a target at a scale, a point far off. The points
+// read stay in `last_read_points`, for `reach_of_last_read`.
+bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>& corners) {
     struct Fixed {
         std::int32_t x = 0, y = 0;
         bool operator==(const Fixed&) const = default;
@@ -1966,16 +1989,13 @@ bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>&
         last_is_line = true;
         current = at;
     };
-    thread_local std::vector<ListPoint> read;
+    std::vector<ListPoint>& read = last_read_points();
     read_point_list(text, read);
-    PointReach seen;
     for (ListPoint point : read) {
         double x = point.x, y = point.y;
         cairo_matrix_transform_point(&ctm, &x, &y);
-        const double device_x = x, device_y = y;
         x += offset_x, y += offset_y;
         if (!(std::fabs(x) < 1e6 && std::fabs(y) < 1e6)) return false;
-        if (reach != nullptr) seen.add(device_x, device_y, x, y);
         const Fixed at{cairo_fixed(x), cairo_fixed(y)};
         if (points.empty()) {
             points.push_back(at);
@@ -1985,7 +2005,6 @@ bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>&
         }
     }
     if (points.empty()) return false;
-    if (reach != nullptr) *reach = seen;
     // Closing adds a line back to the start, which is then dropped.
     line_to(points.front());
     if (last_is_line) points.pop_back();
@@ -2202,11 +2221,8 @@ bool fill_point_list_directly(cairo_t* cr, std::string_view text) {
     }
     thread_local std::vector<Vertex> corners;
     const KeptCoverage::Mask* again = nullptr;
-    PointReach reach;
-    if (!point_list_corners(cr, text, corners, &reach) || !lay_outline(cr, placed, corners, true, &again)) {
-        return false;
-    }
-    if (again != nullptr) lists.keep(hash, text, at, reach, *again);
+    if (!point_list_corners(cr, text, corners) || !lay_outline(cr, placed, corners, true, &again)) return false;
+    if (again != nullptr) lists.keep(hash, text, at, reach_of_last_read(cr), *again);
     return true;
 }
 
