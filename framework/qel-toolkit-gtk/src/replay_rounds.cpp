@@ -685,57 +685,79 @@ void lay_constant(const Placement& placed, std::uint32_t* out, int count, std::u
 // The colour over `count` pixels of a row, each through its own coverage in `cover` (0 to 255), as
 // pixman lays a solid colour through an A8 mask: the arithmetic of `over`, four pixels at a time. A
 // coverage of 0 keeps the pixel and one of 255 lays the colour as it is, so a polygon's row is laid
-// whole, its edges, inside and the gaps beside it alike, with no test a pixel. Inlined where it
-// is used: a kept coverage lays a short run a row (a jewel's facet, a few pixels across), and the
-// call and the colour's registers made anew each row would cost more than the run.
-[[gnu::always_inline]] inline void lay_through_coverage(std::uint32_t source, std::uint32_t* out,
-                                                        const unsigned char* cover, int count) {
-    int column = 0;
+// whole, its edges, inside and the gaps beside it alike, with no test a pixel. Made once for a
+// shape's colour and laid along each of its rows: a small polygon's rows are a pixel or two wide,
+// and the colour's registers would cost more than their pixels if made again for each.
+class ThroughCoverage {
+public:
+    explicit ThroughCoverage(std::uint32_t source)
+        : source_(source),
+          opaque_(source >> 24 == 255)
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(source)), zero);
-    const __m128i half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101), full = _mm_set1_epi16(255);
-    const __m128i solid = _mm_set1_epi32(static_cast<int>(source));
-    const bool opaque = source >> 24 == 255;
-    // x·m/255 rounded as multiply_pair rounds it, each lane by its own m.
-    auto times = [&](__m128i x, __m128i m) {
-        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, m), half), spread);
-    };
-    // Two pixels' covered colour over the two pixels under them, `m` each one's coverage in its lanes.
-    auto over_two = [&](__m128i under, __m128i m) {
-        const __m128i covered = times(colour, m);
-        const __m128i keep = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(covered, 0xFF), 0xFF));
-        return _mm_add_epi16(covered, times(under, keep));
-    };
-    for (; column + 4 <= count; column += 4) {
-        std::uint32_t four = 0;
-        std::memcpy(&four, cover + column, sizeof four);
-        if (four == 0) continue;
-        auto* at = reinterpret_cast<__m128i*>(out + column);
-        if (four == 0xFFFFFFFFu && opaque) {
-            _mm_storeu_si128(at, solid);
-            continue;
-        }
-        __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
-        m = _mm_unpacklo_epi16(m, m);
-        const __m128i under = _mm_loadu_si128(at);
-        const __m128i low = over_two(_mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi32(m, m));
-        const __m128i high = over_two(_mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi32(m, m));
-        _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+          ,
+          colour_(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(source)), _mm_setzero_si128())),
+          solid_(_mm_set1_epi32(static_cast<int>(source)))
+#endif
+    {
     }
-    // The last few one at a time in the same register.
-    for (; column < count; ++column) {
-        const std::uint32_t m = cover[column];
-        if (m == 0) continue;
-        const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[column])), zero);
-        out[column] = static_cast<std::uint32_t>(
-            _mm_cvtsi128_si32(_mm_packus_epi16(over_two(under, _mm_set1_epi16(static_cast<short>(m))), zero)));
+
+    // Inlined where it is used: a kept coverage lays a short run a row (a jewel's facet, a few
+    // pixels across), and a call each row would cost more than the run.
+    [[gnu::always_inline]] void lay(std::uint32_t* out, const unsigned char* cover, int count) const {
+        int column = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; column + 4 <= count; column += 4) {
+            std::uint32_t four = 0;
+            std::memcpy(&four, cover + column, sizeof four);
+            if (four == 0) continue;
+            auto* at = reinterpret_cast<__m128i*>(out + column);
+            if (four == 0xFFFFFFFFu && opaque_) {
+                _mm_storeu_si128(at, solid_);
+                continue;
+            }
+            __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+            m = _mm_unpacklo_epi16(m, m);
+            const __m128i under = _mm_loadu_si128(at);
+            const __m128i low = over_two(_mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi32(m, m));
+            const __m128i high = over_two(_mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi32(m, m));
+            _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+        }
+        // The last few one at a time in the same register.
+        for (; column < count; ++column) {
+            const std::uint32_t m = cover[column];
+            if (m == 0) continue;
+            const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[column])), zero);
+            out[column] = static_cast<std::uint32_t>(
+                _mm_cvtsi128_si32(_mm_packus_epi16(over_two(under, _mm_set1_epi16(static_cast<short>(m))), zero)));
+        }
+#endif
+        for (; column < count; ++column) {
+            if (cover[column] != 0) out[column] = over(covered(source_, cover[column]), out[column]);
+        }
+    }
+
+private:
+#if defined(__SSE2__)
+    // x·m/255 rounded as multiply_pair rounds it, each lane by its own m.
+    static __m128i times(__m128i x, __m128i m) {
+        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(0x80)), _mm_set1_epi16(0x101));
+    }
+    // Two pixels' covered colour over the two pixels under them, `m` each one's coverage in its lanes.
+    __m128i over_two(__m128i under, __m128i m) const {
+        const __m128i covered = times(colour_, m);
+        const __m128i keep =
+            _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflehi_epi16(_mm_shufflelo_epi16(covered, 0xFF), 0xFF));
+        return _mm_add_epi16(covered, times(under, keep));
     }
 #endif
-    for (; column < count; ++column) {
-        if (cover[column] != 0) out[column] = over(covered(source, cover[column]), out[column]);
-    }
-}
+
+    std::uint32_t source_;
+    bool opaque_;
+#if defined(__SSE2__)
+    __m128i colour_, solid_;
+#endif
+};
 
 struct Vertex {
     double x = 0, y = 0;
@@ -889,15 +911,17 @@ bool is_convex(const std::vector<Vertex>& points) {
 inline void add_piece_area(float* line, double x, double x_next, double d, int box_width, std::size_t& first_written,
                            std::size_t& last_written) {
     // The points are finite and both ends lie within the row's box, so no call into libm is
-    // needed to order or round them.
+    // needed to order or round them; the box is narrow, so its columns are counted in ints, whose
+    // conversions to and from doubles are one instruction each, where those of unsigned 64-bit
+    // counts are several.
     const double a = std::clamp(std::min(x, x_next), 0.0, static_cast<double>(box_width));
     const double b = std::clamp(std::max(x, x_next), 0.0, static_cast<double>(box_width));
-    const auto ai = static_cast<std::size_t>(a);
-    const double a_floor = static_cast<double>(ai);
-    const auto b_whole = static_cast<std::size_t>(b);
-    const std::size_t bi = b_whole + (static_cast<double>(b_whole) < b ? 1 : 0);
-    first_written = std::min(first_written, ai);
-    last_written = std::max(last_written, std::max(bi, ai + 1));
+    const int ai = static_cast<int>(a);
+    const auto a_floor = static_cast<double>(ai);
+    const int b_whole = static_cast<int>(b);
+    const int bi = b_whole + (static_cast<double>(b_whole) < b ? 1 : 0);
+    first_written = std::min(first_written, static_cast<std::size_t>(ai));
+    last_written = std::max(last_written, static_cast<std::size_t>(std::max(bi, ai + 1)));
     if (bi <= ai + 1) {
         // Within one pixel: the part of the row's height right of the edge's middle there.
         const double middle = 0.5 * (a + b) - a_floor;
@@ -915,7 +939,7 @@ inline void add_piece_area(float* line, double x, double x_next, double d, int b
         } else {
             const double second = per_x * (1.5 - a_part);
             line[ai + 1] += static_cast<float>(d * (second - first));
-            for (std::size_t column = ai + 2; column + 1 < bi; ++column) {
+            for (int column = ai + 2; column + 1 < bi; ++column) {
                 line[column] += static_cast<float>(d * per_x);
             }
             const double before_last = second + static_cast<double>(bi - ai - 3) * per_x;
@@ -1040,14 +1064,14 @@ KeptCoverage& kept_coverage() {
 // The colour laid through a kept coverage at its own place, which the clip and the target leave
 // whole.
 void lay_kept_coverage(cairo_t* cr, const Placement& placed, const KeptCoverage::Mask& mask) {
-    const std::uint32_t source = placed.source();
+    const ThroughCoverage through(placed.source());
     for (int y = 0; y < mask.height; ++y) {
         const unsigned char* cover = mask.cover.data() + static_cast<std::ptrdiff_t>(y) * mask.width;
         auto* out = reinterpret_cast<std::uint32_t*>(placed.pixels +
                                                      static_cast<std::ptrdiff_t>(mask.top + y) * placed.stride) +
                     mask.left;
         const auto [first, end] = mask.rows[static_cast<std::size_t>(y)];
-        lay_through_coverage(source, out + first, cover + first, end - first);
+        through.lay(out + first, cover + first, end - first);
     }
     mark_laid(cr, mask.left, mask.top, mask.width, mask.height);
 }
@@ -1108,7 +1132,7 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
     const int bottom = std::min(placed.y1, static_cast<int>(std::ceil(max_y)));
     if (left >= right || top >= bottom || box_width <= 0) return true;
     const int height = bottom - top;
-    const std::uint32_t source = placed.source();
+    const ThroughCoverage through(placed.source());
     // A polygon the clip and the target leave whole lays the coverage it had when last laid, if
     // it was; else its coverage is kept as it is laid.
     KeptCoverage& kept = kept_coverage();
@@ -1170,8 +1194,8 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
             line[column] = 0;
             cover[column] = static_cast<unsigned char>(coverage(sum));
         }
-        lay_through_coverage(source, out + box_left + static_cast<int>(laid_from), cover + laid_from,
-                             static_cast<int>(laid_end - laid_from));
+        through.lay(out + box_left + static_cast<int>(laid_from), cover + laid_from,
+                    static_cast<int>(laid_end - laid_from));
         for (; column <= last; ++column) line[column] = 0;
     }
     mark_laid(cr, left, top, right - left, height);
@@ -1909,12 +1933,35 @@ struct PointReach {
     }
 };
 
+// The points of the list `point_list_corners` read last, in user units.
+std::vector<ListPoint>& last_read_points() {
+    thread_local std::vector<ListPoint> read;
+    return read;
+}
+
+// How far the points `point_list_corners` read last reach, as `PointReach` says, in the same context:
+// worked out only for a list whose coverage is kept, not for each spark drawn once.
+PointReach reach_of_last_read(cairo_t* cr) {
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    double offset_x = 0, offset_y = 0;
+    cairo_surface_get_device_offset(target, &offset_x, &offset_y);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    PointReach seen;
+    for (ListPoint point : last_read_points()) {
+        double x = point.x, y = point.y;
+        cairo_matrix_transform_point(&ctm, &x, &y);
+        seen.add(x, y, x + offset_x, y + offset_y);
+    }
+    return seen;
+}
+
 // The corners of the point list's closed outline as cairo's path holds them: each point carried to
 // the device and rounded to its grid, a point on the last one left out, and a corner between two
 // edges running on the same way taken out, as cairo's path takes such points out as it is built.
-// False where that cannot be told without cairo: a target at a scale, a point far off. `reach`, when
-// given, is set as `PointReach` says.
-bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>& corners, PointReach* reach = nullptr) {
+// False where that cannot be told without cairo: a target at a scale, a point far off. The points
+// read stay in `last_read_points`, for `reach_of_last_read`.
+bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>& corners) {
     struct Fixed {
         std::int32_t x = 0, y = 0;
         bool operator==(const Fixed&) const = default;
@@ -1944,16 +1991,13 @@ bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>&
         last_is_line = true;
         current = at;
     };
-    thread_local std::vector<ListPoint> read;
+    std::vector<ListPoint>& read = last_read_points();
     read_point_list(text, read);
-    PointReach seen;
     for (ListPoint point : read) {
         double x = point.x, y = point.y;
         cairo_matrix_transform_point(&ctm, &x, &y);
-        const double device_x = x, device_y = y;
         x += offset_x, y += offset_y;
         if (!(std::fabs(x) < 1e6 && std::fabs(y) < 1e6)) return false;
-        if (reach != nullptr) seen.add(device_x, device_y, x, y);
         const Fixed at{cairo_fixed(x), cairo_fixed(y)};
         if (points.empty()) {
             points.push_back(at);
@@ -1963,7 +2007,6 @@ bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>&
         }
     }
     if (points.empty()) return false;
-    if (reach != nullptr) *reach = seen;
     // Closing adds a line back to the start, which is then dropped.
     line_to(points.front());
     if (last_is_line) points.pop_back();
@@ -2180,11 +2223,8 @@ bool fill_point_list_directly(cairo_t* cr, std::string_view text) {
     }
     thread_local std::vector<Vertex> corners;
     const KeptCoverage::Mask* again = nullptr;
-    PointReach reach;
-    if (!point_list_corners(cr, text, corners, &reach) || !lay_outline(cr, placed, corners, true, &again)) {
-        return false;
-    }
-    if (again != nullptr) lists.keep(hash, text, at, reach, *again);
+    if (!point_list_corners(cr, text, corners) || !lay_outline(cr, placed, corners, true, &again)) return false;
+    if (again != nullptr) lists.keep(hash, text, at, reach_of_last_read(cr), *again);
     return true;
 }
 
