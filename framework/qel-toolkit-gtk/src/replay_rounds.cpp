@@ -511,26 +511,38 @@ public:
         // The runs of each row that touch or lie a few pixels apart, joined into one run of
         // coverage (a wholly covered pixel at 255, one between at 0): a ring's rows are short runs
         // of edge and inside pixels by turns, and laying a run costs more than laying a few pixels
-        // through their coverage. A long wholly covered run stays whole, laid without coverage.
-        void join() {
+        // through their coverage. A run of coverage grows by bare pixels to a whole number of fours
+        // where the box and the row's next run leave room, as four are laid at once and a bare
+        // pixel is left as it was. A long wholly covered run stays whole, laid without coverage.
+        // `right` is the end of the round's box.
+        void join(int right) {
             constexpr int kLongFull = 12, kLongestGap = 8;
             thread_local std::vector<Run> joined;
             thread_local std::vector<unsigned char> bytes;
             joined.clear(), bytes.clear();
+            // The last run, when one of coverage, grown towards `limit`.
+            auto close = [&](int limit) {
+                if (joined.empty() || joined.back().cover < 0) return;
+                Run& last = joined.back();
+                while (last.count % 4 != 0 && last.x + last.count < limit) {
+                    bytes.push_back(0);
+                    ++last.count;
+                }
+            };
             for (const Run& run : runs) {
-                const bool long_full = run.cover < 0 && run.count >= kLongFull;
-                if (long_full) {
+                const bool same_row = !joined.empty() && joined.back().y == run.y;
+                if (run.cover < 0 && run.count >= kLongFull) {
+                    close(same_row ? run.x : right);
                     joined.push_back(run);
                     continue;
                 }
-                Run* last = joined.empty() ? nullptr : &joined.back();
-                const int gap = last == nullptr ? -1 : run.x - (last->x + last->count);
-                if (last == nullptr || last->cover < 0 || last->y != run.y || gap < 0 || gap > kLongestGap) {
+                const int gap = same_row ? run.x - (joined.back().x + joined.back().count) : -1;
+                if (!same_row || joined.back().cover < 0 || gap < 0 || gap > kLongestGap) {
+                    close(same_row ? run.x : right);
                     joined.push_back({run.y, run.x, 0, static_cast<int>(bytes.size())});
-                    last = &joined.back();
                 } else {
                     bytes.insert(bytes.end(), static_cast<std::size_t>(gap), 0);
-                    last->count += gap;
+                    joined.back().count += gap;
                 }
                 if (run.cover < 0) {
                     bytes.insert(bytes.end(), static_cast<std::size_t>(run.count), 255);
@@ -538,8 +550,9 @@ public:
                     const auto at = cover.begin() + run.cover;
                     bytes.insert(bytes.end(), at, at + run.count);
                 }
-                last->count += run.count;
+                joined.back().count += run.count;
             }
+            close(right);
             runs.assign(joined.begin(), joined.end());
             cover.assign(bytes.begin(), bytes.end());
         }
@@ -568,7 +581,7 @@ public:
         Mask& mask = room()[hash];
         mask.key = key, mask.runs.clear(), mask.cover.clear();
         cover_round(key, left, top, right, bottom, mask);
-        mask.join();
+        mask.join(right);
         return &mask;
     }
 
