@@ -204,6 +204,10 @@ void mark_laid(cairo_t* cr, int left, int top, int width, int height) {
 // solid colour through an A8 mask.
 void lay_constant(const Placement& placed, std::uint32_t* out, int count, std::uint32_t m);
 
+// The colour over `count` pixels of a row, each through its own coverage (0 keeps a pixel, 255 lays
+// the colour as it is), four pixels at a time.
+void lay_through_coverage(std::uint32_t source, std::uint32_t* out, const unsigned char* cover, int count);
+
 // x rounded down, for values well within 64 bits: without SSE4.1 std::floor is a call into libm,
 // and an outline's rows take several a step.
 inline std::int64_t floor_of(double x) {
@@ -457,36 +461,10 @@ public:
     }
 
     // The colour over `count` pixels from column `x` of the row, each through its own coverage (0
-    // leaves a pixel as it is).
+    // leaves a pixel as it is): a kept round's rows are runs of edge, inside and bare pixels laid
+    // through one pass.
     void edge(int x, int count, const unsigned char* cover) const {
-        std::uint32_t* const out = line_ + x;
-        int column = 0;
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
-        for (; column + 2 <= count; column += 2) {
-            // Each pixel's coverage in its four lanes.
-            __m128i m = _mm_cvtsi32_si128(static_cast<int>(cover[column] | std::uint32_t{cover[column + 1]} << 16));
-            m = _mm_unpacklo_epi16(m, m);
-            m = _mm_unpacklo_epi32(m, m);
-            const __m128i colour = times(colour_, m);
-            const __m128i keep = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(colour, 0xFF), 0xFF));
-            const __m128i under =
-                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + column)), zero);
-            const __m128i laid = _mm_packus_epi16(_mm_add_epi16(colour, times(under, keep)), zero);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + column), laid);
-        }
-        if (column < count) {
-            const __m128i colour = times(colour_, _mm_set1_epi16(static_cast<short>(cover[column])));
-            const __m128i keep = _mm_sub_epi16(full, _mm_shufflelo_epi16(colour, 0xFF));
-            const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[column])), zero);
-            out[column] = static_cast<std::uint32_t>(
-                _mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(colour, times(under, keep)), zero)));
-            ++column;
-        }
-#endif
-        for (; column < count; ++column) {
-            if (cover[column] != 0) out[column] = over(covered(source_, cover[column]), out[column]);
-        }
+        lay_through_coverage(source_, line_ + x, cover, count);
     }
 
 private:
@@ -529,6 +507,55 @@ public:
             ++runs.back().count;
             cover.push_back(static_cast<unsigned char>(m));
         }
+
+        // The runs of each row that touch or lie a few pixels apart, joined into one run of
+        // coverage (a wholly covered pixel at 255, one between at 0): a ring's rows are short runs
+        // of edge and inside pixels by turns, and laying a run costs more than laying a few pixels
+        // through their coverage. A run of coverage grows by bare pixels to a whole number of fours
+        // where the box and the row's next run leave room, as four are laid at once and a bare
+        // pixel is left as it was. A long wholly covered run stays whole, laid without coverage.
+        // `right` is the end of the round's box.
+        void join(int right) {
+            constexpr int kLongFull = 12, kLongestGap = 8;
+            thread_local std::vector<Run> joined;
+            thread_local std::vector<unsigned char> bytes;
+            joined.clear(), bytes.clear();
+            // The last run, when one of coverage, grown towards `limit`.
+            auto close = [&](int limit) {
+                if (joined.empty() || joined.back().cover < 0) return;
+                Run& last = joined.back();
+                while (last.count % 4 != 0 && last.x + last.count < limit) {
+                    bytes.push_back(0);
+                    ++last.count;
+                }
+            };
+            for (const Run& run : runs) {
+                const bool same_row = !joined.empty() && joined.back().y == run.y;
+                if (run.cover < 0 && run.count >= kLongFull) {
+                    close(same_row ? run.x : right);
+                    joined.push_back(run);
+                    continue;
+                }
+                const int gap = same_row ? run.x - (joined.back().x + joined.back().count) : -1;
+                if (!same_row || joined.back().cover < 0 || gap < 0 || gap > kLongestGap) {
+                    close(same_row ? run.x : right);
+                    joined.push_back({run.y, run.x, 0, static_cast<int>(bytes.size())});
+                } else {
+                    bytes.insert(bytes.end(), static_cast<std::size_t>(gap), 0);
+                    joined.back().count += gap;
+                }
+                if (run.cover < 0) {
+                    bytes.insert(bytes.end(), static_cast<std::size_t>(run.count), 255);
+                } else {
+                    const auto at = cover.begin() + run.cover;
+                    bytes.insert(bytes.end(), at, at + run.count);
+                }
+                joined.back().count += run.count;
+            }
+            close(right);
+            runs.assign(joined.begin(), joined.end());
+            cover.assign(bytes.begin(), bytes.end());
+        }
     };
 
     // The runs of the round `key` over its box [left, right) × [top, bottom) when it was met before
@@ -554,6 +581,7 @@ public:
         Mask& mask = room()[hash];
         mask.key = key, mask.runs.clear(), mask.cover.clear();
         cover_round(key, left, top, right, bottom, mask);
+        mask.join(right);
         return &mask;
     }
 
@@ -758,6 +786,10 @@ private:
     __m128i colour_, solid_;
 #endif
 };
+
+void lay_through_coverage(std::uint32_t source, std::uint32_t* out, const unsigned char* cover, int count) {
+    ThroughCoverage(source).lay(out, cover, count);
+}
 
 struct Vertex {
     double x = 0, y = 0;

@@ -929,6 +929,10 @@ TEST(Shapes, ARoundMetAgainWholePixelsAwayIsLaidAsItWasFirstLaid) {
     const Case cases[] = {
         {"a ring", 4, 50.25, 50.25, 4.5},
         {"a thin ring", 4, 41.5, 41.5, 0.75},
+        // Rows of long wholly covered runs above and below, short ones by its sides.
+        {"a wide ring", 4, 60.5, 60.5, 16},
+        // Rows whose hole leaves only a few bare pixels between its edges.
+        {"a ring about a small hole", 4, 30.5, 30.5, 11},
         {"a disc", 3, 30.125, 30.125, 0},
         {"an ellipse", 3, 44.5, 26.25, 0},
     };
