@@ -795,6 +795,34 @@ inline void lay_kept_pixel(std::uint32_t* out, std::uint32_t k) {
     for (; x < to; ++x) lay_kept_pixel(out + (x - shift), line[x]);
 }
 
+#if defined(QEL_WIDE_SAMPLING)
+// Lays eight kept pixels over the target's where the processor has AVX2: lay_kept_four's arithmetic,
+// four pixels in each half of the registers, whose unpacking and packing keep to their halves. A
+// sprite's soft edge is a handful of pixels a side, which one group of eight mostly covers where
+// two of four were laid.
+[[gnu::target("avx2"), gnu::always_inline]] inline void lay_kept_eight(std::uint32_t* out, const std::uint32_t* kept) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(0xff);
+    const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept));
+    const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+    const __m256i k_low = _mm256_unpacklo_epi8(k, zero), k_high = _mm256_unpackhi_epi8(k, zero);
+    const __m256i a_low = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(k_low, 0xff), 0xff), full);
+    const __m256i a_high = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(k_high, 0xff), 0xff), full);
+    const __m256i low = _mm256_add_epi16(k_low, wide_times_bytes(_mm256_unpacklo_epi8(u, zero), a_low));
+    const __m256i high = _mm256_add_epi16(k_high, wide_times_bytes(_mm256_unpackhi_epi8(u, zero), a_high));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(low, high));
+}
+
+// lay_kept_stretch with groups of eight first, then of four within `past`, then one at a time.
+[[gnu::target("avx2"), gnu::always_inline]] inline void lay_kept_stretch_wide(std::uint32_t* out, int shift,
+                                                                              const std::uint32_t* line, int from,
+                                                                              int to, int past) {
+    int x = from;
+    for (; x < to && x + 8 <= past; x += 8) lay_kept_eight(out + (x - shift), line + x);
+    for (; x < to && x + 4 <= past; x += 4) lay_kept_four(out + (x - shift), line + x);
+    for (; x < to; ++x) lay_kept_pixel(out + (x - shift), line[x]);
+}
+#endif
+
 // Copies the opaque pixels [from, to) of a kept row (`out` and `shift` as above): the library's copy
 // moves a row's few dozen pixels in a handful of the widest moves the processor has.
 inline void copy_kept(std::uint32_t* out, int shift, const std::uint32_t* line, int from, int to) {
@@ -803,12 +831,40 @@ inline void copy_kept(std::uint32_t* out, int shift, const std::uint32_t* line, 
     }
 }
 
+#if defined(QEL_WIDE_SAMPLING)
+// The rows of lay_kept (below) with their edges laid eight pixels at a time (see lay_kept_eight):
+// the same bytes.
+[[gnu::target("avx2")]] void lay_kept_wide(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stride,
+                                           int room, int column, int row, int columns, int rows) {
+    const int line_stride = kept_stride(kept->key.width);
+    const int right = column + columns;
+    const int last = std::min({column + room, line_stride, right < kept->key.width ? right : line_stride});
+    for (int y = 0; y < rows; ++y) {
+        const auto [ink_from, opaque_from, opaque_to, ink_to] = kept->spans[static_cast<std::size_t>(row + y)];
+        const int first = std::max(ink_from, column), end = std::min(ink_to, right);
+        const int inside_from = std::clamp(opaque_from, first, std::max(first, end));
+        const int inside_to = std::clamp(opaque_to, inside_from, std::max(inside_from, end));
+        auto* out = reinterpret_cast<std::uint32_t*>(box + static_cast<std::ptrdiff_t>(y) * stride);
+        const std::uint32_t* line = kept->pixels.data() + static_cast<std::ptrdiff_t>(row + y) * line_stride;
+        lay_kept_stretch_wide(out, column, line, first, inside_from, inside_to > inside_from ? inside_to : last);
+        copy_kept(out, column, line, inside_from, inside_to);
+        lay_kept_stretch_wide(out, column, line, inside_to, end, last);
+    }
+}
+#endif
+
 // Lays the part `columns` × `rows` from (column, row) of a kept placement over the box at `box`,
 // whose rows hold `room` pixels from its left edge (at least `columns`). Every pixel is laid:
 // leaving out those later draws of a run lay opaque (as the sampler does) costs more to find than
 // laying them.
 void lay_kept(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stride, int room, int column, int row,
               int columns, int rows) {
+#if defined(QEL_WIDE_SAMPLING)
+    if (wide_sampling_on().load(std::memory_order_relaxed)) {
+        lay_kept_wide(kept, box, stride, room, column, row, columns, rows);
+        return;
+    }
+#endif
     const int line_stride = kept_stride(kept->key.width);
     // The four at a time may reach past a row's end into its empty pixels where both rows have
     // them, within the part.
