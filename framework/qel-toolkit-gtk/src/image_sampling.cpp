@@ -709,7 +709,7 @@ std::uint64_t placement_hash(const PlacementKey& key) {
 // The kept placement of `image` with `key`: one met before, or none, the key then remembered (with
 // `remember`) in place of the placement met longest ago. Null too where the image cannot keep any.
 KeptPlacement* kept_placement(cairo_surface_t* image, const PlacementKey& key, const std::vector<std::int64_t>& rows,
-                              bool remember) {
+                              bool remember, KeptPlacement** remembered = nullptr) {
     auto* kept = static_cast<KeptPlacements*>(cairo_surface_get_user_data(image, &kKeptPlacementsKey));
     if (kept == nullptr) {
         auto made = std::make_unique<KeptPlacements>();
@@ -736,6 +736,7 @@ KeptPlacement* kept_placement(cairo_surface_t* image, const PlacementKey& key, c
     oldest->used = now;
     oldest->rows = rows;
     oldest->laid = false;
+    if (remembered != nullptr) *remembered = oldest;
     return nullptr;
 }
 
@@ -934,6 +935,7 @@ struct PlacementFound {
     bool cut = false;     // cut by the clip or the target's edges: it lays a part of a whole one
     int cut_left = 0, cut_top = 0;
     KeptPlacement* found = nullptr;
+    KeptPlacement* remembered = nullptr;  // met for the first time: the entry its key was put in
 };
 
 // Whether a draw may be laid from a kept placement at all (see PlacementKey), before the clip is read.
@@ -996,8 +998,37 @@ void find_placement(const PlacementAsked& a, double whole_x0, double whole_y0, d
     } else if (peek) {
         out.found = laid_placement(a.image, key, rows);
     } else {
-        out.found = kept_placement(a.image, key, rows, !out.cut);
+        out.found = kept_placement(a.image, key, rows, !out.cut, &out.remembered);
     }
+}
+
+// How far ahead in an open run a draw met at a new placement looks for another at the same place
+// within a pixel: a trail's segments on a grid of a quarter pixel take one of sixteen such places.
+constexpr std::size_t kPlacementLookAhead = 32;
+
+// Whether a later draw of the open run shows the draw laid now's image at its size and opacity,
+// whole device pixels away under `scale_x` × `scale_y`: it most likely meets the same placement
+// (the key's rounding decides), so that sampling this draw into the placement's pixels at once
+// spares the later one a second sampling. Where the key turns out otherwise, the pixels kept are
+// still this draw's, laid as the sampler lays them.
+bool placement_met_again_in_run(double scale_x, double scale_y) {
+    if (!t_run.open || t_run.at >= t_run.draws.size() || t_run.base.xy != 0 || t_run.base.yx != 0) return false;
+    const RunDraw& me = t_run.draws[t_run.at];
+    if (me.image == nullptr) return false;
+    const std::size_t last = std::min(t_run.draws.size(), t_run.at + 1 + kPlacementLookAhead);
+    for (std::size_t j = t_run.at + 1; j < last; ++j) {
+        const RunDraw& later = t_run.draws[j];
+        if (later.image != me.image || later.width != me.width || later.height != me.height ||
+            later.alpha != me.alpha) {
+            continue;
+        }
+        const double dx = t_run.base.xx * (later.x - me.x) * scale_x;
+        const double dy = t_run.base.yy * (later.y - me.y) * scale_y;
+        if (std::fabs(dx) < 1e6 && std::fabs(dy) < 1e6 && dx == std::nearbyint(dx) && dy == std::nearbyint(dy)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -1393,9 +1424,13 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
             return true;
         }
         if (!placed.cut) keep = placed.found;
+        if (keep == nullptr && placed.remembered != nullptr && placement_met_again_in_run(scale_x, scale_y)) {
+            keep = placed.remembered;
+        }
     }
     if (keep != nullptr) {
-        // Met a second time: sampled over nothing into the placement's pixels, then laid from them.
+        // Met a second time, or to be met again later in the run: sampled over nothing into the
+        // placement's pixels, then laid from them.
         keep->pixels.assign(static_cast<std::size_t>(kept_stride(width)) * static_cast<std::size_t>(height), 0);
         unsigned char* const target_box = box_pixels;
         box_pixels = reinterpret_cast<unsigned char*>(keep->pixels.data());
