@@ -709,7 +709,7 @@ std::uint64_t placement_hash(const PlacementKey& key) {
 // The kept placement of `image` with `key`: one met before, or none, the key then remembered (with
 // `remember`) in place of the placement met longest ago. Null too where the image cannot keep any.
 KeptPlacement* kept_placement(cairo_surface_t* image, const PlacementKey& key, const std::vector<std::int64_t>& rows,
-                              bool remember) {
+                              bool remember, KeptPlacement** remembered = nullptr) {
     auto* kept = static_cast<KeptPlacements*>(cairo_surface_get_user_data(image, &kKeptPlacementsKey));
     if (kept == nullptr) {
         auto made = std::make_unique<KeptPlacements>();
@@ -736,6 +736,7 @@ KeptPlacement* kept_placement(cairo_surface_t* image, const PlacementKey& key, c
     oldest->used = now;
     oldest->rows = rows;
     oldest->laid = false;
+    if (remembered != nullptr) *remembered = oldest;
     return nullptr;
 }
 
@@ -795,6 +796,34 @@ inline void lay_kept_pixel(std::uint32_t* out, std::uint32_t k) {
     for (; x < to; ++x) lay_kept_pixel(out + (x - shift), line[x]);
 }
 
+#if defined(QEL_WIDE_SAMPLING)
+// Lays eight kept pixels over the target's where the processor has AVX2: lay_kept_four's arithmetic,
+// four pixels in each half of the registers, whose unpacking and packing keep to their halves. A
+// sprite's soft edge is a handful of pixels a side, which one group of eight mostly covers where
+// two of four were laid.
+[[gnu::target("avx2"), gnu::always_inline]] inline void lay_kept_eight(std::uint32_t* out, const std::uint32_t* kept) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(0xff);
+    const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept));
+    const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+    const __m256i k_low = _mm256_unpacklo_epi8(k, zero), k_high = _mm256_unpackhi_epi8(k, zero);
+    const __m256i a_low = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(k_low, 0xff), 0xff), full);
+    const __m256i a_high = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(k_high, 0xff), 0xff), full);
+    const __m256i low = _mm256_add_epi16(k_low, wide_times_bytes(_mm256_unpacklo_epi8(u, zero), a_low));
+    const __m256i high = _mm256_add_epi16(k_high, wide_times_bytes(_mm256_unpackhi_epi8(u, zero), a_high));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(low, high));
+}
+
+// lay_kept_stretch with groups of eight first, then of four within `past`, then one at a time.
+[[gnu::target("avx2"), gnu::always_inline]] inline void lay_kept_stretch_wide(std::uint32_t* out, int shift,
+                                                                              const std::uint32_t* line, int from,
+                                                                              int to, int past) {
+    int x = from;
+    for (; x < to && x + 8 <= past; x += 8) lay_kept_eight(out + (x - shift), line + x);
+    for (; x < to && x + 4 <= past; x += 4) lay_kept_four(out + (x - shift), line + x);
+    for (; x < to; ++x) lay_kept_pixel(out + (x - shift), line[x]);
+}
+#endif
+
 // Copies the opaque pixels [from, to) of a kept row (`out` and `shift` as above): the library's copy
 // moves a row's few dozen pixels in a handful of the widest moves the processor has.
 inline void copy_kept(std::uint32_t* out, int shift, const std::uint32_t* line, int from, int to) {
@@ -803,12 +832,40 @@ inline void copy_kept(std::uint32_t* out, int shift, const std::uint32_t* line, 
     }
 }
 
+#if defined(QEL_WIDE_SAMPLING)
+// The rows of lay_kept (below) with their edges laid eight pixels at a time (see lay_kept_eight):
+// the same bytes.
+[[gnu::target("avx2")]] void lay_kept_wide(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stride,
+                                           int room, int column, int row, int columns, int rows) {
+    const int line_stride = kept_stride(kept->key.width);
+    const int right = column + columns;
+    const int last = std::min({column + room, line_stride, right < kept->key.width ? right : line_stride});
+    for (int y = 0; y < rows; ++y) {
+        const auto [ink_from, opaque_from, opaque_to, ink_to] = kept->spans[static_cast<std::size_t>(row + y)];
+        const int first = std::max(ink_from, column), end = std::min(ink_to, right);
+        const int inside_from = std::clamp(opaque_from, first, std::max(first, end));
+        const int inside_to = std::clamp(opaque_to, inside_from, std::max(inside_from, end));
+        auto* out = reinterpret_cast<std::uint32_t*>(box + static_cast<std::ptrdiff_t>(y) * stride);
+        const std::uint32_t* line = kept->pixels.data() + static_cast<std::ptrdiff_t>(row + y) * line_stride;
+        lay_kept_stretch_wide(out, column, line, first, inside_from, inside_to > inside_from ? inside_to : last);
+        copy_kept(out, column, line, inside_from, inside_to);
+        lay_kept_stretch_wide(out, column, line, inside_to, end, last);
+    }
+}
+#endif
+
 // Lays the part `columns` × `rows` from (column, row) of a kept placement over the box at `box`,
 // whose rows hold `room` pixels from its left edge (at least `columns`). Every pixel is laid:
 // leaving out those later draws of a run lay opaque (as the sampler does) costs more to find than
 // laying them.
 void lay_kept(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stride, int room, int column, int row,
               int columns, int rows) {
+#if defined(QEL_WIDE_SAMPLING)
+    if (wide_sampling_on().load(std::memory_order_relaxed)) {
+        lay_kept_wide(kept, box, stride, room, column, row, columns, rows);
+        return;
+    }
+#endif
     const int line_stride = kept_stride(kept->key.width);
     // The four at a time may reach past a row's end into its empty pixels where both rows have
     // them, within the part.
@@ -878,6 +935,7 @@ struct PlacementFound {
     bool cut = false;     // cut by the clip or the target's edges: it lays a part of a whole one
     int cut_left = 0, cut_top = 0;
     KeptPlacement* found = nullptr;
+    KeptPlacement* remembered = nullptr;  // met for the first time: the entry its key was put in
 };
 
 // Whether a draw may be laid from a kept placement at all (see PlacementKey), before the clip is read.
@@ -940,8 +998,37 @@ void find_placement(const PlacementAsked& a, double whole_x0, double whole_y0, d
     } else if (peek) {
         out.found = laid_placement(a.image, key, rows);
     } else {
-        out.found = kept_placement(a.image, key, rows, !out.cut);
+        out.found = kept_placement(a.image, key, rows, !out.cut, &out.remembered);
     }
+}
+
+// How far ahead in an open run a draw met at a new placement looks for another at the same place
+// within a pixel: a trail's segments on a grid of a quarter pixel take one of sixteen such places.
+constexpr std::size_t kPlacementLookAhead = 32;
+
+// Whether a later draw of the open run shows the draw laid now's image at its size and opacity,
+// whole device pixels away under `scale_x` × `scale_y`: it most likely meets the same placement
+// (the key's rounding decides), so that sampling this draw into the placement's pixels at once
+// spares the later one a second sampling. Where the key turns out otherwise, the pixels kept are
+// still this draw's, laid as the sampler lays them.
+bool placement_met_again_in_run(double scale_x, double scale_y) {
+    if (!t_run.open || t_run.at >= t_run.draws.size() || t_run.base.xy != 0 || t_run.base.yx != 0) return false;
+    const RunDraw& me = t_run.draws[t_run.at];
+    if (me.image == nullptr) return false;
+    const std::size_t last = std::min(t_run.draws.size(), t_run.at + 1 + kPlacementLookAhead);
+    for (std::size_t j = t_run.at + 1; j < last; ++j) {
+        const RunDraw& later = t_run.draws[j];
+        if (later.image != me.image || later.width != me.width || later.height != me.height ||
+            later.alpha != me.alpha) {
+            continue;
+        }
+        const double dx = t_run.base.xx * (later.x - me.x) * scale_x;
+        const double dy = t_run.base.yy * (later.y - me.y) * scale_y;
+        if (std::fabs(dx) < 1e6 && std::fabs(dy) < 1e6 && dx == std::nearbyint(dx) && dy == std::nearbyint(dy)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -1337,9 +1424,13 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
             return true;
         }
         if (!placed.cut) keep = placed.found;
+        if (keep == nullptr && placed.remembered != nullptr && placement_met_again_in_run(scale_x, scale_y)) {
+            keep = placed.remembered;
+        }
     }
     if (keep != nullptr) {
-        // Met a second time: sampled over nothing into the placement's pixels, then laid from them.
+        // Met a second time, or to be met again later in the run: sampled over nothing into the
+        // placement's pixels, then laid from them.
         keep->pixels.assign(static_cast<std::size_t>(kept_stride(width)) * static_cast<std::size_t>(height), 0);
         unsigned char* const target_box = box_pixels;
         box_pixels = reinterpret_cast<unsigned char*>(keep->pixels.data());

@@ -104,7 +104,8 @@ bool cover_outline_rows(cairo_t* cr, const PixelTarget& on, int x0, int y0, int 
 }
 
 // Whether this processor runs the sampler's wide loop (AVX2), which lays four pixels where the
-// baseline x86-64 loop lays two, with the same bytes. The program takes it wherever it runs;
+// baseline x86-64 loop lays two, and lays a kept placement's edges eight pixels at a time where the
+// baseline lays four, with the same bytes. The program takes it wherever it runs;
 // use_wide_sampling(false) keeps to the baseline loop, so that the two can be compared, and returns
 // whether the wide one was in use.
 bool wide_sampling_supported();

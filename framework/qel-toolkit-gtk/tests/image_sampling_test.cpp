@@ -41,6 +41,22 @@ qel::CairoSurface noise_image(cairo_format_t format) {
     return image;
 }
 
+// A 61 by 47 sprite as a trail's segment is: an opaque middle inside a soft rim a few pixels wide,
+// clear at its corners, so that each row is laid as edges either side of a stretch copied whole.
+qel::CairoSurface soft_disc_image() {
+    qel::CairoSurface image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 61, 47));
+    qel::CairoContext cr(cairo_create(image.get()));
+    cairo_pattern_t* rim = cairo_pattern_create_radial(30.5, 23.5, 14, 30.5, 23.5, 23);
+    cairo_pattern_add_color_stop_rgba(rim, 0, 0.8, 0.3, 0.1, 1);
+    cairo_pattern_add_color_stop_rgba(rim, 1, 0.2, 0.5, 0.9, 0);
+    cairo_set_source(cr.get(), rim);
+    cairo_arc(cr.get(), 30.5, 23.5, 23, 0, 2 * std::numbers::pi);
+    cairo_fill(cr.get());
+    cairo_pattern_destroy(rim);
+    cairo_surface_flush(image.get());
+    return image;
+}
+
 struct Draw {
     const char* name;
     double angle, scale_x, scale_y, tx, ty, alpha;
@@ -331,13 +347,15 @@ TEST(ImageSampling, ASpriteMetAgainAtItsPlaceLaysTheSamplersBytes) {
     };
     for (const bool wide : {true, false}) {
         if (wide && !wide_sampling_supported()) continue;
-        for (const cairo_format_t format : {CAIRO_FORMAT_ARGB32, CAIRO_FORMAT_RGB24}) {
-            const qel::CairoSurface image = noise_image(format);
+        for (const char* kind : {"ARGB32", "RGB24", "soft disc"}) {
+            const qel::CairoSurface image =
+                kind[0] == 's' ? soft_disc_image()
+                               : noise_image(kind[0] == 'R' ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32);
             const std::vector<unsigned char> afresh = placed_draws(wide, image.get(), true, cases);
             const std::vector<unsigned char> kept = placed_draws(wide, image.get(), false, cases);
             std::size_t apart = 0;
             for (std::size_t i = 0; i < afresh.size(); ++i) apart += afresh[i] != kept[i] ? 1 : 0;
-            EXPECT_EQ(apart, 0u) << (format == CAIRO_FORMAT_RGB24 ? "RGB24" : "ARGB32") << (wide ? ", wide" : "");
+            EXPECT_EQ(apart, 0u) << kind << (wide ? ", wide" : "");
         }
     }
 }

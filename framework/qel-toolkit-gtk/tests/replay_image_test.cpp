@@ -727,6 +727,48 @@ TEST(CanvasImageRuns, SpritesOnAQuarterPixelGridLayTheBytesOfEachSampledAfresh) 
     set_image_pixbuf_lookup(std::move(previous));
 }
 
+// A trail's first frame at a new size meets each of its places within a pixel anew: the first of
+// several draws of a run at one such place keeps what it samples, so that every later one there is
+// laid from it, in the same bytes as each sampled afresh.
+TEST(CanvasImageRuns, APlaceMetAgainLaterInARunIsKeptFromItsFirstDraw) {
+    const PixbufRef rimmed = rimmed_sprite(40, 1);
+    std::vector<PixbufRef> own;
+    ImagePixbufLookup previous = set_image_pixbuf_lookup([&](std::uint64_t id) -> PixbufRef {
+        if (id == 1) return rimmed;
+        if (id >= 100 && id - 100 < own.size()) return own[id - 100];
+        return PixbufRef();
+    });
+    // Eight draws at one place within a pixel, whole pixels apart, and one at a place of its own.
+    auto list_of = [&](bool afresh) {
+        ListBuilder list;
+        own.clear();
+        for (int i = 0; i < 9; ++i) {
+            const double x = i == 8 ? 60.5 : 10.25 + 13 * i, y = i == 8 ? 90.75 : 20.75 + 5 * i;
+            double id = 1;
+            if (afresh) {
+                own.push_back(ObjectRef::adopt(gdk_pixbuf_copy(rimmed.as<GdkPixbuf>())));
+                id = 100 + static_cast<double>(own.size() - 1);
+            }
+            list.op(22, {x, y, 37.25, 37.25, id, 1});
+        }
+        return list;
+    };
+    Canvas kept(200, 160), afresh(200, 160);
+    for (Canvas* canvas : {&kept, &afresh}) {
+        cairo_set_source_rgba(canvas->cr(), 0.2, 0.3, 0.5, 0.6);
+        cairo_paint(canvas->cr());
+    }
+    const std::uint64_t before = detail::placements_found();
+    kept.replay(list_of(false));
+    EXPECT_EQ(detail::placements_found() - before, 7u) << "draws laid from the first one's pixels";
+    afresh.replay(list_of(true));
+    const int stride = cairo_image_surface_get_stride(kept.surface());
+    EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(kept.surface()), cairo_image_surface_get_data(afresh.surface()),
+                          static_cast<std::size_t>(stride) * 160),
+              0);
+    set_image_pixbuf_lookup(std::move(previous));
+}
+
 TEST(ImageLookup, NoneInstalledMeansNoImage) {
     ImagePixbufLookup previous = set_image_pixbuf_lookup(nullptr);
     EXPECT_EQ(lookup_image_pixbuf(7).get(), nullptr);
