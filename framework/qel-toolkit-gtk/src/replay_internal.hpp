@@ -204,6 +204,9 @@ void set_ellipse_filled_again(bool again);
 // sorted by offset, at least two (replay_shapes.cpp).
 std::vector<std::uint32_t> gradient_ramp(const std::vector<ColorStop>& stops, int steps);
 std::uint32_t gradient_pixel(const std::vector<ColorStop>& stops, double t);
+// Where a list of stops lies in a table of known ramps: their offsets' bits and colours mixed
+// (replay_shapes.cpp).
+std::uint64_t stops_hash(const std::vector<ColorStop>& stops);
 
 // While one lives on this thread, the images the replay draws keep their cairo surfaces (and the
 // halved copies of them it made) for its other draws. Those a `lasting` replay drew (a canvas's,

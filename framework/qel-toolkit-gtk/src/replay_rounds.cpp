@@ -2329,14 +2329,7 @@ const std::vector<std::uint32_t>* linear_ramp(const std::vector<ColorStop>& stop
     };
     constexpr std::size_t kSlots = 64;
     thread_local std::vector<Known> known(kSlots);
-    std::uint64_t hash = stops.size();
-    for (const ColorStop& stop : stops) {
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &stop.offset, sizeof bits);
-        hash = (hash ^ bits ^ (static_cast<std::uint64_t>(stop.color) << 17)) * 0x9E3779B97F4A7C15ull;
-        hash ^= hash >> 29;
-    }
-    Known& slot = known[hash % kSlots];
+    Known& slot = known[stops_hash(stops) % kSlots];
     if (slot.ramp.empty() || slot.stops != stops) {
         slot.stops = stops;
         slot.ramp = gradient_ramp(stops, steps);

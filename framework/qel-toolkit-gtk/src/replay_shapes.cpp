@@ -651,14 +651,7 @@ private:
     static const KnownRamp& known_ramp(const std::vector<ColorStop>& given, int steps = 0) {
         constexpr std::size_t kSlots = 512;
         thread_local std::vector<KnownRamp> known(kSlots);
-        std::size_t hash = given.size();
-        for (const ColorStop& stop : given) {
-            std::uint64_t bits = 0;
-            std::memcpy(&bits, &stop.offset, sizeof bits);
-            hash = (hash ^ bits ^ (static_cast<std::uint64_t>(stop.color) << 17)) * 0x9E3779B97F4A7C15ull;
-            hash ^= hash >> 29;
-        }
-        KnownRamp& slot = known[hash % kSlots];
+        KnownRamp& slot = known[detail::stops_hash(given) % kSlots];
         if (slot.steps > 0 && (steps == 0 || slot.steps == steps) && slot.stops == given) return slot;
         // cairo holds each stop's offset within the gradient and keeps stops of one offset in order.
         std::vector<ColorStop> stops = given;
@@ -1424,6 +1417,17 @@ void detail::forget_disc_and_glow_memories() {
 }
 
 namespace detail {
+
+std::uint64_t stops_hash(const std::vector<ColorStop>& stops) {
+    std::uint64_t hash = stops.size();
+    for (const ColorStop& stop : stops) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &stop.offset, sizeof bits);
+        hash = (hash ^ bits ^ (static_cast<std::uint64_t>(stop.color) << 17)) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    }
+    return hash;
+}
 
 std::vector<std::uint32_t> gradient_ramp(const std::vector<ColorStop>& stops, int steps) {
     return ramp_of(stops, steps);
