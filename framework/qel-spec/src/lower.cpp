@@ -648,14 +648,21 @@ public:
         }
     };
 
-    // The kept lowering of `commands` within a layer of `bounds`; null when none is kept.
+    // The kept lowering of `commands` within a layer of `bounds`; null when none is kept. The forms
+    // of a place are tried the one last taken or kept first: a layer is mostly what it was a frame
+    // ago, and a form that does not hold the commands may be compared through much of them before
+    // it differs (a jewel whose facets stepped shares its parts with its other forms). At most one
+    // form holds any commands, since a form is kept only where none held them, so the order changes
+    // what is compared, never what is found.
     std::shared_ptr<const Layer> find(const canvas::Rect& bounds, std::span<const canvas::DrawCommand> commands) {
         auto found = layers_.find(Key{bounds.x, bounds.y, bounds.width, bounds.height, commands.size()});
         if (found == layers_.end()) return nullptr;
-        for (const std::shared_ptr<Layer>& layer : found->second) {
-            if (layer->holds(commands)) {
-                layer->used = lowering_;
-                return layer;
+        std::vector<std::shared_ptr<Layer>>& forms = found->second;
+        for (auto at = forms.begin(); at != forms.end(); ++at) {
+            if ((*at)->holds(commands)) {
+                (*at)->used = lowering_;
+                std::rotate(forms.begin(), at, std::next(at));
+                return forms.front();
             }
         }
         return nullptr;
@@ -697,7 +704,7 @@ public:
         static std::atomic<std::uint64_t> last_form{0};
         layer->form = last_form.fetch_add(1, std::memory_order_relaxed) + 1;
         layer->used = lowering_;
-        kept.push_back(layer);
+        kept.insert(kept.begin(), layer);
         return layer;
     }
 

@@ -2,8 +2,11 @@
 #include "qel_spec/text.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -698,6 +701,44 @@ TEST(Lowering, ALayerKeepsItsNumberWhileItsCommandsStayAndTakesAnotherWhenTheyCh
         EXPECT_EQ(after, before);
         EXPECT_NE(after.layer_forms[0], before.layer_forms[0]);
         EXPECT_NE(after.layer_forms[1], before.layer_forms[1]);
+    }).join();
+}
+
+// A place keeps a few forms of its layer (a piece, the piece selected, the piece lit): a layer that
+// comes back as any of them takes that form's number and records, in whatever order they come back,
+// and a new form puts out the one shown longest ago.
+TEST(Lowering, APlaceKeepsItsFormsInAnyOrderAndPutsOutTheOneShownLongestAgo) {
+    auto piece = [](double alpha) {
+        DrawCommands commands = {canvas::BeginLayer{canvas::Rect{0, 0, 20, 20}, {}, true}};
+        for (int i = 0; i < 4; ++i) {
+            commands.push_back(canvas::Fill{canvas::Shape::polygon({{0, 0}, {9, 2.5 * i}, {2, 9}}),
+                                            Color::literal(Rgba{1, 0, 0, alpha})});
+        }
+        commands.push_back(canvas::EndLayer{});
+        return commands;
+    };
+    std::thread([&] {
+        std::map<double, std::uint64_t> number;
+        qel_spec::DrawList list;
+        // Lowered over the last list, as frames are, and each time what the commands lower to afresh.
+        auto lower = [&](double alpha) {
+            lower_canvas(piece(alpha), list);
+            qel_spec::DrawList fresh;
+            std::thread([&] { fresh = lower_canvas(piece(alpha)); }).join();
+            EXPECT_EQ(list, fresh) << alpha;
+            return list.layer_forms.at(0);
+        };
+        for (const double alpha : {0.25, 0.5, 0.75}) number[alpha] = lower(alpha);
+        EXPECT_EQ(std::set<std::uint64_t>({number[0.25], number[0.5], number[0.75]}).size(), 3u);
+        for (const double alpha : {0.75, 0.25, 0.5, 0.25, 0.75, 0.75, 0.5, 0.25, 0.75}) {
+            EXPECT_EQ(lower(alpha), number[alpha]) << alpha;
+        }
+        // Shown last: 0.75, 0.25, 0.5 before them; a fourth form puts out 0.5 alone.
+        const std::uint64_t fourth = lower(1);
+        EXPECT_EQ(lower(0.75), number[0.75]);
+        EXPECT_EQ(lower(0.25), number[0.25]);
+        EXPECT_EQ(lower(1), fourth);
+        EXPECT_NE(lower(0.5), number[0.5]);
     }).join();
 }
 
