@@ -832,24 +832,49 @@ inline void copy_kept(std::uint32_t* out, int shift, const std::uint32_t* line, 
     }
 }
 
+// One row of a kept placement's part as lay_kept (below) lays it: the target's pixels and the kept
+// row's, its pixels [first, end) with ink, the opaque ones [inside_from, inside_to) among them.
+struct KeptRow {
+    std::uint32_t* out;
+    const std::uint32_t* line;
+    int first, inside_from, inside_to, end;
+};
+
+// The four or eight at a time may reach past a row's end into its empty pixels where both rows
+// have them, within the part: up to the kept pixel this returns.
+inline int kept_reach(const KeptPlacement* kept, int room, int column, int columns) {
+    const int line_stride = kept_stride(kept->key.width);
+    const int right = column + columns;
+    return std::min({column + room, line_stride, right < kept->key.width ? right : line_stride});
+}
+
+[[gnu::always_inline]] inline KeptRow kept_row(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stride,
+                                               int line_stride, int column, int row, int columns, int y) {
+    const auto [ink_from, opaque_from, opaque_to, ink_to] = kept->spans[static_cast<std::size_t>(row + y)];
+    const int first = std::max(ink_from, column), end = std::min(ink_to, column + columns);
+    const int inside_from = std::clamp(opaque_from, first, std::max(first, end));
+    const int inside_to = std::clamp(opaque_to, inside_from, std::max(inside_from, end));
+    return {reinterpret_cast<std::uint32_t*>(box + static_cast<std::ptrdiff_t>(y) * stride),
+            kept->pixels.data() + static_cast<std::ptrdiff_t>(row + y) * line_stride,
+            first,
+            inside_from,
+            inside_to,
+            end};
+}
+
 #if defined(QEL_WIDE_SAMPLING)
 // The rows of lay_kept (below) with their edges laid eight pixels at a time (see lay_kept_eight):
 // the same bytes.
 [[gnu::target("avx2")]] void lay_kept_wide(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stride,
                                            int room, int column, int row, int columns, int rows) {
     const int line_stride = kept_stride(kept->key.width);
-    const int right = column + columns;
-    const int last = std::min({column + room, line_stride, right < kept->key.width ? right : line_stride});
+    const int last = kept_reach(kept, room, column, columns);
     for (int y = 0; y < rows; ++y) {
-        const auto [ink_from, opaque_from, opaque_to, ink_to] = kept->spans[static_cast<std::size_t>(row + y)];
-        const int first = std::max(ink_from, column), end = std::min(ink_to, right);
-        const int inside_from = std::clamp(opaque_from, first, std::max(first, end));
-        const int inside_to = std::clamp(opaque_to, inside_from, std::max(inside_from, end));
-        auto* out = reinterpret_cast<std::uint32_t*>(box + static_cast<std::ptrdiff_t>(y) * stride);
-        const std::uint32_t* line = kept->pixels.data() + static_cast<std::ptrdiff_t>(row + y) * line_stride;
-        lay_kept_stretch_wide(out, column, line, first, inside_from, inside_to > inside_from ? inside_to : last);
-        copy_kept(out, column, line, inside_from, inside_to);
-        lay_kept_stretch_wide(out, column, line, inside_to, end, last);
+        const KeptRow r = kept_row(kept, box, stride, line_stride, column, row, columns, y);
+        lay_kept_stretch_wide(r.out, column, r.line, r.first, r.inside_from,
+                              r.inside_to > r.inside_from ? r.inside_to : last);
+        copy_kept(r.out, column, r.line, r.inside_from, r.inside_to);
+        lay_kept_stretch_wide(r.out, column, r.line, r.inside_to, r.end, last);
     }
 }
 #endif
@@ -867,21 +892,14 @@ void lay_kept(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stri
     }
 #endif
     const int line_stride = kept_stride(kept->key.width);
-    // The four at a time may reach past a row's end into its empty pixels where both rows have
-    // them, within the part.
-    const int right = column + columns;
-    const int last = std::min({column + room, line_stride, right < kept->key.width ? right : line_stride});
+    const int last = kept_reach(kept, room, column, columns);
     for (int y = 0; y < rows; ++y) {
-        const auto [ink_from, opaque_from, opaque_to, ink_to] = kept->spans[static_cast<std::size_t>(row + y)];
-        const int first = std::max(ink_from, column), end = std::min(ink_to, right);
-        const int inside_from = std::clamp(opaque_from, first, std::max(first, end));
-        const int inside_to = std::clamp(opaque_to, inside_from, std::max(inside_from, end));
-        auto* out = reinterpret_cast<std::uint32_t*>(box + static_cast<std::ptrdiff_t>(y) * stride);
-        const std::uint32_t* line = kept->pixels.data() + static_cast<std::ptrdiff_t>(row + y) * line_stride;
+        const KeptRow r = kept_row(kept, box, stride, line_stride, column, row, columns, y);
         // Edges first, then the opaque middle, which the left edge's last four may have reached.
-        lay_kept_stretch(out, column, line, first, inside_from, inside_to > inside_from ? inside_to : last);
-        copy_kept(out, column, line, inside_from, inside_to);
-        lay_kept_stretch(out, column, line, inside_to, end, last);
+        lay_kept_stretch(r.out, column, r.line, r.first, r.inside_from,
+                         r.inside_to > r.inside_from ? r.inside_to : last);
+        copy_kept(r.out, column, r.line, r.inside_from, r.inside_to);
+        lay_kept_stretch(r.out, column, r.line, r.inside_to, r.end, last);
     }
 }
 
