@@ -1030,6 +1030,108 @@ constexpr std::size_t kMostQueuedRows = 1 << 14;
 // Fewer pixels left out of a row than this save less than splitting the row costs.
 constexpr int kLeastSkip = 8;
 
+// The rows [from, rows) of one draw in lay_queued's walk, a part of a kept placement's columns [left,
+// right) laid `shift` pixels on in the target's memory: each row's skip, from what later draws copy
+// in the row beneath it, and then what the row copies itself joined to that. Returns the pixels the
+// rows leave out.
+std::uint64_t skip_rows_from(const std::array<int, 4>* spans, RowCopied* copied, KeptSkip* skips, int from_row,
+                             int rows, int left, int right, int shift) {
+    std::uint64_t left_out = 0;
+    for (int y = from_row; y < rows; ++y) {
+        const auto [ink_from, opaque_from, opaque_to, ink_to] = spans[y];
+        const int first = std::max(ink_from, left), end = std::min(ink_to, right);
+        RowCopied& row = copied[y];
+        const int skip_from = std::max(first, row.from - shift), skip_to = std::min(end, row.to - shift);
+        const bool skipped = skip_to - skip_from >= kLeastSkip;
+        skips[y] =
+            skipped ? KeptSkip{static_cast<std::int16_t>(skip_from), static_cast<std::int16_t>(skip_to)} : KeptSkip{};
+        left_out += skipped ? static_cast<std::uint64_t>(skip_to - skip_from) : 0;
+        const int from = std::max(opaque_from, first) + shift, to = std::min(opaque_to, end) + shift;
+        if (from >= to) continue;
+        // Joined with what later draws copy where the two meet; where they do not, the nearer
+        // draw's is kept, which the draws before it most likely lie over.
+        if (from <= row.to && to >= row.from) {
+            row.from = std::min(row.from, from), row.to = std::max(row.to, to);
+        } else {
+            row = {from, to};
+        }
+    }
+    return left_out;
+}
+
+#if defined(QEL_WIDE_SAMPLING)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i load(const void* at) {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(at));
+}
+
+// skip_rows_from's arithmetic eight rows at a time where the processor has AVX2, the rest one by
+// one: the same skips and rows copied. A sprite's rows are a few dozen, each a handful of
+// comparisons, which one row at a time took as long as laying what the rows leave.
+[[gnu::target("avx2")]] std::uint64_t skip_rows_wide(const std::array<int, 4>* spans, RowCopied* copied,
+                                                     KeptSkip* skips, int rows, int left, int right, int shift) {
+    const __m256i at_left = _mm256_set1_epi32(left), at_right = _mm256_set1_epi32(right);
+    const __m256i by = _mm256_set1_epi32(shift), least = _mm256_set1_epi32(kLeastSkip - 1);
+    // The lanes of the spans' four columns after unpacking hold rows 0, 2, 4, 6, 1, 3, 5, 7, and
+    // the same permutation interleaves the rows copied again.
+    const __m256i in_order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i apart = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    __m256i counted = _mm256_setzero_si256();
+    int y = 0;
+    for (; y + 8 <= rows; y += 8) {
+        const __m256i r01 = load(spans + y), r23 = load(spans + y + 2);
+        const __m256i r45 = load(spans + y + 4), r67 = load(spans + y + 6);
+        const __m256i t0 = _mm256_unpacklo_epi32(r01, r23), t1 = _mm256_unpackhi_epi32(r01, r23);
+        const __m256i t2 = _mm256_unpacklo_epi32(r45, r67), t3 = _mm256_unpackhi_epi32(r45, r67);
+        const __m256i ink_from = _mm256_permutevar8x32_epi32(_mm256_unpacklo_epi64(t0, t2), in_order);
+        const __m256i opaque_from = _mm256_permutevar8x32_epi32(_mm256_unpackhi_epi64(t0, t2), in_order);
+        const __m256i opaque_to = _mm256_permutevar8x32_epi32(_mm256_unpacklo_epi64(t1, t3), in_order);
+        const __m256i ink_to = _mm256_permutevar8x32_epi32(_mm256_unpackhi_epi64(t1, t3), in_order);
+        // The rows copied, from and to apart.
+        const __m256i c0 = _mm256_permutevar8x32_epi32(load(copied + y), apart);
+        const __m256i c1 = _mm256_permutevar8x32_epi32(load(copied + y + 4), apart);
+        const __m256i copied_from = _mm256_permute2x128_si256(c0, c1, 0x20);
+        const __m256i copied_to = _mm256_permute2x128_si256(c0, c1, 0x31);
+        const __m256i first = _mm256_max_epi32(ink_from, at_left), end = _mm256_min_epi32(ink_to, at_right);
+        const __m256i skip_from = _mm256_max_epi32(first, _mm256_sub_epi32(copied_from, by));
+        const __m256i skip_to = _mm256_min_epi32(end, _mm256_sub_epi32(copied_to, by));
+        const __m256i skipped = _mm256_cmpgt_epi32(_mm256_sub_epi32(skip_to, skip_from), least);
+        counted = _mm256_add_epi32(counted, _mm256_and_si256(_mm256_sub_epi32(skip_to, skip_from), skipped));
+        const __m256i kept_from = _mm256_and_si256(skip_from, skipped), kept_to = _mm256_and_si256(skip_to, skipped);
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(skips + y),
+            _mm256_packs_epi32(_mm256_unpacklo_epi32(kept_from, kept_to), _mm256_unpackhi_epi32(kept_from, kept_to)));
+        const __m256i from = _mm256_add_epi32(_mm256_max_epi32(opaque_from, first), by);
+        const __m256i to = _mm256_add_epi32(_mm256_min_epi32(opaque_to, end), by);
+        const __m256i some = _mm256_cmpgt_epi32(to, from);
+        const __m256i meet = _mm256_andnot_si256(
+            _mm256_or_si256(_mm256_cmpgt_epi32(from, copied_to), _mm256_cmpgt_epi32(copied_from, to)), some);
+        const __m256i new_from =
+            _mm256_blendv_epi8(_mm256_blendv_epi8(copied_from, from, some), _mm256_min_epi32(copied_from, from), meet);
+        const __m256i new_to =
+            _mm256_blendv_epi8(_mm256_blendv_epi8(copied_to, to, some), _mm256_max_epi32(copied_to, to), meet);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copied + y),
+                            _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(new_from, new_to, 0x20), in_order));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copied + y + 4),
+                            _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(new_from, new_to, 0x31), in_order));
+    }
+    alignas(32) std::array<std::uint32_t, 8> sums{};
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sums.data()), counted);
+    std::uint64_t left_out = 0;
+    for (const std::uint32_t sum : sums) left_out += sum;
+    return left_out + skip_rows_from(spans, copied, skips, y, rows, left, right, shift);
+}
+#endif
+
+std::uint64_t skip_rows(const std::array<int, 4>* spans, RowCopied* copied, KeptSkip* skips, int rows, int left,
+                        int right, int shift) {
+#if defined(QEL_WIDE_SAMPLING)
+    if (wide_sampling_on().load(std::memory_order_relaxed)) {
+        return skip_rows_wide(spans, copied, skips, rows, left, right, shift);
+    }
+#endif
+    return skip_rows_from(spans, copied, skips, 0, rows, left, right, shift);
+}
+
 void lay_queued() {
     LayQueue& q = t_lays;
     if (q.lays.empty()) return;
@@ -1047,30 +1149,9 @@ void lay_queued() {
     std::uint64_t left_out = 0;
     for (auto lay = q.lays.rbegin(); lay != q.lays.rend(); ++lay) {
         at -= static_cast<std::size_t>(lay->rows);
-        const std::array<int, 4>* spans = lay->kept->spans.data() + lay->row;
-        RowCopied* copied = q.copied.data() + lay->memory_top;
-        KeptSkip* skips = q.skips.data() + at;
-        const int shift = lay->memory_left - lay->column;
-        const int left = lay->column, right = lay->column + lay->columns;
-        for (int y = 0; y < lay->rows; ++y) {
-            const auto [ink_from, opaque_from, opaque_to, ink_to] = spans[y];
-            const int first = std::max(ink_from, left), end = std::min(ink_to, right);
-            RowCopied& row = copied[y];
-            const int skip_from = std::max(first, row.from - shift), skip_to = std::min(end, row.to - shift);
-            const bool skipped = skip_to - skip_from >= kLeastSkip;
-            skips[y] = skipped ? KeptSkip{static_cast<std::int16_t>(skip_from), static_cast<std::int16_t>(skip_to)}
-                               : KeptSkip{};
-            left_out += skipped ? static_cast<std::uint64_t>(skip_to - skip_from) : 0;
-            const int from = std::max(opaque_from, first) + shift, to = std::min(opaque_to, end) + shift;
-            if (from >= to) continue;
-            // Joined with what later draws copy where the two meet; where they do not, the nearer
-            // draw's is kept, which the draws before it most likely lie over.
-            if (from <= row.to && to >= row.from) {
-                row.from = std::min(row.from, from), row.to = std::max(row.to, to);
-            } else {
-                row = {from, to};
-            }
-        }
+        left_out +=
+            skip_rows(lay->kept->spans.data() + lay->row, q.copied.data() + lay->memory_top, q.skips.data() + at,
+                      lay->rows, lay->column, lay->column + lay->columns, lay->memory_left - lay->column);
     }
     t_left_out += left_out;
     // The box of all the draws, in the target's units before its offset, marked as changed at once.

@@ -923,16 +923,25 @@ TEST(CanvasImageRuns, SpritesLaidFromTheirKeptPlacesShowWhatTheWholeWayShows) {
         return std::vector<unsigned char>(bytes, bytes + cairo_image_surface_get_stride(canvas.surface()) *
                                                              cairo_image_surface_get_height(canvas.surface()));
     };
-    // Laid eight pixels at a time where the processor can, and four at a time.
+    // Laid eight pixels at a time where the processor can, and four at a time, which leave out the
+    // same pixels.
+    std::vector<std::uint64_t> left_out_wide(cases.size());
     for (const bool wide : {true, false}) {
         const bool was_wide = detail::use_wide_sampling(wide);
-        for (const Case& c : cases) {
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            const Case& c = cases[k];
             const std::vector<unsigned char> whole_way = draw(c, false);
             const std::uint64_t before = detail::direct_kept_draws();
-            const std::uint64_t left_out = detail::kept_pixels_left_out();
+            const std::uint64_t left_out_before = detail::kept_pixels_left_out();
             const std::vector<unsigned char> direct = draw(c, true);
+            const std::uint64_t left_out = detail::kept_pixels_left_out() - left_out_before;
             if (c.leaves_out) {
-                EXPECT_GT(detail::kept_pixels_left_out(), left_out) << c.name << ": nothing was left out";
+                EXPECT_GT(left_out, 0u) << c.name << ": nothing was left out";
+            }
+            if (wide) {
+                left_out_wide[k] = left_out;
+            } else if (detail::wide_sampling_supported()) {
+                EXPECT_EQ(left_out, left_out_wide[k]) << c.name << ": the pixels left out four at a time";
             }
             std::size_t apart = 0;
             for (std::size_t i = 0; i < whole_way.size(); ++i) apart += whole_way[i] != direct[i] ? 1 : 0;
