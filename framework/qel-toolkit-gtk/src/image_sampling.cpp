@@ -880,9 +880,8 @@ inline int kept_reach(const KeptPlacement* kept, int room, int column, int colum
 #endif
 
 // Lays the part `columns` × `rows` from (column, row) of a kept placement over the box at `box`,
-// whose rows hold `room` pixels from its left edge (at least `columns`). Every pixel is laid:
-// leaving out those later draws of a run lay opaque (as the sampler does) costs more to find than
-// laying them.
+// whose rows hold `room` pixels from its left edge (at least `columns`). Every pixel is laid (a
+// run's draws leave out what later ones copy opaque: see lay_queued).
 void lay_kept(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stride, int room, int column, int row,
               int columns, int rows) {
 #if defined(QEL_WIDE_SAMPLING)
@@ -901,6 +900,289 @@ void lay_kept(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stri
         copy_kept(r.out, column, r.line, r.inside_from, r.inside_to);
         lay_kept_stretch(r.out, column, r.line, r.inside_to, r.end, last);
     }
+}
+
+// The pixels a row of a kept placement leaves out, from and to a kept pixel: later draws of its run
+// copy opaque pixels over them (see lay_queued).
+struct KeptSkip {
+    std::int16_t from = 0, to = 0;
+};
+
+// Lays the kept pixels [from, to) of a row over the target's, `out[x]` the target's pixel under the
+// kept pixel x, four at a time while within `reach` (see lay_kept_stretch). An opaque kept pixel
+// laid over the target's is itself, so what a row leaves to lay is laid whole, its opaque middle
+// with its edges.
+[[gnu::always_inline]] inline void lay_kept_sliver(std::uint32_t* out, const std::uint32_t* line, int from, int to,
+                                                   int reach) {
+    lay_kept_stretch(out, 0, line, from, to, reach);
+}
+
+// Lays the part of a kept placement lay_kept lays, each row leaving out its skip.
+void lay_kept_skipping(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stride, int room, int column,
+                       int row, int columns, int rows, const KeptSkip* skips);
+
+#if defined(QEL_WIDE_SAMPLING)
+#define QEL_WIDE_LAMBDA __attribute__((target("avx2"), always_inline))
+// lay_kept_skipping's rows eight pixels at a time, by lay_kept_eight's arithmetic with its
+// constants made once for all the rows: a row's slivers are a group or two each.
+[[gnu::target("avx2")]] void lay_kept_skipping_wide(const KeptPlacement* kept, unsigned char* box,
+                                                    std::ptrdiff_t stride, int room, int column, int row, int columns,
+                                                    int rows, const KeptSkip* skips) {
+    const int line_stride = kept_stride(kept->key.width);
+    const int last = kept_reach(kept, room, column, columns);
+    const int right = column + columns;
+    const std::array<int, 4>* spans = kept->spans.data() + row;
+    const std::uint32_t* line = kept->pixels.data() + static_cast<std::ptrdiff_t>(row) * line_stride;
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(0xff);
+    const __m256i half = _mm256_set1_epi16(0x80), third = _mm256_set1_epi16(0x101);
+    auto times = [&](__m256i v, __m256i a) QEL_WIDE_LAMBDA {
+        return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(v, a), half), third);
+    };
+    auto eight = [&](std::uint32_t* out, const std::uint32_t* at) QEL_WIDE_LAMBDA {
+        const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+        const __m256i k_low = _mm256_unpacklo_epi8(k, zero), k_high = _mm256_unpackhi_epi8(k, zero);
+        const __m256i a_low = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(k_low, 0xff), 0xff), full);
+        const __m256i a_high =
+            _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(k_high, 0xff), 0xff), full);
+        const __m256i low = _mm256_add_epi16(k_low, times(_mm256_unpacklo_epi8(u, zero), a_low));
+        const __m256i high = _mm256_add_epi16(k_high, times(_mm256_unpackhi_epi8(u, zero), a_high));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(low, high));
+    };
+    auto sliver = [&](std::uint32_t* out, int from, int to, int reach) QEL_WIDE_LAMBDA {
+        int x = from;
+        for (; x < to && x + 8 <= reach; x += 8) eight(out + x, line + x);
+        for (; x < to && x + 4 <= reach; x += 4) lay_kept_four(out + x, line + x);
+        for (; x < to; ++x) lay_kept_pixel(out + x, line[x]);
+    };
+    for (int y = 0; y < rows; ++y, box += stride, line += line_stride) {
+        // The target's pixel under kept pixel x is out[x].
+        std::uint32_t* out = reinterpret_cast<std::uint32_t*>(box) - column;
+        const int first = std::max(spans[y][0], column), end = std::min(spans[y][3], right);
+        const KeptSkip skip = skips[y];
+        if (skip.from < skip.to) {
+            sliver(out, first, skip.from, std::min<int>(last, skip.to));
+            sliver(out, skip.to, end, last);
+        } else {
+            sliver(out, first, end, last);
+        }
+    }
+}
+#undef QEL_WIDE_LAMBDA
+#endif
+
+void lay_kept_skipping(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stride, int room, int column,
+                       int row, int columns, int rows, const KeptSkip* skips) {
+#if defined(QEL_WIDE_SAMPLING)
+    if (wide_sampling_on().load(std::memory_order_relaxed)) {
+        lay_kept_skipping_wide(kept, box, stride, room, column, row, columns, rows, skips);
+        return;
+    }
+#endif
+    const int line_stride = kept_stride(kept->key.width);
+    const int last = kept_reach(kept, room, column, columns);
+    const int right = column + columns;
+    const std::array<int, 4>* spans = kept->spans.data() + row;
+    const std::uint32_t* line = kept->pixels.data() + static_cast<std::ptrdiff_t>(row) * line_stride;
+    for (int y = 0; y < rows; ++y, box += stride, line += line_stride) {
+        std::uint32_t* out = reinterpret_cast<std::uint32_t*>(box) - column;
+        const int first = std::max(spans[y][0], column), end = std::min(spans[y][3], right);
+        const KeptSkip skip = skips[y];
+        if (skip.from < skip.to) {
+            lay_kept_sliver(out, line, first, skip.from, std::min<int>(last, skip.to));
+            lay_kept_sliver(out, line, skip.to, end, last);
+        } else {
+            lay_kept_sliver(out, line, first, end, last);
+        }
+    }
+}
+
+// A run's draws laid from kept placements wait in a queue and are laid together: when the run
+// closes, when one of its draws goes another way and when the queue is full. Walked last first,
+// each row of a draw learns which of its pixels a later draw of the queue copies opaque, and the
+// draw leaves those out. A later draw's copy writes an opaque pixel whatever lay under it, so the
+// bytes are those of laying each draw whole; a trail's sprites lie over the one before them by most
+// of their width, and laid whole most of each is laid again and again.
+struct QueuedLay {
+    const KeptPlacement* kept = nullptr;
+    cairo_surface_t* image = nullptr;  // referenced while queued: its kept placements live with it
+    int column = 0, row = 0, columns = 0, rows = 0;
+    int memory_left = 0, memory_top = 0;
+    int left = 0, top = 0;  // in the target's units before its offset, as its pixels are marked
+};
+// The pixels of a row of the target that draws later in the queue copy opaque, [from, to) in its
+// memory (none where from is past to).
+struct RowCopied {
+    int from = INT_MAX / 2, to = INT_MIN / 2;
+};
+struct LayQueue {
+    cairo_surface_t* target = nullptr;  // referenced while it has draws queued
+    std::vector<QueuedLay> lays;
+    std::size_t rows = 0;
+    std::vector<KeptSkip> skips;
+    std::vector<RowCopied> copied;
+    int top = INT_MAX, bottom = INT_MIN;  // the rows of the target's memory the draws lie on
+};
+thread_local LayQueue t_lays;
+thread_local std::uint64_t t_left_out = 0;
+// A queue's rows of all its draws at most: a few hundred sprites, whose skips stay in the cache.
+constexpr std::size_t kMostQueuedRows = 1 << 14;
+// Fewer pixels left out of a row than this save less than splitting the row costs.
+constexpr int kLeastSkip = 8;
+
+// The rows [from, rows) of one draw in lay_queued's walk, a part of a kept placement's columns [left,
+// right) laid `shift` pixels on in the target's memory: each row's skip, from what later draws copy
+// in the row beneath it, and then what the row copies itself joined to that. Returns the pixels the
+// rows leave out.
+std::uint64_t skip_rows_from(const std::array<int, 4>* spans, RowCopied* copied, KeptSkip* skips, int from_row,
+                             int rows, int left, int right, int shift) {
+    std::uint64_t left_out = 0;
+    for (int y = from_row; y < rows; ++y) {
+        const auto [ink_from, opaque_from, opaque_to, ink_to] = spans[y];
+        const int first = std::max(ink_from, left), end = std::min(ink_to, right);
+        RowCopied& row = copied[y];
+        const int skip_from = std::max(first, row.from - shift), skip_to = std::min(end, row.to - shift);
+        const bool skipped = skip_to - skip_from >= kLeastSkip;
+        skips[y] =
+            skipped ? KeptSkip{static_cast<std::int16_t>(skip_from), static_cast<std::int16_t>(skip_to)} : KeptSkip{};
+        left_out += skipped ? static_cast<std::uint64_t>(skip_to - skip_from) : 0;
+        const int from = std::max(opaque_from, first) + shift, to = std::min(opaque_to, end) + shift;
+        if (from >= to) continue;
+        // Joined with what later draws copy where the two meet; where they do not, the nearer
+        // draw's is kept, which the draws before it most likely lie over.
+        if (from <= row.to && to >= row.from) {
+            row.from = std::min(row.from, from), row.to = std::max(row.to, to);
+        } else {
+            row = {from, to};
+        }
+    }
+    return left_out;
+}
+
+#if defined(QEL_WIDE_SAMPLING)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i load(const void* at) {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(at));
+}
+
+// skip_rows_from's arithmetic eight rows at a time where the processor has AVX2, the rest one by
+// one: the same skips and rows copied. A sprite's rows are a few dozen, each a handful of
+// comparisons, which one row at a time took as long as laying what the rows leave.
+[[gnu::target("avx2")]] std::uint64_t skip_rows_wide(const std::array<int, 4>* spans, RowCopied* copied,
+                                                     KeptSkip* skips, int rows, int left, int right, int shift) {
+    const __m256i at_left = _mm256_set1_epi32(left), at_right = _mm256_set1_epi32(right);
+    const __m256i by = _mm256_set1_epi32(shift), least = _mm256_set1_epi32(kLeastSkip - 1);
+    // The lanes of the spans' four columns after unpacking hold rows 0, 2, 4, 6, 1, 3, 5, 7, and
+    // the same permutation interleaves the rows copied again.
+    const __m256i in_order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i apart = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    __m256i counted = _mm256_setzero_si256();
+    int y = 0;
+    for (; y + 8 <= rows; y += 8) {
+        const __m256i r01 = load(spans + y), r23 = load(spans + y + 2);
+        const __m256i r45 = load(spans + y + 4), r67 = load(spans + y + 6);
+        const __m256i t0 = _mm256_unpacklo_epi32(r01, r23), t1 = _mm256_unpackhi_epi32(r01, r23);
+        const __m256i t2 = _mm256_unpacklo_epi32(r45, r67), t3 = _mm256_unpackhi_epi32(r45, r67);
+        const __m256i ink_from = _mm256_permutevar8x32_epi32(_mm256_unpacklo_epi64(t0, t2), in_order);
+        const __m256i opaque_from = _mm256_permutevar8x32_epi32(_mm256_unpackhi_epi64(t0, t2), in_order);
+        const __m256i opaque_to = _mm256_permutevar8x32_epi32(_mm256_unpacklo_epi64(t1, t3), in_order);
+        const __m256i ink_to = _mm256_permutevar8x32_epi32(_mm256_unpackhi_epi64(t1, t3), in_order);
+        // The rows copied, from and to apart.
+        const __m256i c0 = _mm256_permutevar8x32_epi32(load(copied + y), apart);
+        const __m256i c1 = _mm256_permutevar8x32_epi32(load(copied + y + 4), apart);
+        const __m256i copied_from = _mm256_permute2x128_si256(c0, c1, 0x20);
+        const __m256i copied_to = _mm256_permute2x128_si256(c0, c1, 0x31);
+        const __m256i first = _mm256_max_epi32(ink_from, at_left), end = _mm256_min_epi32(ink_to, at_right);
+        const __m256i skip_from = _mm256_max_epi32(first, _mm256_sub_epi32(copied_from, by));
+        const __m256i skip_to = _mm256_min_epi32(end, _mm256_sub_epi32(copied_to, by));
+        const __m256i skipped = _mm256_cmpgt_epi32(_mm256_sub_epi32(skip_to, skip_from), least);
+        counted = _mm256_add_epi32(counted, _mm256_and_si256(_mm256_sub_epi32(skip_to, skip_from), skipped));
+        const __m256i kept_from = _mm256_and_si256(skip_from, skipped), kept_to = _mm256_and_si256(skip_to, skipped);
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(skips + y),
+            _mm256_packs_epi32(_mm256_unpacklo_epi32(kept_from, kept_to), _mm256_unpackhi_epi32(kept_from, kept_to)));
+        const __m256i from = _mm256_add_epi32(_mm256_max_epi32(opaque_from, first), by);
+        const __m256i to = _mm256_add_epi32(_mm256_min_epi32(opaque_to, end), by);
+        const __m256i some = _mm256_cmpgt_epi32(to, from);
+        const __m256i meet = _mm256_andnot_si256(
+            _mm256_or_si256(_mm256_cmpgt_epi32(from, copied_to), _mm256_cmpgt_epi32(copied_from, to)), some);
+        const __m256i new_from =
+            _mm256_blendv_epi8(_mm256_blendv_epi8(copied_from, from, some), _mm256_min_epi32(copied_from, from), meet);
+        const __m256i new_to =
+            _mm256_blendv_epi8(_mm256_blendv_epi8(copied_to, to, some), _mm256_max_epi32(copied_to, to), meet);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copied + y),
+                            _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(new_from, new_to, 0x20), in_order));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copied + y + 4),
+                            _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(new_from, new_to, 0x31), in_order));
+    }
+    alignas(32) std::array<std::uint32_t, 8> sums{};
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sums.data()), counted);
+    std::uint64_t left_out = 0;
+    for (const std::uint32_t sum : sums) left_out += sum;
+    return left_out + skip_rows_from(spans, copied, skips, y, rows, left, right, shift);
+}
+#endif
+
+std::uint64_t skip_rows(const std::array<int, 4>* spans, RowCopied* copied, KeptSkip* skips, int rows, int left,
+                        int right, int shift) {
+#if defined(QEL_WIDE_SAMPLING)
+    if (wide_sampling_on().load(std::memory_order_relaxed)) {
+        return skip_rows_wide(spans, copied, skips, rows, left, right, shift);
+    }
+#endif
+    return skip_rows_from(spans, copied, skips, 0, rows, left, right, shift);
+}
+
+void lay_queued() {
+    LayQueue& q = t_lays;
+    if (q.lays.empty()) return;
+    cairo_surface_t* const target = q.target;
+    cairo_surface_flush(target);
+    unsigned char* const pixels = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    const int target_width = cairo_image_surface_get_width(target);
+    const auto target_height = static_cast<std::size_t>(cairo_image_surface_get_height(target));
+    if (q.copied.size() < target_height) q.copied.resize(target_height);
+    std::fill(q.copied.begin() + q.top, q.copied.begin() + q.bottom, RowCopied{});
+    q.skips.resize(q.rows);
+    // Last first: what each row leaves out, then what it copies itself, for the draws before it.
+    std::size_t at = q.rows;
+    std::uint64_t left_out = 0;
+    for (auto lay = q.lays.rbegin(); lay != q.lays.rend(); ++lay) {
+        at -= static_cast<std::size_t>(lay->rows);
+        left_out +=
+            skip_rows(lay->kept->spans.data() + lay->row, q.copied.data() + lay->memory_top, q.skips.data() + at,
+                      lay->rows, lay->column, lay->column + lay->columns, lay->memory_left - lay->column);
+    }
+    t_left_out += left_out;
+    // The box of all the draws, in the target's units before its offset, marked as changed at once.
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (const QueuedLay& lay : q.lays) {
+        unsigned char* box = pixels + static_cast<std::ptrdiff_t>(lay.memory_top) * stride +
+                             4 * static_cast<std::ptrdiff_t>(lay.memory_left);
+        lay_kept_skipping(lay.kept, box, stride, target_width - lay.memory_left, lay.column, lay.row, lay.columns,
+                          lay.rows, q.skips.data() + at);
+        at += static_cast<std::size_t>(lay.rows);
+        left = std::min(left, lay.left), top = std::min(top, lay.top);
+        right = std::max(right, lay.left + lay.columns), bottom = std::max(bottom, lay.top + lay.rows);
+        cairo_surface_destroy(lay.image);
+    }
+    cairo_surface_mark_dirty_rectangle(target, left, top, right - left, bottom - top);
+    q.lays.clear();
+    q.rows = 0;
+    q.top = INT_MAX, q.bottom = INT_MIN;
+    q.target = nullptr;
+    cairo_surface_destroy(target);
+}
+
+// Queues a draw of a run laid from a kept placement (see lay_queued).
+void queue_lay(cairo_surface_t* target, cairo_surface_t* image, const QueuedLay& lay) {
+    LayQueue& q = t_lays;
+    if (q.target != target || q.rows + static_cast<std::size_t>(lay.rows) > kMostQueuedRows) lay_queued();
+    if (q.target == nullptr) q.target = cairo_surface_reference(target);
+    q.lays.push_back(lay);
+    q.lays.back().image = cairo_surface_reference(image);
+    q.rows += static_cast<std::size_t>(lay.rows);
+    q.top = std::min(q.top, lay.memory_top), q.bottom = std::max(q.bottom, lay.memory_top + lay.rows);
 }
 
 // Each row's first and end pixel that is not empty, of a placement just sampled, and its longest
@@ -1060,11 +1342,14 @@ ImageRun::ImageRun(std::vector<RunDraw> draws, const cairo_matrix_t& base) {
 }
 
 ImageRun::~ImageRun() {
+    lay_queued();
     t_run.open = false;
     t_run.draws.clear();
 }
 
 void ImageRun::at(std::size_t index) { t_run.at = index; }
+
+void ImageRun::lay_waiting() { lay_queued(); }
 
 bool ImageRun::open() { return t_run.open; }
 
@@ -1074,6 +1359,8 @@ bool use_direct_kept_draws(bool direct) { return std::exchange(t_direct_kept, di
 
 std::uint64_t direct_kept_draws() { return t_direct_laid; }
 
+std::uint64_t kept_pixels_left_out() { return t_left_out; }
+
 std::size_t kept_placements(cairo_surface_t* image) {
     const auto* kept = static_cast<const KeptPlacements*>(cairo_surface_get_user_data(image, &kKeptPlacementsKey));
     if (kept == nullptr) return 0;
@@ -1082,6 +1369,7 @@ std::size_t kept_placements(cairo_surface_t* image) {
 }
 
 void forget_placements(cairo_surface_t* image) {
+    lay_queued();
     cairo_surface_set_user_data(image, &kKeptPlacementsKey, nullptr, nullptr);
 }
 
@@ -1311,6 +1599,8 @@ bool pixel_to_image_of(const cairo_matrix_t& ctm, const cairo_matrix_t& to_image
 
 bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds,
                                       const cairo_matrix_t& to_image, double alpha) {
+    // A run's queued draws are laid before anything else is.
+    lay_queued();
     if (!is_rgb_image(image) || !(bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1) || bounds.x0 < 0 || bounds.y0 < 0 ||
         bounds.x1 > cairo_image_surface_get_width(image) || bounds.y1 > cairo_image_surface_get_height(image) ||
         !(alpha >= 0 && alpha <= 1)) {
@@ -1753,16 +2043,12 @@ bool lay_kept_run_draw(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds, 
     PlacementFound placed;
     find_placement(asked, whole_x0, whole_y0, whole_x1, whole_y1, run.clip_read, run.clip_box, true, placed);
     if (placed.found == nullptr) return false;
-    cairo_surface_flush(image);
-    cairo_surface_flush(target);
-    unsigned char* target_pixels = cairo_image_surface_get_data(target);
-    const int target_stride = cairo_image_surface_get_stride(target);
-    unsigned char* box_pixels = target_pixels + static_cast<std::ptrdiff_t>(memory_top) * target_stride +
-                                4 * static_cast<std::ptrdiff_t>(memory_left);
-    lay_kept(placed.found, box_pixels, target_stride, target_width - memory_left, placed.cut_left, placed.cut_top,
-             width, height);
+    QueuedLay lay;
+    lay.kept = placed.found;
+    lay.column = placed.cut_left, lay.row = placed.cut_top, lay.columns = width, lay.rows = height;
+    lay.memory_left = memory_left, lay.memory_top = memory_top, lay.left = left, lay.top = top;
+    queue_lay(target, image, lay);
     cairo_new_path(cr);
-    cairo_surface_mark_dirty_rectangle(target, left, top, width, height);
     ++t_direct_laid;
     ++t_placements_found;
     return true;

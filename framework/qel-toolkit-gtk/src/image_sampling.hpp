@@ -140,6 +140,9 @@ public:
     static const cairo_matrix_t& base();
     // The image of the draw laid next, while a run is open.
     static const void* image();
+    // Lays the run's draws that wait to be laid from kept placements (see lay_kept_run_draw), as a
+    // draw about to go another way must first.
+    static void lay_waiting();
     // The later draws an earlier one looks to: a sprite is covered by the few drawn after it.
     static constexpr std::size_t kLaterDraws = 6;
 };
@@ -149,9 +152,10 @@ public:
 // as the draw would set it (the run's own, moved and scaled to the image), the rectangle `rect`
 // (x, y, width and height under the run's matrix) as the draw would add it to the path, and the
 // target and clip as the run's first draw found them, each draw having restored what it changed.
-// The bytes are those composite_image_through_coverage lays. False, with nothing drawn and no
-// kept placement met, where the draw is to go the whole way: a placement not kept or not laid
-// yet, a turned run, a target or clip the sampler does not take.
+// The bytes are those composite_image_through_coverage lays, written when the run lays its
+// waiting draws (see ImageRun::lay_waiting), each leaving out what later ones copy opaque. False,
+// with nothing drawn and no kept placement met, where the draw is to go the whole way: a
+// placement not kept or not laid yet, a turned run, a target or clip the sampler does not take.
 bool lay_kept_run_draw(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds, const cairo_matrix_t& ctm,
                        const std::array<double, 4>& rect, const cairo_matrix_t& to_image, double alpha);
 // use_direct_kept_draws(false) sends every draw of a run the whole way, so that the two can be
@@ -159,6 +163,9 @@ bool lay_kept_run_draw(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds, 
 // directly on this thread.
 bool use_direct_kept_draws(bool direct);
 std::uint64_t direct_kept_draws();
+// How many pixels of kept placements a run's draws left out on this thread, as later draws copy
+// them opaque.
+std::uint64_t kept_pixels_left_out();
 
 // The placements kept with `image` (a padded copy) and laid from later, and letting them go; how
 // many draws on this thread were laid from one. The bytes of the room the coverage of an image's

@@ -816,6 +816,21 @@ TEST(CanvasImageRuns, SpritesLaidFromTheirKeptPlacesShowWhatTheWholeWayShows) {
         int device_scale = 1;
         bool direct = true;                 // whether some of its sprites are laid directly
         double offset_x = 0, offset_y = 0;  // the canvas's device offset, as a layer's picture has one
+        bool leaves_out = false;            // whether sprites leave out pixels later ones copy opaque
+    };
+    // A trail of `count` sprites from (x, y), each (dx, dy) from the one before, on quarter pixels.
+    auto trail = [](ListBuilder& list, double x, double y, double dx, double dy, int count, double id = 1) {
+        for (int k = 0; k < count; ++k) {
+            list.op(22, {std::round(4 * (x + dx * k)) / 4, std::round(4 * (y + dy * k)) / 4, 24, 18, id, 1});
+        }
+    };
+    // A trail going round a circle of `r` about (x, y) more than twice, over itself.
+    auto curl = [](ListBuilder& list, double x, double y, double r) {
+        for (int k = 0; k < 90; ++k) {
+            const double t = k / 6.0;
+            list.op(22, {std::round(4 * (x + r * std::cos(t) - 12)) / 4, std::round(4 * (y + r * std::sin(t) - 9)) / 4,
+                         24, 18, 1, 1});
+        }
     };
     const std::vector<Case> cases = {
         {"one run at a quarter pixel", [&](ListBuilder& l) { run(l, 3.25, 5.5, 24, 18); }},
@@ -876,6 +891,23 @@ TEST(CanvasImageRuns, SpritesLaidFromTheirKeptPlacesShowWhatTheWholeWayShows) {
              run(l, 3.25, 5.5, 24, 18);
          },
          1, false},
+        {"a dense trail to the right", [&](ListBuilder& l) { trail(l, 2.25, 20.5, 1.5, 0.25, 40); }, 1, true, 0, 0,
+         true},
+        {"a dense trail to the left and up", [&](ListBuilder& l) { trail(l, 70.5, 60.25, -1.25, -0.75, 40); }, 1, true,
+         0, 0, true},
+        {"a dense trail down", [&](ListBuilder& l) { trail(l, 30.75, 2.5, 0.25, 1.75, 40); }, 1, true, 0, 0, true},
+        {"a trail curling over itself", [&](ListBuilder& l) { curl(l, 50, 50, 14); }, 1, true, 0, 0, true},
+        {"a trail through the canvas's corner", [&](ListBuilder& l) { trail(l, 60.25, 70.5, 1.5, 1.25, 40); }, 1, true,
+         0, 0, true},
+        {"a trail of two images, one half transparent",
+         [&](ListBuilder& l) {
+             for (int k = 0; k < 40; ++k) {
+                 l.op(22, {4.25 + 1.5 * k, 30.5, 24, 18, k % 5 == 2 ? 2. : 1., k % 7 == 3 ? 0.5 : 1});
+             }
+         },
+         1, true, 0, 0, true},
+        {"a dense trail on a canvas of two pixels a unit, moved",
+         [&](ListBuilder& l) { trail(l, 2.25, 20.5, 0.75, 0.5, 40); }, 2, true, 9, -5, true},
     };
     auto draw = [&](const Case& c, bool direct) {
         const bool was = detail::use_direct_kept_draws(direct);
@@ -891,14 +923,33 @@ TEST(CanvasImageRuns, SpritesLaidFromTheirKeptPlacesShowWhatTheWholeWayShows) {
         return std::vector<unsigned char>(bytes, bytes + cairo_image_surface_get_stride(canvas.surface()) *
                                                              cairo_image_surface_get_height(canvas.surface()));
     };
-    for (const Case& c : cases) {
-        const std::vector<unsigned char> whole_way = draw(c, false);
-        const std::uint64_t before = detail::direct_kept_draws();
-        const std::vector<unsigned char> direct = draw(c, true);
-        std::size_t apart = 0;
-        for (std::size_t i = 0; i < whole_way.size(); ++i) apart += whole_way[i] != direct[i] ? 1 : 0;
-        EXPECT_EQ(apart, 0u) << c.name;
-        EXPECT_EQ(detail::direct_kept_draws() > before, c.direct) << c.name << ": whether sprites are laid directly";
+    // Laid eight pixels at a time where the processor can, and four at a time, which leave out the
+    // same pixels.
+    std::vector<std::uint64_t> left_out_wide(cases.size());
+    for (const bool wide : {true, false}) {
+        const bool was_wide = detail::use_wide_sampling(wide);
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            const Case& c = cases[k];
+            const std::vector<unsigned char> whole_way = draw(c, false);
+            const std::uint64_t before = detail::direct_kept_draws();
+            const std::uint64_t left_out_before = detail::kept_pixels_left_out();
+            const std::vector<unsigned char> direct = draw(c, true);
+            const std::uint64_t left_out = detail::kept_pixels_left_out() - left_out_before;
+            if (c.leaves_out) {
+                EXPECT_GT(left_out, 0u) << c.name << ": nothing was left out";
+            }
+            if (wide) {
+                left_out_wide[k] = left_out;
+            } else if (detail::wide_sampling_supported()) {
+                EXPECT_EQ(left_out, left_out_wide[k]) << c.name << ": the pixels left out four at a time";
+            }
+            std::size_t apart = 0;
+            for (std::size_t i = 0; i < whole_way.size(); ++i) apart += whole_way[i] != direct[i] ? 1 : 0;
+            EXPECT_EQ(apart, 0u) << c.name << (wide ? "" : ", four at a time");
+            EXPECT_EQ(detail::direct_kept_draws() > before, c.direct)
+                << c.name << ": whether sprites are laid directly";
+        }
+        detail::use_wide_sampling(was_wide);
     }
     set_image_pixbuf_lookup(std::move(previous));
 }
