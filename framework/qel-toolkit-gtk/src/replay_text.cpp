@@ -346,8 +346,11 @@ void trim_kept_images() {
 KeptSurfaces& kept_surfaces(GdkPixbuf* pixbuf, KeptSurfaces& fallback) {
     if (t_replays == 0) return fallback;
     const std::int64_t now = g_get_monotonic_time();
+    // Cast once: the checked cast is a call into the type system, and a run of sprites asks for
+    // its image's surfaces at every draw.
+    const gpointer wanted = G_OBJECT(pixbuf);
     for (KeptImage& kept : t_kept_images.images) {
-        if (kept.image.get() == G_OBJECT(pixbuf)) {
+        if (kept.image.get() == wanted) {
             kept.used = now;
             kept.lasting = kept.lasting || t_lasting;
             return kept.surfaces;
