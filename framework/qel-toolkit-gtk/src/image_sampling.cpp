@@ -966,6 +966,77 @@ bool placement_wanted(const PlacementAsked& a, double& whole_x0, double& whole_y
            a.x1 <= whole_x1 && a.y1 <= whole_y1;
 }
 
+// Each row's point down the image from the first row's, `m` an unturned mapping and `px` the box's
+// first column's centre, as the sampler finds them: sample_fixed(m.yx·px + m.yy·py + m.y0 − 0.5)
+// at each row's centre py, less `first`, for the rows [from, height).
+void row_points_one_by_one(const cairo_matrix_t& m, double px, int whole_top, int from, int height, std::int64_t first,
+                           std::int64_t* rows) {
+    for (int row = from; row < height; ++row) {
+        const double py = whole_top + row + 0.5;
+        rows[row] = sample_fixed(m.yx * px + m.yy * py + m.y0 - 0.5) - first;
+    }
+}
+
+// The hash of the rows' points (see PlacementKey::rows).
+
+std::uint64_t rows_hash_of(const std::int64_t* rows, int height) {
+    std::uint64_t hash = 0;
+    for (int row = 0; row < height; ++row) hash = (hash ^ static_cast<std::uint64_t>(rows[row])) * 0x100000001B3ull;
+    return hash;
+}
+
+#if defined(QEL_WIDE_SAMPLING)
+// The same points four rows at a time where the processor has AVX2: each the same double sums and
+// products in the same order (no fused multiply-add, which this target leaves out), rounded half
+// away from zero and cut to whole units as sample_fixed cuts them. A group whose points lie beyond
+// 2^51 units, where the exact conversion below does not hold, is found one by one.
+[[gnu::target("avx2")]] void row_points_wide(const cairo_matrix_t& m, double px, int whole_top, int height,
+                                             std::int64_t first, std::int64_t* rows) {
+    const __m256d across = _mm256_set1_pd(m.yx * px), down = _mm256_set1_pd(m.yy), move = _mm256_set1_pd(m.y0);
+    const __m256d half = _mm256_set1_pd(0.5), unit = _mm256_set1_pd(65536.0), zero = _mm256_setzero_pd();
+    // Adding 1.5 · 2^52 to a whole number below 2^51 leaves it in the mantissa's low bits exactly.
+    const __m256d magic = _mm256_set1_pd(6755399441055744.0), reach = _mm256_set1_pd(2251799813685248.0);
+    const __m256i magic_bits = _mm256_castpd_si256(magic);
+    const __m256i first_wide = _mm256_set1_epi64x(first);
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    int row = 0;
+    for (; row + 4 <= height; row += 4) {
+        const __m128i at = _mm_add_epi32(_mm_set1_epi32(whole_top + row), _mm_setr_epi32(0, 1, 2, 3));
+        const __m256d py = _mm256_add_pd(_mm256_cvtepi32_pd(at), half);
+        const __m256d v = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(across, _mm256_mul_pd(down, py)), move), half);
+        const __m256d t = _mm256_mul_pd(v, unit);
+        const __m256d rounded =
+            _mm256_blendv_pd(_mm256_add_pd(t, half), _mm256_sub_pd(t, half), _mm256_cmp_pd(t, zero, _CMP_LT_OQ));
+        const __m256d whole = _mm256_round_pd(rounded, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        if (_mm256_movemask_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, whole), reach, _CMP_LT_OQ)) != 0xf) break;
+        const __m256i units = _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(whole, magic)), magic_bits);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows + row), _mm256_sub_epi64(units, first_wide));
+    }
+    row_points_one_by_one(m, px, whole_top, row, height, first, rows);
+}
+#endif
+
+// The rows' points of find_placement (below) and their hash.
+std::uint64_t find_row_points(const cairo_matrix_t& m, double px, int whole_top, int height, std::int64_t first,
+                              std::int64_t* rows) {
+#if defined(QEL_WIDE_SAMPLING)
+    if (wide_sampling_on().load(std::memory_order_relaxed)) {
+        row_points_wide(m, px, whole_top, height, first, rows);
+#if !defined(NDEBUG)
+        std::vector<std::int64_t> one_by_one(static_cast<std::size_t>(height));
+        row_points_one_by_one(m, px, whole_top, 0, height, first, one_by_one.data());
+        if (!std::equal(one_by_one.begin(), one_by_one.end(), rows)) {
+            std::fprintf(stderr, "a sprite's rows found four at a time are not those found one by one\n");
+            std::abort();
+        }
+#endif
+        return rows_hash_of(rows, height);
+    }
+#endif
+    row_points_one_by_one(m, px, whole_top, 0, height, first, rows);
+    return rows_hash_of(rows, height);
+}
+
 // The kept placement of a wanted draw, under the clip `clip_box` (read where `clip_read`). With
 // `peek`, only one whose pixels are laid is found and nothing is remembered or counted otherwise,
 // so that a draw that then goes the whole way finds the table as it was.
@@ -1002,14 +1073,7 @@ void find_placement(const PlacementAsked& a, double whole_x0, double whole_y0, d
     // and the kept rows are this draw's only where all of them are the same.
     thread_local std::vector<std::int64_t> rows;
     rows.resize(static_cast<std::size_t>(whole_height));
-    std::uint64_t rows_hash = 0;
-    for (int row = 0; within && row < whole_height; ++row) {
-        const double py = whole_top + row + 0.5;
-        const std::int64_t at = sample_fixed(m.yx * px + m.yy * py + m.y0 - 0.5) - key.y;
-        rows[static_cast<std::size_t>(row)] = at;
-        rows_hash = (rows_hash ^ static_cast<std::uint64_t>(at)) * 0x100000001B3ull;
-    }
-    key.rows = rows_hash;
+    key.rows = within ? find_row_points(m, px, whole_top, whole_height, key.y, rows.data()) : 0;
     // A cut draw only finds a placement kept whole; it leaves none to be kept.
     if (!within) {
         out.found = nullptr;
@@ -1291,15 +1355,58 @@ namespace {
 // From the target's pixels (before its offset) to the image's: the pixel's own scale undone, the
 // context's matrix `ctm` inverted, then user space to the image. False for a matrix that cannot be
 // inverted or one too large for the sampler's fixed-point steps.
+// cairo's inverse of an unturned matrix, each entry the same double: its own branch for a scale and a
+// move, the library's for the rest. False where it cannot be inverted.
+bool invert_as_cairo(cairo_matrix_t& m) {
+    if (m.xy != 0. || m.yx != 0.) return cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS;
+    m.x0 = -m.x0, m.y0 = -m.y0;
+    if (m.xx != 1.) {
+        if (m.xx == 0.) return false;
+        m.xx = 1. / m.xx;
+        m.x0 *= m.xx;
+    }
+    if (m.yy != 1.) {
+        if (m.yy == 0.) return false;
+        m.yy = 1. / m.yy;
+        m.y0 *= m.yy;
+    }
+    return true;
+}
+
+// cairo_matrix_multiply's sums in its order, so that each entry is the same double, without a call
+// into the library for each sprite.
+void multiply_as_cairo(cairo_matrix_t& result, const cairo_matrix_t& a, const cairo_matrix_t& b) {
+    cairo_matrix_t r;
+    r.xx = a.xx * b.xx + a.yx * b.xy;
+    r.yx = a.xx * b.yx + a.yx * b.yy;
+    r.xy = a.xy * b.xx + a.yy * b.xy;
+    r.yy = a.xy * b.yx + a.yy * b.yy;
+    r.x0 = a.x0 * b.xx + a.y0 * b.xy + b.x0;
+    r.y0 = a.x0 * b.yx + a.y0 * b.yy + b.y0;
+    result = r;
+}
+
 bool pixel_to_image_of(const cairo_matrix_t& ctm, const cairo_matrix_t& to_image, double scale_x, double scale_y,
                        cairo_matrix_t& pixel_to_image) {
     cairo_matrix_t to_user = ctm;
-    if (cairo_matrix_invert(&to_user) != CAIRO_STATUS_SUCCESS) return false;
-    cairo_matrix_t from_pixel;
-    cairo_matrix_init_scale(&from_pixel, 1 / scale_x, 1 / scale_y);
+    if (!invert_as_cairo(to_user)) return false;
+    const cairo_matrix_t from_pixel{1 / scale_x, 0, 0, 1 / scale_y, 0, 0};
     cairo_matrix_t pixel_to_user;
-    cairo_matrix_multiply(&pixel_to_user, &from_pixel, &to_user);
-    cairo_matrix_multiply(&pixel_to_image, &pixel_to_user, &to_image);
+    multiply_as_cairo(pixel_to_user, from_pixel, to_user);
+    multiply_as_cairo(pixel_to_image, pixel_to_user, to_image);
+#if !defined(NDEBUG)
+    {
+        cairo_matrix_t user = ctm, scale, through, image;
+        const bool inverted = cairo_matrix_invert(&user) == CAIRO_STATUS_SUCCESS;
+        cairo_matrix_init_scale(&scale, 1 / scale_x, 1 / scale_y);
+        cairo_matrix_multiply(&through, &scale, &user);
+        cairo_matrix_multiply(&image, &through, &to_image);
+        if (!inverted || std::memcmp(&image, &pixel_to_image, sizeof image) != 0) {
+            std::fprintf(stderr, "a sprite's mapping to its image is not the one cairo's matrices make\n");
+            std::abort();
+        }
+    }
+#endif
     for (const double entry : {pixel_to_image.xx, pixel_to_image.yx, pixel_to_image.xy, pixel_to_image.yy,
                                pixel_to_image.x0, pixel_to_image.y0}) {
         if (!std::isfinite(entry) || std::fabs(entry) > 1e7) return false;
