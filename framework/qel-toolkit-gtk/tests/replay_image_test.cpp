@@ -689,41 +689,49 @@ TEST(CanvasImageRuns, SpritesOnAQuarterPixelGridLayTheBytesOfEachSampledAfresh) 
          std::array<double, 4>{31, 17, 97, 61}},
         {"past the picture's edges", 60, -17.4, -9.6, 3.3, 38.75, 1, 1, 120, 90},
         {"two pixels a unit", 60, 10.3, 20.7, 2.9, 37.25, 1, 1, 100, 80, 2},
+        // Rows not a multiple of four, so that the points found four rows at a time leave a few.
+        {"reduced to an odd height", 60, 10.6, 20.1, 2.9, 33.75, 1, 1},
     };
-    for (const Case& c : cases) {
-        auto list_of = [&](bool afresh) {
-            ListBuilder list;
-            if (c.clip) list.op(17, {(*c.clip)[0], (*c.clip)[1], (*c.clip)[2], (*c.clip)[3], 0, 0});
-            own.clear();
-            for (int i = 0; i < c.count; ++i) {
-                const double t = i * 0.11;
-                const double x = quarter(c.x + c.step * i * std::cos(t)), y = quarter(c.y + c.step * i * std::sin(t));
-                double id = c.id;
-                if (afresh) {
-                    own.push_back(ObjectRef::adopt(gdk_pixbuf_copy((c.id == 1 ? rimmed : faint).as<GdkPixbuf>())));
-                    id = 100 + static_cast<double>(own.size() - 1);
+    // With the processor's wide loops and without them: the rows' points found four at a time
+    // must meet the same placements as those found one by one.
+    for (const bool wide : {true, false})
+        for (const Case& c : cases) {
+            const bool was = detail::use_wide_sampling(wide);
+            auto list_of = [&](bool afresh) {
+                ListBuilder list;
+                if (c.clip) list.op(17, {(*c.clip)[0], (*c.clip)[1], (*c.clip)[2], (*c.clip)[3], 0, 0});
+                own.clear();
+                for (int i = 0; i < c.count; ++i) {
+                    const double t = i * 0.11;
+                    const double x = quarter(c.x + c.step * i * std::cos(t)),
+                                 y = quarter(c.y + c.step * i * std::sin(t));
+                    double id = c.id;
+                    if (afresh) {
+                        own.push_back(ObjectRef::adopt(gdk_pixbuf_copy((c.id == 1 ? rimmed : faint).as<GdkPixbuf>())));
+                        id = 100 + static_cast<double>(own.size() - 1);
+                    }
+                    list.op(22, {x, y, c.size, c.size, id, c.alpha});
                 }
-                list.op(22, {x, y, c.size, c.size, id, c.alpha});
+                return list;
+            };
+            Canvas kept(c.width, c.height, c.density), afresh(c.width, c.height, c.density);
+            for (Canvas* canvas : {&kept, &afresh}) {
+                cairo_set_source_rgba(canvas->cr(), 0.2, 0.3, 0.5, 0.6);
+                cairo_paint(canvas->cr());
             }
-            return list;
-        };
-        Canvas kept(c.width, c.height, c.density), afresh(c.width, c.height, c.density);
-        for (Canvas* canvas : {&kept, &afresh}) {
-            cairo_set_source_rgba(canvas->cr(), 0.2, 0.3, 0.5, 0.6);
-            cairo_paint(canvas->cr());
+            // Twice over, so that the places met in the first are kept for the second.
+            for (int pass = 0; pass < 2; ++pass) kept.replay(list_of(false));
+            for (int pass = 0; pass < 2; ++pass) afresh.replay(list_of(true));
+            const int stride = cairo_image_surface_get_stride(kept.surface());
+            const unsigned char* a = cairo_image_surface_get_data(kept.surface());
+            const unsigned char* b = cairo_image_surface_get_data(afresh.surface());
+            int differing = 0;
+            for (int y = 0; y < cairo_image_surface_get_height(kept.surface()); ++y) {
+                differing += std::memcmp(a + y * stride, b + y * stride, static_cast<std::size_t>(stride)) != 0 ? 1 : 0;
+            }
+            EXPECT_EQ(differing, 0) << c.name << (wide ? "" : ", baseline loops") << ": rows apart";
+            detail::use_wide_sampling(was);
         }
-        // Twice over, so that the places met in the first are kept for the second.
-        for (int pass = 0; pass < 2; ++pass) kept.replay(list_of(false));
-        for (int pass = 0; pass < 2; ++pass) afresh.replay(list_of(true));
-        const int stride = cairo_image_surface_get_stride(kept.surface());
-        const unsigned char* a = cairo_image_surface_get_data(kept.surface());
-        const unsigned char* b = cairo_image_surface_get_data(afresh.surface());
-        int differing = 0;
-        for (int y = 0; y < cairo_image_surface_get_height(kept.surface()); ++y) {
-            differing += std::memcmp(a + y * stride, b + y * stride, static_cast<std::size_t>(stride)) != 0 ? 1 : 0;
-        }
-        EXPECT_EQ(differing, 0) << c.name << ": rows apart";
-    }
     set_image_pixbuf_lookup(std::move(previous));
 }
 
