@@ -966,6 +966,19 @@ bool placement_wanted(const PlacementAsked& a, double& whole_x0, double& whole_y
            a.x1 <= whole_x1 && a.y1 <= whole_y1;
 }
 
+// Whether two rows of `count` points stepping by `step` from `a` and from `b` lie in the same cells
+// of the sampler's grid, column by column: it reads a point's pixel and bilinear weights from its
+// bits above the ninth alone, so that rows whose points differ only below them sample the same
+// bytes. A cut box's points start from its own first column, a whole one's from its own: the
+// rounding of each start and of the step between them leaves the two a few units apart.
+bool same_sample_cells(std::int64_t a, std::int64_t b, std::int64_t step, int count) {
+    if (a == b) return true;
+    for (int column = 0; column < count; ++column, a += step, b += step) {
+        if ((a >> 9) != (b >> 9)) return false;
+    }
+    return true;
+}
+
 // Each row's point down the image from the first row's, `m` an unturned mapping and `px` the box's
 // first column's centre, as the sampler finds them: sample_fixed(m.yx·px + m.yy·py + m.y0 − 0.5)
 // at each row's centre py, less `first`, for the rows [from, height).
@@ -1041,7 +1054,8 @@ std::uint64_t find_row_points(const cairo_matrix_t& m, double px, int whole_top,
 // `peek`, only one whose pixels are laid is found and nothing is remembered or counted otherwise,
 // so that a draw that then goes the whole way finds the table as it was.
 void find_placement(const PlacementAsked& a, double whole_x0, double whole_y0, double whole_x1, double whole_y1,
-                    bool clip_read, const std::array<int, 4>& clip_box, bool peek, PlacementFound& out) {
+                    bool clip_read, const std::array<int, 4>& clip_box, bool peek, PlacementFound& out,
+                    bool remember_cut = false) {
     // A draw cut by the clip or the target's edges lays the part of a placement kept whole that lies
     // within them (the coverage of a row is summed across the outline's whole width, and each row's
     // points are found from its own place), where its rows' points along them start where the whole
@@ -1067,20 +1081,22 @@ void find_placement(const PlacementAsked& a, double whole_x0, double whole_y0, d
                   clip_box[2] >= a.memory_left + a.width && clip_box[3] >= a.memory_top + a.height;
     if (within && out.cut) {
         const double cut_px = a.left + 0.5;
-        within = sample_fixed(m.xx * cut_px + m.xy * (a.top + 0.5) + m.x0 - 0.5) == key.x + a.step_x * out.cut_left;
+        within = same_sample_cells(sample_fixed(m.xx * cut_px + m.xy * (a.top + 0.5) + m.x0 - 0.5),
+                                   key.x + a.step_x * out.cut_left, a.step_x, a.width);
     }
     // Each row's points down the image as the sampler finds them: each is rounded on its own,
     // and the kept rows are this draw's only where all of them are the same.
     thread_local std::vector<std::int64_t> rows;
     rows.resize(static_cast<std::size_t>(whole_height));
     key.rows = within ? find_row_points(m, px, whole_top, whole_height, key.y, rows.data()) : 0;
-    // A cut draw only finds a placement kept whole; it leaves none to be kept.
+    // A cut draw only finds a placement kept whole; it leaves none to be kept, unless asked to
+    // (`remember_cut`: its caller samples the whole placement).
     if (!within) {
         out.found = nullptr;
     } else if (peek) {
         out.found = laid_placement(a.image, key, rows);
     } else {
-        out.found = kept_placement(a.image, key, rows, !out.cut, &out.remembered);
+        out.found = kept_placement(a.image, key, rows, !out.cut || remember_cut, &out.remembered);
     }
 }
 
@@ -1416,6 +1432,46 @@ bool pixel_to_image_of(const cairo_matrix_t& ctm, const cairo_matrix_t& to_image
 
 }  // namespace
 
+namespace {
+
+// Samples the whole box of the placement `keep` over nothing into its pixels, for a draw `a` cut by
+// the clip or the target's edges whose rows' points start where the whole one's do (see
+// find_placement): each row through the coverage of the path's outline across its whole width, as
+// a draw of the whole box samples it, so that the kept pixels are those a whole draw keeps. False,
+// with the placement's pixels not to be laid, where the outline is not one cover_outline_rows sums.
+bool sample_whole_placement(cairo_t* cr, const PixelTarget& on, KeptPlacement& keep, const PlacementAsked& a,
+                            const PlacementFound& placed, const unsigned char* pixels, int image_stride, bool opaque) {
+    const int width = keep.key.width, height = keep.key.height, line_stride = kept_stride(width);
+    keep.pixels.assign(static_cast<std::size_t>(line_stride) * static_cast<std::size_t>(height), 0);
+    const int whole_left = a.left - placed.cut_left, whole_top = a.top - placed.cut_top;
+    const int memory_left = a.memory_left - placed.cut_left, memory_top = a.memory_top - placed.cut_top;
+    const cairo_matrix_t& m = a.pixel_to_image;
+    const std::int64_t step_x = a.step_x, step_y = a.step_y;
+    auto sink = [&](const CoverageRow& covered) {
+        const int row = covered.y - memory_top, column = covered.left + covered.first - memory_left;
+        std::uint32_t* out = keep.pixels.data() + static_cast<std::ptrdiff_t>(row) * line_stride + column;
+        // As composite_image_through_coverage steps the points from the box's left edge.
+        const double px = whole_left + 0.5, py = whole_top + row + 0.5;
+        const std::int64_t vx = sample_fixed(m.xx * px + m.xy * py + m.x0 - 0.5) + step_x * column;
+        const std::int64_t vy = sample_fixed(m.yx * px + m.yy * py + m.y0 - 0.5) + step_y * column;
+        const unsigned char* cover = covered.bytes + covered.first;
+        const int count = covered.end - covered.first;
+        if (opaque) {
+            lay_row<true>(out, cover, 0, count, vx, vy, step_x, step_y, pixels, image_stride, a.bounds);
+        } else {
+            lay_row<false>(out, cover, 0, count, vx, vy, step_x, step_y, pixels, image_stride, a.bounds);
+        }
+    };
+    if (!cover_outline_rows(cr, on, memory_left, memory_top, memory_left + width, memory_top + height, a.alpha, sink)) {
+        return false;
+    }
+    find_spans(keep);
+    keep.laid = true;
+    return true;
+}
+
+}  // namespace
+
 bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds,
                                       const cairo_matrix_t& to_image, double alpha) {
     if (!is_rgb_image(image) || !(bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1) || bounds.x0 < 0 || bounds.y0 < 0 ||
@@ -1538,7 +1594,23 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
         const bool clip_read = clip_on_target_pixels(cr, on, ctm, clip_box);
         cairo_identity_matrix(cr);
         PlacementFound placed;
-        find_placement(asked, whole_x0, whole_y0, whole_x1, whole_y1, clip_read, clip_box, false, placed);
+        find_placement(asked, whole_x0, whole_y0, whole_x1, whole_y1, clip_read, clip_box, false, placed, true);
+        if (placed.cut) {
+            // A cut draw at a placement met before, or to be met again later in the run, samples
+            // the whole one and lays its part, as a whole draw keeps what it samples there: later
+            // draws, whole or cut (the sprite's other parts, across a layer's edge), lay it too.
+            // What it remembered is the whole placement's, never its own box's.
+            KeptPlacement* whole = placed.found;
+            if (whole == nullptr && placed.remembered != nullptr && placement_met_again_in_run(scale_x, scale_y)) {
+                whole = placed.remembered;
+            }
+            if (whole != nullptr && !whole->laid) {
+                placed.found = sample_whole_placement(cr, on, *whole, asked, placed, pixels, image_stride, opaque != 0)
+                                   ? whole
+                                   : nullptr;
+            }
+            placed.remembered = nullptr;
+        }
         if (placed.found != nullptr && placed.found->laid) {
             ++t_placements_found;
             lay_kept(placed.found, box_pixels, box_stride, target_width - memory_left, placed.cut_left, placed.cut_top,
