@@ -1425,7 +1425,8 @@ bool pixel_to_image_of(const cairo_matrix_t& ctm, const cairo_matrix_t& to_image
 #endif
     for (const double entry : {pixel_to_image.xx, pixel_to_image.yx, pixel_to_image.xy, pixel_to_image.yy,
                                pixel_to_image.x0, pixel_to_image.y0}) {
-        if (!std::isfinite(entry) || std::fabs(entry) > 1e7) return false;
+        // Neither a NaN nor an infinity is within the bounds.
+        if (!(std::fabs(entry) <= 1e7)) return false;
     }
     return true;
 }
@@ -1812,12 +1813,20 @@ bool path_fixed(double value, std::int32_t& out) {
 bool rectangle_fill_extents(const cairo_matrix_t& ctm, const cairo_matrix_t& device, const std::array<double, 4>& rect,
                             std::array<double, 4>& extents) {
     if (ctm.xy != 0 || ctm.yx != 0 || device.xy != 0 || device.yx != 0) return false;
+    // cairo's own sums for a distance and a point under a matrix, in its order, without a call into
+    // the library for each.
+    auto through = [](const cairo_matrix_t& m, double& dx, double& dy) {
+        const double new_x = m.xx * dx + m.xy * dy, new_y = m.yx * dx + m.yy * dy;
+        dx = new_x, dy = new_y;
+    };
     double x = rect[0], y = rect[1];
-    cairo_matrix_transform_point(&ctm, &x, &y);
-    cairo_matrix_transform_point(&device, &x, &y);
+    through(ctm, x, y);
+    x += ctm.x0, y += ctm.y0;
+    through(device, x, y);
+    x += device.x0, y += device.y0;
     auto distance = [&](double dx, double dy, std::int32_t& fx, std::int32_t& fy) {
-        cairo_matrix_transform_distance(&ctm, &dx, &dy);
-        cairo_matrix_transform_distance(&device, &dx, &dy);
+        through(ctm, dx, dy);
+        through(device, dx, dy);
         return path_fixed(dx, fx) && path_fixed(dy, fy);
     };
     std::int32_t px = 0, py = 0, ax = 0, ay = 0, bx = 0, by = 0, cx = 0, cy = 0;
@@ -1836,7 +1845,7 @@ bool rectangle_fill_extents(const cairo_matrix_t& ctm, const cairo_matrix_t& dev
     double y1 = static_cast<double>(*std::min_element(ys, ys + 4)) / 256.0;
     double y2 = static_cast<double>(*std::max_element(ys, ys + 4)) / 256.0;
     cairo_matrix_t inverse = device;
-    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
+    if (!invert_as_cairo(inverse)) return false;
     // An unturned box maps by its two extreme corners, scaled then moved, as cairo maps it.
     auto map_span = [](double& low, double& high, double scale, double offset) {
         if (scale != 1.) {
