@@ -991,7 +991,6 @@ void row_points_one_by_one(const cairo_matrix_t& m, double px, int whole_top, in
 }
 
 // The hash of the rows' points (see PlacementKey::rows).
-
 std::uint64_t rows_hash_of(const std::int64_t* rows, int height) {
     std::uint64_t hash = 0;
     for (int row = 0; row < height; ++row) hash = (hash ^ static_cast<std::uint64_t>(rows[row])) * 0x100000001B3ull;
