@@ -1248,11 +1248,95 @@ bool placement_wanted(const PlacementAsked& a, double& whole_x0, double& whole_y
            a.x1 <= whole_x1 && a.y1 <= whole_y1;
 }
 
+// Whether two rows of `count` points stepping by `step` from `a` and from `b` lie in the same cells
+// of the sampler's grid, column by column: it reads a point's pixel and bilinear weights from its
+// bits above the ninth alone, so that rows whose points differ only below them sample the same
+// bytes. A cut box's points start from its own first column, a whole one's from its own: the
+// rounding of each start and of the step between them leaves the two a few units apart.
+bool same_sample_cells(std::int64_t a, std::int64_t b, std::int64_t step, int count) {
+    if (a == b) return true;
+    for (int column = 0; column < count; ++column, a += step, b += step) {
+        if ((a >> 9) != (b >> 9)) return false;
+    }
+    return true;
+}
+
+// Each row's point down the image from the first row's, `m` an unturned mapping and `px` the box's
+// first column's centre, as the sampler finds them: sample_fixed(m.yx·px + m.yy·py + m.y0 − 0.5)
+// at each row's centre py, less `first`, for the rows [from, height).
+void row_points_one_by_one(const cairo_matrix_t& m, double px, int whole_top, int from, int height, std::int64_t first,
+                           std::int64_t* rows) {
+    for (int row = from; row < height; ++row) {
+        const double py = whole_top + row + 0.5;
+        rows[row] = sample_fixed(m.yx * px + m.yy * py + m.y0 - 0.5) - first;
+    }
+}
+
+// The hash of the rows' points (see PlacementKey::rows).
+std::uint64_t rows_hash_of(const std::int64_t* rows, int height) {
+    std::uint64_t hash = 0;
+    for (int row = 0; row < height; ++row) hash = (hash ^ static_cast<std::uint64_t>(rows[row])) * 0x100000001B3ull;
+    return hash;
+}
+
+#if defined(QEL_WIDE_SAMPLING)
+// The same points four rows at a time where the processor has AVX2: each the same double sums and
+// products in the same order (no fused multiply-add, which this target leaves out), rounded half
+// away from zero and cut to whole units as sample_fixed cuts them. A group whose points lie beyond
+// 2^51 units, where the exact conversion below does not hold, is found one by one.
+[[gnu::target("avx2")]] void row_points_wide(const cairo_matrix_t& m, double px, int whole_top, int height,
+                                             std::int64_t first, std::int64_t* rows) {
+    const __m256d across = _mm256_set1_pd(m.yx * px), down = _mm256_set1_pd(m.yy), move = _mm256_set1_pd(m.y0);
+    const __m256d half = _mm256_set1_pd(0.5), unit = _mm256_set1_pd(65536.0), zero = _mm256_setzero_pd();
+    // Adding 1.5 · 2^52 to a whole number below 2^51 leaves it in the mantissa's low bits exactly.
+    const __m256d magic = _mm256_set1_pd(6755399441055744.0), reach = _mm256_set1_pd(2251799813685248.0);
+    const __m256i magic_bits = _mm256_castpd_si256(magic);
+    const __m256i first_wide = _mm256_set1_epi64x(first);
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    int row = 0;
+    for (; row + 4 <= height; row += 4) {
+        const __m128i at = _mm_add_epi32(_mm_set1_epi32(whole_top + row), _mm_setr_epi32(0, 1, 2, 3));
+        const __m256d py = _mm256_add_pd(_mm256_cvtepi32_pd(at), half);
+        const __m256d v = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(across, _mm256_mul_pd(down, py)), move), half);
+        const __m256d t = _mm256_mul_pd(v, unit);
+        const __m256d rounded =
+            _mm256_blendv_pd(_mm256_add_pd(t, half), _mm256_sub_pd(t, half), _mm256_cmp_pd(t, zero, _CMP_LT_OQ));
+        const __m256d whole = _mm256_round_pd(rounded, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        if (_mm256_movemask_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, whole), reach, _CMP_LT_OQ)) != 0xf) break;
+        const __m256i units = _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(whole, magic)), magic_bits);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows + row), _mm256_sub_epi64(units, first_wide));
+    }
+    row_points_one_by_one(m, px, whole_top, row, height, first, rows);
+}
+#endif
+
+// The rows' points of find_placement (below) and their hash.
+std::uint64_t find_row_points(const cairo_matrix_t& m, double px, int whole_top, int height, std::int64_t first,
+                              std::int64_t* rows) {
+#if defined(QEL_WIDE_SAMPLING)
+    if (wide_sampling_on().load(std::memory_order_relaxed)) {
+        row_points_wide(m, px, whole_top, height, first, rows);
+#if !defined(NDEBUG)
+        std::vector<std::int64_t> one_by_one(static_cast<std::size_t>(height));
+        row_points_one_by_one(m, px, whole_top, 0, height, first, one_by_one.data());
+        if (!std::equal(one_by_one.begin(), one_by_one.end(), rows)) {
+            std::fprintf(stderr, "a sprite's rows found four at a time are not those found one by one\n");
+            std::abort();
+        }
+#endif
+        return rows_hash_of(rows, height);
+    }
+#endif
+    row_points_one_by_one(m, px, whole_top, 0, height, first, rows);
+    return rows_hash_of(rows, height);
+}
+
 // The kept placement of a wanted draw, under the clip `clip_box` (read where `clip_read`). With
 // `peek`, only one whose pixels are laid is found and nothing is remembered or counted otherwise,
 // so that a draw that then goes the whole way finds the table as it was.
 void find_placement(const PlacementAsked& a, double whole_x0, double whole_y0, double whole_x1, double whole_y1,
-                    bool clip_read, const std::array<int, 4>& clip_box, bool peek, PlacementFound& out) {
+                    bool clip_read, const std::array<int, 4>& clip_box, bool peek, PlacementFound& out,
+                    bool remember_cut = false) {
     // A draw cut by the clip or the target's edges lays the part of a placement kept whole that lies
     // within them (the coverage of a row is summed across the outline's whole width, and each row's
     // points are found from its own place), where its rows' points along them start where the whole
@@ -1278,27 +1362,22 @@ void find_placement(const PlacementAsked& a, double whole_x0, double whole_y0, d
                   clip_box[2] >= a.memory_left + a.width && clip_box[3] >= a.memory_top + a.height;
     if (within && out.cut) {
         const double cut_px = a.left + 0.5;
-        within = sample_fixed(m.xx * cut_px + m.xy * (a.top + 0.5) + m.x0 - 0.5) == key.x + a.step_x * out.cut_left;
+        within = same_sample_cells(sample_fixed(m.xx * cut_px + m.xy * (a.top + 0.5) + m.x0 - 0.5),
+                                   key.x + a.step_x * out.cut_left, a.step_x, a.width);
     }
     // Each row's points down the image as the sampler finds them: each is rounded on its own,
     // and the kept rows are this draw's only where all of them are the same.
     thread_local std::vector<std::int64_t> rows;
     rows.resize(static_cast<std::size_t>(whole_height));
-    std::uint64_t rows_hash = 0;
-    for (int row = 0; within && row < whole_height; ++row) {
-        const double py = whole_top + row + 0.5;
-        const std::int64_t at = sample_fixed(m.yx * px + m.yy * py + m.y0 - 0.5) - key.y;
-        rows[static_cast<std::size_t>(row)] = at;
-        rows_hash = (rows_hash ^ static_cast<std::uint64_t>(at)) * 0x100000001B3ull;
-    }
-    key.rows = rows_hash;
-    // A cut draw only finds a placement kept whole; it leaves none to be kept.
+    key.rows = within ? find_row_points(m, px, whole_top, whole_height, key.y, rows.data()) : 0;
+    // A cut draw only finds a placement kept whole; it leaves none to be kept, unless asked to
+    // (`remember_cut`: its caller samples the whole placement).
     if (!within) {
         out.found = nullptr;
     } else if (peek) {
         out.found = laid_placement(a.image, key, rows);
     } else {
-        out.found = kept_placement(a.image, key, rows, !out.cut, &out.remembered);
+        out.found = kept_placement(a.image, key, rows, !out.cut || remember_cut, &out.remembered);
     }
 }
 
@@ -1579,19 +1658,103 @@ namespace {
 // From the target's pixels (before its offset) to the image's: the pixel's own scale undone, the
 // context's matrix `ctm` inverted, then user space to the image. False for a matrix that cannot be
 // inverted or one too large for the sampler's fixed-point steps.
+// cairo's inverse of an unturned matrix, each entry the same double: its own branch for a scale and a
+// move, the library's for the rest. False where it cannot be inverted.
+bool invert_as_cairo(cairo_matrix_t& m) {
+    if (m.xy != 0. || m.yx != 0.) return cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS;
+    m.x0 = -m.x0, m.y0 = -m.y0;
+    if (m.xx != 1.) {
+        if (m.xx == 0.) return false;
+        m.xx = 1. / m.xx;
+        m.x0 *= m.xx;
+    }
+    if (m.yy != 1.) {
+        if (m.yy == 0.) return false;
+        m.yy = 1. / m.yy;
+        m.y0 *= m.yy;
+    }
+    return true;
+}
+
+// cairo_matrix_multiply's sums in its order, so that each entry is the same double, without a call
+// into the library for each sprite.
+void multiply_as_cairo(cairo_matrix_t& result, const cairo_matrix_t& a, const cairo_matrix_t& b) {
+    cairo_matrix_t r;
+    r.xx = a.xx * b.xx + a.yx * b.xy;
+    r.yx = a.xx * b.yx + a.yx * b.yy;
+    r.xy = a.xy * b.xx + a.yy * b.xy;
+    r.yy = a.xy * b.yx + a.yy * b.yy;
+    r.x0 = a.x0 * b.xx + a.y0 * b.xy + b.x0;
+    r.y0 = a.x0 * b.yx + a.y0 * b.yy + b.y0;
+    result = r;
+}
+
 bool pixel_to_image_of(const cairo_matrix_t& ctm, const cairo_matrix_t& to_image, double scale_x, double scale_y,
                        cairo_matrix_t& pixel_to_image) {
     cairo_matrix_t to_user = ctm;
-    if (cairo_matrix_invert(&to_user) != CAIRO_STATUS_SUCCESS) return false;
-    cairo_matrix_t from_pixel;
-    cairo_matrix_init_scale(&from_pixel, 1 / scale_x, 1 / scale_y);
+    if (!invert_as_cairo(to_user)) return false;
+    const cairo_matrix_t from_pixel{1 / scale_x, 0, 0, 1 / scale_y, 0, 0};
     cairo_matrix_t pixel_to_user;
-    cairo_matrix_multiply(&pixel_to_user, &from_pixel, &to_user);
-    cairo_matrix_multiply(&pixel_to_image, &pixel_to_user, &to_image);
+    multiply_as_cairo(pixel_to_user, from_pixel, to_user);
+    multiply_as_cairo(pixel_to_image, pixel_to_user, to_image);
+#if !defined(NDEBUG)
+    {
+        cairo_matrix_t user = ctm, scale, through, image;
+        const bool inverted = cairo_matrix_invert(&user) == CAIRO_STATUS_SUCCESS;
+        cairo_matrix_init_scale(&scale, 1 / scale_x, 1 / scale_y);
+        cairo_matrix_multiply(&through, &scale, &user);
+        cairo_matrix_multiply(&image, &through, &to_image);
+        if (!inverted || std::memcmp(&image, &pixel_to_image, sizeof image) != 0) {
+            std::fprintf(stderr, "a sprite's mapping to its image is not the one cairo's matrices make\n");
+            std::abort();
+        }
+    }
+#endif
     for (const double entry : {pixel_to_image.xx, pixel_to_image.yx, pixel_to_image.xy, pixel_to_image.yy,
                                pixel_to_image.x0, pixel_to_image.y0}) {
-        if (!std::isfinite(entry) || std::fabs(entry) > 1e7) return false;
+        // Neither a NaN nor an infinity is within the bounds.
+        if (!(std::fabs(entry) <= 1e7)) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Samples the whole box of the placement `keep` over nothing into its pixels, for a draw `a` cut by
+// the clip or the target's edges whose rows' points start where the whole one's do (see
+// find_placement): each row through the coverage of the path's outline across its whole width, as
+// a draw of the whole box samples it, so that the kept pixels are those a whole draw keeps. False,
+// with the placement's pixels not to be laid, where the outline is not one cover_outline_rows sums.
+bool sample_whole_placement(cairo_t* cr, const PixelTarget& on, KeptPlacement& keep, const PlacementAsked& a,
+                            const PlacementFound& placed, const unsigned char* pixels, int image_stride, bool opaque) {
+    const int width = keep.key.width, height = keep.key.height, line_stride = kept_stride(width);
+    keep.pixels.assign(static_cast<std::size_t>(line_stride) * static_cast<std::size_t>(height), 0);
+    const int whole_left = a.left - placed.cut_left, whole_top = a.top - placed.cut_top;
+    const int memory_left = a.memory_left - placed.cut_left, memory_top = a.memory_top - placed.cut_top;
+    const cairo_matrix_t& m = a.pixel_to_image;
+    const std::int64_t step_x = a.step_x, step_y = a.step_y;
+    auto sink = [&](const CoverageRow& covered) {
+        const int row = covered.y - memory_top, column = covered.left + covered.first - memory_left;
+        std::uint32_t* out = keep.pixels.data() + static_cast<std::ptrdiff_t>(row) * line_stride + column;
+        // As composite_image_through_coverage steps the points from the box's left edge.
+        const double px = whole_left + 0.5, py = whole_top + row + 0.5;
+        const std::int64_t vx = sample_fixed(m.xx * px + m.xy * py + m.x0 - 0.5) + step_x * column;
+        const std::int64_t vy = sample_fixed(m.yx * px + m.yy * py + m.y0 - 0.5) + step_y * column;
+        const unsigned char* cover = covered.bytes + covered.first;
+        const int count = covered.end - covered.first;
+        if (opaque) {
+            lay_row<true>(out, cover, 0, count, vx, vy, step_x, step_y, pixels, image_stride, a.bounds);
+        } else {
+            lay_row<false>(out, cover, 0, count, vx, vy, step_x, step_y, pixels, image_stride, a.bounds);
+        }
+    };
+    if (!cover_outline_rows(cr, on, memory_left, memory_top, memory_left + width, memory_top + height, a.alpha, sink)) {
+        return false;
+    }
+    find_spans(keep);
+    keep.laid = true;
     return true;
 }
 
@@ -1721,7 +1884,23 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
         const bool clip_read = clip_on_target_pixels(cr, on, ctm, clip_box);
         cairo_identity_matrix(cr);
         PlacementFound placed;
-        find_placement(asked, whole_x0, whole_y0, whole_x1, whole_y1, clip_read, clip_box, false, placed);
+        find_placement(asked, whole_x0, whole_y0, whole_x1, whole_y1, clip_read, clip_box, false, placed, true);
+        if (placed.cut) {
+            // A cut draw at a placement met before, or to be met again later in the run, samples
+            // the whole one and lays its part, as a whole draw keeps what it samples there: later
+            // draws, whole or cut (the sprite's other parts, across a layer's edge), lay it too.
+            // What it remembered is the whole placement's, never its own box's.
+            KeptPlacement* whole = placed.found;
+            if (whole == nullptr && placed.remembered != nullptr && placement_met_again_in_run(scale_x, scale_y)) {
+                whole = placed.remembered;
+            }
+            if (whole != nullptr && !whole->laid) {
+                placed.found = sample_whole_placement(cr, on, *whole, asked, placed, pixels, image_stride, opaque != 0)
+                                   ? whole
+                                   : nullptr;
+            }
+            placed.remembered = nullptr;
+        }
         if (placed.found != nullptr && placed.found->laid) {
             ++t_placements_found;
             lay_kept(placed.found, box_pixels, box_stride, target_width - memory_left, placed.cut_left, placed.cut_top,
@@ -1923,12 +2102,20 @@ bool path_fixed(double value, std::int32_t& out) {
 bool rectangle_fill_extents(const cairo_matrix_t& ctm, const cairo_matrix_t& device, const std::array<double, 4>& rect,
                             std::array<double, 4>& extents) {
     if (ctm.xy != 0 || ctm.yx != 0 || device.xy != 0 || device.yx != 0) return false;
+    // cairo's own sums for a distance and a point under a matrix, in its order, without a call into
+    // the library for each.
+    auto through = [](const cairo_matrix_t& m, double& dx, double& dy) {
+        const double new_x = m.xx * dx + m.xy * dy, new_y = m.yx * dx + m.yy * dy;
+        dx = new_x, dy = new_y;
+    };
     double x = rect[0], y = rect[1];
-    cairo_matrix_transform_point(&ctm, &x, &y);
-    cairo_matrix_transform_point(&device, &x, &y);
+    through(ctm, x, y);
+    x += ctm.x0, y += ctm.y0;
+    through(device, x, y);
+    x += device.x0, y += device.y0;
     auto distance = [&](double dx, double dy, std::int32_t& fx, std::int32_t& fy) {
-        cairo_matrix_transform_distance(&ctm, &dx, &dy);
-        cairo_matrix_transform_distance(&device, &dx, &dy);
+        through(ctm, dx, dy);
+        through(device, dx, dy);
         return path_fixed(dx, fx) && path_fixed(dy, fy);
     };
     std::int32_t px = 0, py = 0, ax = 0, ay = 0, bx = 0, by = 0, cx = 0, cy = 0;
@@ -1947,7 +2134,7 @@ bool rectangle_fill_extents(const cairo_matrix_t& ctm, const cairo_matrix_t& dev
     double y1 = static_cast<double>(*std::min_element(ys, ys + 4)) / 256.0;
     double y2 = static_cast<double>(*std::max_element(ys, ys + 4)) / 256.0;
     cairo_matrix_t inverse = device;
-    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
+    if (!invert_as_cairo(inverse)) return false;
     // An unturned box maps by its two extreme corners, scaled then moved, as cairo maps it.
     auto map_span = [](double& low, double& high, double scale, double offset) {
         if (scale != 1.) {

@@ -346,8 +346,11 @@ void trim_kept_images() {
 KeptSurfaces& kept_surfaces(GdkPixbuf* pixbuf, KeptSurfaces& fallback) {
     if (t_replays == 0) return fallback;
     const std::int64_t now = g_get_monotonic_time();
+    // Cast once: the checked cast is a call into the type system, and a run of sprites asks for
+    // its image's surfaces at every draw.
+    const gpointer wanted = G_OBJECT(pixbuf);
     for (KeptImage& kept : t_kept_images.images) {
-        if (kept.image.get() == G_OBJECT(pixbuf)) {
+        if (kept.image.get() == wanted) {
             kept.used = now;
             kept.lasting = kept.lasting || t_lasting;
             return kept.surfaces;
@@ -464,8 +467,11 @@ cairo_surface_t* padded_part(cairo_t* cr, GdkPixbuf* pixbuf, KeptSurfaces& kept,
 std::pair<int, int> reductions_under(const cairo_matrix_t& ctm, cairo_surface_t* target) {
     double device_x = 1, device_y = 1;
     cairo_surface_get_device_scale(target, &device_x, &device_y);
-    const double across = std::hypot(ctm.xx * device_x, ctm.yx * device_y);
-    const double down = std::hypot(ctm.xy * device_x, ctm.yy * device_y);
+    // hypot of a length and a zero is the length's magnitude exactly: an unturned sprite's (every
+    // one of a trail) takes no call into libm for it.
+    auto length = [](double a, double b) { return b == 0 ? std::fabs(a) : a == 0 ? std::fabs(b) : std::hypot(a, b); };
+    const double across = length(ctm.xx * device_x, ctm.yx * device_y);
+    const double down = length(ctm.xy * device_x, ctm.yy * device_y);
     return {detail::reductions_for(across, kMostReductions), detail::reductions_for(down, kMostReductions)};
 }
 

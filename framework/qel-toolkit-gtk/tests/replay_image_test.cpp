@@ -689,41 +689,49 @@ TEST(CanvasImageRuns, SpritesOnAQuarterPixelGridLayTheBytesOfEachSampledAfresh) 
          std::array<double, 4>{31, 17, 97, 61}},
         {"past the picture's edges", 60, -17.4, -9.6, 3.3, 38.75, 1, 1, 120, 90},
         {"two pixels a unit", 60, 10.3, 20.7, 2.9, 37.25, 1, 1, 100, 80, 2},
+        // Rows not a multiple of four, so that the points found four rows at a time leave a few.
+        {"reduced to an odd height", 60, 10.6, 20.1, 2.9, 33.75, 1, 1},
     };
-    for (const Case& c : cases) {
-        auto list_of = [&](bool afresh) {
-            ListBuilder list;
-            if (c.clip) list.op(17, {(*c.clip)[0], (*c.clip)[1], (*c.clip)[2], (*c.clip)[3], 0, 0});
-            own.clear();
-            for (int i = 0; i < c.count; ++i) {
-                const double t = i * 0.11;
-                const double x = quarter(c.x + c.step * i * std::cos(t)), y = quarter(c.y + c.step * i * std::sin(t));
-                double id = c.id;
-                if (afresh) {
-                    own.push_back(ObjectRef::adopt(gdk_pixbuf_copy((c.id == 1 ? rimmed : faint).as<GdkPixbuf>())));
-                    id = 100 + static_cast<double>(own.size() - 1);
+    // With the processor's wide loops and without them: the rows' points found four at a time
+    // must meet the same placements as those found one by one.
+    for (const bool wide : {true, false})
+        for (const Case& c : cases) {
+            const bool was = detail::use_wide_sampling(wide);
+            auto list_of = [&](bool afresh) {
+                ListBuilder list;
+                if (c.clip) list.op(17, {(*c.clip)[0], (*c.clip)[1], (*c.clip)[2], (*c.clip)[3], 0, 0});
+                own.clear();
+                for (int i = 0; i < c.count; ++i) {
+                    const double t = i * 0.11;
+                    const double x = quarter(c.x + c.step * i * std::cos(t)),
+                                 y = quarter(c.y + c.step * i * std::sin(t));
+                    double id = c.id;
+                    if (afresh) {
+                        own.push_back(ObjectRef::adopt(gdk_pixbuf_copy((c.id == 1 ? rimmed : faint).as<GdkPixbuf>())));
+                        id = 100 + static_cast<double>(own.size() - 1);
+                    }
+                    list.op(22, {x, y, c.size, c.size, id, c.alpha});
                 }
-                list.op(22, {x, y, c.size, c.size, id, c.alpha});
+                return list;
+            };
+            Canvas kept(c.width, c.height, c.density), afresh(c.width, c.height, c.density);
+            for (Canvas* canvas : {&kept, &afresh}) {
+                cairo_set_source_rgba(canvas->cr(), 0.2, 0.3, 0.5, 0.6);
+                cairo_paint(canvas->cr());
             }
-            return list;
-        };
-        Canvas kept(c.width, c.height, c.density), afresh(c.width, c.height, c.density);
-        for (Canvas* canvas : {&kept, &afresh}) {
-            cairo_set_source_rgba(canvas->cr(), 0.2, 0.3, 0.5, 0.6);
-            cairo_paint(canvas->cr());
+            // Twice over, so that the places met in the first are kept for the second.
+            for (int pass = 0; pass < 2; ++pass) kept.replay(list_of(false));
+            for (int pass = 0; pass < 2; ++pass) afresh.replay(list_of(true));
+            const int stride = cairo_image_surface_get_stride(kept.surface());
+            const unsigned char* a = cairo_image_surface_get_data(kept.surface());
+            const unsigned char* b = cairo_image_surface_get_data(afresh.surface());
+            int differing = 0;
+            for (int y = 0; y < cairo_image_surface_get_height(kept.surface()); ++y) {
+                differing += std::memcmp(a + y * stride, b + y * stride, static_cast<std::size_t>(stride)) != 0 ? 1 : 0;
+            }
+            EXPECT_EQ(differing, 0) << c.name << (wide ? "" : ", baseline loops") << ": rows apart";
+            detail::use_wide_sampling(was);
         }
-        // Twice over, so that the places met in the first are kept for the second.
-        for (int pass = 0; pass < 2; ++pass) kept.replay(list_of(false));
-        for (int pass = 0; pass < 2; ++pass) afresh.replay(list_of(true));
-        const int stride = cairo_image_surface_get_stride(kept.surface());
-        const unsigned char* a = cairo_image_surface_get_data(kept.surface());
-        const unsigned char* b = cairo_image_surface_get_data(afresh.surface());
-        int differing = 0;
-        for (int y = 0; y < cairo_image_surface_get_height(kept.surface()); ++y) {
-            differing += std::memcmp(a + y * stride, b + y * stride, static_cast<std::size_t>(stride)) != 0 ? 1 : 0;
-        }
-        EXPECT_EQ(differing, 0) << c.name << ": rows apart";
-    }
     set_image_pixbuf_lookup(std::move(previous));
 }
 
@@ -766,6 +774,85 @@ TEST(CanvasImageRuns, APlaceMetAgainLaterInARunIsKeptFromItsFirstDraw) {
     EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(kept.surface()), cairo_image_surface_get_data(afresh.surface()),
                           static_cast<std::size_t>(stride) * 160),
               0);
+    set_image_pixbuf_lookup(std::move(previous));
+}
+
+// A trail's sprites crossing a picture's edge or a clip's (a layer's strip of the arena) are cut
+// there: each lays the part of the whole placement kept for its place within a pixel, sampled whole
+// by the first draw there, cut or not, and the bytes are those of each draw sampled afresh, also
+// where the points along a cut row lie a few units from the whole one's.
+TEST(CanvasImageRuns, SpritesCutByAnEdgeLayTheBytesOfEachSampledAfresh) {
+    const PixbufRef rimmed = rimmed_sprite(40, 7);
+    std::vector<PixbufRef> own;
+    ImagePixbufLookup previous = set_image_pixbuf_lookup([&](std::uint64_t id) -> PixbufRef {
+        if (id == 1) return rimmed;
+        if (id >= 100 && id - 100 < own.size()) return own[id - 100];
+        return PixbufRef();
+    });
+    struct Case {
+        const char* name;
+        double size, alpha;
+        bool cut_first;
+        int density = 1;
+        std::optional<std::array<double, 4>> clip = std::nullopt;
+    };
+    const std::vector<Case> cases = {
+        {"reduced, cut by the picture's left and top edges", 37.3, 1, false},
+        // Each case at a size of its own, so that none meets the places another kept.
+        {"reduced, cut first", 36.9, 1, true},
+        {"enlarged, half transparent", 53.7, 0.5, true},
+        {"through a clip's left and top edges", 38.1, 1, true, 1, std::array<double, 4>{30, 21, 170, 139}},
+        {"two pixels a unit", 37.7, 1, false, 2},
+    };
+    for (const Case& c : cases) {
+        // Each place within a pixel (a quarter pixel apart) drawn whole inside the picture and cut
+        // across its edges, at whole units from each other.
+        auto list_of = [&](bool afresh) {
+            ListBuilder list;
+            if (c.clip) list.op(17, {(*c.clip)[0], (*c.clip)[1], (*c.clip)[2], (*c.clip)[3], 0, 0});
+            own.clear();
+            std::vector<std::array<double, 2>> places;
+            for (int i = 0; i < 16; ++i) {
+                const double fx = (i % 4) * 0.25, fy = (i / 4) * 0.25;
+                const std::array<double, 2> whole{60 + 3 * i + fx, 70 + fy - i};
+                std::vector<std::array<double, 2>> cut;
+                for (int k = 1; k <= 5; ++k) {
+                    cut.push_back({-7.0 * k + fx + (c.clip ? 30 : 0), 10 + 9 * k + fy});
+                    cut.push_back({40 + 11 * k + fx, -6.0 * k + fy + (c.clip ? 21 : 0)});
+                }
+                if (!c.cut_first) places.push_back(whole);
+                places.insert(places.end(), cut.begin(), cut.end());
+                if (c.cut_first) places.push_back(whole);
+            }
+            for (const auto& [x, y] : places) {
+                double id = 1;
+                if (afresh) {
+                    own.push_back(ObjectRef::adopt(gdk_pixbuf_copy(rimmed.as<GdkPixbuf>())));
+                    id = 100 + static_cast<double>(own.size() - 1);
+                }
+                list.op(22, {x, y, c.size, c.size, id, c.alpha});
+            }
+            return list;
+        };
+        const int width = 200 / c.density, height = 160 / c.density;
+        Canvas kept(width, height, c.density), afresh(width, height, c.density);
+        for (Canvas* canvas : {&kept, &afresh}) {
+            cairo_set_source_rgba(canvas->cr(), 0.2, 0.3, 0.5, 0.6);
+            cairo_paint(canvas->cr());
+        }
+        const std::uint64_t before = detail::placements_found();
+        for (int pass = 0; pass < 2; ++pass) kept.replay(list_of(false));
+        EXPECT_GT(detail::placements_found() - before, 100u) << c.name << ": cut draws laid from kept pixels";
+        for (int pass = 0; pass < 2; ++pass) afresh.replay(list_of(true));
+        const int stride = cairo_image_surface_get_stride(kept.surface());
+        const unsigned char* a = cairo_image_surface_get_data(kept.surface());
+        const unsigned char* b = cairo_image_surface_get_data(afresh.surface());
+        int differing = 0;
+        for (int y = 0; y < cairo_image_surface_get_height(kept.surface()); ++y) {
+            differing += std::memcmp(a + y * stride, b + y * stride, static_cast<std::size_t>(stride)) != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0) << c.name << ": rows apart";
+    }
     set_image_pixbuf_lookup(std::move(previous));
 }
 
