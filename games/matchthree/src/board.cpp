@@ -298,6 +298,8 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
             at[tg].y += (static_cast<double>(o / 7) - static_cast<double>(tg / 7)) * drag.progress * c;
         }
     }
+    // The parts the frame's candies share, built at the first cell that shows them.
+    theme::SharedParts shared;
     auto draw_one = [&](std::size_t i) {
         const Cell& candy = grid[i];
         if (!candy) return;
@@ -306,7 +308,8 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
                                     .glow = glow[i],
                                     .time = still ? 0 : clock,
                                     .cell = static_cast<double>(i),
-                                    .motion = {}};
+                                    .motion = {},
+                                    .shared = &shared};
         double x = at[i].x, y = at[i].y, scale = at[i].scale;
         // A candy the step carries is its picture at rest in its cell, shown moved and scaled: the
         // canvas keeps that picture, where drawing every moving candy anew would take most of a

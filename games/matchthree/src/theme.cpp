@@ -1,6 +1,7 @@
 #include "matchthree/theme/theme.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <numbers>
 
 #include "paint.hpp"
@@ -12,6 +13,14 @@ using namespace matchthree::paint;
 Rgba hex(std::uint32_t rgb, double alpha) {
     return {static_cast<double>((rgb >> 16) & 0xff) / 255.0, static_cast<double>((rgb >> 8) & 0xff) / 255.0,
             static_cast<double>(rgb & 0xff) / 255.0, alpha};
+}
+
+const SharedParts::Part* SharedParts::find(std::uint64_t key, double radius) const {
+    for (const Part& part : parts) {
+        // Bit for bit: a part is only the same records where it was drawn from the same numbers.
+        if (part.key == key && std::memcmp(&part.radius, &radius, sizeof radius) == 0) return &part;
+    }
+    return nullptr;
 }
 
 void draw_cell_candy(Painter& list, const qel_pieces::canvas::Shape& clip, const BoardTheme& theme,

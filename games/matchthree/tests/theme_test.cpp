@@ -188,6 +188,49 @@ TEST(MatchThreeThemes, CandyDrawing) {
     EXPECT_EQ((*wet_body->paint.stops())[1].color, qel_pieces::canvas::Color::literal(expected));
 }
 
+// A frame's candies drawn one after another, sharing the parts of a colour at a radius, give the
+// commands each draws alone: colours that wrap around the shades but not the outlines, every kind,
+// glowing and not, a glow below none, a radius met again and one that differs in its last bit.
+TEST(MatchThreeThemes, SharedPartsAreTheCommandsEachCandyDrawsAlone) {
+    struct Candy {
+        std::uint8_t special, color;
+        CandyLook look;
+        double r;
+    };
+    const double r = 20, next = std::nextafter(20.0, 21.0);
+    const std::vector<Candy> candies = {
+        {0, 1, {0, 0, 0, 2.5, 3, {}}, r},
+        {0, 1, {0, 0, 0, 2.5, 9, {}}, r},
+        {0, 7, {0, 0, 0, 2.5, 10, {}}, r},
+        {0, 5, {0, 0, 0, 2.5, 11, {}}, r},
+        {0, 1, {0, 0.7, 0, 2.5, 12, {}}, r},
+        {0, 1, {0, 0, 0.4, 2.5, 13, {}}, r},
+        {0, 1, {0, 0, 0, 2.5, 14, {}}, next},
+        {0, 1, {0, -0.5, -0.5, 2.5, 15, {}}, r},
+        {1, 1, {0.5, 0, 0, 2.5, 16, {1.2, 3, -2}}, r},
+        {3, 4, {0, 0, 0, 0, 17, {}}, r},
+        {4, 2, {0, 0, 0, 2.5, 18, {}}, r},
+        {2, 1, {0, 0, 0, 2.5, 19, {}}, r},
+        {0, 0, {0, 0, 0, 2.5, 20, {}}, 31},
+        {0, 0, {0, 0, 0, 2.5, 21, {}}, 31},
+    };
+    SharedParts shared;
+    Painter together;
+    std::vector<DrawCommand> alone;
+    for (const Candy& candy : candies) {
+        CandyLook look = candy.look;
+        look.shared = &shared;
+        jewels::THEME.draw_candy(together, candy.special, candy.color, look, 40 + 3 * candy.look.cell, 60, candy.r);
+        look.shared = nullptr;
+        Painter one;
+        jewels::THEME.draw_candy(one, candy.special, candy.color, look, 40 + 3 * candy.look.cell, 60, candy.r);
+        alone.insert(alone.end(), one.commands.begin(), one.commands.end());
+    }
+    EXPECT_FALSE(shared.parts.empty());
+    ASSERT_EQ(together.commands.size(), alone.size());
+    for (std::size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(together.commands[i], alone[i]) << "command " << i;
+}
+
 // The texture hash: 16 bits of a mixed 32-bit value as a fraction 0..1.
 double texture_hash(std::uint32_t h) {
     std::uint32_t v = (h ^ (h >> 15)) * 0x85ebca77u;

@@ -11,11 +11,33 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <vector>
 
 namespace matchthree::theme {
 
 using Rgba = qel_pieces::canvas::Rgba;
 using Painter = qel_pieces::canvas::Painter;
+
+// The parts of candies that are the same records in every cell they show in (a colour's resting
+// picture at one radius, drawn about the origin), built once in a frame and copied to the other
+// cells: a board of 49 jewels holds each colour's parts several times over. Made empty for each
+// frame's drawing and let go with it, so that what a frame draws follows from its inputs alone.
+struct SharedParts {
+    struct Part {
+        // The theme's own name for what the part is (kind, colour, look) and the radius it is drawn at.
+        std::uint64_t key = 0;
+        double radius = 0;
+        qel_pieces::canvas::DrawCommands commands;
+        // Outlines the theme builds the part from and draws around it in each cell.
+        std::vector<Points> outlines;
+    };
+    // A deque, so that a part found stays where it is while those after it are made.
+    std::deque<Part> parts;
+
+    // The part made for `key` at `radius` (the very same number), or null.
+    const Part* find(std::uint64_t key, double radius) const;
+};
 
 // The animation inputs of one candy, filled per cell by the board painter.
 struct CandyLook {
@@ -32,6 +54,8 @@ struct CandyLook {
     // How the candy drawn lies from where it rests (falling, swapping, swelling): the parts the
     // canvas keeps are drawn at rest and shown so moved and scaled, the rest where the candy is.
     qel_pieces::canvas::LayerMotion motion;
+    // Where the frame being drawn keeps the parts its candies share; null draws every part anew.
+    SharedParts* shared = nullptr;
 };
 
 // Appends one candy of kind `special` and colour `color` resting on (x, y) with nominal radius r,
