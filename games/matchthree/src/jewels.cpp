@@ -100,21 +100,58 @@ void append_shared(Painter& list, SharedParts* shared, std::uint64_t key, double
     }
     const auto from = static_cast<std::ptrdiff_t>(list.commands.size());
     build(list);
-    shared->parts.push_back({key, r, {list.commands.begin() + from, list.commands.end()}, {}});
+    shared->parts.push_back({key, r, {list.commands.begin() + from, list.commands.end()}, {}, {}});
 }
 
-// The jewel's outline about the origin for radius r, and its table's outline within it.
-std::vector<Points> jewel_outlines(std::uint8_t color, double r) {
+// A jewel's shape about the origin for radius r: its outline, its table's outline within it and its
+// facets' triangles, three corners each; and for each facet the parts of its shade and of its
+// twinkle's phase that do not follow the clock, the same in every cell of its colour.
+struct JewelShape {
+    std::vector<Points> outlines;
+    std::vector<double> numbers;
+};
+
+JewelShape jewel_shape(std::uint8_t color, double r) {
     const double x = 0, y = 0;
     Points p = candy_outline(color, x, y, r);
+    const std::size_t n = p.size();
     const Point c{x, y - 0.05 * r};
     Points q;
-    q.reserve(p.size());
+    q.reserve(n);
     for (const Point& pi : p) q.push_back({c.x + 0.54 * (pi.x - x), c.y + 0.54 * (pi.y - y)});
-    std::vector<Points> outlines;
-    outlines.push_back(std::move(p));
-    outlines.push_back(std::move(q));
-    return outlines;
+    Points corners;
+    corners.reserve(9 * n);
+    std::vector<double> numbers;
+    numbers.reserve(6 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t j = (i + 1) % n;
+        Point mid{(p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2};
+        const std::array<std::array<Point, 3>, 3> triangles = {
+            {{p[i], mid, q[i]}, {mid, p[j], q[j]}, {mid, q[j], q[i]}}};
+        for (std::uint32_t tri = 0; tri < 3; ++tri) {
+            const auto& triangle = triangles[tri];
+            corners.insert(corners.end(), triangle.begin(), triangle.end());
+            double k = 97.0 * color + 3.0 * static_cast<double>(i) + tri;
+            std::uint32_t h0 = static_cast<std::uint32_t>(color) * 0xf3051c11u;
+            std::uint32_t h = h0 + static_cast<std::uint32_t>(i) * 0xdaa66d13u + tri * 0x9e3779b1u;
+            double u = hash_unit(h);
+            double dx = (triangle[0].x + triangle[1].x + triangle[2].x) / 3 - x;
+            double dy = (triangle[0].y + triangle[1].y + triangle[2].y) / 3 - y;
+            // A plain square root: a facet's centre lies a few dozen pixels out, far from where
+            // hypot's care against overflow would tell.
+            double len = std::max(std::sqrt(dx * dx + dy * dy), 0.000001);
+            double weight = tri == 2 ? 0.6 : 1.0;
+            // The shade's terms before the twinkle's, summed in the order the whole shade sums them.
+            numbers.push_back((2 * u - 1) * 0.34 + ((-0.5 * dx - 0.866 * dy) / len) * weight * 1.1);
+            numbers.push_back(1.7 * k);
+        }
+    }
+    JewelShape shape;
+    shape.outlines.push_back(std::move(p));
+    shape.outlines.push_back(std::move(q));
+    shape.outlines.push_back(std::move(corners));
+    shape.numbers = std::move(numbers);
+    return shape;
 }
 
 // The jewel's kept picture and the three layers it is painted from, at rest on (x, y) with radius r and
@@ -166,18 +203,21 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
     x = 0;
     y = 0;
     SharedParts* shared = look.shared;
-    std::vector<Points> own;
-    const std::vector<Points>* outlines = &own;
-    if (shared == nullptr) {
-        own = jewel_outlines(color, r);
-    } else if (const SharedParts::Part* part = shared->find(part_key(PartKind::Outlines, color), r)) {
-        outlines = &part->outlines;
-    } else {
-        shared->parts.push_back({part_key(PartKind::Outlines, color), r, {}, jewel_outlines(color, r)});
-        outlines = &shared->parts.back().outlines;
+    const SharedParts::Part* part = shared != nullptr ? shared->find(part_key(PartKind::Outlines, color), r) : nullptr;
+    JewelShape own;
+    if (part == nullptr) {
+        own = jewel_shape(color, r);
+        if (shared != nullptr) {
+            shared->parts.push_back(
+                {part_key(PartKind::Outlines, color), r, {}, std::move(own.outlines), std::move(own.numbers)});
+            part = &shared->parts.back();
+        }
     }
-    const Points& p = (*outlines)[0];
-    const Points& q = (*outlines)[1];
+    const std::vector<Points>& outlines = part != nullptr ? part->outlines : own.outlines;
+    const std::vector<double>& facets = part != nullptr ? part->numbers : own.numbers;
+    const Points& p = outlines[0];
+    const Points& q = outlines[1];
+    const Points& corners = outlines[2];
     std::size_t n = p.size();
     const canvas::Rect whole{x - under_reach, y - under_reach, 2 * under_reach, 2 * under_reach};
     // A halo of no glow is the same at every cell; any other (a glow below none) is drawn anew.
@@ -199,29 +239,13 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
     // frame repaints the facets of a fifth of the board at 60 frames a second and the others are
     // shown from their pictures. The twinkle moves by at most 0.028 a step, a few colour levels.
     const double facet_time = t > 0 ? twinkle_time(t, look.cell) : 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        std::size_t j = (i + 1) % n;
-        Point mid{(p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2};
-        const std::array<std::array<Point, 3>, 3> triangles = {
-            {{p[i], mid, q[i]}, {mid, p[j], q[j]}, {mid, q[j], q[i]}}};
-        for (std::uint32_t tri = 0; tri < 3; ++tri) {
-            const auto& triangle = triangles[tri];
-            double k = 97.0 * color + 3.0 * static_cast<double>(i) + tri;
-            double w = t > 0 ? 0.28 * std::sin(1.7 * k + 1.2 * facet_time + 2.3 * look.cell) : 0.0;
-            std::uint32_t h0 = static_cast<std::uint32_t>(color) * 0xf3051c11u;
-            std::uint32_t h = h0 + static_cast<std::uint32_t>(i) * 0xdaa66d13u + tri * 0x9e3779b1u;
-            double u = hash_unit(h);
-            double dx = (triangle[0].x + triangle[1].x + triangle[2].x) / 3 - x;
-            double dy = (triangle[0].y + triangle[1].y + triangle[2].y) / 3 - y;
-            // A plain square root: a facet's centre lies a few dozen pixels out, far from where
-            // hypot's care against overflow would tell, and every frame shades every facet.
-            double len = std::max(std::sqrt(dx * dx + dy * dy), 0.000001);
-            double weight = tri == 2 ? 0.6 : 1.0;
-            double s = (2 * u - 1) * 0.34 + ((-0.5 * dx - 0.866 * dy) / len) * weight * 1.1 + w - 0.05;
-            Rgba shade = facet_shade(s, d, m, l);
-            shade.alpha = 1;
-            fill(list, polygon({triangle[0], triangle[1], triangle[2]}), Paint(shade));
-        }
+    for (std::size_t f = 0; f < 3 * n; ++f) {
+        double w = t > 0 ? 0.28 * std::sin(facets[2 * f + 1] + 1.2 * facet_time + 2.3 * look.cell) : 0.0;
+        double s = facets[2 * f] + w - 0.05;
+        Rgba shade = facet_shade(s, d, m, l);
+        shade.alpha = 1;
+        const auto first = corners.begin() + static_cast<std::ptrdiff_t>(3 * f);
+        fill(list, polygon(Points(first, first + 3)), Paint(shade));
     }
     append_shared(list, shared, part_key(PartKind::Over, color), r, [&](Painter& over) {
         canvas::begin_layer(over, body_bounds, {}, true);

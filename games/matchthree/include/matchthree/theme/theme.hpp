@@ -29,8 +29,10 @@ struct SharedParts {
         std::uint64_t key = 0;
         double radius = 0;
         qel_pieces::canvas::DrawCommands commands;
-        // Outlines the theme builds the part from and draws around it in each cell.
+        // Outlines the theme builds the part from and draws around it in each cell, and numbers it
+        // works out from them once (what of a facet's shade does not follow the clock).
         std::vector<Points> outlines;
+        std::vector<double> numbers;
     };
     // A deque, so that a part found stays where it is while those after it are made.
     std::deque<Part> parts;
