@@ -324,8 +324,17 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
         const bool moved = at[i].carried || (drag.state != 2 && (i == drag.origin || i == drag.target));
         const double reach = kCandyReach * c * theme::kCandyRadius * scale + 1.5;
         const bool clear = !moved && distance_to_rounded_corners(x, y, g.x, g.y, g.side, kBoardRound) >= reach;
-        theme::draw_cell_candy(list, clear ? board_box : board, look, static_cast<std::uint8_t>(candy->special),
-                               candy->color, x, y, c, scale, candy_look);
+        // One whose drawing lies within the board's box as well, all but the outer ring of a board
+        // at rest, is drawn with no cut: the box would leave every pixel it draws as it is, and each
+        // fill under a cut looks the cut up.
+        const bool within =
+            clear && x - reach >= g.x && x + reach <= g.x + g.side && y - reach >= g.y && y + reach <= g.y + g.side;
+        theme::draw_cell_candy(list,
+                               within  ? nullptr
+                               : clear ? &board_box
+                                       : &board,
+                               look, static_cast<std::uint8_t>(candy->special), candy->color, x, y, c, scale,
+                               candy_look);
     };
     for (std::size_t i = 0; i < kCells; ++i) {
         if (drag.state != 2 && i == drag.origin) continue;

@@ -23,14 +23,16 @@ const SharedParts::Part* SharedParts::find(std::uint64_t key, double radius) con
     return nullptr;
 }
 
-void draw_cell_candy(Painter& list, const qel_pieces::canvas::Shape& clip, const BoardTheme& theme,
+void draw_cell_candy(Painter& list, const qel_pieces::canvas::Shape* clip, const BoardTheme& theme,
                      std::uint8_t special, std::uint8_t color, double x, double y, double cell_size, double scale,
                      const CandyLook& look) {
-    qel_pieces::canvas::save(list);
-    qel_pieces::canvas::clip(list, clip);
+    if (clip != nullptr) {
+        qel_pieces::canvas::save(list);
+        qel_pieces::canvas::clip(list, *clip);
+    }
     double r = cell_size * kCandyRadius * scale;
     if (r * look.motion.scale >= 0.5) theme.draw_candy(list, special, color, look, x, y, r);
-    qel_pieces::canvas::restore(list);
+    if (clip != nullptr) qel_pieces::canvas::restore(list);
 }
 
 Points candy_outline(std::uint8_t color, double x, double y, double r) {

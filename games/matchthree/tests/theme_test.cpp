@@ -117,12 +117,19 @@ TEST(MatchThreeThemes, CandyDrawing) {
                 EXPECT_EQ(first, drawn(*theme, special, color, look)) << "equal inputs, equal lists";
             }
         }
+        const auto unit = qel_pieces::canvas::Shape::rect(0, 0, 1, 1);
         Painter tiny;
-        draw_cell_candy(tiny, qel_pieces::canvas::Shape::rect(0, 0, 1, 1), *theme, 0, 1, 0, 0, 1.3, 1, {});
+        draw_cell_candy(tiny, &unit, *theme, 0, 1, 0, 0, 1.3, 1, {});
         EXPECT_EQ(tiny.commands.size(), 3u) << "below radius 0.5 only the save, clip and restore";
+        const auto box = qel_pieces::canvas::Shape::rect(0, 0, 40, 40);
         Painter full;
-        draw_cell_candy(full, qel_pieces::canvas::Shape::rect(0, 0, 40, 40), *theme, 0, 1, 20, 20, 40, 1, {});
+        draw_cell_candy(full, &box, *theme, 0, 1, 20, 20, 40, 1, {});
         EXPECT_GT(full.commands.size(), 3u);
+        // Without a cut, the candy's own commands alone.
+        Painter uncut;
+        draw_cell_candy(uncut, nullptr, *theme, 0, 1, 20, 20, 40, 1, {});
+        ASSERT_EQ(uncut.commands.size() + 3, full.commands.size()) << "no save, clip or restore";
+        EXPECT_EQ(uncut.commands, std::vector<DrawCommand>(full.commands.begin() + 2, full.commands.end() - 1));
     }
 
     // A rainbow jewel's wedges start with the first main colour at angle 1.4·time.

@@ -117,8 +117,10 @@ Rgba hex(std::uint32_t rgb, double alpha = 1.0);
 inline constexpr double kCandyRadius = 0.36;
 
 // Save, clip to `clip`, the theme's candy resting on (x, y) at radius cell_size × 0.36 × scale,
-// shown in `look.motion`, when it shows at a radius of at least 0.5, restore.
-void draw_cell_candy(Painter& list, const qel_pieces::canvas::Shape& clip, const BoardTheme& theme,
+// shown in `look.motion`, when it shows at a radius of at least 0.5, restore. A null `clip` is for a
+// candy whose drawing lies wholly within what would cut it: it is drawn with no cut, nor the save
+// and restore around one.
+void draw_cell_candy(Painter& list, const qel_pieces::canvas::Shape* clip, const BoardTheme& theme,
                      std::uint8_t special, std::uint8_t color, double x, double y, double cell_size, double scale,
                      const CandyLook& look);
 
