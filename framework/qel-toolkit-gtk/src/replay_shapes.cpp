@@ -278,8 +278,10 @@ std::vector<std::uint32_t> ramp_of(const std::vector<ColorStop>& stops, int step
 // One row of the raster: each pixel's colour from the ramp at its distance from the centre in
 // steps, the root of the squares of its column's and its row's parts, rounded to the nearest step
 // and held at the last (the gradient pads past its end). Four pixels at a time where SSE is there.
-void fill_ramp_row(std::uint32_t* out, const float* across, int width, float down, const std::uint32_t* ramp,
-                   int steps = kRampSteps) {
+// Inlined into the loops over a glow's rows, which then set it up once: a frame's glows make
+// thousands of rows of a few dozen pixels.
+[[gnu::always_inline]] inline void fill_ramp_row(std::uint32_t* out, const float* across, int width, float down,
+                                                 const std::uint32_t* ramp, int steps = kRampSteps) {
     int column = 0;
 #if defined(__SSE2__)
     const __m128 vertical = _mm_set1_ps(down);
