@@ -205,8 +205,10 @@ void mark_laid(cairo_t* cr, int left, int top, int width, int height) {
 void lay_constant(const Placement& placed, std::uint32_t* out, int count, std::uint32_t m);
 
 // The colour over `count` pixels of a row, each through its own coverage (0 keeps a pixel, 255 lays
-// the colour as it is), four pixels at a time.
-void lay_through_coverage(std::uint32_t source, std::uint32_t* out, const unsigned char* cover, int count);
+// the colour as it is), four pixels at a time. Inlined where a round lays its edges, a few pixels
+// a row of every round of a frame.
+[[gnu::always_inline]] inline void lay_through_coverage(std::uint32_t source, std::uint32_t* out,
+                                                        const unsigned char* cover, int count);
 
 // x rounded down, for values well within 64 bits: without SSE4.1 std::floor is a call into libm,
 // and an outline's rows take several a step.
@@ -787,7 +789,7 @@ private:
 #endif
 };
 
-void lay_through_coverage(std::uint32_t source, std::uint32_t* out, const unsigned char* cover, int count) {
+inline void lay_through_coverage(std::uint32_t source, std::uint32_t* out, const unsigned char* cover, int count) {
     ThroughCoverage(source).lay(out, cover, count);
 }
 
