@@ -133,7 +133,15 @@ double Lowerer::paint(const canvas::Paint& paint) {
     text.clear();
     for (const GradientStop& stop : *stops) {
         if (!text.empty()) text.push_back(' ');
-        text += shortest_decimal(stop.offset);
+        // A gradient's ends, most of the stops a frame writes, as the shortest form writes them,
+        // without a string made for each.
+        if (stop.offset == 0 && !std::signbit(stop.offset)) {
+            text.push_back('0');
+        } else if (stop.offset == 1) {
+            text.push_back('1');
+        } else {
+            text += shortest_decimal(stop.offset);
+        }
         text.push_back(',');
         // Eight lower-case hexadecimal digits, as "%08x" writes them: a board's pieces are shaded with
         // thousands of stops a frame, and the formatted print was most of what lowering one cost.

@@ -280,6 +280,10 @@ TEST(Lowering, GradientsPrecedeTheirShapeWhichTurnsWhite) {
         stops.push_back(
             {i / 63.0, Color::literal({channel(random), channel(random), channel(random), channel(random)})});
     }
+    // The ends and what lies next to them, a zero of either sign, past the ends.
+    for (const double offset : {-0.0, 0.0, 1.0, std::nextafter(0.0, 1.0), std::nextafter(1.0, 0.0), -1.0, 2.0}) {
+        stops.push_back({offset, Color::literal(red())});
+    }
     stops.push_back({0.5, Color::literal({0x12 / 255.0, 0x9a / 255.0, 0xef / 255.0, 0x3c / 255.0})});
     canvas::LinearGradient many{stops, 0, 0, 1, 1};
     std::string joined;

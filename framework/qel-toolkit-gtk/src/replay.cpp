@@ -1591,6 +1591,10 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     bool grouped = needs_group(ops, count, ellipses);
     std::size_t next_ellipse = 0;
     if (grouped) detail::push_group_watched(cr);
+    // Whether the target still holds nothing: a save or a transformation draws nothing, so a
+    // piece's picture whose parts are placed by one (drawn about its own origin) lays its first
+    // part on clear pixels as well.
+    bool clear_yet = onto_clear;
 
     for (std::size_t i = 0; i < count; ++i) {
         DrawRecord record = read_record(ops, i);
@@ -1627,12 +1631,13 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
             if (!replay.collapsed()) {
                 replay.before_layer(record);
                 // Only the list's first record meets the target as it was handed.
-                LayerReplay::draw(cr, record, body, body_strings, scale, layers, form, body_forms,
-                                  onto_clear && i == 0);
+                LayerReplay::draw(cr, record, body, body_strings, scale, layers, form, body_forms, clear_yet);
             }
+            clear_yet = false;
             i = end;
             continue;
         }
+        if (record.code != kSave && record.code != kTransform) clear_yet = false;
         // Image draws one after another (a trail's sprites) are one run: each leaves out the pixels
         // a later one lays opaque over it.
         if (record.code == kDrawImage && !detail::ImageRun::open() && replay.draws_images_plainly()) {

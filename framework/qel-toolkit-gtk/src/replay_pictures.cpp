@@ -100,13 +100,15 @@ inline std::uint32_t over_pixel(std::uint32_t source, std::uint32_t under) {
     return over_steps_wide(out, in, count);
 }
 
-bool wide_laying() {
-    static const bool wide = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return wide;
-}
+// Told once as the library loads, where a function's own static would be checked at each of the
+// rows a frame lays (thousands). A row laid before then takes the narrow path, which lays the same
+// bytes.
+const bool kWideLaying = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+inline bool wide_laying() { return kWideLaying; }
 #endif
 
 // One row of `count` premultiplied pixels laid over `out`; four at a time where SSE2 is, those

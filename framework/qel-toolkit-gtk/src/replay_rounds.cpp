@@ -205,8 +205,10 @@ void mark_laid(cairo_t* cr, int left, int top, int width, int height) {
 void lay_constant(const Placement& placed, std::uint32_t* out, int count, std::uint32_t m);
 
 // The colour over `count` pixels of a row, each through its own coverage (0 keeps a pixel, 255 lays
-// the colour as it is), four pixels at a time.
-void lay_through_coverage(std::uint32_t source, std::uint32_t* out, const unsigned char* cover, int count);
+// the colour as it is), four pixels at a time. Inlined where a round lays its edges, a few pixels
+// a row of every round of a frame.
+[[gnu::always_inline]] inline void lay_through_coverage(std::uint32_t source, std::uint32_t* out,
+                                                        const unsigned char* cover, int count);
 
 // x rounded down, for values well within 64 bits: without SSE4.1 std::floor is a call into libm,
 // and an outline's rows take several a step.
@@ -787,7 +789,7 @@ private:
 #endif
 };
 
-void lay_through_coverage(std::uint32_t source, std::uint32_t* out, const unsigned char* cover, int count) {
+inline void lay_through_coverage(std::uint32_t source, std::uint32_t* out, const unsigned char* cover, int count) {
     ThroughCoverage(source).lay(out, cover, count);
 }
 
@@ -939,9 +941,10 @@ bool is_convex(const std::vector<Vertex>& points) {
 // of an edge that runs from x to x_next across the row, `d` of the row's height (less than zero
 // where the edge runs up): the area it leaves to its right in each pixel it passes and the whole of
 // `d` in the pixel after them, so that the sum along the row is each pixel's coverage. [first,
-// last] grows to the pixels written.
-inline void add_piece_area(float* line, double x, double x_next, double d, int box_width, std::size_t& first_written,
-                           std::size_t& last_written) {
+// last] grows to the pixels written. Inlined into the loops over an outline's edges: a frame of
+// sparks adds thousands of pieces, each a few instructions, which a call each nearly doubled.
+[[gnu::always_inline]] inline void add_piece_area(float* line, double x, double x_next, double d, int box_width,
+                                                  std::size_t& first_written, std::size_t& last_written) {
     // The points are finite and both ends lie within the row's box, so no call into libm is
     // needed to order or round them; the box is narrow, so its columns are counted in ints, whose
     // conversions to and from doubles are one instruction each, where those of unsigned 64-bit

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -277,8 +278,10 @@ std::vector<std::uint32_t> ramp_of(const std::vector<ColorStop>& stops, int step
 // One row of the raster: each pixel's colour from the ramp at its distance from the centre in
 // steps, the root of the squares of its column's and its row's parts, rounded to the nearest step
 // and held at the last (the gradient pads past its end). Four pixels at a time where SSE is there.
-void fill_ramp_row(std::uint32_t* out, const float* across, int width, float down, const std::uint32_t* ramp,
-                   int steps = kRampSteps) {
+// Inlined into the loops over a glow's rows, which then set it up once: a frame's glows make
+// thousands of rows of a few dozen pixels.
+[[gnu::always_inline]] inline void fill_ramp_row(std::uint32_t* out, const float* across, int width, float down,
+                                                 const std::uint32_t* ramp, int steps = kRampSteps) {
     int column = 0;
 #if defined(__SSE2__)
     const __m128 vertical = _mm_set1_ps(down);
@@ -522,6 +525,14 @@ void let_go_raster(cairo_t* cr, qel::CairoSurface& raster) {
 // The box's place within a pixel is taken to an eighth of a pixel: the colour read at a pixel is
 // then the gradient's within a sixteenth of a pixel of its centre, which no gradient of the size
 // kept moves by a step of 8-bit colour.
+// A number's part of a hash from its bits, zeros of either sign alike as they compare equal: a
+// frame's glows and discs each hash several numbers to find what is kept for them, where a call into
+// the library's hash for each costs more than the rest of the look-up.
+inline std::size_t number_hash(double value) {
+    const auto bits = value == 0 ? std::uint64_t{0} : std::bit_cast<std::uint64_t>(value);
+    return static_cast<std::size_t>(bits ^ (bits >> 29));
+}
+
 class KeptRadials {
 public:
     struct Key {
@@ -539,12 +550,10 @@ public:
             std::size_t hash = 0;
             auto mix = [&hash](std::size_t value) { hash = (hash ^ value) * 0x9E3779B97F4A7C15ull + (hash >> 29); };
             for (const ColorStop& stop : key.stops) {
-                mix(std::hash<double>{}(stop.offset));
+                mix(number_hash(stop.offset));
                 mix(stop.color);
             }
-            for (const double number : {key.cx, key.cy, key.radius, key.width, key.height}) {
-                mix(std::hash<double>{}(number));
-            }
+            for (const double number : {key.cx, key.cy, key.radius, key.width, key.height}) mix(number_hash(number));
             mix(static_cast<std::size_t>(key.phase_x) << 8 | static_cast<std::size_t>(key.phase_y) |
                 static_cast<std::size_t>(key.from_ramp) << 16);
             return hash;
@@ -781,16 +790,7 @@ public:
     // colours would be laid once, and would cost fresh memory besides. A glow asked for again as it
     // was (one that stays, or one whose colours come back) is given its raster, to be found again.
     bool seen_lately(const Key& key) {
-        std::size_t hash = 0;
-        auto mix = [&hash](std::size_t value) { hash = (hash ^ value) * 0x9E3779B97F4A7C15ull + (hash >> 29); };
-        for (const ColorStop& stop : key.stops) {
-            mix(std::hash<double>{}(stop.offset));
-            mix(stop.color);
-        }
-        for (const double number : {key.cx, key.cy, key.radius, key.width, key.height}) {
-            mix(std::hash<double>{}(number));
-        }
-        mix(static_cast<std::size_t>(key.phase_x) << 8 | static_cast<std::size_t>(key.phase_y));
+        const std::size_t hash = KeyHash{}(key);
         std::size_t& slot = lately_[hash % kLately];
         if (slot == hash) return true;
         slot = hash;
@@ -990,7 +990,7 @@ public:
     };
     struct KeyHash {
         std::size_t operator()(const Key& key) const {
-            const std::size_t w = std::hash<double>{}(key.width), h = std::hash<double>{}(key.height);
+            const std::size_t w = number_hash(key.width), h = number_hash(key.height);
             return ((w * 31 + h) * 131 + static_cast<std::size_t>(key.phase_x)) * 131 +
                    static_cast<std::size_t>(key.phase_y);
         }

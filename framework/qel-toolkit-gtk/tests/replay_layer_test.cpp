@@ -975,46 +975,59 @@ TEST(ReplayLayers, LayersNamedByTheLoweringShowAndRepaintAsWhenTheirRecordsAreCo
 
 // A piece's picture painted anew from the pictures of its parts, the first part laid on the clear
 // picture and the next ones over what lies there, translucent all of them: the piece shows as the
-// list drawn whole, whichever part comes first and whatever lies under the piece.
+// list drawn whole, whichever part comes first and whatever lies under the piece, and whether its
+// parts are drawn in place or about an origin of their own that a save and a translation (by whole
+// pixels or not) place.
 TEST(ReplayLayers, APiecePaintedFromItsPartsPicturesShowsAsDrawnWholeWhicheverPartComesFirst) {
     const canvas::Rgba glow{0.9, 0.7, 0.2, 0.45}, ink{0.2, 0.4, 0.9, 0.6};
-    auto piece = [&](bool part_first, double shade) {
+    auto piece = [&](bool part_first, double shade, canvas::Point origin) {
         canvas::Painter painter;
         // Under the piece, what the first part must not be copied over.
         canvas::fill(painter, canvas::Shape::rect(0, 0, 100, 100), canvas::Rgba{0.1, 0.6, 0.3, 0.8});
         canvas::begin_layer(painter, {5.5, 5.5, 80, 80}, {}, true);
+        const bool placed = origin.x != 0 || origin.y != 0;
+        if (placed) {
+            canvas::save(painter);
+            canvas::transform(painter, 1, 0, 0, 1, origin.x, origin.y);
+        }
+        const double x = -origin.x, y = -origin.y;
         auto part = [&] {
-            canvas::begin_layer(painter, {5.5, 5.5, 80, 80}, {}, true);
-            canvas::fill(painter, canvas::Shape::ellipse(5.5, 5.5, 80, 80),
+            canvas::begin_layer(painter, {x + 5.5, y + 5.5, 80, 80}, {}, true);
+            canvas::fill(painter, canvas::Shape::ellipse(x + 5.5, y + 5.5, 80, 80),
                          canvas::RadialGradient{.stops = {{0, canvas::Color::literal(glow)},
                                                           {1, canvas::Color::literal(canvas::Rgba{1, 1, 1, 0})}},
                                                 .center_x = 0.5,
                                                 .center_y = 0.5,
                                                 .radius = 0.5});
-            canvas::fill(painter, canvas::Shape::ellipse(25, 25, 40, 40), canvas::Rgba{shade, 0.2, 0.3, 0.5});
+            canvas::fill(painter, canvas::Shape::ellipse(x + 25, y + 25, 40, 40), canvas::Rgba{shade, 0.2, 0.3, 0.5});
             canvas::end_layer(painter);
         };
         if (part_first) part();
-        canvas::stroke(painter, canvas::Shape::line(10, 80, 80, 10), ink,
+        canvas::stroke(painter, canvas::Shape::line(x + 10, y + 80, x + 80, y + 10), ink,
                        canvas::stroke_style(7, canvas::LineCap::Round));
-        canvas::fill(painter, canvas::Shape::rounded_rect(4, 30, 30, 30, 30), canvas::Rgba{0.8, 0.8, 0.9, 0.35});
+        canvas::fill(painter, canvas::Shape::rounded_rect(4, x + 30, y + 30, 30, 30),
+                     canvas::Rgba{0.8, 0.8, 0.9, 0.35});
         if (!part_first) part();
+        if (placed) canvas::restore(painter);
         canvas::end_layer(painter);
         return qel_spec::lower_canvas(painter.commands);
     };
-    for (const bool part_first : {true, false}) {
-        SCOPED_TRACE(part_first ? "the part first" : "the part last");
-        LayerCache layers;
-        // Met, shown, then the part changed (the piece painted anew from its new picture), shown.
-        for (const double shade : {0.2, 0.2, 0.7, 0.7}) {
-            const DrawList list = piece(part_first, shade);
-            Canvas kept(100, 100), whole(100, 100);
-            replay_draw_list(kept.cr(), list, 1, &layers);
-            cairo_surface_flush(kept.surface());
-            whole.replay(list);
-            EXPECT_EQ(largest_difference(kept, whole), 0) << shade;
+    for (const canvas::Point origin : {canvas::Point{0, 0}, canvas::Point{45, 40}, canvas::Point{45.25, 40.5}}) {
+        for (const bool part_first : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << (part_first ? "the part first" : "the part last") << ", about "
+                                              << origin.x << ", " << origin.y);
+            LayerCache layers;
+            // Met, shown, then the part changed (the piece painted anew from its new picture), shown.
+            for (const double shade : {0.2, 0.2, 0.7, 0.7}) {
+                const DrawList list = piece(part_first, shade, origin);
+                Canvas kept(100, 100), whole(100, 100);
+                replay_draw_list(kept.cr(), list, 1, &layers);
+                cairo_surface_flush(kept.surface());
+                whole.replay(list);
+                EXPECT_EQ(largest_difference(kept, whole), 0) << shade;
+            }
+            EXPECT_GE(layers.repaints(), 4u);
         }
-        EXPECT_GE(layers.repaints(), 4u);
     }
 }
 

@@ -188,5 +188,44 @@ TEST(DrawnShapeMemories, APolygonPaintedIntoAKeptPictureIsFoundAtItsNextMeeting)
     }).join();
 }
 
+// A gradient's raster is found again by numbers equal to those it was kept for, a zero's sign
+// included: a centre at 0 and one at -0 are the same glow, laid from the same raster with the same
+// bytes, and a centre elsewhere is another.
+TEST(DrawnShapeMemories, AGlowIsFoundAgainByEqualNumbersWhateverTheSignOfAZero) {
+    std::thread([] {
+        auto glow_at = [](double centre_x) {
+            canvas::Painter painter;
+            canvas::fill(
+                painter, canvas::Shape::rect(20.25, 10.5, 60, 50),
+                canvas::RadialGradient{.stops = {{0, canvas::Color::literal(canvas::Rgba{1, 0.8, 0.3, 0.9})},
+                                                 {1, canvas::Color::literal(canvas::Rgba{0.2, 0.1, 0.6, 0.7})}},
+                                       .center_x = centre_x,
+                                       .center_y = 0.5,
+                                       .radius = 0.8});
+            return qel_spec::lower_canvas(painter.commands);
+        };
+        struct Case {
+            double centre_x;
+            std::uint64_t found;
+        };
+        LayerCache layers;
+        std::vector<unsigned char> first;
+        for (const Case& drawn : {Case{0.0, 0}, Case{-0.0, 1}, Case{0.0, 1}, Case{0.25, 0}}) {
+            SCOPED_TRACE(drawn.centre_x);
+            Canvas target(100, 80);
+            const std::uint64_t before = drawn_shape_memories().glows.found;
+            replay_draw_list(target.cr(), glow_at(drawn.centre_x), 1, &layers);
+            cairo_surface_flush(target.surface());
+            EXPECT_EQ(drawn_shape_memories().glows.found - before, drawn.found);
+            const unsigned char* data = cairo_image_surface_get_data(target.surface());
+            const std::vector<unsigned char> pixels(data, data + cairo_image_surface_get_stride(target.surface()) * 80);
+            if (first.empty()) first = pixels;
+            if (drawn.centre_x == 0) {
+                EXPECT_EQ(pixels, first);
+            }
+        }
+    }).join();
+}
+
 }  // namespace
 }  // namespace qel_toolkit_gtk

@@ -298,6 +298,8 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
             at[tg].y += (static_cast<double>(o / 7) - static_cast<double>(tg / 7)) * drag.progress * c;
         }
     }
+    // The parts the frame's candies share, built at the first cell that shows them.
+    theme::SharedParts shared;
     auto draw_one = [&](std::size_t i) {
         const Cell& candy = grid[i];
         if (!candy) return;
@@ -306,7 +308,8 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
                                     .glow = glow[i],
                                     .time = still ? 0 : clock,
                                     .cell = static_cast<double>(i),
-                                    .motion = {}};
+                                    .motion = {},
+                                    .shared = &shared};
         double x = at[i].x, y = at[i].y, scale = at[i].scale;
         // A candy the step carries is its picture at rest in its cell, shown moved and scaled: the
         // canvas keeps that picture, where drawing every moving candy anew would take most of a
@@ -321,8 +324,17 @@ void draw_board(const BoardScene& scene, Painter& list, double w, double h) {
         const bool moved = at[i].carried || (drag.state != 2 && (i == drag.origin || i == drag.target));
         const double reach = kCandyReach * c * theme::kCandyRadius * scale + 1.5;
         const bool clear = !moved && distance_to_rounded_corners(x, y, g.x, g.y, g.side, kBoardRound) >= reach;
-        theme::draw_cell_candy(list, clear ? board_box : board, look, static_cast<std::uint8_t>(candy->special),
-                               candy->color, x, y, c, scale, candy_look);
+        // One whose drawing lies within the board's box as well, all but the outer ring of a board
+        // at rest, is drawn with no cut: the box would leave every pixel it draws as it is, and each
+        // fill under a cut looks the cut up.
+        const bool within =
+            clear && x - reach >= g.x && x + reach <= g.x + g.side && y - reach >= g.y && y + reach <= g.y + g.side;
+        theme::draw_cell_candy(list,
+                               within  ? nullptr
+                               : clear ? &board_box
+                                       : &board,
+                               look, static_cast<std::uint8_t>(candy->special), candy->color, x, y, c, scale,
+                               candy_look);
     };
     for (std::size_t i = 0; i < kCells; ++i) {
         if (drag.state != 2 && i == drag.origin) continue;

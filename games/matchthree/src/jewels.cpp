@@ -1,8 +1,12 @@
 #include "matchthree/theme/jewels.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "matchthree/texts.hpp"
 #include "paint.hpp"
@@ -80,6 +84,76 @@ Rgba candy_color(std::uint8_t color) { return hex(kShades[color % 6][1]); }
 
 namespace {
 
+// What a frame's jewels share, by kind, each of a colour at a radius (see `SharedParts`).
+enum class PartKind : std::uint64_t { Outlines = 0, Under = 1, UnderGlowing = 2, Over = 3 };
+
+std::uint64_t part_key(PartKind kind, std::uint8_t color) { return static_cast<std::uint64_t>(kind) << 8 | color; }
+
+// The commands `build` appends to `list`, copied from `shared` where a cell drawn before in this
+// frame built them for `key` at radius `r`, and kept there for the cells after it when built.
+template <class Build>
+void append_shared(Painter& list, SharedParts* shared, std::uint64_t key, double r, Build&& build) {
+    if (shared == nullptr) return build(list);
+    if (const SharedParts::Part* part = shared->find(key, r)) {
+        list.commands.insert(list.commands.end(), part->commands.begin(), part->commands.end());
+        return;
+    }
+    const auto from = static_cast<std::ptrdiff_t>(list.commands.size());
+    build(list);
+    shared->parts.push_back({key, r, {list.commands.begin() + from, list.commands.end()}, {}, {}});
+}
+
+// A jewel's shape about the origin for radius r: its outline, its table's outline within it and its
+// facets' triangles, three corners each; and for each facet the parts of its shade and of its
+// twinkle's phase that do not follow the clock, the same in every cell of its colour.
+struct JewelShape {
+    std::vector<Points> outlines;
+    std::vector<double> numbers;
+};
+
+JewelShape jewel_shape(std::uint8_t color, double r) {
+    const double x = 0, y = 0;
+    Points p = candy_outline(color, x, y, r);
+    const std::size_t n = p.size();
+    const Point c{x, y - 0.05 * r};
+    Points q;
+    q.reserve(n);
+    for (const Point& pi : p) q.push_back({c.x + 0.54 * (pi.x - x), c.y + 0.54 * (pi.y - y)});
+    Points corners;
+    corners.reserve(9 * n);
+    std::vector<double> numbers;
+    numbers.reserve(6 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t j = (i + 1) % n;
+        Point mid{(p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2};
+        const std::array<std::array<Point, 3>, 3> triangles = {
+            {{p[i], mid, q[i]}, {mid, p[j], q[j]}, {mid, q[j], q[i]}}};
+        for (std::uint32_t tri = 0; tri < 3; ++tri) {
+            const auto& triangle = triangles[tri];
+            corners.insert(corners.end(), triangle.begin(), triangle.end());
+            double k = 97.0 * color + 3.0 * static_cast<double>(i) + tri;
+            std::uint32_t h0 = static_cast<std::uint32_t>(color) * 0xf3051c11u;
+            std::uint32_t h = h0 + static_cast<std::uint32_t>(i) * 0xdaa66d13u + tri * 0x9e3779b1u;
+            double u = hash_unit(h);
+            double dx = (triangle[0].x + triangle[1].x + triangle[2].x) / 3 - x;
+            double dy = (triangle[0].y + triangle[1].y + triangle[2].y) / 3 - y;
+            // A plain square root: a facet's centre lies a few dozen pixels out, far from where
+            // hypot's care against overflow would tell.
+            double len = std::max(std::sqrt(dx * dx + dy * dy), 0.000001);
+            double weight = tri == 2 ? 0.6 : 1.0;
+            // The shade's terms before the twinkle's, summed in the order the whole shade sums them.
+            numbers.push_back((2 * u - 1) * 0.34 + ((-0.5 * dx - 0.866 * dy) / len) * weight * 1.1);
+            numbers.push_back(1.7 * k);
+        }
+    }
+    JewelShape shape;
+    shape.outlines.push_back(std::move(p));
+    shape.outlines.push_back(std::move(q));
+    shape.outlines.push_back(std::move(corners));
+    shape.numbers = std::move(numbers);
+    return shape;
+}
+
 // The jewel's kept picture and the three layers it is painted from, at rest on (x, y) with radius r and
 // shown in `motion`.
 void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, double x, double y, double r,
@@ -122,85 +196,90 @@ void draw_kept_parts(Painter& list, std::uint8_t color, const CandyLook& look, d
     // under and over parts of one colour are then the same records at every cell, and the canvas
     // paints each once and shows it wherever a copy lies whole pixels from it (every cell of a
     // board whose cells are whole pixels apart), where a board's first frame would otherwise paint
-    // both parts of every jewel.
+    // both parts of every jewel. Being the same records, they are built once in a frame and copied
+    // to the other cells of their colour.
     canvas::save(list);
     canvas::transform(list, 1, 0, 0, 1, x, y);
     x = 0;
     y = 0;
-    Points p = candy_outline(color, x, y, r);
+    SharedParts* shared = look.shared;
+    const SharedParts::Part* part = shared != nullptr ? shared->find(part_key(PartKind::Outlines, color), r) : nullptr;
+    JewelShape own;
+    if (part == nullptr) {
+        own = jewel_shape(color, r);
+        if (shared != nullptr) {
+            shared->parts.push_back(
+                {part_key(PartKind::Outlines, color), r, {}, std::move(own.outlines), std::move(own.numbers)});
+            part = &shared->parts.back();
+        }
+    }
+    const std::vector<Points>& outlines = part != nullptr ? part->outlines : own.outlines;
+    const std::vector<double>& facets = part != nullptr ? part->numbers : own.numbers;
+    const Points& p = outlines[0];
+    const Points& q = outlines[1];
+    const Points& corners = outlines[2];
     std::size_t n = p.size();
     const canvas::Rect whole{x - under_reach, y - under_reach, 2 * under_reach, 2 * under_reach};
-    canvas::begin_layer(list, whole, {}, true);
-    if (!glowing) fill(list, oval(x, y, halo, halo), halo_paint);
-    fill(list, polygon(transformed(p, x, y, 1, 0, 0.12 * r)), Paint(Rgba{0.01, 0, 0.04, 0.5}));
-    fill(list, polygon(p), Paint(d));
-    fill(list, polygon(p), radial(0.62, 0.7, 0.75, {stop(0, l2), stop(0.4, m), stop(1, with_alpha(m, 0))}));
-
-    canvas::end_layer(list);
+    // A halo of no glow is the same at every cell; any other (a glow below none) is drawn anew.
+    const bool plain_halo = glowing || (g == 0 && !std::signbit(g));
+    append_shared(
+        list, plain_halo ? shared : nullptr, part_key(glowing ? PartKind::UnderGlowing : PartKind::Under, color), r,
+        [&](Painter& under) {
+            canvas::begin_layer(under, whole, {}, true);
+            if (!glowing) fill(under, oval(x, y, halo, halo), halo_paint);
+            fill(under, polygon(transformed(p, x, y, 1, 0, 0.12 * r)), Paint(Rgba{0.01, 0, 0.04, 0.5}));
+            fill(under, polygon(p), Paint(d));
+            fill(under, polygon(p), radial(0.62, 0.7, 0.75, {stop(0, l2), stop(0.4, m), stop(1, with_alpha(m, 0))}));
+            canvas::end_layer(under);
+        });
 
     const Point c{x, y - 0.05 * r};
-    Points q;
-    q.reserve(n);
-    for (const Point& pi : p) q.push_back({c.x + 0.54 * (pi.x - x), c.y + 0.54 * (pi.y - y)});
-
     const canvas::Rect body_bounds{x - body_reach, y - body_reach, 2 * body_reach, 2 * body_reach};
     // The twinkle moves in steps of a twelfth of a second, each jewel at its own moment, so that a
     // frame repaints the facets of a fifth of the board at 60 frames a second and the others are
     // shown from their pictures. The twinkle moves by at most 0.028 a step, a few colour levels.
     const double facet_time = t > 0 ? twinkle_time(t, look.cell) : 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        std::size_t j = (i + 1) % n;
-        Point mid{(p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2};
-        const std::array<std::array<Point, 3>, 3> triangles = {
-            {{p[i], mid, q[i]}, {mid, p[j], q[j]}, {mid, q[j], q[i]}}};
-        for (std::uint32_t tri = 0; tri < 3; ++tri) {
-            const auto& triangle = triangles[tri];
-            double k = 97.0 * color + 3.0 * static_cast<double>(i) + tri;
-            double w = t > 0 ? 0.28 * std::sin(1.7 * k + 1.2 * facet_time + 2.3 * look.cell) : 0.0;
-            std::uint32_t h0 = static_cast<std::uint32_t>(color) * 0xf3051c11u;
-            std::uint32_t h = h0 + static_cast<std::uint32_t>(i) * 0xdaa66d13u + tri * 0x9e3779b1u;
-            double u = hash_unit(h);
-            double dx = (triangle[0].x + triangle[1].x + triangle[2].x) / 3 - x;
-            double dy = (triangle[0].y + triangle[1].y + triangle[2].y) / 3 - y;
-            // A plain square root: a facet's centre lies a few dozen pixels out, far from where
-            // hypot's care against overflow would tell, and every frame shades every facet.
-            double len = std::max(std::sqrt(dx * dx + dy * dy), 0.000001);
-            double weight = tri == 2 ? 0.6 : 1.0;
-            double s = (2 * u - 1) * 0.34 + ((-0.5 * dx - 0.866 * dy) / len) * weight * 1.1 + w - 0.05;
-            Rgba shade = facet_shade(s, d, m, l);
-            shade.alpha = 1;
-            fill(list, polygon({triangle[0], triangle[1], triangle[2]}), Paint(shade));
+    for (std::size_t f = 0; f < 3 * n; ++f) {
+        double w = t > 0 ? 0.28 * std::sin(facets[2 * f + 1] + 1.2 * facet_time + 2.3 * look.cell) : 0.0;
+        double s = facets[2 * f] + w - 0.05;
+        Rgba shade = facet_shade(s, d, m, l);
+        shade.alpha = 1;
+        const auto first = corners.begin() + static_cast<std::ptrdiff_t>(3 * f);
+        fill(list, polygon(Points(first, first + 3)), Paint(shade));
+    }
+    append_shared(list, shared, part_key(PartKind::Over, color), r, [&](Painter& over) {
+        canvas::begin_layer(over, body_bounds, {}, true);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::size_t j = (i + 1) % n;
+            Point mid{(p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2};
+            stroke(over, Shape::line(p[i].x, p[i].y, q[i].x, q[i].y), Paint(white(0.22)), 0.6);
+            stroke(over, Shape::line(mid.x, mid.y, q[i].x, q[i].y), Paint(white(0.14)), 0.5);
+            stroke(over, Shape::line(mid.x, mid.y, q[j].x, q[j].y), Paint(white(0.14)), 0.5);
         }
-    }
-    canvas::begin_layer(list, body_bounds, {}, true);
-    for (std::size_t i = 0; i < n; ++i) {
-        std::size_t j = (i + 1) % n;
-        Point mid{(p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2};
-        stroke(list, Shape::line(p[i].x, p[i].y, q[i].x, q[i].y), Paint(white(0.22)), 0.6);
-        stroke(list, Shape::line(mid.x, mid.y, q[i].x, q[i].y), Paint(white(0.14)), 0.5);
-        stroke(list, Shape::line(mid.x, mid.y, q[j].x, q[j].y), Paint(white(0.14)), 0.5);
-    }
-    fill(list, polygon(q), linear(0, 0, 1, 1, {stop(0, lighten(l, 0.15)), stop(0.45, m), stop(1, mix(m, d, 0.5))}));
-    for (const Point& qi : q) stroke(list, Shape::line(c.x, c.y, qi.x, qi.y), Paint(with_alpha(d, 0.3)), 0.7);
-    Points inner;
-    inner.reserve(n);
-    for (const Point& qi : q) inner.push_back({c.x + 0.5 * (qi.x - c.x), c.y + 0.5 * (qi.y - c.y)});
-    fill(list, polygon(inner),
-         linear(0, 0, 1, 1, {stop(0, with_alpha(mix(m, d, 0.2), 0.6)), stop(1, with_alpha(l, 0.55))}));
-    stroke(list, polygon(std::move(inner)), Paint(white(0.3)), 0.6);
-    stroke(list, polygon(std::move(q)), Paint(white(0.6)), 0.9);
-    stroke(list, polygon(std::move(p)), Paint(with_alpha(l2, 0.9)), 1.1);
+        fill(over, polygon(q), linear(0, 0, 1, 1, {stop(0, lighten(l, 0.15)), stop(0.45, m), stop(1, mix(m, d, 0.5))}));
+        for (const Point& qi : q) stroke(over, Shape::line(c.x, c.y, qi.x, qi.y), Paint(with_alpha(d, 0.3)), 0.7);
+        Points inner;
+        inner.reserve(n);
+        for (const Point& qi : q) inner.push_back({c.x + 0.5 * (qi.x - c.x), c.y + 0.5 * (qi.y - c.y)});
+        fill(over, polygon(inner),
+             linear(0, 0, 1, 1, {stop(0, with_alpha(mix(m, d, 0.2), 0.6)), stop(1, with_alpha(l, 0.55))}));
+        stroke(over, polygon(std::move(inner)), Paint(white(0.3)), 0.6);
+        stroke(over, polygon(q), Paint(white(0.6)), 0.9);
+        stroke(over, polygon(p), Paint(with_alpha(l2, 0.9)), 1.1);
 
-    fill(list, oval(x - 0.3 * r, y - 0.42 * r, 0.55 * r, 0.45 * r),
-         radial(0.5, 0.5, 0.5, {stop(0, white(0.4)), stop(1, white(0))}));
-    constexpr double kTiltCos = 0.8138784566625339;
-    constexpr double kTiltSin = -0.5810351605373051;
-    fill(list, polygon(tilted_ellipse_points(x - 0.38 * r, y - 0.5 * r, 0.36 * r, 0.09 * r, kTiltCos, kTiltSin, 0, 14)),
-         Paint(white(0.85)));
-    fill(list, circle(x - 0.62 * r, y - 0.22 * r, 0.07 * r), Paint(white(1)));
-    fill(list, polygon(tilted_ellipse_points(x + 0.4 * r, y + 0.48 * r, 0.26 * r, 0.07 * r, kTiltCos, kTiltSin, 0, 14)),
-         Paint(with_alpha(lighten(l, 0.4), 0.7)));
-    canvas::end_layer(list);
+        fill(over, oval(x - 0.3 * r, y - 0.42 * r, 0.55 * r, 0.45 * r),
+             radial(0.5, 0.5, 0.5, {stop(0, white(0.4)), stop(1, white(0))}));
+        constexpr double kTiltCos = 0.8138784566625339;
+        constexpr double kTiltSin = -0.5810351605373051;
+        fill(over,
+             polygon(tilted_ellipse_points(x - 0.38 * r, y - 0.5 * r, 0.36 * r, 0.09 * r, kTiltCos, kTiltSin, 0, 14)),
+             Paint(white(0.85)));
+        fill(over, circle(x - 0.62 * r, y - 0.22 * r, 0.07 * r), Paint(white(1)));
+        fill(over,
+             polygon(tilted_ellipse_points(x + 0.4 * r, y + 0.48 * r, 0.26 * r, 0.07 * r, kTiltCos, kTiltSin, 0, 14)),
+             Paint(with_alpha(lighten(l, 0.4), 0.7)));
+        canvas::end_layer(over);
+    });
     canvas::restore(list);
     canvas::end_layer(list);
 }

@@ -1,6 +1,7 @@
 #include "matchthree/theme/theme.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <numbers>
 
 #include "paint.hpp"
@@ -14,14 +15,24 @@ Rgba hex(std::uint32_t rgb, double alpha) {
             static_cast<double>(rgb & 0xff) / 255.0, alpha};
 }
 
-void draw_cell_candy(Painter& list, const qel_pieces::canvas::Shape& clip, const BoardTheme& theme,
+const SharedParts::Part* SharedParts::find(std::uint64_t key, double radius) const {
+    for (const Part& part : parts) {
+        // Bit for bit: a part is only the same records where it was drawn from the same numbers.
+        if (part.key == key && std::memcmp(&part.radius, &radius, sizeof radius) == 0) return &part;
+    }
+    return nullptr;
+}
+
+void draw_cell_candy(Painter& list, const qel_pieces::canvas::Shape* clip, const BoardTheme& theme,
                      std::uint8_t special, std::uint8_t color, double x, double y, double cell_size, double scale,
                      const CandyLook& look) {
-    qel_pieces::canvas::save(list);
-    qel_pieces::canvas::clip(list, clip);
+    if (clip != nullptr) {
+        qel_pieces::canvas::save(list);
+        qel_pieces::canvas::clip(list, *clip);
+    }
     double r = cell_size * kCandyRadius * scale;
     if (r * look.motion.scale >= 0.5) theme.draw_candy(list, special, color, look, x, y, r);
-    qel_pieces::canvas::restore(list);
+    if (clip != nullptr) qel_pieces::canvas::restore(list);
 }
 
 Points candy_outline(std::uint8_t color, double x, double y, double r) {

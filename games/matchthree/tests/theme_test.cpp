@@ -117,12 +117,19 @@ TEST(MatchThreeThemes, CandyDrawing) {
                 EXPECT_EQ(first, drawn(*theme, special, color, look)) << "equal inputs, equal lists";
             }
         }
+        const auto unit = qel_pieces::canvas::Shape::rect(0, 0, 1, 1);
         Painter tiny;
-        draw_cell_candy(tiny, qel_pieces::canvas::Shape::rect(0, 0, 1, 1), *theme, 0, 1, 0, 0, 1.3, 1, {});
+        draw_cell_candy(tiny, &unit, *theme, 0, 1, 0, 0, 1.3, 1, {});
         EXPECT_EQ(tiny.commands.size(), 3u) << "below radius 0.5 only the save, clip and restore";
+        const auto box = qel_pieces::canvas::Shape::rect(0, 0, 40, 40);
         Painter full;
-        draw_cell_candy(full, qel_pieces::canvas::Shape::rect(0, 0, 40, 40), *theme, 0, 1, 20, 20, 40, 1, {});
+        draw_cell_candy(full, &box, *theme, 0, 1, 20, 20, 40, 1, {});
         EXPECT_GT(full.commands.size(), 3u);
+        // Without a cut, the candy's own commands alone.
+        Painter uncut;
+        draw_cell_candy(uncut, nullptr, *theme, 0, 1, 20, 20, 40, 1, {});
+        ASSERT_EQ(uncut.commands.size() + 3, full.commands.size()) << "no save, clip or restore";
+        EXPECT_EQ(uncut.commands, std::vector<DrawCommand>(full.commands.begin() + 2, full.commands.end() - 1));
     }
 
     // A rainbow jewel's wedges start with the first main colour at angle 1.4·time.
@@ -186,6 +193,49 @@ TEST(MatchThreeThemes, CandyDrawing) {
     Rgba expected{main.red + 0.22 * (dark.red - main.red), main.green + 0.22 * (dark.green - main.green),
                   main.blue + 0.22 * (dark.blue - main.blue), 1};
     EXPECT_EQ((*wet_body->paint.stops())[1].color, qel_pieces::canvas::Color::literal(expected));
+}
+
+// A frame's candies drawn one after another, sharing the parts of a colour at a radius, give the
+// commands each draws alone: colours that wrap around the shades but not the outlines, every kind,
+// glowing and not, a glow below none, a radius met again and one that differs in its last bit.
+TEST(MatchThreeThemes, SharedPartsAreTheCommandsEachCandyDrawsAlone) {
+    struct Candy {
+        std::uint8_t special, color;
+        CandyLook look;
+        double r;
+    };
+    const double r = 20, next = std::nextafter(20.0, 21.0);
+    const std::vector<Candy> candies = {
+        {0, 1, {0, 0, 0, 2.5, 3, {}}, r},
+        {0, 1, {0, 0, 0, 2.5, 9, {}}, r},
+        {0, 7, {0, 0, 0, 2.5, 10, {}}, r},
+        {0, 5, {0, 0, 0, 2.5, 11, {}}, r},
+        {0, 1, {0, 0.7, 0, 2.5, 12, {}}, r},
+        {0, 1, {0, 0, 0.4, 2.5, 13, {}}, r},
+        {0, 1, {0, 0, 0, 2.5, 14, {}}, next},
+        {0, 1, {0, -0.5, -0.5, 2.5, 15, {}}, r},
+        {1, 1, {0.5, 0, 0, 2.5, 16, {1.2, 3, -2}}, r},
+        {3, 4, {0, 0, 0, 0, 17, {}}, r},
+        {4, 2, {0, 0, 0, 2.5, 18, {}}, r},
+        {2, 1, {0, 0, 0, 2.5, 19, {}}, r},
+        {0, 0, {0, 0, 0, 2.5, 20, {}}, 31},
+        {0, 0, {0, 0, 0, 2.5, 21, {}}, 31},
+    };
+    SharedParts shared;
+    Painter together;
+    std::vector<DrawCommand> alone;
+    for (const Candy& candy : candies) {
+        CandyLook look = candy.look;
+        look.shared = &shared;
+        jewels::THEME.draw_candy(together, candy.special, candy.color, look, 40 + 3 * candy.look.cell, 60, candy.r);
+        look.shared = nullptr;
+        Painter one;
+        jewels::THEME.draw_candy(one, candy.special, candy.color, look, 40 + 3 * candy.look.cell, 60, candy.r);
+        alone.insert(alone.end(), one.commands.begin(), one.commands.end());
+    }
+    EXPECT_FALSE(shared.parts.empty());
+    ASSERT_EQ(together.commands.size(), alone.size());
+    for (std::size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(together.commands[i], alone[i]) << "command " << i;
 }
 
 // The texture hash: 16 bits of a mixed 32-bit value as a fraction 0..1.

@@ -11,11 +11,35 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <vector>
 
 namespace matchthree::theme {
 
 using Rgba = qel_pieces::canvas::Rgba;
 using Painter = qel_pieces::canvas::Painter;
+
+// The parts of candies that are the same records in every cell they show in (a colour's resting
+// picture at one radius, drawn about the origin), built once in a frame and copied to the other
+// cells: a board of 49 jewels holds each colour's parts several times over. Made empty for each
+// frame's drawing and let go with it, so that what a frame draws follows from its inputs alone.
+struct SharedParts {
+    struct Part {
+        // The theme's own name for what the part is (kind, colour, look) and the radius it is drawn at.
+        std::uint64_t key = 0;
+        double radius = 0;
+        qel_pieces::canvas::DrawCommands commands;
+        // Outlines the theme builds the part from and draws around it in each cell, and numbers it
+        // works out from them once (what of a facet's shade does not follow the clock).
+        std::vector<Points> outlines;
+        std::vector<double> numbers;
+    };
+    // A deque, so that a part found stays where it is while those after it are made.
+    std::deque<Part> parts;
+
+    // The part made for `key` at `radius` (the very same number), or null.
+    const Part* find(std::uint64_t key, double radius) const;
+};
 
 // The animation inputs of one candy, filled per cell by the board painter.
 struct CandyLook {
@@ -32,6 +56,8 @@ struct CandyLook {
     // How the candy drawn lies from where it rests (falling, swapping, swelling): the parts the
     // canvas keeps are drawn at rest and shown so moved and scaled, the rest where the candy is.
     qel_pieces::canvas::LayerMotion motion;
+    // Where the frame being drawn keeps the parts its candies share; null draws every part anew.
+    SharedParts* shared = nullptr;
 };
 
 // Appends one candy of kind `special` and colour `color` resting on (x, y) with nominal radius r,
@@ -91,8 +117,10 @@ Rgba hex(std::uint32_t rgb, double alpha = 1.0);
 inline constexpr double kCandyRadius = 0.36;
 
 // Save, clip to `clip`, the theme's candy resting on (x, y) at radius cell_size × 0.36 × scale,
-// shown in `look.motion`, when it shows at a radius of at least 0.5, restore.
-void draw_cell_candy(Painter& list, const qel_pieces::canvas::Shape& clip, const BoardTheme& theme,
+// shown in `look.motion`, when it shows at a radius of at least 0.5, restore. A null `clip` is for a
+// candy whose drawing lies wholly within what would cut it: it is drawn with no cut, nor the save
+// and restore around one.
+void draw_cell_candy(Painter& list, const qel_pieces::canvas::Shape* clip, const BoardTheme& theme,
                      std::uint8_t special, std::uint8_t color, double x, double y, double cell_size, double scale,
                      const CandyLook& look);
 
