@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -520,6 +521,26 @@ TEST_F(CanvasImages, ALookupMayReplaceItselfWhileItRuns) {
     EXPECT_EQ(canvas.at(8, 28), kClear);
 }
 
+// Fills each canvas with one translucent colour, for sprites to be laid over.
+void fill_under(std::initializer_list<Canvas*> canvases) {
+    for (Canvas* canvas : canvases) {
+        cairo_set_source_rgba(canvas->cr(), 0.2, 0.3, 0.5, 0.6);
+        cairo_paint(canvas->cr());
+    }
+}
+
+// How many rows of two canvases of one size differ.
+int rows_apart(Canvas& a, Canvas& b) {
+    const int stride = cairo_image_surface_get_stride(a.surface());
+    const unsigned char* pa = cairo_image_surface_get_data(a.surface());
+    const unsigned char* pb = cairo_image_surface_get_data(b.surface());
+    int differing = 0;
+    for (int y = 0; y < cairo_image_surface_get_height(a.surface()); ++y) {
+        differing += std::memcmp(pa + y * stride, pb + y * stride, static_cast<std::size_t>(stride)) != 0 ? 1 : 0;
+    }
+    return differing;
+}
+
 // A sprite of `size` pixels: opaque inside a translucent rim two pixels wide, its corners clear,
 // every inside pixel of its own colour, so that a sample taken from the wrong place shows.
 PixbufRef rimmed_sprite(int size, std::uint32_t seed) {
@@ -637,22 +658,12 @@ TEST(CanvasImageRuns, SpritesOverlappingEachOtherLayTheBytesOfEachDrawnWhole) {
             return list;
         };
         Canvas together(c.width, c.height, c.density), apart(c.width, c.height, c.density);
-        for (Canvas* canvas : {&together, &apart}) {
-            cairo_set_source_rgba(canvas->cr(), 0.2, 0.3, 0.5, 0.6);
-            cairo_paint(canvas->cr());
-        }
+        fill_under({&together, &apart});
         answers = c.answers;
         together.replay(list_of(false));
         answers = c.answers;
         apart.replay(list_of(true));
-        const int stride = cairo_image_surface_get_stride(together.surface());
-        const unsigned char* a = cairo_image_surface_get_data(together.surface());
-        const unsigned char* b = cairo_image_surface_get_data(apart.surface());
-        int differing = 0;
-        for (int y = 0; y < cairo_image_surface_get_height(together.surface()); ++y) {
-            differing += std::memcmp(a + y * stride, b + y * stride, static_cast<std::size_t>(stride)) != 0 ? 1 : 0;
-        }
-        EXPECT_EQ(differing, 0) << c.name << ": rows apart";
+        EXPECT_EQ(rows_apart(together, apart), 0) << c.name << ": rows apart";
     }
     set_image_pixbuf_lookup(std::move(previous));
 }
@@ -715,21 +726,11 @@ TEST(CanvasImageRuns, SpritesOnAQuarterPixelGridLayTheBytesOfEachSampledAfresh) 
                 return list;
             };
             Canvas kept(c.width, c.height, c.density), afresh(c.width, c.height, c.density);
-            for (Canvas* canvas : {&kept, &afresh}) {
-                cairo_set_source_rgba(canvas->cr(), 0.2, 0.3, 0.5, 0.6);
-                cairo_paint(canvas->cr());
-            }
+            fill_under({&kept, &afresh});
             // Twice over, so that the places met in the first are kept for the second.
             for (int pass = 0; pass < 2; ++pass) kept.replay(list_of(false));
             for (int pass = 0; pass < 2; ++pass) afresh.replay(list_of(true));
-            const int stride = cairo_image_surface_get_stride(kept.surface());
-            const unsigned char* a = cairo_image_surface_get_data(kept.surface());
-            const unsigned char* b = cairo_image_surface_get_data(afresh.surface());
-            int differing = 0;
-            for (int y = 0; y < cairo_image_surface_get_height(kept.surface()); ++y) {
-                differing += std::memcmp(a + y * stride, b + y * stride, static_cast<std::size_t>(stride)) != 0 ? 1 : 0;
-            }
-            EXPECT_EQ(differing, 0) << c.name << (wide ? "" : ", baseline loops") << ": rows apart";
+            EXPECT_EQ(rows_apart(kept, afresh), 0) << c.name << (wide ? "" : ", baseline loops") << ": rows apart";
             detail::use_wide_sampling(was);
         }
     set_image_pixbuf_lookup(std::move(previous));
@@ -762,10 +763,7 @@ TEST(CanvasImageRuns, APlaceMetAgainLaterInARunIsKeptFromItsFirstDraw) {
         return list;
     };
     Canvas kept(200, 160), afresh(200, 160);
-    for (Canvas* canvas : {&kept, &afresh}) {
-        cairo_set_source_rgba(canvas->cr(), 0.2, 0.3, 0.5, 0.6);
-        cairo_paint(canvas->cr());
-    }
+    fill_under({&kept, &afresh});
     const std::uint64_t before = detail::placements_found();
     kept.replay(list_of(false));
     EXPECT_EQ(detail::placements_found() - before, 7u) << "draws laid from the first one's pixels";
@@ -836,22 +834,12 @@ TEST(CanvasImageRuns, SpritesCutByAnEdgeLayTheBytesOfEachSampledAfresh) {
         };
         const int width = 200 / c.density, height = 160 / c.density;
         Canvas kept(width, height, c.density), afresh(width, height, c.density);
-        for (Canvas* canvas : {&kept, &afresh}) {
-            cairo_set_source_rgba(canvas->cr(), 0.2, 0.3, 0.5, 0.6);
-            cairo_paint(canvas->cr());
-        }
+        fill_under({&kept, &afresh});
         const std::uint64_t before = detail::placements_found();
         for (int pass = 0; pass < 2; ++pass) kept.replay(list_of(false));
         EXPECT_GT(detail::placements_found() - before, 100u) << c.name << ": cut draws laid from kept pixels";
         for (int pass = 0; pass < 2; ++pass) afresh.replay(list_of(true));
-        const int stride = cairo_image_surface_get_stride(kept.surface());
-        const unsigned char* a = cairo_image_surface_get_data(kept.surface());
-        const unsigned char* b = cairo_image_surface_get_data(afresh.surface());
-        int differing = 0;
-        for (int y = 0; y < cairo_image_surface_get_height(kept.surface()); ++y) {
-            differing += std::memcmp(a + y * stride, b + y * stride, static_cast<std::size_t>(stride)) != 0 ? 1 : 0;
-        }
-        EXPECT_EQ(differing, 0) << c.name << ": rows apart";
+        EXPECT_EQ(rows_apart(kept, afresh), 0) << c.name << ": rows apart";
     }
     set_image_pixbuf_lookup(std::move(previous));
 }
