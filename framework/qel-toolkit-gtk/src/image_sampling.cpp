@@ -1460,6 +1460,55 @@ const void* ImageRun::image() {
     return t_run.open && t_run.at < t_run.draws.size() ? t_run.draws[t_run.at].image : nullptr;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The whole blocks of an output row of reduced_copy two or four columns wide, from the part's first
+// column on, summed in sixteen bits a channel (a block of at most 4 × 64 pixels of 255 stays below
+// 2^16) and rounded as reduced_copy rounds: the same bytes as a channel at a time. `lines` are the
+// block's source rows. Returns how many blocks it wrote.
+int reduce_whole_blocks(const std::uint32_t* const* lines, int block_y, int level_x, int blocks, std::uint32_t opaque,
+                        int shift, std::uint32_t* out) {
+    const __m128i zero = _mm_setzero_si128(), with = _mm_set1_epi32(static_cast<int>(opaque));
+    const __m128i half = _mm_set1_epi16(static_cast<short>((1 << shift) >> 1)), by = _mm_cvtsi32_si128(shift);
+    auto rounded = [&](__m128i sums) { return _mm_srl_epi16(_mm_add_epi16(sums, half), by); };
+    int block = 0;
+    if (level_x == 1) {
+        // Two blocks from four pixels a row.
+        for (; block + 2 <= blocks; block += 2) {
+            __m128i low = zero, high = zero;
+            for (int k = 0; k < block_y; ++k) {
+                const __m128i v =
+                    _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[k] + 2 * block)), with);
+                low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
+                high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+            }
+            const __m128i first = _mm_add_epi16(low, _mm_srli_si128(low, 8));
+            const __m128i second = _mm_add_epi16(high, _mm_srli_si128(high, 8));
+            const __m128i both = rounded(_mm_unpacklo_epi64(first, second));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + block), _mm_packus_epi16(both, zero));
+        }
+    } else if (level_x == 2) {
+        // One block from four pixels a row.
+        for (; block < blocks; ++block) {
+            __m128i low = zero, high = zero;
+            for (int k = 0; k < block_y; ++k) {
+                const __m128i v =
+                    _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[k] + 4 * block)), with);
+                low = _mm_add_epi16(low, _mm_unpacklo_epi8(v, zero));
+                high = _mm_add_epi16(high, _mm_unpackhi_epi8(v, zero));
+            }
+            const __m128i pairs = _mm_add_epi16(low, high);
+            const __m128i sums = rounded(_mm_add_epi16(pairs, _mm_srli_si128(pairs, 8)));
+            out[block] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sums, zero)));
+        }
+    }
+    return block;
+}
+#endif
+
+}  // namespace
+
 qel::CairoSurface reduced_copy(cairo_surface_t* image, PixelBounds bounds, int level_x, int level_y) {
     if (!is_rgb_image(image) || level_x < 0 || level_y < 0 || level_x > 16 || level_y > 16) return {};
     if (!within_image(image, bounds)) return {};
@@ -1480,13 +1529,30 @@ qel::CairoSurface reduced_copy(cairo_surface_t* image, PixelBounds bounds, int l
     for (int i = 0; i < width * block_x; ++i)
         columns[static_cast<std::size_t>(i)] = std::min(bounds.x0 + i, bounds.x1 - 1);
     std::vector<std::uint64_t> sums(static_cast<std::size_t>(width) * 4);
+    // A sprite's copy halves or quarters each row: its blocks wholly within the part are summed a
+    // block at a time, those it reaches past one channel at a time.
+    const bool by_blocks = (level_x == 1 || level_x == 2) && level_y <= 6;
+    const int whole_blocks = by_blocks ? (bounds.x1 - bounds.x0) / block_x : 0;
+    std::vector<const std::uint32_t*> lines(static_cast<std::size_t>(block_y));
     for (int row = 0; row < height; ++row) {
-        std::fill(sums.begin(), sums.end(), 0);
         for (int k = 0; k < block_y; ++k) {
             const int y = std::min(bounds.y0 + row * block_y + k, bounds.y1 - 1);
-            const auto* line =
+            lines[static_cast<std::size_t>(k)] =
                 reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(y) * from_stride);
-            for (int column = 0; column < width; ++column) {
+        }
+        auto* out = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(row) * to_stride);
+        int first = 0;
+#if defined(__SSE2__)
+        if (whole_blocks > 0) {
+            for (int k = 0; k < block_y; ++k) lines[static_cast<std::size_t>(k)] += bounds.x0;
+            first = reduce_whole_blocks(lines.data(), block_y, level_x, whole_blocks, opaque, shift, out);
+            for (int k = 0; k < block_y; ++k) lines[static_cast<std::size_t>(k)] -= bounds.x0;
+        }
+#endif
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int k = 0; k < block_y; ++k) {
+            const std::uint32_t* line = lines[static_cast<std::size_t>(k)];
+            for (int column = first; column < width; ++column) {
                 std::uint64_t* sum = &sums[static_cast<std::size_t>(column) * 4];
                 for (int j = 0; j < block_x; ++j) {
                     const std::uint32_t p = line[columns[static_cast<std::size_t>(column * block_x + j)]] | opaque;
@@ -1494,8 +1560,7 @@ qel::CairoSurface reduced_copy(cairo_surface_t* image, PixelBounds bounds, int l
                 }
             }
         }
-        auto* out = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(row) * to_stride);
-        for (int column = 0; column < width; ++column) {
+        for (int column = first; column < width; ++column) {
             const std::uint64_t* sum = &sums[static_cast<std::size_t>(column) * 4];
             auto channel = [&](int i) { return static_cast<std::uint32_t>((sum[i] + half) >> shift); };
             out[column] = channel(0) << 24 | channel(1) << 16 | channel(2) << 8 | channel(3);

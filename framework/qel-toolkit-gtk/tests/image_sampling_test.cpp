@@ -405,5 +405,63 @@ TEST(ImageSampling, APlaceMetTwiceIsLaidFromItsKeptPixels) {
     EXPECT_EQ(inked(20, 110), 0) << "a new place samples the image as it is";
 }
 
+// A reduced copy is each block's mean, rounded half up, channel by channel, the part's last column
+// and row taken again where a block reaches past them: blocks a sprite's copy sums a block at a
+// time come out as those summed a channel at a time.
+TEST(ReducedCopies, EachPixelIsItsBlocksRoundedMean) {
+    struct Case {
+        cairo_format_t format;
+        PixelBounds bounds;
+        int level_x, level_y;
+    };
+    const std::vector<Case> cases = {
+        {CAIRO_FORMAT_ARGB32, {0, 0, 61, 47}, 1, 1}, {CAIRO_FORMAT_ARGB32, {3, 2, 60, 45}, 1, 1},
+        {CAIRO_FORMAT_ARGB32, {1, 1, 60, 46}, 2, 2}, {CAIRO_FORMAT_ARGB32, {5, 0, 58, 47}, 1, 3},
+        {CAIRO_FORMAT_ARGB32, {0, 4, 61, 43}, 2, 1}, {CAIRO_FORMAT_ARGB32, {2, 2, 61, 47}, 2, 5},
+        {CAIRO_FORMAT_ARGB32, {7, 3, 10, 30}, 2, 2}, {CAIRO_FORMAT_ARGB32, {0, 0, 61, 47}, 3, 3},
+        {CAIRO_FORMAT_ARGB32, {0, 0, 61, 47}, 0, 2}, {CAIRO_FORMAT_ARGB32, {0, 0, 61, 47}, 2, 7},
+        {CAIRO_FORMAT_RGB24, {1, 1, 60, 46}, 1, 1},  {CAIRO_FORMAT_RGB24, {0, 0, 61, 47}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        const qel::CairoSurface image = noise_image(c.format);
+        const qel::CairoSurface copy = reduced_copy(image.get(), c.bounds, c.level_x, c.level_y);
+        ASSERT_TRUE(copy) << c.level_x << "," << c.level_y;
+        const int block_x = 1 << c.level_x, block_y = 1 << c.level_y;
+        const int width = (c.bounds.x1 - c.bounds.x0 + block_x - 1) / block_x;
+        const int height = (c.bounds.y1 - c.bounds.y0 + block_y - 1) / block_y;
+        ASSERT_EQ(cairo_image_surface_get_width(copy.get()), width);
+        ASSERT_EQ(cairo_image_surface_get_height(copy.get()), height);
+        const auto* from = cairo_image_surface_get_data(image.get());
+        const int from_stride = cairo_image_surface_get_stride(image.get());
+        const auto* to = cairo_image_surface_get_data(copy.get());
+        const int to_stride = cairo_image_surface_get_stride(copy.get());
+        int apart = 0;
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+                std::uint32_t expected = 0;
+                for (int channel = 0; channel < 4; ++channel) {
+                    std::uint32_t sum = 0;
+                    for (int k = 0; k < block_y; ++k) {
+                        for (int j = 0; j < block_x; ++j) {
+                            const int x = std::min(c.bounds.x0 + column * block_x + j, c.bounds.x1 - 1);
+                            const int y = std::min(c.bounds.y0 + row * block_y + k, c.bounds.y1 - 1);
+                            std::uint32_t p = 0;
+                            std::memcpy(&p, from + y * from_stride + 4 * x, 4);
+                            if (c.format == CAIRO_FORMAT_RGB24) p |= 0xff000000u;
+                            sum += (p >> (8 * channel)) & 0xff;
+                        }
+                    }
+                    const int shift = c.level_x + c.level_y;
+                    expected |= ((sum + ((1u << shift) >> 1)) >> shift) << (8 * channel);
+                }
+                std::uint32_t got = 0;
+                std::memcpy(&got, to + row * to_stride + 4 * column, 4);
+                apart += got != expected ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(apart, 0) << "levels " << c.level_x << "," << c.level_y << " from column " << c.bounds.x0;
+    }
+}
+
 }  // namespace
 }  // namespace qel_toolkit_gtk::detail
