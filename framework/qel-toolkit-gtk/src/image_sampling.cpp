@@ -908,69 +908,42 @@ struct KeptSkip {
     std::int16_t from = 0, to = 0;
 };
 
-// Lays the kept pixels [from, to) of a row over the target's, `out[x]` the target's pixel under the
-// kept pixel x, four at a time while within `reach` (see lay_kept_stretch). An opaque kept pixel
-// laid over the target's is itself, so what a row leaves to lay is laid whole, its opaque middle
-// with its edges.
-[[gnu::always_inline]] inline void lay_kept_sliver(std::uint32_t* out, const std::uint32_t* line, int from, int to,
-                                                   int reach) {
-    lay_kept_stretch(out, 0, line, from, to, reach);
+// The first and end pixel of row `y` of a kept placement's part [column, right) that lay_kept_skipping
+// lays, its skip left out.
+[[gnu::always_inline]] inline std::pair<int, int> skipping_row(const std::array<int, 4>* spans, int column, int right,
+                                                               int y) {
+    return {std::max(spans[y][0], column), std::min(spans[y][3], right)};
 }
 
-// Lays the part of a kept placement lay_kept lays, each row leaving out its skip.
-void lay_kept_skipping(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stride, int room, int column,
-                       int row, int columns, int rows, const KeptSkip* skips);
-
 #if defined(QEL_WIDE_SAMPLING)
-#define QEL_WIDE_LAMBDA __attribute__((target("avx2"), always_inline))
-// lay_kept_skipping's rows eight pixels at a time, by lay_kept_eight's arithmetic with its
-// constants made once for all the rows: a row's slivers are a group or two each.
+// lay_kept_skipping's rows eight pixels at a time (see lay_kept_eight): a row's slivers are a
+// group or two each. The same bytes.
 [[gnu::target("avx2")]] void lay_kept_skipping_wide(const KeptPlacement* kept, unsigned char* box,
                                                     std::ptrdiff_t stride, int room, int column, int row, int columns,
                                                     int rows, const KeptSkip* skips) {
     const int line_stride = kept_stride(kept->key.width);
     const int last = kept_reach(kept, room, column, columns);
-    const int right = column + columns;
     const std::array<int, 4>* spans = kept->spans.data() + row;
     const std::uint32_t* line = kept->pixels.data() + static_cast<std::ptrdiff_t>(row) * line_stride;
-    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(0xff);
-    const __m256i half = _mm256_set1_epi16(0x80), third = _mm256_set1_epi16(0x101);
-    auto times = [&](__m256i v, __m256i a) QEL_WIDE_LAMBDA {
-        return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(v, a), half), third);
-    };
-    auto eight = [&](std::uint32_t* out, const std::uint32_t* at) QEL_WIDE_LAMBDA {
-        const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
-        const __m256i k_low = _mm256_unpacklo_epi8(k, zero), k_high = _mm256_unpackhi_epi8(k, zero);
-        const __m256i a_low = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(k_low, 0xff), 0xff), full);
-        const __m256i a_high =
-            _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(k_high, 0xff), 0xff), full);
-        const __m256i low = _mm256_add_epi16(k_low, times(_mm256_unpacklo_epi8(u, zero), a_low));
-        const __m256i high = _mm256_add_epi16(k_high, times(_mm256_unpackhi_epi8(u, zero), a_high));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(low, high));
-    };
-    auto sliver = [&](std::uint32_t* out, int from, int to, int reach) QEL_WIDE_LAMBDA {
-        int x = from;
-        for (; x < to && x + 8 <= reach; x += 8) eight(out + x, line + x);
-        for (; x < to && x + 4 <= reach; x += 4) lay_kept_four(out + x, line + x);
-        for (; x < to; ++x) lay_kept_pixel(out + x, line[x]);
-    };
     for (int y = 0; y < rows; ++y, box += stride, line += line_stride) {
-        // The target's pixel under kept pixel x is out[x].
         std::uint32_t* out = reinterpret_cast<std::uint32_t*>(box) - column;
-        const int first = std::max(spans[y][0], column), end = std::min(spans[y][3], right);
+        const auto [first, end] = skipping_row(spans, column, column + columns, y);
         const KeptSkip skip = skips[y];
         if (skip.from < skip.to) {
-            sliver(out, first, skip.from, std::min<int>(last, skip.to));
-            sliver(out, skip.to, end, last);
+            lay_kept_stretch_wide(out, 0, line, first, skip.from, std::min<int>(last, skip.to));
+            lay_kept_stretch_wide(out, 0, line, skip.to, end, last);
         } else {
-            sliver(out, first, end, last);
+            lay_kept_stretch_wide(out, 0, line, first, end, last);
         }
     }
 }
-#undef QEL_WIDE_LAMBDA
 #endif
 
+// Lays the part of a kept placement lay_kept lays, each row leaving out its skip: the target's
+// pixel under kept pixel x is out[x]. An opaque kept pixel laid over the target's is itself, so
+// what a row leaves to lay is laid whole, its opaque middle with its edges, four at a time while
+// within the row's reach (see lay_kept_stretch). The laying loops are two, compiled for different
+// processor features.
 void lay_kept_skipping(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stride, int room, int column,
                        int row, int columns, int rows, const KeptSkip* skips) {
 #if defined(QEL_WIDE_SAMPLING)
@@ -981,18 +954,17 @@ void lay_kept_skipping(const KeptPlacement* kept, unsigned char* box, std::ptrdi
 #endif
     const int line_stride = kept_stride(kept->key.width);
     const int last = kept_reach(kept, room, column, columns);
-    const int right = column + columns;
     const std::array<int, 4>* spans = kept->spans.data() + row;
     const std::uint32_t* line = kept->pixels.data() + static_cast<std::ptrdiff_t>(row) * line_stride;
     for (int y = 0; y < rows; ++y, box += stride, line += line_stride) {
         std::uint32_t* out = reinterpret_cast<std::uint32_t*>(box) - column;
-        const int first = std::max(spans[y][0], column), end = std::min(spans[y][3], right);
+        const auto [first, end] = skipping_row(spans, column, column + columns, y);
         const KeptSkip skip = skips[y];
         if (skip.from < skip.to) {
-            lay_kept_sliver(out, line, first, skip.from, std::min<int>(last, skip.to));
-            lay_kept_sliver(out, line, skip.to, end, last);
+            lay_kept_stretch(out, 0, line, first, skip.from, std::min<int>(last, skip.to));
+            lay_kept_stretch(out, 0, line, skip.to, end, last);
         } else {
-            lay_kept_sliver(out, line, first, end, last);
+            lay_kept_stretch(out, 0, line, first, end, last);
         }
     }
 }
