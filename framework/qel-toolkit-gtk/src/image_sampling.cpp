@@ -941,14 +941,18 @@ inline RowLays row_lays(int first, int end, bool skipped, int skip_from, int ski
     const int line_stride = kept_stride(kept->key.width);
     const int last = kept_reach(kept, room, column, columns);
     const std::uint32_t* lines = kept->pixels.data() + static_cast<std::ptrdiff_t>(row) * line_stride;
-    // Only the rows that lay anything, a group of eight at a time by its bits.
-    for (int group = 0; group * 8 < rows; ++group) {
-        for (unsigned bits = working[group]; bits != 0; bits &= bits - 1) {
-            const int y = group * 8 + std::countr_zero(bits);
-            std::uint32_t* out =
-                reinterpret_cast<std::uint32_t*>(box + static_cast<std::ptrdiff_t>(y) * stride) - column;
-            const std::uint32_t* line = lines + static_cast<std::ptrdiff_t>(y) * line_stride;
-            const RowLays r = lays[y];
+    // Only the rows that lay anything, a group of eight at a time by its bits, each group's rows
+    // found from its first: fewer values live across the loop than the registers hold. An image
+    // surface's rows lie whole pixels apart.
+    const std::ptrdiff_t out_stride = stride / 4, eight_out = 8 * out_stride, eight_lines = 8 * line_stride;
+    std::uint32_t* outs = reinterpret_cast<std::uint32_t*>(box) - column;
+    const std::uint8_t* const groups_end = working + (rows + 7) / 8;
+    for (; working != groups_end; ++working, outs += eight_out, lines += eight_lines, lays += 8) {
+        for (unsigned bits = *working; bits != 0; bits &= bits - 1) {
+            const int k = std::countr_zero(bits);
+            std::uint32_t* out = outs + k * out_stride;
+            const std::uint32_t* line = lines + k * line_stride;
+            const RowLays r = lays[k];
             lay_kept_stretch_wide(out, 0, line, r.from, r.to, std::min<int>(last, r.then_from));
             lay_kept_stretch_wide(out, 0, line, r.then_from, r.then_to, last);
         }
