@@ -1455,6 +1455,16 @@ void find_placement(const PlacementAsked& a, double whole_x0, double whole_y0, d
     }
 }
 
+// Whether a placement is a small sprite's (a trail's segment), of 64 × 64 pixels at most. A draw
+// the clip cuts at such a placement met anew samples the whole of it, as one to be met again in its
+// run does: a trail's copy across the arena's edge is a short run of its own, whose places the
+// trail's other runs meet again whole, and a small sprite's whole costs little more to sample than
+// its part to draw.
+bool small_placement(double x0, double y0, double x1, double y1) {
+    constexpr double kSmallPixels = 64 * 64;
+    return (x1 - x0) * (y1 - y0) <= kSmallPixels;
+}
+
 // How far ahead in an open run a draw met at a new placement looks for another at the same place
 // within a pixel: a trail's segments on a grid of a quarter pixel take one of sixteen such places.
 constexpr std::size_t kPlacementLookAhead = 32;
@@ -2030,7 +2040,9 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
             // draws, whole or cut (the sprite's other parts, across a layer's edge), lay it too.
             // What it remembered is the whole placement's, never its own box's.
             KeptPlacement* whole = placed.found;
-            if (whole == nullptr && placed.remembered != nullptr && placement_met_again_in_run(scale_x, scale_y)) {
+            if (whole == nullptr && placed.remembered != nullptr &&
+                (small_placement(whole_x0, whole_y0, whole_x1, whole_y1) ||
+                 placement_met_again_in_run(scale_x, scale_y))) {
                 whole = placed.remembered;
             }
             if (whole != nullptr && !whole->laid) {
