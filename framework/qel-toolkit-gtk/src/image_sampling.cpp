@@ -1022,8 +1022,10 @@ thread_local LayQueue t_lays;
 thread_local std::uint64_t t_left_out = 0;
 // A queue's rows of all its draws at most: a few hundred sprites, whose rows' lays stay in the cache.
 constexpr std::size_t kMostQueuedRows = 1 << 14;
-// Fewer pixels left out of a row than this save less than splitting the row costs.
-constexpr int kLeastSkip = 8;
+// The fewest pixels a row leaves out: a row split in two costs a stretch's set-up more, which even
+// a pixel or two left out of a trail's rows outweighs once the rows' stretches are found eight
+// rows at a time.
+constexpr int kLeastSkip = 1;
 
 // The rows of one draw in lay_queued's walk, a part of a kept placement's columns [left, right) laid
 // `shift` pixels on in the target's memory: what each row lays, leaving out what later draws copy in
