@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -802,24 +803,39 @@ inline void lay_kept_pixel(std::uint32_t* out, std::uint32_t k) {
 // sprite's soft edge is a handful of pixels a side, which one group of eight mostly covers where
 // two of four were laid.
 [[gnu::target("avx2"), gnu::always_inline]] inline void lay_kept_eight(std::uint32_t* out, const std::uint32_t* kept) {
-    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(0xff);
+    const __m256i zero = _mm256_setzero_si256();
+    // Each pixel's 255 − alpha in its four channels' sixteen-bit lanes, for the two pixels of each
+    // half that unpacking the low bytes takes and for the two the high bytes take: one shuffle each
+    // of the pixels' complement.
+    const __m256i low_pairs = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3,
+                                               -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i high_pairs = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1,
+                                                11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
     const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept));
     const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
-    const __m256i k_low = _mm256_unpacklo_epi8(k, zero), k_high = _mm256_unpackhi_epi8(k, zero);
-    const __m256i a_low = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(k_low, 0xff), 0xff), full);
-    const __m256i a_high = _mm256_xor_si256(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(k_high, 0xff), 0xff), full);
-    const __m256i low = _mm256_add_epi16(k_low, wide_times_bytes(_mm256_unpacklo_epi8(u, zero), a_low));
-    const __m256i high = _mm256_add_epi16(k_high, wide_times_bytes(_mm256_unpackhi_epi8(u, zero), a_high));
+    const __m256i rest = _mm256_xor_si256(k, _mm256_set1_epi32(-1));
+    const __m256i a_low = _mm256_shuffle_epi8(rest, low_pairs), a_high = _mm256_shuffle_epi8(rest, high_pairs);
+    const __m256i low =
+        _mm256_add_epi16(_mm256_unpacklo_epi8(k, zero), wide_times_bytes(_mm256_unpacklo_epi8(u, zero), a_low));
+    const __m256i high =
+        _mm256_add_epi16(_mm256_unpackhi_epi8(k, zero), wide_times_bytes(_mm256_unpackhi_epi8(u, zero), a_high));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(low, high));
 }
 
-// lay_kept_stretch with groups of eight first, then of four within `past`, then one at a time.
+// lay_kept_stretch with groups of eight first, then of four within `past`, then one at a time. The
+// groups of eight are counted before they are laid: a sliver is a group or two, and a loop testing
+// both ends at each step spent a fifth of its time on them.
 [[gnu::target("avx2"), gnu::always_inline]] inline void lay_kept_stretch_wide(std::uint32_t* out, int shift,
                                                                               const std::uint32_t* line, int from,
                                                                               int to, int past) {
+    if (!(from < to)) return;
     int x = from;
-    for (; x < to && x + 8 <= past; x += 8) lay_kept_eight(out + (x - shift), line + x);
-    for (; x < to && x + 4 <= past; x += 4) lay_kept_four(out + (x - shift), line + x);
+    const int eights = std::min((to - x + 7) >> 3, (past - x) >> 3);
+    for (int k = 0; k < eights; ++k, x += 8) lay_kept_eight(out + (x - shift), line + x);
+    if (x < to && x + 4 <= past) {
+        lay_kept_four(out + (x - shift), line + x);
+        x += 4;
+    }
     for (; x < to; ++x) lay_kept_pixel(out + (x - shift), line[x]);
 }
 #endif
@@ -902,17 +918,18 @@ void lay_kept(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stri
     }
 }
 
-// The pixels a row of a kept placement leaves out, from and to a kept pixel: later draws of its run
-// copy opaque pixels over them (see lay_queued).
-struct KeptSkip {
-    std::int16_t from = 0, to = 0;
+// What a row of a queued draw lays, in kept pixels: its pixels with ink but for those later draws of
+// its run copy opaque (see lay_queued), [from, to) and then [then_from, then_to). A row that leaves
+// nothing out lays them all as the first stretch, its second empty and from past every pixel, so
+// that the first may reach on into the row's empty pixels (see lay_kept_stretch).
+struct RowLays {
+    std::int16_t from = 0, to = 0, then_from = INT16_MAX, then_to = 0;
 };
 
-// The first and end pixel of row `y` of a kept placement's part [column, right) that lay_kept_skipping
-// lays, its skip left out.
-[[gnu::always_inline]] inline std::pair<int, int> skipping_row(const std::array<int, 4>* spans, int column, int right,
-                                                               int y) {
-    return {std::max(spans[y][0], column), std::min(spans[y][3], right)};
+// The stretches of a row with ink [first, end) that leaves out [skip_from, skip_to), or nothing.
+inline RowLays row_lays(int first, int end, bool skipped, int skip_from, int skip_to) {
+    auto at = [](int v) { return static_cast<std::int16_t>(v); };
+    return skipped ? RowLays{at(first), at(skip_from), at(skip_to), at(end)} : RowLays{at(first), at(end)};
 }
 
 #if defined(QEL_WIDE_SAMPLING)
@@ -920,51 +937,55 @@ struct KeptSkip {
 // group or two each. The same bytes.
 [[gnu::target("avx2")]] void lay_kept_skipping_wide(const KeptPlacement* kept, unsigned char* box,
                                                     std::ptrdiff_t stride, int room, int column, int row, int columns,
-                                                    int rows, const KeptSkip* skips) {
+                                                    int rows, const RowLays* lays, const std::uint8_t* working) {
     const int line_stride = kept_stride(kept->key.width);
     const int last = kept_reach(kept, room, column, columns);
-    const std::array<int, 4>* spans = kept->spans.data() + row;
-    const std::uint32_t* line = kept->pixels.data() + static_cast<std::ptrdiff_t>(row) * line_stride;
-    for (int y = 0; y < rows; ++y, box += stride, line += line_stride) {
-        std::uint32_t* out = reinterpret_cast<std::uint32_t*>(box) - column;
-        const auto [first, end] = skipping_row(spans, column, column + columns, y);
-        const KeptSkip skip = skips[y];
-        if (skip.from < skip.to) {
-            lay_kept_stretch_wide(out, 0, line, first, skip.from, std::min<int>(last, skip.to));
-            lay_kept_stretch_wide(out, 0, line, skip.to, end, last);
-        } else {
-            lay_kept_stretch_wide(out, 0, line, first, end, last);
+    const std::uint32_t* lines = kept->pixels.data() + static_cast<std::ptrdiff_t>(row) * line_stride;
+    // Only the rows that lay anything, a group of eight at a time by its bits, each group's rows
+    // found from its first: fewer values live across the loop than the registers hold. An image
+    // surface's rows lie whole pixels apart.
+    const std::ptrdiff_t out_stride = stride / 4, eight_out = 8 * out_stride, eight_lines = 8 * line_stride;
+    std::uint32_t* outs = reinterpret_cast<std::uint32_t*>(box) - column;
+    const std::uint8_t* const groups_end = working + (rows + 7) / 8;
+    for (; working != groups_end; ++working, outs += eight_out, lines += eight_lines, lays += 8) {
+        for (unsigned bits = *working; bits != 0; bits &= bits - 1) {
+            const int k = std::countr_zero(bits);
+            std::uint32_t* out = outs + k * out_stride;
+            const std::uint32_t* line = lines + k * line_stride;
+            const RowLays r = lays[k];
+            lay_kept_stretch_wide(out, 0, line, r.from, r.to, std::min<int>(last, r.then_from));
+            lay_kept_stretch_wide(out, 0, line, r.then_from, r.then_to, last);
         }
     }
 }
 #endif
 
-// Lays the part of a kept placement lay_kept lays, each row leaving out its skip: the target's
-// pixel under kept pixel x is out[x]. An opaque kept pixel laid over the target's is itself, so
+// Lays the part of a kept placement lay_kept lays, each row its stretches (see RowLays), and only the
+// rows `working` marks: the target's pixel under kept pixel x is out[x]. An opaque kept pixel laid
+// over the target's is itself, so
 // what a row leaves to lay is laid whole, its opaque middle with its edges, four at a time while
 // within the row's reach (see lay_kept_stretch). The laying loops are two, compiled for different
 // processor features.
 void lay_kept_skipping(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stride, int room, int column,
-                       int row, int columns, int rows, const KeptSkip* skips) {
+                       int row, int columns, int rows, const RowLays* lays, const std::uint8_t* working) {
 #if defined(QEL_WIDE_SAMPLING)
     if (wide_sampling_on().load(std::memory_order_relaxed)) {
-        lay_kept_skipping_wide(kept, box, stride, room, column, row, columns, rows, skips);
+        lay_kept_skipping_wide(kept, box, stride, room, column, row, columns, rows, lays, working);
         return;
     }
 #endif
     const int line_stride = kept_stride(kept->key.width);
     const int last = kept_reach(kept, room, column, columns);
-    const std::array<int, 4>* spans = kept->spans.data() + row;
-    const std::uint32_t* line = kept->pixels.data() + static_cast<std::ptrdiff_t>(row) * line_stride;
-    for (int y = 0; y < rows; ++y, box += stride, line += line_stride) {
-        std::uint32_t* out = reinterpret_cast<std::uint32_t*>(box) - column;
-        const auto [first, end] = skipping_row(spans, column, column + columns, y);
-        const KeptSkip skip = skips[y];
-        if (skip.from < skip.to) {
-            lay_kept_stretch(out, 0, line, first, skip.from, std::min<int>(last, skip.to));
-            lay_kept_stretch(out, 0, line, skip.to, end, last);
-        } else {
-            lay_kept_stretch(out, 0, line, first, end, last);
+    const std::uint32_t* lines = kept->pixels.data() + static_cast<std::ptrdiff_t>(row) * line_stride;
+    for (int group = 0; group * 8 < rows; ++group) {
+        for (unsigned bits = working[group]; bits != 0; bits &= bits - 1) {
+            const int y = group * 8 + std::countr_zero(bits);
+            std::uint32_t* out =
+                reinterpret_cast<std::uint32_t*>(box + static_cast<std::ptrdiff_t>(y) * stride) - column;
+            const std::uint32_t* line = lines + static_cast<std::ptrdiff_t>(y) * line_stride;
+            const RowLays r = lays[y];
+            lay_kept_stretch(out, 0, line, r.from, r.to, std::min<int>(last, r.then_from));
+            lay_kept_stretch(out, 0, line, r.then_from, r.then_to, last);
         }
     }
 }
@@ -991,32 +1012,39 @@ struct LayQueue {
     cairo_surface_t* target = nullptr;  // referenced while it has draws queued
     std::vector<QueuedLay> lays;
     std::size_t rows = 0;
-    std::vector<KeptSkip> skips;
+    std::vector<RowLays> lays_of_rows;
+    std::size_t groups = 0;             // of eight rows, of all the draws (see skip_rows_wide)
+    std::vector<std::uint8_t> working;  // each group's rows that lay anything, a bit a row
     std::vector<RowCopied> copied;
     int top = INT_MAX, bottom = INT_MIN;  // the rows of the target's memory the draws lie on
 };
 thread_local LayQueue t_lays;
 thread_local std::uint64_t t_left_out = 0;
-// A queue's rows of all its draws at most: a few hundred sprites, whose skips stay in the cache.
+// A queue's rows of all its draws at most: a few hundred sprites, whose rows' lays stay in the cache.
 constexpr std::size_t kMostQueuedRows = 1 << 14;
-// Fewer pixels left out of a row than this save less than splitting the row costs.
-constexpr int kLeastSkip = 8;
+// The fewest pixels a row leaves out: a row split in two costs a stretch's set-up more, which even
+// a pixel or two left out of a trail's rows outweighs once the rows' stretches are found eight
+// rows at a time.
+constexpr int kLeastSkip = 1;
 
-// The rows [from, rows) of one draw in lay_queued's walk, a part of a kept placement's columns [left,
-// right) laid `shift` pixels on in the target's memory: each row's skip, from what later draws copy
-// in the row beneath it, and then what the row copies itself joined to that. Returns the pixels the
-// rows leave out.
-std::uint64_t skip_rows_from(const std::array<int, 4>* spans, RowCopied* copied, KeptSkip* skips, int from_row,
+// The rows of one draw in lay_queued's walk, a part of a kept placement's columns [left, right) laid
+// `shift` pixels on in the target's memory: what each row lays, leaving out what later draws copy in
+// the row beneath it, and then what the row copies itself joined to that. Each group of eight rows
+// gets a bit in `working` for each of its rows that lays anything. Returns the pixels the rows
+// leave out.
+std::uint64_t skip_rows_from(const std::array<int, 4>* spans, RowCopied* copied, RowLays* lays, std::uint8_t* working,
                              int rows, int left, int right, int shift) {
     std::uint64_t left_out = 0;
-    for (int y = from_row; y < rows; ++y) {
+    std::fill_n(working, (rows + 7) / 8, std::uint8_t{0});
+    for (int y = 0; y < rows; ++y) {
         const auto [ink_from, opaque_from, opaque_to, ink_to] = spans[y];
         const int first = std::max(ink_from, left), end = std::min(ink_to, right);
         RowCopied& row = copied[y];
         const int skip_from = std::max(first, row.from - shift), skip_to = std::min(end, row.to - shift);
         const bool skipped = skip_to - skip_from >= kLeastSkip;
-        skips[y] =
-            skipped ? KeptSkip{static_cast<std::int16_t>(skip_from), static_cast<std::int16_t>(skip_to)} : KeptSkip{};
+        const RowLays laid = row_lays(first, end, skipped, skip_from, skip_to);
+        lays[y] = laid;
+        if (laid.from < laid.to || laid.then_from < laid.then_to) working[y / 8] |= std::uint8_t(1u << (y % 8));
         left_out += skipped ? static_cast<std::uint64_t>(skip_to - skip_from) : 0;
         const int from = std::max(opaque_from, first) + shift, to = std::min(opaque_to, end) + shift;
         if (from >= to) continue;
@@ -1036,22 +1064,63 @@ std::uint64_t skip_rows_from(const std::array<int, 4>* spans, RowCopied* copied,
     return _mm256_loadu_si256(static_cast<const __m256i*>(at));
 }
 
-// skip_rows_from's arithmetic eight rows at a time where the processor has AVX2, the rest one by
-// one: the same skips and rows copied. A sprite's rows are a few dozen, each a handful of
-// comparisons, which one row at a time took as long as laying what the rows leave.
-[[gnu::target("avx2")]] std::uint64_t skip_rows_wide(const std::array<int, 4>* spans, RowCopied* copied,
-                                                     KeptSkip* skips, int rows, int left, int right, int shift) {
+// Eight rows' four ends (see RowLays) from their rows' lanes, in order.
+[[gnu::target("avx2"), gnu::always_inline]] inline void rows_of_lays(__m256i from, __m256i to, __m256i then_from,
+                                                                     __m256i then_to, __m256i& rows_0_to_3,
+                                                                     __m256i& rows_4_to_7) {
+    // Packed to sixteen bits: rows 0 to 3 in the low half of `pairs` and `then`, 4 to 7 in the
+    // high, and interleaved row by row.
+    const __m256i pairs = _mm256_packs_epi32(_mm256_unpacklo_epi32(from, to), _mm256_unpackhi_epi32(from, to));
+    const __m256i then =
+        _mm256_packs_epi32(_mm256_unpacklo_epi32(then_from, then_to), _mm256_unpackhi_epi32(then_from, then_to));
+    const __m256i rows_low = _mm256_unpacklo_epi32(pairs, then), rows_high = _mm256_unpackhi_epi32(pairs, then);
+    rows_0_to_3 = _mm256_permute2x128_si256(rows_low, rows_high, 0x20);
+    rows_4_to_7 = _mm256_permute2x128_si256(rows_low, rows_high, 0x31);
+}
+
+// skip_rows_from's arithmetic eight rows at a time where the processor has AVX2, a draw's last
+// rows through masks: the same lays and rows copied. A sprite's rows are a few dozen, each a
+// handful of comparisons, which one row at a time took as long as laying what the rows leave.
+// The bits of `work` as skip_rows_from sets them: a trail's sprites mostly lie under the next ones,
+// and half their rows lay nothing at all.
+[[gnu::target("avx2")]] std::uint64_t skip_rows_wide(const std::array<int, 4>* spans, RowCopied* copied, RowLays* lays,
+                                                     std::uint8_t* work, int rows, int left, int right, int shift) {
     const __m256i at_left = _mm256_set1_epi32(left), at_right = _mm256_set1_epi32(right);
     const __m256i by = _mm256_set1_epi32(shift), least = _mm256_set1_epi32(kLeastSkip - 1);
+    const __m256i past_every = _mm256_set1_epi32(INT16_MAX);
     // The lanes of the spans' four columns after unpacking hold rows 0, 2, 4, 6, 1, 3, 5, 7, and
     // the same permutation interleaves the rows copied again.
     const __m256i in_order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     const __m256i apart = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i pairs_of_lanes = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
     __m256i counted = _mm256_setzero_si256();
-    int y = 0;
-    for (; y + 8 <= rows; y += 8) {
-        const __m256i r01 = load(spans + y), r23 = load(spans + y + 2);
-        const __m256i r45 = load(spans + y + 4), r67 = load(spans + y + 6);
+    // Rows [y, y + n) of the draw, n at most eight: the masks keep loads and stores to them (a
+    // masked load reads nothing beyond them), and a row beyond them has no ink.
+    auto eight = [&](int y, int n, auto masked) __attribute__((target("avx2"), always_inline)) {
+        __m256i r01, r23, r45, r67, l0, l1;
+        __m256i valid = _mm256_set1_epi32(-1);
+        const __m256i* span_at = reinterpret_cast<const __m256i*>(spans + y);
+        const __m256i* copied_at = reinterpret_cast<const __m256i*>(copied + y);
+        if constexpr (masked) {
+            const __m256i count = _mm256_set1_epi32(n);
+            valid = _mm256_cmpgt_epi32(count, lanes);
+            // Two rows of spans to a register, four of rows copied or of lays.
+            auto rows_from = [&](int k) __attribute__((target("avx2"), always_inline)) {
+                return _mm256_cmpgt_epi32(count, _mm256_add_epi32(pairs_of_lanes, _mm256_set1_epi32(k)));
+            };
+            auto halves = [&](int k) __attribute__((target("avx2"), always_inline)) {
+                return _mm256_cmpgt_epi32(count, _mm256_add_epi32(_mm256_srli_epi32(lanes, 2), _mm256_set1_epi32(k)));
+            };
+            const __m256i s01 = halves(0), s23 = halves(2), s45 = halves(4), s67 = halves(6);
+            r01 = _mm256_maskload_epi32(reinterpret_cast<const int*>(span_at), s01);
+            r23 = _mm256_maskload_epi32(reinterpret_cast<const int*>(span_at + 1), s23);
+            r45 = _mm256_maskload_epi32(reinterpret_cast<const int*>(span_at + 2), s45);
+            r67 = _mm256_maskload_epi32(reinterpret_cast<const int*>(span_at + 3), s67);
+            l0 = rows_from(0), l1 = rows_from(4);
+        } else {
+            r01 = load(span_at), r23 = load(span_at + 1), r45 = load(span_at + 2), r67 = load(span_at + 3);
+        }
         const __m256i t0 = _mm256_unpacklo_epi32(r01, r23), t1 = _mm256_unpackhi_epi32(r01, r23);
         const __m256i t2 = _mm256_unpacklo_epi32(r45, r67), t3 = _mm256_unpackhi_epi32(r45, r67);
         const __m256i ink_from = _mm256_permutevar8x32_epi32(_mm256_unpacklo_epi64(t0, t2), in_order);
@@ -1059,19 +1128,30 @@ std::uint64_t skip_rows_from(const std::array<int, 4>* spans, RowCopied* copied,
         const __m256i opaque_to = _mm256_permutevar8x32_epi32(_mm256_unpacklo_epi64(t1, t3), in_order);
         const __m256i ink_to = _mm256_permutevar8x32_epi32(_mm256_unpackhi_epi64(t1, t3), in_order);
         // The rows copied, from and to apart.
-        const __m256i c0 = _mm256_permutevar8x32_epi32(load(copied + y), apart);
-        const __m256i c1 = _mm256_permutevar8x32_epi32(load(copied + y + 4), apart);
+        __m256i c0, c1;
+        if constexpr (masked) {
+            c0 = _mm256_maskload_epi32(reinterpret_cast<const int*>(copied_at), l0);
+            c1 = _mm256_maskload_epi32(reinterpret_cast<const int*>(copied_at + 1), l1);
+        } else {
+            c0 = load(copied_at), c1 = load(copied_at + 1);
+        }
+        c0 = _mm256_permutevar8x32_epi32(c0, apart), c1 = _mm256_permutevar8x32_epi32(c1, apart);
         const __m256i copied_from = _mm256_permute2x128_si256(c0, c1, 0x20);
         const __m256i copied_to = _mm256_permute2x128_si256(c0, c1, 0x31);
         const __m256i first = _mm256_max_epi32(ink_from, at_left), end = _mm256_min_epi32(ink_to, at_right);
         const __m256i skip_from = _mm256_max_epi32(first, _mm256_sub_epi32(copied_from, by));
         const __m256i skip_to = _mm256_min_epi32(end, _mm256_sub_epi32(copied_to, by));
-        const __m256i skipped = _mm256_cmpgt_epi32(_mm256_sub_epi32(skip_to, skip_from), least);
+        const __m256i skipped =
+            _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_sub_epi32(skip_to, skip_from), least), valid);
         counted = _mm256_add_epi32(counted, _mm256_and_si256(_mm256_sub_epi32(skip_to, skip_from), skipped));
-        const __m256i kept_from = _mm256_and_si256(skip_from, skipped), kept_to = _mm256_and_si256(skip_to, skipped);
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i*>(skips + y),
-            _mm256_packs_epi32(_mm256_unpacklo_epi32(kept_from, kept_to), _mm256_unpackhi_epi32(kept_from, kept_to)));
+        const __m256i lay_to = _mm256_blendv_epi8(end, skip_from, skipped);
+        const __m256i then_from = _mm256_blendv_epi8(past_every, skip_to, skipped);
+        const __m256i then_to = _mm256_and_si256(end, skipped);
+        const __m256i laying = _mm256_and_si256(
+            _mm256_or_si256(_mm256_cmpgt_epi32(lay_to, first), _mm256_cmpgt_epi32(then_to, then_from)), valid);
+        work[y / 8] = static_cast<std::uint8_t>(_mm256_movemask_ps(_mm256_castsi256_ps(laying)));
+        __m256i lays_0_to_3, lays_4_to_7;
+        rows_of_lays(first, lay_to, then_from, then_to, lays_0_to_3, lays_4_to_7);
         const __m256i from = _mm256_add_epi32(_mm256_max_epi32(opaque_from, first), by);
         const __m256i to = _mm256_add_epi32(_mm256_min_epi32(opaque_to, end), by);
         const __m256i some = _mm256_cmpgt_epi32(to, from);
@@ -1081,27 +1161,46 @@ std::uint64_t skip_rows_from(const std::array<int, 4>* spans, RowCopied* copied,
             _mm256_blendv_epi8(_mm256_blendv_epi8(copied_from, from, some), _mm256_min_epi32(copied_from, from), meet);
         const __m256i new_to =
             _mm256_blendv_epi8(_mm256_blendv_epi8(copied_to, to, some), _mm256_max_epi32(copied_to, to), meet);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copied + y),
-                            _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(new_from, new_to, 0x20), in_order));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copied + y + 4),
-                            _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(new_from, new_to, 0x31), in_order));
-    }
+        const __m256i copied_0_to_3 =
+            _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(new_from, new_to, 0x20), in_order);
+        const __m256i copied_4_to_7 =
+            _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(new_from, new_to, 0x31), in_order);
+        auto* lays_at = reinterpret_cast<__m256i*>(lays + y);
+        auto* copied_out = reinterpret_cast<__m256i*>(copied + y);
+        if constexpr (masked) {
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(lays_at), l0, lays_0_to_3);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(lays_at + 1), l1, lays_4_to_7);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(copied_out), l0, copied_0_to_3);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(copied_out + 1), l1, copied_4_to_7);
+        } else {
+            _mm256_storeu_si256(lays_at, lays_0_to_3);
+            _mm256_storeu_si256(lays_at + 1, lays_4_to_7);
+            _mm256_storeu_si256(copied_out, copied_0_to_3);
+            _mm256_storeu_si256(copied_out + 1, copied_4_to_7);
+        }
+    };
+    int y = 0;
+    for (; y + 8 <= rows; y += 8) eight(y, 8, std::false_type{});
+    if (y < rows) eight(y, rows - y, std::true_type{});
     alignas(32) std::array<std::uint32_t, 8> sums{};
     _mm256_store_si256(reinterpret_cast<__m256i*>(sums.data()), counted);
     std::uint64_t left_out = 0;
     for (const std::uint32_t sum : sums) left_out += sum;
-    return left_out + skip_rows_from(spans, copied, skips, y, rows, left, right, shift);
+    return left_out;
 }
 #endif
 
-std::uint64_t skip_rows(const std::array<int, 4>* spans, RowCopied* copied, KeptSkip* skips, int rows, int left,
-                        int right, int shift) {
+// The groups of eight rows a draw of `rows` rows has (see skip_rows_wide).
+constexpr std::size_t groups_of_eight(int rows) { return (static_cast<std::size_t>(rows) + 7) / 8; }
+
+std::uint64_t skip_rows(const std::array<int, 4>* spans, RowCopied* copied, RowLays* lays, std::uint8_t* work, int rows,
+                        int left, int right, int shift) {
 #if defined(QEL_WIDE_SAMPLING)
     if (wide_sampling_on().load(std::memory_order_relaxed)) {
-        return skip_rows_wide(spans, copied, skips, rows, left, right, shift);
+        return skip_rows_wide(spans, copied, lays, work, rows, left, right, shift);
     }
 #endif
-    return skip_rows_from(spans, copied, skips, 0, rows, left, right, shift);
+    return skip_rows_from(spans, copied, lays, work, rows, left, right, shift);
 }
 
 void lay_queued() {
@@ -1115,15 +1214,17 @@ void lay_queued() {
     const auto target_height = static_cast<std::size_t>(cairo_image_surface_get_height(target));
     if (q.copied.size() < target_height) q.copied.resize(target_height);
     std::fill(q.copied.begin() + q.top, q.copied.begin() + q.bottom, RowCopied{});
-    q.skips.resize(q.rows);
+    q.lays_of_rows.resize(q.rows);
+    q.working.resize(q.groups);
     // Last first: what each row leaves out, then what it copies itself, for the draws before it.
-    std::size_t at = q.rows;
+    std::size_t at = q.rows, group = q.groups;
     std::uint64_t left_out = 0;
     for (auto lay = q.lays.rbegin(); lay != q.lays.rend(); ++lay) {
         at -= static_cast<std::size_t>(lay->rows);
-        left_out +=
-            skip_rows(lay->kept->spans.data() + lay->row, q.copied.data() + lay->memory_top, q.skips.data() + at,
-                      lay->rows, lay->column, lay->column + lay->columns, lay->memory_left - lay->column);
+        group -= groups_of_eight(lay->rows);
+        left_out += skip_rows(lay->kept->spans.data() + lay->row, q.copied.data() + lay->memory_top,
+                              q.lays_of_rows.data() + at, q.working.data() + group, lay->rows, lay->column,
+                              lay->column + lay->columns, lay->memory_left - lay->column);
     }
     t_left_out += left_out;
     // The box of all the draws, in the target's units before its offset, marked as changed at once.
@@ -1132,8 +1233,9 @@ void lay_queued() {
         unsigned char* box = pixels + static_cast<std::ptrdiff_t>(lay.memory_top) * stride +
                              4 * static_cast<std::ptrdiff_t>(lay.memory_left);
         lay_kept_skipping(lay.kept, box, stride, target_width - lay.memory_left, lay.column, lay.row, lay.columns,
-                          lay.rows, q.skips.data() + at);
+                          lay.rows, q.lays_of_rows.data() + at, q.working.data() + group);
         at += static_cast<std::size_t>(lay.rows);
+        group += groups_of_eight(lay.rows);
         left = std::min(left, lay.left), top = std::min(top, lay.top);
         right = std::max(right, lay.left + lay.columns), bottom = std::max(bottom, lay.top + lay.rows);
         cairo_surface_destroy(lay.image);
@@ -1141,6 +1243,7 @@ void lay_queued() {
     cairo_surface_mark_dirty_rectangle(target, left, top, right - left, bottom - top);
     q.lays.clear();
     q.rows = 0;
+    q.groups = 0;
     q.top = INT_MAX, q.bottom = INT_MIN;
     q.target = nullptr;
     cairo_surface_destroy(target);
@@ -1154,6 +1257,7 @@ void queue_lay(cairo_surface_t* target, cairo_surface_t* image, const QueuedLay&
     q.lays.push_back(lay);
     q.lays.back().image = cairo_surface_reference(image);
     q.rows += static_cast<std::size_t>(lay.rows);
+    q.groups += groups_of_eight(lay.rows);
     q.top = std::min(q.top, lay.memory_top), q.bottom = std::max(q.bottom, lay.memory_top + lay.rows);
 }
 
@@ -1351,6 +1455,16 @@ void find_placement(const PlacementAsked& a, double whole_x0, double whole_y0, d
     } else {
         out.found = kept_placement(a.image, key, rows, !out.cut || remember_cut, &out.remembered);
     }
+}
+
+// Whether a placement is a small sprite's (a trail's segment), of 64 × 64 pixels at most. A draw
+// the clip cuts at such a placement met anew samples the whole of it, as one to be met again in its
+// run does: a trail's copy across the arena's edge is a short run of its own, whose places the
+// trail's other runs meet again whole, and a small sprite's whole costs little more to sample than
+// its part to draw.
+bool small_placement(double x0, double y0, double x1, double y1) {
+    constexpr double kSmallPixels = 64 * 64;
+    return (x1 - x0) * (y1 - y0) <= kSmallPixels;
 }
 
 // How far ahead in an open run a draw met at a new placement looks for another at the same place
@@ -1928,7 +2042,9 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
             // draws, whole or cut (the sprite's other parts, across a layer's edge), lay it too.
             // What it remembered is the whole placement's, never its own box's.
             KeptPlacement* whole = placed.found;
-            if (whole == nullptr && placed.remembered != nullptr && placement_met_again_in_run(scale_x, scale_y)) {
+            if (whole == nullptr && placed.remembered != nullptr &&
+                (small_placement(whole_x0, whole_y0, whole_x1, whole_y1) ||
+                 placement_met_again_in_run(scale_x, scale_y))) {
                 whole = placed.remembered;
             }
             if (whole != nullptr && !whole->laid) {
