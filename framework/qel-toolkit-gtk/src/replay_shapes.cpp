@@ -710,17 +710,28 @@ private:
                 return std::pair{origin - 0.5, per_pixel};
             };
             std::tie(centre_column, per_column) = squared_steps(across, width, key.phase_x, key.width, key.cx);
+            // Eight more, at naught, for the wide laying's last few pixels of a row to read.
+            across.resize(static_cast<std::size_t>(width) + 8, 0.0f);
             squared_steps(down, height, key.phase_y, key.height, key.cy);
             return true;
         }
 
         // The columns of the raster's row `row` within `from` to `to` that may hold ink.
         std::pair<int, int> inked(int row, int from, int to) const {
+            return inked_of(clear_beyond, steps, down[static_cast<std::size_t>(row)], centre_column, per_column, from,
+                            to);
+        }
+
+        // As `inked`, for the row whose squared part down is `down_steps`: the numbers `inked` reads
+        // handed over, so that a loop over rows can hold them where it lays pixels in between.
+        [[gnu::always_inline]] static std::pair<int, int> inked_of(bool clear_beyond, int steps, float down_steps,
+                                                                   double centre_column, double per_column, int from,
+                                                                   int to) {
             if (!clear_beyond) return {from, to};
             // The circle's reach along the row, a pixel to spare either side against the rounding of the
             // squares: every pixel past it lies a whole ramp or more from the centre.
             const double last = static_cast<double>(steps);
-            const double reach_squared = last * last - down[static_cast<std::size_t>(row)];
+            const double reach_squared = last * last - down_steps;
             if (!(reach_squared > 0)) return {from, from};
             const double reach = std::sqrt(reach_squared) / per_column;
             // Rounded down and up by comparison, not by calls into libm, a glow's every row: both
@@ -737,6 +748,12 @@ private:
         // `top` at its column 0, its rows `stride` bytes apart): each row's pixels made from the ramp
         // into a row of their own and laid from it by `lay_row_over` while they are in the cache.
         void lay(int top, int bottom, int from, int to, std::uint32_t* out, std::ptrdiff_t stride) const {
+#if defined(__x86_64__) && defined(__GNUC__)
+            if (wide_ramps()) {
+                lay_wide(top, bottom, from, to, out, stride);
+                return;
+            }
+#endif
             thread_local std::vector<std::uint32_t> made;
             if (made.size() < static_cast<std::size_t>(to - from)) made.resize(static_cast<std::size_t>(to - from));
             for (int row = top; row < bottom;
@@ -748,6 +765,86 @@ private:
                 detail::lay_row_over(out + first, made.data(), end - first);
             }
         }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+        // As `lay`, eight pixels at a time where the processor has AVX2: each eight made from the
+        // ramp in registers and laid over the target there by the OVER `lay_row_over` lays (the
+        // source plus the target times the source's remaining alpha, pixman's rounding, each channel
+        // held at 255), the last few of a row through a mask, so that no pixel outside the row is
+        // read or written. The same bytes as `lay`: a frame of sparks lays tens of thousands of rows
+        // of a few dozen pixels, where the row of its own, the call that lays it and the narrow
+        // loops for its last pixels cost more than its pixels.
+        [[gnu::target("avx2")]] void lay_wide(int top, int bottom, int from, int to, std::uint32_t* out,
+                                              std::ptrdiff_t stride) const {
+            __m256 last = _mm256_set1_ps(static_cast<float>(steps)), half = _mm256_set1_ps(0.5f);
+            __m256i zero = _mm256_setzero_si256(), lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+            __m256i rounding = _mm256_set1_epi16(0x80), spread = _mm256_set1_epi16(0x101),
+                    full = _mm256_set1_epi16(0xff);
+            // Each 16-bit lane of an unpacked pair of pixels given its pixel's alpha.
+            __m256i alpha_lanes = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7,
+                                                   6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+            // Made once and held for every row: left to itself the compiler makes them again in each.
+            __asm__("" : "+x"(last), "+x"(half), "+x"(zero), "+x"(lanes));
+            __asm__("" : "+x"(rounding), "+x"(spread), "+x"(full), "+x"(alpha_lanes));
+            // What the loop reads of the glow, held apart from it: the pixels it writes could be
+            // any of it as far as the compiler knows, which would read each again for every row.
+            const float* const squares_across = across.data();
+            const float* const squares_down = down.data();
+            const std::uint32_t* const colours_of = ramp;
+            const int last_step = steps;
+            const bool clear = clear_beyond;
+            const double centre = centre_column, per = per_column;
+            auto times_kept = [&](__m256i under, __m256i source) __attribute__((target("avx2"), always_inline)) {
+                const __m256i kept = _mm256_xor_si256(_mm256_shuffle_epi8(source, alpha_lanes), full);
+                return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(under, kept), rounding), spread);
+            };
+            // The colours of the eight pixels whose squared parts across start at `at`.
+            auto colours = [&](const float* at, __m256 vertical) __attribute__((target("avx2"), always_inline)) {
+                __m256 step = _mm256_sqrt_ps(_mm256_add_ps(_mm256_loadu_ps(at), vertical));
+                step = _mm256_add_ps(_mm256_min_ps(step, last), half);
+                const __m256i index = _mm256_cvttps_epi32(step);
+                // The steps lie within 0 and `steps`: each half of a 64-bit lane is an index as it is.
+                const __m128i low = _mm256_castsi256_si128(index), high = _mm256_extracti128_si256(index, 1);
+                const auto a = static_cast<std::uint64_t>(_mm_cvtsi128_si64(low));
+                const auto b = static_cast<std::uint64_t>(_mm_extract_epi64(low, 1));
+                const auto c = static_cast<std::uint64_t>(_mm_cvtsi128_si64(high));
+                const auto d = static_cast<std::uint64_t>(_mm_extract_epi64(high, 1));
+                return _mm256_setr_epi32(
+                    static_cast<int>(colours_of[static_cast<std::uint32_t>(a)]), static_cast<int>(colours_of[a >> 32]),
+                    static_cast<int>(colours_of[static_cast<std::uint32_t>(b)]), static_cast<int>(colours_of[b >> 32]),
+                    static_cast<int>(colours_of[static_cast<std::uint32_t>(c)]), static_cast<int>(colours_of[c >> 32]),
+                    static_cast<int>(colours_of[static_cast<std::uint32_t>(d)]), static_cast<int>(colours_of[d >> 32]));
+            };
+            auto over = [&](__m256i source, __m256i under) __attribute__((target("avx2"), always_inline)) {
+                const __m256i low = times_kept(_mm256_unpacklo_epi8(under, zero), _mm256_unpacklo_epi8(source, zero));
+                const __m256i high = times_kept(_mm256_unpackhi_epi8(under, zero), _mm256_unpackhi_epi8(source, zero));
+                return _mm256_adds_epu8(source, _mm256_packus_epi16(low, high));
+            };
+            for (int row = top; row < bottom;
+                 ++row, out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(out) + stride)) {
+                const float down_steps = squares_down[row];
+                const auto [first, end] = inked_of(clear, last_step, down_steps, centre, per, from, to);
+                if (first >= end) continue;
+                const __m256 vertical = _mm256_set1_ps(down_steps);
+                int column = first;
+                for (; column + 8 <= end; column += 8) {
+                    const __m256i source = colours(squares_across + column, vertical);
+                    if (_mm256_testz_si256(source, source)) continue;
+                    auto* at = reinterpret_cast<__m256i*>(out + column);
+                    _mm256_storeu_si256(at, over(source, _mm256_loadu_si256(at)));
+                }
+                if (column < end) {
+                    // The squares across run on past the raster's last column (see `prepare`), so
+                    // the lanes past the row read numbers; they take no colour and are left alone.
+                    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(end - column), lanes);
+                    const __m256i source = _mm256_and_si256(colours(squares_across + column, vertical), inside);
+                    if (_mm256_testz_si256(source, source)) continue;
+                    auto* at = reinterpret_cast<int*>(out + column);
+                    _mm256_maskstore_epi32(at, inside, over(source, _mm256_maskload_epi32(at, inside)));
+                }
+            }
+        }
+#endif
 
         // Makes the whole of the raster's row `row`, `width` pixels, into `pixels`.
         void make_whole(int row, int width, std::uint32_t* pixels) const {
