@@ -628,6 +628,7 @@ struct RunTarget {
 };
 struct ImageRunState {
     bool open = false;
+    std::uint64_t serial = 0;
     std::vector<RunDraw> draws;
     cairo_matrix_t base{};
     std::size_t at = 0;
@@ -1390,6 +1391,7 @@ ImageRun::ImageRun(std::vector<RunDraw> draws, const cairo_matrix_t& base) {
     t_run.at = 0;
     t_run.target = RunTarget{};
     t_run.open = true;
+    ++t_run.serial;
 }
 
 ImageRun::~ImageRun() {
@@ -1403,6 +1405,8 @@ void ImageRun::at(std::size_t index) { t_run.at = index; }
 void ImageRun::lay_waiting() { lay_queued(); }
 
 bool ImageRun::open() { return t_run.open; }
+
+std::uint64_t ImageRun::serial() { return t_run.serial; }
 
 const cairo_matrix_t& ImageRun::base() { return t_run.base; }
 
