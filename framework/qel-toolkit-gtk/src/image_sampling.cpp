@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -617,6 +618,14 @@ const OpaqueInside* opaque_inside(cairo_surface_t* image, PixelBounds bounds) {
     return made;
 }
 
+// What the extents of a rectangle added under `ctm` on a target of device matrix `device` take
+// from its width and height alone: its sides as the path holds them, at a 256th of a device pixel,
+// and the device's own inverse. The sprites of a run are a few sizes under one matrix.
+struct RectangleSides {
+    std::int32_t ax = 0, ay = 0, bx = 0, by = 0, cx = 0, cy = 0;
+    cairo_matrix_t inverse{};
+};
+
 // The open run of images on this thread (see ImageRun).
 // What every draw of a run finds the same about the context, read at its first draw that asks:
 // each draw restores the state it saved, so the target, the blend and the clip are the run's own.
@@ -625,6 +634,14 @@ struct RunTarget {
     PixelTarget on;
     double clip_x0 = 0, clip_y0 = 0, clip_x1 = 0, clip_y1 = 0;
     std::array<int, 4> clip_box{};
+    // The copy and bounds a draw of the run last found the sampler takes: its draws sample a few
+    // copies, whose kind and size do not change while the run is open.
+    cairo_surface_t* image = nullptr;
+    PixelBounds bounds;
+    // The sides of the rectangles of the size the run's draws last showed (see rectangle_sides).
+    bool sides_known = false, sides_usable = false;
+    std::uint64_t sides_width = 0, sides_height = 0;
+    RectangleSides sides;
 };
 struct ImageRunState {
     bool open = false;
@@ -688,9 +705,15 @@ constexpr std::size_t kKeptPlacements = 32;
 // Larger boxes (a picture, a background) are sampled in place each time.
 constexpr int kMostKeptPixels = 128 * 128;
 
+// Each entry is looked for first where its hash points among `slots` (its index plus one), which a
+// key last remembered or met there set: a trail's sprites meet their few places again and again,
+// and went through every entry to find theirs. Keys are kept once each, so that the one an entry
+// found there holds is the one a search of them all finds.
+constexpr std::size_t kPlacementSlots = 64;
 struct KeptPlacements {
     std::array<KeptPlacement, kKeptPlacements> entries;
     std::uint64_t clock = 0;
+    std::array<std::uint8_t, kPlacementSlots> slots{};
 };
 const cairo_user_data_key_t kKeptPlacementsKey{};
 
@@ -705,6 +728,14 @@ std::uint64_t placement_hash(const PlacementKey& key) {
     mix(static_cast<std::uint64_t>(key.width) << 32 | static_cast<std::uint32_t>(key.height));
     mix(key.alpha);
     return h;
+}
+
+// The entry `slot` points to, where it holds `key` and `rows`; none otherwise.
+KeptPlacement* slotted_placement(KeptPlacements& kept, std::uint8_t slot, std::uint64_t hash, const PlacementKey& key,
+                                 const std::vector<std::int64_t>& rows) {
+    if (slot == 0) return nullptr;
+    KeptPlacement& entry = kept.entries[slot - 1];
+    return entry.used != 0 && entry.hash == hash && entry.key == key && entry.rows == rows ? &entry : nullptr;
 }
 
 // The kept placement of `image` with `key`: one met before, or none, the key then remembered (with
@@ -723,15 +754,22 @@ KeptPlacement* kept_placement(cairo_surface_t* image, const PlacementKey& key, c
     }
     const std::uint64_t hash = placement_hash(key);
     const std::uint64_t now = ++kept->clock;
+    std::uint8_t& slot = kept->slots[hash % kPlacementSlots];
+    if (KeptPlacement* entry = slotted_placement(*kept, slot, hash, key, rows)) {
+        entry->used = now;
+        return entry;
+    }
     KeptPlacement* oldest = &kept->entries[0];
     for (KeptPlacement& entry : kept->entries) {
         if (entry.used != 0 && entry.hash == hash && entry.key == key && entry.rows == rows) {
             entry.used = now;
+            slot = static_cast<std::uint8_t>(&entry - kept->entries.data() + 1);
             return &entry;
         }
         if (entry.used < oldest->used) oldest = &entry;
     }
     if (!remember) return nullptr;
+    slot = static_cast<std::uint8_t>(oldest - kept->entries.data() + 1);
     oldest->key = key;
     oldest->hash = hash;
     oldest->used = now;
@@ -747,14 +785,18 @@ KeptPlacement* laid_placement(cairo_surface_t* image, const PlacementKey& key, c
     auto* kept = static_cast<KeptPlacements*>(cairo_surface_get_user_data(image, &kKeptPlacementsKey));
     if (kept == nullptr) return nullptr;
     const std::uint64_t hash = placement_hash(key);
-    for (KeptPlacement& entry : kept->entries) {
+    std::uint8_t& slot = kept->slots[hash % kPlacementSlots];
+    KeptPlacement* found = slotted_placement(*kept, slot, hash, key, rows);
+    for (std::size_t i = 0; found == nullptr && i < kept->entries.size(); ++i) {
+        KeptPlacement& entry = kept->entries[i];
         if (entry.used != 0 && entry.hash == hash && entry.key == key && entry.rows == rows) {
-            if (!entry.laid) return nullptr;
-            entry.used = ++kept->clock;
-            return &entry;
+            found = &entry;
+            slot = static_cast<std::uint8_t>(i + 1);
         }
     }
-    return nullptr;
+    if (found == nullptr || !found->laid) return nullptr;
+    found->used = ++kept->clock;
+    return found;
 }
 
 // The bytes from one row of a kept placement's pixels to the next, in pixels: rows are laid four
@@ -2136,36 +2178,48 @@ bool path_fixed(double value, std::int32_t& out) {
     return true;
 }
 
-// The extents cairo's fill finds of the rectangle (x, y, width, height) added under `ctm` on a
-// target of device matrix `device`, read under the identity: its corners as the path holds them,
-// at a 256th of a device pixel, carried back through the device's own inverse. False where the
-// rectangle turns, is empty or lies beyond the path's units.
-bool rectangle_fill_extents(const cairo_matrix_t& ctm, const cairo_matrix_t& device, const std::array<double, 4>& rect,
-                            std::array<double, 4>& extents) {
+// cairo's own sums for a distance under a matrix, in its order, without a call into the library.
+inline void distance_through(const cairo_matrix_t& m, double& dx, double& dy) {
+    const double new_x = m.xx * dx + m.xy * dy, new_y = m.yx * dx + m.yy * dy;
+    dx = new_x, dy = new_y;
+}
+
+// The sides of a rectangle width by height (see RectangleSides). False where it turns, is empty or
+// lies beyond the path's units.
+bool rectangle_sides(const cairo_matrix_t& ctm, const cairo_matrix_t& device, double width, double height,
+                     RectangleSides& out) {
     if (ctm.xy != 0 || ctm.yx != 0 || device.xy != 0 || device.yx != 0) return false;
-    // cairo's own sums for a distance and a point under a matrix, in its order, without a call into
-    // the library for each.
-    auto through = [](const cairo_matrix_t& m, double& dx, double& dy) {
-        const double new_x = m.xx * dx + m.xy * dy, new_y = m.yx * dx + m.yy * dy;
-        dx = new_x, dy = new_y;
-    };
-    double x = rect[0], y = rect[1];
-    through(ctm, x, y);
-    x += ctm.x0, y += ctm.y0;
-    through(device, x, y);
-    x += device.x0, y += device.y0;
     auto distance = [&](double dx, double dy, std::int32_t& fx, std::int32_t& fy) {
-        through(ctm, dx, dy);
-        through(device, dx, dy);
+        distance_through(ctm, dx, dy);
+        distance_through(device, dx, dy);
         return path_fixed(dx, fx) && path_fixed(dy, fy);
     };
-    std::int32_t px = 0, py = 0, ax = 0, ay = 0, bx = 0, by = 0, cx = 0, cy = 0;
-    if (!path_fixed(x, px) || !path_fixed(y, py) || !distance(rect[2], 0, ax, ay) || !distance(0, rect[3], bx, by) ||
-        !distance(-rect[2], 0, cx, cy) || ax == 0 || by == 0 || ay != 0 || bx != 0 || cy != 0) {
+    if (!distance(width, 0, out.ax, out.ay) || !distance(0, height, out.bx, out.by) ||
+        !distance(-width, 0, out.cx, out.cy) || out.ax == 0 || out.by == 0 || out.ay != 0 || out.bx != 0 ||
+        out.cy != 0) {
         return false;
     }
-    const std::int64_t xs[4] = {px, std::int64_t{px} + ax, std::int64_t{px} + ax + bx, std::int64_t{px} + ax + bx + cx};
-    const std::int64_t ys[4] = {py, std::int64_t{py} + ay, std::int64_t{py} + ay + by, std::int64_t{py} + ay + by + cy};
+    out.inverse = device;
+    return invert_as_cairo(out.inverse);
+}
+
+// The extents cairo's fill finds of the rectangle (x, y, width, height) added under `ctm` on a
+// target of device matrix `device`, read under the identity, from its sides: its corners as the
+// path holds them, carried back through the device's own inverse. False where its corner lies
+// beyond the path's units.
+bool rectangle_fill_extents(const cairo_matrix_t& ctm, const cairo_matrix_t& device, const RectangleSides& sides,
+                            double x, double y, std::array<double, 4>& extents) {
+    // cairo's own sums for a point under a matrix, in its order.
+    distance_through(ctm, x, y);
+    x += ctm.x0, y += ctm.y0;
+    distance_through(device, x, y);
+    x += device.x0, y += device.y0;
+    std::int32_t px = 0, py = 0;
+    if (!path_fixed(x, px) || !path_fixed(y, py)) return false;
+    const std::int64_t xs[4] = {px, std::int64_t{px} + sides.ax, std::int64_t{px} + sides.ax + sides.bx,
+                                std::int64_t{px} + sides.ax + sides.bx + sides.cx};
+    const std::int64_t ys[4] = {py, std::int64_t{py} + sides.ay, std::int64_t{py} + sides.ay + sides.by,
+                                std::int64_t{py} + sides.ay + sides.by + sides.cy};
     for (int i = 0; i < 4; ++i) {
         if (std::abs(xs[i]) > (std::int64_t{1} << 31) - 1 || std::abs(ys[i]) > (std::int64_t{1} << 31) - 1)
             return false;
@@ -2174,8 +2228,6 @@ bool rectangle_fill_extents(const cairo_matrix_t& ctm, const cairo_matrix_t& dev
     double x2 = static_cast<double>(*std::max_element(xs, xs + 4)) / 256.0;
     double y1 = static_cast<double>(*std::min_element(ys, ys + 4)) / 256.0;
     double y2 = static_cast<double>(*std::max_element(ys, ys + 4)) / 256.0;
-    cairo_matrix_t inverse = device;
-    if (!invert_as_cairo(inverse)) return false;
     // An unturned box maps by its two extreme corners, scaled then moved, as cairo maps it.
     auto map_span = [](double& low, double& high, double scale, double offset) {
         if (scale != 1.) {
@@ -2188,8 +2240,8 @@ bool rectangle_fill_extents(const cairo_matrix_t& ctm, const cairo_matrix_t& dev
         }
         if (offset != 0.) low += offset, high += offset;
     };
-    map_span(x1, x2, inverse.xx, inverse.x0);
-    map_span(y1, y2, inverse.yy, inverse.y0);
+    map_span(x1, x2, sides.inverse.xx, sides.inverse.x0);
+    map_span(y1, y2, sides.inverse.yy, sides.inverse.y0);
     extents = {x1, y1, x2, y2};
     return true;
 }
@@ -2198,13 +2250,18 @@ bool rectangle_fill_extents(const cairo_matrix_t& ctm, const cairo_matrix_t& dev
 
 bool lay_kept_run_draw(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds, const cairo_matrix_t& ctm,
                        const std::array<double, 4>& rect, const cairo_matrix_t& to_image, double alpha) {
-    if (!t_run.open || !t_direct_kept || !bounds.padded || !is_rgb_image(image) ||
-        !(bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1) || bounds.x0 < 0 || bounds.y0 < 0 ||
-        bounds.x1 > cairo_image_surface_get_width(image) || bounds.y1 > cairo_image_surface_get_height(image) ||
-        !(alpha >= 0 && alpha <= 1) || cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    if (!t_run.open || !t_direct_kept || !(alpha >= 0 && alpha <= 1) || cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
         return false;
     }
     RunTarget& run = t_run.target;
+    if (image != run.image || !(bounds == run.bounds)) {
+        if (!bounds.padded || !is_rgb_image(image) || !(bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1) ||
+            bounds.x0 < 0 || bounds.y0 < 0 || bounds.x1 > cairo_image_surface_get_width(image) ||
+            bounds.y1 > cairo_image_surface_get_height(image)) {
+            return false;
+        }
+        run.image = image, run.bounds = bounds;
+    }
     if (!run.read) {
         run.read = true;
         // Read under a save of its own: setting the matrix anew would set its inverse anew too.
@@ -2232,8 +2289,17 @@ bool lay_kept_run_draw(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds, 
     if (!pixel_to_image_of(ctm, to_image, scale_x, scale_y, pixel_to_image)) return false;
     cairo_matrix_t device;
     cairo_matrix_init(&device, scale_x, 0, 0, scale_y, offset_x, offset_y);
+    // The sides of the run's rectangles of this size, found for the first of them.
+    const std::uint64_t rect_width = std::bit_cast<std::uint64_t>(rect[2]);
+    const std::uint64_t rect_height = std::bit_cast<std::uint64_t>(rect[3]);
+    if (!run.sides_known || run.sides_width != rect_width || run.sides_height != rect_height) {
+        run.sides_known = true, run.sides_width = rect_width, run.sides_height = rect_height;
+        run.sides_usable = rectangle_sides(t_run.base, device, rect[2], rect[3], run.sides);
+    }
     std::array<double, 4> path{};
-    if (!rectangle_fill_extents(t_run.base, device, rect, path)) return false;
+    if (!run.sides_usable || !rectangle_fill_extents(t_run.base, device, run.sides, rect[0], rect[1], path)) {
+        return false;
+    }
 #if !defined(NDEBUG)
     {
         const std::uint64_t saved = save_watched(cr);
