@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -679,7 +680,7 @@ struct LaidOver {
 struct PlacementKey {
     PixelBounds bounds;
     std::int64_t x = 0, y = 0, step_x = 0;
-    std::uint64_t rows = 0;  // a hash of the rows' points down the image (see KeptPlacement::rows)
+    std::uint64_t rows = 0;  // a hash of some of the rows' points down the image (see KeptPlacement::rows)
     double left = 0, top = 0, right = 0, bottom = 0;
     int width = 0, height = 0;
     unsigned alpha = 0;
@@ -1287,10 +1288,16 @@ void row_points_one_by_one(const cairo_matrix_t& m, double px, int whole_top, in
     }
 }
 
-// The hash of the rows' points (see PlacementKey::rows).
+// The hash of the rows' points (see PlacementKey::rows), from five of them spread down the box:
+// it only sorts placements apart, each entry's rows being compared whole, and two placements whose
+// first row's point and box are the same have rows a unit apart at few rows if any. Hashing every
+// row cost a sprite of a trail's first frame more than finding the rows.
 std::uint64_t rows_hash_of(const std::int64_t* rows, int height) {
-    std::uint64_t hash = 0;
-    for (int row = 0; row < height; ++row) hash = (hash ^ static_cast<std::uint64_t>(rows[row])) * 0x100000001B3ull;
+    if (height <= 0) return 0;
+    std::uint64_t hash = static_cast<std::uint64_t>(height);
+    for (const int row : {height / 4, height / 2, (3 * height) / 4, height - 1, (height * 7) / 8}) {
+        hash = (hash ^ static_cast<std::uint64_t>(rows[row])) * 0x100000001B3ull;
+    }
     return hash;
 }
 
