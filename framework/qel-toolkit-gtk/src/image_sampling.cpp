@@ -2223,18 +2223,19 @@ bool rectangle_fill_extents(const cairo_matrix_t& ctm, const cairo_matrix_t& dev
     x += device.x0, y += device.y0;
     std::int32_t px = 0, py = 0;
     if (!path_fixed(x, px) || !path_fixed(y, py)) return false;
-    const std::int64_t xs[4] = {px, std::int64_t{px} + sides.ax, std::int64_t{px} + sides.ax + sides.bx,
-                                std::int64_t{px} + sides.ax + sides.bx + sides.cx};
-    const std::int64_t ys[4] = {py, std::int64_t{py} + sides.ay, std::int64_t{py} + sides.ay + sides.by,
-                                std::int64_t{py} + sides.ay + sides.by + sides.cy};
-    for (int i = 0; i < 4; ++i) {
-        if (std::abs(xs[i]) > (std::int64_t{1} << 31) - 1 || std::abs(ys[i]) > (std::int64_t{1} << 31) - 1)
-            return false;
+    // The corners (px, py), (px + ax, py), (px + ax, py + by) and (px + ax + cx, py + by): the sides
+    // along the other axis are none (see rectangle_sides).
+    const std::int64_t left = px, right = left + sides.ax, back = right + sides.cx;
+    const std::int64_t top = py, bottom = top + sides.by;
+    constexpr std::int64_t kMostUnits = (std::int64_t{1} << 31) - 1;
+    if (std::abs(left) > kMostUnits || std::abs(right) > kMostUnits || std::abs(back) > kMostUnits ||
+        std::abs(top) > kMostUnits || std::abs(bottom) > kMostUnits) {
+        return false;
     }
-    double x1 = static_cast<double>(*std::min_element(xs, xs + 4)) / 256.0;
-    double x2 = static_cast<double>(*std::max_element(xs, xs + 4)) / 256.0;
-    double y1 = static_cast<double>(*std::min_element(ys, ys + 4)) / 256.0;
-    double y2 = static_cast<double>(*std::max_element(ys, ys + 4)) / 256.0;
+    double x1 = static_cast<double>(std::min({left, right, back})) / 256.0;
+    double x2 = static_cast<double>(std::max({left, right, back})) / 256.0;
+    double y1 = static_cast<double>(std::min(top, bottom)) / 256.0;
+    double y2 = static_cast<double>(std::max(top, bottom)) / 256.0;
     // An unturned box maps by its two extreme corners, scaled then moved, as cairo maps it.
     auto map_span = [](double& low, double& high, double scale, double offset) {
         if (scale != 1.) {
