@@ -627,6 +627,16 @@ struct RectangleSides {
     cairo_matrix_t inverse{};
 };
 
+// What pixel_to_image_of finds for an unturned matrix but from its move: the mapping's entries
+// but its move, and what the move adds to it. A run's draws of one sprite share all of it.
+struct MappingShared {
+    bool usable = false;
+    cairo_matrix_t ctm{}, to_image{};  // what it was found for, the moves aside for `ctm`
+    double scale_x = 1, scale_y = 1;
+    cairo_matrix_t to_user{}, mapping{};  // the moves aside
+    double zero_x = 0, zero_y = 0;
+};
+
 // The open run of images on this thread (see ImageRun).
 // What every draw of a run finds the same about the context, read at its first draw that asks:
 // each draw restores the state it saved, so the target, the blend and the clip are the run's own.
@@ -639,6 +649,8 @@ struct RunTarget {
     // copies, whose kind and size do not change while the run is open.
     cairo_surface_t* image = nullptr;
     PixelBounds bounds;
+    // The mapping to its copy's pixels of the sprite the run's draws last showed.
+    MappingShared mapping;
     // The sides of the rectangles of the size the run's draws last showed (see rectangle_sides).
     bool sides_known = false, sides_usable = false;
     std::uint64_t sides_width = 0, sides_height = 0;
@@ -1808,6 +1820,51 @@ bool pixel_to_image_of(const cairo_matrix_t& ctm, const cairo_matrix_t& to_image
     return true;
 }
 
+// Whether `shared` was found for a matrix of the same entries as `ctm` but its move.
+bool same_mapping(const MappingShared& shared, const cairo_matrix_t& ctm, const cairo_matrix_t& to_image,
+                  double scale_x, double scale_y) {
+    auto bits = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    return bits(shared.ctm.xx, ctm.xx) && bits(shared.ctm.yx, ctm.yx) && bits(shared.ctm.xy, ctm.xy) &&
+           bits(shared.ctm.yy, ctm.yy) && bits(shared.to_image, to_image) && bits(shared.scale_x, scale_x) &&
+           bits(shared.scale_y, scale_y);
+}
+
+// Finds `shared` for `ctm`, unturned, as pixel_to_image_of finds it.
+void find_mapping(MappingShared& shared, const cairo_matrix_t& ctm, const cairo_matrix_t& to_image, double scale_x,
+                  double scale_y) {
+    shared = MappingShared{};
+    shared.ctm = ctm, shared.ctm.x0 = 0, shared.ctm.y0 = 0;
+    shared.to_image = to_image, shared.scale_x = scale_x, shared.scale_y = scale_y;
+    if (ctm.xy != 0. || ctm.yx != 0. || ctm.xx == 0. || ctm.yy == 0.) return;
+    cairo_matrix_t to_user = shared.ctm;
+    if (!invert_as_cairo(to_user)) return;
+    const cairo_matrix_t from_pixel{1 / scale_x, 0, 0, 1 / scale_y, 0, 0};
+    cairo_matrix_t pixel_to_user;
+    multiply_as_cairo(pixel_to_user, from_pixel, to_user);
+    multiply_as_cairo(shared.mapping, pixel_to_user, to_image);
+    for (const double entry : {shared.mapping.xx, shared.mapping.yx, shared.mapping.xy, shared.mapping.yy}) {
+        if (!(std::fabs(entry) <= 1e7)) return;
+    }
+    shared.to_user = to_user;
+    shared.zero_x = 0. * to_user.xx + 0. * to_user.xy, shared.zero_y = 0. * to_user.yx + 0. * to_user.yy;
+    shared.usable = true;
+}
+
+// pixel_to_image_of for a matrix `shared` was found for, from its move alone: the same sums of the
+// same entries.
+bool pixel_to_image_moved(const MappingShared& shared, const cairo_matrix_t& ctm, cairo_matrix_t& pixel_to_image) {
+    if (!shared.usable) return false;
+    double to_user_x = -ctm.x0, to_user_y = -ctm.y0;
+    if (ctm.xx != 1.) to_user_x *= shared.to_user.xx;
+    if (ctm.yy != 1.) to_user_y *= shared.to_user.yy;
+    const double user_x = shared.zero_x + to_user_x, user_y = shared.zero_y + to_user_y;
+    const cairo_matrix_t& t = shared.to_image;
+    pixel_to_image = shared.mapping;
+    pixel_to_image.x0 = user_x * t.xx + user_y * t.xy + t.x0;
+    pixel_to_image.y0 = user_x * t.yx + user_y * t.yy + t.y0;
+    return std::fabs(pixel_to_image.x0) <= 1e7 && std::fabs(pixel_to_image.y0) <= 1e7;
+}
+
 }  // namespace
 
 namespace {
@@ -2294,7 +2351,24 @@ bool lay_kept_run_draw(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds, 
     const double offset_x = on.offset_x, offset_y = on.offset_y;
     // As composite_image_through_coverage finds them from the context.
     cairo_matrix_t pixel_to_image;
-    if (!pixel_to_image_of(ctm, to_image, scale_x, scale_y, pixel_to_image)) return false;
+    bool mapped = false;
+    if (ctm.xy == 0 && ctm.yx == 0) {
+        if (!same_mapping(run.mapping, ctm, to_image, scale_x, scale_y)) {
+            find_mapping(run.mapping, ctm, to_image, scale_x, scale_y);
+        }
+        mapped = pixel_to_image_moved(run.mapping, ctm, pixel_to_image);
+#if !defined(NDEBUG)
+        cairo_matrix_t whole{};
+        const bool found = pixel_to_image_of(ctm, to_image, scale_x, scale_y, whole);
+        if (found != mapped || (found && std::memcmp(&whole, &pixel_to_image, sizeof whole) != 0)) {
+            std::fprintf(stderr, "a run's sprite maps to its image otherwise than its own matrix maps it\n");
+            std::abort();
+        }
+#endif
+    } else {
+        mapped = pixel_to_image_of(ctm, to_image, scale_x, scale_y, pixel_to_image);
+    }
+    if (!mapped) return false;
     cairo_matrix_t device;
     cairo_matrix_init(&device, scale_x, 0, 0, scale_y, offset_x, offset_y);
     // The sides of the run's rectangles of this size, found for the first of them.
