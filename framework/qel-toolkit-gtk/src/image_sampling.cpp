@@ -730,14 +730,13 @@ struct KeptPlacements {
 };
 const cairo_user_data_key_t kKeptPlacementsKey{};
 
+// The rectangle's edges are left out: they lie where the points do within a pixel, which the
+// points' own place tells apart, and each entry's key is compared whole.
 std::uint64_t placement_hash(const PlacementKey& key) {
     std::uint64_t h = 0x9E3779B97F4A7C15ull;
     auto mix = [&h](std::uint64_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
     mix(static_cast<std::uint64_t>(key.x)), mix(static_cast<std::uint64_t>(key.y));
     mix(static_cast<std::uint64_t>(key.step_x)), mix(key.rows);
-    for (const double edge : {key.left, key.top, key.right, key.bottom}) {
-        mix(static_cast<std::uint64_t>(static_cast<std::int64_t>(edge * 256)));
-    }
     mix(static_cast<std::uint64_t>(key.width) << 32 | static_cast<std::uint32_t>(key.height));
     mix(key.alpha);
     return h;
