@@ -1585,7 +1585,8 @@ qel::CairoSurface reduced_copy(cairo_surface_t* image, PixelBounds bounds, int l
             for (int k = 0; k < block_y; ++k) lines[static_cast<std::size_t>(k)] -= bounds.x0;
         }
 #endif
-        std::fill(sums.begin(), sums.end(), 0);
+        // Only the columns the blocks above left are summed here: a sprite's row leaves its last.
+        std::fill(sums.begin() + static_cast<std::ptrdiff_t>(first) * 4, sums.end(), 0);
         for (int k = 0; k < block_y; ++k) {
             const std::uint32_t* line = lines[static_cast<std::size_t>(k)];
             for (int column = first; column < width; ++column) {
