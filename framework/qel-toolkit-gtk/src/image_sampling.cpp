@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -618,6 +619,24 @@ const OpaqueInside* opaque_inside(cairo_surface_t* image, PixelBounds bounds) {
     return made;
 }
 
+// What the extents of a rectangle added under `ctm` on a target of device matrix `device` take
+// from its width and height alone: its sides as the path holds them, at a 256th of a device pixel,
+// and the device's own inverse. The sprites of a run are a few sizes under one matrix.
+struct RectangleSides {
+    std::int32_t ax = 0, ay = 0, bx = 0, by = 0, cx = 0, cy = 0;
+    cairo_matrix_t inverse{};
+};
+
+// What pixel_to_image_of finds for an unturned matrix but from its move: the mapping's entries
+// but its move, and what the move adds to it. A run's draws of one sprite share all of it.
+struct MappingShared {
+    bool usable = false;
+    cairo_matrix_t ctm{}, to_image{};  // what it was found for, the moves aside for `ctm`
+    double scale_x = 1, scale_y = 1;
+    cairo_matrix_t to_user{}, mapping{};  // the moves aside
+    double zero_x = 0, zero_y = 0;
+};
+
 // The open run of images on this thread (see ImageRun).
 // What every draw of a run finds the same about the context, read at its first draw that asks:
 // each draw restores the state it saved, so the target, the blend and the clip are the run's own.
@@ -626,9 +645,20 @@ struct RunTarget {
     PixelTarget on;
     double clip_x0 = 0, clip_y0 = 0, clip_x1 = 0, clip_y1 = 0;
     std::array<int, 4> clip_box{};
+    // The copy and bounds a draw of the run last found the sampler takes: its draws sample a few
+    // copies, whose kind and size do not change while the run is open.
+    cairo_surface_t* image = nullptr;
+    PixelBounds bounds;
+    // The mapping to its copy's pixels of the sprite the run's draws last showed.
+    MappingShared mapping;
+    // The sides of the rectangles of the size the run's draws last showed (see rectangle_sides).
+    bool sides_known = false, sides_usable = false;
+    std::uint64_t sides_width = 0, sides_height = 0;
+    RectangleSides sides;
 };
 struct ImageRunState {
     bool open = false;
+    std::uint64_t serial = 0;
     std::vector<RunDraw> draws;
     cairo_matrix_t base{};
     std::size_t at = 0;
@@ -662,7 +692,7 @@ struct LaidOver {
 struct PlacementKey {
     PixelBounds bounds;
     std::int64_t x = 0, y = 0, step_x = 0;
-    std::uint64_t rows = 0;  // a hash of the rows' points down the image (see KeptPlacement::rows)
+    std::uint64_t rows = 0;  // a hash of some of the rows' points down the image (see KeptPlacement::rows)
     double left = 0, top = 0, right = 0, bottom = 0;
     int width = 0, height = 0;
     unsigned alpha = 0;
@@ -688,23 +718,36 @@ constexpr std::size_t kKeptPlacements = 32;
 // Larger boxes (a picture, a background) are sampled in place each time.
 constexpr int kMostKeptPixels = 128 * 128;
 
+// Each entry is looked for first where its hash points among `slots` (its index plus one), which a
+// key last remembered or met there set: a trail's sprites meet their few places again and again,
+// and went through every entry to find theirs. Keys are kept once each, so that the one an entry
+// found there holds is the one a search of them all finds.
+constexpr std::size_t kPlacementSlots = 64;
 struct KeptPlacements {
     std::array<KeptPlacement, kKeptPlacements> entries;
     std::uint64_t clock = 0;
+    std::array<std::uint8_t, kPlacementSlots> slots{};
 };
 const cairo_user_data_key_t kKeptPlacementsKey{};
 
+// The rectangle's edges are left out: they lie where the points do within a pixel, which the
+// points' own place tells apart, and each entry's key is compared whole.
 std::uint64_t placement_hash(const PlacementKey& key) {
     std::uint64_t h = 0x9E3779B97F4A7C15ull;
     auto mix = [&h](std::uint64_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
     mix(static_cast<std::uint64_t>(key.x)), mix(static_cast<std::uint64_t>(key.y));
     mix(static_cast<std::uint64_t>(key.step_x)), mix(key.rows);
-    for (const double edge : {key.left, key.top, key.right, key.bottom}) {
-        mix(static_cast<std::uint64_t>(static_cast<std::int64_t>(edge * 256)));
-    }
     mix(static_cast<std::uint64_t>(key.width) << 32 | static_cast<std::uint32_t>(key.height));
     mix(key.alpha);
     return h;
+}
+
+// The entry `slot` points to, where it holds `key` and `rows`; none otherwise.
+KeptPlacement* slotted_placement(KeptPlacements& kept, std::uint8_t slot, std::uint64_t hash, const PlacementKey& key,
+                                 const std::vector<std::int64_t>& rows) {
+    if (slot == 0) return nullptr;
+    KeptPlacement& entry = kept.entries[slot - 1];
+    return entry.used != 0 && entry.hash == hash && entry.key == key && entry.rows == rows ? &entry : nullptr;
 }
 
 // The kept placement of `image` with `key`: one met before, or none, the key then remembered (with
@@ -723,15 +766,22 @@ KeptPlacement* kept_placement(cairo_surface_t* image, const PlacementKey& key, c
     }
     const std::uint64_t hash = placement_hash(key);
     const std::uint64_t now = ++kept->clock;
+    std::uint8_t& slot = kept->slots[hash % kPlacementSlots];
+    if (KeptPlacement* entry = slotted_placement(*kept, slot, hash, key, rows)) {
+        entry->used = now;
+        return entry;
+    }
     KeptPlacement* oldest = &kept->entries[0];
     for (KeptPlacement& entry : kept->entries) {
         if (entry.used != 0 && entry.hash == hash && entry.key == key && entry.rows == rows) {
             entry.used = now;
+            slot = static_cast<std::uint8_t>(&entry - kept->entries.data() + 1);
             return &entry;
         }
         if (entry.used < oldest->used) oldest = &entry;
     }
     if (!remember) return nullptr;
+    slot = static_cast<std::uint8_t>(oldest - kept->entries.data() + 1);
     oldest->key = key;
     oldest->hash = hash;
     oldest->used = now;
@@ -747,14 +797,18 @@ KeptPlacement* laid_placement(cairo_surface_t* image, const PlacementKey& key, c
     auto* kept = static_cast<KeptPlacements*>(cairo_surface_get_user_data(image, &kKeptPlacementsKey));
     if (kept == nullptr) return nullptr;
     const std::uint64_t hash = placement_hash(key);
-    for (KeptPlacement& entry : kept->entries) {
+    std::uint8_t& slot = kept->slots[hash % kPlacementSlots];
+    KeptPlacement* found = slotted_placement(*kept, slot, hash, key, rows);
+    for (std::size_t i = 0; found == nullptr && i < kept->entries.size(); ++i) {
+        KeptPlacement& entry = kept->entries[i];
         if (entry.used != 0 && entry.hash == hash && entry.key == key && entry.rows == rows) {
-            if (!entry.laid) return nullptr;
-            entry.used = ++kept->clock;
-            return &entry;
+            found = &entry;
+            slot = static_cast<std::uint8_t>(i + 1);
         }
     }
-    return nullptr;
+    if (found == nullptr || !found->laid) return nullptr;
+    found->used = ++kept->clock;
+    return found;
 }
 
 // The bytes from one row of a kept placement's pixels to the next, in pixels: rows are laid four
@@ -1348,10 +1402,16 @@ void row_points_one_by_one(const cairo_matrix_t& m, double px, int whole_top, in
     }
 }
 
-// The hash of the rows' points (see PlacementKey::rows).
+// The hash of the rows' points (see PlacementKey::rows), from five of them spread down the box:
+// it only sorts placements apart, each entry's rows being compared whole, and two placements whose
+// first row's point and box are the same have rows a unit apart at few rows if any. Hashing every
+// row cost a sprite of a trail's first frame more than finding the rows.
 std::uint64_t rows_hash_of(const std::int64_t* rows, int height) {
-    std::uint64_t hash = 0;
-    for (int row = 0; row < height; ++row) hash = (hash ^ static_cast<std::uint64_t>(rows[row])) * 0x100000001B3ull;
+    if (height <= 0) return 0;
+    std::uint64_t hash = static_cast<std::uint64_t>(height);
+    for (const int row : {height / 4, height / 2, (3 * height) / 4, height - 1, (height * 7) / 8}) {
+        hash = (hash ^ static_cast<std::uint64_t>(rows[row])) * 0x100000001B3ull;
+    }
     return hash;
 }
 
@@ -1504,6 +1564,7 @@ ImageRun::ImageRun(std::vector<RunDraw> draws, const cairo_matrix_t& base) {
     t_run.at = 0;
     t_run.target = RunTarget{};
     t_run.open = true;
+    ++t_run.serial;
 }
 
 ImageRun::~ImageRun() {
@@ -1517,6 +1578,8 @@ void ImageRun::at(std::size_t index) { t_run.at = index; }
 void ImageRun::lay_waiting() { lay_queued(); }
 
 bool ImageRun::open() { return t_run.open; }
+
+std::uint64_t ImageRun::serial() { return t_run.serial; }
 
 const cairo_matrix_t& ImageRun::base() { return t_run.base; }
 
@@ -1635,7 +1698,8 @@ qel::CairoSurface reduced_copy(cairo_surface_t* image, PixelBounds bounds, int l
             for (int k = 0; k < block_y; ++k) lines[static_cast<std::size_t>(k)] -= bounds.x0;
         }
 #endif
-        std::fill(sums.begin(), sums.end(), 0);
+        // Only the columns the blocks above left are summed here: a sprite's row leaves its last.
+        std::fill(sums.begin() + static_cast<std::ptrdiff_t>(first) * 4, sums.end(), 0);
         for (int k = 0; k < block_y; ++k) {
             const std::uint32_t* line = lines[static_cast<std::size_t>(k)];
             for (int column = first; column < width; ++column) {
@@ -1867,6 +1931,51 @@ bool pixel_to_image_of(const cairo_matrix_t& ctm, const cairo_matrix_t& to_image
         if (!(std::fabs(entry) <= 1e7)) return false;
     }
     return true;
+}
+
+// Whether `shared` was found for a matrix of the same entries as `ctm` but its move.
+bool same_mapping(const MappingShared& shared, const cairo_matrix_t& ctm, const cairo_matrix_t& to_image,
+                  double scale_x, double scale_y) {
+    auto bits = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    return bits(shared.ctm.xx, ctm.xx) && bits(shared.ctm.yx, ctm.yx) && bits(shared.ctm.xy, ctm.xy) &&
+           bits(shared.ctm.yy, ctm.yy) && bits(shared.to_image, to_image) && bits(shared.scale_x, scale_x) &&
+           bits(shared.scale_y, scale_y);
+}
+
+// Finds `shared` for `ctm`, unturned, as pixel_to_image_of finds it.
+void find_mapping(MappingShared& shared, const cairo_matrix_t& ctm, const cairo_matrix_t& to_image, double scale_x,
+                  double scale_y) {
+    shared = MappingShared{};
+    shared.ctm = ctm, shared.ctm.x0 = 0, shared.ctm.y0 = 0;
+    shared.to_image = to_image, shared.scale_x = scale_x, shared.scale_y = scale_y;
+    if (ctm.xy != 0. || ctm.yx != 0. || ctm.xx == 0. || ctm.yy == 0.) return;
+    cairo_matrix_t to_user = shared.ctm;
+    if (!invert_as_cairo(to_user)) return;
+    const cairo_matrix_t from_pixel{1 / scale_x, 0, 0, 1 / scale_y, 0, 0};
+    cairo_matrix_t pixel_to_user;
+    multiply_as_cairo(pixel_to_user, from_pixel, to_user);
+    multiply_as_cairo(shared.mapping, pixel_to_user, to_image);
+    for (const double entry : {shared.mapping.xx, shared.mapping.yx, shared.mapping.xy, shared.mapping.yy}) {
+        if (!(std::fabs(entry) <= 1e7)) return;
+    }
+    shared.to_user = to_user;
+    shared.zero_x = 0. * to_user.xx + 0. * to_user.xy, shared.zero_y = 0. * to_user.yx + 0. * to_user.yy;
+    shared.usable = true;
+}
+
+// pixel_to_image_of for a matrix `shared` was found for, from its move alone: the same sums of the
+// same entries.
+bool pixel_to_image_moved(const MappingShared& shared, const cairo_matrix_t& ctm, cairo_matrix_t& pixel_to_image) {
+    if (!shared.usable) return false;
+    double to_user_x = -ctm.x0, to_user_y = -ctm.y0;
+    if (ctm.xx != 1.) to_user_x *= shared.to_user.xx;
+    if (ctm.yy != 1.) to_user_y *= shared.to_user.yy;
+    const double user_x = shared.zero_x + to_user_x, user_y = shared.zero_y + to_user_y;
+    const cairo_matrix_t& t = shared.to_image;
+    pixel_to_image = shared.mapping;
+    pixel_to_image.x0 = user_x * t.xx + user_y * t.xy + t.x0;
+    pixel_to_image.y0 = user_x * t.yx + user_y * t.yy + t.y0;
+    return std::fabs(pixel_to_image.x0) <= 1e7 && std::fabs(pixel_to_image.y0) <= 1e7;
 }
 
 }  // namespace
@@ -2248,46 +2357,57 @@ bool path_fixed(double value, std::int32_t& out) {
     return true;
 }
 
-// The extents cairo's fill finds of the rectangle (x, y, width, height) added under `ctm` on a
-// target of device matrix `device`, read under the identity: its corners as the path holds them,
-// at a 256th of a device pixel, carried back through the device's own inverse. False where the
-// rectangle turns, is empty or lies beyond the path's units.
-bool rectangle_fill_extents(const cairo_matrix_t& ctm, const cairo_matrix_t& device, const std::array<double, 4>& rect,
-                            std::array<double, 4>& extents) {
+// cairo's own sums for a distance under a matrix, in its order, without a call into the library.
+inline void distance_through(const cairo_matrix_t& m, double& dx, double& dy) {
+    const double new_x = m.xx * dx + m.xy * dy, new_y = m.yx * dx + m.yy * dy;
+    dx = new_x, dy = new_y;
+}
+
+// The sides of a rectangle width by height (see RectangleSides). False where it turns, is empty or
+// lies beyond the path's units.
+bool rectangle_sides(const cairo_matrix_t& ctm, const cairo_matrix_t& device, double width, double height,
+                     RectangleSides& out) {
     if (ctm.xy != 0 || ctm.yx != 0 || device.xy != 0 || device.yx != 0) return false;
-    // cairo's own sums for a distance and a point under a matrix, in its order, without a call into
-    // the library for each.
-    auto through = [](const cairo_matrix_t& m, double& dx, double& dy) {
-        const double new_x = m.xx * dx + m.xy * dy, new_y = m.yx * dx + m.yy * dy;
-        dx = new_x, dy = new_y;
-    };
-    double x = rect[0], y = rect[1];
-    through(ctm, x, y);
-    x += ctm.x0, y += ctm.y0;
-    through(device, x, y);
-    x += device.x0, y += device.y0;
     auto distance = [&](double dx, double dy, std::int32_t& fx, std::int32_t& fy) {
-        through(ctm, dx, dy);
-        through(device, dx, dy);
+        distance_through(ctm, dx, dy);
+        distance_through(device, dx, dy);
         return path_fixed(dx, fx) && path_fixed(dy, fy);
     };
-    std::int32_t px = 0, py = 0, ax = 0, ay = 0, bx = 0, by = 0, cx = 0, cy = 0;
-    if (!path_fixed(x, px) || !path_fixed(y, py) || !distance(rect[2], 0, ax, ay) || !distance(0, rect[3], bx, by) ||
-        !distance(-rect[2], 0, cx, cy) || ax == 0 || by == 0 || ay != 0 || bx != 0 || cy != 0) {
+    if (!distance(width, 0, out.ax, out.ay) || !distance(0, height, out.bx, out.by) ||
+        !distance(-width, 0, out.cx, out.cy) || out.ax == 0 || out.by == 0 || out.ay != 0 || out.bx != 0 ||
+        out.cy != 0) {
         return false;
     }
-    const std::int64_t xs[4] = {px, std::int64_t{px} + ax, std::int64_t{px} + ax + bx, std::int64_t{px} + ax + bx + cx};
-    const std::int64_t ys[4] = {py, std::int64_t{py} + ay, std::int64_t{py} + ay + by, std::int64_t{py} + ay + by + cy};
-    for (int i = 0; i < 4; ++i) {
-        if (std::abs(xs[i]) > (std::int64_t{1} << 31) - 1 || std::abs(ys[i]) > (std::int64_t{1} << 31) - 1)
-            return false;
+    out.inverse = device;
+    return invert_as_cairo(out.inverse);
+}
+
+// The extents cairo's fill finds of the rectangle (x, y, width, height) added under `ctm` on a
+// target of device matrix `device`, read under the identity, from its sides: its corners as the
+// path holds them, carried back through the device's own inverse. False where its corner lies
+// beyond the path's units.
+bool rectangle_fill_extents(const cairo_matrix_t& ctm, const cairo_matrix_t& device, const RectangleSides& sides,
+                            double x, double y, std::array<double, 4>& extents) {
+    // cairo's own sums for a point under a matrix, in its order.
+    distance_through(ctm, x, y);
+    x += ctm.x0, y += ctm.y0;
+    distance_through(device, x, y);
+    x += device.x0, y += device.y0;
+    std::int32_t px = 0, py = 0;
+    if (!path_fixed(x, px) || !path_fixed(y, py)) return false;
+    // The corners (px, py), (px + ax, py), (px + ax, py + by) and (px + ax + cx, py + by): the sides
+    // along the other axis are none (see rectangle_sides).
+    const std::int64_t left = px, right = left + sides.ax, back = right + sides.cx;
+    const std::int64_t top = py, bottom = top + sides.by;
+    constexpr std::int64_t kMostUnits = (std::int64_t{1} << 31) - 1;
+    if (std::abs(left) > kMostUnits || std::abs(right) > kMostUnits || std::abs(back) > kMostUnits ||
+        std::abs(top) > kMostUnits || std::abs(bottom) > kMostUnits) {
+        return false;
     }
-    double x1 = static_cast<double>(*std::min_element(xs, xs + 4)) / 256.0;
-    double x2 = static_cast<double>(*std::max_element(xs, xs + 4)) / 256.0;
-    double y1 = static_cast<double>(*std::min_element(ys, ys + 4)) / 256.0;
-    double y2 = static_cast<double>(*std::max_element(ys, ys + 4)) / 256.0;
-    cairo_matrix_t inverse = device;
-    if (!invert_as_cairo(inverse)) return false;
+    double x1 = static_cast<double>(std::min({left, right, back})) / 256.0;
+    double x2 = static_cast<double>(std::max({left, right, back})) / 256.0;
+    double y1 = static_cast<double>(std::min(top, bottom)) / 256.0;
+    double y2 = static_cast<double>(std::max(top, bottom)) / 256.0;
     // An unturned box maps by its two extreme corners, scaled then moved, as cairo maps it.
     auto map_span = [](double& low, double& high, double scale, double offset) {
         if (scale != 1.) {
@@ -2300,8 +2420,8 @@ bool rectangle_fill_extents(const cairo_matrix_t& ctm, const cairo_matrix_t& dev
         }
         if (offset != 0.) low += offset, high += offset;
     };
-    map_span(x1, x2, inverse.xx, inverse.x0);
-    map_span(y1, y2, inverse.yy, inverse.y0);
+    map_span(x1, x2, sides.inverse.xx, sides.inverse.x0);
+    map_span(y1, y2, sides.inverse.yy, sides.inverse.y0);
     extents = {x1, y1, x2, y2};
     return true;
 }
@@ -2310,13 +2430,18 @@ bool rectangle_fill_extents(const cairo_matrix_t& ctm, const cairo_matrix_t& dev
 
 bool lay_kept_run_draw(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds, const cairo_matrix_t& ctm,
                        const std::array<double, 4>& rect, const cairo_matrix_t& to_image, double alpha) {
-    if (!t_run.open || !t_direct_kept || !bounds.padded || !is_rgb_image(image) ||
-        !(bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1) || bounds.x0 < 0 || bounds.y0 < 0 ||
-        bounds.x1 > cairo_image_surface_get_width(image) || bounds.y1 > cairo_image_surface_get_height(image) ||
-        !(alpha >= 0 && alpha <= 1) || cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    if (!t_run.open || !t_direct_kept || !(alpha >= 0 && alpha <= 1) || cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
         return false;
     }
     RunTarget& run = t_run.target;
+    if (image != run.image || !(bounds == run.bounds)) {
+        if (!bounds.padded || !is_rgb_image(image) || !(bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1) ||
+            bounds.x0 < 0 || bounds.y0 < 0 || bounds.x1 > cairo_image_surface_get_width(image) ||
+            bounds.y1 > cairo_image_surface_get_height(image)) {
+            return false;
+        }
+        run.image = image, run.bounds = bounds;
+    }
     if (!run.read) {
         run.read = true;
         // Read under a save of its own: setting the matrix anew would set its inverse anew too.
@@ -2341,11 +2466,37 @@ bool lay_kept_run_draw(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds, 
     const double offset_x = on.offset_x, offset_y = on.offset_y;
     // As composite_image_through_coverage finds them from the context.
     cairo_matrix_t pixel_to_image;
-    if (!pixel_to_image_of(ctm, to_image, scale_x, scale_y, pixel_to_image)) return false;
+    bool mapped = false;
+    if (ctm.xy == 0 && ctm.yx == 0) {
+        if (!same_mapping(run.mapping, ctm, to_image, scale_x, scale_y)) {
+            find_mapping(run.mapping, ctm, to_image, scale_x, scale_y);
+        }
+        mapped = pixel_to_image_moved(run.mapping, ctm, pixel_to_image);
+#if !defined(NDEBUG)
+        cairo_matrix_t whole{};
+        const bool found = pixel_to_image_of(ctm, to_image, scale_x, scale_y, whole);
+        if (found != mapped || (found && std::memcmp(&whole, &pixel_to_image, sizeof whole) != 0)) {
+            std::fprintf(stderr, "a run's sprite maps to its image otherwise than its own matrix maps it\n");
+            std::abort();
+        }
+#endif
+    } else {
+        mapped = pixel_to_image_of(ctm, to_image, scale_x, scale_y, pixel_to_image);
+    }
+    if (!mapped) return false;
     cairo_matrix_t device;
     cairo_matrix_init(&device, scale_x, 0, 0, scale_y, offset_x, offset_y);
+    // The sides of the run's rectangles of this size, found for the first of them.
+    const std::uint64_t rect_width = std::bit_cast<std::uint64_t>(rect[2]);
+    const std::uint64_t rect_height = std::bit_cast<std::uint64_t>(rect[3]);
+    if (!run.sides_known || run.sides_width != rect_width || run.sides_height != rect_height) {
+        run.sides_known = true, run.sides_width = rect_width, run.sides_height = rect_height;
+        run.sides_usable = rectangle_sides(t_run.base, device, rect[2], rect[3], run.sides);
+    }
     std::array<double, 4> path{};
-    if (!rectangle_fill_extents(t_run.base, device, rect, path)) return false;
+    if (!run.sides_usable || !rectangle_fill_extents(t_run.base, device, run.sides, rect[0], rect[1], path)) {
+        return false;
+    }
 #if !defined(NDEBUG)
     {
         const std::uint64_t saved = save_watched(cr);

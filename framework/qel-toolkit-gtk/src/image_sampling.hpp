@@ -136,6 +136,9 @@ public:
     // The draw laid next is the run's draw `index`.
     void at(std::size_t index);
     static bool open();
+    // A number no other run opened on this thread before has: what one run found the same for all
+    // its draws is not taken for another's.
+    static std::uint64_t serial();
     // The matrix the run's draws are placed under.
     static const cairo_matrix_t& base();
     // The image of the draw laid next, while a run is open.

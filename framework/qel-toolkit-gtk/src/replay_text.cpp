@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -525,19 +526,26 @@ bool composite_sampled(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, Samp
         to_image, alpha);
 }
 
-// Lays a draw of an open image run from the pixels kept for its placement, where they are, with
-// the image, matrix and bounds composite_sampled would hand the sampler and without the context's
-// save, path and transformation (see detail::lay_kept_run_draw). False, with nothing drawn, where
-// the draw is to go the whole way.
-bool lay_kept_in_run(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, SampleRange rows, double x, double y,
-                     double scale_x, double scale_y, const std::array<double, 4>& shown, double origin_x,
-                     double origin_y, double alpha) {
+// What lay_kept_in_run hands the sampler for a draw of an open run: the copy sampled and the
+// bounds it is sampled within, the draw's matrix and the mapping of user space to the copy's pixels.
+struct KeptRunDraw {
+    cairo_surface_t* copy = nullptr;
+    detail::PixelBounds bounds;
+    cairo_matrix_t ctm{}, to_image{};
+};
+
+// The copy, bounds and matrices composite_sampled would hand the sampler for a draw of an open
+// image run, found without the context's save and transformation. False where the draw is to go
+// the whole way.
+bool kept_run_draw_of(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, SampleRange rows, double x, double y,
+                      double scale_x, double scale_y, double origin_x, double origin_y, KeptRunDraw& out) {
     KeptSurfaces alone;
     KeptSurfaces& kept = kept_surfaces(pixbuf, alone);
     if (&kept == &alone) return false;
     const cairo_matrix_t& base = detail::ImageRun::base();
     // The matrix try_translate and try_scale would leave.
-    cairo_matrix_t moving, moved, scaling, ctm;
+    cairo_matrix_t moving, moved, scaling;
+    cairo_matrix_t& ctm = out.ctm;
     cairo_matrix_init_translate(&moving, x, y);
     if (!detail::matrix_is_usable(moving)) return false;
     cairo_matrix_multiply(&moved, &moving, &base);
@@ -563,24 +571,36 @@ bool lay_kept_in_run(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, Sample
     cairo_surface_t* target = cairo_get_group_target(cr);
     if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
     const auto [level_x, level_y] = reductions_under(ctm, target);
-    cairo_matrix_t to_image;
     if (level_x == 0 && level_y == 0) {
         cairo_surface_t* padded = padded_part(cr, pixbuf, kept, columns, rows);
         if (padded == nullptr) return false;
         const int width = columns.last - columns.first, height = rows.last - rows.first;
-        cairo_matrix_init_translate(&to_image, origin_x - columns.first + 1, origin_y - rows.first + 1);
-        return detail::lay_kept_run_draw(cr, padded, detail::PixelBounds{1, 1, width + 1, height + 1, true}, ctm, shown,
-                                         to_image, alpha);
+        cairo_matrix_init_translate(&out.to_image, origin_x - columns.first + 1, origin_y - rows.first + 1);
+        out.copy = padded;
+        out.bounds = detail::PixelBounds{1, 1, width + 1, height + 1, true};
+        return true;
     }
     cairo_surface_t* copy = reduced_part(cr, pixbuf, kept, columns, rows, level_x, level_y, true);
     if (copy == nullptr) return false;
     const double factor_x = 1 << level_x, factor_y = 1 << level_y;
-    cairo_matrix_init(&to_image, 1 / factor_x, 0, 0, 1 / factor_y, (origin_x - columns.first) / factor_x + 1,
+    cairo_matrix_init(&out.to_image, 1 / factor_x, 0, 0, 1 / factor_y, (origin_x - columns.first) / factor_x + 1,
                       (origin_y - rows.first) / factor_y + 1);
-    return detail::lay_kept_run_draw(cr, copy,
-                                     detail::PixelBounds{1, 1, cairo_image_surface_get_width(copy) - 1,
-                                                         cairo_image_surface_get_height(copy) - 1, true},
-                                     ctm, shown, to_image, alpha);
+    out.copy = copy;
+    out.bounds = detail::PixelBounds{1, 1, cairo_image_surface_get_width(copy) - 1,
+                                     cairo_image_surface_get_height(copy) - 1, true};
+    return true;
+}
+
+// Lays a draw of an open image run from the pixels kept for its placement, where they are, with
+// the image, matrix and bounds composite_sampled would hand the sampler and without the context's
+// save, path and transformation (see detail::lay_kept_run_draw). False, with nothing drawn, where
+// the draw is to go the whole way.
+bool lay_kept_in_run(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, SampleRange rows, double x, double y,
+                     double scale_x, double scale_y, const std::array<double, 4>& shown, double origin_x,
+                     double origin_y, double alpha) {
+    KeptRunDraw draw;
+    return kept_run_draw_of(cr, pixbuf, columns, rows, x, y, scale_x, scale_y, origin_x, origin_y, draw) &&
+           detail::lay_kept_run_draw(cr, draw.copy, draw.bounds, draw.ctm, shown, draw.to_image, alpha);
 }
 
 // How many halvings the draw can use: as many as leave the sampled part at least as large as it is
@@ -649,6 +669,186 @@ bool set_sampled_source(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, Sam
     if (cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS) return false;
     cairo_set_source(cr, pattern.get());
     return true;
+}
+
+// What the draws of an open image run that show one image at one size share: all draw_image and
+// lay_kept_in_run find for such a draw but where it lies. A trail's thousands of sprites are a few
+// images at a few sizes, and each draw found its image's size, sampled pixels, kept copy and
+// reductions anew, through the library and a search of the kept images, before a pixel was laid.
+// The draws of a run are placed under its one matrix (see detail::ImageRun), so that only their
+// place differs; what a draw finds from its place is found as draw_image finds it, in its sums.
+struct RunSprite {
+    std::uint64_t run = 0;  // detail::ImageRun::serial() of the run it was found in; 0 for none
+    const void* image = nullptr;
+    std::uint64_t width = 0, height = 0;  // the draw's size, bit for bit
+    // Something shows: draw_image returns before drawing for none.
+    bool shows = false;
+    // Laid from a kept copy where its placement is kept: an image kept with the replay under an
+    // unturned run, as kept_run_draw_of finds it.
+    bool kept = false;
+    SampleRange columns, rows;
+    double scale_x = 1, scale_y = 1;
+    // The shown rectangle from the draw's place, and its size.
+    double offset_x = 0, offset_y = 0, shown_width = 0, shown_height = 0;
+    // The matrix a draw is laid under but for its move, and what its move adds to the moved one's
+    // (a product of zeros, kept so that the sum is cairo's to the zero's sign).
+    cairo_matrix_t linear{};
+    double zero_x = 0, zero_y = 0;
+    cairo_surface_t* copy = nullptr;  // held by the image's kept surfaces while the run is open
+    detail::PixelBounds bounds;
+    cairo_matrix_t to_image{};
+};
+
+// Enough for a trail's head, body and tail, at a size or two.
+constexpr std::size_t kRunSprites = 6;
+struct RunSprites {
+    std::array<RunSprite, kRunSprites> sprites{};
+    std::size_t next = 0;
+};
+thread_local RunSprites t_run_sprites;
+
+// What a draw of `image` at width by height in the open run shares with the run's other draws of it,
+// found as draw_image and lay_kept_in_run find it (the whole image as its source: a run is drawn
+// only without an image source pending).
+void find_run_sprite(cairo_t* cr, GdkPixbuf* pixbuf, double width, double height, RunSprite& out) {
+    out = RunSprite{};
+    out.image = pixbuf;
+    out.width = std::bit_cast<std::uint64_t>(width), out.height = std::bit_cast<std::uint64_t>(height);
+    const double image_width = gdk_pixbuf_get_width(pixbuf), image_height = gdk_pixbuf_get_height(pixbuf);
+    const ImageSourceRect source{0, 0, image_width, image_height};
+    if (!(source.width > 0 && source.height > 0)) return;
+    const double left = std::fmax(source.x, 0.0), top = std::fmax(source.y, 0.0);
+    const double right = std::fmin(source.x + source.width, image_width);
+    const double bottom = std::fmin(source.y + source.height, image_height);
+    if (!(left < right && top < bottom)) return;
+    if (!(width > 0 && height > 0)) return;
+    if (!at_least_visible(cr, width, height)) return;
+    out.shows = true;
+    out.scale_x = width / source.width, out.scale_y = height / source.height;
+    out.columns = sampled_pixels(left, right, static_cast<int>(image_width));
+    out.rows = sampled_pixels(top, bottom, static_cast<int>(image_height));
+    out.offset_x = (left - source.x) * out.scale_x, out.offset_y = (top - source.y) * out.scale_y;
+    out.shown_width = (right - left) * out.scale_x, out.shown_height = (bottom - top) * out.scale_y;
+    const cairo_matrix_t& base = detail::ImageRun::base();
+    if (base.xy != 0 || base.yx != 0) return;
+    // Found at the origin: the matrices' entries but their moves do not depend on the place.
+    KeptRunDraw draw;
+    if (!kept_run_draw_of(cr, pixbuf, out.columns, out.rows, 0, 0, out.scale_x, out.scale_y, source.x, source.y,
+                          draw)) {
+        return;
+    }
+    cairo_matrix_t moving, moved;
+    cairo_matrix_init_translate(&moving, 0, 0);
+    cairo_matrix_multiply(&moved, &moving, &base);
+    out.linear = draw.ctm;
+    out.zero_x = 0.0 * moved.xx + 0.0 * moved.xy, out.zero_y = 0.0 * moved.yx + 0.0 * moved.yy;
+    out.copy = draw.copy;
+    out.bounds = draw.bounds;
+    out.to_image = draw.to_image;
+    out.kept = true;
+}
+
+// The shared part of a draw of the open run, found for its first draw of that image and size.
+const RunSprite& run_sprite(cairo_t* cr, GdkPixbuf* pixbuf, double width, double height) {
+    const std::uint64_t run = detail::ImageRun::serial();
+    const std::uint64_t width_bits = std::bit_cast<std::uint64_t>(width);
+    const std::uint64_t height_bits = std::bit_cast<std::uint64_t>(height);
+    RunSprites& kept = t_run_sprites;
+    for (const RunSprite& sprite : kept.sprites) {
+        if (sprite.run == run && sprite.image == pixbuf && sprite.width == width_bits && sprite.height == height_bits) {
+            return sprite;
+        }
+    }
+    RunSprite& made = kept.sprites[kept.next];
+    kept.next = (kept.next + 1) % kRunSprites;
+    find_run_sprite(cr, pixbuf, width, height, made);
+    made.run = run;
+    return made;
+}
+
+// What lay_run_sprite did with a draw.
+enum class RunSpriteDone {
+    drawn,      // laid, or nothing of it shows
+    whole_way,  // not laid from a kept placement: it is to be drawn the whole way
+    not_known,  // not looked at: draw_image is to take it from the start
+};
+
+// Lays a draw of the open run from its kept placement where there is one, with what it shares
+// with the run's other draws of its image and size (see RunSprite) and the rest found from its
+// place: the bytes draw_image lays.
+RunSpriteDone lay_run_sprite(cairo_t* cr, const DrawRecord& r) {
+    auto* pixbuf = static_cast<GdkPixbuf*>(const_cast<void*>(detail::ImageRun::image()));
+    if (pixbuf == nullptr) return RunSpriteDone::drawn;
+    const RunSprite& sprite = run_sprite(cr, pixbuf, r.a3, r.a4);
+#if !defined(NDEBUG)
+    {
+        RunSprite again;
+        find_run_sprite(cr, pixbuf, r.a3, r.a4, again);
+        auto same = [](const RunSprite& a, const RunSprite& b) {
+            auto bits = [](const auto& u, const auto& v) { return std::memcmp(&u, &v, sizeof u) == 0; };
+            return a.image == b.image && a.width == b.width && a.height == b.height && a.shows == b.shows &&
+                   a.kept == b.kept && a.columns.first == b.columns.first && a.columns.last == b.columns.last &&
+                   a.rows.first == b.rows.first && a.rows.last == b.rows.last && bits(a.scale_x, b.scale_x) &&
+                   bits(a.scale_y, b.scale_y) && bits(a.offset_x, b.offset_x) && bits(a.offset_y, b.offset_y) &&
+                   bits(a.shown_width, b.shown_width) && bits(a.shown_height, b.shown_height) &&
+                   bits(a.linear, b.linear) && bits(a.zero_x, b.zero_x) && bits(a.zero_y, b.zero_y) &&
+                   a.copy == b.copy && a.bounds == b.bounds && bits(a.to_image, b.to_image);
+        };
+        if (!same(again, sprite)) {
+            std::fprintf(stderr, "a run's sprite shares another part with the run's draws than its own\n");
+            std::abort();
+        }
+    }
+#endif
+    if (!sprite.shows) return RunSpriteDone::drawn;
+    if (!sprite.kept) return RunSpriteDone::not_known;
+    const double x = r.a1, y = r.a2;
+    const double shown_x = x + sprite.offset_x, shown_y = y + sprite.offset_y;
+    const double alpha = std::fmax(0.0, std::fmin(r.a6, 1.0));
+    // As on_whole_pixels finds it under the run's matrix, which is unturned: cairo's sums for a
+    // point under a matrix, in its order.
+    const cairo_matrix_t& base = detail::ImageRun::base();
+    auto to_device = [&base](double px, double py, double& dx, double& dy) {
+        dx = base.xx * px + base.xy * py + base.x0, dy = base.yx * px + base.yy * py + base.y0;
+    };
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    to_device(shown_x, shown_y, x0, y0);
+    to_device(shown_x + sprite.shown_width, shown_y + sprite.shown_height, x1, y1);
+    auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
+    const bool on_whole = whole(x0) && whole(y0) && whole(x1) && whole(y1);
+#if !defined(NDEBUG)
+    if (on_whole != on_whole_pixels(cr, shown_x, shown_y, sprite.shown_width, sprite.shown_height)) {
+        std::fprintf(stderr, "a run's sprite is found on whole pixels otherwise than the context finds it\n");
+        std::abort();
+    }
+#endif
+    if (on_whole) return RunSpriteDone::whole_way;
+    // The matrix kept_run_draw_of finds: the move under the run's matrix, then the scale, whose
+    // entries but the move are the same for every draw of the sprite.
+    cairo_matrix_t ctm = sprite.linear;
+    const double moved_x = x * base.xx + y * base.xy + base.x0, moved_y = x * base.yx + y * base.yy + base.y0;
+    ctm.x0 = sprite.zero_x + moved_x, ctm.y0 = sprite.zero_y + moved_y;
+    const bool usable = std::isfinite(x) && std::isfinite(y) && std::isfinite(moved_x) && std::isfinite(moved_y) &&
+                        std::isfinite(ctm.x0) && std::isfinite(ctm.y0);
+#if !defined(NDEBUG)
+    {
+        KeptRunDraw draw;
+        const bool found =
+            kept_run_draw_of(cr, pixbuf, sprite.columns, sprite.rows, x, y, sprite.scale_x, sprite.scale_y, 0, 0, draw);
+        if (found != usable || (found && (draw.copy != sprite.copy || !(draw.bounds == sprite.bounds) ||
+                                          std::memcmp(&draw.ctm, &ctm, sizeof ctm) != 0 ||
+                                          std::memcmp(&draw.to_image, &sprite.to_image, sizeof ctm) != 0))) {
+            std::fprintf(stderr, "a run's sprite is laid under other matrices than its own\n");
+            std::abort();
+        }
+    }
+#endif
+    if (!usable) return RunSpriteDone::whole_way;
+    return detail::lay_kept_run_draw(cr, sprite.copy, sprite.bounds, ctm,
+                                     {shown_x, shown_y, sprite.shown_width, sprite.shown_height}, sprite.to_image,
+                                     alpha)
+               ? RunSpriteDone::drawn
+               : RunSpriteDone::whole_way;
 }
 
 }  // namespace
@@ -760,6 +960,13 @@ void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const Pe
 }
 
 void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pending) {
+    // A run's draw is laid with what it shares with the run's others, where it can be.
+    bool kept_tried = false;
+    if (ImageRun::open() && !pending.image_source) {
+        const RunSpriteDone done = lay_run_sprite(cr, r);
+        if (done == RunSpriteDone::drawn) return;
+        kept_tried = done == RunSpriteDone::whole_way;
+    }
     // A run of image draws found its images before drawing any (see detail::ImageRun).
     PixbufRef pixbuf = ImageRun::open() ? ObjectRef::retain(const_cast<void*>(ImageRun::image()))
                                         : lookup_image_pixbuf(qel::saturating_cast<std::uint64_t>(r.a5));
@@ -788,7 +995,7 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
     const double shown_width = (right - left) * scale_x, shown_height = (bottom - top) * scale_y;
     const double alpha = std::fmax(0.0, std::fmin(r.a6, 1.0));
     // A sprite of a run at a place met before is laid from its kept pixels straight away.
-    if (ImageRun::open() && !on_whole_pixels(cr, shown_x, shown_y, shown_width, shown_height) &&
+    if (ImageRun::open() && !kept_tried && !on_whole_pixels(cr, shown_x, shown_y, shown_width, shown_height) &&
         lay_kept_in_run(cr, pixbuf.as<GdkPixbuf>(), columns, rows, x, y, scale_x, scale_y,
                         {shown_x, shown_y, shown_width, shown_height}, source.x, source.y, alpha)) {
         return;

@@ -644,6 +644,18 @@ TEST(CanvasImageRuns, SpritesOverlappingEachOtherLayTheBytesOfEachDrawnWhole) {
     add("reduced to under half", trail(40, 5.2, 5.9, 3.1, 13.6, 1));
     add("two pixels a unit", trail(30, 10.3, 20.7, 5.7, 37.3, 1), 100, 80, 2);
     add("translucent alone", trail(30, 10.3, 20.7, 5.7, 37.3, 3));
+    {
+        // More images and sizes taking turns than a run keeps what they share for, and sprites at no
+        // place or far away between them.
+        std::vector<Sprite> sprites = trail(60, 10.3, 20.7, 2.7, 37.3, 1);
+        for (std::size_t i = 0; i < sprites.size(); ++i) {
+            sprites[i].size -= 1.3 * static_cast<double>(i % 5);
+            sprites[i].id = i % 2 == 0 ? 1 : 2;
+        }
+        const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+        sprites[7].x = nan, sprites[13].y = inf, sprites[19].x = -inf, sprites[25].x = 1e300, sprites[31].y = -1e300;
+        add("two images at five sizes taking turns, a few at no place", sprites);
+    }
     add("the lookup stops finding the image partway", trail(30, 10.3, 20.7, 5.7, 37.3, 1), 200, 160, 1, std::nullopt,
         17);
     for (const Case& c : cases) {
@@ -931,6 +943,15 @@ TEST(CanvasImageRuns, SpritesLaidFromTheirKeptPlacesShowWhatTheWholeWayShows) {
              l.op(10, {1.5, 0, 0, 1.5, 0, 0});
              run(l, 3.25, 5.5, 24, 18);
          }},
+        // The second run's places are the first one's within a pixel on the device, its sprites
+        // twice the size there.
+        {"a scale between two runs",
+         [&](ListBuilder& l) {
+             run(l, 3.25, 5.5, 24, 18);
+             l.op(8, {}).op(10, {2, 0, 0, 2, 0, 0});
+             run(l, 1.625, 12.75, 24, 18);
+             l.op(9, {});
+         }},
         {"a save and restore between runs",
          [&](ListBuilder& l) {
              l.op(8, {});
@@ -983,6 +1004,27 @@ TEST(CanvasImageRuns, SpritesLaidFromTheirKeptPlacesShowWhatTheWholeWayShows) {
          1, true, 0, 0, true},
         {"a dense trail on a canvas of two pixels a unit, moved",
          [&](ListBuilder& l) { trail(l, 2.25, 20.5, 0.75, 0.5, 40); }, 2, true, 9, -5, true},
+        // More images and sizes taking turns than a run keeps what they share for.
+        {"two images at four sizes taking turns, two of one width",
+         [&](ListBuilder& l) {
+             for (int k = 0; k < 64; ++k) {
+                 const int turn = k % 8;
+                 const double w = 24 - 1.5 * (turn / 2 % 2), h = 18 - 2.5 * (turn / 4);
+                 l.op(22, {3.25 + 5 * (k % 12), 5.5 + 7 * (k / 12), w, h, turn % 2 == 0 ? 1. : 2., 1});
+             }
+         }},
+        {"sprites at no place and far away amid the run",
+         [&](ListBuilder& l) {
+             const double nan = std::numeric_limits<double>::quiet_NaN();
+             const double inf = std::numeric_limits<double>::infinity();
+             const std::array<std::array<double, 2>, 5> strays{
+                 {{nan, 5.5}, {3.25, inf}, {-inf, nan}, {1e300, 5.5}, {3.25, -1e300}}};
+             for (int k = 0; k < 30; ++k) {
+                 const std::array<double, 2> at = k % 6 == 5 ? strays[static_cast<std::size_t>(k / 6)]
+                                                             : std::array<double, 2>{3.25 + 5 * k, 5.5 + 3 * (k % 4)};
+                 l.op(22, {at[0], at[1], 24, 18, 1, 1});
+             }
+         }},
     };
     auto draw = [&](const Case& c, bool direct) {
         const bool was = detail::use_direct_kept_draws(direct);
