@@ -1260,6 +1260,17 @@ private:
             for (int x = x0; x < x1; ++x) all &= line[x];
             return opaque(all);
         };
+        // A box of half the picture spans at least `need` rows with the middle one, and so reaches
+        // `need / 2` rows above or below it: where neither row so far off is opaque along the run
+        // (a trail's picture, whose middle row runs along a stretch of sprites a few rows thick),
+        // there is no such box, and the rows between are not walked.
+        const std::int64_t area = static_cast<std::int64_t>(width) * height, run = x1 - x0;
+        const std::int64_t need = (area + 2 * run - 1) / (2 * run);
+        if (need > height) return;
+        if (const std::int64_t reach = need / 2; reach > 0) {
+            const bool up = middle_y - reach >= 0 && solid_row(static_cast<int>(middle_y - reach));
+            if (!up && !(middle_y + reach < height && solid_row(static_cast<int>(middle_y + reach)))) return;
+        }
         int y0 = middle_y, y1 = middle_y + 1;
         while (y0 > 0 && solid_row(y0 - 1)) --y0;
         while (y1 < height && solid_row(y1)) ++y1;
