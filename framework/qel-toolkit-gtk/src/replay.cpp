@@ -1251,13 +1251,28 @@ private:
         const int middle_x = width / 2, middle_y = height / 2;
         const std::uint32_t* middle = row(middle_y);
         if (!opaque(middle[middle_x])) return;
+        // Pixels are read eight a step while they are all opaque, then one by one: a trail's middle
+        // row runs along hundreds of opaque pixels, and a row off it is seen not opaque at its first
+        // step without ink.
+        constexpr int kStep = 8;
+        auto opaque_step = [](const std::uint32_t* from) {
+            std::uint32_t all = 0xFF000000u;
+            for (int x = 0; x < kStep; ++x) all &= from[x];
+            return (all & 0xFF000000u) == 0xFF000000u;
+        };
         int x0 = middle_x, x1 = middle_x + 1;
+        while (x0 >= kStep && opaque_step(middle + x0 - kStep)) x0 -= kStep;
         while (x0 > 0 && opaque(middle[x0 - 1])) --x0;
+        while (x1 + kStep <= width && opaque_step(middle + x1)) x1 += kStep;
         while (x1 < width && opaque(middle[x1])) ++x1;
         auto solid_row = [&](int y) {
             const std::uint32_t* line = row(y);
+            int x = x0;
+            for (; x + kStep <= x1; x += kStep) {
+                if (!opaque_step(line + x)) return false;
+            }
             std::uint32_t all = 0xFF000000u;
-            for (int x = x0; x < x1; ++x) all &= line[x];
+            for (; x < x1; ++x) all &= line[x];
             return opaque(all);
         };
         // A box of half the picture spans at least `need` rows with the middle one, and so reaches
