@@ -17,6 +17,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "cairo_safe.hpp"
 #include "clip_watch.hpp"
 #include "image_sampling.hpp"
@@ -1462,21 +1466,23 @@ private:
         // Each square's pixels or'ed together and and'ed together.
         std::vector<std::uint32_t> any(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
         std::vector<std::uint32_t> all(any.size(), 0xFF000000u);
-        for (int y = 0; y < height; ++y) {
-            const auto* line = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-            const std::size_t row = static_cast<std::size_t>(y / kInkTile) * static_cast<std::size_t>(columns);
-            for (int from = 0; from < width; from += kInkTile) {
-                std::uint32_t ored = 0, anded = 0xFF000000u;
+        for (int row = 0; row < rows; ++row) {
+            const int top = row * kInkTile, bottom = std::min(height, top + kInkTile);
+            const unsigned char* first = data + static_cast<std::ptrdiff_t>(top) * stride;
+            for (int column = 0; column < columns; ++column) {
+                const int from = column * kInkTile;
+                const std::size_t square = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+                                           static_cast<std::size_t>(column);
                 if (from + kInkTile <= width) {
-                    // A whole square's row at a count known here, which the compiler takes several
-                    // pixels a step: a board's picture is hundreds of thousands of pixels.
-                    for (int x = 0; x < kInkTile; ++x) ored |= line[from + x], anded &= line[from + x];
-                } else {
-                    for (int x = from; x < width; ++x) ored |= line[x], anded &= line[x];
+                    square_ink(first + static_cast<std::ptrdiff_t>(from) * 4, stride, bottom - top, any[square],
+                               all[square]);
+                    continue;
                 }
-                const std::size_t square = row + static_cast<std::size_t>(from / kInkTile);
-                any[square] |= ored;
-                all[square] &= anded;
+                for (int y = top; y < bottom; ++y) {
+                    const auto* line =
+                        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+                    for (int x = from; x < width; ++x) any[square] |= line[x], all[square] &= line[x];
+                }
             }
         }
         std::vector<std::uint8_t> inked(any.size());
@@ -1489,6 +1495,39 @@ private:
         if (!blank && (!opaque || !see_through)) return;
         entry.inked = std::move(inked);
         entry.inked_columns = columns;
+    }
+
+    // The pixels of a whole square `kInkTile` wide and `count` rows tall from `first`, or'ed into
+    // `ored` and and'ed into `anded`. Square by square, each held in registers through its rows and
+    // brought together once, rather than row by row: every picture painted is read so, and a first
+    // frame paints megabytes of them.
+    static void square_ink(const unsigned char* first, int stride, int count, std::uint32_t& ored,
+                           std::uint32_t& anded) {
+#if defined(__SSE2__)
+        __m128i or0 = _mm_setzero_si128(), or1 = or0;
+        __m128i and0 = _mm_set1_epi32(-1), and1 = and0;
+        for (int y = 0; y < count; ++y) {
+            const unsigned char* line = first + static_cast<std::ptrdiff_t>(y) * stride;
+            for (int at = 0; at < kInkTile * 4; at += 32) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at + 16));
+                or0 = _mm_or_si128(or0, a), or1 = _mm_or_si128(or1, b);
+                and0 = _mm_and_si128(and0, a), and1 = _mm_and_si128(and1, b);
+            }
+        }
+        auto fold = [](__m128i v, auto&& op) {
+            v = op(v, _mm_shuffle_epi32(v, 0x4E));
+            v = op(v, _mm_shuffle_epi32(v, 0xB1));
+            return static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
+        };
+        ored |= fold(_mm_or_si128(or0, or1), [](__m128i x, __m128i y) { return _mm_or_si128(x, y); });
+        anded &= fold(_mm_and_si128(and0, and1), [](__m128i x, __m128i y) { return _mm_and_si128(x, y); });
+#else
+        for (int y = 0; y < count; ++y) {
+            const auto* line = reinterpret_cast<const std::uint32_t*>(first + static_cast<std::ptrdiff_t>(y) * stride);
+            for (int x = 0; x < kInkTile; ++x) ored |= line[x], anded &= line[x];
+        }
+#endif
     }
 
     // A picture covering `cover` shown on the pixels `at` the layer covers now; in motion, the

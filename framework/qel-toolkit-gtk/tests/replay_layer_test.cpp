@@ -1115,6 +1115,48 @@ TEST(ReplayLayers, ALargeLayerOpaqueButForItsCornersShowsAsItIsDrawnOverWhatLies
     }
 }
 
+// A large layer over stripes whose picture is read in squares of 32 pixels, most of them blank: an
+// opaque block with a one-pixel gap down one square and across another, single pixels of ink at a
+// square's last column and last row and in the squares cut by the picture's right and bottom edges,
+// and a translucent patch. A square misread blank loses its pixel, one misread opaque hides the
+// stripes through its gap.
+DrawList specks_over_stripes() {
+    canvas::Painter painter;
+    for (int i = 0; i < 44; ++i) {
+        canvas::fill(painter, canvas::Shape::rect(7.0 * i, 0, 4, 280), canvas::Rgba{0.9, 0.2 + 0.015 * i, 0.1, 1});
+    }
+    const canvas::Rgba ink = canvas::rgb(26, 120, 108);
+    canvas::begin_layer(painter, {0, 0, 300, 270});
+    canvas::fill(painter, canvas::Shape::rect(32, 32, 46, 96), ink);
+    canvas::fill(painter, canvas::Shape::rect(79, 32, 49, 68), ink);
+    canvas::fill(painter, canvas::Shape::rect(79, 101, 49, 27), ink);
+    for (auto [x, y] : {std::pair{191.0, 200.0}, {210.0, 255.0}, {295.0, 100.0}, {40.0, 265.0}, {299.0, 269.0}}) {
+        canvas::fill(painter, canvas::Shape::rect(x, y, 1, 1), canvas::Rgba{0.1, 0.2, 0.9, 0.8});
+    }
+    canvas::fill(painter, canvas::Shape::rect(200, 40, 60, 50), canvas::Rgba{0.2, 0.9, 0.3, 0.5});
+    canvas::end_layer(painter);
+    return qel_spec::lower_canvas(painter.commands);
+}
+
+TEST(ReplayLayers, ALargeLayersPictureShowsEachSpeckAndGapOfItsSquaresAsDrawnWhole) {
+    const DrawList list = specks_over_stripes();
+    Canvas whole(310, 280);
+    whole.replay(list);
+    LayerCache layers;
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(::testing::Message() << "list " << n);
+        Canvas kept(310, 280);
+        replay_cached(kept, list, layers);
+        EXPECT_EQ(largest_difference(kept, whole), 0);
+    }
+    EXPECT_EQ(layers.repaints(), 1u);
+    // The specks and the gaps are there to be lost: each differs from what lies around it.
+    EXPECT_NE(whole.at(78, 60).r, whole.at(77, 60).r);
+    EXPECT_NE(whole.at(100, 100).r, whole.at(100, 99).r);
+    EXPECT_NE(whole.at(299, 269).b, whole.at(298, 269).b);
+    EXPECT_NE(whole.at(191, 200).b, whole.at(190, 200).b);
+}
+
 // A card: opaque within its rounded corners and a translucent outline, as a layer placed at whole
 // units, twice in a list and then elsewhere; over stripes, under a clip on whole pixels, one that
 // cuts pixels, and one that cuts the card itself.
