@@ -20,6 +20,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QEL_WIDE_SQUARES 1
+#endif
 
 #include "cairo_safe.hpp"
 #include "clip_watch.hpp"
@@ -527,6 +531,15 @@ bool needs_group(std::span<const double> ops, std::size_t count, std::vector<std
     }
     return grouped;
 }
+
+#if defined(QEL_WIDE_SQUARES)
+// Told once as the library loads whether the processor reads a picture's squares eight pixels a
+// step; the squares are told alike either way.
+const bool kWideSquares = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
 
 // A layer of at least this many records is kept the first time it is drawn (see `LayerReplay::draw`):
 // a band of a painted floor's runs, an arena of trails. At most this many bytes of pictures a list
@@ -1503,6 +1516,12 @@ private:
     // frame paints megabytes of them.
     static void square_ink(const unsigned char* first, int stride, int count, std::uint32_t& ored,
                            std::uint32_t& anded) {
+#if defined(QEL_WIDE_SQUARES)
+        if (kWideSquares) {
+            square_ink_wide(first, stride, count, ored, anded);
+            return;
+        }
+#endif
 #if defined(__SSE2__)
         __m128i or0 = _mm_setzero_si128(), or1 = or0;
         __m128i and0 = _mm_set1_epi32(-1), and1 = and0;
@@ -1529,6 +1548,33 @@ private:
         }
 #endif
     }
+
+#if defined(QEL_WIDE_SQUARES)
+    // The same eight pixels a step, in a function built for AVX2 alone and chosen at run time.
+    [[gnu::target("avx2")]] static void square_ink_wide(const unsigned char* first, int stride, int count,
+                                                        std::uint32_t& ored, std::uint32_t& anded) {
+        __m256i or0 = _mm256_setzero_si256(), or1 = or0;
+        __m256i and0 = _mm256_set1_epi32(-1), and1 = and0;
+        for (int y = 0; y < count; ++y) {
+            const unsigned char* line = first + static_cast<std::ptrdiff_t>(y) * stride;
+            for (int at = 0; at < kInkTile * 4; at += 64) {
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + at));
+                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + at + 32));
+                or0 = _mm256_or_si256(or0, a), or1 = _mm256_or_si256(or1, b);
+                and0 = _mm256_and_si256(and0, a), and1 = _mm256_and_si256(and1, b);
+            }
+        }
+        const __m256i o = _mm256_or_si256(or0, or1), n = _mm256_and_si256(and0, and1);
+        __m128i o4 = _mm_or_si128(_mm256_castsi256_si128(o), _mm256_extracti128_si256(o, 1));
+        __m128i n4 = _mm_and_si128(_mm256_castsi256_si128(n), _mm256_extracti128_si256(n, 1));
+        o4 = _mm_or_si128(o4, _mm_shuffle_epi32(o4, 0x4E));
+        o4 = _mm_or_si128(o4, _mm_shuffle_epi32(o4, 0xB1));
+        n4 = _mm_and_si128(n4, _mm_shuffle_epi32(n4, 0x4E));
+        n4 = _mm_and_si128(n4, _mm_shuffle_epi32(n4, 0xB1));
+        ored |= static_cast<std::uint32_t>(_mm_cvtsi128_si32(o4));
+        anded &= static_cast<std::uint32_t>(_mm_cvtsi128_si32(n4));
+    }
+#endif
 
     // A picture covering `cover` shown on the pixels `at` the layer covers now; in motion, the
     // whole picture scaled and moved, through the clip around the layer.
