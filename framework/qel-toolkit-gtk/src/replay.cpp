@@ -1823,7 +1823,12 @@ std::vector<const char*> repeated_turned_texts(std::span<const double> ops, std:
     std::unordered_map<std::string, std::vector<const char*>> copies;
     for (std::size_t i = 0; i < count; ++i) {
         // Most records are passed over on their code alone: the walk covers every record of the
-        // list, those within layers too.
+        // list, those within layers too. An image draw, most of a list of sprites, is told by its
+        // word as it is stored, and only ends a text's style.
+        if (ops[i * DrawList::kRecordWords] == static_cast<double>(kDrawImage)) {
+            style.reset();
+            continue;
+        }
         const std::int32_t code = qel::saturating_cast<std::int32_t>(ops[i * DrawList::kRecordWords]);
         if (code != kDrawText && code != kSetTextStyle && code != kTransform && code != kClip) {
             if (code_takes_string(code)) ++next_string;
