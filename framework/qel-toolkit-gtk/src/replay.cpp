@@ -525,6 +525,8 @@ bool needs_group(std::span<const double> ops, std::size_t count, std::vector<std
     bool grouped = false;
     for (std::size_t i = 0; i < count; ++i) {
         const double* words = ops.data() + i * DrawList::kRecordWords;
+        // An image draw, most of a layer of sprites, is told by its word as stored.
+        if (words[0] == static_cast<double>(kDrawImage)) continue;
         const std::int32_t code = decode_code(words[0]);
         if (code == kSetBlend && decode_code(words[1]) != 0) grouped = true;
         if (code == kFillEllipse) ellipses.push_back(i);
@@ -1753,9 +1755,8 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
         // a later one lays opaque over it.
         if (record.code == kDrawImage && !detail::ImageRun::open() && replay.draws_images_plainly()) {
             std::size_t end = i + 1;
-            while (end < count && qel::saturating_cast<std::int32_t>(ops[end * DrawList::kRecordWords]) == kDrawImage) {
-                ++end;
-            }
+            // Told by the word as stored, as a trail is thousands of them.
+            while (end < count && ops[end * DrawList::kRecordWords] == static_cast<double>(kDrawImage)) ++end;
             if (end - i >= kImageRunFrom) {
                 std::vector<detail::RunDraw> draws;
                 std::vector<PixbufRef> images;
