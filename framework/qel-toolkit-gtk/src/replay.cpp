@@ -1720,6 +1720,8 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
             std::size_t nested = 0;
             for (std::size_t depth = 0; end < count; ++end) {
                 const double* words = ops.data() + end * DrawList::kRecordWords;
+                // An image draw (most of a trail's layer) neither opens nor ends one, nor takes a string.
+                if (words[0] == static_cast<double>(kDrawImage)) continue;
                 const std::int32_t code = qel::saturating_cast<std::int32_t>(words[0]);
                 if (code == kLayerEnd) {
                     if (depth == 0) break;
