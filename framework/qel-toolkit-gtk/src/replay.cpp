@@ -525,8 +525,6 @@ bool needs_group(std::span<const double> ops, std::size_t count, std::vector<std
     bool grouped = false;
     for (std::size_t i = 0; i < count; ++i) {
         const double* words = ops.data() + i * DrawList::kRecordWords;
-        // An image draw, most of a layer of sprites, is told by its word as stored.
-        if (words[0] == static_cast<double>(kDrawImage)) continue;
         const std::int32_t code = decode_code(words[0]);
         if (code == kSetBlend && decode_code(words[1]) != 0) grouped = true;
         if (code == kFillEllipse) ellipses.push_back(i);
@@ -1720,8 +1718,6 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
             std::size_t nested = 0;
             for (std::size_t depth = 0; end < count; ++end) {
                 const double* words = ops.data() + end * DrawList::kRecordWords;
-                // An image draw (most of a trail's layer) neither opens nor ends one, nor takes a string.
-                if (words[0] == static_cast<double>(kDrawImage)) continue;
                 const std::int32_t code = qel::saturating_cast<std::int32_t>(words[0]);
                 if (code == kLayerEnd) {
                     if (depth == 0) break;
@@ -1757,8 +1753,9 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
         // a later one lays opaque over it.
         if (record.code == kDrawImage && !detail::ImageRun::open() && replay.draws_images_plainly()) {
             std::size_t end = i + 1;
-            // Told by the word as stored, as a trail is thousands of them.
-            while (end < count && ops[end * DrawList::kRecordWords] == static_cast<double>(kDrawImage)) ++end;
+            while (end < count && qel::saturating_cast<std::int32_t>(ops[end * DrawList::kRecordWords]) == kDrawImage) {
+                ++end;
+            }
             if (end - i >= kImageRunFrom) {
                 std::vector<detail::RunDraw> draws;
                 std::vector<PixbufRef> images;
@@ -1826,12 +1823,7 @@ std::vector<const char*> repeated_turned_texts(std::span<const double> ops, std:
     std::unordered_map<std::string, std::vector<const char*>> copies;
     for (std::size_t i = 0; i < count; ++i) {
         // Most records are passed over on their code alone: the walk covers every record of the
-        // list, those within layers too. An image draw, most of a list of sprites, is told by its
-        // word as it is stored, and only ends a text's style.
-        if (ops[i * DrawList::kRecordWords] == static_cast<double>(kDrawImage)) {
-            style.reset();
-            continue;
-        }
+        // list, those within layers too.
         const std::int32_t code = qel::saturating_cast<std::int32_t>(ops[i * DrawList::kRecordWords]);
         if (code != kDrawText && code != kSetTextStyle && code != kTransform && code != kClip) {
             if (code_takes_string(code)) ++next_string;
