@@ -17,6 +17,14 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QEL_WIDE_SQUARES 1
+#endif
+
 #include "cairo_safe.hpp"
 #include "clip_watch.hpp"
 #include "image_sampling.hpp"
@@ -523,6 +531,15 @@ bool needs_group(std::span<const double> ops, std::size_t count, std::vector<std
     }
     return grouped;
 }
+
+#if defined(QEL_WIDE_SQUARES)
+// Told once as the library loads whether the processor reads a picture's squares eight pixels a
+// step; the squares are told alike either way.
+const bool kWideSquares = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
 
 // A layer of at least this many records is kept the first time it is drawn (see `LayerReplay::draw`):
 // a band of a painted floor's runs, an arena of trails. At most this many bytes of pictures a list
@@ -1251,15 +1268,41 @@ private:
         const int middle_x = width / 2, middle_y = height / 2;
         const std::uint32_t* middle = row(middle_y);
         if (!opaque(middle[middle_x])) return;
+        // Pixels are read eight a step while they are all opaque, then one by one: a trail's middle
+        // row runs along hundreds of opaque pixels, and a row off it is seen not opaque at its first
+        // step without ink.
+        constexpr int kStep = 8;
+        auto opaque_step = [](const std::uint32_t* from) {
+            std::uint32_t all = 0xFF000000u;
+            for (int x = 0; x < kStep; ++x) all &= from[x];
+            return (all & 0xFF000000u) == 0xFF000000u;
+        };
         int x0 = middle_x, x1 = middle_x + 1;
+        while (x0 >= kStep && opaque_step(middle + x0 - kStep)) x0 -= kStep;
         while (x0 > 0 && opaque(middle[x0 - 1])) --x0;
+        while (x1 + kStep <= width && opaque_step(middle + x1)) x1 += kStep;
         while (x1 < width && opaque(middle[x1])) ++x1;
         auto solid_row = [&](int y) {
             const std::uint32_t* line = row(y);
+            int x = x0;
+            for (; x + kStep <= x1; x += kStep) {
+                if (!opaque_step(line + x)) return false;
+            }
             std::uint32_t all = 0xFF000000u;
-            for (int x = x0; x < x1; ++x) all &= line[x];
+            for (; x < x1; ++x) all &= line[x];
             return opaque(all);
         };
+        // A box of half the picture spans at least `need` rows with the middle one, and so reaches
+        // `need / 2` rows above or below it: where neither row so far off is opaque along the run
+        // (a trail's picture, whose middle row runs along a stretch of sprites a few rows thick),
+        // there is no such box, and the rows between are not walked.
+        const std::int64_t area = static_cast<std::int64_t>(width) * height, run = x1 - x0;
+        const std::int64_t need = (area + 2 * run - 1) / (2 * run);
+        if (need > height) return;
+        if (const std::int64_t reach = need / 2; reach > 0) {
+            const bool up = middle_y - reach >= 0 && solid_row(static_cast<int>(middle_y - reach));
+            if (!up && !(middle_y + reach < height && solid_row(static_cast<int>(middle_y + reach)))) return;
+        }
         int y0 = middle_y, y1 = middle_y + 1;
         while (y0 > 0 && solid_row(y0 - 1)) --y0;
         while (y1 < height && solid_row(y1)) ++y1;
@@ -1436,21 +1479,23 @@ private:
         // Each square's pixels or'ed together and and'ed together.
         std::vector<std::uint32_t> any(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
         std::vector<std::uint32_t> all(any.size(), 0xFF000000u);
-        for (int y = 0; y < height; ++y) {
-            const auto* line = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-            const std::size_t row = static_cast<std::size_t>(y / kInkTile) * static_cast<std::size_t>(columns);
-            for (int from = 0; from < width; from += kInkTile) {
-                std::uint32_t ored = 0, anded = 0xFF000000u;
+        for (int row = 0; row < rows; ++row) {
+            const int top = row * kInkTile, bottom = std::min(height, top + kInkTile);
+            const unsigned char* first = data + static_cast<std::ptrdiff_t>(top) * stride;
+            for (int column = 0; column < columns; ++column) {
+                const int from = column * kInkTile;
+                const std::size_t square = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+                                           static_cast<std::size_t>(column);
                 if (from + kInkTile <= width) {
-                    // A whole square's row at a count known here, which the compiler takes several
-                    // pixels a step: a board's picture is hundreds of thousands of pixels.
-                    for (int x = 0; x < kInkTile; ++x) ored |= line[from + x], anded &= line[from + x];
-                } else {
-                    for (int x = from; x < width; ++x) ored |= line[x], anded &= line[x];
+                    square_ink(first + static_cast<std::ptrdiff_t>(from) * 4, stride, bottom - top, any[square],
+                               all[square]);
+                    continue;
                 }
-                const std::size_t square = row + static_cast<std::size_t>(from / kInkTile);
-                any[square] |= ored;
-                all[square] &= anded;
+                for (int y = top; y < bottom; ++y) {
+                    const auto* line =
+                        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+                    for (int x = from; x < width; ++x) any[square] |= line[x], all[square] &= line[x];
+                }
             }
         }
         std::vector<std::uint8_t> inked(any.size());
@@ -1464,6 +1509,72 @@ private:
         entry.inked = std::move(inked);
         entry.inked_columns = columns;
     }
+
+    // The pixels of a whole square `kInkTile` wide and `count` rows tall from `first`, or'ed into
+    // `ored` and and'ed into `anded`. Square by square, each held in registers through its rows and
+    // brought together once, rather than row by row: every picture painted is read so, and a first
+    // frame paints megabytes of them.
+    static void square_ink(const unsigned char* first, int stride, int count, std::uint32_t& ored,
+                           std::uint32_t& anded) {
+#if defined(QEL_WIDE_SQUARES)
+        if (kWideSquares) {
+            square_ink_wide(first, stride, count, ored, anded);
+            return;
+        }
+#endif
+#if defined(__SSE2__)
+        __m128i or0 = _mm_setzero_si128(), or1 = or0;
+        __m128i and0 = _mm_set1_epi32(-1), and1 = and0;
+        for (int y = 0; y < count; ++y) {
+            const unsigned char* line = first + static_cast<std::ptrdiff_t>(y) * stride;
+            for (int at = 0; at < kInkTile * 4; at += 32) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at + 16));
+                or0 = _mm_or_si128(or0, a), or1 = _mm_or_si128(or1, b);
+                and0 = _mm_and_si128(and0, a), and1 = _mm_and_si128(and1, b);
+            }
+        }
+        auto fold = [](__m128i v, auto&& op) {
+            v = op(v, _mm_shuffle_epi32(v, 0x4E));
+            v = op(v, _mm_shuffle_epi32(v, 0xB1));
+            return static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
+        };
+        ored |= fold(_mm_or_si128(or0, or1), [](__m128i x, __m128i y) { return _mm_or_si128(x, y); });
+        anded &= fold(_mm_and_si128(and0, and1), [](__m128i x, __m128i y) { return _mm_and_si128(x, y); });
+#else
+        for (int y = 0; y < count; ++y) {
+            const auto* line = reinterpret_cast<const std::uint32_t*>(first + static_cast<std::ptrdiff_t>(y) * stride);
+            for (int x = 0; x < kInkTile; ++x) ored |= line[x], anded &= line[x];
+        }
+#endif
+    }
+
+#if defined(QEL_WIDE_SQUARES)
+    // The same eight pixels a step, in a function built for AVX2 alone and chosen at run time.
+    [[gnu::target("avx2")]] static void square_ink_wide(const unsigned char* first, int stride, int count,
+                                                        std::uint32_t& ored, std::uint32_t& anded) {
+        __m256i or0 = _mm256_setzero_si256(), or1 = or0;
+        __m256i and0 = _mm256_set1_epi32(-1), and1 = and0;
+        for (int y = 0; y < count; ++y) {
+            const unsigned char* line = first + static_cast<std::ptrdiff_t>(y) * stride;
+            for (int at = 0; at < kInkTile * 4; at += 64) {
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + at));
+                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + at + 32));
+                or0 = _mm256_or_si256(or0, a), or1 = _mm256_or_si256(or1, b);
+                and0 = _mm256_and_si256(and0, a), and1 = _mm256_and_si256(and1, b);
+            }
+        }
+        const __m256i o = _mm256_or_si256(or0, or1), n = _mm256_and_si256(and0, and1);
+        __m128i o4 = _mm_or_si128(_mm256_castsi256_si128(o), _mm256_extracti128_si256(o, 1));
+        __m128i n4 = _mm_and_si128(_mm256_castsi256_si128(n), _mm256_extracti128_si256(n, 1));
+        o4 = _mm_or_si128(o4, _mm_shuffle_epi32(o4, 0x4E));
+        o4 = _mm_or_si128(o4, _mm_shuffle_epi32(o4, 0xB1));
+        n4 = _mm_and_si128(n4, _mm_shuffle_epi32(n4, 0x4E));
+        n4 = _mm_and_si128(n4, _mm_shuffle_epi32(n4, 0xB1));
+        ored |= static_cast<std::uint32_t>(_mm_cvtsi128_si32(o4));
+        anded &= static_cast<std::uint32_t>(_mm_cvtsi128_si32(n4));
+    }
+#endif
 
     // A picture covering `cover` shown on the pixels `at` the layer covers now; in motion, the
     // whole picture scaled and moved, through the clip around the layer.

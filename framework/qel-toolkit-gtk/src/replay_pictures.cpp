@@ -431,6 +431,20 @@ PictureRow row_spans(const std::uint32_t* row, int width) {
             to, rows[k]);
     }
 }
+
+// `count` rows of `width` pixels of a picture laid over the target, `out` and `in` pointing at
+// the first row's first pixel, in one loop: a frame lays thousands of a new picture's rows whose
+// ink is not noted yet, and each call would cost more than a short row's laying.
+[[gnu::target("avx2")]] void over_rows_wide(unsigned char* out, std::ptrdiff_t stride, const unsigned char* in,
+                                            std::ptrdiff_t in_stride, int count, int width) {
+    for (int k = 0; k < count; ++k) {
+        auto* to = reinterpret_cast<std::uint32_t*>(out + k * stride);
+        const auto* from = reinterpret_cast<const std::uint32_t*>(in + k * in_stride);
+        // The fewer than eight left are the narrow loop's.
+        const int laid = over_steps_wide(to, from, width);
+        over_row(to + laid, from + laid, width - laid);
+    }
+}
 #endif
 
 // The picture's columns whose samples take some ink from row `row` and, where it is weighed in,
@@ -608,6 +622,18 @@ void PictureLaying::lay(int x, int y, int left, int top, int right, int bottom, 
                           reinterpret_cast<const std::uint32_t*>(source_ + (pt - py) * source_stride_) + from,
                           source_stride_, rows_ + (pt - py), static_cast<int>(pb - pt), from,
                           from + static_cast<int>(pr - pl));
+        }
+        cairo_surface_mark_dirty_rectangle(target_, static_cast<int>(l - offset_x_), static_cast<int>(t - offset_y_),
+                                           static_cast<int>(r - l), static_cast<int>(b - t));
+        return;
+    }
+#endif
+#if defined(QEL_WIDE_LAYING)
+    if (!copy && rows_ == nullptr && wide_laying()) {
+        if (pt < pb && pl < pr) {
+            over_rows_wide(pixels_ + pt * stride_ + pl * 4, stride_,
+                           source_ + (pt - py) * source_stride_ + (pl - px) * 4, source_stride_,
+                           static_cast<int>(pb - pt), static_cast<int>(pr - pl));
         }
         cairo_surface_mark_dirty_rectangle(target_, static_cast<int>(l - offset_x_), static_cast<int>(t - offset_y_),
                                            static_cast<int>(r - l), static_cast<int>(b - t));

@@ -2,6 +2,7 @@
 // layer drawn in place, is painted anew whenever anything it was drawn from changed, and shows
 // nothing outside its bounds.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -1113,6 +1114,61 @@ TEST(ReplayLayers, ALargeLayerOpaqueButForItsCornersShowsAsItIsDrawnOverWhatLies
         }
         EXPECT_EQ(layers.repaints(), 1u);
     }
+}
+
+// A large layer over stripes whose picture is read in squares of 32 pixels, most of them blank: an
+// opaque block of nine squares with a one-pixel hole over a stripe in eight of them, single pixels
+// of ink in blank squares, in those cut by the picture's right and bottom edges, and a translucent
+// patch. The holes and specks lie at each place of a step of eight pixels: a square misread blank
+// loses its speck, one misread opaque hides the stripe under its hole.
+constexpr std::array<std::pair<int, int>, 8> kHoles = {
+    {{35, 40}, {49, 70}, {63, 110}, {101, 50}, {78, 90}, {120, 100}, {84, 120}, {98, 80}}};
+
+DrawList specks_over_stripes() {
+    canvas::Painter painter;
+    for (int i = 0; i < 44; ++i) {
+        canvas::fill(painter, canvas::Shape::rect(7.0 * i, 0, 4, 280), canvas::Rgba{0.9, 0.2 + 0.015 * i, 0.1, 1});
+    }
+    const canvas::Rgba ink = canvas::rgb(26, 120, 108);
+    canvas::begin_layer(painter, {0, 0, 300, 270});
+    for (int y = 32; y < 128; ++y) {
+        int from = 32;
+        for (auto [hx, hy] : kHoles) {
+            if (hy != y) continue;
+            canvas::fill(painter, canvas::Shape::rect(from, y, hx - from, 1), ink);
+            from = hx + 1;
+        }
+        canvas::fill(painter, canvas::Shape::rect(from, y, 128 - from, 1), ink);
+    }
+    for (auto [x, y] : {std::pair{191.0, 200.0},
+                        {210.0, 255.0},
+                        {225.0, 180.0},
+                        {165.0, 20.0},
+                        {139.0, 230.0},
+                        {295.0, 100.0},
+                        {40.0, 265.0},
+                        {299.0, 269.0}}) {
+        canvas::fill(painter, canvas::Shape::rect(x, y, 1, 1), canvas::Rgba{0.1, 0.2, 0.9, 0.8});
+    }
+    canvas::fill(painter, canvas::Shape::rect(200, 40, 60, 50), canvas::Rgba{0.2, 0.9, 0.3, 0.5});
+    canvas::end_layer(painter);
+    return qel_spec::lower_canvas(painter.commands);
+}
+
+TEST(ReplayLayers, ALargeLayersPictureShowsEachSpeckAndHoleOfItsSquaresAsDrawnWhole) {
+    const DrawList list = specks_over_stripes();
+    Canvas whole(310, 280);
+    whole.replay(list);
+    LayerCache layers;
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(::testing::Message() << "list " << n);
+        Canvas kept(310, 280);
+        replay_cached(kept, list, layers);
+        EXPECT_EQ(largest_difference(kept, whole), 0);
+    }
+    EXPECT_EQ(layers.repaints(), 1u);
+    // Each hole shows the stripe beneath, which the block hides beside it.
+    for (auto [x, y] : kHoles) EXPECT_NE(whole.at(x, y).r, whole.at(x - 1, y).r) << x << ", " << y;
 }
 
 // A card: opaque within its rounded corners and a translucent outline, as a layer placed at whole
