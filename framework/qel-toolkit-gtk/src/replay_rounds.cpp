@@ -37,6 +37,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "cairo_safe.hpp"
 #include "image_sampling.hpp"
@@ -557,6 +560,9 @@ public:
             close(right);
             runs.assign(joined.begin(), joined.end());
             cover.assign(bytes.begin(), bytes.end());
+            // Eight bytes of naught past the last run's, for the wide laying of a run's last few
+            // pixels to read eight at a time.
+            cover.resize(cover.size() + 8, 0);
         }
     };
 
@@ -621,6 +627,112 @@ private:
     std::uint64_t found_ = 0;
 };
 
+#if defined(__x86_64__) && defined(__GNUC__)
+bool wide_rounds() {
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return wide;
+}
+
+// Lays the kept runs of a round the clip leaves whole, as LaidRound lays them, eight pixels a
+// register where the processor has AVX2, each run's last few through a mask, so that no pixel
+// outside it is read or written: a board's kept rings are tens of thousands of pixels a frame in
+// short runs, where four at a time, and the colour's registers made again for each run, were most
+// of what laying them cost. The same arithmetic in each lane, so the same bytes.
+[[gnu::target("avx2")]] void lay_kept_round_wide(const Placement& placed, int base_x, int base_y,
+                                                 const KeptRounds::Mask& mask) {
+    const std::uint32_t source = placed.source();
+    const bool opaque = source >> 24 == 255;
+    const __m256i zero = _mm256_setzero_si256(), lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(source)), zero);
+    const __m256i solid = _mm256_set1_epi32(static_cast<int>(source));
+    const __m256i keep_all = _mm256_set1_epi16(static_cast<short>(255 - (source >> 24)));
+    const __m256i half = _mm256_set1_epi16(0x80), spread = _mm256_set1_epi16(0x101), most = _mm256_set1_epi16(255);
+    // Each pixel's coverage byte into the 16-bit lanes of its four channels, as the unpacks hold the
+    // pixels: the low one pixels 0 and 1 (4 and 5 in the upper half), the high one 2 and 3 (6 and 7).
+    const __m256i low_lanes = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 4, -1, 4, -1, 4,
+                                               -1, 4, -1, 5, -1, 5, -1, 5, -1, 5, -1);
+    const __m256i high_lanes = _mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1, 6, -1, 6, -1, 6,
+                                                -1, 6, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    // x·m/255 in each 16-bit lane, rounded as multiply_pair rounds it.
+    auto times = [&](__m256i x, __m256i m) __attribute__((target("avx2"), always_inline)) {
+        return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, m), half), spread);
+    };
+    // The colour over eight pixels wholly covered.
+    auto full_over = [&](__m256i under) __attribute__((target("avx2"), always_inline)) {
+        const __m256i low = _mm256_add_epi16(colour, times(_mm256_unpacklo_epi8(under, zero), keep_all));
+        const __m256i high = _mm256_add_epi16(colour, times(_mm256_unpackhi_epi8(under, zero), keep_all));
+        return _mm256_packus_epi16(low, high);
+    };
+    // Two pixels' covered colour over the two under them, `m` each one's coverage in its lanes.
+    auto over_two = [&](__m256i under, __m256i m) __attribute__((target("avx2"), always_inline)) {
+        const __m256i covered = times(colour, m);
+        const __m256i keep =
+            _mm256_sub_epi16(most, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(covered, 0xFF), 0xFF));
+        return _mm256_add_epi16(covered, times(under, keep));
+    };
+    // The colour over eight pixels, each through its byte of `eight`.
+    auto edge_over = [&](__m256i under, std::uint64_t eight) __attribute__((target("avx2"), always_inline)) {
+        const __m256i m = _mm256_set1_epi64x(static_cast<long long>(eight));
+        const __m256i low = over_two(_mm256_unpacklo_epi8(under, zero), _mm256_shuffle_epi8(m, low_lanes));
+        const __m256i high = over_two(_mm256_unpackhi_epi8(under, zero), _mm256_shuffle_epi8(m, high_lanes));
+        return _mm256_packus_epi16(low, high);
+    };
+    unsigned char* const pixels = placed.pixels;
+    const std::ptrdiff_t stride = placed.stride;
+    const unsigned char* const cover = mask.cover.data();
+    std::uint32_t* line = nullptr;
+    int y = INT_MIN;
+    for (const KeptRounds::Run& run : mask.runs) {
+        if (run.y != y) {
+            y = run.y;
+            line = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y + base_y) * stride) + base_x;
+        }
+        std::uint32_t* const out = line + run.x;
+        const int count = run.count;
+        int column = 0;
+        if (run.cover < 0) {
+            for (; column + 8 <= count; column += 8) {
+                auto* at = reinterpret_cast<__m256i*>(out + column);
+                _mm256_storeu_si256(at, full_over(_mm256_loadu_si256(at)));
+            }
+            if (column < count) {
+                const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - column), lanes);
+                auto* at = reinterpret_cast<int*>(out + column);
+                _mm256_maskstore_epi32(at, inside, full_over(_mm256_maskload_epi32(at, inside)));
+            }
+            continue;
+        }
+        const unsigned char* const bytes = cover + run.cover;
+        for (; column + 8 <= count; column += 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, bytes + column, sizeof eight);
+            if (eight == 0) continue;
+            auto* at = reinterpret_cast<__m256i*>(out + column);
+            if (eight == ~std::uint64_t{0} && opaque) {
+                _mm256_storeu_si256(at, solid);
+                continue;
+            }
+            _mm256_storeu_si256(at, edge_over(_mm256_loadu_si256(at), eight));
+        }
+        if (column < count) {
+            // The bytes past the run (the next run's, or the naught after the last) are read and
+            // dropped.
+            const int left = count - column;
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, bytes + column, sizeof eight);
+            eight &= ~std::uint64_t{0} >> (64 - 8 * left);
+            if (eight == 0) continue;
+            const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes);
+            auto* at = reinterpret_cast<int*>(out + column);
+            _mm256_maskstore_epi32(at, inside, edge_over(_mm256_maskload_epi32(at, inside), eight));
+        }
+    }
+}
+#endif
+
 KeptRounds& kept_rounds() {
     thread_local KeptRounds kept;
     return kept;
@@ -659,6 +771,13 @@ void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, doubl
     } else {
         // A round the clip leaves whole (the most) takes every run as it was kept.
         const bool whole = left == box_left && right == box_right && top == box_top && bottom == box_bottom;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (whole && wide_rounds()) {
+            lay_kept_round_wide(placed, base_x, base_y, *mask);
+            mark_laid(cr, left + base_x, top + base_y, right - left, bottom - top);
+            return;
+        }
+#endif
         int y = INT_MIN;
         for (const KeptRounds::Run& run : mask->runs) {
             if (whole) {
