@@ -645,17 +645,21 @@ bool wide_rounds() {
                                                  const KeptRounds::Mask& mask) {
     const std::uint32_t source = placed.source();
     const bool opaque = source >> 24 == 255;
-    const __m256i zero = _mm256_setzero_si256(), lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(source)), zero);
-    const __m256i solid = _mm256_set1_epi32(static_cast<int>(source));
-    const __m256i keep_all = _mm256_set1_epi16(static_cast<short>(255 - (source >> 24)));
-    const __m256i half = _mm256_set1_epi16(0x80), spread = _mm256_set1_epi16(0x101), most = _mm256_set1_epi16(255);
+    __m256i zero = _mm256_setzero_si256(), lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(source)), zero);
+    __m256i solid = _mm256_set1_epi32(static_cast<int>(source));
+    __m256i keep_all = _mm256_set1_epi16(static_cast<short>(255 - (source >> 24)));
+    __m256i half = _mm256_set1_epi16(0x80), spread = _mm256_set1_epi16(0x101), most = _mm256_set1_epi16(255);
     // Each pixel's coverage byte into the 16-bit lanes of its four channels, as the unpacks hold the
     // pixels: the low one pixels 0 and 1 (4 and 5 in the upper half), the high one 2 and 3 (6 and 7).
-    const __m256i low_lanes = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 4, -1, 4, -1, 4,
-                                               -1, 4, -1, 5, -1, 5, -1, 5, -1, 5, -1);
-    const __m256i high_lanes = _mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1, 6, -1, 6, -1, 6,
-                                                -1, 6, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    __m256i low_lanes = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 4, -1, 4, -1, 4, -1, 4,
+                                         -1, 5, -1, 5, -1, 5, -1, 5, -1);
+    __m256i high_lanes = _mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1, 6, -1, 6, -1, 6, -1,
+                                          6, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    // Made once and held for every run: left to itself the compiler makes them again in each.
+    __asm__("" : "+x"(zero), "+x"(lanes), "+x"(colour), "+x"(solid));
+    __asm__("" : "+x"(keep_all), "+x"(half), "+x"(spread), "+x"(most));
+    __asm__("" : "+x"(low_lanes), "+x"(high_lanes));
     // x·m/255 in each 16-bit lane, rounded as multiply_pair rounds it.
     auto times = [&](__m256i x, __m256i m) __attribute__((target("avx2"), always_inline)) {
         return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, m), half), spread);
