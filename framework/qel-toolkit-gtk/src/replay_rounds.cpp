@@ -1347,10 +1347,32 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
         if (keeping != nullptr) {
             keeping->rows[static_cast<std::size_t>(y)] = {static_cast<int>(laid_from), static_cast<int>(laid_end)};
         }
+        // The running sums in place first, then their bytes four at a time: the sum runs on from
+        // pixel to pixel, but its coverage and the clearing do not, and a frame of sparks sums tens
+        // of thousands of pixels.
         for (; column < laid_end; ++column) {
             sum += line[column];
-            line[column] = 0;
-            cover[column] = static_cast<unsigned char>(coverage(sum));
+            line[column] = sum;
+        }
+        std::size_t at = laid_from;
+#if defined(__SSE2__)
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        const __m128 most = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f), none = _mm_setzero_ps();
+        for (; at + 4 <= laid_end; at += 4) {
+            const __m128 sums = _mm_loadu_ps(line + at);
+            _mm_storeu_ps(line + at, none);
+            // As area_byte: held at 255 and at naught in the order that takes a sum that is no
+            // number to naught.
+            const __m128 scaled = _mm_add_ps(_mm_mul_ps(_mm_and_ps(sums, magnitude), most), half);
+            const __m128i whole = _mm_cvttps_epi32(_mm_max_ps(none, _mm_min_ps(most, scaled)));
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(whole, whole), whole);
+            const auto four = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+            std::memcpy(cover + at, &four, sizeof four);
+        }
+#endif
+        for (; at < laid_end; ++at) {
+            cover[at] = static_cast<unsigned char>(coverage(line[at]));
+            line[at] = 0;
         }
         through.lay(out + box_left + static_cast<int>(laid_from), cover + laid_from,
                     static_cast<int>(laid_end - laid_from));
