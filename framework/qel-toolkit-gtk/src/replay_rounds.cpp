@@ -1396,7 +1396,9 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
             keeping = &kept.keep(hash, points, box_left, top, box_width, height);
         }
     }
-    const auto stride = static_cast<std::size_t>(box_width) + 2;
+    // Two columns past the box's width and its next, which an edge's last piece may write, and two
+    // more that no edge writes, so that a row's last sums are turned into bytes four at a time too.
+    const auto stride = static_cast<std::size_t>(box_width) + 4;
     // Kept cleared between polygons: each row is cleared where it was written as it is summed.
     thread_local std::vector<float> area;
     thread_local std::vector<std::pair<std::size_t, std::size_t>> written;
@@ -1471,6 +1473,20 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
             const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(whole, whole), whole);
             const auto four = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
             std::memcpy(cover + at, &four, sizeof four);
+        }
+        if (at < laid_end) {
+            // The last few with the columns after them, which lie within the row (see `stride`):
+            // those past the laid ones are cleared early, and their bytes, written past the row's
+            // laid columns (into the next row's, or the bytes to spare after the last), are never
+            // laid, as only a row's laid columns are.
+            const __m128 sums = _mm_loadu_ps(line + at);
+            _mm_storeu_ps(line + at, none);
+            const __m128 scaled = _mm_add_ps(_mm_mul_ps(_mm_and_ps(sums, magnitude), most), half);
+            const __m128i whole = _mm_cvttps_epi32(_mm_max_ps(none, _mm_min_ps(most, scaled)));
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(whole, whole), whole);
+            const auto four = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+            std::memcpy(cover + at, &four, sizeof four);
+            at = laid_end;
         }
 #endif
         for (; at < laid_end; ++at) {
