@@ -37,6 +37,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "cairo_safe.hpp"
 #include "image_sampling.hpp"
@@ -557,6 +560,9 @@ public:
             close(right);
             runs.assign(joined.begin(), joined.end());
             cover.assign(bytes.begin(), bytes.end());
+            // Eight bytes of naught past the last run's, for the wide laying of a run's last few
+            // pixels to read eight at a time.
+            cover.resize(cover.size() + 8, 0);
         }
     };
 
@@ -621,6 +627,116 @@ private:
     std::uint64_t found_ = 0;
 };
 
+#if defined(__x86_64__) && defined(__GNUC__)
+bool wide_rounds() {
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return wide;
+}
+
+// Lays the kept runs of a round the clip leaves whole, as LaidRound lays them, eight pixels a
+// register where the processor has AVX2, each run's last few through a mask, so that no pixel
+// outside it is read or written: a board's kept rings are tens of thousands of pixels a frame in
+// short runs, where four at a time, and the colour's registers made again for each run, were most
+// of what laying them cost. The same arithmetic in each lane, so the same bytes.
+[[gnu::target("avx2")]] void lay_kept_round_wide(const Placement& placed, int base_x, int base_y,
+                                                 const KeptRounds::Mask& mask) {
+    const std::uint32_t source = placed.source();
+    const bool opaque = source >> 24 == 255;
+    __m256i zero = _mm256_setzero_si256(), lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(source)), zero);
+    __m256i solid = _mm256_set1_epi32(static_cast<int>(source));
+    __m256i keep_all = _mm256_set1_epi16(static_cast<short>(255 - (source >> 24)));
+    __m256i half = _mm256_set1_epi16(0x80), spread = _mm256_set1_epi16(0x101), most = _mm256_set1_epi16(255);
+    // Each pixel's coverage byte into the 16-bit lanes of its four channels, as the unpacks hold the
+    // pixels: the low one pixels 0 and 1 (4 and 5 in the upper half), the high one 2 and 3 (6 and 7).
+    __m256i low_lanes = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 4, -1, 4, -1, 4, -1, 4,
+                                         -1, 5, -1, 5, -1, 5, -1, 5, -1);
+    __m256i high_lanes = _mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1, 6, -1, 6, -1, 6, -1,
+                                          6, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    // Made once and held for every run: left to itself the compiler makes them again in each.
+    __asm__("" : "+x"(zero), "+x"(lanes), "+x"(colour), "+x"(solid));
+    __asm__("" : "+x"(keep_all), "+x"(half), "+x"(spread), "+x"(most));
+    __asm__("" : "+x"(low_lanes), "+x"(high_lanes));
+    // x·m/255 in each 16-bit lane, rounded as multiply_pair rounds it.
+    auto times = [&](__m256i x, __m256i m) __attribute__((target("avx2"), always_inline)) {
+        return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, m), half), spread);
+    };
+    // The colour over eight pixels wholly covered.
+    auto full_over = [&](__m256i under) __attribute__((target("avx2"), always_inline)) {
+        const __m256i low = _mm256_add_epi16(colour, times(_mm256_unpacklo_epi8(under, zero), keep_all));
+        const __m256i high = _mm256_add_epi16(colour, times(_mm256_unpackhi_epi8(under, zero), keep_all));
+        return _mm256_packus_epi16(low, high);
+    };
+    // Two pixels' covered colour over the two under them, `m` each one's coverage in its lanes.
+    auto over_two = [&](__m256i under, __m256i m) __attribute__((target("avx2"), always_inline)) {
+        const __m256i covered = times(colour, m);
+        const __m256i keep =
+            _mm256_sub_epi16(most, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(covered, 0xFF), 0xFF));
+        return _mm256_add_epi16(covered, times(under, keep));
+    };
+    // The colour over eight pixels, each through its byte of `eight`.
+    auto edge_over = [&](__m256i under, std::uint64_t eight) __attribute__((target("avx2"), always_inline)) {
+        const __m256i m = _mm256_set1_epi64x(static_cast<long long>(eight));
+        const __m256i low = over_two(_mm256_unpacklo_epi8(under, zero), _mm256_shuffle_epi8(m, low_lanes));
+        const __m256i high = over_two(_mm256_unpackhi_epi8(under, zero), _mm256_shuffle_epi8(m, high_lanes));
+        return _mm256_packus_epi16(low, high);
+    };
+    unsigned char* const pixels = placed.pixels;
+    const std::ptrdiff_t stride = placed.stride;
+    const unsigned char* const cover = mask.cover.data();
+    std::uint32_t* line = nullptr;
+    int y = INT_MIN;
+    for (const KeptRounds::Run& run : mask.runs) {
+        if (run.y != y) {
+            y = run.y;
+            line = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y + base_y) * stride) + base_x;
+        }
+        std::uint32_t* const out = line + run.x;
+        const int count = run.count;
+        int column = 0;
+        if (run.cover < 0) {
+            for (; column + 8 <= count; column += 8) {
+                auto* at = reinterpret_cast<__m256i*>(out + column);
+                _mm256_storeu_si256(at, full_over(_mm256_loadu_si256(at)));
+            }
+            if (column < count) {
+                const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - column), lanes);
+                auto* at = reinterpret_cast<int*>(out + column);
+                _mm256_maskstore_epi32(at, inside, full_over(_mm256_maskload_epi32(at, inside)));
+            }
+            continue;
+        }
+        const unsigned char* const bytes = cover + run.cover;
+        for (; column + 8 <= count; column += 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, bytes + column, sizeof eight);
+            if (eight == 0) continue;
+            auto* at = reinterpret_cast<__m256i*>(out + column);
+            if (eight == ~std::uint64_t{0} && opaque) {
+                _mm256_storeu_si256(at, solid);
+                continue;
+            }
+            _mm256_storeu_si256(at, edge_over(_mm256_loadu_si256(at), eight));
+        }
+        if (column < count) {
+            // The bytes past the run (the next run's, or the naught after the last) are read and
+            // dropped.
+            const int left = count - column;
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, bytes + column, sizeof eight);
+            eight &= ~std::uint64_t{0} >> (64 - 8 * left);
+            if (eight == 0) continue;
+            const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes);
+            auto* at = reinterpret_cast<int*>(out + column);
+            _mm256_maskstore_epi32(at, inside, edge_over(_mm256_maskload_epi32(at, inside), eight));
+        }
+    }
+}
+#endif
+
 KeptRounds& kept_rounds() {
     thread_local KeptRounds kept;
     return kept;
@@ -659,6 +775,13 @@ void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, doubl
     } else {
         // A round the clip leaves whole (the most) takes every run as it was kept.
         const bool whole = left == box_left && right == box_right && top == box_top && bottom == box_bottom;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (whole && wide_rounds()) {
+            lay_kept_round_wide(placed, base_x, base_y, *mask);
+            mark_laid(cr, left + base_x, top + base_y, right - left, bottom - top);
+            return;
+        }
+#endif
         int y = INT_MIN;
         for (const KeptRounds::Run& run : mask->runs) {
             if (whole) {
@@ -1051,7 +1174,9 @@ public:
         mask.corners = corners;
         mask.left = left, mask.top = top;
         mask.width = width, mask.height = height;
-        mask.cover.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        // Eight bytes of naught past the last row's, for the wide laying of a row's last few pixels
+        // to read eight at a time.
+        mask.cover.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) + 8, 0);
         mask.rows.assign(static_cast<std::size_t>(height), {0, 0});
         return mask;
     }
@@ -1096,9 +1221,92 @@ KeptCoverage& kept_coverage() {
     return kept;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Lays `source` through the coverage of `height` rows, as ThroughCoverage lays each, eight pixels a
+// register where the processor has AVX2, each row's last few through a mask, so that no pixel
+// outside it is read or written: row y's coverage starts at `cover` + y · `cover_stride` (its
+// column 0 on the target's column `left`, row `top` + y) and covers its columns `rows[y]`. A byte
+// or eight past the last row's are read and dropped. A frame's sparks and facets are thousands of
+// rows of a dozen pixels, where four at a time, and the colour made again for each row, were most of
+// what laying them cost. The same arithmetic in each lane, so the same bytes.
+[[gnu::target("avx2")]] void lay_rows_through_coverage_wide(std::uint32_t source, unsigned char* pixels,
+                                                            std::ptrdiff_t stride, int left, int top,
+                                                            const unsigned char* cover, std::ptrdiff_t cover_stride,
+                                                            const std::pair<int, int>* rows, int height) {
+    const bool opaque = source >> 24 == 255;
+    __m256i zero = _mm256_setzero_si256(), lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(source)), zero);
+    __m256i solid = _mm256_set1_epi32(static_cast<int>(source));
+    __m256i half = _mm256_set1_epi16(0x80), spread = _mm256_set1_epi16(0x101), most = _mm256_set1_epi16(255);
+    // Each pixel's coverage byte into the 16-bit lanes of its four channels, as the unpacks hold the
+    // pixels: the low one pixels 0 and 1 (4 and 5 in the upper half), the high one 2 and 3 (6 and 7).
+    __m256i low_lanes = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 4, -1, 4, -1, 4, -1, 4,
+                                         -1, 5, -1, 5, -1, 5, -1, 5, -1);
+    __m256i high_lanes = _mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1, 6, -1, 6, -1, 6, -1,
+                                          6, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    // Made once and held for every row: left to itself the compiler makes them again in each.
+    __asm__("" : "+x"(zero), "+x"(lanes), "+x"(colour), "+x"(solid));
+    __asm__("" : "+x"(half), "+x"(spread), "+x"(most), "+x"(low_lanes), "+x"(high_lanes));
+    // x·m/255 in each 16-bit lane, rounded as multiply_pair rounds it.
+    auto times = [&](__m256i x, __m256i m) __attribute__((target("avx2"), always_inline)) {
+        return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, m), half), spread);
+    };
+    // Two pixels' covered colour over the two under them, `m` each one's coverage in its lanes.
+    auto over_two = [&](__m256i under, __m256i m) __attribute__((target("avx2"), always_inline)) {
+        const __m256i covered = times(colour, m);
+        const __m256i keep =
+            _mm256_sub_epi16(most, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(covered, 0xFF), 0xFF));
+        return _mm256_add_epi16(covered, times(under, keep));
+    };
+    // The colour over eight pixels, each through its byte of `eight`.
+    auto edge_over = [&](__m256i under, std::uint64_t eight) __attribute__((target("avx2"), always_inline)) {
+        const __m256i m = _mm256_set1_epi64x(static_cast<long long>(eight));
+        const __m256i low = over_two(_mm256_unpacklo_epi8(under, zero), _mm256_shuffle_epi8(m, low_lanes));
+        const __m256i high = over_two(_mm256_unpackhi_epi8(under, zero), _mm256_shuffle_epi8(m, high_lanes));
+        return _mm256_packus_epi16(low, high);
+    };
+    for (int y = 0; y < height; ++y) {
+        auto* const out =
+            reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(top + y) * stride) + left;
+        const unsigned char* const bytes = cover + static_cast<std::ptrdiff_t>(y) * cover_stride;
+        const auto [first, end] = rows[y];
+        int column = first;
+        for (; column + 8 <= end; column += 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, bytes + column, sizeof eight);
+            if (eight == 0) continue;
+            auto* at = reinterpret_cast<__m256i*>(out + column);
+            if (eight == ~std::uint64_t{0} && opaque) {
+                _mm256_storeu_si256(at, solid);
+                continue;
+            }
+            _mm256_storeu_si256(at, edge_over(_mm256_loadu_si256(at), eight));
+        }
+        if (column < end) {
+            const int rest = end - column;
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, bytes + column, sizeof eight);
+            eight &= ~std::uint64_t{0} >> (64 - 8 * rest);
+            if (eight == 0) continue;
+            const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), lanes);
+            auto* at = reinterpret_cast<int*>(out + column);
+            _mm256_maskstore_epi32(at, inside, edge_over(_mm256_maskload_epi32(at, inside), eight));
+        }
+    }
+}
+#endif
+
 // The colour laid through a kept coverage at its own place, which the clip and the target leave
 // whole.
 void lay_kept_coverage(cairo_t* cr, const Placement& placed, const KeptCoverage::Mask& mask) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wide_rounds()) {
+        lay_rows_through_coverage_wide(placed.source(), placed.pixels, placed.stride, mask.left, mask.top,
+                                       mask.cover.data(), mask.width, mask.rows.data(), mask.height);
+        mark_laid(cr, mask.left, mask.top, mask.width, mask.height);
+        return;
+    }
+#endif
     const ThroughCoverage through(placed.source());
     for (int y = 0; y < mask.height; ++y) {
         const unsigned char* cover = mask.cover.data() + static_cast<std::ptrdiff_t>(y) * mask.width;
@@ -1188,7 +1396,9 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
             keeping = &kept.keep(hash, points, box_left, top, box_width, height);
         }
     }
-    const auto stride = static_cast<std::size_t>(box_width) + 2;
+    // Two columns past the box's width and its next, which an edge's last piece may write, and two
+    // more that no edge writes, so that a row's last sums are turned into bytes four at a time too.
+    const auto stride = static_cast<std::size_t>(box_width) + 4;
     // Kept cleared between polygons: each row is cleared where it was written as it is summed.
     thread_local std::vector<float> area;
     thread_local std::vector<std::pair<std::size_t, std::size_t>> written;
@@ -1196,6 +1406,20 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
     if (area.size() < stride * static_cast<std::size_t>(height))
         area.assign(stride * static_cast<std::size_t>(height), 0.0f);
     if (row_cover.size() < stride) row_cover.resize(stride);
+#if defined(__x86_64__) && defined(__GNUC__)
+    // Where the rows are laid in one pass once all are summed, each row's coverage is kept until
+    // then (eight bytes to spare past the last, for that pass to read).
+    const bool wide = wide_rounds();
+    thread_local std::vector<unsigned char> box_cover;
+    thread_local std::vector<std::pair<int, int>> box_rows;
+    if (wide && keeping == nullptr) {
+        const std::size_t bytes = static_cast<std::size_t>(box_width) * static_cast<std::size_t>(height) + 8;
+        if (box_cover.size() < bytes) box_cover.resize(bytes);
+        box_rows.resize(static_cast<std::size_t>(height));
+    }
+#else
+    const bool wide = false;
+#endif
     written.assign(static_cast<std::size_t>(height), {stride, 0});
     add_outline_area(points, area.data(), stride, box_left, top, height, box_width, written);
     if (hole != nullptr) add_outline_area(*hole, area.data(), stride, box_left, top, height, box_width, written);
@@ -1219,20 +1443,69 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
         const std::size_t laid_end = std::min(last + 1, lay_to);
         const std::size_t laid_from = std::min(column, laid_end);
         // Whole, the box's columns are the laid ones, and their coverage is kept as it is found.
-        unsigned char* const cover =
-            keeping != nullptr ? keeping->cover.data() + static_cast<std::ptrdiff_t>(y) * box_width : row_cover.data();
+        unsigned char* const cover = keeping != nullptr
+                                         ? keeping->cover.data() + static_cast<std::ptrdiff_t>(y) * box_width
+                                     : wide ? box_cover.data() + static_cast<std::ptrdiff_t>(y) * box_width
+                                            : row_cover.data();
         if (keeping != nullptr) {
             keeping->rows[static_cast<std::size_t>(y)] = {static_cast<int>(laid_from), static_cast<int>(laid_end)};
+        } else if (wide) {
+            box_rows[static_cast<std::size_t>(y)] = {static_cast<int>(laid_from), static_cast<int>(laid_end)};
         }
+        // The running sums in place first, then their bytes four at a time: the sum runs on from
+        // pixel to pixel, but its coverage and the clearing do not, and a frame of sparks sums tens
+        // of thousands of pixels.
         for (; column < laid_end; ++column) {
             sum += line[column];
-            line[column] = 0;
-            cover[column] = static_cast<unsigned char>(coverage(sum));
+            line[column] = sum;
         }
-        through.lay(out + box_left + static_cast<int>(laid_from), cover + laid_from,
-                    static_cast<int>(laid_end - laid_from));
+        std::size_t at = laid_from;
+#if defined(__SSE2__)
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        const __m128 most = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f), none = _mm_setzero_ps();
+        for (; at + 4 <= laid_end; at += 4) {
+            const __m128 sums = _mm_loadu_ps(line + at);
+            _mm_storeu_ps(line + at, none);
+            // As area_byte: held at 255 and at naught in the order that takes a sum that is no
+            // number to naught.
+            const __m128 scaled = _mm_add_ps(_mm_mul_ps(_mm_and_ps(sums, magnitude), most), half);
+            const __m128i whole = _mm_cvttps_epi32(_mm_max_ps(none, _mm_min_ps(most, scaled)));
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(whole, whole), whole);
+            const auto four = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+            std::memcpy(cover + at, &four, sizeof four);
+        }
+        if (at < laid_end) {
+            // The last few with the columns after them, which lie within the row (see `stride`):
+            // those past the laid ones are cleared early, and their bytes, written past the row's
+            // laid columns (into the next row's, or the bytes to spare after the last), are never
+            // laid, as only a row's laid columns are.
+            const __m128 sums = _mm_loadu_ps(line + at);
+            _mm_storeu_ps(line + at, none);
+            const __m128 scaled = _mm_add_ps(_mm_mul_ps(_mm_and_ps(sums, magnitude), most), half);
+            const __m128i whole = _mm_cvttps_epi32(_mm_max_ps(none, _mm_min_ps(most, scaled)));
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(whole, whole), whole);
+            const auto four = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+            std::memcpy(cover + at, &four, sizeof four);
+            at = laid_end;
+        }
+#endif
+        for (; at < laid_end; ++at) {
+            cover[at] = static_cast<unsigned char>(coverage(line[at]));
+            line[at] = 0;
+        }
+        if (!wide) {
+            through.lay(out + box_left + static_cast<int>(laid_from), cover + laid_from,
+                        static_cast<int>(laid_end - laid_from));
+        }
         for (; column <= last; ++column) line[column] = 0;
     }
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wide) {
+        lay_rows_through_coverage_wide(placed.source(), placed.pixels, placed.stride, box_left, top,
+                                       keeping != nullptr ? keeping->cover.data() : box_cover.data(), box_width,
+                                       keeping != nullptr ? keeping->rows.data() : box_rows.data(), height);
+    }
+#endif
     mark_laid(cr, left, top, right - left, height);
     return true;
 }

@@ -330,8 +330,27 @@ std::vector<std::uint32_t> ramp_of(const std::vector<ColorStop>& stops, int step
 // glow's radius along one axis in steps of its ramp. Two at a time by the same operations in the
 // same order as one at a time, so that each is the same to the bit: a glow made anew in every frame
 // works one out for each of its columns and rows.
+#if defined(__x86_64__) && defined(__GNUC__)
+// As `squares_along`, four at a time where the processor has AVX2, by the same operations in each
+// lane (none fused), up to the last whole four; the index it stopped at.
+[[gnu::target("avx2")]] int squares_along_wide(float* out, int count, double origin, double per_pixel) {
+    const __m256d half = _mm256_set1_pd(0.5), from = _mm256_set1_pd(origin), scale = _mm256_set1_pd(per_pixel);
+    const __m256d four = _mm256_set1_pd(4.0);
+    __m256d at = _mm256_setr_pd(0.0, 1.0, 2.0, 3.0);
+    int i = 0;
+    for (; i + 4 <= count; i += 4, at = _mm256_add_pd(at, four)) {
+        const __m256d along = _mm256_mul_pd(_mm256_sub_pd(_mm256_add_pd(at, half), from), scale);
+        _mm_storeu_ps(out + i, _mm256_cvtpd_ps(_mm256_mul_pd(along, along)));
+    }
+    return i;
+}
+#endif
+
 void squares_along(float* out, int count, double origin, double per_pixel) {
     int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (count >= 4 && wide_ramps()) i = squares_along_wide(out, count, origin, per_pixel);
+#endif
 #if defined(__SSE2__)
     const __m128d half = _mm_set1_pd(0.5), from = _mm_set1_pd(origin), scale = _mm_set1_pd(per_pixel);
     for (; i + 2 <= count; i += 2) {
