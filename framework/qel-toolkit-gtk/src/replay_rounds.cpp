@@ -636,6 +636,94 @@ bool wide_rounds() {
     return wide;
 }
 
+// A colour laid over the target's pixels through coverage bytes, as ThroughCoverage and LaidRound
+// lay it, eight pixels a register where the processor has AVX2: its registers made once for all the
+// rows or runs of a draw, which the compiler otherwise makes again for each. The same arithmetic in
+// each lane, so the same bytes.
+struct WideCoveredColour {
+    bool opaque;
+    __m256i zero, lanes, colour, solid, keep_all, half, spread, most;
+    // Each pixel's coverage byte into the 16-bit lanes of its four channels, as the unpacks hold the
+    // pixels: the low one pixels 0 and 1 (4 and 5 in the upper half), the high one 2 and 3 (6 and 7).
+    __m256i low_lanes, high_lanes;
+
+    [[gnu::target("avx2"), gnu::always_inline]] explicit WideCoveredColour(std::uint32_t source)
+        : opaque(source >> 24 == 255),
+          zero(_mm256_setzero_si256()),
+          lanes(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
+          colour(_mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(source)), _mm256_setzero_si256())),
+          solid(_mm256_set1_epi32(static_cast<int>(source))),
+          keep_all(_mm256_set1_epi16(static_cast<short>(255 - (source >> 24)))),
+          half(_mm256_set1_epi16(0x80)),
+          spread(_mm256_set1_epi16(0x101)),
+          most(_mm256_set1_epi16(255)),
+          low_lanes(_mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 4, -1, 4, -1, 4, -1, 4, -1,
+                                     5, -1, 5, -1, 5, -1, 5, -1)),
+          high_lanes(_mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1, 6, -1, 6, -1, 6, -1, 6,
+                                      -1, 7, -1, 7, -1, 7, -1, 7, -1)) {
+        // Held for every row: left to itself the compiler makes them again in each.
+        __asm__("" : "+x"(zero), "+x"(lanes), "+x"(colour), "+x"(solid));
+        __asm__("" : "+x"(half), "+x"(spread), "+x"(most));
+        __asm__("" : "+x"(low_lanes), "+x"(high_lanes));
+    }
+
+    // x·m/255 in each 16-bit lane, rounded as multiply_pair rounds it.
+    [[gnu::target("avx2"), gnu::always_inline]] __m256i times(__m256i x, __m256i m) const {
+        return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, m), half), spread);
+    }
+
+    // The colour over eight pixels wholly covered.
+    [[gnu::target("avx2"), gnu::always_inline]] __m256i full_over(__m256i under) const {
+        const __m256i low = _mm256_add_epi16(colour, times(_mm256_unpacklo_epi8(under, zero), keep_all));
+        const __m256i high = _mm256_add_epi16(colour, times(_mm256_unpackhi_epi8(under, zero), keep_all));
+        return _mm256_packus_epi16(low, high);
+    }
+
+    // Two pixels' covered colour over the two under them, `m` each one's coverage in its lanes.
+    [[gnu::target("avx2"), gnu::always_inline]] __m256i over_two(__m256i under, __m256i m) const {
+        const __m256i covered = times(colour, m);
+        const __m256i keep =
+            _mm256_sub_epi16(most, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(covered, 0xFF), 0xFF));
+        return _mm256_add_epi16(covered, times(under, keep));
+    }
+
+    // The colour over eight pixels, each through its byte of `eight`.
+    [[gnu::target("avx2"), gnu::always_inline]] __m256i edge_over(__m256i under, std::uint64_t eight) const {
+        const __m256i m = _mm256_set1_epi64x(static_cast<long long>(eight));
+        const __m256i low = over_two(_mm256_unpacklo_epi8(under, zero), _mm256_shuffle_epi8(m, low_lanes));
+        const __m256i high = over_two(_mm256_unpackhi_epi8(under, zero), _mm256_shuffle_epi8(m, high_lanes));
+        return _mm256_packus_epi16(low, high);
+    }
+
+    // Lays the colour over the pixels [column, end) of `out`, each through its byte of `bytes`, the
+    // last few through a mask, so that no pixel outside them is read or written. The bytes up to
+    // eight past `end` are read and dropped.
+    [[gnu::target("avx2"), gnu::always_inline]] void lay(std::uint32_t* out, const unsigned char* bytes, int column,
+                                                         int end) const {
+        for (; column + 8 <= end; column += 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, bytes + column, sizeof eight);
+            if (eight == 0) continue;
+            auto* at = reinterpret_cast<__m256i*>(out + column);
+            if (eight == ~std::uint64_t{0} && opaque) {
+                _mm256_storeu_si256(at, solid);
+                continue;
+            }
+            _mm256_storeu_si256(at, edge_over(_mm256_loadu_si256(at), eight));
+        }
+        if (column < end) {
+            const int rest = end - column;
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, bytes + column, sizeof eight);
+            eight &= ~std::uint64_t{0} >> (64 - 8 * rest);
+            if (eight == 0) return;
+            const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), lanes);
+            auto* at = reinterpret_cast<int*>(out + column);
+            _mm256_maskstore_epi32(at, inside, edge_over(_mm256_maskload_epi32(at, inside), eight));
+        }
+    }
+};
+
 // Lays the kept runs of a round the clip leaves whole, as LaidRound lays them, eight pixels a
 // register where the processor has AVX2, each run's last few through a mask, so that no pixel
 // outside it is read or written: a board's kept rings are tens of thousands of pixels a frame in
@@ -643,47 +731,7 @@ bool wide_rounds() {
 // of what laying them cost. The same arithmetic in each lane, so the same bytes.
 [[gnu::target("avx2")]] void lay_kept_round_wide(const Placement& placed, int base_x, int base_y,
                                                  const KeptRounds::Mask& mask) {
-    const std::uint32_t source = placed.source();
-    const bool opaque = source >> 24 == 255;
-    __m256i zero = _mm256_setzero_si256(), lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(source)), zero);
-    __m256i solid = _mm256_set1_epi32(static_cast<int>(source));
-    __m256i keep_all = _mm256_set1_epi16(static_cast<short>(255 - (source >> 24)));
-    __m256i half = _mm256_set1_epi16(0x80), spread = _mm256_set1_epi16(0x101), most = _mm256_set1_epi16(255);
-    // Each pixel's coverage byte into the 16-bit lanes of its four channels, as the unpacks hold the
-    // pixels: the low one pixels 0 and 1 (4 and 5 in the upper half), the high one 2 and 3 (6 and 7).
-    __m256i low_lanes = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 4, -1, 4, -1, 4, -1, 4,
-                                         -1, 5, -1, 5, -1, 5, -1, 5, -1);
-    __m256i high_lanes = _mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1, 6, -1, 6, -1, 6, -1,
-                                          6, -1, 7, -1, 7, -1, 7, -1, 7, -1);
-    // Made once and held for every run: left to itself the compiler makes them again in each.
-    __asm__("" : "+x"(zero), "+x"(lanes), "+x"(colour), "+x"(solid));
-    __asm__("" : "+x"(keep_all), "+x"(half), "+x"(spread), "+x"(most));
-    __asm__("" : "+x"(low_lanes), "+x"(high_lanes));
-    // x·m/255 in each 16-bit lane, rounded as multiply_pair rounds it.
-    auto times = [&](__m256i x, __m256i m) __attribute__((target("avx2"), always_inline)) {
-        return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, m), half), spread);
-    };
-    // The colour over eight pixels wholly covered.
-    auto full_over = [&](__m256i under) __attribute__((target("avx2"), always_inline)) {
-        const __m256i low = _mm256_add_epi16(colour, times(_mm256_unpacklo_epi8(under, zero), keep_all));
-        const __m256i high = _mm256_add_epi16(colour, times(_mm256_unpackhi_epi8(under, zero), keep_all));
-        return _mm256_packus_epi16(low, high);
-    };
-    // Two pixels' covered colour over the two under them, `m` each one's coverage in its lanes.
-    auto over_two = [&](__m256i under, __m256i m) __attribute__((target("avx2"), always_inline)) {
-        const __m256i covered = times(colour, m);
-        const __m256i keep =
-            _mm256_sub_epi16(most, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(covered, 0xFF), 0xFF));
-        return _mm256_add_epi16(covered, times(under, keep));
-    };
-    // The colour over eight pixels, each through its byte of `eight`.
-    auto edge_over = [&](__m256i under, std::uint64_t eight) __attribute__((target("avx2"), always_inline)) {
-        const __m256i m = _mm256_set1_epi64x(static_cast<long long>(eight));
-        const __m256i low = over_two(_mm256_unpacklo_epi8(under, zero), _mm256_shuffle_epi8(m, low_lanes));
-        const __m256i high = over_two(_mm256_unpackhi_epi8(under, zero), _mm256_shuffle_epi8(m, high_lanes));
-        return _mm256_packus_epi16(low, high);
-    };
+    const WideCoveredColour c(placed.source());
     unsigned char* const pixels = placed.pixels;
     const std::ptrdiff_t stride = placed.stride;
     const unsigned char* const cover = mask.cover.data();
@@ -700,39 +748,17 @@ bool wide_rounds() {
         if (run.cover < 0) {
             for (; column + 8 <= count; column += 8) {
                 auto* at = reinterpret_cast<__m256i*>(out + column);
-                _mm256_storeu_si256(at, full_over(_mm256_loadu_si256(at)));
+                _mm256_storeu_si256(at, c.full_over(_mm256_loadu_si256(at)));
             }
             if (column < count) {
-                const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - column), lanes);
+                const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - column), c.lanes);
                 auto* at = reinterpret_cast<int*>(out + column);
-                _mm256_maskstore_epi32(at, inside, full_over(_mm256_maskload_epi32(at, inside)));
+                _mm256_maskstore_epi32(at, inside, c.full_over(_mm256_maskload_epi32(at, inside)));
             }
             continue;
         }
-        const unsigned char* const bytes = cover + run.cover;
-        for (; column + 8 <= count; column += 8) {
-            std::uint64_t eight = 0;
-            std::memcpy(&eight, bytes + column, sizeof eight);
-            if (eight == 0) continue;
-            auto* at = reinterpret_cast<__m256i*>(out + column);
-            if (eight == ~std::uint64_t{0} && opaque) {
-                _mm256_storeu_si256(at, solid);
-                continue;
-            }
-            _mm256_storeu_si256(at, edge_over(_mm256_loadu_si256(at), eight));
-        }
-        if (column < count) {
-            // The bytes past the run (the next run's, or the naught after the last) are read and
-            // dropped.
-            const int left = count - column;
-            std::uint64_t eight = 0;
-            std::memcpy(&eight, bytes + column, sizeof eight);
-            eight &= ~std::uint64_t{0} >> (64 - 8 * left);
-            if (eight == 0) continue;
-            const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes);
-            auto* at = reinterpret_cast<int*>(out + column);
-            _mm256_maskstore_epi32(at, inside, edge_over(_mm256_maskload_epi32(at, inside), eight));
-        }
+        // The bytes past the run (the next run's, or the naught after the last) are read and dropped.
+        c.lay(out, cover + run.cover, 0, count);
     }
 }
 #endif
@@ -1233,65 +1259,12 @@ KeptCoverage& kept_coverage() {
                                                             std::ptrdiff_t stride, int left, int top,
                                                             const unsigned char* cover, std::ptrdiff_t cover_stride,
                                                             const std::pair<int, int>* rows, int height) {
-    const bool opaque = source >> 24 == 255;
-    __m256i zero = _mm256_setzero_si256(), lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(source)), zero);
-    __m256i solid = _mm256_set1_epi32(static_cast<int>(source));
-    __m256i half = _mm256_set1_epi16(0x80), spread = _mm256_set1_epi16(0x101), most = _mm256_set1_epi16(255);
-    // Each pixel's coverage byte into the 16-bit lanes of its four channels, as the unpacks hold the
-    // pixels: the low one pixels 0 and 1 (4 and 5 in the upper half), the high one 2 and 3 (6 and 7).
-    __m256i low_lanes = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 4, -1, 4, -1, 4, -1, 4,
-                                         -1, 5, -1, 5, -1, 5, -1, 5, -1);
-    __m256i high_lanes = _mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1, 6, -1, 6, -1, 6, -1,
-                                          6, -1, 7, -1, 7, -1, 7, -1, 7, -1);
-    // Made once and held for every row: left to itself the compiler makes them again in each.
-    __asm__("" : "+x"(zero), "+x"(lanes), "+x"(colour), "+x"(solid));
-    __asm__("" : "+x"(half), "+x"(spread), "+x"(most), "+x"(low_lanes), "+x"(high_lanes));
-    // x·m/255 in each 16-bit lane, rounded as multiply_pair rounds it.
-    auto times = [&](__m256i x, __m256i m) __attribute__((target("avx2"), always_inline)) {
-        return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, m), half), spread);
-    };
-    // Two pixels' covered colour over the two under them, `m` each one's coverage in its lanes.
-    auto over_two = [&](__m256i under, __m256i m) __attribute__((target("avx2"), always_inline)) {
-        const __m256i covered = times(colour, m);
-        const __m256i keep =
-            _mm256_sub_epi16(most, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(covered, 0xFF), 0xFF));
-        return _mm256_add_epi16(covered, times(under, keep));
-    };
-    // The colour over eight pixels, each through its byte of `eight`.
-    auto edge_over = [&](__m256i under, std::uint64_t eight) __attribute__((target("avx2"), always_inline)) {
-        const __m256i m = _mm256_set1_epi64x(static_cast<long long>(eight));
-        const __m256i low = over_two(_mm256_unpacklo_epi8(under, zero), _mm256_shuffle_epi8(m, low_lanes));
-        const __m256i high = over_two(_mm256_unpackhi_epi8(under, zero), _mm256_shuffle_epi8(m, high_lanes));
-        return _mm256_packus_epi16(low, high);
-    };
+    const WideCoveredColour c(source);
     for (int y = 0; y < height; ++y) {
         auto* const out =
             reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(top + y) * stride) + left;
-        const unsigned char* const bytes = cover + static_cast<std::ptrdiff_t>(y) * cover_stride;
         const auto [first, end] = rows[y];
-        int column = first;
-        for (; column + 8 <= end; column += 8) {
-            std::uint64_t eight = 0;
-            std::memcpy(&eight, bytes + column, sizeof eight);
-            if (eight == 0) continue;
-            auto* at = reinterpret_cast<__m256i*>(out + column);
-            if (eight == ~std::uint64_t{0} && opaque) {
-                _mm256_storeu_si256(at, solid);
-                continue;
-            }
-            _mm256_storeu_si256(at, edge_over(_mm256_loadu_si256(at), eight));
-        }
-        if (column < end) {
-            const int rest = end - column;
-            std::uint64_t eight = 0;
-            std::memcpy(&eight, bytes + column, sizeof eight);
-            eight &= ~std::uint64_t{0} >> (64 - 8 * rest);
-            if (eight == 0) continue;
-            const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), lanes);
-            auto* at = reinterpret_cast<int*>(out + column);
-            _mm256_maskstore_epi32(at, inside, edge_over(_mm256_maskload_epi32(at, inside), eight));
-        }
+        c.lay(out, cover + static_cast<std::ptrdiff_t>(y) * cover_stride, first, end);
     }
 }
 #endif
