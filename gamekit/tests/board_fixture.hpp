@@ -31,6 +31,7 @@
 #include "qel/testing/temp_dir.hpp"
 #include "qel_core/tree/frame.hpp"
 #include "qel_core/input/native_event.hpp"
+#include "qel_part_preferences/file.hpp"
 #include "qel_part_sound/imp/engine.hpp"
 #include "qel_part_sound/imp/mixer.hpp"
 #include "qel_part_sound/imp/pulse.hpp"
@@ -295,6 +296,8 @@ protected:
         qel_part_sound::reset();
     }
     void TearDown() override {
+        // The store writes on a thread of its own, which makes its folder again should that be gone.
+        qel_part_preferences::flush();
         qel_part_sound::imp::set_pulse_loader(nullptr);
         qel_part_sound::imp::set_guard_clock(nullptr);
         qel_part_sound::imp::set_asset_source(nullptr);

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "qel/testing/scoped_env.hpp"
-#include "qel/testing/temp_dir.hpp"
 #include "qel_part_preferences/file.hpp"
+#include "gamekit_testing/store.hpp"
 
 namespace blockblast {
 namespace {
@@ -137,14 +136,9 @@ TEST(BlockBlastSaveState, LoadingChecksAndRecomputes) {
     EXPECT_EQ(ahead.best, 500);
 }
 
-class BlockBlastStoredDocuments : public ::testing::Test {
+class BlockBlastStoredDocuments : public gamekit::test::OwnStore {
 protected:
-    void SetUp() override {
-        env_.set("QEL_PREFS_DIR", dir_.path().string());
-        env_.set("QEL_APP_ID", "blockblast");
-    }
-    qel::testing::TempDir dir_;
-    qel::testing::ScopedEnv env_;
+    BlockBlastStoredDocuments() : OwnStore("blockblast") {}
 };
 
 TEST_F(BlockBlastStoredDocuments, OpeningTakesTheGameAndTheLargerBest) {

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "qel/testing/scoped_env.hpp"
-#include "qel/testing/temp_dir.hpp"
 #include "qel_part_preferences/file.hpp"
+#include "gamekit_testing/store.hpp"
 
 namespace breakout {
 namespace {
@@ -374,14 +373,9 @@ TEST(BreakoutDocuments, ABallTurnedByTwoSplitsIsResumed) {
     EXPECT_EQ(opening.game.score, game.score);
 }
 
-class BreakoutStore : public ::testing::Test {
+class BreakoutStore : public gamekit::test::OwnStore {
 protected:
-    void SetUp() override {
-        env_.set("QEL_PREFS_DIR", dir_.path().string());
-        env_.set("QEL_APP_ID", "breakout");
-    }
-    qel::testing::TempDir dir_;
-    qel::testing::ScopedEnv env_;
+    BreakoutStore() : OwnStore("breakout") {}
 };
 
 TEST_F(BreakoutStore, KeysStoresAndResettingWithNoScreenOpen) {

@@ -5,10 +5,9 @@
 #include <string>
 
 #include "gamekit/documents.hpp"
-#include "qel/testing/scoped_env.hpp"
-#include "qel/testing/temp_dir.hpp"
 #include "qel_part_preferences/file.hpp"
 #include "qel_test/fresh_thread.hpp"
+#include "gamekit_testing/store.hpp"
 
 namespace flipside {
 namespace {
@@ -124,15 +123,9 @@ TEST(FlipsideOpening, DifficultyModeAndResumeRules) {
 }
 
 // A preference store of the test's own.
-class FlipsideStore : public ::testing::Test {
+class FlipsideStore : public gamekit::test::OwnStore {
 protected:
-    void SetUp() override {
-        env_.set("QEL_PREFS_DIR", dir_.path().string());
-        env_.set("QEL_APP_ID", "flipside");
-    }
-
-    qel::testing::ScopedEnv env_;
-    qel::testing::TempDir dir_;
+    FlipsideStore() : OwnStore("flipside") {}
 };
 
 std::optional<std::string> stored(std::string_view key) { return qel_part_preferences::get(gamekit::save_key(key)); }

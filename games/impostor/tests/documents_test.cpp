@@ -8,10 +8,10 @@
 
 #include "gamekit/documents.hpp"
 #include "impostor/screen.hpp"
-#include "qel/testing/scoped_env.hpp"
 #include "qel/testing/temp_dir.hpp"
 #include "qel_part_preferences/file.hpp"
 #include "qel_test/fresh_thread.hpp"
+#include "gamekit_testing/store.hpp"
 
 namespace impostor {
 namespace {
@@ -194,19 +194,18 @@ TEST(ImpostorMatchDocument, ResumedNamesAreCutWhereTheNameFieldCutsThem) {
 }
 
 // A preference store and a resources directory of the test's own, with a one-category word list.
-class ImpostorStore : public ::testing::Test {
+class ImpostorStore : public gamekit::test::OwnStore {
 protected:
+    ImpostorStore() : OwnStore("impostor") {}
+
     void SetUp() override {
-        env_.set("QEL_PREFS_DIR", prefs_.path().string());
-        env_.set("QEL_APP_ID", "impostor");
+        OwnStore::SetUp();
         std::filesystem::create_directories(assets_.path() / "impostor");
         std::ofstream(assets_.path() / "impostor" / "english.json")
             << R"([{"id":1,"title":"Fruit","words":["Apple","Pear"]}])";
         env_.set("QEL_ASSET_ROOT", assets_.path().string());
     }
 
-    qel::testing::ScopedEnv env_;
-    qel::testing::TempDir prefs_;
     qel::testing::TempDir assets_;
 };
 

@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "model_fixture.hpp"
-#include "qel/testing/scoped_env.hpp"
-#include "qel/testing/temp_dir.hpp"
 #include "qel_part_preferences/file.hpp"
+#include "gamekit_testing/store.hpp"
 
 namespace memory {
 namespace {
@@ -190,16 +189,9 @@ TEST(MemoryDocuments, UnreadableMatches) {
 
 namespace prefs = qel_part_preferences;
 
-class MemoryStore : public ::testing::Test {
+class MemoryStore : public gamekit::test::OwnStore {
 protected:
-    MemoryStore() {
-        env_.set("QEL_PREFS_DIR", dir_.path().string());
-        env_.set("QEL_APP_ID", "memory");
-    }
-
-private:
-    qel::testing::TempDir dir_;
-    qel::testing::ScopedEnv env_;
+    MemoryStore() : OwnStore("memory") {}
 };
 
 TEST_F(MemoryStore, DocumentsAreKeptUnderTheGamesKeysAndDamageIsSetAside) {

@@ -5,9 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "qel/testing/scoped_env.hpp"
-#include "qel/testing/temp_dir.hpp"
 #include "qel_part_preferences/file.hpp"
+#include "gamekit_testing/store.hpp"
 
 namespace mines {
 namespace {
@@ -77,10 +76,7 @@ namespace {
 namespace prefs = qel_part_preferences;
 
 TEST(MinesDocuments, KeysAndResettingWithNoScreenOpen) {
-    qel::testing::TempDir dir;
-    qel::testing::ScopedEnv env;
-    env.set("QEL_PREFS_DIR", dir.path().string());
-    env.set("QEL_APP_ID", "mines");
+    gamekit::test::StoreFolder folder("mines");
     EXPECT_EQ(documents().save, kSaveKey);
     EXPECT_EQ(documents().settings, kSettingsKey);
     EXPECT_EQ(documents().records, kRecordsKey);
@@ -105,10 +101,7 @@ TEST(MinesDocuments, KeysAndResettingWithNoScreenOpen) {
 // A stored field far larger than any dealt board (a million cells) reads, is refused, and the
 // screen deals a new game instead; the records and settings beside it stay.
 TEST(MinesDocuments, AStoredFieldTooLargeToPlayIsRefusedAndNothingElseIsLost) {
-    qel::testing::TempDir dir;
-    qel::testing::ScopedEnv env;
-    env.set("QEL_PREFS_DIR", dir.path().string());
-    env.set("QEL_APP_ID", "mines");
+    gamekit::test::StoreFolder folder("mines");
     Records records;
     records.record(Difficulty::Hard, true, 90);
     gamekit::store(kRecordsKey, records);

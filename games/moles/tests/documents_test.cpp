@@ -7,9 +7,8 @@
 #include "gamekit/settings.hpp"
 #include "moles/model.hpp"
 #include "moles/screen.hpp"
-#include "qel/testing/scoped_env.hpp"
-#include "qel/testing/temp_dir.hpp"
 #include "qel_part_preferences/file.hpp"
+#include "gamekit_testing/store.hpp"
 
 namespace moles {
 namespace {
@@ -83,16 +82,9 @@ TEST(MolesDocuments, UnreadableMatches) {
     for (const Case& each : cases) EXPECT_FALSE(qel_json::read<Match>(each.text)) << each.what;
 }
 
-class MolesStore : public ::testing::Test {
+class MolesStore : public gamekit::test::OwnStore {
 protected:
-    MolesStore() {
-        env_.set("QEL_PREFS_DIR", dir_.path().string());
-        env_.set("QEL_APP_ID", "moles");
-    }
-
-private:
-    qel::testing::TempDir dir_;
-    qel::testing::ScopedEnv env_;
+    MolesStore() : OwnStore("moles") {}
 };
 
 TEST_F(MolesStore, TheMatchAndSettingsLiveUnderTheGamesKeysAndDamageIsSetAside) {

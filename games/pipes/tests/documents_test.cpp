@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "qel/panic.hpp"
-#include "qel/testing/scoped_env.hpp"
-#include "qel/testing/temp_dir.hpp"
 #include "qel_part_preferences/file.hpp"
+#include "gamekit_testing/store.hpp"
 
 namespace pipes {
 namespace {
@@ -166,10 +165,7 @@ TEST(PipesRecords, FewestRotationsPerSize) {
 namespace prefs = qel_part_preferences;
 
 TEST(PipesDocuments, KeysStoringAndResettingWithNoScreenOpen) {
-    qel::testing::TempDir dir;
-    qel::testing::ScopedEnv env;
-    env.set("QEL_PREFS_DIR", dir.path().string());
-    env.set("QEL_APP_ID", "pipes");
+    gamekit::test::StoreFolder folder("pipes");
     EXPECT_EQ(documents().save, kSaveKey);
     EXPECT_EQ(documents().settings, kSettingsKey);
     EXPECT_EQ(documents().records, kRecordsKey);

@@ -5,9 +5,8 @@
 #include <string>
 
 #include "gamekit/documents.hpp"
-#include "qel/testing/scoped_env.hpp"
-#include "qel/testing/temp_dir.hpp"
 #include "qel_part_preferences/file.hpp"
+#include "gamekit_testing/store.hpp"
 
 namespace pool {
 namespace {
@@ -100,14 +99,9 @@ TEST(PoolDocument, AReadableMatchIsResumedOnlyWhenSoundAndForTheSameHumans) {
     EXPECT_FALSE(admitted(std::nullopt, 2).has_value());
 }
 
-class PoolStore : public ::testing::Test {
+class PoolStore : public gamekit::test::OwnStore {
 protected:
-    void SetUp() override {
-        env_.set("QEL_PREFS_DIR", dir_.path().string());
-        env_.set("QEL_APP_ID", "pool");
-    }
-    qel::testing::TempDir dir_;
-    qel::testing::ScopedEnv env_;
+    PoolStore() : OwnStore("pool") {}
 };
 
 TEST_F(PoolStore, AnUnreadableMatchIsSetAsideAndARejectedOneKept) {

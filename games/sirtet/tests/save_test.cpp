@@ -10,10 +10,9 @@
 #include <tuple>
 #include <vector>
 
-#include "qel/testing/scoped_env.hpp"
-#include "qel/testing/temp_dir.hpp"
 #include "qel_part_preferences/file.hpp"
 #include "qel_test/fresh_thread.hpp"
+#include "gamekit_testing/store.hpp"
 
 namespace sirtet {
 namespace {
@@ -221,15 +220,9 @@ TEST(SirtetSave, CountText) {
 }
 
 // A preference store of the test's own.
-class SirtetStore : public ::testing::Test {
+class SirtetStore : public gamekit::test::OwnStore {
 protected:
-    void SetUp() override {
-        env_.set("QEL_PREFS_DIR", dir_.path().string());
-        env_.set("QEL_APP_ID", "sirtet");
-    }
-
-    qel::testing::ScopedEnv env_;
-    qel::testing::TempDir dir_;
+    SirtetStore() : OwnStore("sirtet") {}
 };
 
 TEST_F(SirtetStore, KeysAndTheBestDocument) {

@@ -6,12 +6,11 @@
 
 #include "fixtures.hpp"
 #include "gamekit/documents.hpp"
-#include "qel/testing/scoped_env.hpp"
-#include "qel/testing/temp_dir.hpp"
 #include "qel_part_preferences/file.hpp"
 #include "solitaire/save.hpp"
 #include "solitaire/storage.hpp"
 #include "solitaire/table_code.hpp"
+#include "gamekit_testing/store.hpp"
 
 namespace solitaire {
 namespace {
@@ -262,10 +261,7 @@ TEST(SavedGame, DocumentReadingIsStrict) {
 
 TEST(SavedGame, StoredThroughTheKit) {
     namespace prefs = qel_part_preferences;
-    qel::testing::TempDir dir;
-    qel::testing::ScopedEnv env;
-    env.set("QEL_PREFS_DIR", dir.path().string());
-    env.set("QEL_APP_ID", "solitaire");
+    gamekit::test::StoreFolder folder("solitaire");
 
     save_game(kGameKey, nullptr);
     EXPECT_EQ(prefs::get("save.solitaire.v1"), std::optional<std::string>("null")) << "a pending deal stores null";

@@ -5,25 +5,18 @@
 #include <string>
 
 #include "gamekit/documents.hpp"
-#include "qel/testing/scoped_env.hpp"
-#include "qel/testing/temp_dir.hpp"
 #include "qel_part_preferences/file.hpp"
 #include "qel_test/fresh_thread.hpp"
 #include "sudoku/settings.hpp"
+#include "gamekit_testing/store.hpp"
 
 namespace sudoku {
 namespace {
 
 // A preference store of the test's own.
-class Store : public ::testing::Test {
+class Store : public gamekit::test::OwnStore {
 protected:
-    void SetUp() override {
-        env_.set("QEL_PREFS_DIR", dir_.path().string());
-        env_.set("QEL_APP_ID", "sudoku");
-    }
-
-    qel::testing::ScopedEnv env_;
-    qel::testing::TempDir dir_;
+    Store() : OwnStore("sudoku") {}
 };
 
 TEST_F(Store, ResettingTheRecordsDropsTheEntryAndTellsAnOpenScreen) {

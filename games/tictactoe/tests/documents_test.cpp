@@ -6,10 +6,9 @@
 #include <string>
 
 #include "gamekit/documents.hpp"
-#include "qel/testing/scoped_env.hpp"
-#include "qel/testing/temp_dir.hpp"
 #include "qel_part_preferences/file.hpp"
 #include "qel_test/fresh_thread.hpp"
+#include "gamekit_testing/store.hpp"
 
 namespace tictactoe {
 namespace {
@@ -205,15 +204,9 @@ TEST(TicTacToeOpening, ResumesOnlyAConsistentMatchOfTheSameCountAndCountsItsRoun
 }
 
 // A preference store of the test's own.
-class TicTacToeStore : public ::testing::Test {
+class TicTacToeStore : public gamekit::test::OwnStore {
 protected:
-    void SetUp() override {
-        env_.set("QEL_PREFS_DIR", dir_.path().string());
-        env_.set("QEL_APP_ID", "tictactoe");
-    }
-
-    qel::testing::ScopedEnv env_;
-    qel::testing::TempDir dir_;
+    TicTacToeStore() : OwnStore("tictactoe") {}
 };
 
 TEST_F(TicTacToeStore, AnUnreadableMatchIsSetAsideAndANewMatchStarts) {

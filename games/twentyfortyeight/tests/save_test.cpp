@@ -7,9 +7,8 @@
 #include <string>
 
 #include "gamekit/documents.hpp"
-#include "qel/testing/scoped_env.hpp"
-#include "qel/testing/temp_dir.hpp"
 #include "qel_part_preferences/file.hpp"
+#include "gamekit_testing/store.hpp"
 
 namespace twentyfortyeight {
 namespace {
@@ -204,10 +203,7 @@ TEST(Restore, SavingMidSlideStoresTheSettledBoardAndALostGameStoresANewOne) {
 }
 
 TEST(Restore, ADamagedSaveIsSetAsideAndNothingElseIsLost) {
-    qel::testing::TempDir dir;
-    qel::testing::ScopedEnv env;
-    env.set("QEL_PREFS_DIR", dir.path().string());
-    env.set("QEL_APP_ID", "twentyfortyeight");
+    gamekit::test::StoreFolder folder("twentyfortyeight");
     prefs::set("save.twentyfortyeight.best", "800");
     prefs::set("save.twentyfortyeight.settings", R"({"sounds":false,"vibrations":true,"instructions_shown":true})");
     const std::string damaged = with_board(R"(,"score":5,"best":9,"won":false,"difficulty":"normal"})");
@@ -235,10 +231,7 @@ TEST(Restore, AStoredTileNoGameCanMakeIsSetAsideAndTheRealBestStays) {
     };
     for (const char* text : hostile) {
         SCOPED_TRACE(text);
-        qel::testing::TempDir dir;
-        qel::testing::ScopedEnv env;
-        env.set("QEL_PREFS_DIR", dir.path().string());
-        env.set("QEL_APP_ID", "twentyfortyeight");
+        gamekit::test::StoreFolder folder("twentyfortyeight");
         prefs::set("save.twentyfortyeight.best", "800");
         prefs::set("save.twentyfortyeight.v1", text);
 

@@ -116,6 +116,7 @@ protected:
         qel_part_sound::imp::set_pulse_loader(nullptr);
         qel_part_sound::imp::set_guard_clock(nullptr);
         qel_part_sound::imp::set_asset_source(nullptr);
+        OwnStore::TearDown();
     }
 
 private:
