@@ -1436,7 +1436,11 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
 #if defined(__SSE2__)
         const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
         const __m128 most = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f), none = _mm_setzero_ps();
-        for (; at + 4 <= laid_end; at += 4) {
+        // The last few go four at a time too, with the columns after them, which lie within the
+        // row (see `stride`): those past the laid ones are cleared early, and their bytes, written
+        // past the row's laid columns (into the next row's, or the bytes to spare after the last),
+        // are never laid, as only a row's laid columns are.
+        for (; at < laid_end; at += 4) {
             const __m128 sums = _mm_loadu_ps(line + at);
             _mm_storeu_ps(line + at, none);
             // As area_byte: held at 255 and at naught in the order that takes a sum that is no
@@ -1446,20 +1450,6 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
             const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(whole, whole), whole);
             const auto four = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
             std::memcpy(cover + at, &four, sizeof four);
-        }
-        if (at < laid_end) {
-            // The last few with the columns after them, which lie within the row (see `stride`):
-            // those past the laid ones are cleared early, and their bytes, written past the row's
-            // laid columns (into the next row's, or the bytes to spare after the last), are never
-            // laid, as only a row's laid columns are.
-            const __m128 sums = _mm_loadu_ps(line + at);
-            _mm_storeu_ps(line + at, none);
-            const __m128 scaled = _mm_add_ps(_mm_mul_ps(_mm_and_ps(sums, magnitude), most), half);
-            const __m128i whole = _mm_cvttps_epi32(_mm_max_ps(none, _mm_min_ps(most, scaled)));
-            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(whole, whole), whole);
-            const auto four = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
-            std::memcpy(cover + at, &four, sizeof four);
-            at = laid_end;
         }
 #endif
         for (; at < laid_end; ++at) {
