@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -35,6 +37,11 @@ void step(SaveStep which) {
     }
     if (hook) hook(which);
 }
+
+std::array<std::atomic<int>, 6> g_faults{};
+
+// The errno set for `which` through `set_save_fault`, or 0.
+int fault(SaveStep which) { return g_faults[static_cast<std::size_t>(which)].load(std::memory_order_relaxed); }
 
 // "<doing> <name>: <strerror of errno>", read before anything else can change errno.
 io::Failure failed(std::string_view doing, const std::filesystem::path& name, int error = errno) {
@@ -84,6 +91,10 @@ std::expected<std::filesystem::path, io::Failure> create_temporary(const std::fi
     for (int attempt = 0; attempt < 64; ++attempt) {
         candidate = path;
         candidate += ".tmp." + random_suffix();
+        if (int error = fault(SaveStep::TemporaryCreated)) {
+            errno = error;
+            break;
+        }
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {
             out = qel::Fd(fd);
@@ -116,11 +127,16 @@ std::expected<std::filesystem::path, io::Failure> write_temporary(const std::fil
         ::unlink(temporary->c_str());
         return std::unexpected(std::move(failure));
     };
+    auto write = [&](SaveStep which, std::string_view part) {
+        if (int error = fault(which)) return error;
+        return qel::write_all_reporting(fd.get(), part);
+    };
     std::size_t half = bytes.size() / 2;
-    if (int error = qel::write_all_reporting(fd.get(), bytes.substr(0, half))) return fail("writing", as_errno(error));
+    if (int error = write(SaveStep::HalfWritten, bytes.substr(0, half))) return fail("writing", as_errno(error));
     if (steps) step(SaveStep::HalfWritten);
-    if (int error = qel::write_all_reporting(fd.get(), bytes.substr(half))) return fail("writing", as_errno(error));
+    if (int error = write(SaveStep::Written, bytes.substr(half))) return fail("writing", as_errno(error));
     if (steps) step(SaveStep::Written);
+    if (int error = fault(SaveStep::Synced)) return fail("syncing", error);
     if (::fsync(fd.get()) != 0) return fail("syncing", errno);
     if (steps) step(SaveStep::Synced);
     if (!fd.close()) return fail("closing", errno);
@@ -142,6 +158,10 @@ int rename_without_replacing(const std::filesystem::path& from, const std::files
 void set_save_step_hook(std::function<void(SaveStep)> hook) {
     std::lock_guard guard(g_hook_lock);
     g_hook = std::move(hook);
+}
+
+void set_save_fault(SaveStep step, int error) {
+    g_faults[static_cast<std::size_t>(step)].store(error, std::memory_order_relaxed);
 }
 
 namespace io {
@@ -221,8 +241,9 @@ std::expected<qel::Fd, Failure> lock_for_writing(const std::filesystem::path& pa
 std::expected<void, Failure> replace_file(const std::filesystem::path& path, std::string_view bytes) {
     std::expected<std::filesystem::path, Failure> temporary = write_temporary(path, bytes, true);
     if (!temporary) return std::unexpected(std::move(temporary.error()));
-    if (::rename(temporary->c_str(), path.c_str()) != 0) {
-        Failure failure = failed("renaming over it", *temporary);
+    int injected = fault(SaveStep::Renamed);
+    if (injected != 0 || ::rename(temporary->c_str(), path.c_str()) != 0) {
+        Failure failure = failed("renaming over it", *temporary, injected != 0 ? injected : errno);
         ::unlink(temporary->c_str());
         return std::unexpected(std::move(failure));
     }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -464,8 +465,13 @@ void run_writer() {
     }
 }
 
-// Whatever is still to be written reaches the file before the process ends through exit().
-void flush_at_exit() { (void)flush(); }
+// Waits until the writer has nothing left to do, after queueing again the changes the file refused
+// when `retry_refused` is set; true when the store file holds every change.
+bool flush_pending(bool retry_refused);
+
+// Whatever is still to be written reaches the file before the process ends through exit(), and what
+// the file refused is tried once more: the fault may have cleared since.
+void flush_at_exit() { (void)flush_pending(true); }
 
 // Starts the writer thread of this process, once (again in a forked child, which has none). Called
 // with the store lock held.
@@ -512,6 +518,15 @@ void commit(const std::filesystem::path& path, std::string_view key, std::option
     mark_dirty(path);
 }
 
+// Queues again every store holding changes its file refused, so that they are tried once more
+// rather than only with a next change, which never comes once the program ends. Called with the
+// store lock held.
+void queue_refused() {
+    for (const auto& [path, changes] : memory().pending) {
+        if (std::ranges::any_of(changes, [](const auto& entry) { return entry.second.refused; })) mark_dirty(path);
+    }
+}
+
 // Waits until the writer has nothing queued and no turn running. Called with the store lock held.
 void wait_idle(std::unique_lock<std::mutex>& guard) {
     Memory& state = memory();
@@ -535,6 +550,17 @@ bool storable(std::string_view key, std::string_view value) {
         return false;
     }
     return true;
+}
+
+bool flush_pending(bool retry_refused) {
+    std::unique_lock guard(store_lock());
+    Memory& state = memory();
+    if (state.writer_pid == ::getpid()) {
+        if (retry_refused) queue_refused();
+        wait_idle(guard);
+    }
+    std::optional<std::filesystem::path> path = store_path();
+    return !path || pending_of(*path) == nullptr;
 }
 
 std::optional<std::string> make_value(std::string_view key, const MadeValue& make) {
@@ -602,13 +628,7 @@ WriteReport set_write_report(WriteReport report) {
     return std::exchange(memory().report, std::move(report));
 }
 
-bool flush() {
-    std::unique_lock guard(store_lock());
-    Memory& state = memory();
-    if (state.writer_pid == ::getpid()) wait_idle(guard);
-    std::optional<std::filesystem::path> path = store_path();
-    return !path || pending_of(*path) == nullptr;
-}
+bool flush() { return flush_pending(false); }
 
 std::optional<std::string> get(std::string_view key) {
     std::lock_guard guard(store_lock());

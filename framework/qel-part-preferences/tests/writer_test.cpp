@@ -347,6 +347,59 @@ TEST_F(StoreWriter, AWritePastTheFileSizeLimitIsReportedNotFatal) {
     EXPECT_EQ(on_disk(), "a=1\nb=2\nsave.game.v1=" + progress + "\n");
 }
 
+// A change the file refused is tried again as the program quits: once the fault has cleared, the
+// quit writes it, though no change came after it. A full disk and a read-only file system fail the
+// store's calls as the kernel would; the folder and the file-size limit are the real thing.
+TEST_F(StoreWriter, ARefusedChangeIsWrittenAtQuitOnceTheFaultHasCleared) {
+    const std::string match(4096, 'm');
+    const std::filesystem::path away = dir_.path() / "away";
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        std::function<void()> clear;
+    };
+    const std::vector<Case> cases = {
+        {"a full disk", [] { file::set_save_fault(SaveStep::HalfWritten, ENOSPC); },
+         [] { file::set_save_fault(SaveStep::HalfWritten, 0); }},
+        {"a read-only file system", [] { file::set_save_fault(SaveStep::TemporaryCreated, EROFS); },
+         [] { file::set_save_fault(SaveStep::TemporaryCreated, 0); }},
+        {"a folder in the store's place",
+         [&] {
+             std::filesystem::rename(store(), away);
+             std::filesystem::create_directory(store());
+         },
+         [&] {
+             std::filesystem::remove(store());
+             std::filesystem::rename(away, store());
+         }},
+        {"the file-size limit",
+         [saved] {
+             rlimit limit = saved;
+             limit.rlim_cur = 1024;
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         [saved] { ::setrlimit(RLIMIT_FSIZE, &saved); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(file::save({{"other", "kept"}})) << c.name;
+        Ending ending = run_child([&] {
+            c.fault();
+            if (!set("save.game", match)) return 10;
+            if (flush() || !is_unsaved("save.game")) return 11;  // the file cannot have taken it
+            if (get("save.game") != match) return 12;
+            c.clear();
+            std::exit(0);  // quitting, with no change after the refused one
+            return 0;
+        });
+        EXPECT_FALSE(ending.signalled) << c.name << ": ended by signal " << ending.code;
+        EXPECT_EQ(ending.code, 0) << c.name;
+        const std::string bytes = on_disk();
+        EXPECT_TRUE(bytes == "other=kept\nsave.game=" + match + "\n") << c.name << ": " << bytes.size() << " bytes";
+    }
+}
+
 // A folder that stops taking writes (here a file takes its place, which stops root as well): the
 // changes wait in memory, the latest of a key winning, until the folder takes writes again.
 TEST_F(StoreWriter, AFolderThatStopsTakingWritesKeepsTheChangesForTheNextOne) {

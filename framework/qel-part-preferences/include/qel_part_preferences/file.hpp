@@ -12,8 +12,8 @@
 //
 // Nothing is lost to a store that cannot be read or written. A change the file did not take (a full
 // disk, a read-only folder, a write past the process's file-size limit, a store that cannot be read)
-// is logged with its cause and kept in memory: reads answer it, and every later change writes it
-// again with its own. A store that cannot be read (not a regular file, larger than the cap, no
+// is logged with its cause and kept in memory: reads answer it, every later change writes it again
+// with its own, and so does the process's end. A store that cannot be read (not a regular file, larger than the cap, no
 // permission) is never written over. A line that is not UTF-8 is left out alone; before the first
 // rewrite drops it, the whole file is kept aside as "<store>.corrupt" (or the first free
 // "<store>.corrupt.N").
@@ -54,8 +54,9 @@ bool contains(std::string_view key);
 // has not reached yet is not counted: `flush` waits for it.)
 bool is_unsaved(std::string_view key);
 // Waits until the writer has written every change made so far; true when the store file holds them
-// all. A change the file refused waits for the next change, as ever; one refused for good (the store
-// would grow past its cap) is logged and dropped.
+// all. A change the file refused waits for the next change, as ever (and is tried once more as the
+// process ends through exit()); one refused for good (the store would grow past its cap) is logged
+// and dropped.
 bool flush();
 
 namespace file {

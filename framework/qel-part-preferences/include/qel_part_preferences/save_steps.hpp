@@ -1,6 +1,7 @@
 #pragma once
 // Test access to the steps of a store rewrite: a hook called after each step lets a test stop the
-// process at that point and check what a crash there would leave behind.
+// process at that point and check what a crash there would leave behind, and a fault set on a step
+// makes it fail as a full disk or a read-only file system fails it, without either.
 
 #include <cstdint>
 #include <functional>
@@ -18,5 +19,10 @@ enum class SaveStep : std::uint8_t {
 
 // Replaces the process-wide hook; an empty function removes it.
 void set_save_step_hook(std::function<void(SaveStep)> hook);
+
+// From now on the call that takes `step` fails with the errno `error` instead (0 takes it back):
+// TemporaryCreated its creation, HalfWritten and Written its writes, Synced its sync and Renamed
+// the rename over the store. The failure is handled as the system's own would be.
+void set_save_fault(SaveStep step, int error);
 
 }  // namespace qel_part_preferences::file
