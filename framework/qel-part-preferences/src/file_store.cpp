@@ -269,12 +269,90 @@ void create_parent(const std::filesystem::path& path) {
     std::filesystem::create_directories(path.parent_path(), ignored);
 }
 
+// A change as laid over the file's entries: what its key held before, to put back should the change
+// be refused, and how many bytes it adds to the file (fewer than none when it shrinks it).
+struct Applied {
+    std::string key;
+    std::optional<std::string> before;
+    std::int64_t growth = 0;
+    std::uint64_t serial = 0;
+};
+
+std::int64_t escaped_size(std::string_view text) {
+    std::int64_t size = static_cast<std::int64_t>(text.size());
+    for (char c : text) size += c == '\\' || c == '=' || c == '\n' || c == '\r';
+    return size;
+}
+
+// The bytes of the file's line for the entry.
+std::int64_t line_size(std::string_view key, std::string_view value) {
+    return escaped_size(key) + escaped_size(value) + 2;
+}
+
+// Lays `batch` over the entries, noting for each change what it replaced.
+std::vector<Applied> apply_batch(Store& store, const Changes& batch) {
+    std::vector<Applied> applied;
+    applied.reserve(batch.size());
+    for (const auto& [key, change] : batch) {
+        Applied& noted = applied.emplace_back(Applied{key, std::nullopt, 0, change.serial});
+        auto found = store.find(key);
+        if (found != store.end()) {
+            noted.growth -= line_size(key, found->second);
+            noted.before = std::move(found->second);
+        }
+        if (change.value) {
+            noted.growth += line_size(key, *change.value);
+            if (found != store.end()) {
+                found->second = *change.value;
+            } else {
+                store.emplace(key, *change.value);
+            }
+        } else if (found != store.end()) {
+            store.erase(found);
+        }
+    }
+    return applied;
+}
+
+// With `applied` laid over the entries, the file would take `size` bytes, past the cap: only the
+// changes that grow it too far are refused. Every change that shrinks it or keeps its size stays,
+// then the others in the order they were made, each while the file still holds it; the rest are
+// put back. Gives the keys put back.
+std::vector<std::string> refuse_past_cap(Store& store, std::vector<Applied>& applied, std::size_t size) {
+    std::int64_t total = static_cast<std::int64_t>(size);
+    for (const Applied& change : applied) total -= change.growth;
+    std::vector<Applied*> order;
+    order.reserve(applied.size());
+    for (Applied& change : applied) order.push_back(&change);
+    std::ranges::stable_sort(order, [](const Applied* a, const Applied* b) {
+        return std::pair(a->growth > 0, a->serial) < std::pair(b->growth > 0, b->serial);
+    });
+    constexpr auto kCap = static_cast<std::int64_t>(kMaxStoreBytes);
+    std::vector<std::string> refused;
+    for (Applied* change : order) {
+        if (change->growth <= 0 || total + change->growth <= kCap) {
+            total += change->growth;
+            continue;
+        }
+        refused.push_back(change->key);
+        if (change->before) {
+            store.insert_or_assign(change->key, std::move(*change->before));
+        } else {
+            store.erase(change->key);
+        }
+    }
+    std::ranges::sort(refused);
+    return refused;
+}
+
 // Rewrites the file with `change` applied to its readable entries, holding the writer lock from
 // before the read until after the rename, and gives the entries written with the version they are
-// in. A file that cannot be read is never replaced, and one with lines that are not UTF-8 is kept
-// aside whole before the rewrite leaves them out. Runs on the writer thread, without the store lock.
-template <class Apply>
-std::expected<Cached, Unwritten> rewrite(const std::filesystem::path& path, Apply change) {
+// in. When the file would grow past the cap, `trim` is given the entries and the size they would
+// take, and answers whether it made them smaller. A file that cannot be read is never replaced, and
+// one with lines that are not UTF-8 is kept aside whole before the rewrite leaves them out. Runs on
+// the writer thread, without the store lock.
+template <class Apply, class Trim>
+std::expected<Cached, Unwritten> rewrite(const std::filesystem::path& path, Apply change, Trim trim) {
     create_parent(path);
     std::expected<qel::Fd, io::Failure> lock = io::lock_for_writing(path);
     if (!lock) return std::unexpected(Unwritten{std::move(lock.error())});
@@ -284,6 +362,7 @@ std::expected<Cached, Unwritten> rewrite(const std::filesystem::path& path, Appl
     }
     change(loaded.store);
     std::string bytes = serialize(loaded.store);
+    if (bytes.size() > kMaxStoreBytes && trim(loaded.store, bytes.size())) bytes = serialize(loaded.store);
     if (bytes.size() > kMaxStoreBytes) {
         return std::unexpected(Unwritten{fmt::format("the store would grow past {} bytes", kMaxStoreBytes), false});
     }
@@ -361,8 +440,17 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
         change = snapshot.erase(change);
     }
     std::expected<Cached, Unwritten> written = std::unexpected(Unwritten{});
+    // The keys whose changes would have grown the store past its cap, refused while the rest of
+    // the batch is written.
+    std::vector<std::string> past_cap;
     if (!snapshot.empty()) {
-        written = rewrite(path, [&](Store& store) { lay_over(store, snapshot); });
+        std::vector<Applied> applied;
+        written = rewrite(
+            path, [&](Store& store) { applied = apply_batch(store, snapshot); },
+            [&](Store& store, std::size_t size) {
+                past_cap = refuse_past_cap(store, applied, size);
+                return !past_cap.empty();
+            });
         take_back_file_size_signal();
     }
     guard.lock();
@@ -390,18 +478,22 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
     struct Tell {
         std::unique_lock<std::mutex>& guard;
         const Changes& snapshot;
+        const std::vector<std::string>& past_cap;
         bool written;
         ~Tell() {
             WriteReport report = memory().report;
             if (!report) return;
             std::vector<std::string> keys;
             keys.reserve(snapshot.size());
-            for (const auto& [key, change] : snapshot) keys.push_back(key);
+            for (const auto& [key, change] : snapshot) {
+                if (!std::ranges::binary_search(past_cap, key)) keys.push_back(key);
+            }
             guard.unlock();
-            report(std::move(keys), written);
+            if (!keys.empty()) report(std::move(keys), written);
+            if (!past_cap.empty()) report(past_cap, false);
             guard.lock();
         }
-    } tell{guard, snapshot, written.has_value()};
+    } tell{guard, snapshot, past_cap, written.has_value()};
     auto forget_written = [&] {
         auto changes = state.pending.find(path);
         if (changes == state.pending.end()) return;
@@ -420,6 +512,14 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
         }
         // The file reads again: a later problem with it is news.
         state.read_reports.erase(path);
+        if (!past_cap.empty()) {
+            std::string keys;
+            for (const std::string& key : past_cap) keys.append(keys.empty() ? "" : ", ").append(key);
+            QEL_LOG_WARN(kLogTarget,
+                         "qel-part-preferences: {} would grow past {} bytes with the change(s) of {}: they are "
+                         "refused, and those keys keep what they held; the other changes are written",
+                         path.string(), kMaxStoreBytes, keys);
+        }
         return;
     }
     if (!written.error().keep) {
@@ -597,7 +697,8 @@ bool save(const Store& store) {
     std::optional<bool> done;
     std::uint64_t serial_before = state.next_serial;
     state.jobs.emplace_back([&, target = *path] {
-        std::expected<Cached, Unwritten> written = rewrite(target, [&](Store& entries) { entries = store; });
+        std::expected<Cached, Unwritten> written = rewrite(
+            target, [&](Store& entries) { entries = store; }, [](Store&, std::size_t) { return false; });
         std::lock_guard relock(store_lock());
         if (!written) {
             QEL_LOG_WARN(kLogTarget, "qel-part-preferences: {} was not written: {}", target.string(),

@@ -386,7 +386,7 @@ TEST_F(StoreFile, AStoreLargerThanTheCapIsNeitherReadNorReplaced) {
     EXPECT_EQ(std::filesystem::file_size(store()), file::kMaxStoreBytes - 1);
     EXPECT_FALSE(is_unsaved("k"));
     EXPECT_FALSE(get("k").has_value());
-    EXPECT_EQ(test::count_containing(test::take_warnings(), "the change is refused"), 1u);
+    EXPECT_EQ(test::count_containing(test::take_warnings(), "the change(s) of k: they are refused"), 1u);
 }
 
 // A file holding such an entry could not be read back: every other key would read as none and the

@@ -421,6 +421,41 @@ TEST_F(StoreWriter, AFolderThatStopsTakingWritesKeepsTheChangesForTheNextOne) {
     EXPECT_FALSE(is_unsaved("b"));
 }
 
+// A batch with a change that would grow the store past its cap: that change alone is refused, and
+// the rest (a switch, other games' saves, removals) is written. A change that shrinks the store
+// makes room for one made before it.
+TEST_F(StoreWriter, TheCapRefusesOnlyTheChangeThatGrowsTheStorePastIt) {
+    const std::string drop(5000, 'd');
+    // With "first=1" written, 4000 bytes are left below the cap.
+    const std::string filler(file::kMaxStoreBytes - 4000 - 8 - 5006 - 8, 'f');
+    test::write_bytes(store(), "drop=" + drop + "\nfiller=" + filler + "\n");
+    HeldWriter held;
+    held.install();
+    ASSERT_TRUE(set("first", "1"));
+    held.wait_inside();
+    ASSERT_TRUE(set("save.moved", std::string(7000, 'm')));  // fits once "drop" is gone
+    ASSERT_TRUE(remove("drop"));
+    ASSERT_TRUE(set("games.sounds", "false"));
+    ASSERT_TRUE(set("save.big", std::string(8192, 'b')));  // past the cap, whatever else goes
+    ASSERT_TRUE(set("save.other", std::string(1000, 'o')));
+    test::take_warnings();
+    held.release = true;
+    EXPECT_TRUE(flush());
+    file::set_save_step_hook({});
+    const file::Store expected{{"filler", filler},
+                               {"first", "1"},
+                               {"games.sounds", "false"},
+                               {"save.moved", std::string(7000, 'm')},
+                               {"save.other", std::string(1000, 'o')}};
+    EXPECT_TRUE(file::parse(on_disk()) == expected);
+    EXPECT_EQ(file::load().size(), expected.size());
+    EXPECT_FALSE(get("save.big").has_value());
+    EXPECT_FALSE(is_unsaved("save.big"));
+    const std::vector<std::string> warnings = test::take_warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("with the change(s) of save.big: they are refused"), std::string::npos) << warnings[0];
+}
+
 // What the writer tells of each write (the unsaved keys of the typed preferences follow it).
 TEST_F(StoreWriter, EachWriteIsReportedWithItsKeys) {
     struct Told {

@@ -78,8 +78,8 @@ using WriteReport = std::function<void(std::vector<std::string> keys, bool writt
 WriteReport set_write_report(WriteReport report);
 
 // The largest store file that is read. Every store this program writes is far smaller, so a larger
-// file is treated as unreadable and never replaced; a change that would grow the store past it is
-// refused and not kept.
+// file is treated as unreadable and never replaced. A change that would grow the store past it is
+// refused and not kept, while the other changes written with it are written.
 inline constexpr std::size_t kMaxStoreBytes = std::size_t{64} << 20;
 
 // "<QEL_PREFS_DIR>/<app id>.store", else "<config dir>/preferences.store"; recomputed every call.
