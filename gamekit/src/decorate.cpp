@@ -170,6 +170,14 @@ Decorated&& Decorated::input_sink() && {
     });
 }
 
+Decorated&& Decorated::left_to_right() && {
+    return std::move(*this).wrap([](ChildBuilder child, const NodeId& parent) {
+        NodeId node = child(parent);
+        tree::set_layout_direction(node, tree::LayoutDirection::LeftToRight);
+        return node;
+    });
+}
+
 BoxedPiece Decorated::boxed() && {
     return qel_pieces::make_piece([piece = std::move(piece_)](const NodeId& parent) mutable {
         return qel_pieces::build_with_modifiers(std::move(piece), parent);

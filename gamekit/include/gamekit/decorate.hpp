@@ -62,6 +62,9 @@ public:
     Decorated&& tap_action(Hook action) &&;
     // The element claims pointer input over its whole area and ignores it.
     Decorated&& input_sink() &&;
+    // The element and what it holds are laid out left to right in every language: a grid whose
+    // columns count from the left, or a number pad that reads 1 2 3 from the left.
+    Decorated&& left_to_right() &&;
 
     BoxedPiece boxed() &&;
 

@@ -137,10 +137,13 @@ BoxedPiece board_view(const ScreenPtr& screen) {
         for (std::size_t c = 0; c < 9; ++c) cells.push_back(cell_piece(screen, r * 9 + c));
         rows.push_back(Decorated(row(0, std::move(cells))).expand(Axis::Width).boxed());
     }
+    // Column 0 is the left one in every language: the grid is not text, and its notes and the
+    // keypad count 1 2 3 from the left too.
     BoxedPiece grid = Decorated(column(0, std::move(rows)))
                           .expand(Axis::Both)
                           .padding(4, 4, 4, 4)
                           .element_id(ElementId::from_static("su_board"))
+                          .left_to_right()
                           .boxed();
     std::vector<BoxedPiece> layers;
     layers.push_back(Decorated(gamekit::decorate::canvas_of(draw_panel)).expand(Axis::Both).boxed());
@@ -295,7 +298,12 @@ BoxedPiece keypad(const ScreenPtr& screen) {
             keys.push_back(digit_key(screen, static_cast<std::uint8_t>(r * 3 + c + 1)));
         rows.push_back(row(kKeyGap, std::move(keys)));
     }
-    return Decorated(column(kKeyGap, std::move(rows))).element_id(ElementId::from_static("su_keypad")).boxed();
+    // A number pad reads 1 2 3 from the left, as calculators and phone pads do in right-to-left
+    // languages too.
+    return Decorated(column(kKeyGap, std::move(rows)))
+        .element_id(ElementId::from_static("su_keypad"))
+        .left_to_right()
+        .boxed();
 }
 
 BoxedPiece controls(const ScreenPtr& screen) {

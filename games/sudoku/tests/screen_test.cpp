@@ -6,6 +6,7 @@
 #include "gamekit/documents.hpp"
 #include "gamekit/settings.hpp"
 #include "qel/testing/scoped_env.hpp"
+#include "qel_core/environment/ambient.hpp"
 #include "qel_core/environment/size_classes.hpp"
 #include "qel_core/present/present.hpp"
 #include "qel_core/tasks/future.hpp"
@@ -335,6 +336,26 @@ TEST_F(PageTest, ArrowsMoveTheCursorFromTheCentreAndStopAtTheEdge) {
         page.key("Escape");
         page.key("3");
         EXPECT_EQ(page.cell(44), "3") << "no arrow moves the cursor under the pause card";
+    });
+}
+
+// In Arabic the page mirrors, but the board keeps column 0 at the left, where the arrows count from,
+// and the keypad reads 1 2 3 from the left: every cell and key lays out left to right.
+TEST_F(PageTest, InARightToLeftLanguageTheBoardAndKeypadStayLeftToRight) {
+    store_seen();
+    on_fresh_thread([] {
+        // The direction the program takes from the language it starts in.
+        qel_localization::set_locale("ar");
+        qel_core::set_layout_rtl(true);
+        Page page;
+        EXPECT_TRUE(page.tree.is_right_to_left(page.must("su_notes"))) << "the rest of the page mirrors";
+        for (const char* id : {"su_board", "su_keypad"}) {
+            for (NodeId node : page.all_nodes(page.must(id))) {
+                ASSERT_FALSE(page.tree.is_right_to_left(node)) << id << " lays out right to left";
+            }
+        }
+        qel_localization::set_locale("en");
+        qel_core::set_layout_rtl(false);
     });
 }
 
