@@ -111,13 +111,12 @@ BoxedPiece tilt_row(const ScreenPtr& screen, bool sensor) {
 }
 
 BoxedPiece settings_card(const ScreenPtr& screen) {
-    bool sensor = false;
-    std::uint64_t played = 0;
-    {
-        auto reading = screen->play.borrow();
-        sensor = reading->motion_available;
-        played = reading->records.rounds_played();
-    }
+    const bool sensor = screen->play.borrow()->motion_available;
+    // The count follows the records: Reset Records below shows 0 here at once, with the card open.
+    qel_pieces::Text played = qel_pieces::Text::dynamic([screen] {
+        screen->changed.track();
+        return std::to_string(screen->play.borrow()->records.rounds_played());
+    });
     std::vector<BoxedPiece> rows;
     rows.push_back(chrome::heading(gamekit::label_gk_settings(), Rgba{1, 1, 1, 1}));
     rows.push_back(chrome::section_label(title()));
@@ -133,12 +132,12 @@ BoxedPiece settings_card(const ScreenPtr& screen) {
             .max_width(300)
             .boxed());
     rows.push_back(chrome::section_label(text("ch_records")));
-    rows.push_back(chrome::setting_row(
-        text("ch_rounds_played"),
-        Decorated(gamekit::decorate::text_label(qel_pieces::Text(std::to_string(played)),
-                                                {.kind = TextStyleKind::Body, .colour = {1, 1, 1, 0.55}}))
-            .element_id(ElementId::from_static("ch_rounds_played"))
-            .boxed()));
+    rows.push_back(
+        chrome::setting_row(text("ch_rounds_played"),
+                            Decorated(gamekit::decorate::text_label(
+                                          std::move(played), {.kind = TextStyleKind::Body, .colour = {1, 1, 1, 0.55}}))
+                                .element_id(ElementId::from_static("ch_rounds_played"))
+                                .boxed()));
     rows.push_back(cards::reset_button(
         text("ch_reset_records"), ElementId::from_static("ch_reset_records"),
         {.title = text("ch_reset_records_title"), .message = text("ch_reset_records_message"), .reset = [] {

@@ -140,8 +140,8 @@ TEST_F(CharadesPage, ARoundFromTheDeckListToTheResultsAndBack) {
     });
 }
 
-// Reset Records from the deck list's own settings card: the tiles under the card show the emptied
-// records at once, while the list stays open.
+// Reset Records from the deck list's own settings card: the card's rounds played and the tiles under
+// it show the emptied records at once, while the card and the list stay open.
 TEST_F(CharadesPage, ResetRecordsFromTheDeckListShowsOnItsTilesAtOnce) {
     namespace present = qel_core::present;
     qel::testing::ScopedEnv env;
@@ -158,6 +158,7 @@ TEST_F(CharadesPage, ResetRecordsFromTheDeckListShowsOnItsTilesAtOnce) {
         EXPECT_EQ(page.shown_text(meta), "221 cards · Best 4");
         page.press("ch_settings");
         ASSERT_TRUE(page.shows("ch_settings_card"));
+        EXPECT_EQ(page.shown_text("ch_rounds_played"), "1");
         // Answers the confirmation Reset Records asks for: 0 resets, 1 cancels.
         auto answer = [&](std::uint64_t button) {
             page.press("ch_reset_records");
@@ -170,9 +171,11 @@ TEST_F(CharadesPage, ResetRecordsFromTheDeckListShowsOnItsTilesAtOnce) {
         };
         answer(1);
         EXPECT_EQ(page.shown_text(meta), "221 cards · Best 4");
+        EXPECT_EQ(page.shown_text("ch_rounds_played"), "1");
         answer(0);
         EXPECT_FALSE(qel_part_preferences::get(gamekit::save_key(kRecordsKey)));
         EXPECT_EQ(page.shown_text(meta), "221 cards · Best 0");
+        EXPECT_EQ(page.shown_text("ch_rounds_played"), "0") << "the open card still counts the rounds before the reset";
         page.press("ch_done");
         EXPECT_TRUE(page.shows("ch_decks"));
         EXPECT_EQ(page.shown_text(meta), "221 cards · Best 0");
