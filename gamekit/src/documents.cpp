@@ -134,15 +134,15 @@ std::optional<std::string> detail::stored_text(std::string_view key) {
     return qel_part_preferences::get(save_key(key));
 }
 
-void detail::set_aside_unreadable(std::string_view key, std::string_view text, const qel_json::Error& error) {
+void detail::set_aside_unreadable(std::string_view key, const qel_json::Error& error) {
     std::string aside = save_key(key) + ".unreadable";
     std::string subject(key);
     subject.append(" as ").append(aside);
     report("setting aside unreadable save ", subject, error.message);
     // The text may come from a newer or a damaged build: kept under its own key, it can still be
-    // recovered, and the game starts fresh. The original goes only once the copy is stored, so a
-    // store that cannot write its file loses nothing.
-    if (qel_part_preferences::set(aside, text)) qel_part_preferences::remove(save_key(key));
+    // recovered, and the game starts fresh. The copy and the removal of the original are one change
+    // of the store, so the file takes both or neither and the text is never lost between them.
+    (void)qel_part_preferences::rename_key(save_key(key), aside);
 }
 
 bool remove_save(std::string_view key) {

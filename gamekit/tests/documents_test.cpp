@@ -133,6 +133,42 @@ TEST_F(Documents, AnUnreadableDocumentIsReportedAndSetAsideAndNothingElseIsLost)
     }
 }
 
+// Setting an unreadable save aside in a store near its cap: the copy alone would pass the cap, the
+// copy with the removal of the original does not, and the two land together; with no room even
+// for that, neither lands and the original stays where it was.
+TEST_F(Documents, AnUnreadableSaveSetAsideNearTheCapLandsWholeOrNotAtAll) {
+    const std::filesystem::path file = dir_.path() / "gamekit.store";
+    const std::string text(4000, 'x');
+    const std::string original = "save.mazes.settings=" + text + "\n";
+    struct Case {
+        const char* name;
+        std::size_t room;
+        bool moved;
+    };
+    // The move adds the 11 bytes of ".unreadable"; the copy alone adds 4,032.
+    const std::vector<Case> cases = {{"room for the move", 100, true}, {"no room for it", 5, false}};
+    for (const Case& c : cases) {
+        prefs::flush();
+        const std::string filler(prefs::file::kMaxStoreBytes - c.room - 8 - original.size(), 'f');
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << "filler=" << filler << "\n" << original;
+        }
+        std::string messages = stderr_of([] { EXPECT_EQ(load<GameSettings>("mazes.settings"), std::nullopt); });
+        EXPECT_NE(messages.find("setting aside unreadable save mazes.settings"), std::string::npos) << c.name;
+        EXPECT_TRUE(prefs::flush()) << c.name;
+        std::string bytes(std::filesystem::file_size(file), '\0');
+        std::ifstream(file, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        const prefs::file::Store on_disk = prefs::file::parse(bytes);
+        EXPECT_EQ(on_disk.size(), 2u) << c.name;
+        EXPECT_EQ(on_disk.contains("filler"), true) << c.name;
+        const char* kept_under = c.moved ? "save.mazes.settings.unreadable" : "save.mazes.settings";
+        EXPECT_TRUE(on_disk.contains(kept_under) && on_disk.at(kept_under) == text) << c.name;
+        EXPECT_EQ(prefs::get(kept_under), text) << c.name;
+        EXPECT_EQ(prefs::contains(c.moved ? "save.mazes.settings" : "save.mazes.settings.unreadable"), false) << c.name;
+    }
+}
+
 TEST_F(Documents, ADocumentThatCannotBeWrittenLeavesTheEarlierTextInPlace) {
     store("impostor.v2", std::vector<std::string>{"alice", "bob"});
     std::string messages = stderr_of([] { store("impostor.v2", std::vector<std::string>{"al\xffice"}); });

@@ -62,6 +62,9 @@ struct Change {
     // A value still to be made (`set_later`): the writer makes it as it writes, or a read before.
     // Once made, it is held in `value` and this is null.
     std::shared_ptr<const MadeValue> make;
+    // Changes made as one (`rename_key`) share the serial of the first: the file takes all of them
+    // or none. A newer change of one of the keys leaves the others as they were.
+    std::uint64_t together = 0;
 };
 using Changes = std::map<std::string, Change, std::less<>>;
 
@@ -269,6 +272,9 @@ void create_parent(const std::filesystem::path& path) {
     std::filesystem::create_directories(path.parent_path(), ignored);
 }
 
+// What a rewrite's changes that would pass the cap left to write.
+enum class Trimmed { None, Some, All };
+
 // A change as laid over the file's entries: what its key held before, to put back should the change
 // be refused, and how many bytes it adds to the file (fewer than none when it shrinks it).
 struct Applied {
@@ -276,6 +282,7 @@ struct Applied {
     std::optional<std::string> before;
     std::int64_t growth = 0;
     std::uint64_t serial = 0;
+    std::uint64_t together = 0;
 };
 
 std::int64_t escaped_size(std::string_view text) {
@@ -294,7 +301,7 @@ std::vector<Applied> apply_batch(Store& store, const Changes& batch) {
     std::vector<Applied> applied;
     applied.reserve(batch.size());
     for (const auto& [key, change] : batch) {
-        Applied& noted = applied.emplace_back(Applied{key, std::nullopt, 0, change.serial});
+        Applied& noted = applied.emplace_back(Applied{key, std::nullopt, 0, change.serial, change.together});
         auto found = store.find(key);
         if (found != store.end()) {
             noted.growth -= line_size(key, found->second);
@@ -315,30 +322,45 @@ std::vector<Applied> apply_batch(Store& store, const Changes& batch) {
 }
 
 // With `applied` laid over the entries, the file would take `size` bytes, past the cap: only the
-// changes that grow it too far are refused. Every change that shrinks it or keeps its size stays,
-// then the others in the order they were made, each while the file still holds it; the rest are
-// put back. Gives the keys put back.
+// changes that grow it too far are refused, changes made as one together. Every change that shrinks
+// it or keeps its size stays, then the others in the order they were made, each while the file
+// still holds it; the rest are put back. Gives the keys put back.
 std::vector<std::string> refuse_past_cap(Store& store, std::vector<Applied>& applied, std::size_t size) {
+    struct Unit {
+        std::uint64_t serial = 0;
+        std::int64_t growth = 0;
+        std::vector<Applied*> changes;
+    };
+    std::map<std::uint64_t, Unit> by_serial;
     std::int64_t total = static_cast<std::int64_t>(size);
-    for (const Applied& change : applied) total -= change.growth;
-    std::vector<Applied*> order;
-    order.reserve(applied.size());
-    for (Applied& change : applied) order.push_back(&change);
-    std::ranges::stable_sort(order, [](const Applied* a, const Applied* b) {
+    for (Applied& change : applied) {
+        total -= change.growth;
+        std::uint64_t serial = change.together != 0 ? change.together : change.serial;
+        Unit& unit = by_serial[serial];
+        unit.serial = serial;
+        unit.growth += change.growth;
+        unit.changes.push_back(&change);
+    }
+    std::vector<Unit*> order;
+    order.reserve(by_serial.size());
+    for (auto& [serial, unit] : by_serial) order.push_back(&unit);
+    std::ranges::stable_sort(order, [](const Unit* a, const Unit* b) {
         return std::pair(a->growth > 0, a->serial) < std::pair(b->growth > 0, b->serial);
     });
     constexpr auto kCap = static_cast<std::int64_t>(kMaxStoreBytes);
     std::vector<std::string> refused;
-    for (Applied* change : order) {
-        if (change->growth <= 0 || total + change->growth <= kCap) {
-            total += change->growth;
+    for (Unit* unit : order) {
+        if (unit->growth <= 0 || total + unit->growth <= kCap) {
+            total += unit->growth;
             continue;
         }
-        refused.push_back(change->key);
-        if (change->before) {
-            store.insert_or_assign(change->key, std::move(*change->before));
-        } else {
-            store.erase(change->key);
+        for (Applied* change : unit->changes) {
+            refused.push_back(change->key);
+            if (change->before) {
+                store.insert_or_assign(change->key, std::move(*change->before));
+            } else {
+                store.erase(change->key);
+            }
         }
     }
     std::ranges::sort(refused);
@@ -348,7 +370,7 @@ std::vector<std::string> refuse_past_cap(Store& store, std::vector<Applied>& app
 // Rewrites the file with `change` applied to its readable entries, holding the writer lock from
 // before the read until after the rename, and gives the entries written with the version they are
 // in. When the file would grow past the cap, `trim` is given the entries and the size they would
-// take, and answers whether it made them smaller. A file that cannot be read is never replaced, and
+// take, and answers what it put back; with every change put back, nothing is written. A file that cannot be read is never replaced, and
 // one with lines that are not UTF-8 is kept aside whole before the rewrite leaves them out. Runs on
 // the writer thread, without the store lock.
 template <class Apply, class Trim>
@@ -362,7 +384,14 @@ std::expected<Cached, Unwritten> rewrite(const std::filesystem::path& path, Appl
     }
     change(loaded.store);
     std::string bytes = serialize(loaded.store);
-    if (bytes.size() > kMaxStoreBytes && trim(loaded.store, bytes.size())) bytes = serialize(loaded.store);
+    Trimmed trimmed = bytes.size() > kMaxStoreBytes ? trim(loaded.store, bytes.size()) : Trimmed::None;
+    auto signature_now = [&] {
+        // Still under the lock file, so no other writer has replaced it since.
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? Signature::of(info) : Signature{};
+    };
+    if (trimmed == Trimmed::All) return Cached{signature_now(), std::move(loaded.store)};
+    if (trimmed == Trimmed::Some) bytes = serialize(loaded.store);
     if (bytes.size() > kMaxStoreBytes) {
         return std::unexpected(Unwritten{fmt::format("the store would grow past {} bytes", kMaxStoreBytes), false});
     }
@@ -379,12 +408,7 @@ std::expected<Cached, Unwritten> rewrite(const std::filesystem::path& path, Appl
     }
     std::expected<void, io::Failure> replaced = io::replace_file(path, bytes);
     if (!replaced) return std::unexpected(Unwritten{std::move(replaced.error())});
-    // Still under the lock file, so no other writer has replaced it since.
-    struct stat info {};
-    Cached written;
-    written.entries = std::move(loaded.store);
-    if (::stat(path.c_str(), &info) == 0) written.signature = Signature::of(info);
-    return written;
+    return Cached{signature_now(), std::move(loaded.store)};
 }
 
 void warn_no_path() {
@@ -449,7 +473,8 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
             path, [&](Store& store) { applied = apply_batch(store, snapshot); },
             [&](Store& store, std::size_t size) {
                 past_cap = refuse_past_cap(store, applied, size);
-                return !past_cap.empty();
+                if (past_cap.empty()) return Trimmed::None;
+                return past_cap.size() == applied.size() ? Trimmed::All : Trimmed::Some;
             });
         take_back_file_size_signal();
     }
@@ -611,9 +636,11 @@ void mark_dirty(const std::filesystem::path& path) {
 }
 
 // Records `key`'s change for the writer; reads answer it at once. Called with the store lock held.
-void commit(const std::filesystem::path& path, std::string_view key, std::optional<std::string_view> value) {
+void commit(const std::filesystem::path& path, std::string_view key, std::optional<std::string_view> value,
+            std::uint64_t together = 0) {
     Memory& state = memory();
-    Change change{value ? std::optional<std::string>(*value) : std::nullopt, state.next_serial++, false, nullptr};
+    Change change{value ? std::optional<std::string>(*value) : std::nullopt, state.next_serial++, false, nullptr,
+                  together};
     state.pending[path].insert_or_assign(std::string(key), std::move(change));
     mark_dirty(path);
 }
@@ -698,7 +725,7 @@ bool save(const Store& store) {
     std::uint64_t serial_before = state.next_serial;
     state.jobs.emplace_back([&, target = *path] {
         std::expected<Cached, Unwritten> written = rewrite(
-            target, [&](Store& entries) { entries = store; }, [](Store&, std::size_t) { return false; });
+            target, [&](Store& entries) { entries = store; }, [](Store&, std::size_t) { return Trimmed::None; });
         std::lock_guard relock(store_lock());
         if (!written) {
             QEL_LOG_WARN(kLogTarget, "qel-part-preferences: {} was not written: {}", target.string(),
@@ -759,7 +786,7 @@ bool set_later(std::string_view key, MadeValue make) {
         return false;
     }
     Memory& state = memory();
-    Change change{std::nullopt, state.next_serial++, false, std::make_shared<const MadeValue>(std::move(make))};
+    Change change{std::nullopt, state.next_serial++, false, std::make_shared<const MadeValue>(std::move(make)), 0};
     state.pending[*path].insert_or_assign(std::string(key), std::move(change));
     mark_dirty(*path);
     return true;
@@ -771,6 +798,24 @@ bool remove(std::string_view key) {
     // An absent key leaves everything untouched, the lock file included.
     if (!path || !lookup(*path, key)) return false;
     commit(*path, key, std::nullopt);
+    return true;
+}
+
+bool rename_key(std::string_view from, std::string_view to) {
+    if (!storable(to, {})) return false;
+    std::lock_guard guard(store_lock());
+    std::optional<std::filesystem::path> path = store_path();
+    if (!path) {
+        warn_no_path();
+        return false;
+    }
+    std::optional<std::string> value = lookup(*path, from);
+    if (!value) return false;
+    if (from == to) return true;
+    if (!storable(to, *value)) return false;
+    const std::uint64_t together = memory().next_serial;
+    commit(*path, to, *value, together);
+    commit(*path, from, std::nullopt, together);
     return true;
 }
 
@@ -802,6 +847,7 @@ std::optional<std::string> get(std::string_view key) { return file::get(key); }
 bool set(std::string_view key, std::string_view value) { return file::set(key, value); }
 bool set_later(std::string_view key, MadeValue make) { return file::set_later(key, std::move(make)); }
 bool remove(std::string_view key) { return file::remove(key); }
+bool rename_key(std::string_view from, std::string_view to) { return file::rename_key(from, to); }
 bool contains(std::string_view key) { return file::contains(key); }
 bool is_unsaved(std::string_view key) { return file::is_unsaved(key); }
 bool flush() { return file::flush(); }

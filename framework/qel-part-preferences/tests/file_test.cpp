@@ -114,6 +114,21 @@ TEST_F(StoreFile, RemovingAnAbsentKeyWritesNothing) {
     EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
 }
 
+// A key moved to another: one change, read at once, that replaces what the other held.
+TEST_F(StoreFile, RenamingAKeyMovesItsValueOverTheOther) {
+    ASSERT_TRUE(set_now("from", "v"));
+    ASSERT_TRUE(set_now("to", "old"));
+    EXPECT_FALSE(rename_key("absent", "to"));
+    EXPECT_EQ(get("to"), "old");
+    ASSERT_TRUE(rename_key("from", "to"));
+    EXPECT_FALSE(contains("from"));
+    EXPECT_EQ(get("to"), "v");
+    ASSERT_TRUE(flush());
+    EXPECT_EQ(read_bytes(store()), "to=v\n");
+    EXPECT_TRUE(rename_key("to", "to"));
+    EXPECT_EQ(get("to"), "v");
+}
+
 TEST_F(StoreFile, RemovingTheLastKeyLeavesAnEmptyFile) {
     ASSERT_TRUE(set_now("a", "1"));
     EXPECT_TRUE(remove_now("a"));

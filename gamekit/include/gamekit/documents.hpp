@@ -41,7 +41,7 @@ namespace detail {
 bool store_text(std::string_view key, std::expected<std::string, qel_json::Error> text);
 bool store_text_later(std::string_view key, std::function<std::expected<std::string, qel_json::Error>()> write);
 std::optional<std::string> stored_text(std::string_view key);
-void set_aside_unreadable(std::string_view key, std::string_view text, const qel_json::Error& error);
+void set_aside_unreadable(std::string_view key, const qel_json::Error& error);
 void register_save(std::string_view key, Hook save);
 }  // namespace detail
 
@@ -70,7 +70,7 @@ std::optional<T> load(std::string_view key) {
     if (!text) return std::nullopt;
     auto document = qel_json::read<T>(*text);
     if (!document) {
-        detail::set_aside_unreadable(key, *text, document.error());
+        detail::set_aside_unreadable(key, document.error());
         return std::nullopt;
     }
     return std::move(*document);

@@ -48,6 +48,10 @@ using MadeValue = std::function<std::optional<std::string>()>;
 bool set_later(std::string_view key, MadeValue make);
 // Deletes `key` for the writer to write; false without writing when the key is absent.
 bool remove(std::string_view key);
+// Moves the value of `from` to `to`, replacing what `to` held, as one change: the file takes both
+// the new entry and the removal or neither, so the value is never in neither place. False without
+// writing when `from` is absent or nothing can be stored.
+bool rename_key(std::string_view from, std::string_view to);
 bool contains(std::string_view key);
 // Whether a change of `key` waits in memory because the file refused it: reads answer the change,
 // but until a later write succeeds the file still holds what it held before. (A change the writer
@@ -68,6 +72,7 @@ std::optional<std::string> get(std::string_view key);
 bool set(std::string_view key, std::string_view value);
 bool set_later(std::string_view key, MadeValue make);
 bool remove(std::string_view key);
+bool rename_key(std::string_view from, std::string_view to);
 bool contains(std::string_view key);
 bool is_unsaved(std::string_view key);
 bool flush();
