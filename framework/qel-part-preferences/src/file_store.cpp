@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -120,6 +121,10 @@ struct Memory {
     std::condition_variable* idle = new std::condition_variable;
     // The process the writer thread runs in; a forked child starts its own.
     pid_t writer_pid = 0;
+    // The exit and fork handlers are in place.
+    bool registered = false;
+    // A writer that could not start was logged; cleared once one starts.
+    bool start_failure_logged = false;
     WriteReport report;
 };
 
@@ -565,30 +570,57 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
                  path.string(), written.error().cause, snapshot.size());
 }
 
+// One turn of the writer: the first whole-store job, else the first store with changes to write.
+// Called with the store lock held and something queued.
+void run_turn(std::unique_lock<std::mutex>& guard) {
+    Memory& state = memory();
+    state.writing = true;
+    if (!state.jobs.empty()) {
+        std::function<void()> job = std::move(state.jobs.front());
+        state.jobs.pop_front();
+        guard.unlock();
+        job();
+        take_back_file_size_signal();
+        guard.lock();
+    } else {
+        std::filesystem::path path = std::move(state.dirty.front());
+        state.dirty.pop_front();
+        write_pending(guard, path);
+    }
+    state.writing = false;
+    ++state.turns;
+    state.idle->notify_all();
+}
+
 void run_writer() {
     block_file_size_signal();
     Memory& state = memory();
     std::unique_lock guard(store_lock());
     for (;;) {
         state.work->wait(guard, [&] { return !state.dirty.empty() || !state.jobs.empty(); });
-        state.writing = true;
-        if (!state.jobs.empty()) {
-            std::function<void()> job = std::move(state.jobs.front());
-            state.jobs.pop_front();
-            guard.unlock();
-            job();
-            take_back_file_size_signal();
-            guard.lock();
-        } else {
-            std::filesystem::path path = std::move(state.dirty.front());
-            state.dirty.pop_front();
-            write_pending(guard, path);
-        }
-        state.writing = false;
-        ++state.turns;
-        state.idle->notify_all();
+        run_turn(guard);
     }
 }
+
+// Does the writer's work on the calling thread, for a process whose writer thread could not start:
+// nothing then waits for a writer that is not there. Called with the store lock held.
+void write_here(std::unique_lock<std::mutex>& guard) {
+    Memory& state = memory();
+    sigset_t file_size;
+    sigemptyset(&file_size);
+    sigaddset(&file_size, SIGXFSZ);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &file_size, &before);
+    for (;;) {
+        // Another thread may be doing the same.
+        state.idle->wait(guard, [&] { return !state.writing; });
+        if (state.dirty.empty() && state.jobs.empty()) break;
+        run_turn(guard);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+std::atomic<int> g_writer_start_fault{0};
 
 // Waits until the writer has nothing left to do, after queueing again the changes the file refused
 // when `retry_refused` is set; true when the store file holds every change.
@@ -598,15 +630,20 @@ bool flush_pending(bool retry_refused);
 // the file refused is tried once more: the fault may have cleared since.
 void flush_at_exit() { (void)flush_pending(true); }
 
-// Starts the writer thread of this process, once (again in a forked child, which has none). Called
-// with the store lock held.
-void ensure_writer() {
+// Starts the writer thread of this process, once (again in a forked child, which has none); false
+// when it cannot start, which is logged once until it does. The changes then wait in memory for the
+// next change to try again, or for a flush to write them itself. Called with the store lock held.
+bool ensure_writer() {
     Memory& state = memory();
     pid_t self = ::getpid();
-    if (state.writer_pid == self) return;
-    bool first = state.writer_pid == 0;
-    state.writer_pid = self;
-    if (!first) {
+    if (state.writer_pid == self) return true;
+    if (!state.registered) {
+        state.registered = true;
+        std::atexit(flush_at_exit);
+        // Never forked in the middle of a store operation, so a child's copy of the lock is free.
+        pthread_atfork([] { store_lock().lock(); }, [] { store_lock().unlock(); }, [] { store_lock().unlock(); });
+    }
+    if (state.writer_pid != 0) {
         // A forked child inherits the parent's marks but not its thread: it writes its own changes
         // (with whatever else waits for their store), and leaves the parent's to the parent.
         state.writing = false;
@@ -615,13 +652,26 @@ void ensure_writer() {
         // Made anew over the old ones, which no thread of this process waits on.
         ::new (static_cast<void*>(state.work)) std::condition_variable;
         ::new (static_cast<void*>(state.idle)) std::condition_variable;
+        state.writer_pid = 0;
     }
-    std::thread(run_writer).detach();
-    if (first) {
-        std::atexit(flush_at_exit);
-        // Never forked in the middle of a store operation, so a child's copy of the lock is free.
-        pthread_atfork([] { store_lock().lock(); }, [] { store_lock().unlock(); }, [] { store_lock().unlock(); });
+    try {
+        if (int error = g_writer_start_fault.load(std::memory_order_relaxed)) {
+            throw std::system_error(error, std::generic_category(), "starting a thread");
+        }
+        std::thread(run_writer).detach();
+    } catch (const std::system_error& error) {
+        if (!state.start_failure_logged) {
+            state.start_failure_logged = true;
+            QEL_LOG_WARN(kLogTarget,
+                         "qel-part-preferences: the store's writer thread could not start ({}); changes wait in "
+                         "memory and the next flush writes them",
+                         error.what());
+        }
+        return false;
     }
+    state.writer_pid = self;
+    state.start_failure_logged = false;
+    return true;
 }
 
 // Queues `path` for the writer unless it already waits. Called with the store lock held.
@@ -681,10 +731,11 @@ bool storable(std::string_view key, std::string_view value) {
 
 bool flush_pending(bool retry_refused) {
     std::unique_lock guard(store_lock());
-    Memory& state = memory();
-    if (state.writer_pid == ::getpid()) {
-        if (retry_refused) queue_refused();
+    if (retry_refused) queue_refused();
+    if (ensure_writer()) {
         wait_idle(guard);
+    } else {
+        write_here(guard);
     }
     std::optional<std::filesystem::path> path = store_path();
     return !path || pending_of(*path) == nullptr;
@@ -719,7 +770,7 @@ bool save(const Store& store) {
         return false;
     }
     // Written by the writer thread, after every change queued before it, and waited for.
-    ensure_writer();
+    const bool writer = ensure_writer();
     Memory& state = memory();
     std::optional<bool> done;
     std::uint64_t serial_before = state.next_serial;
@@ -746,8 +797,12 @@ bool save(const Store& store) {
         state.read_reports.erase(target);
         done = true;
     });
-    state.work->notify_one();
-    state.idle->wait(guard, [&] { return done.has_value() && !state.writing; });
+    if (writer) {
+        state.work->notify_one();
+        state.idle->wait(guard, [&] { return done.has_value() && !state.writing; });
+    } else {
+        write_here(guard);
+    }
     return *done;
 }
 
@@ -824,6 +879,8 @@ bool contains(std::string_view key) {
     std::optional<std::filesystem::path> path = store_path();
     return path && lookup(*path, key).has_value();
 }
+
+void set_writer_start_fault(int error) { g_writer_start_fault.store(error, std::memory_order_relaxed); }
 
 bool is_unsaved(std::string_view key) {
     std::lock_guard guard(store_lock());

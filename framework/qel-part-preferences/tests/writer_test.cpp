@@ -456,6 +456,34 @@ TEST_F(StoreWriter, TheCapRefusesOnlyTheChangeThatGrowsTheStorePastIt) {
     EXPECT_NE(warnings[0].find("with the change(s) of save.big: they are refused"), std::string::npos) << warnings[0];
 }
 
+// A process that may start no more threads: the store's writer cannot start, yet no change throws
+// or is lost and no flush waits for good. The flush writes what waits itself, and the writer starts
+// once it can.
+TEST_F(StoreWriter, AWriterThatCannotStartLeavesTheWritingToTheFlush) {
+    Ending ending = run_child([&] {
+        ::alarm(30);  // a hang ends the child, not the test run
+        test::take_warnings();
+        file::set_writer_start_fault(EAGAIN);
+        if (!set("a", "1") || !set("b", "2")) return 10;
+        if (get("a") != "1") return 11;
+        if (!flush()) return 12;
+        if (on_disk() != "a=1\nb=2\n") return 13;
+        if (!file::save({{"a", "1"}, {"b", "2"}, {"s", "0"}})) return 14;
+        if (test::count_containing(test::take_warnings(), "writer thread could not start") != 1) return 15;
+        if (!set("c", "3")) return 16;
+        file::set_writer_start_fault(0);
+        if (!set("d", "4") || !flush()) return 17;
+        if (on_disk() != "a=1\nb=2\nc=3\nd=4\ns=0\n") return 18;
+        file::set_writer_start_fault(EAGAIN);
+        if (!set("e", "5")) return 19;
+        std::exit(0);  // the running writer and the exit handler write it
+        return 0;
+    });
+    EXPECT_FALSE(ending.signalled) << "ended by signal " << ending.code;
+    EXPECT_EQ(ending.code, 0);
+    EXPECT_EQ(on_disk(), "a=1\nb=2\nc=3\nd=4\ne=5\ns=0\n");
+}
+
 // What the writer tells of each write (the unsaved keys of the typed preferences follow it).
 TEST_F(StoreWriter, EachWriteIsReportedWithItsKeys) {
     struct Told {

@@ -1,7 +1,8 @@
 #pragma once
 // Test access to the steps of a store rewrite: a hook called after each step lets a test stop the
 // process at that point and check what a crash there would leave behind, and a fault set on a step
-// makes it fail as a full disk or a read-only file system fails it, without either.
+// makes it fail as a full disk or a read-only file system fails it, without either. The start of
+// the store's writer thread can be made to fail too.
 
 #include <cstdint>
 #include <functional>
@@ -24,5 +25,9 @@ void set_save_step_hook(std::function<void(SaveStep)> hook);
 // TemporaryCreated its creation, HalfWritten and Written its writes, Synced its sync and Renamed
 // the rename over the store. The failure is handled as the system's own would be.
 void set_save_fault(SaveStep step, int error);
+
+// From now on starting the store's writer thread fails with the errno `error` (0 takes it back), as
+// it does when the process may start no more threads.
+void set_writer_start_fault(int error);
 
 }  // namespace qel_part_preferences::file
