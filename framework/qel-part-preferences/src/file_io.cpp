@@ -9,11 +9,13 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <random>
+#include <thread>
 #include <system_error>
 #include <vector>
 
@@ -153,6 +155,33 @@ int rename_without_replacing(const std::filesystem::path& from, const std::files
     return 0;
 }
 
+std::atomic<int> g_waiting_for_lock{0};
+// The steady clock's count at which a writer stops waiting for the lock; 0 while it waits as long
+// as it takes.
+std::atomic<std::chrono::steady_clock::rep> g_give_up_at{0};
+
+// Takes the lock on `fd`, waiting for it: as long as it takes, or until the time to give up has
+// come, polling then, since a blocking wait cannot be given a limit. False with errno set.
+bool wait_for_lock(int fd) {
+    using Clock = std::chrono::steady_clock;
+    for (;;) {
+        const Clock::rep give_up = g_give_up_at.load();
+        if (give_up == 0) {
+            // Blocks; woken by a signal only to come round again.
+            if (::flock(fd, LOCK_EX) == 0) return true;
+            if (errno != EINTR) return false;
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (Clock::now().time_since_epoch().count() >= give_up) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 }  // namespace
 
 void set_save_step_hook(std::function<void(SaveStep)> hook) {
@@ -229,12 +258,29 @@ std::expected<qel::Fd, Failure> lock_for_writing(const std::filesystem::path& pa
         if (error == EACCES || error == EROFS) fd = qel::Fd(::open(lock_path.c_str(), O_RDONLY | kFlags));
         if (!fd) return std::unexpected(failed("creating", lock_path, error));
     }
-    while (::flock(fd.get(), LOCK_EX) != 0) {
-        if (errno != EINTR) return std::unexpected(failed("locking", lock_path));
+    // Told apart from waiting: another process holding the lock is worth naming as the program ends.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) return std::unexpected(failed("locking", lock_path));
+        struct Waiting {
+            Waiting() { g_waiting_for_lock.fetch_add(1); }
+            ~Waiting() { g_waiting_for_lock.fetch_sub(1); }
+        } waiting;
+        if (!wait_for_lock(fd.get())) {
+            int error = errno;
+            if (error == EWOULDBLOCK)
+                return std::unexpected(fmt::format("another process holds {}", lock_path.filename().string()));
+            return std::unexpected(failed("locking", lock_path, error));
+        }
     }
     remove_stale_temporaries(path);
     return fd;
 }
+
+void give_up_locking_at(std::chrono::steady_clock::time_point when) {
+    g_give_up_at.store(when.time_since_epoch().count());
+}
+
+bool waiting_for_lock() { return g_waiting_for_lock.load() > 0; }
 
 // The new contents reach the disk before they replace the old file, so a crash or power loss at
 // any point leaves either the complete old store or the complete new one.

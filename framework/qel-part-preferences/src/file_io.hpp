@@ -3,6 +3,7 @@
 // the lock that every writer shares. Each failure comes back as a text naming the failing step and
 // its errno, for the log.
 
+#include <chrono>
 #include <cstddef>
 #include <expected>
 #include <filesystem>
@@ -44,6 +45,10 @@ using Failure = std::string;
 
 // Holds the exclusive lock on "<store>.lock" until destroyed.
 std::expected<qel::Fd, Failure> lock_for_writing(const std::filesystem::path& path);
+// From now on a writer waiting for the lock gives up at `when`: the program is ending.
+void give_up_locking_at(std::chrono::steady_clock::time_point when);
+// Whether a writer is waiting for the lock, which another process holds.
+bool waiting_for_lock();
 
 // Replaces the file with `bytes` through a temporary sibling that reaches the disk first.
 std::expected<void, Failure> replace_file(const std::filesystem::path& path, std::string_view bytes);

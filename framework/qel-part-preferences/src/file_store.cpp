@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -125,6 +126,10 @@ struct Memory {
     bool registered = false;
     // A writer that could not start was logged; cleared once one starts.
     bool start_failure_logged = false;
+    // Once the program is ending, the time by which it stops waiting for the writer, and the last
+    // report of what was left unwritten.
+    std::optional<std::chrono::steady_clock::time_point> ending;
+    std::string ending_report;
     WriteReport report;
 };
 
@@ -622,12 +627,13 @@ void write_here(std::unique_lock<std::mutex>& guard) {
 
 std::atomic<int> g_writer_start_fault{0};
 
-// Waits until the writer has nothing left to do, after queueing again the changes the file refused
-// when `retry_refused` is set; true when the store file holds every change.
-bool flush_pending(bool retry_refused);
+// Waits until the writer has nothing left to do; true when the store file holds every change. For
+// the program's `ending`, what the file refused is queued again first, the wait is bounded and the
+// keys still unwritten are logged; once the ending has begun, every wait is bounded by its time.
+bool flush_pending(bool ending);
 
-// Whatever is still to be written reaches the file before the process ends through exit(), and what
-// the file refused is tried once more: the fault may have cleared since.
+// Whatever is still to be written reaches the file before the process ends through exit(), as far
+// as the ending's time allows.
 void flush_at_exit() { (void)flush_pending(true); }
 
 // Starts the writer thread of this process, once (again in a forked child, which has none); false
@@ -729,14 +735,48 @@ bool storable(std::string_view key, std::string_view value) {
     return true;
 }
 
-bool flush_pending(bool retry_refused) {
-    std::unique_lock guard(store_lock());
-    if (retry_refused) queue_refused();
-    if (ensure_writer()) {
-        wait_idle(guard);
-    } else {
-        write_here(guard);
+// As the program ends, names every key whose change is not in its file, and why; once for each
+// state of them, since the ending may flush more than once. Called with the store lock held.
+void report_unwritten() {
+    Memory& state = memory();
+    std::string report;
+    for (const auto& [path, changes] : state.pending) {
+        if (changes.empty()) continue;
+        std::string keys;
+        bool refused = false;
+        for (const auto& [key, change] : changes) {
+            keys.append(keys.empty() ? "" : ", ").append(key);
+            refused = refused || change.refused;
+        }
+        const char* why = io::waiting_for_lock() ? "another process holds its lock"
+                          : refused              ? "the file refused them"
+                                                 : "the writer did not finish in time";
+        report.append(report.empty() ? "" : "; ")
+            .append(fmt::format("{} change(s) to {} are left unwritten ({}): {}", changes.size(), path.string(), why,
+                                keys));
     }
+    if (report.empty() || report == state.ending_report) return;
+    state.ending_report = report;
+    QEL_LOG_WARN(kLogTarget, "qel-part-preferences: the program ends and {}", report);
+}
+
+bool flush_pending(bool ending) {
+    std::unique_lock guard(store_lock());
+    Memory& state = memory();
+    if (ending && !state.ending) {
+        state.ending = std::chrono::steady_clock::now() + kExitWait;
+        io::give_up_locking_at(*state.ending);
+    }
+    if (ending) queue_refused();
+    if (!ensure_writer()) {
+        write_here(guard);
+    } else if (state.ending) {
+        state.idle->wait_until(guard, *state.ending,
+                               [&] { return state.dirty.empty() && state.jobs.empty() && !state.writing; });
+    } else {
+        wait_idle(guard);
+    }
+    if (ending) report_unwritten();
     std::optional<std::filesystem::path> path = store_path();
     return !path || pending_of(*path) == nullptr;
 }
@@ -812,6 +852,8 @@ WriteReport set_write_report(WriteReport report) {
 }
 
 bool flush() { return flush_pending(false); }
+
+bool flush_for_exit() { return flush_pending(true); }
 
 std::optional<std::string> get(std::string_view key) {
     std::lock_guard guard(store_lock());
@@ -908,5 +950,6 @@ bool rename_key(std::string_view from, std::string_view to) { return file::renam
 bool contains(std::string_view key) { return file::contains(key); }
 bool is_unsaved(std::string_view key) { return file::is_unsaved(key); }
 bool flush() { return file::flush(); }
+bool flush_for_exit() { return file::flush_for_exit(); }
 
 }  // namespace qel_part_preferences

@@ -434,17 +434,19 @@ void run(GtkToolkit toolkit, qel_spec::AppDescription description, ActivateHook 
     gtk_application_set_accels_for_action(application.as<GtkApplication>(), "app.quit", accels);
 
     // The store writes its changes on a thread of its own: whatever the quit saved is in the file
-    // before the program ends.
+    // before the program ends, unless the file cannot take it within a few seconds (another process
+    // holds its lock), and then the store names what is left unwritten.
     connect_guarded<void(GApplication*)>(application.get(), "shutdown", [](GApplication*) {
         emit_shutdown();
-        (void)qel_part_preferences::flush();
+        (void)qel_part_preferences::flush_for_exit();
     });
     // The desktop ends its programs with SIGTERM as it logs out. The program still ends at once, as
-    // the signal asks, but only once every change already made to the store is in its file.
+    // the signal asks, but only once every change already made to the store is in its file, or the
+    // few seconds the store waits at most have passed.
     g_unix_signal_add(
         SIGTERM,
         [](gpointer) -> gboolean {
-            (void)qel_part_preferences::flush();
+            (void)qel_part_preferences::flush_for_exit();
             ::signal(SIGTERM, SIG_DFL);
             ::raise(SIGTERM);
             return G_SOURCE_REMOVE;

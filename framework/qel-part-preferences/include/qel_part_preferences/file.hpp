@@ -8,7 +8,8 @@
 // temporary sibling that reaches the disk before it is renamed over the store, so the file is always
 // a whole earlier or later state. Every write also holds an advisory lock on "<store>.lock", so that
 // two processes writing the same store never make a change on an outdated copy. `flush` waits for
-// the writer: the app calls it as it quits and as a game's screen closes, and it runs at exit().
+// the writer, as a game's screen closes; `flush_for_exit`, which the app calls as it ends and which
+// runs at exit(), waits a few seconds at most.
 //
 // Nothing is lost to a store that cannot be read or written. A change the file did not take (a full
 // disk, a read-only folder, a write past the process's file-size limit, a store that cannot be read)
@@ -20,6 +21,7 @@
 
 #include "qel_part_preferences/backend.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -59,9 +61,14 @@ bool contains(std::string_view key);
 bool is_unsaved(std::string_view key);
 // Waits until the writer has written every change made so far; true when the store file holds them
 // all. A change the file refused waits for the next change, as ever (and is tried once more as the
-// process ends through exit()); one refused for good (the store would grow past its cap) is logged
-// and dropped.
+// program ends); one refused for good (the store would grow past its cap) is logged and dropped.
 bool flush();
+// For the program's end (its quit, a signal that ends it, exit()): tries once more what the file
+// refused and waits for the writer as `flush` does, but for `file::kExitWait` at most, counted from
+// the first call; from then on every flush waits no longer than that either. The keys left
+// unwritten, if any, are logged with the reason (the file refuses them, another process holds the
+// store's lock). True when the store file holds every change.
+bool flush_for_exit();
 
 namespace file {
 
@@ -76,6 +83,10 @@ bool rename_key(std::string_view from, std::string_view to);
 bool contains(std::string_view key);
 bool is_unsaved(std::string_view key);
 bool flush();
+bool flush_for_exit();
+
+// How long the program's end waits for the store's writer at most.
+inline constexpr std::chrono::seconds kExitWait{3};
 
 // Told on the writer thread after each write of changes: the keys it carried and whether the file
 // took them. One per process; an empty function removes it. Answers the one it replaces.
