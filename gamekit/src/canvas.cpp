@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "gamekit/screen_hooks.hpp"
+
 namespace gamekit {
 
 namespace canvas = qel_pieces::canvas;
@@ -14,11 +16,15 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr int kConfettiPieces = 60;
 // How far a joystick's drawing reaches from its centre: the base, 44 units across its centre, and
 // the knob, 32 units across its own, moved 13 units at most; a unit more for the discs' smoothed
-// edges. Its label, set across it, may reach further to either side: 60 units hold some eight
-// characters of 14-unit bold text.
+// edges. Its label is fitted to the knob's middle (below); the layer keeps 60 units to either side
+// for one that stays wider at the smallest size text is set in.
 constexpr double kJoystickReach = 46;
 constexpr double kLabelReach = 60;
 constexpr double kLabelSize = 14;
+// The label is drawn in the player's colour, which only the knob's dark middle (42 units across)
+// sets off: a longer label shrinks to fit it with 3 units to spare each side, or its ends are lost
+// in the ring around it.
+constexpr double kLabelWidth = 36;
 
 // A size that is negative or NaN counts as 0 (std::fmax returns the other operand for a NaN).
 double size_or_zero(double value) { return std::fmax(value, 0.0); }
@@ -109,7 +115,11 @@ void draw_labelled_joystick(canvas::Painter& painter, Rgba colour, double cx, do
     canvas::begin_layer(painter, canvas::Rect{cx - kLabelReach * scale, cy - kJoystickReach * scale,
                                               2 * kLabelReach * scale, 2 * kJoystickReach * scale});
     draw_joystick(painter, colour, cx, cy, scale, dx, dy);
-    draw_centered_text(painter, label, colour, cx, cy, kLabelSize * scale);
+    qel_core::TextStyle bold;
+    bold.weight = canvas::FontWeight::Bold;
+    const double size = kLabelSize * scale;
+    const double fitted = std::fmin(fit_font_size(label, bold, size, kLabelWidth * scale), size);
+    draw_centered_text(painter, label, colour, cx, cy, fitted);
     canvas::end_layer(painter);
 }
 

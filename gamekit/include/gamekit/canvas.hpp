@@ -55,10 +55,11 @@ void draw_confetti(qel_pieces::canvas::Painter& painter, double width, double he
 void draw_joystick(qel_pieces::canvas::Painter& painter, Rgba colour, double cx, double cy, double s, double dx,
                    double dy);
 
-// The joystick as above with `label` centred across it in bold at 14 × `s`, both one layer the canvas
-// keeps: while the stick rests or holds still, the joystick is shown from its picture rather than
-// its five discs filled and its text set again in every frame. The layer reaches 46 × `s` above and
-// below the centre and 60 × `s` to either side, room for a label of some eight characters.
+// The joystick as above with `label` centred across it in bold at 14 × `s`, smaller when that is
+// wider than the knob's dark middle leaves room for (36 × `s`), both one layer the canvas keeps:
+// while the stick rests or holds still, the joystick is shown from its picture rather than its five
+// discs filled and its text set again in every frame. The layer reaches 46 × `s` above and below the
+// centre and 60 × `s` to either side.
 void draw_labelled_joystick(qel_pieces::canvas::Painter& painter, Rgba colour, double cx, double cy, double s,
                             double dx, double dy, std::string_view label);
 

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "gamekit_testing/layered_frames.hpp"
+#include "qel_localization/localizer.hpp"
 #include "qel_localization/pseudo.hpp"
 #include "qel_test/fresh_thread.hpp"
+#include "qel_test/recording_tree.hpp"
+#include "qel_toolkit_gtk/measure.hpp"
 
 namespace paintfight {
 namespace {
@@ -118,6 +121,53 @@ TEST(ArenaDrawing, CountdownThenTimeLeft) {
         }
         Game party = Game::create(4);
         EXPECT_EQ(texts(drawn(party)), (std::vector<std::string>{"Player 1", "Player 2", "Player 3", "Player 4", "3"}));
+    });
+}
+
+// A seat's label is drawn in the seat's colour, which only the knob's dark middle (21 units round the
+// joystick's centre at rest) sets off: "Player 1" set at full size reached into the ring on both
+// sides and read "layer". In every language each label, measured as the screen lays text out, fits
+// inside that middle.
+TEST(ArenaDrawing, EverySeatLabelFitsInsideItsKnobsDarkMiddle) {
+    on_fresh_thread([] {
+        qel_test::RecordingTree& tree = qel_test::RecordingTree::install();
+        auto measured = [](const std::string& text, const qel_core::TextStyle& style, double size) {
+            qel_toolkit_gtk::CanvasTextStyle font;
+            if (std::optional<std::uint16_t> weight = style.css_weight()) font.weight = *weight;
+            return qel_toolkit_gtk::measure_text(text, font, size);
+        };
+        tree.text_measurer = [&](const std::string& text, const qel_core::TextStyle& style, double size) {
+            return std::optional(measured(text, style, size));
+        };
+        const double scale = 2;  // the arena on a 720 × 1120 canvas
+        for (const char* locale :
+             {"ar", "de", "en", "es", "fr", "hi", "id", "it", "ja", "ko", "pt-BR", "ru", "zh-CN"}) {
+            qel_localization::set_locale(locale);
+            for (std::uint64_t humans : {1, 4}) {
+                const canvas::Painter painter = drawn(Game::create(humans), 360 * scale, 560 * scale);
+                std::size_t labels = 0;
+                for (const canvas::DrawCommand& command : painter.commands) {
+                    const auto* text = command.get_if<canvas::DrawText>();
+                    // The seat labels are the texts set at the joysticks' centres.
+                    if (text == nullptr) continue;
+                    bool at_a_joystick = false;
+                    for (const gamekit::Vec2& centre : gamekit::arena_input::kJoystickCentres) {
+                        at_a_joystick = at_a_joystick || (std::abs(text->x - centre.x * scale) < 1e-9 &&
+                                                          std::abs(text->y - centre.y * scale) < 1e-9);
+                    }
+                    if (!at_a_joystick) continue;
+                    ++labels;
+                    qel_core::TextStyle drawn_style;
+                    drawn_style.weight = text->weight;
+                    const double width = measured(text->text, drawn_style, text->size).width;
+                    EXPECT_GT(width, 0) << locale << " " << text->text;
+                    EXPECT_LE(width, 2 * 21 * scale) << locale << ": \"" << text->text << "\" at size " << text->size
+                                                     << " is wider than the dark middle";
+                }
+                EXPECT_EQ(labels, std::max<std::uint64_t>(humans, 2)) << locale;
+            }
+        }
+        qel_localization::set_locale("en");
     });
 }
 
