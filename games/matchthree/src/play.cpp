@@ -140,9 +140,10 @@ std::string goal_count(const Screen& screen, std::size_t index) {
     screen.changed.track();
     std::vector<GoalProgress> goals = screen.save.borrow()->game.goal_progress();
     if (index >= goals.size()) return {};
+    // Plain decimal, as the score and the moves beside it are: the points goal counts the score.
     return resolve(text("mt_goal_count")
-                       .arg("have", static_cast<std::int64_t>(goals[index].have))
-                       .arg("need", static_cast<std::int64_t>(goals[index].need)));
+                       .arg("have", std::to_string(goals[index].have))
+                       .arg("need", std::to_string(goals[index].need)));
 }
 
 Rgba goal_count_color(const Screen& screen, std::size_t index) {

@@ -51,7 +51,7 @@ TEST_F(MatchThreePageTest, AGoalSlotShowsItsChipOnlyWhileTheLevelHasThatGoal) {
         Page page;
         EXPECT_EQ(slots(page, "mt_goal_row"), (std::vector<bool>{true, false, false}))
             << "the first level: points only";
-        EXPECT_EQ(shown(page, "mt_goal_row:0"), "0 / 1,200");
+        EXPECT_EQ(shown(page, "mt_goal_row:0"), "0 / 1200");
         EXPECT_EQ(colour_of(shown_label(page, "mt_goal_row:0")), kWhite);
         page.key("p");
         page.tap("mt_levels");
@@ -178,7 +178,7 @@ TEST_F(MatchThreePageTest, ALostLevelEndListsItsGoalsAsLiveChipsAWonOneNone) {
         page.frames(3);
         ASSERT_EQ(page.card(), "mt_result");
         EXPECT_EQ(slots(page, "mt_result_goal_row"), (std::vector<bool>{true, true, false}));
-        EXPECT_EQ(shown(page, "mt_result_goal_row:0"), "1,600 / 1,600");
+        EXPECT_EQ(shown(page, "mt_result_goal_row:0"), "1600 / 1600");
         EXPECT_EQ(colour_of(shown_label(page, "mt_result_goal_row:0")), kMint);
         EXPECT_EQ(shown(page, "mt_result_goal_row:1"), "5 / 18");
         EXPECT_EQ(colour_of(shown_label(page, "mt_result_goal_row:1")), kWhite);

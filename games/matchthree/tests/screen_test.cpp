@@ -302,6 +302,27 @@ TEST_F(MatchThreeScreenTest, MovesColoursStatusLineSummaryAndLevelLine) {
     });
 }
 
+// The header's values are plain decimal numbers in every language: a goal's count beside the score
+// reads as the score does, not in the locale's digits with grouping ("١٬٦٠٠" beside "22" in Arabic).
+TEST_F(MatchThreeScreenTest, TheHeaderShowsItsNumbersInPlainDecimalInEveryLanguage) {
+    on_fresh_thread([] {
+        auto owner = qel_reactive::create_child_owner();
+        auto screen = bare_screen(board(1), owner);
+        screen->save.borrow_mut()->game.score = 1234;
+        screen->save.borrow_mut()->game.moves = 22;
+        for (const char* locale : {"en", "ar", "hi", "de"}) {
+            qel_localization::set_locale(locale);
+            EXPECT_TRUE(level_line(*screen).starts_with("02  /  ")) << locale;
+            EXPECT_EQ(status_value(*screen, 0), "1234") << locale;
+            EXPECT_EQ(status_value(*screen, 1), "22") << locale;
+            EXPECT_EQ(qel_localization::without_isolation_marks(goal_count(*screen, 0)), "1234 / 1600") << locale;
+            EXPECT_EQ(qel_localization::without_isolation_marks(goal_count(*screen, 1)), "0 / 18") << locale;
+        }
+        qel_localization::set_locale("en");
+        qel_reactive::dispose_owner(owner);
+    });
+}
+
 TEST_F(MatchThreeScreenTest, CursorKeysLocksAndAHeldDragCancelledByACard) {
     on_fresh_thread([] {
         auto owner = qel_reactive::create_child_owner();
