@@ -1,6 +1,7 @@
 #include "file_io.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -160,6 +161,41 @@ std::atomic<int> g_waiting_for_lock{0};
 // as it takes.
 std::atomic<std::chrono::steady_clock::rep> g_give_up_at{0};
 
+// The descriptors of the lock file that this process's writers hold open. A child forked from the
+// process shares each one's open file, and with it the lock: were it to keep them, the lock would
+// stay taken for as long as the child lives, the parent's next write would wait for it, and the
+// child's own writer would wait for a lock it holds itself. The child closes them at once, leaving
+// the lock to the parent (Linux has no close-on-fork flag). The list is read and changed under its
+// lock, which a fork takes first, so no descriptor is opened, closed or reused halfway through one.
+std::mutex& lock_descriptors_lock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+std::vector<int>& lock_descriptors() {
+    static auto* descriptors = new std::vector<int>;
+    return *descriptors;
+}
+
+std::once_flag g_fork_handlers;
+
+void before_fork() {
+    lock_descriptors_lock().lock();
+    g_hook_lock.lock();
+}
+
+void after_fork_in_parent() {
+    g_hook_lock.unlock();
+    lock_descriptors_lock().unlock();
+}
+
+void after_fork_in_child() {
+    g_hook_lock.unlock();
+    for (int fd : lock_descriptors()) ::close(fd);
+    lock_descriptors().clear();
+    lock_descriptors_lock().unlock();
+}
+
 // Takes the lock on `fd`, waiting for it: as long as it takes, or until the time to give up has
 // come, polling then, since a blocking wait cannot be given a limit. False with errno set.
 bool wait_for_lock(int fd) {
@@ -246,26 +282,36 @@ Loaded read_store(std::optional<std::filesystem::path> path) {
 // from before it reads the store until after its rename, so no change is made on an outdated copy.
 // The lock file stays in place: removing it while another writer waits on it would let a third
 // writer lock a new file beside the one still held.
-std::expected<qel::Fd, Failure> lock_for_writing(const std::filesystem::path& path) {
+std::expected<WriterLock, Failure> lock_for_writing(const std::filesystem::path& path) {
     std::filesystem::path lock_path = path;
     lock_path += ".lock";
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    qel::Fd fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | kFlags, 0666));
-    if (!fd) {
-        // A lock file that this user cannot write (another user's, a read-only mount) is still
-        // lockable. When there is none either, the reason is the first open's, not "missing".
-        int error = errno;
-        if (error == EACCES || error == EROFS) fd = qel::Fd(::open(lock_path.c_str(), O_RDONLY | kFlags));
-        if (!fd) return std::unexpected(failed("creating", lock_path, error));
+    std::call_once(g_fork_handlers, [] { pthread_atfork(before_fork, after_fork_in_parent, after_fork_in_child); });
+    int opened = -1;
+    int error = 0;
+    {
+        // Opened and listed in one step, so that no child is forked between the two.
+        std::lock_guard guard(lock_descriptors_lock());
+        opened = ::open(lock_path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+        if (opened < 0) {
+            // A lock file that this user cannot write (another user's, a read-only mount) is still
+            // lockable. When there is none either, the reason is the first open's, not "missing".
+            error = errno;
+            if (error == EACCES || error == EROFS) opened = ::open(lock_path.c_str(), O_RDONLY | kFlags);
+        }
+        if (opened >= 0) lock_descriptors().push_back(opened);
     }
+    if (opened < 0) return std::unexpected(failed("creating", lock_path, error));
+    WriterLock held(opened);
+    const int fd = opened;
     // Told apart from waiting: another process holding the lock is worth naming as the program ends.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR) return std::unexpected(failed("locking", lock_path));
         struct Waiting {
             Waiting() { g_waiting_for_lock.fetch_add(1); }
             ~Waiting() { g_waiting_for_lock.fetch_sub(1); }
         } waiting;
-        if (!wait_for_lock(fd.get())) {
+        if (!wait_for_lock(fd)) {
             int error = errno;
             if (error == EWOULDBLOCK)
                 return std::unexpected(fmt::format("another process holds {}", lock_path.filename().string()));
@@ -273,7 +319,14 @@ std::expected<qel::Fd, Failure> lock_for_writing(const std::filesystem::path& pa
         }
     }
     remove_stale_temporaries(path);
-    return fd;
+    return held;
+}
+
+WriterLock::~WriterLock() {
+    if (fd_ < 0) return;
+    std::lock_guard guard(lock_descriptors_lock());
+    std::erase(lock_descriptors(), fd_);
+    ::close(fd_);
 }
 
 void give_up_locking_at(std::chrono::steady_clock::time_point when) {

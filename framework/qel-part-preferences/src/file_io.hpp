@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "qel/posix_io.hpp"
 #include "qel_part_preferences/file.hpp"
@@ -43,9 +44,22 @@ Loaded read_store(std::optional<std::filesystem::path> path);
 // Why a step failed, for the log: the step and the strerror of its call.
 using Failure = std::string;
 
-// Holds the exclusive lock on "<store>.lock" until destroyed.
-std::expected<qel::Fd, Failure> lock_for_writing(const std::filesystem::path& path);
-// From now on a writer waiting for the lock gives up at `when`: the program is ending.
+// The exclusive lock on "<store>.lock", held until destroyed. Its descriptor is closed in a child
+// forked meanwhile, so that the lock is never held on by a child that lives on.
+class WriterLock {
+public:
+    explicit WriterLock(int fd) : fd_(fd) {}
+    WriterLock(WriterLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    WriterLock& operator=(WriterLock&&) = delete;
+    ~WriterLock();
+
+private:
+    int fd_;
+};
+
+std::expected<WriterLock, Failure> lock_for_writing(const std::filesystem::path& path);
+// From now on a writer waiting for the lock gives up at `when`: the program is ending. The clock's
+// epoch takes that back.
 void give_up_locking_at(std::chrono::steady_clock::time_point when);
 // Whether a writer is waiting for the lock, which another process holds.
 bool waiting_for_lock();

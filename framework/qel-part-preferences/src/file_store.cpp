@@ -386,7 +386,7 @@ std::vector<std::string> refuse_past_cap(Store& store, std::vector<Applied>& app
 template <class Apply, class Trim>
 std::expected<Cached, Unwritten> rewrite(const std::filesystem::path& path, Apply change, Trim trim) {
     create_parent(path);
-    std::expected<qel::Fd, io::Failure> lock = io::lock_for_writing(path);
+    std::expected<io::WriterLock, io::Failure> lock = io::lock_for_writing(path);
     if (!lock) return std::unexpected(Unwritten{std::move(lock.error())});
     Loaded loaded = io::read_store(path);
     if (loaded.condition == Condition::Unreadable) {
@@ -636,6 +636,24 @@ bool flush_pending(bool ending);
 // as the ending's time allows.
 void flush_at_exit() { (void)flush_pending(true); }
 
+// A forked child inherits the parent's memory but not its writer thread. It starts with none of the
+// parent's changes: they are the parent's to write, and the child writing one of them later would
+// put an older value over a newer one the parent wrote meanwhile. Its reads answer the file.
+void start_afresh_in_child() {
+    Memory& state = memory();
+    state.pending.clear();
+    state.writing = false;
+    state.dirty.clear();
+    state.jobs.clear();
+    // Made anew over the old ones, which no thread of this process waits on.
+    ::new (static_cast<void*>(state.work)) std::condition_variable;
+    ::new (static_cast<void*>(state.idle)) std::condition_variable;
+    state.writer_pid = 0;
+    state.ending.reset();
+    state.ending_report.clear();
+    io::give_up_locking_at({});
+}
+
 // Starts the writer thread of this process, once (again in a forked child, which has none); false
 // when it cannot start, which is logged once until it does. The changes then wait in memory for the
 // next change to try again, or for a flush to write them itself. Called with the store lock held.
@@ -647,19 +665,14 @@ bool ensure_writer() {
         state.registered = true;
         std::atexit(flush_at_exit);
         // Never forked in the middle of a store operation, so a child's copy of the lock is free.
-        pthread_atfork([] { store_lock().lock(); }, [] { store_lock().unlock(); }, [] { store_lock().unlock(); });
+        pthread_atfork([] { store_lock().lock(); }, [] { store_lock().unlock(); },
+                       [] {
+                           start_afresh_in_child();
+                           store_lock().unlock();
+                       });
     }
-    if (state.writer_pid != 0) {
-        // A forked child inherits the parent's marks but not its thread: it writes its own changes
-        // (with whatever else waits for their store), and leaves the parent's to the parent.
-        state.writing = false;
-        state.dirty.clear();
-        state.jobs.clear();
-        // Made anew over the old ones, which no thread of this process waits on.
-        ::new (static_cast<void*>(state.work)) std::condition_variable;
-        ::new (static_cast<void*>(state.idle)) std::condition_variable;
-        state.writer_pid = 0;
-    }
+    // Started by a parent without the handler above (not through fork()).
+    if (state.writer_pid != 0) start_afresh_in_child();
     try {
         if (int error = g_writer_start_fault.load(std::memory_order_relaxed)) {
             throw std::system_error(error, std::generic_category(), "starting a thread");

@@ -531,6 +531,85 @@ TEST_F(StoreWriter, TheEndingWaitsAFewSecondsAtMostForALockHeldElsewhere) {
     EXPECT_EQ(on_disk(), "after=1\nother=kept\n");
 }
 
+// A child forked without exec that lives on. Forked while the writer holds the store's lock, it
+// neither keeps the lock (the parent writes on without waiting for it) nor waits on it for good
+// (its own writer takes it once the parent's write is done). Forked while a change the file
+// refused waits in the parent, it never writes that older value over the parent's newer one.
+TEST_F(StoreWriter, AForkedChildNeitherKeepsTheLockNorWritesItsParentsChanges) {
+    // The child tells its parent through `told` and waits for it on `go`.
+    struct Pipes {
+        int told[2];
+        int go[2];
+        Pipes() {
+            if (::pipe(told) != 0 || ::pipe(go) != 0) std::abort();
+        }
+        static void signal(int fd) { (void)!::write(fd, "x", 1); }
+        static bool wait(int fd) {
+            char byte = 0;
+            return ::read(fd, &byte, 1) == 1;
+        }
+    };
+    auto fork_child = [](const std::function<bool()>& body) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::alarm(20);
+            file::set_save_step_hook({});  // the parent's, which holds its writer
+            ::_exit(body() ? 0 : 1);
+        }
+        return pid;
+    };
+    auto child_succeeded = [](pid_t pid) {
+        int status = 0;
+        return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+
+    Ending forked_mid_write = run_child([&] {
+        ::alarm(10);  // a parent left waiting for its child's lock ends here
+        auto* held = new HeldWriter;
+        held->install();
+        if (!set("parent", "1")) return 10;
+        held->wait_inside();
+        Pipes pipes;
+        pid_t child = fork_child([&] {
+            if (!set("child", "1") || !flush()) return false;
+            Pipes::signal(pipes.told[1]);
+            return Pipes::wait(pipes.go[0]);  // lives on until the parent is done
+        });
+        held->release = true;
+        if (!set("parent", "2") || !flush()) return 11;
+        if (!Pipes::wait(pipes.told[0])) return 12;
+        if (!set("parent", "3") || !flush()) return 13;
+        Pipes::signal(pipes.go[1]);
+        if (!child_succeeded(child)) return 14;
+        return 0;
+    });
+    EXPECT_FALSE(forked_mid_write.signalled) << "ended by signal " << forked_mid_write.code;
+    EXPECT_EQ(forked_mid_write.code, 0);
+    EXPECT_EQ(on_disk(), "child=1\nparent=3\n");
+
+    ASSERT_TRUE(file::save({}));
+    Ending forked_with_a_refused_change = run_child([&] {
+        ::alarm(10);
+        file::set_save_fault(SaveStep::TemporaryCreated, EROFS);
+        if (!set("k", "1") || flush()) return 20;
+        Pipes pipes;
+        pid_t child = fork_child([&] {
+            file::set_save_fault(SaveStep::TemporaryCreated, 0);
+            if (get("k").has_value()) return false;  // the parent's, not the child's
+            if (!Pipes::wait(pipes.go[0])) return false;
+            return set("c", "1") && flush();
+        });
+        file::set_save_fault(SaveStep::TemporaryCreated, 0);
+        if (!set("k", "2") || !flush()) return 21;
+        Pipes::signal(pipes.go[1]);
+        if (!child_succeeded(child)) return 22;
+        return 0;
+    });
+    EXPECT_FALSE(forked_with_a_refused_change.signalled) << "ended by signal " << forked_with_a_refused_change.code;
+    EXPECT_EQ(forked_with_a_refused_change.code, 0);
+    EXPECT_EQ(on_disk(), "c=1\nk=2\n");
+}
+
 // What the writer tells of each write (the unsaved keys of the typed preferences follow it).
 TEST_F(StoreWriter, EachWriteIsReportedWithItsKeys) {
     struct Told {

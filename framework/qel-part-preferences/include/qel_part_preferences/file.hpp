@@ -7,7 +7,8 @@
 // gathered, in order, the latest value of a key winning, and each write goes through a fresh
 // temporary sibling that reaches the disk before it is renamed over the store, so the file is always
 // a whole earlier or later state. Every write also holds an advisory lock on "<store>.lock", so that
-// two processes writing the same store never make a change on an outdated copy. `flush` waits for
+// two processes writing the same store never make a change on an outdated copy. A child forked from
+// the process starts with none of its changes and never holds its lock. `flush` waits for
 // the writer, as a game's screen closes; `flush_for_exit`, which the app calls as it ends and which
 // runs at exit(), waits a few seconds at most.
 //
