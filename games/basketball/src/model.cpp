@@ -34,6 +34,8 @@ constexpr double kBoardZ = 23.61;
 constexpr double kBoardHalfWidth = 3.65;
 constexpr double kBoardBottom = -2.15;
 constexpr double kBoardTop = 3.35;
+// The share of a ball's speed into the board that it leaves the board with.
+constexpr double kBoardReturn = 0.68;
 constexpr double kFloorY = -11.6;
 constexpr double kWallX = 5.05;
 constexpr double kNearZ = -2.5;
@@ -113,6 +115,13 @@ void Game::fixed_step() {
         return;
     }
 
+    // Where each ball began the step: the board holds it on that side of its face once every other
+    // push of the step is done. The balls never number more than kMaxBalls (the throw refuses more,
+    // and a stored match with more is not played).
+    std::array<V3, kMaxBalls> starts{};
+    const std::size_t held = std::min(balls.size(), kMaxBalls);
+    for (std::size_t i = 0; i < held; ++i) starts[i] = balls[i].p;
+
     for (Ball& ball : balls) move_ball(ball);
 
     // Contacts between balls, in pair order with positions updated as the pass goes. Equal masses.
@@ -136,6 +145,11 @@ void Game::fixed_step() {
         }
     }
 
+    // The rim reaches behind the face's plane and a ball in contact may be pushed anywhere, so the
+    // board's test in the motion alone lets the later pushes carry a ball through it: the board is
+    // the last word on every ball's step.
+    for (std::size_t i = 0; i < held; ++i) hold_to_board(balls[i], starts[i]);
+
     std::erase_if(balls, [](const Ball& ball) { return ball.fade >= 1 || ball.p.z <= kNearZ || ball.p.z >= kFarZ; });
     end_turn_if_due();
 }
@@ -153,7 +167,7 @@ void Game::move_ball(Ball& ball) {
     // and would end the step past that edge bounces too, and one that passes beside it does not.
     if (old.z < kBoardZ && ball.p.z >= kBoardZ && hits_board(old, ball.p)) {
         ball.p.z = kBoardZ;
-        ball.v.z = -std::fabs(ball.v.z) * 0.68;
+        ball.v.z = -std::fabs(ball.v.z) * kBoardReturn;
         events.push_back({Event::Kind::Bounce, std::fabs(ball.v.z)});
     }
 
@@ -204,6 +218,26 @@ void Game::move_ball(Ball& ball) {
     }
 
     if (ball.age > kFadeAge) ball.fade += kFadePerStep;
+}
+
+void Game::hold_to_board(Ball& ball, const V3& start) {
+    // In front is up to and on the face (where a bounce leaves a ball), behind is beyond it.
+    const bool was_in_front = start.z <= kBoardZ;
+    if (was_in_front == (ball.p.z <= kBoardZ) || !hits_board(start, ball.p)) return;
+    if (was_in_front) {
+        ball.p.z = kBoardZ;
+        if (ball.v.z > 0) {
+            ball.v.z = -ball.v.z * kBoardReturn;
+            events.push_back({Event::Kind::Bounce, -ball.v.z});
+        }
+    } else {
+        // A ball that went over or around the board meets its back at the same plane.
+        ball.p.z = std::nextafter(kBoardZ, std::numeric_limits<double>::infinity());
+        if (ball.v.z < 0) {
+            ball.v.z = -ball.v.z * kBoardReturn;
+            events.push_back({Event::Kind::Bounce, ball.v.z});
+        }
+    }
 }
 
 void Game::end_turn_if_due() {

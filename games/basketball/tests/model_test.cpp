@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -320,6 +321,94 @@ TEST(Backboard, TheFaceIsMetWhereTheStepsPathCrossesIt) {
             EXPECT_NEAR(ball.v.z, 48, 1e-9);
             EXPECT_EQ(count_events(game, Event::Kind::Bounce), 0U);
         }
+    }
+}
+
+// A seeded stream of numbers in [0, 1): the volleys below are the same on every machine.
+class Draws {
+public:
+    explicit Draws(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ULL + 1) {}
+    double next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return static_cast<double>((z ^ (z >> 31)) >> 11) * 0x1.0p-53;
+    }
+    double between(double low, double high) { return low + (high - low) * next(); }
+
+private:
+    std::uint64_t state_;
+};
+
+// Where a step's straight path from `from` to `to` goes through the board: through its face from
+// the front (1), from behind (-1), or not (0).
+int through_face(const V3& from, const V3& to) {
+    constexpr double face = 23.61;
+    const bool forwards = from.z <= face && to.z > face;
+    const bool backwards = from.z > face && to.z <= face;
+    if (!forwards && !backwards) return 0;
+    const double t = (face - from.z) / (to.z - from.z);
+    const double x = from.x + (to.x - from.x) * t, y = from.y + (to.y - from.y) * t;
+    if (!(std::fabs(x) < 3.65 && y >= -2.15 && y <= 3.35)) return 0;
+    return forwards ? 1 : -1;
+}
+
+struct Volleys {
+    std::size_t crossings = 0;
+    std::size_t behind = 0;
+    std::size_t on_face = 0;
+};
+
+// Volleys of 8 to 24 balls swiped in quick succession at the hoop, where they meet the rim, the
+// board and each other. Every ball's path over every step is checked against the board's face; a
+// ball is known from one step to the next by its age, which no two balls share. `reversed` turns
+// the list of balls round before every step, so the contacts between them push in the other order.
+Volleys play_volleys(std::uint64_t first, std::uint64_t count, bool reversed) {
+    Volleys seen;
+    for (std::uint64_t volley = first; volley < first + count; ++volley) {
+        Draws draws(volley);
+        Game game = ready_game(1, static_cast<Difficulty>(volley % 3));
+        const int throws = 8 + static_cast<int>(draws.next() * 17);
+        int thrown = 0;
+        double wait = 0;
+        for (int step = 0; step < 2400 && (thrown < throws || !game.balls.empty()); ++step) {
+            if (thrown < throws && wait <= 0) {
+                // Aimed near the rim, at any speed from short of it to the fastest.
+                const double x1 = 180 + draws.between(-30, 30);
+                const double y1 = draws.between(260, 640);
+                const double x0 = x1 + draws.between(-20, 20);
+                const double rise = draws.between(60, 420);
+                if (game.throw_ball(x0, y1 + rise, x1, y1, rise / draws.between(600, 2600))) ++thrown;
+                wait = draws.between(0.16, 0.2);
+            }
+            wait -= kStep;
+            if (reversed) std::reverse(game.balls.begin(), game.balls.end());
+            const std::vector<Ball> before = game.balls;
+            game.step(kStep);
+            for (const Ball& after : game.balls) {
+                for (const Ball& was : before) {
+                    if (std::fabs(was.age + kStep - after.age) > 1e-9) continue;
+                    const int through = through_face(was.p, after.p);
+                    if (through != 0) ++seen.crossings;
+                    if (through == 1 && after.v.z < 0) ++seen.behind;
+                    seen.on_face += after.p.z == 23.61;
+                }
+            }
+        }
+    }
+    return seen;
+}
+
+TEST(Backboard, NoBallGoesThroughTheFaceWhateverPushesItThere) {
+    // Of 10,000 such volleys, 50 steps took a ball through the face when the board was tested
+    // before the rim's and the other balls' pushes, 15 of them leaving it behind moving away.
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "contacts in reverse order" : "contacts in list order");
+        const Volleys seen = play_volleys(reversed ? 500 : 0, 250, reversed);
+        EXPECT_EQ(seen.crossings, 0U);
+        EXPECT_EQ(seen.behind, 0U);
+        // The volleys do meet the board, a few times each.
+        EXPECT_GT(seen.on_face, 500U);
     }
 }
 

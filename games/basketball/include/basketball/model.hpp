@@ -113,6 +113,9 @@ struct Game {
 private:
     void fixed_step();
     void move_ball(Ball& ball);
+    // Keeps a ball on the side of the board's face where it began the step (`start`), when its
+    // step's path would take it through the face, and bounces it off.
+    void hold_to_board(Ball& ball, const V3& start);
     void end_turn_if_due();
 };
 
