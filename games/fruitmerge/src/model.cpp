@@ -163,10 +163,15 @@ std::vector<std::size_t> Game::winners(std::size_t first, std::size_t last, std:
 
 bool has_invalid_fruit(const Game& game) {
     auto usable = [](double value) { return std::isfinite(value) && std::fabs(value) < 10000; };
+    // Play keeps every fruit's outline between the walls and above the floor, so its centre too;
+    // with no ceiling a fruit may be above the dotted line, though never by the jar's depth. A
+    // centre beyond that was never played there, and resumed it would fall for seconds or lie
+    // outside the jar for good.
+    auto in_jar = [](Vec2 p) { return p.x >= 0 && p.x <= kWidth && p.y >= -kDepth && p.y <= kDepth; };
     auto invalid = [&](const Fruit& fruit) {
-        return fruit.kind >= kKinds || !usable(fruit.p.x) || !usable(fruit.p.y) || !usable(fruit.v.x) ||
-               !usable(fruit.v.y) || !std::isfinite(fruit.angle) || !std::isfinite(fruit.spin) ||
-               !std::isfinite(fruit.age) || !std::isfinite(fruit.overflow) || !std::isfinite(fruit.merge_age);
+        return fruit.kind >= kKinds || !in_jar(fruit.p) || !usable(fruit.v.x) || !usable(fruit.v.y) ||
+               !std::isfinite(fruit.angle) || !std::isfinite(fruit.spin) || !std::isfinite(fruit.age) ||
+               !std::isfinite(fruit.overflow) || !std::isfinite(fruit.merge_age);
     };
     if (std::any_of(game.fruits.begin(), game.fruits.end(), invalid)) return true;
     return std::any_of(game.history.begin(), game.history.end(), [&](const Snapshot& snapshot) {

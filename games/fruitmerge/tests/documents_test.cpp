@@ -91,7 +91,10 @@ TEST(FruitDocuments, TheAcceptanceCheckAtItsLimits) {
         {"an outline of 256 points", with([&](Game& g) {
              g.shapes[0].assign(256, {0.1, 0.1});
          })},
-        {"a point at 9999.5", with([&](Game& g) { g.fruits[0].p.x = 9999.5; })},
+        {"a fruit against the left wall", with([&](Game& g) { g.fruits[0].p.x = 0; })},
+        {"a fruit against the right wall", with([&](Game& g) { g.fruits[0].p.x = kWidth; })},
+        {"a fruit on the floor", with([&](Game& g) { g.fruits[0].p.y = kDepth; })},
+        {"a fruit high over the dotted line", with([&](Game& g) { g.fruits[0].p.y = -kDepth; })},
         {"no outlines", with([&](Game& g) { g.shapes.clear(); })},
         {"a burst of kind 11", with([&](Game& g) { g.bursts[0].kind = 11; })},
         {"160 fruits in a snapshot", with([&](Game& g) { g.history[0].fruits.assign(160, fruit); })},
@@ -105,6 +108,14 @@ TEST(FruitDocuments, TheAcceptanceCheckAtItsLimits) {
              g.shapes[0].assign(257, {0.1, 0.1});
          })},
         {"a point at 10000", with([&](Game& g) { g.fruits[0].p.x = 10000; })},
+        {"a fruit far beyond the right wall", with([&](Game& g) { g.fruits[0].p.x = 9999.5; })},
+        {"a fruit past the left wall", with([&](Game& g) { g.fruits[0].p.x = -0.5; })},
+        {"a fruit past the right wall", with([&](Game& g) { g.fruits[0].p.x = kWidth + 0.5; })},
+        {"a fruit below the floor", with([&](Game& g) { g.fruits[0].p.y = 4383; })},
+        {"a fruit a jar's depth over the line", with([&](Game& g) { g.fruits[0].p.y = -kDepth - 0.5; })},
+        {"a snapshot fruit below the floor", with([&](Game& g) {
+             g.history[0].fruits.push_back({.p = {100, kDepth + 1}});
+         })},
         {"a velocity at -10000", with([&](Game& g) { g.fruits[0].v.y = -10000; })},
         {"an outline point at 10000", with([&](Game& g) { g.shapes[0][0].x = 10000; })},
         {"a difficulty of 3", with([&](Game& g) { g.difficulty = 3; })},

@@ -149,6 +149,18 @@ TEST_F(FruitPage, ASavedGameResumesPausedAndAFinishedOneOnItsCard) {
         page.close();
     });
     EXPECT_EQ(stored_game().difficulty, 1u);
+    // So does one with a fruit stored outside the jar; the stored record stays.
+    Game fallen = Game::create(11);
+    fallen.fruits.push_back({.kind = 2, .p = {200, 4383}});
+    gamekit::store(kSaveKey, fallen);
+    store_best(1540);
+    on_fresh_thread([] {
+        Page page;
+        EXPECT_EQ(page.card(), "none");
+        page.close();
+    });
+    EXPECT_TRUE(stored_game().fruits.empty());
+    EXPECT_EQ(gamekit::load<std::uint32_t>(kBestKey), 1540u);
 }
 
 TEST_F(FruitPage, AResumedGameKeepsARecordHigherThanItsOwnBest) {
