@@ -21,6 +21,9 @@ constexpr double kWallCueSpeed = 220;
 constexpr double kFruitCueSpeed = 360;
 constexpr std::size_t kFruitCuesBelow = 10;
 constexpr std::size_t kContactPasses = 6;
+// The most of a hit's impulse the next step starts from, in steps of the whole jar's weight (see
+// the carried impulses).
+constexpr double kHitCarry = 1;
 
 // The fruits' outlines placed for the step. A fruit's angle changes only in the motion part of a
 // step, so its turned and scaled points are kept for the step and moved to its centre again only
@@ -123,10 +126,21 @@ private:
     std::vector<Entry>& cache_;
 };
 
-bool at_rest(const Fruit& fruit) {
-    return fruit.age > 1 && fruit.overflow == 0 && fruit.merge_age > 0.15 &&
-           fruit.v.length() + std::fabs(fruit.spin) * radius_of(fruit.kind) < 1;
-}
+// The rest test: a fruit settled in the pile (old enough, not over the line, not just merged) moving
+// at under 1 unit a second, its spin counted at its rim.
+constexpr double kRestSpeed = 1;
+// Once the whole pile has passed it, the rest clock runs on through brief kicks up to this speed, so
+// long as no centre moves off by more than kRestDrift from where it lay as the clock began: the
+// carried pushes of a pile at rest now and then set a small fruit moving at a few units a second
+// for a step or two, and a fruit wedged against a wall slips by a hair now and then, and each
+// settles back. A pile that really moves drifts, or moves faster, and starts the clock again; and
+// the physics falls asleep only on a step where every fruit passes the rest test itself.
+constexpr double kKickSpeed = 20;
+constexpr double kRestDrift = 1;
+
+bool settled(const Fruit& fruit) { return fruit.age > 1 && fruit.overflow == 0 && fruit.merge_age > 0.15; }
+
+double motion_of(const Fruit& fruit) { return fruit.v.length() + std::fabs(fruit.spin) * radius_of(fruit.kind); }
 
 // Every pair i < j whose centres lie within the broad-phase distance (with the passes' own margin
 // for rounding), in the order i ascending, then j.
@@ -339,10 +353,20 @@ void Game::step(std::vector<Cue>& cues) {
         keep_in_walls(fruits[i], outlines.of(fruits[i], i), kWidth, kDepth);
     }
 
+    // What the next step starts from is what holds the pile up, never what stopped a hit: the
+    // impulse that stopped a fast fruit, given again as the next step begins, would throw the two
+    // apart, and what the passes took back of it would not all reach the fruits and walls below
+    // (a pile struck at 1,000 units a second got up to half of what the hit took back in the steps
+    // after). A pair that met as a hit in this step carries at most the whole jar's weight over a
+    // step, which is more than any contact of a pile at rest bears but for a wedge.
+    double weight = 0;
+    for (const Fruit& fruit : fruits) weight += kHitCarry * mass_of(fruit.kind) * kGravityStep;
     carried.pairs.clear();
     for (std::size_t k = 0; k < near.size(); ++k) {
-        if (held[k].normal > 0)
-            carried.pairs.push_back({near[k].first, near[k].second, held[k].normal, held[k].tangent, held[k].rolling});
+        if (!(held[k].normal > 0)) continue;
+        const double share = held[k].bounce > 0 && held[k].normal > weight ? weight / held[k].normal : 1.0;
+        carried.pairs.push_back(
+            {near[k].first, near[k].second, held[k].normal * share, held[k].tangent * share, held[k].rolling * share});
     }
 
     if (!pairs.empty()) {
@@ -408,7 +432,31 @@ void Game::step(std::vector<Cue>& cues) {
         if (fruit.overflow >= kOverflowEnd) finished = true;
     }
 
-    settle = std::all_of(fruits.begin(), fruits.end(), at_rest) ? settle + kStep : 0;
+    update_rest_clock();
+}
+
+void Game::update_rest_clock() {
+    const bool still = std::all_of(fruits.begin(), fruits.end(),
+                                   [](const Fruit& fruit) { return settled(fruit) && motion_of(fruit) < kRestSpeed; });
+    bool calm = still;
+    if (!still && settle > 0 && anchors.at.size() == fruits.size()) {
+        calm = true;
+        for (std::size_t i = 0; i < fruits.size() && calm; ++i) {
+            const Fruit& fruit = fruits[i];
+            const double dx = fruit.p.x - anchors.at[i].x, dy = fruit.p.y - anchors.at[i].y;
+            calm = settled(fruit) && motion_of(fruit) < kKickSpeed && dx * dx + dy * dy < kRestDrift * kRestDrift;
+        }
+    }
+    if (!calm) {
+        settle = 0;
+        return;
+    }
+    if (settle == 0) {
+        anchors.at.clear();
+        for (const Fruit& fruit : fruits) anchors.at.push_back(fruit.p);
+    }
+    settle += kStep;
+    if (!still) settle = std::fmin(settle, kSleepAfter - kStep / 2);
 }
 
 }  // namespace fruitmerge

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "drop_patterns.hpp"
 #include "fruitmerge/collision.hpp"
 #include "fruitmerge/documents.hpp"
 #include "fruitmerge/model.hpp"
@@ -198,7 +199,10 @@ TEST(FruitJar, EveryKindAloneFallsAsleepSoonAfterItsDrop) {
 
 TEST(FruitJar, StacksOfTwoAndThreeFallAsleep) {
     // Fruits of two kinds (no merge) dropped half a second apart in one column: in the middle they
-    // roll off one another, at a wall they lean on it.
+    // roll off one another, at a wall they lean on it. A fruit leaning on the wall, which has no
+    // friction, may slide off the one beneath it seconds later, and that one then glides along the
+    // floor, slowed only by the floor's drag: the slowest (three from kind 2 at the left wall) sleeps
+    // after 8.4 s.
     for (int count = 2; count <= 3; ++count) {
         for (std::uint64_t kind = 0; kind < 5; ++kind) {
             for (double column : {kMiddle, 0.0, kWidth}) {
@@ -213,7 +217,7 @@ TEST(FruitJar, StacksOfTwoAndThreeFallAsleep) {
                 const std::string name =
                     std::to_string(count) + " from kind " + std::to_string(kind) + " at " + std::to_string(column);
                 ASSERT_EQ(game.fruits.size(), static_cast<std::size_t>(count)) << name;
-                EXPECT_LE(time_to_sleep(game, 20), 8.0) << name;
+                EXPECT_LE(time_to_sleep(game, 20), 9.0) << name;
                 // Asleep, nothing moves; a drop wakes it.
                 const std::vector<Fruit> still = game.fruits;
                 game.update(kStep);
@@ -310,6 +314,65 @@ TEST(FruitJar, SeededPilesFallAsleepSoonAfterTheLastDropOrMerge) {
         EXPECT_LE(since_event * kStep, 5.0) << name;
         EXPECT_LE(rise, 0) << name;
         expect_inside(watch, name);
+    }
+}
+
+TEST(FruitJar, HardHitsIntoSleepingPilesGiveNoEnergyBack) {
+    // A fruit thrown down into a sleeping pile at 1,000 units a second stops within a step or two.
+    // What stopped it must not come back as the next steps begin: every later step may lift the
+    // pile only by the push out of what the hit pressed in (well under a unit), never throw it.
+    // Carried whole into the next step, the impulse that stopped it gave back up to half of what the
+    // hit lost.
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+        const std::string name = "seed " + std::to_string(seed);
+        Numbers numbers{seed * 77 + 1};
+        Game game = Game::create(seed, shipped_outlines());
+        game.difficulty = 0;
+        for (int d = 0; d < 12; ++d) {
+            game.aim = numbers.next() * kWidth;
+            game.delay = 0;
+            game.drop();
+            for (int s = 0; s < 60; ++s) game.update(kStep);
+        }
+        ASSERT_LE(time_to_sleep(game, 10), 10) << name;
+        Fruit hard{.kind = 4, .p = {100 + numbers.next() * 500, 300}, .v = {0, 1000}, .age = 2, .merge_age = -100};
+        game.fruits.push_back(hard);
+        game.settle = 0;
+        const double before = patterns::energy(game);
+        double lost = 0, rise = -1e300;
+        for (int s = 0; s < 240; ++s) {
+            const std::size_t count = game.fruits.size();
+            const double start = patterns::energy(game);
+            game.update(kStep);
+            ASSERT_EQ(game.fruits.size(), count) << name;
+            const double end = patterns::energy(game);
+            if (lost == 0) {
+                // The hit: the step that takes a fifth of the thrown fruit's motion or more.
+                if (start - end > 0.2 * 0.5 * mass_of(4) * 1000 * 1000) lost = before - end;
+                continue;
+            }
+            rise = std::fmax(rise, end - start);
+        }
+        ASSERT_GT(lost, 0) << name;
+        EXPECT_LE(rise, 0.001 * lost) << name;
+    }
+}
+
+TEST(FruitJar, EveryDropPatternFallsAsleepSoonAfterItsLastDropOrMerge) {
+    // A seeded game of each way of filling the jar (the benchmark plays 100 of each); each
+    // pile sleeps soon after its last drop or merge, and only once it has stopped moving. Over the
+    // benchmark's 500 games the longest took 9.1 s (a fruit wedged against a wall, which has no
+    // friction, sliding off the one beneath it seconds later), where a rest clock that any kick
+    // reset left piles awake for 40 s and one for good. Once the fruits of the last drop or merge
+    // have found their places, the pushes out of overlaps lift the pile by a fraction of a unit
+    // at most: 20,000 is about a unit's height of the jar's smallest 20 fruits (the clock that any
+    // kick reset, and impulses carried whole from hits, let steps gain 1.5 million).
+    for (const patterns::Pattern& pattern : patterns::kPatterns) {
+        const patterns::Outcome outcome = patterns::play(pattern, 1, shipped_outlines());
+        EXPECT_FALSE(outcome.finished) << pattern.name;
+        EXPECT_LE(outcome.sleep, 10.0) << pattern.name;
+        EXPECT_LT(outcome.moving_at_sleep, 1.0) << pattern.name;
+        EXPECT_LE(outcome.settled_rise, 20000) << pattern.name;
     }
 }
 

@@ -157,6 +157,13 @@ struct CarriedPairs {
     friend bool operator==(const CarriedPairs&, const CarriedPairs&) { return true; }
 };
 
+// Where each fruit lay when the pile last came to rest, for the rest clock: a cache of the physics,
+// neither stored nor compared.
+struct RestAnchors {
+    std::vector<Vec2> at;
+    friend bool operator==(const RestAnchors&, const RestAnchors&) { return true; }
+};
+
 struct Game {
     Shapes shapes;
     std::vector<Fruit> fruits;
@@ -178,6 +185,8 @@ struct Game {
     double settle = 0;
     // Not stored: the contacts' impulses of the last step.
     CarriedPairs carried;
+    // Not stored: where the fruits lay as `settle` began counting.
+    RestAnchors anchors;
 
     // A fresh game: the queue is the first four draws of the seed (0 counts as 1), each mod 5.
     static Game create(std::uint64_t seed, Shapes shapes = {}, std::uint32_t best = 0);
@@ -216,6 +225,8 @@ struct Game {
 
 private:
     void step(std::vector<Cue>& cues);
+    // The rest test at the end of a step: `settle` counts on while the pile lies still, else is 0.
+    void update_rest_clock();
 };
 
 // True when some fruit of the game or of its history fails the fruit test (a kind above 10, a
