@@ -10,6 +10,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev appstream
   # the reference chess engine the engine benchmark is timed against
   stockfish
+  # the reference physics engine Fruit Merge's step benchmark is timed against
+  libbox2d-dev
   # GUI stack
   libgtk-4-dev libadwaita-1-dev librsvg2-dev libgdk-pixbuf-2.0-dev libcairo2-dev libpango1.0-dev
   libfontconfig-dev libgraphene-1.0-dev
