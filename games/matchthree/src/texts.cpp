@@ -1,6 +1,7 @@
 #include "matchthree/texts.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "matchthree/catalog_entries.hpp"
 
@@ -38,8 +39,9 @@ std::optional<std::string> unmet_goal_text(std::vector<GoalProgress>::const_iter
     while (at != end && at->met()) ++at;
     if (at == end) return std::nullopt;
     const GoalProgress& goal = *at++;
-    return qel_localization_ui::resolve(
-        text(goal_key(goal.kind)).arg("n", static_cast<std::int64_t>(goal.need - goal.have)));
+    // The count in plain decimal, as the header's score and goal counts are; the catalogs read it
+    // as a number to choose the plural form.
+    return qel_localization_ui::resolve(text(goal_key(goal.kind)).arg("n", std::to_string(goal.need - goal.have)));
 }
 
 std::vector<std::string> unmet_goal_texts(const std::vector<GoalProgress>& goals) {

@@ -79,7 +79,7 @@ TEST_F(MatchThreePageTest, TheTextsAroundTheBoardAreLabelsInTheirColours) {
             Rgba colour;
         };
         for (const Case& c : {Case{"mt_level", "02  /  Corners", Rgba{1, 1, 1, 0.8}},
-                              Case{"mt_to_go", "Still needed: 1,600 points, 18 red circles", kLavender},
+                              Case{"mt_to_go", "Still needed: 1600 points, 18 red circles", kLavender},
                               Case{"mt_status", "Only 5 moves left!", kRed}}) {
             Shown label = shown_label(page, c.id);
             ASSERT_TRUE(label.found) << c.id << " is no label";

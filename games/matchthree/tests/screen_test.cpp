@@ -286,7 +286,7 @@ TEST_F(MatchThreeScreenTest, MovesColoursStatusLineSummaryAndLevelLine) {
         EXPECT_EQ(level_line(*screen), "02  /  Corners");
         EXPECT_EQ(status_value(*screen, 2), "0 / 2");
         auto [summary, lavender] = goal_summary(*screen);
-        EXPECT_EQ(plain_text(summary), "Still needed: 1,600 points, 18 red circles");
+        EXPECT_EQ(plain_text(summary), "Still needed: 1600 points, 18 red circles");
         EXPECT_EQ(lavender, (Rgba{212.0 / 255, 200.0 / 255, 233.0 / 255, 1}));
         screen->save.borrow_mut()->game.score = 1600;
         EXPECT_EQ(plain_text(goal_summary(*screen).first), "Score reached! Still needed to win: 18 red circles");

@@ -40,7 +40,7 @@ TEST(MatchThreeTexts, UnmetGoals) {
         Goals goals{{100, 1200, GoalKind::Score}, {0, 18, GoalKind::Collect}};
         auto at = goals.cbegin();
         EXPECT_EQ(unmet_goal_text(at, goals.cend()).transform(qel_localization::without_isolation_marks),
-                  "1,100 points");
+                  "1100 points");
         EXPECT_EQ(unmet_goal_text(at, goals.cend()).transform(qel_localization::without_isolation_marks),
                   "18 red circles");
         EXPECT_FALSE(unmet_goal_text(at, goals.cend()).has_value());
@@ -48,7 +48,12 @@ TEST(MatchThreeTexts, UnmetGoals) {
         qel_localization::set_locale("ru");
         EXPECT_EQ(plain(unmet_goal_texts(Goals{{0, 21, GoalKind::Collect}, {0, 3, GoalKind::Frost}})),
                   (std::vector<std::string>{"21 красный круг", "3 слоя льда"}));
+        EXPECT_EQ(plain(unmet_goal_texts(Goals{{0, 1600, GoalKind::Score}})), (std::vector<std::string>{"1600 очков"}));
         EXPECT_EQ(qel_localization::without_isolation_marks(qel_localization_ui::resolve(level_name(9))), "Всё вместе");
+        qel_localization::set_locale("ar");
+        EXPECT_EQ(plain(unmet_goal_texts(Goals{{0, 1200, GoalKind::Score}, {0, 3, GoalKind::Collect}})),
+                  (std::vector<std::string>{"1200 نقطة", "3 دوائر حمراء"}))
+            << "plain digits, and the plural form of each count";
     });
 }
 

@@ -9,7 +9,7 @@ mt_windows = النوافذ
 mt_mixed = منوّع
 
 # What a level still needs, listed under the score.
-mt_need_points = { $n ->
+mt_need_points = { NUMBER($n) ->
     [zero] لا نقاط
     [one] نقطة واحدة
     [two] نقطتان
@@ -17,7 +17,7 @@ mt_need_points = { $n ->
     [many] { $n } نقطة
    *[other] { $n } نقطة
 }
-mt_need_circles = { $n ->
+mt_need_circles = { NUMBER($n) ->
     [zero] لا دوائر حمراء
     [one] دائرة حمراء واحدة
     [two] دائرتان حمراوان
@@ -25,7 +25,7 @@ mt_need_circles = { $n ->
     [many] { $n } دائرة حمراء
    *[other] { $n } دائرة حمراء
 }
-mt_need_layers = { $n ->
+mt_need_layers = { NUMBER($n) ->
     [zero] لا طبقات جليد
     [one] طبقة جليد واحدة
     [two] طبقتا جليد

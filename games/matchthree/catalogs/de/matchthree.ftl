@@ -9,15 +9,15 @@ mt_windows = Fenster
 mt_mixed = Gemischt
 
 # What a level still needs, listed under the score.
-mt_need_points = { $n ->
+mt_need_points = { NUMBER($n) ->
     [one] 1 Punkt
    *[other] { $n } Punkte
 }
-mt_need_circles = { $n ->
+mt_need_circles = { NUMBER($n) ->
     [one] 1 roter Kreis
    *[other] { $n } rote Kreise
 }
-mt_need_layers = { $n ->
+mt_need_layers = { NUMBER($n) ->
     [one] 1 Eisschicht
    *[other] { $n } Eisschichten
 }

@@ -8,16 +8,17 @@ mt_diamond = Diamond
 mt_windows = Windows
 mt_mixed = Mixed
 
-# What a level still needs, listed under the score.
-mt_need_points = { $n ->
+# What a level still needs, listed under the score. $n comes as plain digits, shown as they
+# are, like the score above; NUMBER reads them to choose the plural form.
+mt_need_points = { NUMBER($n) ->
     [one] 1 point
    *[other] { $n } points
 }
-mt_need_circles = { $n ->
+mt_need_circles = { NUMBER($n) ->
     [one] 1 red circle
    *[other] { $n } red circles
 }
-mt_need_layers = { $n ->
+mt_need_layers = { NUMBER($n) ->
     [one] 1 ice layer
    *[other] { $n } ice layers
 }

@@ -9,15 +9,15 @@ mt_windows = Ventanas
 mt_mixed = Mixto
 
 # What a level still needs, listed under the score.
-mt_need_points = { $n ->
+mt_need_points = { NUMBER($n) ->
     [one] 1 punto
    *[other] { $n } puntos
 }
-mt_need_circles = { $n ->
+mt_need_circles = { NUMBER($n) ->
     [one] 1 círculo rojo
    *[other] { $n } círculos rojos
 }
-mt_need_layers = { $n ->
+mt_need_layers = { NUMBER($n) ->
     [one] 1 capa de hielo
    *[other] { $n } capas de hielo
 }

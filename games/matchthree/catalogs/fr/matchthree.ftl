@@ -9,15 +9,15 @@ mt_windows = Fenêtres
 mt_mixed = Mélange
 
 # What a level still needs, listed under the score.
-mt_need_points = { $n ->
+mt_need_points = { NUMBER($n) ->
     [one] { $n } point
    *[other] { $n } points
 }
-mt_need_circles = { $n ->
+mt_need_circles = { NUMBER($n) ->
     [one] { $n } cercle rouge
    *[other] { $n } cercles rouges
 }
-mt_need_layers = { $n ->
+mt_need_layers = { NUMBER($n) ->
     [one] { $n } couche de glace
    *[other] { $n } couches de glace
 }

@@ -9,15 +9,15 @@ mt_windows = खिड़कियाँ
 mt_mixed = मिला-जुला
 
 # What a level still needs, listed under the score.
-mt_need_points = { $n ->
+mt_need_points = { NUMBER($n) ->
     [one] { $n } अंक
    *[other] { $n } अंक
 }
-mt_need_circles = { $n ->
+mt_need_circles = { NUMBER($n) ->
     [one] { $n } लाल घेरा
    *[other] { $n } लाल घेरे
 }
-mt_need_layers = { $n ->
+mt_need_layers = { NUMBER($n) ->
     [one] बर्फ़ की { $n } परत
    *[other] बर्फ़ की { $n } परतें
 }

@@ -9,15 +9,15 @@ mt_windows = Finestre
 mt_mixed = Misto
 
 # What a level still needs, listed under the score.
-mt_need_points = { $n ->
+mt_need_points = { NUMBER($n) ->
     [one] 1 punto
    *[other] { $n } punti
 }
-mt_need_circles = { $n ->
+mt_need_circles = { NUMBER($n) ->
     [one] 1 cerchio rosso
    *[other] { $n } cerchi rossi
 }
-mt_need_layers = { $n ->
+mt_need_layers = { NUMBER($n) ->
     [one] 1 strato di ghiaccio
    *[other] { $n } strati di ghiaccio
 }

@@ -9,15 +9,15 @@ mt_windows = Janelas
 mt_mixed = Misto
 
 # What a level still needs, listed under the score.
-mt_need_points = { $n ->
+mt_need_points = { NUMBER($n) ->
     [one] { $n } ponto
    *[other] { $n } pontos
 }
-mt_need_circles = { $n ->
+mt_need_circles = { NUMBER($n) ->
     [one] { $n } círculo vermelho
    *[other] { $n } círculos vermelhos
 }
-mt_need_layers = { $n ->
+mt_need_layers = { NUMBER($n) ->
     [one] { $n } camada de gelo
    *[other] { $n } camadas de gelo
 }

@@ -9,19 +9,19 @@ mt_windows = Окна
 mt_mixed = Всё вместе
 
 # What a level still needs, listed under the score.
-mt_need_points = { $n ->
+mt_need_points = { NUMBER($n) ->
     [one] { $n } очко
     [few] { $n } очка
     [many] { $n } очков
    *[other] { $n } очка
 }
-mt_need_circles = { $n ->
+mt_need_circles = { NUMBER($n) ->
     [one] { $n } красный круг
     [few] { $n } красных круга
     [many] { $n } красных кругов
    *[other] { $n } красного круга
 }
-mt_need_layers = { $n ->
+mt_need_layers = { NUMBER($n) ->
     [one] { $n } слой льда
     [few] { $n } слоя льда
     [many] { $n } слоёв льда
