@@ -24,6 +24,15 @@ release_test_config=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -
 sanitizer_test_config=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g0" -DQEL_SANITIZE=ON
                        -DQEL_BENCH=OFF -DQEL_DISPLAY_TESTS=OFF -DQUINDLE_PROGRAM=OFF -DQEL_WERROR=ON
                        -DQEL_UNITY=ON -DQEL_TEST_SHARDS=6 "${compiler_heap[@]}")
+# The threads' sanitizer tree builds and runs only the tests of the code whose threads share memory
+# with their callers: the preference store and its writer thread. The game kit's tests would add
+# 190 CPU-s of compile and 38 of tests for code that runs on the UI thread alone. As the sanitizer
+# tree, it carries no debug information and builds no program. Its tests mostly wait (for a lock
+# held, the program's ending), so its test program runs its cases in four processes.
+thread_sanitizer_test_config=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g0" -DQEL_SANITIZE_THREAD=ON
+                              -DQEL_BENCH=OFF -DQEL_DISPLAY_TESTS=OFF -DQUINDLE_PROGRAM=OFF -DQEL_WERROR=ON
+                              -DQEL_UNITY=ON -DQEL_TEST_SHARDS=4 "${compiler_heap[@]}")
+thread_sanitizer_targets=(qel-part-preferences_tests)
 # The test command's optimised tree: the sanitizer tree runs the tests that need no display, so this
 # one builds the program, the display tests, the end-to-end scripts' needs and the benchmarks only,
 # and the benchmarks only for their smoke runs.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the display tests under a virtual
-# X server, the end-to-end scripts and the benchmarks' smoke runs in an optimised build, and the
-# tests that need no display in an AddressSanitizer + UBSan build.
+# X server, the end-to-end scripts and the benchmarks' smoke runs in an optimised build, the tests
+# that need no display in an AddressSanitizer + UBSan build, and the preference store's tests, whose
+# writer thread shares memory with its callers, in a ThreadSanitizer build as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -23,7 +24,13 @@ mkdir -p build-asan
 setsid bash -c '{ echo 19 >/proc/self/autogroup; } 2>/dev/null; exec nice -n 19 bash tools/build.sh "$@"' build \
   build-asan "${sanitizer_test_config[@]}" >build-asan/build.log 2>&1 &
 asan_build=$!
-trap 'kill -- "-$asan_build" 2>/dev/null || true' EXIT
+# The threads' sanitizer tree is small (the store's tests, some 30 CPU-s to compile cold) and
+# compiles beside it the same way.
+mkdir -p build-tsan
+setsid bash -c '{ echo 19 >/proc/self/autogroup; } 2>/dev/null; exec nice -n 19 bash tools/build.sh "$@"' build \
+  build-tsan "${thread_sanitizer_test_config[@]}" -- "${thread_sanitizer_targets[@]}" >build-tsan/build.log 2>&1 &
+tsan_build=$!
+trap 'kill -- "-$asan_build" "-$tsan_build" 2>/dev/null || true' EXIT
 # The batches above hide a header that forgets an include; each public header is parsed alone.
 bash tools/header-check.sh build-test --built
 ctest --test-dir build-test -LE display -j "$jobs" --output-on-failure --no-tests=error
@@ -47,6 +54,19 @@ if ctest --test-dir build-test -L e2e -N | grep 'Test *#' >/dev/null; then
   ctest --test-dir build-test -L e2e -j "$(( jobs > 4 ? jobs : 4 ))" --output-on-failure
 fi
 
+if ! wait "$tsan_build"; then
+  tail -40 build-tsan/build.log
+  echo "test: the threads' sanitizer tree did not build (build-tsan/build.log)" >&2
+  exit 1
+fi
+# Its tests wait more than they compute (for a held lock, the ending's few seconds), so they run
+# while the sanitizer tree may still compile. A child forked from a process with threads starts
+# threads of its own here, as the program's store does. The tests of stores near their 64 MiB cap
+# are left to the sanitizer tree: the threads' checks of every byte took them 20 s, and their
+# threads do nothing the other tests do not.
+TSAN_OPTIONS=die_after_fork=0:halt_on_error=1 GTEST_FILTER='-*TheCap*' \
+  ctest --test-dir build-tsan -R "^($(IFS='|'; echo "${thread_sanitizer_targets[*]}"))/" -j "$jobs" \
+  --output-on-failure --no-tests=error
 if ! wait "$asan_build"; then
   tail -40 build-asan/build.log
   echo "test: the sanitizer tree did not build (build-asan/build.log)" >&2
