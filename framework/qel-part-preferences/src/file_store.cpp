@@ -595,6 +595,7 @@ void run_turn(std::unique_lock<std::mutex>& guard) {
     state.writing = false;
     ++state.turns;
     state.idle->notify_all();
+    state.work->notify_one();
 }
 
 void run_writer() {
@@ -602,7 +603,9 @@ void run_writer() {
     Memory& state = memory();
     std::unique_lock guard(store_lock());
     for (;;) {
-        state.work->wait(guard, [&] { return !state.dirty.empty() || !state.jobs.empty(); });
+        // Never beside a turn that a flush runs itself (while this thread could not start): two
+        // writes of one store at once could lay an older change over a newer one.
+        state.work->wait(guard, [&] { return (!state.dirty.empty() || !state.jobs.empty()) && !state.writing; });
         run_turn(guard);
     }
 }
