@@ -1,7 +1,8 @@
 // Charades played inside the running program by the conformance runner, its screen shown on its
 // own in the test host: a round of the animals deck answered by keys and buttons, paused and ended
 // with its score; then the screen built again from the stored documents, which shows the deck's
-// best and deals on from where the round left the deck.
+// best and deals on from where the round left the deck, and whose settings card shows the rounds
+// played emptied at once by Reset Records.
 
 #include <memory>
 #include <string>
@@ -130,6 +131,16 @@ PendingResult reopen(TestDriver driver) {
         act::Shot{"ready"},
         act::Tap{"ch_back"},
         act::AssertVisible{"ch_decks"},
+        // Reset Records, confirmed, empties the count the open settings card shows.
+        act::Tap{"ch_settings"},
+        act::AssertVisible{"ch_settings_card"},
+        act::DialogMode{true},
+        act::Tap{"ch_reset_records"},
+        act::Respond{0},
+        act::AssertText{"ch_rounds_played", "0"},
+        act::Shot{"records-reset"},
+        act::DialogMode{false},
+        act::Tap{"ch_done"},
     };
     for (TestAction action : steps) {
         TestResult done = co_await step(driver, action);
