@@ -354,7 +354,10 @@ void deliver_tick(std::uint64_t source, FrameInfo info) {
 }
 
 void remove_source(std::uint64_t source) {
-    FramePart& frames = part();
+    // A frame request released after the thread's state was destroyed: its source went with it.
+    tree::TreeState* state = tree::TreeState::try_get();
+    if (state == nullptr) return;
+    FramePart& frames = state->part<FramePart>();
     FrameSink dropped;
     {
         auto sources = frames.sources.borrow_mut();

@@ -18,10 +18,18 @@ thread_local std::uint8_t tls_status = 0;
 struct StateHolder {
     TreeState* state = nullptr;
     ~StateHolder() {
+        if (state == nullptr) return;
+        // A program that never took its tree down (one that ended inside its main loop) has it
+        // taken down here, still reachable for whatever goes with it; only then is it gone.
+        state->release_all();
         tls_status = 2;
         delete std::exchange(state, nullptr);
     }
 };
+
+// Rounds of releasing parts built while the parts before them went: one is the rule, and a part
+// that keeps building others as it goes must not hold the thread's end up for ever.
+constexpr int kReleaseRounds = 8;
 thread_local StateHolder tls_holder;
 
 }  // namespace
@@ -32,6 +40,39 @@ TreeState::TreeState()
       text_cache("qel: text measurement requested while one is in progress on this thread") {}
 
 TreeState::~TreeState() = default;
+
+bool TreeState::holds_anything() const {
+    const bool tree_held = tree.tree != nullptr && !tree.borrowed;
+    const bool tasks_held = !deferred_tasks.is_borrowed() && !deferred_tasks.borrow()->empty();
+    const bool events_held = !event_queue.is_borrowed() && !event_queue.borrow()->empty();
+    return !parts_.empty() || tree_held || tasks_held || events_held || event_observer != nullptr ||
+           !app_event_routes.empty();
+}
+
+void TreeState::release_all() {
+    // Whatever is let go of may leave something behind in another field (a part built anew, a
+    // task deferred): the round runs again for that.
+    int round = 0;
+    do {
+        std::vector<std::pair<qel::TypeId, std::shared_ptr<void>>> parts;
+        parts.swap(parts_);
+        while (!parts.empty()) parts.pop_back();
+        if (!tree.borrowed) std::exchange(tree.tree, nullptr).reset();
+        std::vector<qel_reactive::Task> tasks;
+        if (!deferred_tasks.is_borrowed()) tasks.swap(*deferred_tasks.borrow_mut());
+        tasks.clear();
+        std::deque<QueuedEvent> events;
+        if (!event_queue.is_borrowed()) events.swap(*event_queue.borrow_mut());
+        events.clear();
+        std::exchange(event_observer, nullptr).reset();
+        std::unordered_map<std::uint16_t, AppEventRoute> routes;
+        routes.swap(app_event_routes);
+        routes.clear();
+        SettleHooks settle = std::exchange(settle_hooks, {});
+        GestureHooks gestures = std::exchange(gesture_hooks, {});
+        InstallHooks installing = std::exchange(install_hooks, {});
+    } while (++round < kReleaseRounds && holds_anything());
+}
 
 TreeState* TreeState::try_get() {
     if (tls_status == 1) return tls_holder.state;
@@ -79,6 +120,10 @@ void install(std::unique_ptr<NativeTree> tree) {
     refresh_appearance();
     (void)qel_reactive::untrack([] { return theme(); });
     if (auto fill_cache = state.install_hooks.fill_image_format_cache) fill_cache();
+}
+
+void tear_down() {
+    if (TreeState* state = TreeState::try_get()) state->release_all();
 }
 
 bool has_tree() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "qel/testing/capture_logger.hpp"
 #include "qel_core/input/events.hpp"
 #include "qel_core/menu/menu.hpp"
+#include "qel_core/tree/frame.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_reactive/reactive.hpp"
@@ -247,6 +249,78 @@ TEST(TreeStateParts, EachModuleGetsOneRecordPerThread) {
     EXPECT_EQ(state.part<OtherPart>().text, "fresh");
     std::thread other([] { EXPECT_EQ(qel_core::tree::TreeState::get().part<CounterPart>().value, 0); });
     other.join();
+}
+
+}  // namespace
+
+// What the tree state holds may reach the state again as it goes: a frame request's release removes
+// its frame source, one module's record releases through another's. It all goes while the state can
+// still be reached, at the thread's end and at `tear_down` before it.
+namespace {
+
+int g_later_parts_released = 0;
+
+struct LaterPart {
+    ~LaterPart() { ++g_later_parts_released; }
+};
+
+// A module's record whose release builds another module's record and removes a frame source.
+struct ReachingPart {
+    std::uint64_t source = 0;
+    ~ReachingPart() {
+        (void)qel_core::tree::TreeState::get().part<LaterPart>();
+        qel_core::frame::remove_source(source);
+    }
+};
+
+void hold_a_reaching_part() {
+    auto& part = qel_core::tree::TreeState::get().part<ReachingPart>();
+    part.source = qel_core::frame::register_source([](qel_core::frame::FrameInfo) {});
+}
+
+TEST(TreeStateTeardown, WhatTheStateHoldsMayReachItAsTheThreadEnds) {
+    EXPECT_EXIT(
+        {
+            g_later_parts_released = 0;
+            std::thread ending(hold_a_reaching_part);
+            ending.join();
+            std::exit(g_later_parts_released == 1 ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Built before the tree state, so released after it at the thread's end.
+struct EarlierRelease {
+    std::uint64_t source = 0;
+    ~EarlierRelease() { qel_core::frame::remove_source(source); }
+};
+
+TEST(TreeStateTeardown, AFrameSourceReleasedAfterTheStateWentIsLetGoQuietly) {
+    EXPECT_EXIT(
+        {
+            std::thread ending([] {
+                thread_local EarlierRelease release;
+                release.source = qel_core::frame::register_source([](qel_core::frame::FrameInfo) {});
+            });
+            ending.join();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(TreeStateTeardown, TearDownLetsGoOfTheTreeAndEveryPartAndTheStateStaysUsable) {
+    with_tree([](RecordingTree&, NodeId) {
+        g_later_parts_released = 0;
+        hold_a_reaching_part();
+        tree::TreeState::get().part<CounterPart>().value = 3;
+        tree::tear_down();
+        EXPECT_FALSE(tree::has_tree());
+        // Built while the parts went, and gone as well.
+        EXPECT_EQ(g_later_parts_released, 1);
+        EXPECT_EQ(tree::TreeState::get().part<CounterPart>().value, 0);
+        tree::tear_down();
+        EXPECT_EQ(g_later_parts_released, 1);
+    });
 }
 
 }  // namespace

@@ -79,6 +79,13 @@ public:
     // As `get`, or null once the thread's storage was destroyed.
     static TreeState* try_get();
 
+    // Lets go of what the state holds: the modules' parts (the one built last first), the installed
+    // tree unless a tree call has it, the queued events and tasks, the routes and hooks. It all
+    // goes while the state can still be reached, since what it owns may reach the state as it goes
+    // (a frame request's release removes its frame source); a part reached meanwhile is built anew,
+    // empty, and goes as well. The state stays usable.
+    void release_all();
+
     qel::BorrowCell<std::vector<qel_reactive::Task>> deferred_tasks;
     TreeSlot tree;
     qel::BorrowCell<std::deque<QueuedEvent>> event_queue;
@@ -115,6 +122,8 @@ public:
     }
 
 private:
+    bool holds_anything() const;
+
     std::vector<std::pair<qel::TypeId, std::shared_ptr<void>>> parts_;
 };
 
@@ -175,6 +184,10 @@ auto tentative(F&& operation) -> std::optional<std::invoke_result_t<F, NativeTre
 
 // Installs the tree on this thread, dropping the one installed before.
 void install(std::unique_ptr<NativeTree> tree);
+// Takes down this thread's tree and everything the tree state holds (`TreeState::release_all`),
+// once its main loop is over: at the thread's end its storage is destroyed in an order of its
+// own, and a release that reached a state already destroyed would stop the program.
+void tear_down();
 bool has_tree();
 NodeId focused_node();
 std::uint64_t settle_count();
