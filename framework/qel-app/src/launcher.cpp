@@ -1,4 +1,5 @@
-// The launcher: the fixed order in which the process is prepared before the main loop runs.
+// The launcher: the fixed order in which the process is prepared before the main loop runs, and in
+// which it winds down after it.
 
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "qel_core/windows/windows.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization_ui/localized.hpp"
+#include "qel_part_preferences/file.hpp"
 #include "qel_reactive/poster.hpp"
 #include "qel_reactive/runtime.hpp"
 #include "qel_script/start.hpp"
@@ -72,6 +74,19 @@ std::span<const qel_localization::CatalogEntry> keep_catalogs(const qel_spec::Ap
     return kept;
 }
 
+// Once the main loop is over, what the run built goes while every per-thread state it reaches is
+// still there: the windows close (their screens' scopes end and make their last saves), DidExit is
+// told, the tree and what the tree state holds go, and the store writes what is left (waiting a few
+// seconds at most, counted from the shutdown's own flush). Left to the thread's end, each state
+// would go in an order of its own, and a release that reached one already destroyed would stop the
+// program as it ends.
+void wind_down() {
+    if (qel_core::tree::has_tree()) qel_core::windows::quit();
+    qel_core::lifecycle::emit(qel_core::lifecycle::Phase::DidExit);
+    qel_core::tree::tear_down();
+    (void)qel_part_preferences::flush_for_exit();
+}
+
 void launch(qel_toolkit_gtk::GtkToolkit registry, qel_spec::AppDescription description, RootBuilder root,
             std::optional<qel_core::ColorScheme> appearance) {
     qel_core::init_logging();
@@ -96,7 +111,7 @@ void launch(qel_toolkit_gtk::GtkToolkit registry, qel_spec::AppDescription descr
                          [root = std::move(root)](qel_toolkit_gtk::LaunchRecord record) mutable {
                              on_activate(std::move(record), root);
                          });
-    qel_core::lifecycle::emit(qel_core::lifecycle::Phase::DidExit);
+    wind_down();
 }
 
 }  // namespace
