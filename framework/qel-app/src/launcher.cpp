@@ -85,6 +85,7 @@ void wind_down() {
     qel_core::lifecycle::emit(qel_core::lifecycle::Phase::DidExit);
     qel_core::tree::tear_down();
     (void)qel_part_preferences::flush_for_exit();
+    qel_toolkit_gtk::finish_ending();
 }
 
 void launch(qel_toolkit_gtk::GtkToolkit registry, qel_spec::AppDescription description, RootBuilder root,

@@ -4,9 +4,7 @@
 #include "qel_toolkit_gtk/children.hpp"
 
 #include <adwaita.h>
-#include <glib-unix.h>
 #include <malloc.h>
-#include <signal.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -342,7 +340,7 @@ void activate_main_window(ActivationCell& cell, GApplication* application) {
             if (shell::application_held()) {
                 emit_event(qel_core::kAppTarget, native_event::close_request());
             } else {
-                g_application_quit(held_application.as<GApplication>());
+                quit_application(held_application.as<GApplication>());
             }
             return FALSE;
         },
@@ -427,7 +425,7 @@ void run(GtkToolkit toolkit, qel_spec::AppDescription description, ActivateHook 
     connect_guarded<void(GSimpleAction*, GVariant*)>(quit.get(), "activate",
                                                      [weak_application](GSimpleAction*, GVariant*) {
                                                          if (ObjectRef live = weak_application.lock())
-                                                             g_application_quit(live.as<GApplication>());
+                                                             quit_application(live.as<GApplication>());
                                                      });
     g_action_map_add_action(G_ACTION_MAP(application.get()), quit.as<GAction>());
     const char* accels[] = {"<Primary>q", nullptr};
@@ -440,18 +438,7 @@ void run(GtkToolkit toolkit, qel_spec::AppDescription description, ActivateHook 
         emit_shutdown();
         (void)qel_part_preferences::flush_for_exit();
     });
-    // The desktop ends its programs with SIGTERM as it logs out. The program still ends at once, as
-    // the signal asks, but only once every change already made to the store is in its file, or the
-    // few seconds the store waits at most have passed.
-    g_unix_signal_add(
-        SIGTERM,
-        [](gpointer) -> gboolean {
-            (void)qel_part_preferences::flush_for_exit();
-            ::signal(SIGTERM, SIG_DFL);
-            ::raise(SIGTERM);
-            return G_SOURCE_REMOVE;
-        },
-        nullptr);
+    watch_endings(application.as<GApplication>());
 
     auto cell = std::make_shared<ActivationCell>(
         ActivationCell{std::move(toolkit), std::move(hook), std::move(description), WeakRef(), std::move(fonts)});

@@ -36,6 +36,16 @@ inline constexpr int kDefaultHeaderHeight = 47;
 // Blocks in the GLib main loop until the application ends.
 void run(GtkToolkit toolkit, qel_spec::AppDescription description, ActivateHook hook);
 
+// The one way the application quits, whatever asked: the close button, the quit action, a signal,
+// the display going away. Its "shutdown" saves the open screen and writes the store.
+void quit_application(GApplication* application);
+// Routes SIGTERM, SIGHUP and SIGINT (on the main loop) and the loss of the display (its "closed"
+// signal, a broken X connection) into `quit_application`.
+void watch_endings(GApplication* application);
+// Called last, once the launcher wound the run down: a run a signal ended ends the process by that
+// signal, one whose display went away with a failure status; any other returns.
+void finish_ending();
+
 // Posters: any thread. The closure runs once on the UI thread (priority default), and is dropped
 // with its source whether it ran or not.
 void schedule_idle(qel_reactive::Task task);

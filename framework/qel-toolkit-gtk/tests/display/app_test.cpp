@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -62,6 +64,17 @@ private:
 bool has_event(const std::vector<Received>& events, std::uint64_t target, EventKind kind) {
     for (const Received& r : events) {
         if (r.target == target && r.event.kind == kind) return true;
+    }
+    return false;
+}
+
+bool delivered_will_terminate(const std::vector<Received>& events) {
+    for (const Received& r : events) {
+        if (r.target == qel_core::kAppTarget && r.event.kind == EventKind::Lifecycle &&
+            static_cast<qel_core::lifecycle::Phase>(*r.event.as<std::uint8_t>()) ==
+                qel_core::lifecycle::Phase::WillTerminate) {
+            return true;
+        }
     }
     return false;
 }
@@ -210,17 +223,49 @@ TEST(ApplicationOnDisplay, StartsOpensWindowsAndDialogsAndReportsEvents) {
     EXPECT_EQ(content_width, 720);
     EXPECT_EQ(content_height, 733);
     // Shutdown reports WillTerminate to the app.
-    bool terminated = false;
-    for (const Received& r : *events) {
-        if (r.target == qel_core::kAppTarget && r.event.kind == EventKind::Lifecycle &&
-            static_cast<qel_core::lifecycle::Phase>(*r.event.as<std::uint8_t>()) ==
-                qel_core::lifecycle::Phase::WillTerminate) {
-            terminated = true;
-        }
-    }
-    EXPECT_TRUE(terminated);
+    EXPECT_TRUE(delivered_will_terminate(*events));
     toolkit->reset();
 }
+
+// The signals a desktop, a session and a terminal end a program with take the close button's quit:
+// "shutdown" tells the app WillTerminate (where the open screen saves) and the loop returns; once
+// the launcher wound down, the process ends by the signal itself.
+class EndingSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, QuitsThroughShutdownAndThenEndsByTheSignal) {
+    qel::testing::ScopedEnv env;
+    env.set("QEL_APP_ID", "org.example.QelEndingProbe");
+    qel_spec::AppDescription description = qel_spec::AppDescription::new_description();
+    description.name = "Probe";
+    description.window_size = {480, 640};
+
+    auto events = std::make_shared<std::vector<Received>>();
+    auto toolkit = std::make_shared<std::optional<GtkToolkit>>();
+    bool sent = false;
+    bool gave_up = false;
+    run(build_renderer_registry_from({}), description, [&](LaunchRecord record) {
+        set_event_sink([events](std::uint64_t target, qel_core::NativeEvent event) {
+            events->push_back({target, std::move(event)});
+        });
+        toolkit->emplace(std::move(record.toolkit));
+        ObjectRef application = (*toolkit)->application;
+        add_idle(G_PRIORITY_DEFAULT_IDLE, [&] {
+            sent = true;
+            ::raise(GetParam());
+        });
+        add_timeout(20000, G_PRIORITY_DEFAULT, [&, application] {
+            gave_up = true;
+            g_application_quit(application.as<GApplication>());
+        });
+    });
+    EXPECT_TRUE(sent);
+    EXPECT_FALSE(gave_up) << "the signal did not end the main loop";
+    EXPECT_TRUE(delivered_will_terminate(*events));
+    toolkit->reset();
+    EXPECT_EXIT(finish_ending(), ::testing::KilledBySignal(GetParam()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT));
 
 }  // namespace
 }  // namespace qel_toolkit_gtk
