@@ -1,6 +1,8 @@
 // The launcher: the fixed order in which the process is prepared before the main loop runs, and in
 // which it winds down after it.
 
+#include <signal.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -131,6 +133,10 @@ std::optional<qel_spec::WindowSize> window_size_from(std::string_view value) {
 void start_automation() { qel_script::start(); }
 
 void run(qel_spec::AppDescription description, RootBuilder root, std::optional<qel_core::ColorScheme> appearance) {
+    // A write past the process's file-size limit (RLIMIT_FSIZE) raises SIGXFSZ at the thread that
+    // wrote, and its default action ends the program, whoever wrote: the graphics driver's shader
+    // cache, a log, the store. Ignored, every such write fails with EFBIG and its writer reports it.
+    ::signal(SIGXFSZ, SIG_IGN);
     // The automation layer starts first, and it logs why it refused to start: logging must be set up
     // before it, or that line is lost. Setting it up again in `launch` changes nothing.
     qel_core::init_logging();
