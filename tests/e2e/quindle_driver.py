@@ -172,10 +172,14 @@ class Program:
     Program to find what the first one stored.
     """
 
-    def __init__(self, binary, data_dir=None, extra_env=None, connect=True):
+    def __init__(self, binary, data_dir=None, extra_env=None, connect=True, keep_log=False, preexec_fn=None):
         self.binary = binary
-        # Without a connection the program's error stream is kept in a file for `log_text`.
+        # Without a connection (or with `keep_log`) the program's error stream is kept in a file for
+        # `log_text`.
         self.connect = connect
+        self.keep_log = keep_log or not connect
+        # Run in the child before the program starts (a resource limit, say).
+        self.preexec_fn = preexec_fn
         self._own_dir = data_dir is None
         self.dir = data_dir or tempfile.mkdtemp(prefix="quindle-e2e-")
         self.extra_env = dict(extra_env or {})
@@ -217,13 +221,18 @@ class Program:
         })
         env.update(self.extra_env)
         self.token = env["QELSCRIPT_TOKEN"]
-        if not self.connect:
+        log = None
+        if self.keep_log:
             self.log_path = os.path.join(self.dir, "stderr.log")
-            with open(self.log_path, "wb") as log:
-                self.process = subprocess.Popen([self.binary], env=env, stdin=subprocess.DEVNULL, stderr=log)
-            return
-        self.process = subprocess.Popen([self.binary], env=env, stdin=subprocess.DEVNULL)
-        self.conn = self._connect()
+            log = open(self.log_path, "wb")
+        try:
+            self.process = subprocess.Popen([self.binary], env=env, stdin=subprocess.DEVNULL, stderr=log,
+                                            preexec_fn=self.preexec_fn)
+        finally:
+            if log:
+                log.close()
+        if self.connect:
+            self.conn = self._connect()
 
     def log_text(self):
         """What the program wrote to its error stream so far (a Program started without connecting)."""
