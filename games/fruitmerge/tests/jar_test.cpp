@@ -238,6 +238,49 @@ double kinetic_energy(const Game& game) {
     return total;
 }
 
+TEST(FruitJar, TheRestClockRunsThroughKicksButNotThroughMotion) {
+    // Three fruits that fell asleep on the floor, woken (as a load wakes them) and disturbed as
+    // they settle again: a fruit kicked up off the floor at a few units a second now and then lands
+    // where it lay, and the pile sleeps once it has; a fruit set sliding along the floor, now and
+    // then or all the time, keeps it awake.
+    struct Case {
+        std::string name;
+        Vec2 kick;  // the speed given to fruit 1
+        int every;  // after every so many steps
+        bool sleeps;
+    };
+    const std::vector<Case> cases = {
+        {"undisturbed", {0, 0}, 0, true},
+        {"kicked up at 3 units a second every 9 steps", {0, -3}, 9, true},
+        {"kicked up at 15 units a second every 20 steps", {0, -15}, 20, true},
+        {"set sliding at 3 units a second every 20 steps", {3, 0}, 20, false},
+        {"kept sliding at 3 units a second", {3, 0}, 1, false},
+    };
+    Game asleep = Game::create(1, shipped_outlines());
+    for (std::uint64_t kind : {3, 0, 1}) {
+        asleep.next[0] = kind;
+        asleep.aim = kMiddle;
+        asleep.delay = 0;
+        asleep.drop();
+        for (int s = 0; s < 60; ++s) asleep.update(kStep);
+    }
+    ASSERT_LE(time_to_sleep(asleep, 20), 20);
+    for (const Case& c : cases) {
+        Game game = asleep;
+        game.settle = 0;
+        bool slept = false;
+        for (int s = 1; s <= 240 && !slept; ++s) {
+            if (c.every > 0 && s % c.every == 0) game.fruits[1].v = c.kick;
+            game.update(kStep);
+            slept = game.asleep();
+        }
+        EXPECT_EQ(slept, c.sleeps) << c.name;
+        if (slept) {
+            EXPECT_LT(patterns::fastest(game), 1) << c.name;
+        }
+    }
+}
+
 TEST(FruitJar, AtRestNoEnergyComesFromNowhere) {
     // Once a stack has first passed the rest test, its motion stays within what the test allows
     // (every fruit below 1 unit a second) until it sleeps.
