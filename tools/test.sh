@@ -25,9 +25,11 @@ setsid bash -c '{ echo 19 >/proc/self/autogroup; } 2>/dev/null; exec nice -n 19 
   build-asan "${sanitizer_test_config[@]}" >build-asan/build.log 2>&1 &
 asan_build=$!
 # The threads' sanitizer tree is small (the store's tests, some 30 CPU-s to compile cold) and
-# compiles beside it the same way.
+# compiles beside it the same way, two files at a time, so that the two trees' compiles together
+# stay within the memory of a small machine.
 mkdir -p build-tsan
-setsid bash -c '{ echo 19 >/proc/self/autogroup; } 2>/dev/null; exec nice -n 19 bash tools/build.sh "$@"' build \
+CMAKE_BUILD_PARALLEL_LEVEL=2 \
+  setsid bash -c '{ echo 19 >/proc/self/autogroup; } 2>/dev/null; exec nice -n 19 bash tools/build.sh "$@"' build \
   build-tsan "${thread_sanitizer_test_config[@]}" -- "${thread_sanitizer_targets[@]}" >build-tsan/build.log 2>&1 &
 tsan_build=$!
 trap 'kill -- "-$asan_build" "-$tsan_build" 2>/dev/null || true' EXIT
