@@ -397,6 +397,22 @@ TEST_F(StoreWriter, ARefusedChangeIsWrittenAtQuitOnceTheFaultHasCleared) {
         EXPECT_EQ(ending.code, 0) << c.name;
         const std::string bytes = on_disk();
         EXPECT_TRUE(bytes == "other=kept\nsave.game=" + match + "\n") << c.name << ": " << bytes.size() << " bytes";
+
+        // With the fault still there as the program ends, the ending names the key it leaves.
+        ASSERT_TRUE(file::save({{"other", "kept"}})) << c.name;
+        Ending lasting = run_child([&] {
+            c.fault();
+            test::take_warnings();
+            if (!set("save.game", match)) return 20;
+            if (flush_for_exit()) return 21;
+            const std::vector<std::string> warnings = test::take_warnings();
+            if (test::count_containing(warnings, "left unwritten (the file refused them): save.game") != 1) return 22;
+            return 0;
+        });
+        c.clear();
+        EXPECT_FALSE(lasting.signalled) << c.name << ": ended by signal " << lasting.code;
+        EXPECT_EQ(lasting.code, 0) << c.name;
+        EXPECT_EQ(on_disk(), "other=kept\n") << c.name;
     }
 }
 
