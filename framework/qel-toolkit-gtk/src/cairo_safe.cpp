@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clip_watch.hpp"
+#include "image_sampling.hpp"
 #include "replay_internal.hpp"
 
 namespace qel_toolkit_gtk::detail {
@@ -104,6 +105,7 @@ void forget_fill_memory() {
 }
 
 bool fill_through_coverage(cairo_t* cr, double alpha) {
+    if (!pixel_writers_on()) return false;
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     // With the identity the path and the clip read in device units.

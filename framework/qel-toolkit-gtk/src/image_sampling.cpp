@@ -1789,7 +1789,18 @@ bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device) {
     return whole;
 }
 
+namespace {
+
+std::atomic<bool> g_pixel_writers_on{true};
+
+}  // namespace
+
+bool pixel_writers_on() { return g_pixel_writers_on.load(std::memory_order_relaxed); }
+
+bool use_pixel_writers(bool on) { return g_pixel_writers_on.exchange(on); }
+
 bool plain_pixel_target(cairo_t* cr, PixelTarget& pixels) {
+    if (!pixel_writers_on()) return false;
     cairo_surface_t* const target = cairo_get_group_target(cr);
     if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || cairo_status(cr) != CAIRO_STATUS_SUCCESS ||

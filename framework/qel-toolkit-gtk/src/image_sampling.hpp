@@ -67,11 +67,20 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
 // The image a context draws on, where drawing straight into its pixels gives what cairo would: an
 // ARGB32 image under the plain blend (OVER, default antialiasing) at a whole-pixel device offset.
 // Its device scale and offset come with it. False where any of that does not hold.
+// No target is one while the canvas's own pixel writers are declined (see use_pixel_writers).
 struct PixelTarget {
     cairo_surface_t* surface = nullptr;
     double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
 };
 bool plain_pixel_target(cairo_t* cr, PixelTarget& target);
+
+// Whether the canvas writes shapes and images straight into an image's pixels where it can, as it
+// does unless told otherwise. use_pixel_writers(false) declines every such writer in this process
+// (the fills, polygons, rounds, lines and images laid here, and the fills through a coverage of
+// their own), so that cairo draws every shape and the two pictures can be compared; it returns
+// whether they were in use. Every writer asks plain_pixel_target, or this, before it writes.
+bool pixel_writers_on();
+bool use_pixel_writers(bool on);
 // The clip as the target's memory pixels it leaves, [box[0], box[2]) across and [box[1], box[3])
 // down; false unless it is one rectangle on whole pixels, or none, which leaves none. `ctm` is the
 // context's matrix, put back once the clip is read under the identity.

@@ -555,7 +555,7 @@ void lay_picture_row(std::uint32_t* out, const std::uint32_t* in, int from, int 
 
 bool PictureLaying::begin(cairo_t* cr, cairo_surface_t* picture) {
     target_ = nullptr;
-    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS || picture == nullptr ||
+    if (!pixel_writers_on() || cairo_status(cr) != CAIRO_STATUS_SUCCESS || picture == nullptr ||
         cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS ||
         cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32) {

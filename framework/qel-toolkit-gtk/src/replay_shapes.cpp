@@ -1177,7 +1177,10 @@ KeptDiscs& kept_discs() {
 // nothing drawn) where the disc is too opaque or large to keep, or does not lie square on an image's
 // pixels.
 bool fill_kept_disc(cairo_t* cr, const BoundingBox& box, double alpha) {
-    if (!(alpha <= KeptDiscs::kMaxAlpha) || cairo_get_antialias(cr) != CAIRO_ANTIALIAS_DEFAULT) return false;
+    if (!(alpha <= KeptDiscs::kMaxAlpha) || cairo_get_antialias(cr) != CAIRO_ANTIALIAS_DEFAULT ||
+        !detail::pixel_writers_on()) {
+        return false;
+    }
     cairo_surface_t* target = cairo_get_group_target(cr);
     if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
     cairo_matrix_t ctm;
