@@ -1789,6 +1789,19 @@ bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device) {
     return whole;
 }
 
+bool clip_on_whole_pixels(cairo_t* cr) {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    double scale_x = 1, scale_y = 1;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &scale_x, &scale_y);
+    cairo_matrix_t to_pixels;
+    cairo_matrix_init_scale(&to_pixels, scale_x, scale_y);
+    cairo_identity_matrix(cr);
+    const bool whole = clip_is_whole_pixels(cr, to_pixels);
+    cairo_set_matrix(cr, &ctm);
+    return whole;
+}
+
 namespace {
 
 std::atomic<bool> g_pixel_writers_on{true};

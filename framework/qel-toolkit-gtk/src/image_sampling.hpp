@@ -190,5 +190,10 @@ std::size_t coverage_room_bytes();
 // Whether the context clips to nothing but rectangles on whole pixels, through which a mask shows
 // exactly what a fill would. `device` maps the clip's units, read under the identity, to pixels.
 bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device);
+// The same for the context's own target and its device scale, whatever its matrix: a fill through
+// the shape's coverage (fill_through_coverage) and one cairo cuts to the clip then lay the same
+// edges. Across pixels the mask's edge would be weighed by the clip's a second time, where cairo
+// cuts the shape by the clip and covers what is left.
+bool clip_on_whole_pixels(cairo_t* cr);
 
 }  // namespace qel_toolkit_gtk::detail

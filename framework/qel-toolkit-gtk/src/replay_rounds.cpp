@@ -1483,10 +1483,65 @@ struct Chains {
     std::vector<std::int64_t> grid[2];
 };
 
+// How the slopes of a chain's edges run down it, its level edges at either end aside: bit 1 set
+// where they never fall (the chain bulges to the left, as a convex outline's left side does), bit 2
+// where they never grow (to the right); both for a straight chain, neither for one with a level
+// edge between others. `from` and `to` are the ends of what is left of the chain, its corners
+// [from, to].
+unsigned slopes_down(const std::vector<Vertex>& chain, const std::vector<double>& slope, std::size_t& from,
+                     std::size_t& to) {
+    from = 0, to = chain.size() - 1;
+    while (from < to && chain[from + 1].y == chain[from].y) ++from;
+    while (to > from && chain[to - 1].y == chain[to].y) --to;
+    unsigned run = 3;
+    for (std::size_t k = from; k + 1 < to; ++k) {
+        if (chain[k + 2].y == chain[k + 1].y) return 0;
+        run &= (slope[k + 1] < slope[k] ? ~1u : ~0u) & (slope[k + 1] > slope[k] ? ~2u : ~0u);
+    }
+    return run;
+}
+
+// Whether the two chains keep to their own sides all the way down, meeting at most where they
+// touch: a line across then meets the same one first in every row, by which the rows' areas are
+// worked out. Chains that cross (a self-crossing outline, a bow tie, a curve looped back over
+// itself) swap sides within a row, where those areas come out as a difference rather than a sum;
+// such an outline is left to cairo.
+// A convex outline's two sides (a rectangle, a rounded one, an ellipse at any turn) bulge apart,
+// so the one's distance from the other only grows and then falls between their common top and
+// bottom, and never changes sign: told in a step an edge. Any other pair is compared at every
+// corner of either, between which both run straight, the two walked down together.
+bool chains_keep_apart(const Chains& chains) {
+    std::size_t from[2], to[2];
+    const unsigned runs[2] = {slopes_down(chains.chain[0], chains.slope[0], from[0], to[0]),
+                              slopes_down(chains.chain[1], chains.slope[1], from[1], to[1])};
+    const double top = chains.chain[1][from[1]].x - chains.chain[0][from[0]].x;
+    const double bottom = chains.chain[1][to[1]].x - chains.chain[0][to[0]].x;
+    if (((runs[0] & 1) != 0 && (runs[1] & 2) != 0 && top >= 0 && bottom >= 0) ||
+        ((runs[0] & 2) != 0 && (runs[1] & 1) != 0 && top <= 0 && bottom <= 0)) {
+        return true;
+    }
+    int sides = 0;
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<Vertex>& own = chains.chain[side];
+        const std::vector<Vertex>& other = chains.chain[1 - side];
+        const std::vector<double>& slope = chains.slope[1 - side];
+        const double sense = side == 0 ? 1 : -1;
+        std::size_t edge = 0;
+        for (std::size_t k = 1; k + 1 < own.size(); ++k) {
+            const double y = own[k].y;
+            // The other chain's edge reaching down to y (its slope 0 where it lies level).
+            while (edge + 2 < other.size() && other[edge + 1].y < y) ++edge;
+            const double apart = (own[k].x - (other[edge].x + slope[edge] * (y - other[edge].y))) * sense;
+            sides |= (apart < 0 ? 1 : 0) | (apart > 0 ? 2 : 0);
+        }
+    }
+    return sides != 3;
+}
+
 // The outline of `corners` as two chains running down, false unless both only run down (a
-// rectangle, a rounded one, an ellipse, at any turn): each line across it then meets it twice at
-// most, and its inside is the run between the two under either fill rule. An outline with no area
-// leaves both empty.
+// rectangle, a rounded one, an ellipse, at any turn) and keep apart: each line across it then
+// meets it twice at most, and its inside is the run between the two under either fill rule. An
+// outline with no area leaves both empty.
 bool chains_down(const std::vector<Vertex>& corners, Chains& chains) {
     for (auto& chain : chains.chain) chain.clear();
     for (auto& slope : chains.slope) slope.clear();
@@ -1516,7 +1571,7 @@ bool chains_down(const std::vector<Vertex>& corners, Chains& chains) {
             chains.grid[side].push_back(floor_of(v.y * kGridRows + 0.5));
         }
     }
-    return true;
+    return chains_keep_apart(chains);
 }
 
 // Where a chain's edges cross the rows of the grid, walked down.
@@ -1916,6 +1971,9 @@ bool stroke_rounded_rect_directly(cairo_t* cr, const BoundingBox& box, double ra
     const int corner_bottom_from = static_cast<int>(floor_of(outer.centre_bottom));
     const int corner_left_end = static_cast<int>(ceil_of(outer.centre_left));
     const int corner_right_from = static_cast<int>(floor_of(outer.centre_right));
+    // Corners whose squares share a column or a row (a box narrower than two radii and a pixel,
+    // its arcs meeting) would each lay that pixel as though the other were not there.
+    if (corner_left_end > corner_right_from || corner_top_end > corner_bottom_from) return false;
     auto coverage = [](double area) { return static_cast<std::uint32_t>(std::clamp(area * 255.0 + 0.5, 0.0, 255.0)); };
     // A pixel clear of the corners: the box's area less the hole's, both on cairo's grid.
     auto straight = [&](int x, int y) {

@@ -1272,25 +1272,6 @@ bool set_gradient_source(cairo_t* cr, const BoundingBox& box, const PendingGradi
     return false;
 }
 
-}  // namespace
-
-namespace {
-
-// Whether the clip leaves whole pixels of the target, or none: a fill through its coverage and one
-// cairo cuts to the clip then lay the same edges.
-bool clip_on_whole_pixels(cairo_t* cr) {
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    double scale_x = 1, scale_y = 1;
-    cairo_surface_get_device_scale(cairo_get_group_target(cr), &scale_x, &scale_y);
-    cairo_matrix_t to_pixels;
-    cairo_matrix_init_scale(&to_pixels, scale_x, scale_y);
-    cairo_identity_matrix(cr);
-    const bool whole = detail::clip_is_whole_pixels(cr, to_pixels);
-    cairo_set_matrix(cr, &ctm);
-    return whole;
-}
-
 // A straight line stroked with butt ends and no dashes covers exactly the four-cornered outline of
 // its ends pushed out half the line either side, across the line as the user's space measures it
 // (cairo's stroker pushes them out so, under any transformation). A translucent one is laid as that
@@ -1339,9 +1320,9 @@ void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gr
         if (alpha > 0 && (alpha < 1 || straight) && detail::fill_outline_directly(cr, straight)) return;
         bool through_coverage = (ctm.xy != 0 || ctm.yx != 0 || alpha < 1) && alpha > 0;
         // A clip across pixels would weigh the mask's edges a second time: cairo fills those.
-        if (through_coverage) through_coverage = clip_on_whole_pixels(cr);
+        if (through_coverage) through_coverage = detail::clip_on_whole_pixels(cr);
         if (!through_coverage || !detail::fill_through_coverage(cr, 1)) cairo_fill(cr);
-    } else if (raster && (gradient->kind != GradientKind::Linear || clip_on_whole_pixels(cr))) {
+    } else if (raster && (gradient->kind != GradientKind::Linear || detail::clip_on_whole_pixels(cr))) {
         cairo_fill(cr);
     } else if (!(straight && detail::fill_straight_through_area(cr)) && !detail::fill_through_coverage(cr, 1)) {
         // A polygon's gradient goes through its exact area where that can be told here.

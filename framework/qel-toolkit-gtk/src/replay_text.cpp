@@ -1015,7 +1015,7 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
     } else if (try_translate(cr, x, y) && try_scale(cr, scale_x, scale_y) &&
                !composite_sampled(cr, pixbuf.as<GdkPixbuf>(), columns, rows, source.x, source.y, alpha) &&
                set_sampled_source(cr, pixbuf.as<GdkPixbuf>(), columns, rows, source.x, source.y)) {
-        if (!fill_through_coverage(cr, alpha)) {
+        if (!clip_on_whole_pixels(cr) || !fill_through_coverage(cr, alpha)) {
             clip_watched(cr);
             cairo_paint_with_alpha(cr, alpha);
         }
