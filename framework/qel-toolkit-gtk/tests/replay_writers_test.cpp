@@ -1,0 +1,624 @@
+// The canvas's own pixel writers against cairo: random lists of every shape they take, each replayed
+// with the writers in use and again with them all declined, when cairo draws every shape, and the
+// two pictures compared within what each kind of shape may differ by.
+//
+// A fixed set of seeds runs here. A larger run, outside the test suite, sets
+// QEL_WRITER_LISTS to the lists drawn of each kind (and QEL_WRITER_SEED to the first seed):
+//     QEL_WRITER_LISTS=20000 qel-toolkit-gtk_tests --gtest_filter='PixelWriters.*'
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../src/image_sampling.hpp"
+#include "canvas_fixture.hpp"
+#include "qel/cairo_handles.hpp"
+#include "qel_toolkit_gtk/image_lookup.hpp"
+
+namespace qel_toolkit_gtk {
+// Named, as the test sources are compiled in batches whose unnamed namespaces are one.
+namespace writer_lists {
+namespace {
+
+using testing::ListBuilder;
+
+// Numbers that are the same from every standard library (its distributions are not): splitmix64.
+class Dice {
+public:
+    explicit Dice(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // In [low, high).
+    double real(double low, double high) { return low + (high - low) * static_cast<double>(next() >> 11) * 0x1p-53; }
+    // In [0, count).
+    int below(int count) { return static_cast<int>(next() % static_cast<std::uint64_t>(count)); }
+    bool chance(double p) { return real(0, 1) < p; }
+    // Now and then a value on a whole or half unit, where the writers meet pixel edges exactly.
+    double place(double low, double high) {
+        const double value = real(low, high);
+        const int snap = below(5);
+        if (snap == 0) return std::round(value);
+        if (snap == 1) return std::round(value * 2) / 2;
+        return value;
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+// The kinds of shape the writers take, each with the most a channel of a pixel may differ from
+// cairo's drawing of the same list. Where an edge crosses a pixel, cairo's scan converter reads
+// the outline on a grid of fifteen rows a pixel, where a writer takes the shape's exact area or
+// its own reading of the same grid: a grid row is seventeen steps of coverage. Rounds take their
+// exact area within a twentieth of a pixel's (a dozen steps), polygons within a sixteenth, images
+// unturned between pixels their bilinear samples within a few steps of rounding and a turned
+// image's edge pixels the exact area of its rectangle, a grid row and the samples' two steps.
+//
+// cairo flattens curves to within a tenth of a pixel (its stroker's lines pushed out from a curve
+// a little further), which the exact rounds do not follow: so each list is compared at a
+// flattening fine enough that cairo's outline is the true one, within the bounds above, and again
+// at cairo's own, where the shapes with curves may stand further apart by that tenth of a pixel
+// and are held to a quarter of a pixel's coverage, which no edge read otherwise reaches.
+enum class Kind {
+    kTranslucentFill,  // rectangles, rounded ones, ellipses, point lists and paths of curves, see-through
+    kPolygon,          // point lists filled, opaque or not, convex, concave or crossing
+    kPolygonStroke,    // point lists stroked
+    kDisc,             // ellipses and circles filled
+    kRing,             // circles and ellipses stroked
+    kLine,             // straight lines, and thin strokes round rounded rectangles
+    kBox,              // rectangles filled opaque
+    kImage,            // images unturned, between pixels, scaled
+    kTurnedImage,      // images turned, skewed or mirrored
+};
+struct KindRule {
+    Kind kind;
+    const char* name;
+    int most;           // the largest step of 8-bit colour a channel may differ by, flattened finely
+    int most_as_cairo;  // the same at cairo's own flattening
+};
+constexpr int kGridRow = 17;
+constexpr int kCurvesAsCairo = 64;
+constexpr KindRule kRules[] = {
+    {Kind::kTranslucentFill, "translucent fill", kGridRow, kCurvesAsCairo},
+    {Kind::kPolygon, "polygon", kGridRow, kGridRow},
+    {Kind::kPolygonStroke, "polygon stroke", kGridRow, kGridRow},
+    {Kind::kDisc, "disc", 12, kCurvesAsCairo},
+    {Kind::kRing, "ring", 12, kCurvesAsCairo},
+    {Kind::kLine, "line", kGridRow, kCurvesAsCairo},
+    {Kind::kBox, "box", 0, 0},
+    {Kind::kImage, "image", 3, 3},
+    {Kind::kTurnedImage, "turned image", kGridRow + 2, kGridRow + 2},
+};
+// A flattening at which cairo's polygon of a curve lies within a few thousandths of a pixel of it.
+constexpr double kFineFlattening = 0.002;
+// cairo's own.
+constexpr double kCairosFlattening = 0.1;
+
+// The images the lists draw: an opaque sprite sheet of four colours, a soft translucent ball, a
+// noisy picture and one pixel.
+constexpr std::uint64_t kSheet = 1, kBall = 2, kNoise = 3, kDot = 4;
+
+PixbufRef make_image(std::uint64_t id) {
+    const int width = id == kSheet ? 64 : id == kBall ? 24 : id == kNoise ? 19 : 1;
+    const int height = id == kSheet ? 16 : id == kBall ? 24 : id == kNoise ? 13 : 1;
+    PixbufRef image = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height));
+    guchar* pixels = gdk_pixbuf_get_pixels(image.as<GdkPixbuf>());
+    const int stride = gdk_pixbuf_get_rowstride(image.as<GdkPixbuf>());
+    Dice dice(id);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            guchar* p = pixels + y * stride + x * 4;
+            if (id == kSheet) {
+                static constexpr guchar kCells[4][3] = {{230, 20, 40}, {10, 200, 60}, {30, 60, 250}, {255, 255, 255}};
+                std::memcpy(p, kCells[x / 16], 3);
+                p[3] = 255;
+            } else if (id == kBall) {
+                const double d = std::hypot(x + 0.5 - 12, y + 0.5 - 12) / 12;
+                p[0] = 250, p[1] = static_cast<guchar>(120 + 100 * d), p[2] = 40;
+                p[3] = static_cast<guchar>(std::clamp(255 * (1.1 - d) * 1.6, 0.0, 255.0));
+            } else {
+                for (int c = 0; c < 4; ++c) p[c] = static_cast<guchar>(dice.below(256));
+            }
+        }
+    }
+    return image;
+}
+
+// A transformation the list sets before its shapes, about the middle of the canvas so that they
+// stay in view: none, moves between pixels, scales even and uneven, turns, skews and mirrors.
+std::array<double, 6> random_matrix(Dice& dice, double cx, double cy, bool turns) {
+    double xx = 1, yx = 0, xy = 0, yy = 1;
+    const int form = turns ? 3 + dice.below(4) : dice.below(3);
+    switch (form) {
+        case 0:
+            break;
+        case 1: {
+            xx = yy = dice.real(0.4, 2.5);
+            break;
+        }
+        case 2:
+            xx = dice.real(0.4, 2.5), yy = dice.real(0.4, 2.5);
+            break;
+        case 3:
+        case 4: {
+            const double angle = dice.chance(0.2) ? std::numbers::pi / 2 * dice.below(4) : dice.real(-3.2, 3.2);
+            const double scale = form == 3 ? 1 : dice.real(0.5, 2);
+            xx = scale * std::cos(angle), yx = scale * std::sin(angle);
+            xy = -scale * std::sin(angle), yy = scale * std::cos(angle);
+            break;
+        }
+        case 5:
+            xx = dice.real(0.6, 1.6), yy = dice.real(0.6, 1.6), xy = dice.real(-0.8, 0.8), yx = dice.real(-0.3, 0.3);
+            break;
+        default:
+            xx = dice.chance(0.5) ? -1 : 1, yy = xx > 0 ? -1 : (dice.chance(0.5) ? -1 : 1);
+            xx *= dice.real(0.7, 1.5), yy *= dice.real(0.7, 1.5);
+            break;
+    }
+    const double mx = dice.chance(0.3) ? 0 : dice.real(-3, 3), my = dice.chance(0.3) ? 0 : dice.real(-3, 3);
+    // x' = M (x - c) + c + m
+    return {xx, yx, xy, yy, cx + mx - (xx * cx + xy * cy), cy + my - (yx * cx + yy * cy)};
+}
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return text;
+}
+
+// A colour word: opaque, see-through, or faint (a disc laid from its kept coverage).
+double random_colour(Dice& dice, int opacity) {
+    std::uint32_t alpha = 255;
+    if (opacity == 1) alpha = 1 + static_cast<std::uint32_t>(dice.below(254));
+    if (opacity == 2) alpha = 1 + static_cast<std::uint32_t>(dice.below(63));
+    const std::uint32_t rgb = static_cast<std::uint32_t>(dice.next()) & 0xFFFFFFu;
+    return static_cast<double>(alpha << 24 | rgb);
+}
+
+// A point list of `n` corners round (cx, cy): convex, a star, a concave outline round its middle,
+// or points anywhere, which may cross.
+std::string random_points(Dice& dice, double cx, double cy, double r, int n) {
+    const int form = dice.below(4);
+    std::vector<std::pair<double, double>> points;
+    const double start = dice.real(0, 2 * std::numbers::pi);
+    for (int i = 0; i < n; ++i) {
+        double angle = start + 2 * std::numbers::pi * i / n, radius = r;
+        if (form == 0) {
+            angle += dice.real(-0.4, 0.4) * std::numbers::pi / n;
+        } else if (form == 1) {
+            radius = i % 2 == 0 ? r : r * dice.real(0.3, 0.6);
+        } else if (form == 2) {
+            radius = r * dice.real(0.2, 1);
+        }
+        if (form == 3) {
+            points.emplace_back(cx + dice.real(-r, r), cy + dice.real(-r, r));
+        } else {
+            points.emplace_back(cx + radius * std::cos(angle), cy + radius * std::sin(angle));
+        }
+    }
+    std::string text;
+    for (auto [x, y] : points) text += number(x) + "," + number(y) + " ";
+    return text;
+}
+
+// A closed path of lines and curves, which may cross itself.
+std::string random_path(Dice& dice, double cx, double cy, double r) {
+    auto at = [&] { return number(cx + dice.real(-r, r)) + " " + number(cy + dice.real(-r, r)); };
+    std::string text = "M " + at();
+    const int pieces = 2 + dice.below(6);
+    for (int i = 0; i < pieces; ++i) {
+        const int kind = dice.below(3);
+        if (kind == 0) text += " L " + at();
+        if (kind == 1) text += " Q " + at() + " " + at();
+        if (kind == 2) text += " C " + at() + " " + at() + " " + at();
+    }
+    return text + " Z";
+}
+
+// The list of one case of `kind` on a canvas of `width` × `height` units.
+DrawList random_list(Dice& dice, Kind kind, double width, double height) {
+    ListBuilder list;
+    const double cx = width / 2, cy = height / 2;
+    const double span = std::max(width, height);
+    // A clip given on the canvas's own units: on whole pixels or between them, round or square.
+    const int clip = dice.below(6);
+    if (clip == 1)
+        list.op(17, {std::round(dice.real(-2, cx)), std::round(dice.real(-2, cy)), std::round(dice.real(1, width + 2)),
+                     std::round(dice.real(1, height + 2)), 0, 0});
+    if (clip == 2) list.op(17, {dice.real(-2, cx), dice.real(-2, cy), dice.real(1, width), dice.real(1, height), 0, 0});
+    if (clip == 3) list.op(17, {0, 0, std::round(width), std::round(height), dice.real(0, span / 3), 1});
+    if (clip == 4)
+        list.op(17, {dice.real(-2, cx), dice.real(-2, cy), dice.real(4, width + 4), dice.real(4, height + 4), 0, 2});
+    const bool turns = kind == Kind::kTurnedImage || (kind != Kind::kImage && kind != Kind::kBox && dice.chance(0.5));
+    // The least the transformation shrinks anything by, the smaller of its singular values.
+    double least_scale = 1;
+    if (kind != Kind::kBox || dice.chance(0.3)) {
+        const auto m = random_matrix(dice, cx, cy, turns);
+        list.op(10, {m[0], m[1], m[2], m[3], m[4], m[5]});
+        const double sum = m[0] * m[0] + m[1] * m[1] + m[2] * m[2] + m[3] * m[3];
+        const double det = std::fabs(m[0] * m[3] - m[1] * m[2]);
+        least_scale = std::sqrt(std::max(0.0, (sum - std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2));
+    }
+    // A clip given under the transformation, which may turn it.
+    if (clip == 5) list.op(17, {dice.real(-2, cx), dice.real(-2, cy), dice.real(4, width), dice.real(4, height), 0, 0});
+    const int shapes = 1 + dice.below(4);
+    double sheet_tile = 0;
+    for (int s = 0; s < shapes; ++s) {
+        // Now and then the shape before again, moved by whole units or between them: what a writer
+        // kept of its first drawing (a polygon's coverage, a round's runs) is laid again from that.
+        if (s > 0 && dice.chance(0.3)) {
+            const DrawList before = list;
+            const DrawRecord r = read_record(before.ops, before.ops.size() / DrawList::kRecordWords - 1);
+            const bool whole = dice.chance(0.6);
+            const double dx = whole ? dice.below(21) - 10 : dice.real(-10, 10);
+            const double dy = whole ? dice.below(21) - 10 : dice.real(-10, 10);
+            list.op(10, {1, 0, 0, 1, dx, dy});
+            // A sprite-sheet tile is the same part of the sheet again.
+            if (r.code == 22 && r.a5 == static_cast<double>(kSheet)) list.op(23, {sheet_tile, 0, 16, 16});
+            list.op(r.code, {r.a1, r.a2, r.a3, r.a4, r.a5, r.a6, r.a7, r.a8});
+            if (r.code == 11 || r.code == 12 || r.code == 15) list.text(before.strings.back());
+            continue;
+        }
+        const double x = dice.place(-0.2 * width, 1.1 * width), y = dice.place(-0.2 * height, 1.1 * height);
+        double size = dice.chance(0.2) ? dice.real(0.3, 4) : dice.real(2, span);
+        switch (kind) {
+            case Kind::kTranslucentFill: {
+                const double colour = random_colour(dice, dice.chance(0.2) ? 2 : 1);
+                const double w = dice.place(0.3, size), h = dice.place(0.3, size);
+                const int form = dice.below(5);
+                if (form == 0) list.op(0, {x, y, w, h, 0, 0, 0, colour});
+                if (form == 1) list.op(2, {x, y, w, h, dice.real(0, size / 2), 0, 0, colour});
+                if (form == 2) list.op(3, {x, y, w, h, 0, 0, 0, colour});
+                if (form == 3)
+                    list.op(15, {0, 0, 0, 0, 0, dice.chance(0.3) ? 1.0 : 0.0, 0, colour})
+                        .text(random_path(dice, x, y, size));
+                if (form == 4)
+                    list.op(11, {0, 0, 0, 0, 0, 0, 0, colour}).text(random_points(dice, x, y, size, 3 + dice.below(8)));
+                break;
+            }
+            case Kind::kPolygon:
+            case Kind::kPolygonStroke: {
+                const double colour = random_colour(dice, dice.below(2));
+                const int n = dice.chance(0.15) ? 3 + dice.below(120) : 3 + dice.below(28);
+                const double line = dice.chance(0.7) ? dice.real(0.2, 3) : dice.real(0.2, size / 2 + 0.5);
+                if (kind == Kind::kPolygonStroke && dice.chance(0.3)) {
+                    list.op(18, {0, static_cast<double>(dice.below(3)), dice.real(1, 12), 0}).text("");
+                }
+                list.op(kind == Kind::kPolygon ? 11 : 12, {0, 0, 0, 0, 0, 0, line, colour})
+                    .text(random_points(dice, x, y, size / 2, n));
+                break;
+            }
+            case Kind::kDisc: {
+                const double colour = random_colour(dice, dice.below(3));
+                const double w = dice.place(0.5, size), h = dice.chance(0.6) ? w : dice.place(0.5, size);
+                list.op(3, {x, y, w, h, 0, 0, 0, colour});
+                break;
+            }
+            case Kind::kRing: {
+                const double colour = random_colour(dice, dice.chance(0.8) ? 1 : 0);
+                const double w = dice.place(0.5, size), h = dice.chance(0.8) ? w : dice.place(0.5, size);
+                const double line = dice.chance(0.5) ? dice.real(0.2, 3) : dice.real(0.2, w * 0.8);
+                if (dice.chance(0.1)) list.op(18, {0, 0, 10, 0}).text("3 2");
+                list.op(4, {x, y, w, h, 0, 0, line, colour});
+                break;
+            }
+            case Kind::kLine: {
+                const double colour = random_colour(dice, dice.chance(0.8) ? 1 : 0);
+                const double line = dice.chance(0.7) ? dice.real(0.1, 3) : dice.real(0.1, 12);
+                if (dice.chance(0.5)) {
+                    if (dice.chance(0.2)) list.op(18, {static_cast<double>(dice.below(3)), 0, 10, 0}).text("");
+                    list.op(6, {x, y, dice.place(-0.2 * width, 1.1 * width), dice.place(-0.2 * height, 1.1 * height), 0,
+                                0, line, colour});
+                } else {
+                    const double w = dice.place(0.5, size), h = dice.place(0.5, size);
+                    list.op(13, {x, y, w, h, dice.real(0, size / 2), 0, line, colour});
+                }
+                break;
+            }
+            case Kind::kBox: {
+                const double colour = random_colour(dice, 0);
+                double w = dice.place(0.3, size), h = dice.place(0.3, size);
+                double bx = x, by = y;
+                if (dice.chance(0.6)) bx = std::round(bx), by = std::round(by), w = std::round(w), h = std::round(h);
+                list.op(0, {bx, by, w, h, 0, 0, 0, colour});
+                break;
+            }
+            case Kind::kImage:
+            case Kind::kTurnedImage: {
+                const std::uint64_t id = 1 + static_cast<std::uint64_t>(dice.below(4));
+                // Shown at three quarters of its size or more: below that the writers sample a
+                // reduced copy where cairo takes its box filter, which keeps finer detail.
+                const double scale = dice.real(0.8, 3) / std::min(1.0, least_scale);
+                const double base_w = id == kSheet ? 16 : id == kBall ? 24 : id == kNoise ? 19 : 1;
+                const double base_h = id == kSheet ? 16 : id == kBall ? 24 : id == kNoise ? 13 : 1;
+                double w = base_w * scale,
+                       h = base_h * (dice.chance(0.7) ? scale : dice.real(0.8, 3) / std::min(1.0, least_scale));
+                if (id == kDot) w = h = dice.real(1, span / 2);
+                if (id == kSheet) sheet_tile = 16.0 * dice.below(4), list.op(23, {sheet_tile, 0, 16, 16});
+                const double alpha = dice.chance(0.6) ? 1 : dice.real(0.05, 1);
+                list.op(22, {x, y, w, h, static_cast<double>(id), alpha});
+                break;
+            }
+        }
+    }
+    return list;
+}
+
+// A target of `width` × `height` pixels whose rows lie `pad` pixels further apart than they need,
+// under a device scale, its first pixel now and then moved by whole pixels (as a layer's picture is
+// painted), shaded with what lies under the shapes: clear, one colour, or noise.
+struct Target {
+    std::vector<std::uint32_t> pixels;
+    qel::CairoSurface surface;
+    qel::CairoContext context;
+    int width = 0, height = 0, stride = 0;
+};
+void make_target(Target& target, Dice& dice, int width, int height, int pad, int scale, int offset, double flattening) {
+    target.width = width, target.height = height, target.stride = width + pad;
+    target.pixels.assign(static_cast<std::size_t>(target.stride) * static_cast<std::size_t>(height) + 1, 0);
+    const int under = dice.below(3);
+    const std::uint32_t one = static_cast<std::uint32_t>(dice.next());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t pixel = 0;
+            if (under == 1) pixel = one | 0xFF000000u;
+            if (under == 2) {
+                const std::uint32_t word = static_cast<std::uint32_t>(dice.next());
+                const std::uint32_t alpha = word >> 24;
+                auto channel = [&](int shift) { return (((word >> shift) & 0xFF) * alpha / 255) << shift; };
+                pixel = alpha << 24 | channel(16) | channel(8) | channel(0);
+            }
+            target.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(target.stride) +
+                          static_cast<std::size_t>(x)] = pixel;
+        }
+    }
+    target.surface = qel::CairoSurface(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(target.pixels.data()), CAIRO_FORMAT_ARGB32, width, height, target.stride * 4));
+    cairo_surface_set_device_scale(target.surface.get(), scale, scale);
+    if (offset != 0) cairo_surface_set_device_offset(target.surface.get(), offset, offset);
+    target.context = qel::CairoContext(cairo_create(target.surface.get()));
+    cairo_set_tolerance(target.context.get(), flattening);
+}
+
+struct Found {
+    int worst = 0, over = 0, differing = 0;
+    // The pixel furthest apart, and its two values.
+    int x = 0, y = 0;
+    std::uint32_t drawn = 0, declined = 0;
+};
+Found compare(const Target& a, const Target& b, int most) {
+    Found found;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const std::size_t at =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(a.stride) + static_cast<std::size_t>(x);
+            int apart = 0;
+            for (const int shift : {0, 8, 16, 24}) {
+                apart = std::max(apart, std::abs(static_cast<int>((a.pixels[at] >> shift) & 0xFF) -
+                                                 static_cast<int>((b.pixels[at] >> shift) & 0xFF)));
+            }
+            if (apart > found.worst)
+                found.x = x, found.y = y, found.drawn = a.pixels[at], found.declined = b.pixels[at];
+            found.worst = std::max(found.worst, apart);
+            found.over += apart > most ? 1 : 0;
+            found.differing += apart != 0 ? 1 : 0;
+        }
+    }
+    return found;
+}
+
+std::string describe(const DrawList& list) {
+    std::ostringstream out;
+    std::size_t string = 0;
+    for (std::size_t i = 0; i + DrawList::kRecordWords <= list.ops.size(); i += DrawList::kRecordWords) {
+        const DrawRecord r = read_record(list.ops, i / DrawList::kRecordWords);
+        out << "  op " << r.code << " {" << r.a1 << ", " << r.a2 << ", " << r.a3 << ", " << r.a4 << ", " << r.a5 << ", "
+            << r.a6 << ", " << r.a7 << ", " << std::hex << static_cast<std::uint32_t>(r.a8) << std::dec << "}";
+        const bool text = r.code == 11 || r.code == 12 || r.code == 15 || r.code == 16 || r.code == 18 ||
+                          (r.code == 17 && (r.a6 == 3 || r.a6 == 4));
+        if (text && string < list.strings.size()) out << " \"" << list.strings[string++] << "\"";
+        out << "\n";
+    }
+    return out.str();
+}
+
+// The list's transformation and clips with one of its shapes (and the records before it that
+// style it), for each shape: which shape of a list drew apart.
+std::vector<DrawList> each_shape_alone(const DrawList& list) {
+    std::vector<DrawList> alone;
+    DrawList preamble, pending;
+    std::size_t string = 0;
+    auto take = [&](DrawList& into, std::size_t record, bool text) {
+        into.ops.insert(into.ops.end(), list.ops.begin() + static_cast<std::ptrdiff_t>(record * DrawList::kRecordWords),
+                        list.ops.begin() + static_cast<std::ptrdiff_t>((record + 1) * DrawList::kRecordWords));
+        if (text && string < list.strings.size()) into.strings.push_back(list.strings[string++]);
+    };
+    for (std::size_t i = 0; i < list.ops.size() / DrawList::kRecordWords; ++i) {
+        const DrawRecord r = read_record(list.ops, i);
+        const bool text = r.code == 11 || r.code == 12 || r.code == 15 || r.code == 16 || r.code == 18 ||
+                          (r.code == 17 && (r.a6 == 3 || r.a6 == 4));
+        if (r.code == 10 || r.code == 17) {
+            take(preamble, i, text);
+        } else if (r.code == 18 || r.code == 23) {
+            take(pending, i, text);
+        } else {
+            DrawList one = preamble;
+            one.ops.insert(one.ops.end(), pending.ops.begin(), pending.ops.end());
+            one.strings.insert(one.strings.end(), pending.strings.begin(), pending.strings.end());
+            take(one, i, text);
+            alone.push_back(std::move(one));
+            pending = {};
+        }
+    }
+    return alone;
+}
+
+std::uint64_t from_environment(const char* name, std::uint64_t otherwise) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return otherwise;
+    return std::strtoull(text, nullptr, 10);
+}
+
+class PixelWriters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const std::uint64_t id : {kSheet, kBall, kNoise, kDot}) images_.push_back(make_image(id));
+        previous_ = set_image_pixbuf_lookup([this](std::uint64_t id) -> PixbufRef {
+            if (id < 1 || id > images_.size()) return PixbufRef();
+            return images_[id - 1];
+        });
+    }
+    void TearDown() override {
+        set_image_pixbuf_lookup(std::move(previous_));
+        detail::use_pixel_writers(true);
+    }
+
+    std::vector<PixbufRef> images_;
+    ImagePixbufLookup previous_;
+};
+
+// One case's canvas: its size in units, device scale, rows' padding, offset and what lies under.
+struct Sheet {
+    int units_w = 0, units_h = 0, scale = 1, pad = 0, offset = 0;
+    std::uint64_t shade = 0;
+};
+
+// `list` replayed on two targets shaded alike, with the writers and without, and how they differ.
+Found replay_both(const DrawList& list, const Sheet& sheet, double flattening, int most, Target& drawn,
+                  Target& declined) {
+    for (Target* target : {&drawn, &declined}) {
+        Dice shading(sheet.shade);
+        make_target(*target, shading, sheet.units_w * sheet.scale, sheet.units_h * sheet.scale, sheet.pad, sheet.scale,
+                    sheet.offset, flattening);
+    }
+    detail::use_pixel_writers(true);
+    replay_draw_list(drawn.context.get(), list.ops, list.strings, sheet.scale);
+    cairo_surface_flush(drawn.surface.get());
+    detail::use_pixel_writers(false);
+    replay_draw_list(declined.context.get(), list.ops, list.strings, sheet.scale);
+    cairo_surface_flush(declined.surface.get());
+    detail::use_pixel_writers(true);
+    return compare(drawn, declined, most);
+}
+
+std::string describe(const Found& found, int most) {
+    std::ostringstream out;
+    out << found.over << " pixels over " << most << " levels apart, the most " << found.worst << " at (" << found.x
+        << ", " << found.y << "): " << std::hex << found.drawn << " drawn, " << found.declined << " by cairo"
+        << std::dec << "; " << found.differing << " pixels differ";
+    return out.str();
+}
+
+TEST_F(PixelWriters, DrawEveryShapeAsCairoDoesWithinEachKindsTolerance) {
+    const std::uint64_t lists = from_environment("QEL_WRITER_LISTS", 100);
+    const std::uint64_t first_seed = from_environment("QEL_WRITER_SEED", 1);
+    const bool report = std::getenv("QEL_WRITER_LISTS") != nullptr;
+    // The failing lists shown of each kind.
+    const std::uint64_t shown = from_environment("QEL_WRITER_SHOWN", 3);
+    Target drawn, declined;
+    for (const KindRule& rule : kRules) {
+        for (const double flattening : {kFineFlattening, kCairosFlattening}) {
+            const int most = flattening == kFineFlattening ? rule.most : rule.most_as_cairo;
+            int worst = 0, failed = 0;
+            std::uint64_t differing = 0;
+            for (std::uint64_t n = 0; n < lists; ++n) {
+                const std::uint64_t seed = first_seed + n;
+                Dice dice(seed * 977 + static_cast<std::uint64_t>(rule.kind));
+                Sheet sheet;
+                sheet.scale = dice.chance(0.3) ? 2 : 1;
+                // Canvases from one pixel up, most of them a few dozen.
+                sheet.units_w = dice.chance(0.1) ? 1 + dice.below(3) : 4 + dice.below(60);
+                sheet.units_h = dice.chance(0.1) ? 1 + dice.below(3) : 4 + dice.below(60);
+                sheet.pad = std::array{0, 0, 1, 3, 7}[static_cast<std::size_t>(dice.below(5))];
+                sheet.offset = dice.chance(0.15) ? -dice.below(9) : 0;
+                const DrawList list = random_list(dice, rule.kind, sheet.units_w, sheet.units_h);
+                sheet.shade = dice.next();
+                const Found found = replay_both(list, sheet, flattening, most, drawn, declined);
+                worst = std::max(worst, found.worst);
+                differing += static_cast<std::uint64_t>(found.differing);
+                if (found.over == 0 || static_cast<std::uint64_t>(++failed) > shown) continue;
+                std::ostringstream shapes;
+                for (const DrawList& one : each_shape_alone(list)) {
+                    const Found alone = replay_both(one, sheet, flattening, most, drawn, declined);
+                    if (alone.over > 0) shapes << "alone, " << describe(alone, most) << ":\n" << describe(one);
+                }
+                ADD_FAILURE() << rule.name << " flattened to " << flattening << " pixels, seed " << seed << ": "
+                              << describe(found, most) << ", on " << sheet.units_w << " x " << sheet.units_h
+                              << " units at scale " << sheet.scale << ", rows " << sheet.pad << " pixels apart, offset "
+                              << sheet.offset << "\n"
+                              << describe(list) << shapes.str();
+            }
+            if (report) {
+                std::printf(
+                    "%-16s flattened to %.3f, %llu lists: %d over %d, the most %d levels apart, %llu pixels "
+                    "differ\n",
+                    rule.name, flattening, static_cast<unsigned long long>(lists), failed, most, worst,
+                    static_cast<unsigned long long>(differing));
+            }
+            EXPECT_EQ(failed, 0) << rule.name << " flattened to " << flattening;
+        }
+    }
+}
+
+// Lists the random ones found drawn apart, each the shape alone: outlines that cross themselves
+// (a bow tie of four points, a curve looped back over its own line), a rounded rectangle's stroke
+// whose arcs meet across a box narrower than two radii, and an image cut by a round clip.
+TEST_F(PixelWriters, ShapesOnceFoundApartDrawAsCairoDoes) {
+    struct Case {
+        const char* name;
+        Kind kind;
+        DrawList list;
+    };
+    const Case cases[] = {
+        {"a bow tie", Kind::kTranslucentFill,
+         ListBuilder()
+             .op(10, {1.75952, 0, 0, 1.05703, -1.93297, -1.39928})
+             .op(11, {0, 0, 0, 0, 0, 0, 0, static_cast<double>(0xB42787B0u)})
+             .text("12.4051,12.1732 1.1253,-2.3010 12.7734,-2.2247 -0.1567,11.1799")},
+        {"a bow tie, squashed", Kind::kTranslucentFill,
+         ListBuilder()
+             .op(10, {1.52771, 0, 0, 0.734874, -2.2397, 7.8212})
+             .op(11, {0, 0, 0, 0, 0, 0, 0, static_cast<double>(0x858BBAAFu)})
+             .text("13.2701,18.6865 16.6525,6.9774 17.2291,14.6822 9.6052,20.2243")},
+        {"a curve looped over its line", Kind::kTranslucentFill,
+         ListBuilder()
+             .op(15, {0, 0, 0, 0, 0, 0, 0, static_cast<double>(0xE11FA140u)})
+             .text("M 19.6946 14.2834 L 15.0432 4.4621 Q 21.6002 2.9207 14.6488 5.9670 Z")},
+        {"a rounded rectangle narrower than its corners", Kind::kLine,
+         ListBuilder()
+             .op(10, {1, 0, 0, 1, 0.0660304, 1.02524})
+             .op(13, {12.2015, 4.5, 2.75826, 7, 3.72365, 0, 2.57667, static_cast<double>(0x6DF3D680u)})},
+        {"an image within a round clip", Kind::kImage,
+         ListBuilder()
+             .op(17, {4.6091, 12.5224, 10.7824, 26.9355, 0, 2})
+             .op(10, {1, 0, 0, 1, 1.90604, 1.47967})
+             .op(22, {1.5, 12.805, 37.1478, 38.8597, static_cast<double>(kNoise), 0.879792})},
+    };
+    Target drawn, declined;
+    for (const Case& c : cases) {
+        const KindRule& rule = kRules[static_cast<std::size_t>(c.kind)];
+        for (const int scale : {1, 2}) {
+            const Sheet sheet{40, 40, scale, 0, 0, 7};
+            const Found found = replay_both(c.list, sheet, kFineFlattening, rule.most, drawn, declined);
+            EXPECT_EQ(found.over, 0) << c.name << " at scale " << scale << ": " << describe(found, rule.most);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace writer_lists
+}  // namespace qel_toolkit_gtk
