@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "qel/log.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
@@ -29,6 +30,8 @@ struct Ending {
     // The first signal that asked the program to end, raised again once it wound down; 0 for none.
     int signal = 0;
     bool display_lost = false;
+    // The signals and the display are watched once per process, for every run.
+    bool watching = false;
 };
 Ending& ending() {
     static Ending* state = new Ending();
@@ -70,7 +73,12 @@ void on_display_lost() {
 void quit_application(GApplication* application) { g_application_quit(application); }
 
 void watch_endings(GApplication* application) {
-    ending().application.set(application);
+    // Each run starts with nothing that ended it yet.
+    Ending& state = ending();
+    state.application.set(application);
+    state.signal = 0;
+    state.display_lost = false;
+    if (std::exchange(state.watching, true)) return;
     for (int number : {SIGTERM, SIGHUP, SIGINT}) g_unix_signal_add(number, on_ending_signal, GINT_TO_POINTER(number));
     GdkDisplay* display = gdk_display_get_default();
     if (display == nullptr) return;

@@ -267,5 +267,35 @@ TEST_P(EndingSignal, QuitsThroughShutdownAndThenEndsByTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT));
 
+// The display reporting that it closed takes the same quit, and the process then ends with a
+// failure status.
+TEST(ApplicationOnDisplay, TheDisplayClosingQuitsThroughShutdown) {
+    qel::testing::ScopedEnv env;
+    env.set("QEL_APP_ID", "org.example.QelDisplayProbe");
+    qel_spec::AppDescription description = qel_spec::AppDescription::new_description();
+    description.name = "Probe";
+    description.window_size = {480, 640};
+
+    auto events = std::make_shared<std::vector<Received>>();
+    auto toolkit = std::make_shared<std::optional<GtkToolkit>>();
+    bool gave_up = false;
+    run(build_renderer_registry_from({}), description, [&](LaunchRecord record) {
+        set_event_sink([events](std::uint64_t target, qel_core::NativeEvent event) {
+            events->push_back({target, std::move(event)});
+        });
+        toolkit->emplace(std::move(record.toolkit));
+        ObjectRef application = (*toolkit)->application;
+        add_idle(G_PRIORITY_DEFAULT_IDLE, [] { g_signal_emit_by_name(gdk_display_get_default(), "closed", TRUE); });
+        add_timeout(20000, G_PRIORITY_DEFAULT, [&, application] {
+            gave_up = true;
+            g_application_quit(application.as<GApplication>());
+        });
+    });
+    EXPECT_FALSE(gave_up) << "the display's closing did not end the main loop";
+    EXPECT_TRUE(delivered_will_terminate(*events));
+    toolkit->reset();
+    EXPECT_EXIT(finish_ending(), ::testing::ExitedWithCode(EXIT_FAILURE), "");
+}
+
 }  // namespace
 }  // namespace qel_toolkit_gtk
