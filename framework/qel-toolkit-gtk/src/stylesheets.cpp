@@ -5,6 +5,7 @@
 #include <adwaita.h>
 
 #include <atomic>
+#include <string>
 
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
@@ -25,10 +26,34 @@ std::atomic<bool> claimed{false};
 struct Stylesheets {
     ObjectRef widgets;
     ObjectRef colours;
-    // What the two hold, so a notification that changes neither parses nothing.
+    ObjectRef solid_frame;
+    // What the widgets' and the colours' sheets hold, so a notification that changes neither parses
+    // nothing.
     int widgets_contrast = -1;
     int colours_dark = -1;
 };
+
+// Where no compositor runs, GTK gives a window the frame class `solid-csd` in place of its shadow,
+// and libadwaita draws that frame as three inset shadows over the window's padding. GTK's renderers
+// work an inset shadow out over every pixel of the box it belongs to, and each frame of a window in
+// motion is painted whole where the display keeps no earlier frame to draw over (an X server
+// without a compositor, through software GL): the three cost more than the rest of the frame. The
+// same rings, pixel for pixel, are a border of the header's colour, an outline laid over its
+// outermost pixel and an outline around the window's contents, all plain rectangles to the
+// renderer. The lines are the window's text colour at 15 % of its strength (50 % in high
+// contrast), as in libadwaita's stylesheets; where a compositor runs nothing here applies.
+std::string solid_frame_css(bool high_contrast) {
+    const char* line = high_contrast ? "alpha(currentColor, 0.5)" : "alpha(currentColor, 0.15)";
+    return std::string(
+               "window.solid-csd { box-shadow: none; padding: 1px; border: 4px solid @headerbar_bg_color; "
+               "outline: 1px solid ") +
+           line +
+           "; outline-offset: -1px; }\n"
+           "window.solid-csd:backdrop { box-shadow: none; border-color: @headerbar_backdrop_color; }\n"
+           "window.solid-csd > contents { outline: 1px solid " +
+           line + "; outline-offset: 0; }\n";
+}
+
 Stylesheets& stylesheets() { return PerThread<Stylesheets>::get(); }
 
 void load(AdwStyleManager* style) {
@@ -39,6 +64,9 @@ void load(AdwStyleManager* style) {
         gtk_css_provider_load_from_resource(
             sheets.widgets.as<GtkCssProvider>(),
             high_contrast ? "/org/gnome/Adwaita/styles/base-hc.css" : "/org/gnome/Adwaita/styles/base.css");
+        const std::string frame = solid_frame_css(high_contrast != 0);
+        gtk_css_provider_load_from_data(sheets.solid_frame.as<GtkCssProvider>(), frame.data(),
+                                        static_cast<gssize>(frame.size()));
         sheets.widgets_contrast = high_contrast;
     }
     if (dark != sheets.colours_dark) {
@@ -68,7 +96,8 @@ void install_adwaita_stylesheets() {
     // The order and priority libadwaita gives them: the colours are defined after the widgets.
     sheets.widgets = ObjectRef::adopt(gtk_css_provider_new());
     sheets.colours = ObjectRef::adopt(gtk_css_provider_new());
-    for (const ObjectRef* provider : {&sheets.widgets, &sheets.colours}) {
+    sheets.solid_frame = ObjectRef::adopt(gtk_css_provider_new());
+    for (const ObjectRef* provider : {&sheets.widgets, &sheets.colours, &sheets.solid_frame}) {
         gtk_style_context_add_provider_for_display(display, provider->as<GtkStyleProvider>(),
                                                    GTK_STYLE_PROVIDER_PRIORITY_THEME);
     }
