@@ -70,6 +70,72 @@ std::shared_ptr<const DrawList> canvas_draw_list(GtkWidget* canvas) {
     return toolkit_state().canvases.get(canvas).value_or(nullptr);
 }
 
+namespace {
+
+// Whether a row of `width` pixels holds anything but fully transparent pixels. Read 64 bytes at a
+// time, as most rows of a frame of moving things are empty.
+bool row_inked(const std::uint8_t* row, int width) {
+    const std::size_t bytes = static_cast<std::size_t>(width) * 4;
+    std::size_t at = 0;
+    for (; at + 64 <= bytes; at += 64) {
+        std::uint64_t words[8];
+        std::memcpy(words, row + at, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3] | words[4] | words[5] | words[6] | words[7]) != 0) return true;
+    }
+    for (; at < bytes; ++at) {
+        if (row[at] != 0) return true;
+    }
+    return false;
+}
+
+std::uint32_t pixel_at(const std::uint8_t* row, int x) {
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, row + static_cast<std::size_t>(x) * 4, 4);
+    return pixel;
+}
+
+}  // namespace
+
+std::vector<InkBand> ink_bands(const std::uint8_t* data, std::size_t stride, int width, int height) {
+    constexpr int kGapRows = 16;
+    constexpr std::size_t kMostBands = 8;
+    std::vector<InkBand> bands;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;
+        if (!row_inked(row, width)) continue;
+        int left = 0;
+        while (pixel_at(row, left) == 0) ++left;
+        int right = width;
+        while (pixel_at(row, right - 1) == 0) --right;
+        if (!bands.empty() && y - bands.back().bottom < kGapRows) {
+            InkBand& band = bands.back();
+            band.bottom = y + 1;
+            band.left = std::min(band.left, left);
+            band.right = std::max(band.right, right);
+        } else {
+            bands.push_back({y, y + 1, left, right});
+        }
+    }
+    while (bands.size() > kMostBands) {
+        std::size_t closest = 0;
+        for (std::size_t i = 1; i + 1 < bands.size(); ++i) {
+            if (bands[i + 1].top - bands[i].bottom < bands[closest + 1].top - bands[closest].bottom) closest = i;
+        }
+        InkBand& band = bands[closest];
+        band.bottom = bands[closest + 1].bottom;
+        band.left = std::min(band.left, bands[closest + 1].left);
+        band.right = std::max(band.right, bands[closest + 1].right);
+        bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(closest) + 1);
+    }
+    for (InkBand& band : bands) {
+        band.top = std::max(band.top - 1, 0);
+        band.bottom = std::min(band.bottom + 1, height);
+        band.left = std::max(band.left - 1, 0);
+        band.right = std::min(band.right + 1, width);
+    }
+    return bands;
+}
+
 double capture_scale() {
     static const double scale = qel_spec::capture_scale_from_env().value_or(1.0);
     return scale;
@@ -161,11 +227,11 @@ bool paints_whole_image_opaque(const DrawList& list, double scale, int pixel_wid
            (decode_color(first.a8) >> 24) == 0xFF;
 }
 
-// An image for the canvas's frame, blank where the list would not paint every pixel itself.
-qel::CairoSurface frame_image(const DrawList& list, double scale, int pixel_width, int pixel_height, bool whole) {
+// An image for the canvas's frame, blank unless the list paints every pixel itself (`painted`).
+qel::CairoSurface frame_image(int pixel_width, int pixel_height, bool painted) {
     qel::CairoSurface image = ImagePool::get().take(pixel_width, pixel_height);
     if (!image) return qel::CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixel_width, pixel_height));
-    if (!whole || !paints_whole_image_opaque(list, scale, pixel_width, pixel_height)) {
+    if (!painted) {
         cairo_surface_flush(image.get());
         std::memset(cairo_image_surface_get_data(image.get()), 0,
                     static_cast<std::size_t>(cairo_image_surface_get_stride(image.get())) *
@@ -357,7 +423,8 @@ void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot) {
         if (shown.part) cull(canvas, shown.scroll);
         const int pixel_width = static_cast<int>(std::ceil(width * scale));
         const int pixel_height = static_cast<int>(std::ceil(height * scale));
-        qel::CairoSurface surface = frame_image(*list, scale, pixel_width, pixel_height, !shown.part);
+        const bool opaque = !shown.part && paints_whole_image_opaque(*list, scale, pixel_width, pixel_height);
+        qel::CairoSurface surface = frame_image(pixel_width, pixel_height, opaque);
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return;
         cairo_surface_set_device_scale(surface.get(), scale, scale);
         {
@@ -370,17 +437,34 @@ void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot) {
             canvas_draw_func(GTK_DRAWING_AREA(canvas), cr.get(), width, height, nullptr);
         }
         cairo_surface_flush(surface.get());
-        // The texture reads the surface's pixels in place and lets it go with its last reference.
         const auto stride = static_cast<gsize>(cairo_image_surface_get_stride(surface.get()));
         std::uint8_t* data = cairo_image_surface_get_data(surface.get());
+        // A frame that leaves most of the canvas clear (the moving things over a board drawn by
+        // another canvas) is handed over as textures of the bands that hold ink alone: the
+        // renderer uploads and blends those rather than the whole canvas every frame. What is
+        // left out is fully transparent, which adds nothing where it lies.
+        std::vector<InkBand> bands;
+        if (opaque) {
+            bands.push_back({0, pixel_height, 0, pixel_width});
+        } else {
+            bands = ink_bands(data, stride, pixel_width, pixel_height);
+        }
+        // The textures read the surface's pixels in place and let it go with the last of them.
         qel::GBytesHandle pixels(g_bytes_new_with_free_func(data, stride * static_cast<gsize>(pixel_height),
                                                             release_surface, surface.release()));
-        ObjectRef texture = ObjectRef::adopt(
-            gdk_memory_texture_new(pixel_width, pixel_height, GDK_MEMORY_DEFAULT, pixels.get(), stride));
-        graphene_rect_t bounds =
-            GRAPHENE_RECT_INIT(static_cast<float>(-shift_x), static_cast<float>(-shift_y),
-                               static_cast<float>(pixel_width / scale), static_cast<float>(pixel_height / scale));
-        gtk_snapshot_append_texture(snapshot, texture.as<GdkTexture>(), &bounds);
+        for (const InkBand& band : bands) {
+            const gsize offset = static_cast<gsize>(band.top) * stride + static_cast<gsize>(band.left) * 4;
+            const gsize length = static_cast<gsize>(band.bottom - band.top - 1) * stride +
+                                 static_cast<gsize>(band.right - band.left) * 4;
+            qel::GBytesHandle part(g_bytes_new_from_bytes(pixels.get(), offset, length));
+            ObjectRef texture = ObjectRef::adopt(gdk_memory_texture_new(band.right - band.left, band.bottom - band.top,
+                                                                        GDK_MEMORY_DEFAULT, part.get(), stride));
+            graphene_rect_t bounds = GRAPHENE_RECT_INIT(static_cast<float>(band.left / scale - shift_x),
+                                                        static_cast<float>(band.top / scale - shift_y),
+                                                        static_cast<float>((band.right - band.left) / scale),
+                                                        static_cast<float>((band.bottom - band.top) / scale));
+            gtk_snapshot_append_texture(snapshot, texture.as<GdkTexture>(), &bounds);
+        }
     });
 }
 

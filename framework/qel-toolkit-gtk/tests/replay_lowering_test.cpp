@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas_fixture.hpp"
+#include "qel_pieces/canvas.hpp"
 #include "qel_spec/lower.hpp"
 #include "qel_toolkit_gtk/image_lookup.hpp"
 

@@ -7,7 +7,10 @@
 
 #include <gtk/gtk.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace qel_toolkit_gtk {
 
@@ -26,10 +29,11 @@ void canvas_draw_func(GtkDrawingArea* area, cairo_t* cr, int width, int height, 
 void draw_canvas(GtkWidget* canvas, cairo_t* cr);
 
 // Paints a QelCanvas: its list drawn by `canvas_draw_func` into an image at the drawing scale and
-// appended as one texture. A canvas redraws only when its list changes, so the image is what the
-// frames between two lists show; drawing straight to pixels keeps no copy of every path and image
-// the list names, which drawing through the toolkit's cairo node would (it records the calls and
-// replays them when the frame is rendered).
+// appended as textures of the image's bands that hold ink (`ink_bands`; the whole image where the
+// list paints it all opaque), each on whole pixels. A canvas redraws only when its list changes,
+// so the image is what the frames between two lists show; drawing straight to pixels keeps no copy
+// of every path and image the list names, which drawing through the toolkit's cairo node would (it
+// records the calls and replays them when the frame is rendered).
 // A canvas that lies wholly outside the scroll view it is in paints nothing, and one at its edge is
 // first painted only where the view shows it: a grid of drawn tiles below the fold would otherwise
 // be painted whole before the first frame. While the main window's first frame is still to show,
@@ -41,6 +45,19 @@ void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot);
 // whenever a view is moved, since any of these can bring such a canvas into view without changing
 // its size (and so without the toolkit drawing it anew).
 void redraw_culled_canvases();
+
+// A stretch of an image's rows that holds ink, and the columns the ink spans within them, in
+// pixels: [top, bottom) x [left, right).
+struct InkBand {
+    int top = 0, bottom = 0, left = 0, right = 0;
+    friend bool operator==(const InkBand&, const InkBand&) = default;
+};
+// The bands of a premultiplied 32-bit image that hold ink (any pixel not fully transparent), top
+// first and apart: runs of inked rows, those fewer than 16 empty rows apart joined, each widened by
+// a pixel of transparency where the image has one (so a band shown scaled or between pixels blends
+// its edge with the same transparent neighbours the whole image would). At most 8: beyond that the
+// closest are joined. A canvas hands a frame to GTK as these bands.
+std::vector<InkBand> ink_bands(const std::uint8_t* data, std::size_t stride, int width, int height);
 
 // The process-wide capture scale: `QEL_CAPTURE_SCALE` when valid, read once; else 1.
 double capture_scale();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../canvas_fixture.hpp"
+#include "qel/gobject_ref.hpp"
 #include "qel_spec/hooks.hpp"
 #include "qel_spec/lower.hpp"
 #include "qel_toolkit_gtk/canvas.hpp"
@@ -60,7 +61,10 @@ std::vector<std::uint32_t> painted(GtkWidget* widget, int& width, int& height) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
     if (node) {
         GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
-        ObjectRef texture = ObjectRef::adopt(gsk_renderer_render_texture(renderer, node.get(), nullptr));
+        // The widget's own box: a canvas hands over only the parts of its frame that hold ink.
+        const graphene_rect_t viewport =
+            GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+        ObjectRef texture = ObjectRef::adopt(gsk_renderer_render_texture(renderer, node.get(), &viewport));
         width = gdk_texture_get_width(texture.as<GdkTexture>());
         height = gdk_texture_get_height(texture.as<GdkTexture>());
         pixels.resize(static_cast<std::size_t>(width) * height);
@@ -131,48 +135,6 @@ TEST_F(CanvasOutput, ALayerShowsWhatItsCanvasWasLastGivenAndACanvasBuiltAnewKeep
     qel_spec::notify_thread_listeners(again);
 }
 
-TEST_F(CanvasOutput, ACanvasIsOneImageOnWholePixelsWhereverItIsLaidOut) {
-    GtkWidget* window = gtk_window_new();
-    GtkWidget* fixed = gtk_fixed_new();
-    GtkWidget* area = new_qel_canvas(0x0000000700000002);
-    gtk_widget_set_size_request(area, 40, 30);
-    gtk_fixed_put(GTK_FIXED(fixed), area, 10.5, 4.25);
-    gtk_window_set_child(GTK_WINDOW(window), fixed);
-    gtk_window_present(GTK_WINDOW(window));
-    ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
-    set_canvas_commands(area, {canvas::Fill{canvas::Shape::rect(0, 0, 20, 20), canvas::Rgba{0, 0, 1, 1}}});
-
-    GtkSnapshot* snapshot = gtk_snapshot_new();
-    snapshot_canvas(area, snapshot);
-    qel::CHandle<GskRenderNode, &gsk_render_node_unref> node(gtk_snapshot_free_to_node(snapshot));
-    ASSERT_TRUE(node);
-    ASSERT_EQ(gsk_render_node_get_node_type(node.get()), GSK_TEXTURE_NODE);
-    // The image starts on a whole pixel of the window (sampled between pixels it would blur) and
-    // covers the canvas.
-    const int scale = gtk_widget_get_scale_factor(area);
-    graphene_rect_t bounds;
-    gsk_render_node_get_bounds(node.get(), &bounds);
-    graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0), at;
-    ASSERT_TRUE(gtk_widget_compute_point(area, GTK_WIDGET(gtk_widget_get_native(area)), &origin, &at));
-    for (double corner : {(at.x + bounds.origin.x) * scale, (at.y + bounds.origin.y) * scale}) {
-        EXPECT_NEAR(corner, std::round(corner), 1e-4);
-    }
-    EXPECT_LE(std::fabs(bounds.origin.x), 0.5f);
-    EXPECT_LE(std::fabs(bounds.origin.y), 0.5f);
-    EXPECT_GE(bounds.size.width, 40.0f);
-    EXPECT_GE(bounds.size.height, 30.0f);
-
-    // Its pixels are the list drawn: the square's whole pixels and nothing else.
-    GdkTexture* texture = gsk_texture_node_get_texture(node.get());
-    const int width = gdk_texture_get_width(texture), height = gdk_texture_get_height(texture);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), static_cast<gsize>(width) * 4);
-    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF0000FFu), 20 * 20 * scale * scale);
-    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), static_cast<long>(pixels.size()) - 20 * 20 * scale * scale);
-    gtk_window_destroy(GTK_WINDOW(window));
-    qel_spec::notify_thread_listeners(area);
-}
-
 using Node = qel::CHandle<GskRenderNode, &gsk_render_node_unref>;
 
 // The canvas's frame as its snapshot hands it to GTK.
@@ -182,15 +144,62 @@ Node snapshot_node(GtkWidget* area) {
     return Node(gtk_snapshot_free_to_node(snapshot));
 }
 
-// The pixels of a frame's texture, read now.
-std::vector<std::uint32_t> texture_pixels(const Node& node) {
-    EXPECT_TRUE(node && gsk_render_node_get_node_type(node.get()) == GSK_TEXTURE_NODE);
-    if (!node || gsk_render_node_get_node_type(node.get()) != GSK_TEXTURE_NODE) return {};
-    GdkTexture* texture = gsk_texture_node_get_texture(node.get());
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(gdk_texture_get_width(texture)) *
-                                      gdk_texture_get_height(texture));
-    gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()),
-                         static_cast<gsize>(gdk_texture_get_width(texture)) * 4);
+// The textures a frame is handed over as, in the order they are drawn, with their places.
+struct Placed {
+    GdkTexture* texture;
+    graphene_rect_t bounds;
+};
+void collect_textures(GskRenderNode* node, std::vector<Placed>& found) {
+    if (node == nullptr) return;
+    switch (gsk_render_node_get_node_type(node)) {
+        case GSK_TEXTURE_NODE: {
+            graphene_rect_t bounds;
+            gsk_render_node_get_bounds(node, &bounds);
+            found.push_back({gsk_texture_node_get_texture(node), bounds});
+            return;
+        }
+        case GSK_CONTAINER_NODE:
+            for (guint i = 0; i < gsk_container_node_get_n_children(node); ++i) {
+                collect_textures(gsk_container_node_get_child(node, i), found);
+            }
+            return;
+        default:
+            ADD_FAILURE() << "a canvas's frame holds a node of type " << gsk_render_node_get_node_type(node);
+    }
+}
+std::vector<Placed> textures_of(const Node& node) {
+    std::vector<Placed> found;
+    collect_textures(node.get(), found);
+    return found;
+}
+
+// The frame's textures laid where they go on a blank image of the canvas's pixels (at its origin),
+// read now: what the renderer composes, each texture pixel for pixel where it lies on whole pixels.
+std::vector<std::uint32_t> composed_pixels(const Node& node, GtkWidget* area) {
+    const int scale = gtk_widget_get_scale_factor(area);
+    const int width = gtk_widget_get_width(area) * scale, height = gtk_widget_get_height(area) * scale;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    for (const Placed& placed : textures_of(node)) {
+        const int texture_width = gdk_texture_get_width(placed.texture);
+        const int texture_height = gdk_texture_get_height(placed.texture);
+        std::vector<std::uint32_t> own(static_cast<std::size_t>(texture_width) * texture_height);
+        gdk_texture_download(placed.texture, reinterpret_cast<guchar*>(own.data()),
+                             static_cast<gsize>(texture_width) * 4);
+        const int left = static_cast<int>(std::lround(placed.bounds.origin.x * scale));
+        const int top = static_cast<int>(std::lround(placed.bounds.origin.y * scale));
+        EXPECT_NEAR(placed.bounds.size.width * scale, texture_width, 1e-3);
+        EXPECT_NEAR(placed.bounds.size.height * scale, texture_height, 1e-3);
+        for (int y = 0; y < texture_height; ++y) {
+            for (int x = 0; x < texture_width; ++x) {
+                if (top + y < 0 || top + y >= height || left + x < 0 || left + x >= width) continue;
+                const std::uint32_t pixel = own[static_cast<std::size_t>(y) * texture_width + x];
+                std::uint32_t& under = pixels[static_cast<std::size_t>(top + y) * width + left + x];
+                // The parts never overlap: each pixel is one texture's or none.
+                EXPECT_EQ(under, 0u);
+                under = pixel;
+            }
+        }
+    }
     return pixels;
 }
 
@@ -219,13 +228,13 @@ TEST_F(CanvasOutput, EachFrameShowsItsOwnListAloneAndAFrameStillHeldKeepsItsPixe
     // A frame GTK still holds is never painted over by the frames after it.
     set_canvas_commands(area, all_red);
     Node held = snapshot_node(area);
-    const std::vector<std::uint32_t> red_pixels = texture_pixels(held);
+    const std::vector<std::uint32_t> red_pixels = composed_pixels(held, area);
     for (int frame = 0; frame < 4; ++frame) {
         set_canvas_commands(area, {canvas::Fill{canvas::Shape::rect(0, 0, 80, 60), blue}});
         Node next = snapshot_node(area);
-        EXPECT_EQ(texture_pixels(next), drawn_alone(area)) << frame;
+        EXPECT_EQ(composed_pixels(next, area), drawn_alone(area)) << frame;
     }
-    EXPECT_EQ(texture_pixels(held), red_pixels);
+    EXPECT_EQ(composed_pixels(held, area), red_pixels);
     held.reset();
 
     // After a red frame let go, each list shows itself alone: nothing of the red is left where a
@@ -245,7 +254,7 @@ TEST_F(CanvasOutput, EachFrameShowsItsOwnListAloneAndAFrameStillHeldKeepsItsPixe
         set_canvas_commands(area, all_red);
         snapshot_node(area).reset();
         set_canvas_commands(area, lists[i]);
-        EXPECT_EQ(texture_pixels(snapshot_node(area)), drawn_alone(area));
+        EXPECT_EQ(composed_pixels(snapshot_node(area), area), drawn_alone(area));
     }
 
     // A canvas resized, and a screen built again in its place, show their own lists alone too.
@@ -254,15 +263,94 @@ TEST_F(CanvasOutput, EachFrameShowsItsOwnListAloneAndAFrameStillHeldKeepsItsPixe
     gtk_widget_set_size_request(area, 100, 70);
     ASSERT_TRUE(testing::iterate_until([&] { return gtk_widget_get_width(area) == 100; }));
     set_canvas_commands(area, lists[1]);
-    EXPECT_EQ(texture_pixels(snapshot_node(area)), drawn_alone(area));
+    EXPECT_EQ(composed_pixels(snapshot_node(area), area), drawn_alone(area));
     set_canvas_commands(area, {canvas::Fill{canvas::Shape::rect(0, 0, 100, 70), red}});
     snapshot_node(area).reset();
     GtkWidget* again = shown_canvas(window, 0x0000000700000006, 100, 70);
     qel_spec::notify_thread_listeners(area);
     set_canvas_commands(again, lists[1]);
-    EXPECT_EQ(texture_pixels(snapshot_node(again)), drawn_alone(again));
+    EXPECT_EQ(composed_pixels(snapshot_node(again), again), drawn_alone(again));
     gtk_window_destroy(GTK_WINDOW(window));
     qel_spec::notify_thread_listeners(again);
+}
+
+TEST_F(CanvasOutput, AFrameIsHandedOverAsItsInkedBandsOnWholePixelsAndRendersAsTheWholeImage) {
+    GtkWidget* window = gtk_window_new();
+    GtkWidget* fixed = gtk_fixed_new();
+    GtkWidget* area = new_qel_canvas(0x0000000700000007);
+    constexpr int kWidth = 240, kHeight = 180;
+    gtk_widget_set_size_request(area, kWidth, kHeight);
+    // Laid out between pixels: each part of the frame must still start on a whole pixel.
+    gtk_fixed_put(GTK_FIXED(fixed), area, 10.5, 4.25);
+    gtk_window_set_child(GTK_WINDOW(window), fixed);
+    gtk_window_present(GTK_WINDOW(window));
+    ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
+    const int scale = gtk_widget_get_scale_factor(area);
+    graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0), at;
+    ASSERT_TRUE(gtk_widget_compute_point(area, GTK_WIDGET(gtk_widget_get_native(area)), &origin, &at));
+    const float shift_x = (at.x * scale - std::round(at.x * scale)) / scale;
+    const float shift_y = (at.y * scale - std::round(at.y * scale)) / scale;
+    GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(area));
+    const graphene_rect_t viewport = GRAPHENE_RECT_INIT(-shift_x, -shift_y, kWidth, kHeight);
+    auto rendered = [&](GskRenderNode* node) {
+        ObjectRef texture = ObjectRef::adopt(gsk_renderer_render_texture(renderer, node, &viewport));
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(gdk_texture_get_width(texture.as<GdkTexture>())) *
+                                          gdk_texture_get_height(texture.as<GdkTexture>()));
+        gdk_texture_download(texture.as<GdkTexture>(), reinterpret_cast<guchar*>(pixels.data()),
+                             static_cast<gsize>(gdk_texture_get_width(texture.as<GdkTexture>())) * 4);
+        return pixels;
+    };
+
+    // Moving things over a clear canvas (a ball and its trail high up, a paddle low down), then
+    // frames that leave no row clear, and one that paints nothing.
+    const canvas::Rgba white{1, 1, 1, 1}, glow{1, 0.8, 0.2, 0.35};
+    auto moving = [&](double x) {
+        return canvas::DrawCommands{
+            canvas::Fill{canvas::Shape::ellipse(x, 20.3, 9.5, 9.5), white},
+            canvas::Fill{canvas::Shape::ellipse(x - 12, 24.6, 6, 6), glow},
+            canvas::Fill{canvas::Shape::rect(x * 0.5 + 40.25, 160, 50, 8), canvas::Rgba{0.4, 0.5, 0.9, 1}},
+        };
+    };
+    std::vector<canvas::DrawCommands> frames;
+    for (int frame = 0; frame < 6; ++frame) frames.push_back(moving(20 + 31.7 * frame));
+    frames.push_back({canvas::Fill{canvas::Shape::ellipse(0, 0, kWidth, kHeight), glow}});
+    frames.push_back({canvas::Fill{canvas::Shape::rect(0, 0, kWidth, kHeight), canvas::Rgba{0, 0, 1, 1}},
+                      canvas::Fill{canvas::Shape::rect(30, 30, 10, 10), white}});
+    frames.push_back({});
+    for (std::size_t frame = 0; frame < frames.size(); ++frame) {
+        SCOPED_TRACE(frame);
+        set_canvas_commands(area, frames[frame]);
+        Node node = snapshot_node(area);
+        const std::vector<std::uint32_t> whole_pixels = drawn_alone(area);
+        const bool blank =
+            std::all_of(whole_pixels.begin(), whole_pixels.end(), [](std::uint32_t p) { return p == 0; });
+        ASSERT_EQ(!node, blank);
+        if (!node) continue;
+        double handed = 0;
+        for (const Placed& placed : textures_of(node)) {
+            for (double corner : {(at.x + placed.bounds.origin.x) * scale, (at.y + placed.bounds.origin.y) * scale}) {
+                EXPECT_NEAR(corner, std::round(corner), 1e-3);
+            }
+            handed +=
+                static_cast<double>(gdk_texture_get_width(placed.texture)) * gdk_texture_get_height(placed.texture);
+        }
+        if (frame < 6) {
+            // The ball's band and the paddle's, a small part of the canvas.
+            EXPECT_EQ(textures_of(node).size(), 2u);
+            EXPECT_LT(handed, 0.2 * kWidth * kHeight * scale * scale);
+        }
+        // Rendered by the window's renderer, the parts show what the frame drawn whole shows, placed
+        // as the whole image would be.
+        ObjectRef whole_texture = ObjectRef::adopt(
+            gdk_memory_texture_new(kWidth * scale, kHeight * scale, GDK_MEMORY_DEFAULT,
+                                   qel::GBytesHandle(g_bytes_new(whole_pixels.data(), whole_pixels.size() * 4)).get(),
+                                   static_cast<gsize>(kWidth * scale) * 4));
+        const graphene_rect_t whole_bounds = GRAPHENE_RECT_INIT(-shift_x, -shift_y, kWidth, kHeight);
+        Node whole(gsk_texture_node_new(whole_texture.as<GdkTexture>(), &whole_bounds));
+        EXPECT_TRUE(rendered(node.get()) == rendered(whole.get()));
+    }
+    gtk_window_destroy(GTK_WINDOW(window));
+    qel_spec::notify_thread_listeners(area);
 }
 
 TEST_F(CanvasOutput, AListLoweredEveryFrameKeepsItsRoomAndLetsGoOfRoomFarPastWhatItUses) {
@@ -330,12 +418,17 @@ TEST_F(CanvasOutput, APictureOverTheWholeCanvasGoesToTheRendererAsItIsAndAnyOthe
             EXPECT_FALSE(cases[i].as_it_is);
             continue;
         }
-        ASSERT_EQ(gsk_render_node_get_node_type(node.get()), GSK_TEXTURE_NODE);
-        EXPECT_EQ(gsk_texture_node_get_texture(node.get()) == shown.as<GdkTexture>(), cases[i].as_it_is);
-        graphene_rect_t bounds;
-        gsk_render_node_get_bounds(node.get(), &bounds);
-        EXPECT_GE(bounds.size.width, 40.0f);
-        EXPECT_GE(bounds.size.height, 30.0f);
+        if (cases[i].as_it_is) {
+            ASSERT_EQ(gsk_render_node_get_node_type(node.get()), GSK_TEXTURE_NODE);
+            EXPECT_EQ(gsk_texture_node_get_texture(node.get()), shown.as<GdkTexture>());
+            graphene_rect_t bounds;
+            gsk_render_node_get_bounds(node.get(), &bounds);
+            EXPECT_GE(bounds.size.width, 40.0f);
+            EXPECT_GE(bounds.size.height, 30.0f);
+        } else {
+            for (const Placed& placed : textures_of(node)) EXPECT_NE(placed.texture, shown.as<GdkTexture>());
+            EXPECT_EQ(composed_pixels(node, area), drawn_alone(area));
+        }
     }
 
     // Painted, the picture fills the canvas in its own colour.
