@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -307,6 +309,90 @@ TEST_F(WidgetsOnDisplay, ARoundedContainerClipsItsChildrenAsAHiddenOverflowWould
     EXPECT_FALSE(clips_children(covered));
     ObjectRef label = ObjectRef::retain(gtk_label_new("x"));
     EXPECT_FALSE(set_fixed_rounded_clip(label.as<GtkWidget>(), CornerRadii{4, 4, 4, 4}));
+}
+
+// A render node as text.
+std::string node_text(GskRenderNode* node) {
+    if (node == nullptr) return {};
+    GBytes* bytes = gsk_render_node_serialize(node);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string text(data, size);
+    g_bytes_unref(bytes);
+    return text;
+}
+
+TEST_F(WidgetsOnDisplay, AChildCoveredWholeByAnOpaqueLaterOneIsLeftOutOfTheFrame) {
+    ObjectRef css = ObjectRef::adopt(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(css.as<GtkCssProvider>(),
+                                    ".qel-test-opaque { background-color: #0000ff; }"
+                                    ".qel-test-translucent { background-color: rgba(0, 0, 255, 0.5); }",
+                                    -1);
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(), css.as<GtkStyleProvider>(),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    // A page of drawings (a red canvas) with another page laid over it, the root as large as both.
+    GtkWidget* root = new_qel_fixed();
+    GtkWidget* under = new_qel_canvas(0x0000000500000009);
+    GtkWidget* page = new_qel_fixed();
+    store_canvas_draw_list(under, testing::ListBuilder().op(0, {0, 0, 120, 90, 0, 0, 0, testing::kRed}));
+    gtk_fixed_put(GTK_FIXED(root), under, 0, 0);
+    gtk_fixed_put(GTK_FIXED(root), page, 0, 0);
+    set_view_frame(under, {0, 0, 120, 90});
+    ShownWindow shown(root, 120, 90);
+    struct Case {
+        const char* look;
+        Frame frame;
+        bool under_shown;
+    };
+    const Case cases[] = {
+        {"qel-test-opaque", {0, 0, 120, 90}, false},
+        {"qel-test-translucent", {0, 0, 120, 90}, true},
+        {"qel-test-opaque", {0, 0, 120, 89}, true},
+        {"qel-test-opaque", {1, 0, 119, 90}, true},
+        {nullptr, {0, 0, 120, 90}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.look ? c.look : "clear") << " " << c.frame.x << "," << c.frame.y << " "
+                                          << c.frame.width << "x" << c.frame.height);
+        for (const char* look : {"qel-test-opaque", "qel-test-translucent"}) gtk_widget_remove_css_class(page, look);
+        if (c.look != nullptr) gtk_widget_add_css_class(page, c.look);
+        set_view_frame(page, c.frame);
+        // Laid out and painted before its frame is read.
+        int paints = 0;
+        GdkFrameClock* clock = gtk_widget_get_frame_clock(root);
+        const gulong handler =
+            g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](int* count) { ++*count; }), &paints);
+        gtk_widget_queue_draw(root);
+        EXPECT_TRUE(iterate_until([&] { return paints > 0; }));
+        g_signal_handler_disconnect(clock, handler);
+        ASSERT_EQ(gtk_widget_get_width(root), 120);
+        // The frame GTK painted last, as the window's renderer drew it.
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        gtk_widget_snapshot_child(gtk_widget_get_parent(root), root, snapshot);
+        qel::CHandle<GskRenderNode, &gsk_render_node_unref> node(gtk_snapshot_free_to_node(snapshot));
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node_text(node.get()).find("texture {") != std::string::npos, c.under_shown);
+        // What shows is the same either way: the page where it lies, the canvas elsewhere.
+        GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(root));
+        const graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, 120, 90);
+        ObjectRef texture = ObjectRef::adopt(gsk_renderer_render_texture(renderer, node.get(), &area));
+        const int width = 120;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * 90);
+        gdk_texture_download(texture.as<GdkTexture>(), reinterpret_cast<guchar*>(pixels.data()),
+                             static_cast<gsize>(width) * 4);
+        const bool opaque = c.look != nullptr && std::string_view(c.look) == "qel-test-opaque";
+        for (auto [x, y] : {std::pair{60, 45}, std::pair{0, 89}, std::pair{0, 0}}) {
+            const bool on_page = c.look != nullptr && x >= c.frame.x && x < c.frame.x + c.frame.width &&
+                                 y >= c.frame.y && y < c.frame.y + c.frame.height;
+            const std::uint32_t pixel = pixels[static_cast<std::size_t>(y) * width + x];
+            if (!on_page) {
+                EXPECT_EQ(pixel, 0xFFFF0000u) << x << "," << y;
+            } else if (opaque) {
+                EXPECT_EQ(pixel, 0xFF0000FFu) << x << "," << y;
+            }
+        }
+    }
+    gtk_style_context_remove_provider_for_display(gdk_display_get_default(), css.as<GtkStyleProvider>());
 }
 
 // A vertical scroll view over content 200 x 700 that keeps its extent, so that only a scroll or a
