@@ -24,6 +24,7 @@
 #include <atomic>
 
 #include "clip_watch.hpp"
+#include "wide_loops.hpp"
 
 namespace qel_toolkit_gtk::detail {
 
@@ -515,8 +516,7 @@ CoverageMemory& coverage_memory() {
 
 bool wide_sampling_supported() {
 #if defined(QEL_WIDE_SAMPLING)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    return avx2_loops();
 #else
     return false;
 #endif

@@ -112,11 +112,11 @@ bool cover_outline_rows(cairo_t* cr, const PixelTarget& on, int x0, int y0, int 
         [](void* context, const CoverageRow& row) { (*static_cast<Sink*>(context))(row); }, &sink);
 }
 
-// Whether this processor runs the sampler's wide loop (AVX2), which lays four pixels where the
-// baseline x86-64 loop lays two, and lays a kept placement's edges eight pixels at a time where the
-// baseline lays four, with the same bytes. The program takes it wherever it runs;
-// use_wide_sampling(false) keeps to the baseline loop, so that the two can be compared, and returns
-// whether the wide one was in use.
+// Whether this process runs the sampler's wide loop (AVX2, as wide_loops() chooses), which lays
+// four pixels where the baseline x86-64 loop lays two, and lays a kept placement's edges eight
+// pixels at a time where the baseline lays four, with the same bytes. use_wide_sampling(false)
+// keeps to the baseline loop, so that the two can be compared, and returns whether the wide one was
+// in use; use_wide_sampling(true) takes the wide one again only where the process runs it.
 bool wide_sampling_supported();
 bool use_wide_sampling(bool wide);
 

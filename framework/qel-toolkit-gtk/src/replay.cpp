@@ -28,6 +28,7 @@
 #include "cairo_safe.hpp"
 #include "clip_watch.hpp"
 #include "image_sampling.hpp"
+#include "wide_loops.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel/saturating.hpp"
 #include "qel_toolkit_gtk/image_lookup.hpp"
@@ -535,10 +536,7 @@ bool needs_group(std::span<const double> ops, std::size_t count, std::vector<std
 #if defined(QEL_WIDE_SQUARES)
 // Told once as the library loads whether the processor reads a picture's squares eight pixels a
 // step; the squares are told alike either way.
-const bool kWideSquares = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool kWideSquares = detail::avx2_loops();
 #endif
 
 // A layer of at least this many records is kept the first time it is drawn (see `LayerReplay::draw`):

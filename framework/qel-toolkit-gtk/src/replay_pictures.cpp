@@ -31,6 +31,7 @@
 
 #include "image_sampling.hpp"
 #include "replay_internal.hpp"
+#include "wide_loops.hpp"
 
 namespace qel_toolkit_gtk::detail {
 
@@ -103,10 +104,7 @@ inline std::uint32_t over_pixel(std::uint32_t source, std::uint32_t under) {
 // Told once as the library loads, where a function's own static would be checked at each of the
 // rows a frame lays (thousands). A row laid before then takes the narrow path, which lays the same
 // bytes.
-const bool kWideLaying = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool kWideLaying = avx2_loops();
 
 inline bool wide_laying() { return kWideLaying; }
 #endif

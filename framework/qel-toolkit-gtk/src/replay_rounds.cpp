@@ -45,6 +45,7 @@
 #include "image_sampling.hpp"
 #include "qel/cairo_handles.hpp"
 #include "replay_internal.hpp"
+#include "wide_loops.hpp"
 
 namespace qel_toolkit_gtk::detail {
 
@@ -629,10 +630,7 @@ private:
 
 #if defined(__x86_64__) && defined(__GNUC__)
 bool wide_rounds() {
-    static const bool wide = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
+    static const bool wide = avx2_loops();
     return wide;
 }
 

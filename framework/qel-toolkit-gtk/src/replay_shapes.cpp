@@ -26,6 +26,7 @@
 #include "qel/cairo_handles.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 #include "replay_internal.hpp"
+#include "wide_loops.hpp"
 
 namespace qel_toolkit_gtk {
 
@@ -160,10 +161,7 @@ std::uint32_t ramp_pixel(const std::vector<ColorStop>& stops, double t) {
 }
 
 bool wide_ramps() {
-    static const bool wide = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
+    static const bool wide = detail::avx2_loops();
     return wide;
 }
 #endif

@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "../src/image_sampling.hpp"
+#include "../src/wide_loops.hpp"
 #include "qel/cairo_handles.hpp"
 
 namespace qel_toolkit_gtk::detail {
@@ -92,6 +95,26 @@ std::vector<unsigned char> drawn(bool wide, cairo_surface_t* image, const std::v
     std::vector<unsigned char> copy(bytes, bytes + cairo_image_surface_get_stride(target.get()) * 240);
     use_wide_sampling(was);
     return copy;
+}
+
+// The process takes the processor's wide loops unless told to keep to the portable ones, and the
+// sampler follows that choice: the canvas's tests are run both ways.
+TEST(WideLoops, AreTheProcessorsUnlessThePortableOnesAreAskedFor) {
+    const char* portable = std::getenv("QEL_PORTABLE_LOOPS");
+    if (portable != nullptr && *portable != '\0' && std::string_view(portable) != "0") {
+        EXPECT_EQ(wide_loops(), WideLoops::kPortable);
+        EXPECT_FALSE(wide_sampling_supported());
+        EXPECT_FALSE(use_wide_sampling(true));
+        EXPECT_FALSE(use_wide_sampling(true)) << "asked for, the wide loop is still not taken";
+        return;
+    }
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    EXPECT_EQ(wide_loops() == WideLoops::kAvx2, __builtin_cpu_supports("avx2") != 0);
+#else
+    EXPECT_EQ(wide_loops(), WideLoops::kPortable);
+#endif
+    EXPECT_EQ(wide_sampling_supported(), avx2_loops());
 }
 
 TEST(ImageSampling, TheWideLoopLaysTheBaselineLoopsBytes) {
