@@ -380,9 +380,9 @@ std::vector<std::string> refuse_past_cap(Store& store, std::vector<Applied>& app
 // Rewrites the file with `change` applied to its readable entries, holding the writer lock from
 // before the read until after the rename, and gives the entries written with the version they are
 // in. When the file would grow past the cap, `trim` is given the entries and the size they would
-// take, and answers what it put back; with every change put back, nothing is written. A file that cannot be read is never replaced, and
-// one with lines that are not UTF-8 is kept aside whole before the rewrite leaves them out. Runs on
-// the writer thread, without the store lock.
+// take, and answers what it put back; with every change put back, nothing is written. A file that
+// cannot be read is never replaced, and one with lines that are not UTF-8 is kept aside whole
+// before the rewrite leaves them out. Runs on the writer thread, without the store lock.
 template <class Apply, class Trim>
 std::expected<Cached, Unwritten> rewrite(const std::filesystem::path& path, Apply change, Trim trim) {
     create_parent(path);
@@ -639,12 +639,10 @@ bool flush_pending(bool ending);
 // as the ending's time allows.
 void flush_at_exit() { (void)flush_pending(true); }
 
-// A forked child inherits the parent's memory but not its writer thread. It starts with none of the
-// parent's changes: they are the parent's to write, and the child writing one of them later would
-// put an older value over a newer one the parent wrote meanwhile. Its reads answer the file.
-void start_afresh_in_child() {
+// A child process inherits the parent's memory but not its writer thread: it forgets the thread's
+// queue and turn.
+void forget_parents_writer() {
     Memory& state = memory();
-    state.pending.clear();
     state.writing = false;
     state.dirty.clear();
     state.jobs.clear();
@@ -652,6 +650,15 @@ void start_afresh_in_child() {
     ::new (static_cast<void*>(state.work)) std::condition_variable;
     ::new (static_cast<void*>(state.idle)) std::condition_variable;
     state.writer_pid = 0;
+}
+
+// A forked child also starts with none of the parent's changes: they are the parent's to write, and
+// the child writing one of them later would put an older value over a newer one the parent wrote
+// meanwhile. Its reads answer the file. Nor does it inherit the parent's ending.
+void start_afresh_in_child() {
+    forget_parents_writer();
+    Memory& state = memory();
+    state.pending.clear();
     state.ending.reset();
     state.ending_report.clear();
     io::give_up_locking_at({});
@@ -674,8 +681,8 @@ bool ensure_writer() {
                            store_lock().unlock();
                        });
     }
-    // Started by a parent without the handler above (not through fork()).
-    if (state.writer_pid != 0) start_afresh_in_child();
+    // A child started without the handler above (not through fork()).
+    if (state.writer_pid != 0) forget_parents_writer();
     try {
         if (int error = g_writer_start_fault.load(std::memory_order_relaxed)) {
             throw std::system_error(error, std::generic_category(), "starting a thread");

@@ -8,17 +8,17 @@
 // temporary sibling that reaches the disk before it is renamed over the store, so the file is always
 // a whole earlier or later state. Every write also holds an advisory lock on "<store>.lock", so that
 // two processes writing the same store never make a change on an outdated copy. A child forked from
-// the process starts with none of its changes and never holds its lock. `flush` waits for
-// the writer, as a game's screen closes; `flush_for_exit`, which the app calls as it ends and which
-// runs at exit(), waits a few seconds at most.
+// the process starts with none of its changes and never holds its lock. `flush` waits for the
+// writer, as a game's screen closes; `flush_for_exit`, which the app calls as it ends and which runs
+// at exit(), waits a few seconds at most.
 //
 // Nothing is lost to a store that cannot be read or written. A change the file did not take (a full
 // disk, a read-only folder, a write past the process's file-size limit, a store that cannot be read)
 // is logged with its cause and kept in memory: reads answer it, every later change writes it again
-// with its own, and so does the process's end. A store that cannot be read (not a regular file, larger than the cap, no
-// permission) is never written over. A line that is not UTF-8 is left out alone; before the first
-// rewrite drops it, the whole file is kept aside as "<store>.corrupt" (or the first free
-// "<store>.corrupt.N").
+// with its own, and so does the program's end. A store that cannot be read (not a regular file,
+// larger than the cap, no permission) is never written over. A line that is not UTF-8 is left out
+// alone; before the first rewrite drops it, the whole file is kept aside as "<store>.corrupt" (or
+// the first free "<store>.corrupt.N").
 
 #include "qel_part_preferences/backend.hpp"
 
