@@ -107,6 +107,8 @@ struct Memory {
     // Per store path, the read problem last logged, so that a store that keeps failing to read is
     // reported once rather than at every read.
     std::map<std::filesystem::path, std::string> read_reports;
+    // Per store path, why its last write failed, for the report as the program ends.
+    std::map<std::filesystem::path, std::string> last_failures;
     std::uint64_t next_serial = 1;
 
     // The writer's queue: store paths with changes to write, in the order they first came, and
@@ -547,6 +549,7 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
         }
         // The file reads again: a later problem with it is news.
         state.read_reports.erase(path);
+        state.last_failures.erase(path);
         if (!past_cap.empty()) {
             std::string keys;
             for (const std::string& key : past_cap) keys.append(keys.empty() ? "" : ", ").append(key);
@@ -569,6 +572,7 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
             if (now != changes->second.end() && now->second.serial == change.serial) now->second.refused = true;
         }
     }
+    state.last_failures.insert_or_assign(path, written.error().cause);
     QEL_LOG_WARN(kLogTarget,
                  "qel-part-preferences: {} was not written: {}; {} unsaved change(s) stay in memory and are written "
                  "with the next change",
@@ -771,9 +775,12 @@ void report_unwritten() {
             keys.append(keys.empty() ? "" : ", ").append(key);
             refused = refused || change.refused;
         }
-        const char* why = io::waiting_for_lock() ? "another process holds its lock"
-                          : refused              ? "the file refused them"
-                                                 : "the writer did not finish in time";
+        std::string why = "the writer did not finish in time";
+        if (io::waiting_for_lock()) {
+            why = "another process holds its lock";
+        } else if (auto failure = state.last_failures.find(path); refused && failure != state.last_failures.end()) {
+            why = "its last write failed: " + failure->second;
+        }
         report.append(report.empty() ? "" : "; ")
             .append(fmt::format("{} change(s) to {} are left unwritten ({}): {}", changes.size(), path.string(), why,
                                 keys));

@@ -406,7 +406,8 @@ TEST_F(StoreWriter, ARefusedChangeIsWrittenAtQuitOnceTheFaultHasCleared) {
             if (!set("save.game", match)) return 20;
             if (flush_for_exit()) return 21;
             const std::vector<std::string> warnings = test::take_warnings();
-            if (test::count_containing(warnings, "left unwritten (the file refused them): save.game") != 1) return 22;
+            if (test::count_containing(warnings, "left unwritten (its last write failed: ") != 1) return 22;
+            if (test::count_containing(warnings, "): save.game") != 1) return 23;
             return 0;
         });
         c.clear();
@@ -502,49 +503,60 @@ TEST_F(StoreWriter, AWriterThatCannotStartLeavesTheWritingToTheFlush) {
 
 // Another process holds the store's lock as the program ends: the ending waits a few seconds at
 // most, names the keys it leaves unwritten and why, and later waits (a screen closing, the exit
-// handler) add nothing to it. The file keeps everything it held.
+// handler) add nothing to it. So too when the flush writes itself, its writer thread not started.
+// The file keeps everything it held.
 TEST_F(StoreWriter, TheEndingWaitsAFewSecondsAtMostForALockHeldElsewhere) {
-    ASSERT_TRUE(test::set_now("other", "kept"));
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t holder = ::fork();
-    if (holder == 0) {
-        auto* held = new HeldWriter;  // holds its writer inside a write, the lock taken, until killed
-        held->install();
-        set("holder", "1");
-        held->wait_inside();
-        (void)!::write(ready[1], "x", 1);
-        for (;;) ::pause();
+    struct Case {
+        const char* name;
+        bool writer_starts;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"the writer waits for the lock", true, "another process holds its lock"},
+        {"the flush waits for it", false, "its last write failed: another process holds writer.store.lock"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(file::save({{"other", "kept"}})) << c.name;
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        pid_t holder = ::fork();
+        if (holder == 0) {
+            auto* held = new HeldWriter;  // holds its writer inside a write, the lock taken, until killed
+            held->install();
+            set("holder", "1");
+            held->wait_inside();
+            (void)!::write(ready[1], "x", 1);
+            for (;;) ::pause();
+        }
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        Ending ending = run_child([&] {
+            ::alarm(30);
+            if (!c.writer_starts) file::set_writer_start_fault(EAGAIN);
+            test::take_warnings();
+            if (!set("save.game", "match") || !set("games.sounds", "false")) return 10;
+            if (flush_for_exit()) return 11;
+            const std::string report = std::string(c.why) + "): games.sounds, save.game";
+            if (test::count_containing(test::take_warnings(), report) != 1) return 13;
+            if (flush()) return 14;  // bounded by the ending as well
+            std::exit(0);            // and so is the exit handler
+            return 0;
+        });
+        const Clock::duration took = Clock::now() - start;
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        EXPECT_FALSE(ending.signalled) << c.name << ": ended by signal " << ending.code;
+        EXPECT_EQ(ending.code, 0) << c.name;
+        EXPECT_GE(took, file::kExitWait) << c.name;
+        EXPECT_LT(took, file::kExitWait + 3s) << c.name << ": the ending waited more than once";
+        EXPECT_EQ(on_disk(), "other=kept\n") << c.name;
+        ASSERT_TRUE(test::set_now("after", "1")) << c.name;
+        EXPECT_EQ(on_disk(), "after=1\nother=kept\n") << c.name;
     }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    Ending ending = run_child([&] {
-        ::alarm(30);
-        test::take_warnings();
-        if (!set("save.game", "match") || !set("games.sounds", "false")) return 10;
-        if (flush_for_exit()) return 11;
-        const std::vector<std::string> warnings = test::take_warnings();
-        if (warnings.size() != 1) return 12;
-        if (warnings[0].find("another process holds its lock): games.sounds, save.game") == std::string::npos)
-            return 13;
-        if (flush()) return 14;  // bounded by the ending as well
-        std::exit(0);            // and so is the exit handler
-        return 0;
-    });
-    const Clock::duration took = Clock::now() - start;
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    EXPECT_FALSE(ending.signalled) << "ended by signal " << ending.code;
-    EXPECT_EQ(ending.code, 0);
-    EXPECT_GE(took, file::kExitWait);
-    EXPECT_LT(took, file::kExitWait + 3s) << "the ending waited more than once";
-    EXPECT_EQ(on_disk(), "other=kept\n");
-    ASSERT_TRUE(test::set_now("after", "1"));
-    EXPECT_EQ(on_disk(), "after=1\nother=kept\n");
 }
 
 // A child forked without exec that lives on. Forked while the writer holds the store's lock, it
