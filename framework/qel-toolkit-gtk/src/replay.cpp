@@ -100,35 +100,36 @@ GradientKind gradient_kind_of(double number) {
     }
 }
 
+// The op codes by the names the replay reads them by, each the lowering's own.
 enum Code : std::int32_t {
-    kFillRect = 0,
-    kStrokeRect = 1,
-    kFillRoundedRect = 2,
-    kFillEllipse = 3,
-    kStrokeEllipse = 4,
-    kStrokeArc = 5,
-    kStrokeLine = 6,
-    kDrawText = 7,
-    kSave = 8,
-    kRestore = 9,
-    kTransform = 10,
-    kFillPolygon = 11,
-    kStrokePolygon = 12,
-    kStrokeRoundedRect = 13,
-    kSetGradient = 14,
-    kFillPath = 15,
-    kStrokePath = 16,
-    kClip = 17,
-    kSetStrokeStyle = 18,
-    kSetTextStyle = 19,
-    kBeginOffsets = 20,
-    kAddOffsets = 21,
-    kDrawImage = 22,
-    kSetImageSource = 23,
-    kSetShadow = 24,
-    kSetBlend = 25,
-    kLayer = 26,
-    kLayerEnd = 27,
+    kFillRect = op_code(qel_spec::DrawOp::FillRect),
+    kStrokeRect = op_code(qel_spec::DrawOp::StrokeRect),
+    kFillRoundedRect = op_code(qel_spec::DrawOp::FillRoundedRect),
+    kFillEllipse = op_code(qel_spec::DrawOp::FillEllipse),
+    kStrokeEllipse = op_code(qel_spec::DrawOp::StrokeEllipse),
+    kStrokeArc = op_code(qel_spec::DrawOp::Arc),
+    kStrokeLine = op_code(qel_spec::DrawOp::Line),
+    kDrawText = op_code(qel_spec::DrawOp::Text),
+    kSave = op_code(qel_spec::DrawOp::Save),
+    kRestore = op_code(qel_spec::DrawOp::Restore),
+    kTransform = op_code(qel_spec::DrawOp::Transform),
+    kFillPolygon = op_code(qel_spec::DrawOp::FillPolygon),
+    kStrokePolygon = op_code(qel_spec::DrawOp::StrokePolygon),
+    kStrokeRoundedRect = op_code(qel_spec::DrawOp::StrokeRoundedRect),
+    kSetGradient = op_code(qel_spec::DrawOp::Gradient),
+    kFillPath = op_code(qel_spec::DrawOp::FillPath),
+    kStrokePath = op_code(qel_spec::DrawOp::StrokePath),
+    kClip = op_code(qel_spec::DrawOp::Clip),
+    kSetStrokeStyle = op_code(qel_spec::DrawOp::StrokeStyle),
+    kSetTextStyle = op_code(qel_spec::DrawOp::Font),
+    kBeginOffsets = op_code(qel_spec::DrawOp::Positions),
+    kAddOffsets = op_code(qel_spec::DrawOp::PositionBatch),
+    kDrawImage = op_code(qel_spec::DrawOp::Image),
+    kSetImageSource = op_code(qel_spec::DrawOp::ImageSource),
+    kSetShadow = op_code(qel_spec::DrawOp::Shadow),
+    kSetBlend = op_code(qel_spec::DrawOp::Blend),
+    kLayer = op_code(qel_spec::DrawOp::Layer),
+    kLayerEnd = op_code(qel_spec::DrawOp::LayerEnd),
 };
 
 bool is_drawing_record(std::int32_t code) {
@@ -160,7 +161,7 @@ bool code_takes_string(std::int32_t code) {
 
 bool takes_string(const DrawRecord& record) {
     if (record.code != kClip) return code_takes_string(record.code);
-    const std::int32_t kind = decode_code(record.a6);
+    const std::int32_t kind = decode_code(record.clip_kind());
     return kind == 3 || kind == 4;
 }
 
@@ -186,17 +187,17 @@ cairo_operator_t blend_operator(std::int32_t mode) {
 }
 
 void add_clip_outline(cairo_t* cr, const DrawRecord& record, std::string_view string) {
-    double x = record.a1, y = record.a2, w = record.a3, h = record.a4;
-    switch (decode_code(record.a6)) {
+    const auto [x, y, w, h] = record.box();
+    switch (decode_code(record.clip_kind())) {
         case 1:
-            detail::add_rounded_rect(cr, x, y, w, h, record.a5);
+            detail::add_rounded_rect(cr, x, y, w, h, record.corner_radius());
             break;
         case 2:
             detail::add_ellipse(cr, x, y, w, h);
             break;
         case 3:
             add_path_text(cr, string);
-            if (decode_flag(record.a5)) cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            if (decode_flag(record.clip_even_odd())) cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
             break;
         case 4:
             // Without a valid pair there is no outline and the clip removes everything.
@@ -313,7 +314,7 @@ void Replay::transform(const DrawRecord& record) {
 
 void Replay::clip(const DrawRecord& record, std::string_view string) {
     if (collapsed_) return;
-    if (!corners_ && decode_code(record.a6) == 1 && defer_corners(record)) return;
+    if (!corners_ && decode_code(record.clip_kind()) == 1 && defer_corners(record)) return;
     add_clip_outline(cr_, record, string);
     detail::clip_watched(cr_);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
@@ -325,9 +326,9 @@ bool Replay::defer_corners(const DrawRecord& record) {
     cairo_matrix_t matrix;
     cairo_get_matrix(cr_, &matrix);
     if (matrix.xy != 0 || matrix.yx != 0 || !(matrix.xx > 0) || !(matrix.yy > 0)) return false;
-    const double x = record.a1, y = record.a2, w = record.a3, h = record.a4;
+    const auto [x, y, w, h] = record.box();
     if (!(w > 0 && h > 0) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h) ||
-        !std::isfinite(record.a5)) {
+        !std::isfinite(record.corner_radius())) {
         return false;
     }
     double scale_x = 1, scale_y = 1;
@@ -340,7 +341,7 @@ bool Replay::defer_corners(const DrawRecord& record) {
         if (!(std::fabs(edge) < 1e9) || edge != std::round(edge)) return false;
     }
     // The radius as the outline takes it, and a pixel to spare for the arcs' flattening.
-    const double radius = std::fmax(std::fmin(std::fmin(record.a5, w / 2), h / 2), 0.0);
+    const double radius = std::fmax(std::fmin(std::fmin(record.corner_radius(), w / 2), h / 2), 0.0);
     DeferredCorners corners{record,
                             matrix,
                             static_cast<std::int64_t>(left),
@@ -388,18 +389,20 @@ bool Replay::clear_of_corners(double x, double y, double w, double h, int margin
 
 void Replay::before_layer(const DrawRecord& begin) {
     if (!corners_) return;
-    const bool at_rest = begin.a5 == 0 && begin.a6 == 0 && begin.a7 == 0;
+    const BoundingBox bounds = begin.box();
+    const bool at_rest = begin.layer_growth() == 0 && begin.layer_dx() == 0 && begin.layer_dy() == 0;
     if (at_rest) {
-        if (!clear_of_corners(begin.a1, begin.a2, begin.a3, begin.a4, 0)) lay_corners();
+        if (!clear_of_corners(bounds.x, bounds.y, bounds.width, bounds.height, 0)) lay_corners();
         return;
     }
     // A layer in motion shows its bounds scaled about their middle and moved, sampled between
     // pixels: a pixel past them takes some of its edge.
-    const double scale = 1 + begin.a5;
-    const double cx = begin.a1 + begin.a3 / 2, cy = begin.a2 + begin.a4 / 2;
+    const double scale = 1 + begin.layer_growth();
+    const double cx = bounds.x + bounds.width / 2, cy = bounds.y + bounds.height / 2;
     if (!(scale > 0) || !std::isfinite(scale) ||
-        !clear_of_corners(cx + (begin.a1 - cx) * scale + begin.a6, cy + (begin.a2 - cy) * scale + begin.a7,
-                          begin.a3 * scale, begin.a4 * scale, 1)) {
+        !clear_of_corners(cx + (bounds.x - cx) * scale + begin.layer_dx(),
+                          cy + (bounds.y - cy) * scale + begin.layer_dy(), bounds.width * scale, bounds.height * scale,
+                          1)) {
         lay_corners();
     }
 }
@@ -412,7 +415,8 @@ void Replay::before_drawing(const DrawRecord& record, std::string_view string) {
             case kFillRect:
             case kFillRoundedRect:
             case kFillEllipse:
-                if (clear_of_corners(record.a1, record.a2, record.a3, record.a4, 0)) return;
+                if (const BoundingBox box = record.box(); clear_of_corners(box.x, box.y, box.width, box.height, 0))
+                    return;
                 break;
             case kFillPolygon:
                 if (const std::optional<BoundingBox> box = detail::point_list_box(string);
@@ -473,22 +477,28 @@ void Replay::record(const DrawRecord& record) {
             transform(record);
             break;
         case kSetGradient:
-            pending_.gradient = PendingGradient{gradient_kind_of(record.a6), record.a1, record.a2, record.a3, record.a4,
+            pending_.gradient = PendingGradient{gradient_kind_of(record.gradient_kind()),
+                                                record.a1,
+                                                record.a2,
+                                                record.a3,
+                                                record.a4,
                                                 parse_stop_list(string)};
             break;
         case kClip:
             clip(record, string);
             break;
         case kSetStrokeStyle:
-            pending_.stroke_style = PendingStrokeStyle{decode_code(record.a1), decode_code(record.a2), record.a3,
-                                                       record.a4, parse_dash_list(string)};
+            pending_.stroke_style =
+                PendingStrokeStyle{decode_code(record.cap_word()), decode_code(record.join_word()),
+                                   record.miter_limit(), record.dash_offset(), parse_dash_list(string)};
             break;
         case kSetTextStyle:
-            pending_.text_style = CanvasTextStyle{std::string(string), record.a1, decode_flag(record.a2)};
+            pending_.text_style =
+                CanvasTextStyle{std::string(string), record.font_weight(), decode_flag(record.italic_word())};
             break;
         case kBeginOffsets:
             offsets_.clear();
-            expected_offsets_ = qel::saturating_cast<std::uint64_t>(record.a1);
+            expected_offsets_ = qel::saturating_cast<std::uint64_t>(record.offset_count());
             break;
         case kAddOffsets:
             for (auto [x, y] : {std::pair{record.a1, record.a2}, std::pair{record.a3, record.a4},
@@ -496,20 +506,22 @@ void Replay::record(const DrawRecord& record) {
                 if (offsets_.size() < expected_offsets_) offsets_.emplace_back(x, y);
             }
             break;
-        case kSetImageSource:
-            pending_.image_source = ImageSourceRect{record.a1, record.a2, record.a3, record.a4};
+        case kSetImageSource: {
+            const BoundingBox source = record.box();
+            pending_.image_source = ImageSourceRect{source.x, source.y, source.width, source.height};
             break;
+        }
         case kSetShadow: {
-            std::uint32_t color = decode_color(record.a8);
+            std::uint32_t color = decode_color(record.color_word());
             if (color < 0x01000000u) {
                 shadow_.on = false;
             } else {
-                shadow_ = ShadowState{true, record.a1, record.a2, std::fmax(record.a3, 0.0), color};
+                shadow_ = ShadowState{true, record.x(), record.y(), std::fmax(record.shadow_blur(), 0.0), color};
             }
             break;
         }
         case kSetBlend:
-            cairo_set_operator(cr_, blend_operator(decode_code(record.a1)));
+            cairo_set_operator(cr_, blend_operator(decode_code(record.blend_mode())));
             break;
         default:
             if (is_drawing_record(code)) draw(record, string);
@@ -560,7 +572,7 @@ constexpr std::uint8_t kNoInk = 0, kSomeInk = 1, kOpaqueInk = 2;
 constexpr std::int64_t kSolidFrom = 4096;
 
 std::optional<LayerPixels> layer_pixels(cairo_t* cr, const DrawRecord& begin) {
-    const double x = begin.a1, y = begin.a2, w = begin.a3, h = begin.a4;
+    const auto [x, y, w, h] = begin.box();
     if (!(w > 0 && h > 0) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) {
         return std::nullopt;
     }
@@ -629,13 +641,14 @@ struct LayerShown {
 // `false` in `shows` for one that shows nothing (no size, or not a number in its motion).
 std::optional<LayerShown> shown_of(cairo_t* cr, const DrawRecord& begin, bool& shows) {
     shows = true;
-    const double scale = 1 + begin.a5, dx = begin.a6, dy = begin.a7;
-    if (begin.a5 == 0 && dx == 0 && dy == 0) return std::nullopt;
+    const double scale = 1 + begin.layer_growth(), dx = begin.layer_dx(), dy = begin.layer_dy();
+    if (begin.layer_growth() == 0 && dx == 0 && dy == 0) return std::nullopt;
     if (!(scale > 0) || !std::isfinite(scale) || !std::isfinite(dx) || !std::isfinite(dy) || scale > 64) {
         shows = false;
         return std::nullopt;
     }
-    LayerShown shown{scale, begin.a1 + begin.a3 / 2, begin.a2 + begin.a4 / 2, dx, dy};
+    const BoundingBox bounds = begin.box();
+    LayerShown shown{scale, bounds.x + bounds.width / 2, bounds.y + bounds.height / 2, dx, dy};
     cairo_user_to_device(cr, &shown.cx, &shown.cy);
     cairo_user_to_device_distance(cr, &shown.dx, &shown.dy);
     if (!(std::fabs(shown.cx) < 1e9 && std::fabs(shown.cy) < 1e9 && std::fabs(shown.dx) < 1e9 &&
@@ -830,10 +843,11 @@ public:
         if (shown && !on_pixels) {
             // A vector target (a printed page) is given the layer's outlines in motion, not a raster.
             const DrawRecord at_rest = still_record(begin);
-            const double cx = begin.a1 + begin.a3 / 2, cy = begin.a2 + begin.a4 / 2;
+            const BoundingBox bounds = begin.box();
+            const double cx = bounds.x + bounds.width / 2, cy = bounds.y + bounds.height / 2;
             const std::uint64_t saved = detail::save_watched(cr);
-            cairo_translate(cr, cx + begin.a6, cy + begin.a7);
-            cairo_scale(cr, 1 + begin.a5, 1 + begin.a5);
+            cairo_translate(cr, cx + begin.layer_dx(), cy + begin.layer_dy());
+            cairo_scale(cr, 1 + begin.layer_growth(), 1 + begin.layer_growth());
             cairo_translate(cr, -cx, -cy);
             draw(cr, at_rest, ops, strings, scale, nullptr, form, forms);
             detail::restore_watched(cr, saved);
@@ -924,7 +938,7 @@ public:
             const std::size_t picture_bytes =
                 4 * static_cast<std::size_t>(kept->cover.width) * static_cast<std::size_t>(kept->cover.height);
             const bool met_before = kept->seen != 0;
-            const bool lasting = begin.a8 == 1;
+            const bool lasting = begin.layer_lasting() == 1;
             const bool costly = on_pixels && layers->keeps_costly_ &&
                                 ops.size() >= kCostlyRecords * DrawList::kRecordWords &&
                                 layers->costly_bytes_ + picture_bytes <= kCostlyBytesPerList && !holds_layers(ops);
@@ -1626,9 +1640,9 @@ private:
 
     // The opening record of the same layer at rest.
     static DrawRecord still_record(DrawRecord begin) {
-        begin.a5 = 0;
-        begin.a6 = 0;
-        begin.a7 = 0;
+        begin.a5 = 0;  // layer_growth
+        begin.a6 = 0;  // layer_dx
+        begin.a7 = 0;  // layer_dy
         return begin;
     }
 };
@@ -1761,8 +1775,9 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
                 images.reserve(end - i);
                 for (std::size_t k = i; k < end; ++k) {
                     const DrawRecord image = read_record(ops, k);
-                    images.push_back(lookup_image_pixbuf(qel::saturating_cast<std::uint64_t>(image.a5)));
-                    draws.push_back({image.a1, image.a2, image.a3, image.a4, images.back().get(), image.a6});
+                    images.push_back(lookup_image_pixbuf(qel::saturating_cast<std::uint64_t>(image.image_id())));
+                    const BoundingBox at = image.box();
+                    draws.push_back({at.x, at.y, at.width, at.height, images.back().get(), image.image_opacity()});
                 }
                 cairo_matrix_t base;
                 cairo_get_matrix(cr, &base);
@@ -1862,13 +1877,13 @@ std::vector<const char*> repeated_turned_texts(std::span<const double> ops, std:
                 if ((current.xy != 0 || current.yx != 0) && !string.empty()) {
                     std::string key(string);
                     key.push_back('\0');
-                    const double shape[] = {record.a5,
+                    const double shape[] = {record.text_size(),
                                             current.xx,
                                             current.yx,
                                             current.xy,
                                             current.yy,
-                                            style ? style->second.a1 : -1.0,
-                                            style ? style->second.a2 : -1.0};
+                                            style ? style->second.font_weight() : -1.0,
+                                            style ? style->second.italic_word() : -1.0};
                     key.append(reinterpret_cast<const char*>(shape), sizeof shape);
                     if (style) key.append(style->first);
                     copies[std::move(key)].push_back(string.data());

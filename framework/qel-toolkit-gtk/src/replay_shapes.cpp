@@ -32,8 +32,21 @@ namespace qel_toolkit_gtk {
 
 namespace {
 
+using qel_spec::DrawOp;
+
 bool is_stroke_code(std::int32_t code) {
-    return code == 1 || code == 4 || code == 5 || code == 6 || code == 12 || code == 13 || code == 16;
+    switch (code) {
+        case op_code(DrawOp::StrokeRect):
+        case op_code(DrawOp::StrokeEllipse):
+        case op_code(DrawOp::Arc):
+        case op_code(DrawOp::Line):
+        case op_code(DrawOp::StrokePolygon):
+        case op_code(DrawOp::StrokeRoundedRect):
+        case op_code(DrawOp::StrokePath):
+            return true;
+        default:
+            return false;
+    }
 }
 
 // cairo rejects a dash list with a negative entry or nothing but zeros by failing the whole context;
@@ -1340,15 +1353,15 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
     // fill or stroke of them all would not match to the pixel.
     cairo_matrix_t matrix;
     cairo_get_matrix(cr, &matrix);
-    const bool stroke = r.code == 1 || r.code == 13;
-    const bool round = r.code == 2 || r.code == 13;
-    const std::uint32_t alpha = decode_color(r.a8) >> 24;
-    if ((r.code != 0 && r.code != 2 && !stroke) || pending.gradient || offsets.size() < 2 ||
-        cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || matrix.xy != 0 || matrix.yx != 0 ||
+    const bool stroke = r.is(DrawOp::StrokeRect) || r.is(DrawOp::StrokeRoundedRect);
+    const bool round = r.is(DrawOp::FillRoundedRect) || r.is(DrawOp::StrokeRoundedRect);
+    const std::uint32_t alpha = decode_color(r.color_word()) >> 24;
+    if ((!r.is(DrawOp::FillRect) && !r.is(DrawOp::FillRoundedRect) && !stroke) || pending.gradient ||
+        offsets.size() < 2 || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || matrix.xy != 0 || matrix.yx != 0 ||
         ((!stroke || round) && alpha > 0 && alpha < 255)) {
         return false;
     }
-    const double margin = stroke ? r.a7 / 2 : 0;
+    const double margin = stroke ? r.line_width() / 2 : 0;
     if (stroke && (!(margin > 0) || !std::isfinite(margin) ||
                    (pending.stroke_style && dashes_are_valid(pending.stroke_style->dashes)))) {
         return false;
@@ -1358,8 +1371,11 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
     };
     std::vector<Box> boxes;
     boxes.reserve(offsets.size());
-    const double x0 = std::fmin(r.a1, r.a1 + r.a3) - margin, x1 = std::fmax(r.a1, r.a1 + r.a3) + margin;
-    const double y0 = std::fmin(r.a2, r.a2 + r.a4) - margin, y1 = std::fmax(r.a2, r.a2 + r.a4) + margin;
+    const BoundingBox given = r.box();
+    const double x0 = std::fmin(given.x, given.x + given.width) - margin;
+    const double x1 = std::fmax(given.x, given.x + given.width) + margin;
+    const double y0 = std::fmin(given.y, given.y + given.height) - margin;
+    const double y1 = std::fmax(given.y, given.y + given.height) + margin;
     for (auto [dx, dy] : offsets) {
         // The device pixels the copy touches, whatever the transformation turns or scales.
         Box box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
@@ -1378,20 +1394,20 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
             if (boxes[j].y0 < boxes[i].y1 && boxes[i].y0 < boxes[j].y1) return false;
         }
     }
-    detail::set_source_packed(cr, decode_color(r.a8));
+    detail::set_source_packed(cr, decode_color(r.color_word()));
     if (stroke) {
         apply_stroke_style(cr, pending.stroke_style);
-        cairo_set_line_width(cr, r.a7);
+        cairo_set_line_width(cr, r.line_width());
     }
     cairo_new_path(cr);
     for (auto [dx, dy] : offsets) {
         // Each copy added under its own translation, as a copy drawn alone is.
         const std::uint64_t saved = detail::save_watched(cr);
-        if (detail::try_translate(cr, dx, dy)) {
+        if (const BoundingBox at = r.box(); detail::try_translate(cr, dx, dy)) {
             if (!round) {
-                cairo_rectangle(cr, r.a1, r.a2, r.a3, r.a4);
+                cairo_rectangle(cr, at.x, at.y, at.width, at.height);
             } else {
-                detail::add_rounded_rect(cr, r.a1, r.a2, r.a3, r.a4, r.a5);
+                detail::add_rounded_rect(cr, at.x, at.y, at.width, at.height, r.corner_radius());
             }
         }
         detail::restore_watched(cr, saved);
@@ -1411,96 +1427,109 @@ thread_local bool ellipse_filled_again = false;
 void detail::set_ellipse_filled_again(bool again) { ellipse_filled_again = again; }
 
 void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string, const PendingModifiers& pending) {
-    if (r.code == 7) {
+    if (r.is(DrawOp::Text)) {
         detail::draw_text(cr, r, string, pending);
         return;
     }
-    if (r.code == 22) {
+    if (r.is(DrawOp::Image)) {
         detail::draw_image(cr, r, pending);
         return;
     }
 
-    if (r.code == 0 && !pending.gradient &&
-        detail::fill_box_directly(cr, {r.a1, r.a2, r.a3, r.a4}, decode_color(r.a8))) {
+    if (r.is(DrawOp::FillRect) && !pending.gradient &&
+        detail::fill_box_directly(cr, r.box(), decode_color(r.color_word()))) {
         return;
     }
     bool stroke = is_stroke_code(r.code);
     // A shape laid straight into the pixels takes its colour as given; cairo is given it to draw.
-    detail::GivenColour colour(cr, decode_color(r.a8));
+    detail::GivenColour colour(cr, decode_color(r.color_word()));
     if (pending.gradient) colour.to_cairo();
     if (stroke) apply_stroke_style(cr, pending.stroke_style);
-    cairo_set_line_width(cr, r.a7);
+    cairo_set_line_width(cr, r.line_width());
 
-    BoundingBox box{r.a1, r.a2, r.a3, r.a4};
+    BoundingBox box = r.box();
     switch (r.code) {
-        case 0:
-        case 1:
-            cairo_rectangle(cr, r.a1, r.a2, r.a3, r.a4);
+        case op_code(DrawOp::FillRect):
+        case op_code(DrawOp::StrokeRect):
+            cairo_rectangle(cr, box.x, box.y, box.width, box.height);
             break;
-        case 2:
-        case 13:
-            if (r.code == 13 && !pending.gradient && detail::stroke_rounded_rect_directly(cr, box, r.a5, r.a7)) return;
-            detail::add_rounded_rect(cr, r.a1, r.a2, r.a3, r.a4, r.a5);
-            break;
-        case 3:
-        case 4:
-            if (r.code == 3 && !pending.gradient &&
-                ((decode_color(r.a8) >> 24) & 0xFF) / 255.0 <= KeptDiscs::kMaxAlpha) {
-                // Laid through its kept coverage by cairo.
-                colour.to_cairo();
-                if (fill_kept_disc(cr, box, ((decode_color(r.a8) >> 24) & 0xFF) / 255.0)) return;
-            }
-            if (r.code == 3 && pending.gradient && fill_faded_ellipse(cr, box, *pending.gradient)) return;
-            if (!pending.gradient &&
-                (r.code == 3 ? detail::fill_round_directly(cr, box) : detail::stroke_ring_directly(cr, box, r.a7))) {
+        case op_code(DrawOp::FillRoundedRect):
+        case op_code(DrawOp::StrokeRoundedRect):
+            if (r.is(DrawOp::StrokeRoundedRect) && !pending.gradient &&
+                detail::stroke_rounded_rect_directly(cr, box, r.corner_radius(), r.line_width())) {
                 return;
             }
-            detail::add_ellipse(cr, r.a1, r.a2, r.a3, r.a4);
+            detail::add_rounded_rect(cr, box.x, box.y, box.width, box.height, r.corner_radius());
+            break;
+        case op_code(DrawOp::FillEllipse):
+        case op_code(DrawOp::StrokeEllipse):
+            if (r.is(DrawOp::FillEllipse) && !pending.gradient &&
+                ((decode_color(r.color_word()) >> 24) & 0xFF) / 255.0 <= KeptDiscs::kMaxAlpha) {
+                // Laid through its kept coverage by cairo.
+                colour.to_cairo();
+                if (fill_kept_disc(cr, box, ((decode_color(r.color_word()) >> 24) & 0xFF) / 255.0)) return;
+            }
+            if (r.is(DrawOp::FillEllipse) && pending.gradient && fill_faded_ellipse(cr, box, *pending.gradient)) return;
+            if (!pending.gradient &&
+                (r.is(DrawOp::FillEllipse) ? detail::fill_round_directly(cr, box)
+                                           : detail::stroke_ring_directly(cr, box, r.line_width()))) {
+                return;
+            }
+            detail::add_ellipse(cr, box.x, box.y, box.width, box.height);
             // An opaque disc filled again later (its shading) lays its coverage once for both; the
             // pixels are cairo's within a step of rounding.
-            if (r.code == 3 && !pending.gradient && ellipse_filled_again && (decode_color(r.a8) >> 24) == 0xFF) {
+            if (r.is(DrawOp::FillEllipse) && !pending.gradient && ellipse_filled_again &&
+                (decode_color(r.color_word()) >> 24) == 0xFF) {
                 colour.to_cairo();
                 if (detail::fill_through_coverage(cr, 1)) return;
             }
             break;
-        case 5: {
+        case op_code(DrawOp::Arc): {
             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
             constexpr double kRadians = std::numbers::pi / 180;
             // The start taken modulo a turn is the same angle, and keeps a small sweep from being lost
             // in the rounding of a large start.
-            double start = std::fmod(r.a5, 360.0);
-            detail::add_arc(cr, r.a1 + r.a3 / 2, r.a2 + r.a4 / 2, std::fmin(r.a3, r.a4) / 2, start * kRadians,
-                            (start + r.a6) * kRadians);
+            double start = std::fmod(r.arc_start(), 360.0);
+            detail::add_arc(cr, box.x + box.width / 2, box.y + box.height / 2, std::fmin(box.width, box.height) / 2,
+                            start * kRadians, (start + r.arc_sweep()) * kRadians);
             break;
         }
-        case 6:
-            if (!pending.gradient && stroke_line_directly(cr, r.a1, r.a2, r.a3, r.a4, r.a7)) return;
-            cairo_move_to(cr, r.a1, r.a2);
-            cairo_line_to(cr, r.a3, r.a4);
-            box = {std::fmin(r.a1, r.a3), std::fmin(r.a2, r.a4), std::fabs(r.a3 - r.a1), std::fabs(r.a4 - r.a2)};
+        case op_code(DrawOp::Line):
+            if (!pending.gradient &&
+                stroke_line_directly(cr, r.from_x(), r.from_y(), r.to_x(), r.to_y(), r.line_width())) {
+                return;
+            }
+            cairo_move_to(cr, r.from_x(), r.from_y());
+            cairo_line_to(cr, r.to_x(), r.to_y());
+            box = {std::fmin(r.from_x(), r.to_x()), std::fmin(r.from_y(), r.to_y()), std::fabs(r.to_x() - r.from_x()),
+                   std::fabs(r.to_y() - r.from_y())};
             break;
-        case 11:
-        case 12: {
+        case op_code(DrawOp::FillPolygon):
+        case op_code(DrawOp::StrokePolygon): {
             // A plain polygon fill laid straight into the pixels needs no path of cairo's.
-            if (r.code == 11 && !pending.gradient && detail::fill_point_list_directly(cr, string)) return;
-            if (r.code == 12 && !pending.gradient && detail::stroke_point_list_directly(cr, string, r.a7)) return;
+            if (r.is(DrawOp::FillPolygon) && !pending.gradient && detail::fill_point_list_directly(cr, string)) return;
+            if (r.is(DrawOp::StrokePolygon) && !pending.gradient &&
+                detail::stroke_point_list_directly(cr, string, r.line_width()))
+                return;
             std::optional<BoundingBox> outline = add_point_list(cr, string);
             if (!outline) return;
             box = *outline;
             break;
         }
-        case 15:
-        case 16:
+        case op_code(DrawOp::FillPath):
+        case op_code(DrawOp::StrokePath):
             box = add_path_text(cr, string);
-            if (r.code == 15 && decode_flag(r.a6)) cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            if (r.is(DrawOp::FillPath) && decode_flag(r.even_odd_word()))
+                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
             break;
         default:
             return;
     }
 
     colour.to_cairo();
-    finish_shape(cr, box, pending.gradient ? &*pending.gradient : nullptr, stroke, r.a7, r.code == 11);
-    if (r.code == 15 || r.code == 16) cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    finish_shape(cr, box, pending.gradient ? &*pending.gradient : nullptr, stroke, r.line_width(),
+                 r.is(DrawOp::FillPolygon));
+    if (r.is(DrawOp::FillPath) || r.is(DrawOp::StrokePath)) cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 }
 
 void detail::count_disc_and_glow_memories(DrawnShapeMemories& into) {

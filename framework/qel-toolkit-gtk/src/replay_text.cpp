@@ -779,11 +779,11 @@ enum class RunSpriteDone {
 RunSpriteDone lay_run_sprite(cairo_t* cr, const DrawRecord& r) {
     auto* pixbuf = static_cast<GdkPixbuf*>(const_cast<void*>(detail::ImageRun::image()));
     if (pixbuf == nullptr) return RunSpriteDone::drawn;
-    const RunSprite& sprite = run_sprite(cr, pixbuf, r.a3, r.a4);
+    const RunSprite& sprite = run_sprite(cr, pixbuf, r.box().width, r.box().height);
 #if !defined(NDEBUG)
     {
         RunSprite again;
-        find_run_sprite(cr, pixbuf, r.a3, r.a4, again);
+        find_run_sprite(cr, pixbuf, r.box().width, r.box().height, again);
         auto same = [](const RunSprite& a, const RunSprite& b) {
             auto bits = [](const auto& u, const auto& v) { return std::memcmp(&u, &v, sizeof u) == 0; };
             return a.image == b.image && a.width == b.width && a.height == b.height && a.shows == b.shows &&
@@ -802,9 +802,9 @@ RunSpriteDone lay_run_sprite(cairo_t* cr, const DrawRecord& r) {
 #endif
     if (!sprite.shows) return RunSpriteDone::drawn;
     if (!sprite.kept) return RunSpriteDone::not_known;
-    const double x = r.a1, y = r.a2;
+    const double x = r.box().x, y = r.box().y;
     const double shown_x = x + sprite.offset_x, shown_y = y + sprite.offset_y;
-    const double alpha = std::fmax(0.0, std::fmin(r.a6, 1.0));
+    const double alpha = std::fmax(0.0, std::fmin(r.image_opacity(), 1.0));
     // As on_whole_pixels finds it under the run's matrix, which is unturned: cairo's sums for a
     // point under a matrix, in its order.
     const cairo_matrix_t& base = detail::ImageRun::base();
@@ -910,17 +910,17 @@ ReplayImages::~ReplayImages() {
 
 void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const PendingModifiers& pending) {
     // The factor from the layout's size to the size shown; text at no size shows nothing.
-    const double factor = r.a5 / kCanvasLayoutSize;
+    const double factor = r.text_size() / kCanvasLayoutSize;
     if (!(factor > 0) || !std::isfinite(factor)) return;
-    set_source_packed(cr, decode_color(r.a8));
+    set_source_packed(cr, decode_color(r.color_word()));
     // The layout keeps the target's font options but not the transformation: the glyphs are placed
     // in the layout's own units and cairo draws them through the whole transformation below.
     KeptLayout& kept = canvas_layout(
         canvas_text(cr), font_description(pending.text_style.value_or(CanvasTextStyle{}), kCanvasLayoutSize), text);
     PangoLayout* layout = kept.layout.as<PangoLayout>();
 
-    double x = r.a1, y = r.a2;
-    auto [horizontal, vertical] = qel_spec::decode_text_alignment(r.a6);
+    double x = r.x(), y = r.y();
+    auto [horizontal, vertical] = qel_spec::decode_text_alignment(r.text_alignment());
     if (horizontal != 0 || vertical != 0) {
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
@@ -969,7 +969,7 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
     }
     // A run of image draws found its images before drawing any (see detail::ImageRun).
     PixbufRef pixbuf = ImageRun::open() ? ObjectRef::retain(const_cast<void*>(ImageRun::image()))
-                                        : lookup_image_pixbuf(qel::saturating_cast<std::uint64_t>(r.a5));
+                                        : lookup_image_pixbuf(qel::saturating_cast<std::uint64_t>(r.image_id()));
     if (!pixbuf) return;
     double image_width = gdk_pixbuf_get_width(pixbuf.as<GdkPixbuf>());
     double image_height = gdk_pixbuf_get_height(pixbuf.as<GdkPixbuf>());
@@ -981,7 +981,7 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
     double bottom = std::fmin(source.y + source.height, image_height);
     if (!(left < right && top < bottom)) return;
 
-    double x = r.a1, y = r.a2, width = r.a3, height = r.a4;
+    auto [x, y, width, height] = r.box();
     if (!(width > 0 && height > 0)) return;
     // Shrinking an image that far makes cairo build a filter too large to allocate, which leaves the
     // context in its out-of-memory state for the rest of the frame; such an image shows nothing anyway.
@@ -993,7 +993,7 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
 
     const double shown_x = x + (left - source.x) * scale_x, shown_y = y + (top - source.y) * scale_y;
     const double shown_width = (right - left) * scale_x, shown_height = (bottom - top) * scale_y;
-    const double alpha = std::fmax(0.0, std::fmin(r.a6, 1.0));
+    const double alpha = std::fmax(0.0, std::fmin(r.image_opacity(), 1.0));
     // A sprite of a run at a place met before is laid from its kept pixels straight away.
     if (ImageRun::open() && !kept_tried && !on_whole_pixels(cr, shown_x, shown_y, shown_width, shown_height) &&
         lay_kept_in_run(cr, pixbuf.as<GdkPixbuf>(), columns, rows, x, y, scale_x, scale_y,

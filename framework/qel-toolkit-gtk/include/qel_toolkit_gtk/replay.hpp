@@ -35,10 +35,74 @@ namespace qel_toolkit_gtk {
 
 // Records ----------------------------------------------------------------------------------------
 
+// The op code a record of `op` carries. A record's code is any number its list holds, known or
+// not: it is compared and switched on as this number, and an unknown one draws nothing.
+constexpr std::int32_t op_code(qel_spec::DrawOp op) { return static_cast<std::int32_t>(op); }
+
+struct BoundingBox {
+    double x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const BoundingBox&, const BoundingBox&) = default;
+};
+
 // One record as the replay reads it: the decoded op code and the eight argument words as written.
+// The words are read by the names below, each for the records that carry it as the lowering
+// writes them (`qel_spec::lower_canvas`); a1..a8 stay for what reads or writes them as a list.
 struct DrawRecord {
     std::int32_t code = 0;
     double a1 = 0, a2 = 0, a3 = 0, a4 = 0, a5 = 0, a6 = 0, a7 = 0, a8 = 0;
+
+    bool is(qel_spec::DrawOp op) const { return code == op_code(op); }
+
+    // Rectangles, rounded rectangles, ellipses, arcs, clips of a box, images, image sources and
+    // layers: the box, x and y its corner.
+    BoundingBox box() const { return {a1, a2, a3, a4}; }
+    // A text's anchor; a shadow's offset.
+    double x() const { return a1; }
+    double y() const { return a2; }
+    // A line's two ends.
+    double from_x() const { return a1; }
+    double from_y() const { return a2; }
+    double to_x() const { return a3; }
+    double to_y() const { return a4; }
+    // A rounded rectangle's (or rounded clip's) corner radius.
+    double corner_radius() const { return a5; }
+    // An arc's start and sweep, in degrees.
+    double arc_start() const { return a5; }
+    double arc_sweep() const { return a6; }
+    // A path fill's even-odd flag (a path clip's is `clip_even_odd`).
+    double even_odd_word() const { return a6; }
+    // Every shape's line width (a fill's too: cairo is given it either way) and its packed colour
+    // word, as a text's and a shadow's colour.
+    double line_width() const { return a7; }
+    double color_word() const { return a8; }
+    // A text's size and its alignment word (`qel_spec::decode_text_alignment`).
+    double text_size() const { return a5; }
+    double text_alignment() const { return a6; }
+    // An image's number in the image table and its opacity.
+    double image_id() const { return a5; }
+    double image_opacity() const { return a6; }
+    // A clip's kind word (0 box, 1 rounded box, 2 ellipse, 3 path, 4 point list) and a path clip's
+    // even-odd flag.
+    double clip_kind() const { return a6; }
+    double clip_even_odd() const { return a5; }
+    // A shadow's blur.
+    double shadow_blur() const { return a3; }
+    // A layer's motion: its scale less one (0 at rest), its move, and 1 when it is lasting.
+    double layer_growth() const { return a5; }
+    double layer_dx() const { return a6; }
+    double layer_dy() const { return a7; }
+    double layer_lasting() const { return a8; }
+    // A gradient's kind word; a blend's mode word; a stroke style's cap, join, miter limit and
+    // dash offset; a text style's weight and italic flag; the count of offsets that follow.
+    double gradient_kind() const { return a6; }
+    double blend_mode() const { return a1; }
+    double cap_word() const { return a1; }
+    double join_word() const { return a2; }
+    double miter_limit() const { return a3; }
+    double dash_offset() const { return a4; }
+    double font_weight() const { return a1; }
+    double italic_word() const { return a2; }
+    double offset_count() const { return a1; }
 };
 
 // Op codes and the small kind selectors (clip kind, blend mode, line cap and join): clamped to the
@@ -123,11 +187,6 @@ std::optional<double> parse_number(std::string_view text);
 std::vector<ColorStop> parse_stop_list(std::string_view text);
 // Numbers separated by spaces; entries that do not parse are skipped.
 std::vector<double> parse_dash_list(std::string_view text);
-
-struct BoundingBox {
-    double x = 0, y = 0, width = 0, height = 0;
-    friend bool operator==(const BoundingBox&, const BoundingBox&) = default;
-};
 
 // Adds path text ("M x y", "L x y", "Q x1 y1 x y", "C x1 y1 x2 y2 x y", "Z", tokens separated by
 // any white space) to the current path and returns the box of the end points drawn, (0, 0, 0, 0)
