@@ -1,10 +1,12 @@
 #pragma once
-// A game's registered test that plays its screen: the screen shown on its own in the test host, its
-// first-open instructions dismissed, then a list of test actions, each of which must pass.
+// A game's registered test that plays its screen: the screen shown on its own in the test host from
+// a fresh start, its first-open instructions dismissed, then a list of test actions, each of which
+// must pass.
 //
 //   void my_game_plays(qel_core::conformance::TestCase& test) {
 //       gamekit::conformance::play_screen(test, "my_game", kAccent, [] { return open_screen(); },
-//                                         {.help_done = "my_help_done", .steps = {act::Tap{"my_pause"}, ...}});
+//                                         {.fresh = {.forget = {"my_game.v1", "my_game.settings"}},
+//                                          .help_done = "my_help_done", .steps = {act::Tap{"my_pause"}, ...}});
 //   }
 //   QEL_TEST("my_game", my_game_plays);
 //
@@ -27,6 +29,9 @@
 namespace gamekit::conformance {
 
 struct ScreenPlay {
+    // What the screen is built from, whatever ran before: forgetting the stored match and settings
+    // brings the instructions card up and starts a new game.
+    FreshStart fresh;
     // The Done of the instructions card. The instructions come up on the first visit only (a store
     // that has seen them opens the board), so tapping it may find nothing: its result is not checked.
     std::string help_done;
@@ -67,12 +72,12 @@ inline qel_core::conformance::PendingResult play_steps(qel_core::conformance::Te
 }  // namespace detail
 
 // Describes `test`: it proves "game:<game>", gives it a minute, shows the screen `open` builds over
-// the game's colour `accent`, and plays `play` on it.
+// the game's colour `accent` from `play.fresh`, and plays `play` on it.
 inline void play_screen(qel_core::conformance::TestCase& test, std::string_view game, Rgba accent,
                         std::function<qel_pieces::BoxedPiece()> open, ScreenPlay play) {
     test.proves = {"game:" + std::string(game)};
     test.time_limit = 60.0;
-    show_screen(test, accent, std::move(open));
+    show_fresh_screen(test, accent, std::move(play.fresh), std::move(open));
     auto steps = std::make_shared<const ScreenPlay>(std::move(play));
     test.body =
         std::make_shared<const std::function<qel_core::conformance::PendingResult(qel_core::conformance::TestDriver)>>(

@@ -1,11 +1,15 @@
 // Sudoku played inside the running program by the conformance runner: the screen shown on its own in
-// the test host, its first-open card dismissed, a cell chosen and filled by the keys, paused and
-// resumed.
+// the test host with nothing of the game stored, its first-open card dismissed, a cell chosen and
+// filled by the keys, paused and resumed.
+
+#include <string>
 
 #include "gamekit/conformance_play.hpp"
 #include "qel_core/diagnostics/conformance.hpp"
 #include "qel_script/test_action.hpp"
+#include "sudoku/save.hpp"
 #include "sudoku/screen.hpp"
+#include "sudoku/settings.hpp"
 
 namespace sudoku::conformance {
 
@@ -20,7 +24,8 @@ constexpr gamekit::Rgba kAccent{0.04, 0.04, 0.1, 1.0};
 
 void sudoku_plays_by_keys_and_pauses(qel_core::conformance::TestCase& test) {
     gamekit::conformance::play_screen(test, "sudoku", kAccent, [] { return open_screen(); },
-                                      {.help_done = "su_help_done",
+                                      {.fresh = {.forget = {std::string(kSaveKey), std::string(kSettingsKey)}},
+                                       .help_done = "su_help_done",
                                        .steps = {
                                            act::AssertMissing{"su_instructions_card"},
                                            act::AssertVisible{"su_time"},

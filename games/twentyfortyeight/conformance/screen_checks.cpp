@@ -1,5 +1,6 @@
 // 2048 played inside the running program by the conformance runner: the screen shown on its own in
-// the test host, its first-open card dismissed, moved by the arrow keys, paused and resumed.
+// the test host with no game and no settings stored, its first-open card dismissed, moved by the
+// arrow keys, paused and resumed.
 
 #include "gamekit/conformance_play.hpp"
 #include "qel_core/diagnostics/conformance.hpp"
@@ -19,7 +20,8 @@ constexpr gamekit::Rgba kAccent{250.0 / 255.0, 248.0 / 255.0, 239.0 / 255.0, 1.0
 
 void twentyfortyeight_plays_by_keys_and_pauses(qel_core::conformance::TestCase& test) {
     gamekit::conformance::play_screen(test, "twentyfortyeight", kAccent, [] { return open_screen(); },
-                                      {.help_done = "tf_help_done",
+                                      {.fresh = {.forget = {"twentyfortyeight.v1", "twentyfortyeight.settings"}},
+                                       .help_done = "tf_help_done",
                                        .steps = {
                                            act::AssertMissing{"tf_instructions_card"},
                                            act::AssertVisible{"tf_score"},
