@@ -1,10 +1,9 @@
 // Paint Fight played inside the running program by the conformance runner, its screen shown on its
 // own in the test host (its tile stays hidden and its route closed while the player filter is
-// off). The cases run in name order and share the program's store:
-//   a: a person steers seat 0 with a held D and a drag on its joystick, then pauses; closing the
-//      case closes the screen, which stores the round;
-//   b: the screen built again from the stored documents opens paused on the same arena with the
-//      same time left, and Resume plays on;
+// off). Each case starts with nothing of the game stored, so it passes alone or after any other:
+//   a: a person steers seat 0 with a held D and a drag on its joystick, then pauses;
+//   b: the same, then the screen is closed, which stores the round, and built again from the stored
+//      documents: it opens paused on the same arena with the same time left, and Resume plays on;
 //   c: two people steer seats 0 and 1 with WASD and the arrows at once.
 // Each shot is taken for the script that runs the cases to compare.
 
@@ -54,7 +53,9 @@ void describe(qel_core::conformance::TestCase& test, std::uint64_t players,
               std::function<PendingResult(TestDriver)> body) {
     test.proves = {"game:paintfight"};
     test.time_limit = 60.0;
-    gamekit::conformance::show_screen(test, kScreenBackground, [players] { return open_screen(players); });
+    gamekit::conformance::show_fresh_screen(test, kScreenBackground,
+                                            {.forget = {std::string(kSaveKey), std::string(kSettingsKey)}},
+                                            [players] { return open_screen(players); });
     test.body = std::make_shared<const std::function<PendingResult(TestDriver)>>(std::move(body));
 }
 
@@ -86,6 +87,11 @@ PendingResult steer_and_pause(TestDriver driver) {
 }
 
 PendingResult reopen_paused(TestDriver driver) {
+    const std::optional<qel_core::conformance::TestCase> shown = qel_core::conformance::current_case();
+    if (!shown) co_return std::unexpected(std::string("no case is shown"));
+    TestResult paused = co_await steer_and_pause(driver);
+    if (!paused) co_return paused;
+    gamekit::conformance::show_again(*shown);
     const std::optional<Game> stored = gamekit::load<Game>(kSaveKey);
     if (!stored) co_return std::unexpected(std::string("no stored round"));
     if (!(stored->elapsed > 0) || stored->scores[0] == 0) {

@@ -4,7 +4,8 @@ filter is off, so its screen is played inside the program by its registered test
 runner shows it in the test host and plays it through test actions, and this script checks that
 each test passes and what its shots show: a held key and a dragged joystick paint seat 0's colour
 while the round runs; the screen built again from the stored documents shows the very arena that
-was paused; two people steer two seats at once. Afterwards the home screen is back."""
+was paused; two people steer two seats at once. Each test starts with nothing of the game stored.
+Afterwards the home screen is back."""
 
 import base64
 
@@ -37,16 +38,19 @@ def the_registered_tests_play_the_screen(binary):
         assert sorted(verdicts) == sorted(TESTS), report["tests"]
         for name in TESTS:
             assert verdicts[name]["verdict"] == "pass", verdicts[name]
-        shots = {shot["name"]: base64.b64decode(shot["png_base64"]) for shot in report["shots"]}
+        shots = {(shot["test"], shot["name"]): base64.b64decode(shot["png_base64"]) for shot in report["shots"]}
+        steered, reopened, two = ({name: png for (test, name), png in shots.items() if test == case} for case in TESTS)
 
         # The held D and the joystick painted seat 0's colour over the floor.
-        before, after = painted(shots["before-paint"], SEAT_COLOURS[0]), painted(shots["after-paint"], SEAT_COLOURS[0])
+        before = painted(steered["before-paint"], SEAT_COLOURS[0])
+        after = painted(steered["after-paint"], SEAT_COLOURS[0])
         assert after > before + 500, f"seat 0's colour from {before} to {after} pixels"
         # Built again from the store, the screen shows the arena exactly as it was paused.
-        assert pixels(shots["reopened"]) == pixels(shots["paused"]), "the reopened arena differs from the paused one"
+        assert pixels(reopened["reopened"]) == pixels(reopened["paused"]), \
+            "the reopened arena differs from the paused one"
         # W and the arrows at the same time: both seats painted.
         for seat, colour in enumerate(SEAT_COLOURS):
-            before, after = painted(shots["two-before"], colour), painted(shots["two-after"], colour)
+            before, after = painted(two["two-before"], colour), painted(two["two-after"], colour)
             assert after > before + 300, f"seat {seat}'s colour from {before} to {after} pixels"
 
         # The run is over: the home screen is back and still answers.
