@@ -4,10 +4,13 @@
 // computer left to score on its own; then the screen closed and built again from the stored
 // documents, which must open paused with the scores kept.
 //
-// The deal follows from the fixed seed the program was started with, so the test knows where every
-// picture lies; it presses by point, as a finger does.
+// The case starts with nothing of the game stored and deals from its own seed, whatever seed the
+// program runs with, so it knows where every picture lies and what the computer will pick; it
+// presses by point, as a finger does.
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -15,12 +18,12 @@
 #include <vector>
 
 #include "gamekit/conformance_play.hpp"
-#include "gamekit/settings.hpp"
 #include "qel_core/diagnostics/conformance.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_localization/pseudo.hpp"
 #include "qel_reactive/runtime.hpp"
 #include "qel_script/test_action.hpp"
+#include "samething/documents.hpp"
 #include "samething/draw.hpp"
 #include "samething/model.hpp"
 #include "samething/screen.hpp"
@@ -36,6 +39,8 @@ using qel_core::conformance::TestResult;
 using qel_script::conformance::TestAction;
 
 constexpr const char* kBoard = "samething_board";
+// The seed the case's screen deals from (odd, as a fixed seed is taken).
+constexpr std::uint64_t kSeed = 20261219;
 
 // The board's accessible value, the scores as a screen reader hears them.
 std::string board_value() {
@@ -91,8 +96,8 @@ PendingResult plays_against_the_computer(TestDriver driver) {
     TestAction idle = act::WaitIdle{};
     (void)co_await gamekit::conformance::run_step(driver, idle);
 
-    // The match the screen dealt from the program's seed, followed step by step.
-    Game match = Game::create(1, gamekit::seed());
+    // The match the screen dealt from the case's seed, followed step by step.
+    Game match = Game::create(1, kSeed);
     std::optional<qel_script::conformance::Point> answer = picture_on_board(match, 0, match.answer);
     if (!answer) co_return std::unexpected(std::string("no board shown"));
     std::vector<TestAction> first = {act::AssertMissing{"board_pause_card"}, act::Shot{"dealt"}};
@@ -113,9 +118,14 @@ PendingResult plays_against_the_computer(TestDriver driver) {
     match.tick(kRevealTime);
     right = 0;
     while (match.cards[0][right] != match.answer) ++right;
-    std::optional<qel_script::conformance::Point> wrong =
-        picture_on_board(match, 0, match.cards[0][(right + 1) % kSlots]);
+    const std::size_t wrong_slot = (right + 1) % kSlots;
+    std::optional<qel_script::conformance::Point> wrong = picture_on_board(match, 0, match.cards[0][wrong_slot]);
     if (!wrong) co_return std::unexpected(std::string("no board shown"));
+    // On this seed the computer's next pick after the miss is right, whenever its wait ends.
+    match.pick(0, wrong_slot);
+    for (int frame = 0; frame < 1000 && match.scores == std::array<std::uint8_t, 2>{1, 1}; ++frame) match.tick(0.016);
+    if (match.scores != std::array<std::uint8_t, 2>{1, 2})
+        co_return std::unexpected(std::string("the case's seed has the computer pick wrong after the miss"));
     const std::string computer_given = "Player 1: 1 · Computer: 1";
     played = co_await until_value(driver, computer_given, 10, wrong);
     if (!played) co_return played;
@@ -150,7 +160,9 @@ PendingResult plays_against_the_computer(TestDriver driver) {
 void samething_plays_against_the_computer(qel_core::conformance::TestCase& test) {
     test.proves = {"game:samething"};
     test.time_limit = 60.0;
-    gamekit::conformance::show_screen(test, ACCENT, [] { return open_screen(1); });
+    gamekit::conformance::show_fresh_screen(
+        test, ACCENT, {.forget = {std::string(kMatchKey), std::string(kSettingsKey)}, .seed = kSeed},
+        [] { return open_screen(1); });
     test.body = std::make_shared<const std::function<PendingResult(TestDriver)>>(
         [](TestDriver driver) { return plays_against_the_computer(std::move(driver)); });
 }
