@@ -1,10 +1,12 @@
 // Charades played inside the running program by the conformance runner, its screen shown on its
 // own in the test host: a round of the animals deck answered by keys and buttons, paused and ended
-// with its score; then the screen built again from the stored documents, which shows the deck's
-// best and deals on from where the round left the deck, and whose settings card shows the rounds
-// played emptied at once by Reset Records.
+// with its score; then the same round, the screen closed and built again from the stored documents,
+// which shows the deck's best and deals on from where the round left the deck, and whose settings
+// card shows the rounds played emptied at once by Reset Records. Each case starts with nothing of
+// the game stored, so it passes alone or after any other.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,7 +108,12 @@ PendingResult play_round(TestDriver driver, Held held) {
     co_return TestResult{};
 }
 
-PendingResult reopen(TestDriver driver) {
+PendingResult reopen(TestDriver driver, Held held) {
+    const std::optional<qel_core::conformance::TestCase> shown = qel_core::conformance::current_case();
+    if (!shown) co_return std::unexpected(std::string("no case is shown"));
+    TestResult played = co_await play_round(driver, held);
+    if (!played) co_return played;
+    gamekit::conformance::show_again(*shown);
     std::string code = locale_code();
     std::vector<Deck> decks = load_decks(code);
     if (decks.empty() || decks.front().id != "animals") co_return std::unexpected(std::string("no animals deck"));
@@ -152,11 +159,13 @@ PendingResult reopen(TestDriver driver) {
 void describe(qel_core::conformance::TestCase& test, Held held) {
     test.proves = {"game:charades"};
     test.time_limit = 60.0;
-    gamekit::conformance::show_screen(test, kPageBackground, [held] {
-        std::shared_ptr<Screen> screen = make_screen();
-        *held = screen;
-        return screen_page(std::move(screen));
-    });
+    gamekit::conformance::show_fresh_screen(
+        test, kPageBackground,
+        {.forget = {std::string(kSettingsKey), std::string(kRecordsKey), std::string(kRotationKey)}}, [held] {
+            std::shared_ptr<Screen> screen = make_screen();
+            *held = screen;
+            return screen_page(std::move(screen));
+        });
 }
 
 }  // namespace
@@ -169,9 +178,10 @@ void charades_plays_a_round(qel_core::conformance::TestCase& test) {
 }
 
 void charades_reopens_with_its_records(qel_core::conformance::TestCase& test) {
-    describe(test, std::make_shared<std::weak_ptr<Screen>>());
+    auto held = std::make_shared<std::weak_ptr<Screen>>();
+    describe(test, held);
     test.body = std::make_shared<const std::function<PendingResult(TestDriver)>>(
-        [](TestDriver driver) { return reopen(std::move(driver)); });
+        [held](TestDriver driver) { return reopen(std::move(driver), held); });
 }
 
 }  // namespace charades::conformance
