@@ -1,11 +1,13 @@
 // Fruit Duel played inside the running program by the conformance runner: the screen shown on its
 // own in the test host, player 0's corner tapped over several items, paused, then closed and built
-// again from the stored documents, which must show the same paused board, and resumed.
+// again from the stored documents, which must show the same paused board, and resumed. The case
+// starts with nothing of the game stored, so a new match opens after the instructions.
 
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "fruitduel/documents.hpp"
 #include "fruitduel/draw.hpp"
 #include "fruitduel/model.hpp"
 #include "fruitduel/screen.hpp"
@@ -26,11 +28,9 @@ using qel_core::conformance::TestResult;
 using qel_script::conformance::TestAction;
 
 PendingResult plays_pauses_and_resumes(TestDriver driver) {
-    // The instructions come up on a first visit only; a stored match opens paused.
     TestAction help_done = act::Tap{"fruitduel_help_done"};
-    (void)co_await gamekit::conformance::run_step(driver, help_done);
-    TestAction resume = act::Tap{"board_resume"};
-    (void)co_await gamekit::conformance::run_step(driver, resume);
+    TestResult dismissed = co_await gamekit::conformance::run_step(driver, help_done);
+    if (!dismissed) co_return dismissed;
     TestAction idle = act::WaitIdle{};
     (void)co_await gamekit::conformance::run_step(driver, idle);
 
@@ -78,7 +78,8 @@ PendingResult plays_pauses_and_resumes(TestDriver driver) {
 void fruitduel_plays_pauses_and_reopens(qel_core::conformance::TestCase& test) {
     test.proves = {"game:fruitduel"};
     test.time_limit = 60.0;
-    gamekit::conformance::show_screen(test, ACCENT, [] { return open_screen(1); });
+    gamekit::conformance::show_fresh_screen(
+        test, ACCENT, {.forget = {std::string(kMatchKey), std::string(kSettingsKey)}}, [] { return open_screen(1); });
     test.body = std::make_shared<const std::function<PendingResult(TestDriver)>>(
         [](TestDriver driver) { return plays_pauses_and_resumes(std::move(driver)); });
 }

@@ -1,7 +1,8 @@
 // Impostor played inside the running program by the conformance runner: the screen shown on its own
 // in the test host for a home count of 1 (three players), a whole round held, passed, discussed,
 // voted and scored, then a second round's first card held, the screen closed and built again from
-// the stored documents, where the same turn goes on after Resume.
+// the stored documents, where the same turn goes on after Resume. The case starts with nothing of
+// the game stored, so it passes alone or after any other.
 
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "gamekit/conformance_play.hpp"
+#include "impostor/documents.hpp"
 #include "impostor/draw.hpp"
 #include "impostor/screen.hpp"
 #include "qel_core/diagnostics/conformance.hpp"
@@ -99,7 +101,9 @@ PendingResult plays_a_round_and_reopens(TestDriver driver) {
 void impostor_plays_a_round_and_reopens(qel_core::conformance::TestCase& test) {
     test.proves = {"game:impostor"};
     test.time_limit = 60.0;
-    gamekit::conformance::show_screen(test, kAccent, [] { return open_screen(1); });
+    gamekit::conformance::show_fresh_screen(
+        test, kAccent, {.forget = {std::string(kSaveKey), std::string(kSettingsKey), std::string(kFeedbackKey)}},
+        [] { return open_screen(1); });
     test.body = std::make_shared<const std::function<PendingResult(TestDriver)>>(
         [](TestDriver driver) { return plays_a_round_and_reopens(std::move(driver)); });
 }
