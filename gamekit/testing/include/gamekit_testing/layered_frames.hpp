@@ -1,6 +1,7 @@
 #pragma once
 // A game's frames replayed as its canvas replays them, keeping layers between frames, beside the
-// same frames drawn whole: what the kept pictures show must be what the list draws.
+// same frames drawn whole: what the kept pictures show, in the parts of the frame the canvas hands
+// to GTK (`qel_toolkit_gtk::ink_bands`), must be what the list draws.
 
 #include <cairo.h>
 
@@ -14,6 +15,7 @@
 #include "qel/cairo_handles.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "qel_spec/lower.hpp"
+#include "qel_toolkit_gtk/canvas.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 
 namespace gamekit::test {
@@ -42,7 +44,8 @@ public:
 
     // Draws a frame with `draw` (painter, width, height) on the canvas that keeps its layers and,
     // whole, on one that keeps nothing; returns the largest difference of one colour channel
-    // between the two pictures (0: the same to the pixel).
+    // between the two pictures (0: the same to the pixel), the first taken as the canvas hands it
+    // over: its bands that hold ink, clear elsewhere.
     int frame(const std::function<void(qel_pieces::canvas::Painter&, double, double)>& draw) {
         return frame_at(draw, width_, height_);
     }
@@ -54,6 +57,9 @@ public:
         const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
         replay(kept_.get(), list, &layers_);
         replay(whole_.get(), list, nullptr);
+        bands_ = qel_toolkit_gtk::ink_bands(cairo_image_surface_get_data(kept_.get()),
+                                            static_cast<std::size_t>(cairo_image_surface_get_stride(kept_.get())),
+                                            width_, height_);
         return difference();
     }
 
@@ -85,11 +91,17 @@ private:
         return value;
     }
 
+    bool handed(int x, int y) const {
+        return std::any_of(bands_.begin(), bands_.end(), [&](const qel_toolkit_gtk::InkBand& band) {
+            return y >= band.top && y < band.bottom && x >= band.left && x < band.right;
+        });
+    }
+
     int difference() const {
         int largest = 0;
         for (int y = 0; y < height_; ++y) {
             for (int x = 0; x < width_; ++x) {
-                const std::uint32_t a = word(kept_.get(), x, y), b = word(whole_.get(), x, y);
+                const std::uint32_t a = handed(x, y) ? word(kept_.get(), x, y) : 0, b = word(whole_.get(), x, y);
                 for (int shift = 0; shift < 32; shift += 8) {
                     const int p = static_cast<int>((a >> shift) & 0xFF), q = static_cast<int>((b >> shift) & 0xFF);
                     largest = std::max(largest, std::abs(p - q));
@@ -102,6 +114,7 @@ private:
     qel::CairoSurface kept_;
     qel::CairoSurface whole_;
     qel_toolkit_gtk::LayerCache layers_;
+    std::vector<qel_toolkit_gtk::InkBand> bands_;
     int width_, height_;
 };
 
