@@ -1802,15 +1802,7 @@ bool clip_on_whole_pixels(cairo_t* cr) {
     return whole;
 }
 
-namespace {
-
-std::atomic<bool> g_pixel_writers_on{true};
-
-}  // namespace
-
-bool pixel_writers_on() { return g_pixel_writers_on.load(std::memory_order_relaxed); }
-
-bool use_pixel_writers(bool on) { return g_pixel_writers_on.exchange(on); }
+bool use_pixel_writers(bool on) { return pixel_writers_in_use.exchange(on); }
 
 bool plain_pixel_target(cairo_t* cr, PixelTarget& pixels) {
     if (!pixel_writers_on()) return false;

@@ -11,6 +11,7 @@
 #include <cairo.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -79,7 +80,9 @@ bool plain_pixel_target(cairo_t* cr, PixelTarget& target);
 // (the fills, polygons, rounds, lines and images laid here, and the fills through a coverage of
 // their own), so that cairo draws every shape and the two pictures can be compared; it returns
 // whether they were in use. Every writer asks plain_pixel_target, or this, before it writes.
-bool pixel_writers_on();
+// Inline, as plain_pixel_target asks it for every shape and image drawn.
+inline std::atomic<bool> pixel_writers_in_use{true};
+inline bool pixel_writers_on() { return pixel_writers_in_use.load(std::memory_order_relaxed); }
 bool use_pixel_writers(bool on);
 // The clip as the target's memory pixels it leaves, [box[0], box[2]) across and [box[1], box[3])
 // down; false unless it is one rectangle on whole pixels, or none, which leaves none. `ctm` is the

@@ -1479,25 +1479,13 @@ struct Chains {
     // Each corner's row of the grid cairo's scan converter steps down by, the nearest line between
     // two of them: an edge covers the rows whose middles lie between its ends.
     std::vector<std::int64_t> grid[2];
+    // How the slopes of each chain's edges run down it, its level edges at either end aside: bit 1
+    // set where they never fall (the chain bulges to the left, as a convex outline's left side
+    // does), bit 2 where they never grow (to the right); both for a straight chain, neither for one
+    // with a level edge between others. What is left of the chain is its corners [from, to].
+    unsigned run[2] = {0, 0};
+    std::size_t from[2] = {0, 0}, to[2] = {0, 0};
 };
-
-// How the slopes of a chain's edges run down it, its level edges at either end aside: bit 1 set
-// where they never fall (the chain bulges to the left, as a convex outline's left side does), bit 2
-// where they never grow (to the right); both for a straight chain, neither for one with a level
-// edge between others. `from` and `to` are the ends of what is left of the chain, its corners
-// [from, to].
-unsigned slopes_down(const std::vector<Vertex>& chain, const std::vector<double>& slope, std::size_t& from,
-                     std::size_t& to) {
-    from = 0, to = chain.size() - 1;
-    while (from < to && chain[from + 1].y == chain[from].y) ++from;
-    while (to > from && chain[to - 1].y == chain[to].y) --to;
-    unsigned run = 3;
-    for (std::size_t k = from; k + 1 < to; ++k) {
-        if (chain[k + 2].y == chain[k + 1].y) return 0;
-        run &= (slope[k + 1] < slope[k] ? ~1u : ~0u) & (slope[k + 1] > slope[k] ? ~2u : ~0u);
-    }
-    return run;
-}
 
 // Whether the two chains keep to their own sides all the way down, meeting at most where they
 // touch: a line across then meets the same one first in every row, by which the rows' areas are
@@ -1509,11 +1497,9 @@ unsigned slopes_down(const std::vector<Vertex>& chain, const std::vector<double>
 // bottom, and never changes sign: told in a step an edge. Any other pair is compared at every
 // corner of either, between which both run straight, the two walked down together.
 bool chains_keep_apart(const Chains& chains) {
-    std::size_t from[2], to[2];
-    const unsigned runs[2] = {slopes_down(chains.chain[0], chains.slope[0], from[0], to[0]),
-                              slopes_down(chains.chain[1], chains.slope[1], from[1], to[1])};
-    const double top = chains.chain[1][from[1]].x - chains.chain[0][from[0]].x;
-    const double bottom = chains.chain[1][to[1]].x - chains.chain[0][to[0]].x;
+    const unsigned* const runs = chains.run;
+    const double top = chains.chain[1][chains.from[1]].x - chains.chain[0][chains.from[0]].x;
+    const double bottom = chains.chain[1][chains.to[1]].x - chains.chain[0][chains.to[0]].x;
     if (((runs[0] & 1) != 0 && (runs[1] & 2) != 0 && top >= 0 && bottom >= 0) ||
         ((runs[0] & 2) != 0 && (runs[1] & 1) != 0 && top <= 0 && bottom <= 0)) {
         return true;
@@ -1561,13 +1547,32 @@ bool chains_down(const std::vector<Vertex>& corners, Chains& chains) {
             if (corners[i].y < chain.back().y) return false;
             chain.push_back(corners[i]);
         }
-        for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
+        // The slopes, the grid's rows and how the slopes run, in one pass.
+        const std::size_t count = chain.size();
+        std::vector<double>& slope = chains.slope[side];
+        std::vector<std::int64_t>& grid = chains.grid[side];
+        unsigned run = 3;
+        std::size_t first = count, last = 0;  // the first and last edges that run down
+        for (std::size_t k = 0; k + 1 < count; ++k) {
             const double dy = chain[k + 1].y - chain[k].y;
-            chains.slope[side].push_back(dy > 0 ? (chain[k + 1].x - chain[k].x) / dy : 0);
+            grid.push_back(floor_of(chain[k].y * kGridRows + 0.5));
+            if (!(dy > 0)) {
+                slope.push_back(0);
+                continue;
+            }
+            slope.push_back((chain[k + 1].x - chain[k].x) / dy);
+            if (first == count) {
+                first = k;
+            } else if (last + 1 != k) {
+                run = 0;  // a level edge between others
+            } else {
+                run &= (slope[k] < slope[last] ? ~1u : ~0u) & (slope[k] > slope[last] ? ~2u : ~0u);
+            }
+            last = k;
         }
-        for (const Vertex& v : chain) {
-            chains.grid[side].push_back(floor_of(v.y * kGridRows + 0.5));
-        }
+        grid.push_back(floor_of(chain[count - 1].y * kGridRows + 0.5));
+        chains.run[side] = run;
+        chains.from[side] = first, chains.to[side] = last + 1;
     }
     return chains_keep_apart(chains);
 }
