@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../src/image_sampling.hpp"
-#include "../src/wide_loops.hpp"
+#include "image_sampling.hpp"
+#include "wide_loops.hpp"
 #include "qel/cairo_handles.hpp"
 
 namespace qel_toolkit_gtk::detail {

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../src/cairo_safe.hpp"
+#include "cairo_safe.hpp"
 #include "canvas_fixture.hpp"
 #include "qel/cairo_handles.hpp"
 

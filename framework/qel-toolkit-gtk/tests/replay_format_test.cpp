@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas_fixture.hpp"
-#include "../src/replay_internal.hpp"
+#include "replay_internal.hpp"
 #include "qel_spec/lower.hpp"
 #include "qel_spec/text.hpp"
 

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../src/image_sampling.hpp"
+#include "image_sampling.hpp"
 #include "canvas_fixture.hpp"
 #include "qel_toolkit_gtk/image_lookup.hpp"
 

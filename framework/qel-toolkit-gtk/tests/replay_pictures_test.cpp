@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../src/replay_internal.hpp"
+#include "replay_internal.hpp"
 #include "qel/cairo_handles.hpp"
 
 namespace qel_toolkit_gtk::detail {

@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../src/cairo_safe.hpp"
-#include "../src/replay_internal.hpp"
+#include "cairo_safe.hpp"
+#include "replay_internal.hpp"
 #include "canvas_fixture.hpp"
 #include "qel/cairo_handles.hpp"
 

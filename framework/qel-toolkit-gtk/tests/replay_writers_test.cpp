@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../src/image_sampling.hpp"
+#include "image_sampling.hpp"
 #include "canvas_fixture.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel_toolkit_gtk/image_lookup.hpp"

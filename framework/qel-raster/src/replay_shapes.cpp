@@ -1421,10 +1421,10 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
 }
 
 namespace {
-thread_local bool ellipse_filled_again = false;
+thread_local bool t_ellipse_filled_again = false;
 }  // namespace
 
-void detail::set_ellipse_filled_again(bool again) { ellipse_filled_again = again; }
+void detail::set_ellipse_filled_again(bool again) { t_ellipse_filled_again = again; }
 
 void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string, const PendingModifiers& pending) {
     if (r.is(DrawOp::Text)) {
@@ -1478,7 +1478,7 @@ void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string
             detail::add_ellipse(cr, box.x, box.y, box.width, box.height);
             // An opaque disc filled again later (its shading) lays its coverage once for both; the
             // pixels are cairo's within a step of rounding.
-            if (r.is(DrawOp::FillEllipse) && !pending.gradient && ellipse_filled_again &&
+            if (r.is(DrawOp::FillEllipse) && !pending.gradient && t_ellipse_filled_again &&
                 (decode_color(r.color_word()) >> 24) == 0xFF) {
                 colour.to_cairo();
                 if (detail::fill_through_coverage(cr, 1)) return;

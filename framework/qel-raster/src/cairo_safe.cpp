@@ -48,22 +48,22 @@ bool is_pixel_box(const cairo_path_t* path) {
 // The last coverage made on this thread, with all it was made from: a ball's body and the shading
 // over it fill one disc, the same path on the same pixels, and the second takes the first's
 // coverage rather than scan-converting the disc again.
-struct KeptCoverage {
+struct KeptFillCoverage {
     std::vector<cairo_path_data_t> path;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0, scale_x = 1, scale_y = 1, tolerance = 0, alpha = 0;
     cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
     cairo_fill_rule_t fill_rule = CAIRO_FILL_RULE_WINDING;
     cairo_surface_t* coverage = nullptr;
 
-    KeptCoverage() = default;
-    KeptCoverage(const KeptCoverage&) = delete;
-    KeptCoverage& operator=(const KeptCoverage&) = delete;
-    ~KeptCoverage() {
+    KeptFillCoverage() = default;
+    KeptFillCoverage(const KeptFillCoverage&) = delete;
+    KeptFillCoverage& operator=(const KeptFillCoverage&) = delete;
+    ~KeptFillCoverage() {
         if (coverage != nullptr) cairo_surface_destroy(coverage);
     }
 
     // Compared as stored: a path's numbers are the same or the coverage is made anew.
-    bool holds(const cairo_path_t* other, const KeptCoverage& key) const {
+    bool holds(const cairo_path_t* other, const KeptFillCoverage& key) const {
         return coverage != nullptr && static_cast<std::size_t>(other->num_data) == path.size() &&
                same_path(other->data, path.data(), path.size()) && std::memcmp(&x0, &key.x0, sizeof(double) * 8) == 0 &&
                antialias == key.antialias && fill_rule == key.fill_rule;
@@ -87,8 +87,8 @@ struct KeptCoverage {
     }
 };
 
-KeptCoverage& kept_fill() {
-    thread_local KeptCoverage kept;
+KeptFillCoverage& kept_fill() {
+    thread_local KeptFillCoverage kept;
     return kept;
 }
 thread_local std::uint64_t t_fills_found = 0;
@@ -98,7 +98,7 @@ thread_local std::uint64_t t_fills_found = 0;
 ShapeMemory fill_memory() { return {kept_fill().coverage != nullptr ? std::size_t{1} : 0, t_fills_found}; }
 
 void forget_fill_memory() {
-    KeptCoverage& kept = kept_fill();
+    KeptFillCoverage& kept = kept_fill();
     if (kept.coverage != nullptr) cairo_surface_destroy(kept.coverage);
     kept.coverage = nullptr;
     kept.path = {};
@@ -141,8 +141,8 @@ bool fill_through_coverage(cairo_t* cr, double alpha) {
         cairo_set_matrix(cr, &ctm);
         return false;
     }
-    KeptCoverage& kept = kept_fill();
-    KeptCoverage key;
+    KeptFillCoverage& kept = kept_fill();
+    KeptFillCoverage key;
     key.x0 = x0, key.y0 = y0, key.x1 = x1, key.y1 = y1, key.scale_x = scale_x, key.scale_y = scale_y;
     key.tolerance = cairo_get_tolerance(cr), key.alpha = alpha;
     key.antialias = cairo_get_antialias(cr), key.fill_rule = cairo_get_fill_rule(cr);
