@@ -19,11 +19,8 @@ constexpr double kRestingApproach = 2 * kGravityStep;
 // How much of an approach a contact gives back: 6 % of a hit, nothing of a resting touch.
 double rebound(double approach) { return approach > kRestingApproach ? kRestitution : 1.0; }
 constexpr double kFriction = 0.35;
-constexpr double kRolling = 0.1;
 constexpr double kSlop = 0.5;
 constexpr double kCorrection = 0.65;
-// How near a wall a fruit's outline counts as lying on it once the contacts have moved the fruit.
-constexpr double kTouching = 0.05;
 
 double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
@@ -414,16 +411,6 @@ double collide_walls(Fruit& fruit, std::span<const Vec2> points, double width, d
     return hold_in_walls(fruit, points, width, height, true, 0, held);
 }
 
-double keep_in_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height) {
-    WallImpulses held;
-    return keep_in_walls(fruit, points, width, height, held);
-}
-
-double keep_in_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height, WallImpulses& held) {
-    // A fruit the previous push left on the wall, or a hair from it, still bears on it.
-    return hold_in_walls(fruit, points, width, height, false, kTouching, held);
-}
-
 void edge_normals(std::span<const Vec2> points, std::vector<Vec2>& normals, std::vector<double>& low,
                   std::vector<double>& high) {
     normals.clear();
@@ -487,69 +474,68 @@ std::optional<Contact> outline_contact(const Fruit& a, const Fruit& b, const Out
     return Contact{n, search.overlap, contact_point(a, b, points_a, points_b, n)};
 }
 
-std::size_t pair_extents_size(const Outline& outline_a, const Outline& outline_b) {
-    return 2 * (outline_a.normals.size() + outline_b.normals.size());
-}
-
-void pair_extents(const Fruit& a, const Fruit& b, const Outline& outline_a, const Outline& outline_b,
-                  std::span<double> out) {
-    std::size_t at = 0;
-    auto extents = [&](const Outline& own, const Fruit& other_fruit, const Outline& other) {
-        for (Vec2 u : own.normals) {
-            Interval extent;
-            if (other.offsets.empty()) {
-                const double r = radius_of(other_fruit.kind);
-                extent = {-r, r};
-            } else {
-                for (Vec2 q : other.offsets) {
-                    const double d = dot(u, q);
-                    if (d < extent.min) extent.min = d;
-                    if (d > extent.max) extent.max = d;
-                }
-            }
-            out[at++] = extent.min;
-            out[at++] = extent.max;
-        }
-    };
-    extents(outline_a, b, outline_b);
-    extents(outline_b, a, outline_a);
-}
-
-std::optional<Contact> pair_contact(const Fruit& a, const Fruit& b, const Outline& outline_a, const Outline& outline_b,
-                                    std::span<const double> extents, double& gap) {
-    gap = 0;
+std::optional<Contact> nearby_contact(const Fruit& a, const Fruit& b, const Outline& outline_a,
+                                      const Outline& outline_b, double margin) {
     const std::span<const Vec2> points_a = outline_a.points;
     const std::span<const Vec2> points_b = outline_b.points;
     const Vec2 delta = minus(b.p, a.p);
     const double distance = std::sqrt(delta.x * delta.x + delta.y * delta.y);
     const double ra = radius_of(a.kind);
     const double rb = radius_of(b.kind);
-    if (distance > kBroadPhase * (ra + rb)) return std::nullopt;
-    if (points_a.empty() && points_b.empty()) return circles_contact(a, delta, distance, ra, rb);
-    AxisSearch search{a, b, outline_a, outline_b};
-    std::size_t at = 0;
-    // Each edge normal of `own`, with its own extent and the other's from the figures.
-    auto edges = [&](const Outline& own, const Fruit& own_fruit, const Fruit& other_fruit, bool own_is_a) {
-        for (std::size_t k = 0; k < own.normals.size(); ++k) {
-            const Vec2 u = own.normals[k];
-            const double mine_at = dot(u, own_fruit.p), theirs_at = dot(u, other_fruit.p);
-            const Interval mine{mine_at + own.low[k], mine_at + own.high[k]};
-            const Interval theirs{theirs_at + extents[at], theirs_at + extents[at + 1]};
-            at += 2;
-            if (!(own_is_a ? search.test(u, mine, theirs) : search.test(u, theirs, mine))) return false;
+    if (points_a.empty() && points_b.empty()) {
+        const double overlap = ra + rb - distance;
+        if (!(overlap > -margin)) return std::nullopt;
+        const Vec2 n = distance > 1e-6 ? scaled(delta, 1 / distance) : Vec2{1, 0};
+        return Contact{n, overlap, {a.p.x + (ra - overlap / 2) * n.x, a.p.y + (ra - overlap / 2) * n.y}};
+    }
+    double best = std::numeric_limits<double>::infinity();
+    Vec2 axis{1, 0};
+    // False when the axis parts the two by `margin` or more; otherwise the least overlap so far.
+    auto consider = [&](Vec2 u, Interval ia, Interval ib) {
+        const double overlap = lesser(ia.max, ib.max) - greater(ia.min, ib.min);
+        if (overlap <= -margin) return false;
+        if (overlap < best) {
+            best = overlap;
+            axis = u;
         }
         return true;
     };
-    const bool touching = edges(outline_a, a, b, true) && edges(outline_b, b, a, false) &&
-                          (points_b.empty() || search.test_axis(minus(nearest_point(points_b, a.p), a.p))) &&
-                          (points_a.empty() || search.test_axis(minus(nearest_point(points_a, b.p), b.p)));
-    if (!touching) {
-        gap = search.gap;
-        return std::nullopt;
-    }
-    Vec2 n = search.axis;
+    auto edges = [&](const Outline& own, const Fruit& other_fruit, const Outline& other, bool own_is_a) {
+        for (std::size_t i = 0; i < own.normals.size(); ++i) {
+            const Vec2 u = own.normals[i];
+            // A zero edge has no direction to part the two along.
+            if (u.x == 0 && u.y == 0) continue;
+            const double at = dot(u, own.origin);
+            const Interval mine{at + own.low[i], at + own.high[i]};
+            const double centre = dot(u, other_fruit.p);
+            const double outer = other.points.empty() ? radius_of(other_fruit.kind) : other.outer;
+            // Nothing of the other lies beyond its outer disc: when even that is parted by the margin,
+            // so is the other.
+            if (lesser(mine.max, centre + outer) - greater(mine.min, centre - outer) <= -margin) return false;
+            const double inner = other.points.empty() ? radius_of(other_fruit.kind) : other.inner;
+            if (inner > 0) {
+                // The other covers its inner disc: an axis on which even that overlaps by the least so
+                // far neither parts them nor is the least.
+                const double at_least = lesser(mine.max, centre + inner) - greater(mine.min, centre - inner);
+                if (at_least >= best) continue;
+            }
+            const Interval theirs = project(other_fruit, other.points, u);
+            if (!(own_is_a ? consider(u, mine, theirs) : consider(u, theirs, mine))) return false;
+        }
+        return true;
+    };
+    auto corner = [&](std::span<const Vec2> points, Vec2 from) {
+        const Vec2 u = unit(minus(nearest_point(points, from), from));
+        if (u.x == 0 && u.y == 0) return true;
+        return consider(u, project(a, points_a, u), project(b, points_b, u));
+    };
+    if (!edges(outline_a, b, outline_b, true) || !edges(outline_b, a, outline_a, false)) return std::nullopt;
+    if (!points_b.empty() && !corner(points_b, a.p)) return std::nullopt;
+    if (!points_a.empty() && !corner(points_a, b.p)) return std::nullopt;
+    if (!(best < std::numeric_limits<double>::infinity())) return std::nullopt;
+    Vec2 n = axis;
     if (dot(delta, n) < 0) n = scaled(n, -1);
-    return Contact{n, search.overlap, contact_point(a, b, points_a, points_b, n)};
+    return Contact{n, best, contact_point(a, b, points_a, points_b, n)};
 }
 
 double resolve_contact(Fruit& a, Fruit& b, const Contact& contact) {
@@ -578,87 +564,6 @@ double resolve_contact(Fruit& a, Fruit& b, const Contact& contact) {
     a.spin = clamp_spin(a.spin - cross(lever_a, impulse) / ia);
     b.spin = clamp_spin(b.spin + cross(lever_b, impulse) / ib);
     return std::fabs(approach);
-}
-
-double press_contact(Fruit& a, Fruit& b, const Contact& contact, CarriedImpulse& carried, bool warm) {
-    const Vec2 n = contact.normal;
-    const Vec2 t{-n.y, n.x};
-    const double ma = mass_of(a.kind), mb = mass_of(b.kind);
-    const double ia = inertia_of(a.kind), ib = inertia_of(b.kind);
-    const Vec2 lever_a = minus(contact.point, a.p);
-    const Vec2 lever_b = minus(contact.point, b.p);
-    const double push = std::fmax(contact.depth - kSlop, 0) * kCorrection / (1 / ma + 1 / mb);
-    a.p = minus(a.p, scaled(n, push / ma));
-    b.p = Vec2{b.p.x + n.x * push / mb, b.p.y + n.y * push / mb};
-    auto relative = [&] {
-        const Vec2 wa{a.v.x - a.spin * lever_a.y, a.v.y + a.spin * lever_a.x};
-        const Vec2 wb{b.v.x - b.spin * lever_b.y, b.v.y + b.spin * lever_b.x};
-        return minus(wb, wa);
-    };
-    auto apply = [&](Vec2 impulse) {
-        a.v = minus(a.v, scaled(impulse, 1 / ma));
-        b.v = Vec2{b.v.x + impulse.x / mb, b.v.y + impulse.y / mb};
-        a.spin -= cross(lever_a, impulse) / ia;
-        b.spin += cross(lever_b, impulse) / ib;
-    };
-    const double approach = dot(relative(), n);
-    if (!carried.seen) {
-        // A hit gives back 6 % of its approach as it was when the pair first met in this step.
-        carried.bounce = approach < 0 ? (rebound(-approach) - 1) * -approach : 0;
-        carried.seen = true;
-    }
-    if (warm) {
-        apply({carried.normal * n.x + carried.tangent * t.x, carried.normal * n.y + carried.tangent * t.y});
-        a.spin -= carried.rolling / ia;
-        b.spin += carried.rolling / ib;
-    }
-    const double an = cross(lever_a, n), bn = cross(lever_b, n);
-    const double at = cross(lever_a, t), bt = cross(lever_b, t);
-    const double kn = 1 / ma + 1 / mb + an * an / ia + bn * bn / ib;
-    const double kt = 1 / ma + 1 / mb + at * at / ia + bt * bt / ib;
-    const double normal = std::fmax(carried.normal + (carried.bounce - dot(relative(), n)) / kn, 0.0);
-    apply(scaled(n, normal - carried.normal));
-    carried.normal = normal;
-    const double tangent =
-        std::clamp(carried.tangent - dot(relative(), t) / kt, -kFriction * normal, kFriction * normal);
-    apply(scaled(t, tangent - carried.tangent));
-    carried.tangent = tangent;
-    // Outlines resting on each other touch along a stretch, not at a point: turning one against the
-    // other lifts an end, which takes a twist up to the normal push times about a tenth of the
-    // smaller fruit's radius. Without it a fruit pivots on a single point and rocks for ever.
-    const double roll_limit = kRolling * std::fmin(radius_of(a.kind), radius_of(b.kind)) * normal;
-    const double rolling = std::clamp(carried.rolling - (b.spin - a.spin) / (1 / ia + 1 / ib), -roll_limit, roll_limit);
-    a.spin -= (rolling - carried.rolling) / ia;
-    b.spin += (rolling - carried.rolling) / ib;
-    carried.rolling = rolling;
-    a.spin = clamp_spin(a.spin);
-    b.spin = clamp_spin(b.spin);
-    return approach < 0 ? -approach : 0.0;
-}
-
-void meet(const Fruit& a, const Fruit& b, const Contact& contact, CarriedImpulse& carried) {
-    const Vec2 n = contact.normal;
-    const Vec2 lever_a = minus(contact.point, a.p);
-    const Vec2 lever_b = minus(contact.point, b.p);
-    const Vec2 wa{a.v.x - a.spin * lever_a.y, a.v.y + a.spin * lever_a.x};
-    const Vec2 wb{b.v.x - b.spin * lever_b.y, b.v.y + b.spin * lever_b.x};
-    const double approach = dot(minus(wb, wa), n);
-    carried.bounce = approach < 0 ? (rebound(-approach) - 1) * -approach : 0;
-    carried.seen = true;
-}
-
-void warm_start(Fruit& a, Fruit& b, const Contact& contact, const CarriedImpulse& carried) {
-    const Vec2 n = contact.normal;
-    const Vec2 t{-n.y, n.x};
-    const double ma = mass_of(a.kind), mb = mass_of(b.kind);
-    const double ia = inertia_of(a.kind), ib = inertia_of(b.kind);
-    const Vec2 lever_a = minus(contact.point, a.p);
-    const Vec2 lever_b = minus(contact.point, b.p);
-    const Vec2 impulse{carried.normal * n.x + carried.tangent * t.x, carried.normal * n.y + carried.tangent * t.y};
-    a.v = minus(a.v, scaled(impulse, 1 / ma));
-    b.v = Vec2{b.v.x + impulse.x / mb, b.v.y + impulse.y / mb};
-    a.spin -= cross(lever_a, impulse) / ia + carried.rolling / ia;
-    b.spin += cross(lever_b, impulse) / ib + carried.rolling / ib;
 }
 
 namespace collision {

@@ -133,7 +133,7 @@ std::vector<Cue> Game::undo() {
     finished = false;
     held = false;
     settle = 0;
-    carried.pairs.clear();
+    carried.clear();
     delay = kUndoLock;
     bursts.clear();
     return {{kUndoCue, 0}};
@@ -148,7 +148,7 @@ std::vector<Cue> Game::sweep() {
         if (fruit.kind <= 2) bursts.push_back({fruit.p, fruit.kind, 0});
     }
     std::erase_if(fruits, [](const Fruit& fruit) { return fruit.kind <= 2; });
-    carried.pairs.clear();
+    carried.clear();
     for (Fruit& fruit : fruits) fruit.overflow = 0;
     finished = false;
     return {{kSweepCue, 0}};

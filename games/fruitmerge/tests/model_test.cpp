@@ -206,10 +206,9 @@ TEST(FruitMerging, TwoOfAKindBecomeTheNextAndScore) {
         EXPECT_EQ(game.bursts[0].kind, c.burst_kind);
         if (c.fruits_after == 1) {
             EXPECT_EQ(game.fruits[0].kind, c.kind + 1);
-            // Bigger than the two on the floor, it starts on the floor, not through it: its fall of
-            // 91 units a second is answered by the floor's bounce.
-            EXPECT_EQ(game.fruits[0].v.x, 0);
-            EXPECT_NEAR(game.fruits[0].v.y, -0.06 * 91, 1e-9);
+            // Bigger than the two on the floor, it starts on the floor, not through it: moved there,
+            // not thrown, it keeps its fall of 91 units a second for the next step's floor to stop.
+            EXPECT_EQ(game.fruits[0].v, (Vec2{0, 91}));
             EXPECT_LE(game.fruits[0].p.y + radius_of(c.kind + 1), 903);
             EXPECT_EQ(game.fruits[0].merge_age, 0);
         }

@@ -31,10 +31,6 @@ inline constexpr double kBroadPhase = 1.42;
 // the wall, bounces it; returns the largest approach speed of those bounces, 0 for none. `points`
 // empty: the fruit is a circle.
 double collide_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height);
-// The same without the floor's drag on the sideways motion and spin, which a fruit feels once a
-// step: what holds a fruit in the jar again after the contacts between fruits moved it.
-double keep_in_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height);
-
 // What each wall (left, right, floor) has pushed a fruit with so far in a step, at the two ends of
 // the stretch the fruit bears on it by. Given to every call of a step, the walls' pushes add up
 // like those between fruits and may be given back when a fruit above lets up.
@@ -49,7 +45,6 @@ struct WallImpulses {
     bool bounces = true;
 };
 double collide_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height, WallImpulses& held);
-double keep_in_walls(Fruit& fruit, std::span<const Vec2> points, double width, double height, WallImpulses& held);
 
 // Whether fruits `a` and `b` touch, and how; neither changes.
 std::optional<Contact> contact(const Fruit& a, const Fruit& b, std::span<const Vec2> points_a,
@@ -76,18 +71,11 @@ struct Outline {
 std::optional<Contact> outline_contact(const Fruit& a, const Fruit& b, const Outline& outline_a,
                                        const Outline& outline_b);
 
-// Within one step's contact passes the fruits only move, never turn, so a pair's outlines keep their
-// extents along every edge normal of either. `pair_extents` writes them once: for each normal of
-// `a`, the extent of `b` about its centre (low, high), then for each normal of `b` that of `a`; a
-// circle's is its radius either way. `pair_contact` is then `outline_contact` from those figures,
-// without projecting the outlines onto the edge normals again. With no contact, `gap` is how far
-// apart an axis found them (0 when unknown): until the two have moved that far between them, they
-// still do not touch.
-std::size_t pair_extents_size(const Outline& outline_a, const Outline& outline_b);
-void pair_extents(const Fruit& a, const Fruit& b, const Outline& outline_a, const Outline& outline_b,
-                  std::span<double> out);
-std::optional<Contact> pair_contact(const Fruit& a, const Fruit& b, const Outline& outline_a, const Outline& outline_b,
-                                    std::span<const double> extents, double& gap);
+// The contact of two fruits that touch or lie within `margin` of each other, for a step that solves
+// its contacts before the fruits move: the axis of least overlap over the same axes as `contact`,
+// with `depth` that overlap, negative for a gap (never `margin` or more). None when further apart.
+std::optional<Contact> nearby_contact(const Fruit& a, const Fruit& b, const Outline& outline_a,
+                                      const Outline& outline_b, double margin);
 
 // The unit normals of a polygon's edges and its extent along each, about the origin; a zero edge
 // has the normal (0, 0).
@@ -97,31 +85,6 @@ void edge_normals(std::span<const Vec2> points, std::vector<Vec2>& normals, std:
 // Pushes the two apart and, when they approach, applies the normal and friction impulses; returns
 // the speed of approach along the normal, 0 when they separate.
 double resolve_contact(Fruit& a, Fruit& b, const Contact& contact);
-
-// What a touching pair of fruits pushes each other with over a step: the normal and friction
-// impulses so far, and the speed its hit is to part at. A pile lies still only when each contact
-// bears the weight above it; found afresh in every step, six passes carry that weight only a few
-// fruits down from the top, and the pile jitters. Carried from step to step, the impulses start
-// where the last step ended.
-struct CarriedImpulse {
-    double normal = 0;
-    double tangent = 0;
-    // The twist that resists the two turning against each other where they rest.
-    double rolling = 0;
-    double bounce = 0;
-    // Whether the pair was met in this step yet: the first meeting fixes its bounce.
-    bool seen = false;
-};
-
-// `resolve_contact` with impulses that add up over the passes of a step, the normal one never
-// pulling and the friction within 0.35 of it: `warm` first applies what the pair carried in from
-// the last step. Returns the speed of approach along the normal as the pair came, 0 when parting.
-double press_contact(Fruit& a, Fruit& b, const Contact& contact, CarriedImpulse& carried, bool warm);
-// Fixes the pair's bounce for the step from how fast the two approach now, as `press_contact` does
-// when it first meets them.
-void meet(const Fruit& a, const Fruit& b, const Contact& contact, CarriedImpulse& carried);
-// Applies what the pair carried in from the last step, as `press_contact` does with `warm`.
-void warm_start(Fruit& a, Fruit& b, const Contact& contact, const CarriedImpulse& carried);
 
 namespace collision {
 

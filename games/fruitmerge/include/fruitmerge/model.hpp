@@ -150,10 +150,23 @@ struct CarriedPair {
     double tangent = 0;
     double rolling = 0;
 };
+// The impulse with which end `end` (0 or 1) of what fruit `i` bears on wall `wall` (0 left, 1 right,
+// 2 floor) pressed on it at the end of the last step.
+struct CarriedWall {
+    std::size_t i = 0;
+    std::uint8_t wall = 0;
+    std::uint8_t end = 0;
+    double normal = 0;
+};
 // A cache of the physics, neither stored nor compared: a game without it (a loaded one) differs only
-// in needing a few steps more to lie still.
+// in needing a few steps more to lie still. Both lists are sorted by their indices.
 struct CarriedPairs {
     std::vector<CarriedPair> pairs;
+    std::vector<CarriedWall> walls;
+    void clear() {
+        pairs.clear();
+        walls.clear();
+    }
     friend bool operator==(const CarriedPairs&, const CarriedPairs&) { return true; }
 };
 
