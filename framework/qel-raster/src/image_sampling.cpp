@@ -24,6 +24,7 @@
 #include <atomic>
 
 #include "clip_watch.hpp"
+#include "pixel_kernels.hpp"
 #include "wide_loops.hpp"
 
 namespace qel_toolkit_gtk::detail {
@@ -42,29 +43,9 @@ bool is_rgb_image(cairo_surface_t* surface) {
     return format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24;
 }
 
-// The four channels of a premultiplied pixel times an 8-bit factor, each rounded as pixman rounds
-// x·a/255.
-inline std::uint32_t times_byte(std::uint32_t x, std::uint32_t a) {
-    std::uint32_t t = (x & 0xff00ffu) * a + 0x800080u;
-    t = ((t + ((t >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
-    std::uint32_t u = ((x >> 8) & 0xff00ffu) * a + 0x800080u;
-    u = (u + ((u >> 8) & 0xff00ffu)) & 0xff00ff00u;
-    return t | u;
-}
-
 // x·a/255 + y for the four channels, each held at 255, as pixman lays a pixel over another.
 inline std::uint32_t times_byte_plus(std::uint32_t x, std::uint32_t a, std::uint32_t y) {
-    auto saturated = [](std::uint32_t t) {
-        t |= 0x10000100u - ((t >> 8) & 0xff00ffu);
-        return t & 0xff00ffu;
-    };
-    std::uint32_t t = (x & 0xff00ffu) * a + 0x800080u;
-    t = ((t + ((t >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
-    t = saturated(t + (y & 0xff00ffu));
-    std::uint32_t u = ((x >> 8) & 0xff00ffu) * a + 0x800080u;
-    u = ((u + ((u >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
-    u = saturated(u + ((y >> 8) & 0xff00ffu));
-    return t | (u << 8);
+    return saturated_sum(times_alpha(x, a), y);
 }
 
 // The bilinear blend of four pixels for weights of 7 bits, truncated as pixman's does.
@@ -89,10 +70,6 @@ inline std::uint32_t bilinear(std::uint32_t tl, std::uint32_t tr, std::uint32_t 
 // Four channels at a time with pixman's arithmetic: the vertical pass at half the weights fits 16
 // bits and the horizontal one sums in 32, with nothing rounded between them, so the sample is the
 // scalar one's; the coverage and the laying over round each x·a/255 as pixman does.
-[[gnu::always_inline]] inline __m128i times_bytes(__m128i x, __m128i a) {
-    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(0x80));
-    return _mm_mulhi_epu16(t, _mm_set1_epi16(0x101));
-}
 
 // The weights of a 7-bit distance d as four pairs of 16-bit lanes (128 − d, d), for pmaddwd.
 struct PairWeights {
@@ -122,14 +99,14 @@ const PairWeights kPairWeights;
     const __m128i paired = _mm_unpacklo_epi16(vertical, _mm_srli_si128(vertical, 8));
     const __m128i weights = kPairWeights.of[distx];
     __m128i sample = _mm_packs_epi32(_mm_srli_epi32(_mm_madd_epi16(paired, weights), 14), zero);
-    if (m != 255) sample = times_bytes(sample, _mm_set1_epi16(static_cast<short>(m)));
+    if (m != 255) sample = times_lanes(sample, _mm_set1_epi16(static_cast<short>(m)));
     const int alpha = _mm_extract_epi16(sample, 3);
     if (alpha == 255) {
         *out = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sample, zero)));
         return;
     }
     const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*out)), zero);
-    const __m128i kept = times_bytes(under, _mm_set1_epi16(static_cast<short>(255 - alpha)));
+    const __m128i kept = times_lanes(under, _mm_set1_epi16(static_cast<short>(255 - alpha)));
     const __m128i laid = _mm_adds_epu8(_mm_packus_epi16(sample, zero), _mm_packus_epi16(kept, zero));
     *out = static_cast<std::uint32_t>(_mm_cvtsi128_si32(laid));
 }
@@ -142,7 +119,7 @@ const PairWeights kPairWeights;
 [[gnu::always_inline]] inline void lay_sample(std::uint32_t* out, std::uint32_t tl, std::uint32_t tr, std::uint32_t bl,
                                               std::uint32_t br, int distx, int disty, std::uint32_t m) {
     std::uint32_t s = bilinear(tl, tr, bl, br, distx, disty);
-    if (m != 255) s = times_byte(s, m);
+    if (m != 255) s = times_alpha(s, m);
     if (s == 0) return;
     const std::uint32_t a = s >> 24;
     *out = a == 255 ? s : times_byte_plus(*out, 255 - a, s);
@@ -203,14 +180,14 @@ template <bool opaque>
     __m128i sample = _mm_packs_epi32(sample_a, sample_b);
     if ((m_a & m_b) != 255) {
         const auto ma = static_cast<short>(m_a), mb = static_cast<short>(m_b);
-        sample = times_bytes(sample, _mm_set_epi16(mb, mb, mb, mb, ma, ma, ma, ma));
+        sample = times_lanes(sample, _mm_set_epi16(mb, mb, mb, mb, ma, ma, ma, ma));
     }
     // 255 − alpha in each pixel's four lanes.
     const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sample, 0xff), 0xff);
     const __m128i kept = _mm_xor_si128(alpha, _mm_set1_epi16(0xff));
     const __m128i under = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out)), zero);
     // Both terms are at most 255: the pack holds their sum at 255 as a saturating byte add does.
-    const __m128i laid = _mm_add_epi16(sample, times_bytes(under, kept));
+    const __m128i laid = _mm_add_epi16(sample, times_lanes(under, kept));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(laid, zero));
 }
 
@@ -276,11 +253,6 @@ std::atomic<bool>& wide_sampling_on() {
 
 #define QEL_WIDE [[gnu::target("avx2"), gnu::always_inline]] inline
 #define QEL_WIDE_LAMBDA __attribute__((target("avx2"), always_inline))
-
-QEL_WIDE __m256i wide_times_bytes(__m256i v, __m256i a) {
-    return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(v, a), _mm256_set1_epi16(0x80)),
-                              _mm256_set1_epi16(0x101));
-}
 
 QEL_WIDE __m256i broadcast_qword(const unsigned char* p) {
     long long v = 0;
@@ -377,12 +349,12 @@ template <bool opaque>
             wide_samples(quad_b, _mm256_shuffle_epi32(weights, 0xff), _mm256_shuffle_epi32(weights, 0xaa)));
         if (covers != 0xffffffffu) {
             sample =
-                wide_times_bytes(sample, _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(covers)), cover_lanes));
+                wide_times_lanes(sample, _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(covers)), cover_lanes));
         }
         const __m256i kept = _mm256_xor_si256(_mm256_shuffle_epi8(sample, alpha_lanes), full);
         const __m256i under = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i)));
         // Both terms are at most 255: the pack holds their sum at 255 as a saturating byte add does.
-        const __m256i laid = _mm256_add_epi16(sample, wide_times_bytes(under, kept));
+        const __m256i laid = _mm256_add_epi16(sample, wide_times_lanes(under, kept));
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(laid, laid), 0x08);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
     }
@@ -831,8 +803,8 @@ inline void lay_kept_pixel(std::uint32_t* out, std::uint32_t k) {
     const __m128i k_low = _mm_unpacklo_epi8(k, zero), k_high = _mm_unpackhi_epi8(k, zero);
     const __m128i a_low = _mm_xor_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(k_low, 0xff), 0xff), full);
     const __m128i a_high = _mm_xor_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(k_high, 0xff), 0xff), full);
-    const __m128i low = _mm_add_epi16(k_low, times_bytes(_mm_unpacklo_epi8(u, zero), a_low));
-    const __m128i high = _mm_add_epi16(k_high, times_bytes(_mm_unpackhi_epi8(u, zero), a_high));
+    const __m128i low = _mm_add_epi16(k_low, times_lanes(_mm_unpacklo_epi8(u, zero), a_low));
+    const __m128i high = _mm_add_epi16(k_high, times_lanes(_mm_unpackhi_epi8(u, zero), a_high));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
 }
 #endif
@@ -870,9 +842,9 @@ inline void lay_kept_pixel(std::uint32_t* out, std::uint32_t k) {
     const __m256i rest = _mm256_xor_si256(k, _mm256_set1_epi32(-1));
     const __m256i a_low = _mm256_shuffle_epi8(rest, low_pairs), a_high = _mm256_shuffle_epi8(rest, high_pairs);
     const __m256i low =
-        _mm256_add_epi16(_mm256_unpacklo_epi8(k, zero), wide_times_bytes(_mm256_unpacklo_epi8(u, zero), a_low));
+        _mm256_add_epi16(_mm256_unpacklo_epi8(k, zero), wide_times_lanes(_mm256_unpacklo_epi8(u, zero), a_low));
     const __m256i high =
-        _mm256_add_epi16(_mm256_unpackhi_epi8(k, zero), wide_times_bytes(_mm256_unpackhi_epi8(u, zero), a_high));
+        _mm256_add_epi16(_mm256_unpackhi_epi8(k, zero), wide_times_lanes(_mm256_unpackhi_epi8(u, zero), a_high));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(low, high));
 }
 

@@ -30,6 +30,7 @@
 #endif
 
 #include "image_sampling.hpp"
+#include "pixel_kernels.hpp"
 #include "replay_internal.hpp"
 #include "wide_loops.hpp"
 
@@ -37,114 +38,16 @@ namespace qel_toolkit_gtk::detail {
 
 namespace {
 
-// x·a/255 for each byte x of the pixel, rounded as pixman rounds it.
-inline std::uint32_t times_alpha(std::uint32_t pixel, std::uint32_t a) {
-    auto pair = [a](std::uint32_t p) {
-        std::uint32_t t = p * a + 0x00800080u;
-        t = ((t >> 8) & 0x00ff00ffu) + t;
-        return (t >> 8) & 0x00ff00ffu;
-    };
-    return pair((pixel >> 8) & 0x00ff00ffu) << 8 | pair(pixel & 0x00ff00ffu);
-}
-
-// The byte-wise sum of two pixels, each channel held at 255.
-inline std::uint32_t saturated_sum(std::uint32_t a, std::uint32_t b) {
-    auto pair = [](std::uint32_t p, std::uint32_t q) {
-        std::uint32_t t = p + q;
-        t |= 0x01000100u - ((t >> 8) & 0x00ff00ffu);
-        return t & 0x00ff00ffu;
-    };
-    return pair((a >> 8) & 0x00ff00ffu, (b >> 8) & 0x00ff00ffu) << 8 | pair(a & 0x00ff00ffu, b & 0x00ff00ffu);
-}
-
-inline std::uint32_t over_pixel(std::uint32_t source, std::uint32_t under) {
-    const std::uint32_t alpha = source >> 24;
-    if (alpha == 255) return source;
-    if (source == 0) return under;
-    return saturated_sum(source, times_alpha(under, 255 - alpha));
-}
-
 #if defined(QEL_WIDE_LAYING)
-// The same eight pixels at a time where the processor has AVX2, in a function built for it alone
-// and chosen at run time, as the program is built for any x86-64; the bytes are the same. Returns
-// how many it laid: the rest, fewer than eight, are the narrow loop's.
-[[gnu::target("avx2"), gnu::always_inline]] inline int over_steps_wide(std::uint32_t* out, const std::uint32_t* in,
-                                                                       int count) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    const __m256i half = _mm256_set1_epi16(0x80), spread = _mm256_set1_epi16(0x101), full = _mm256_set1_epi16(0xff);
-    // Each 16-bit lane of an unpacked pair of pixels given its pixel's alpha.
-    const __m256i alpha_lanes = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6,
-                                                 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-    auto times_kept = [&](__m256i under, __m256i source) __attribute__((target("avx2"), always_inline)) {
-        const __m256i kept = _mm256_xor_si256(_mm256_shuffle_epi8(source, alpha_lanes), full);
-        return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(under, kept), half), spread);
-    };
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(source, alphas), alphas)) == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), source);
-            continue;
-        }
-        if (_mm256_testz_si256(source, source)) continue;
-        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
-        const __m256i low = times_kept(_mm256_unpacklo_epi8(under, zero), _mm256_unpacklo_epi8(source, zero));
-        const __m256i high = times_kept(_mm256_unpackhi_epi8(under, zero), _mm256_unpackhi_epi8(source, zero));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_adds_epu8(source, _mm256_packus_epi16(low, high)));
-    }
-    return i;
-}
-
-[[gnu::target("avx2")]] int over_row_wide(std::uint32_t* out, const std::uint32_t* in, int count) {
-    return over_steps_wide(out, in, count);
-}
-
 // Told once as the library loads, where a function's own static would be checked at each of the
 // rows a frame lays (thousands). A row laid before then takes the narrow path, which lays the same
 // bytes.
 const bool kWideLaying = avx2_loops();
 
 inline bool wide_laying() { return kWideLaying; }
+#else
+inline bool wide_laying() { return false; }
 #endif
-
-// One row of `count` premultiplied pixels laid over `out`; four at a time where SSE2 is, those
-// all transparent left as they are and those all opaque copied. Inlined where it is used: a table
-// of cards lays thousands of short runs a frame, and the call would cost more than the run.
-[[gnu::always_inline]] inline void over_row(std::uint32_t* out, const std::uint32_t* in, int count) {
-    int i = 0;
-#if defined(QEL_WIDE_LAYING)
-    if (count >= 8 && wide_laying()) i = over_row_wide(out, in, count);
-#endif
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    const __m128i half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101);
-    // The alpha of each pixel in all four of its 16-bit lanes, less than 255.
-    auto kept = [](__m128i x) {
-        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xff), 0xff);
-        return _mm_xor_si128(a, _mm_set1_epi16(0xff));
-    };
-    auto times = [&](__m128i x, __m128i a) {
-        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, a), half), spread);
-    };
-    for (; i + 4 <= count; i += 4) {
-        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(source, alphas), alphas));
-        if (opaque == 0xffff) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), source);
-            continue;
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(source, zero)) == 0xffff) continue;
-        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-        const __m128i low = times(_mm_unpacklo_epi8(under, zero), kept(_mm_unpacklo_epi8(source, zero)));
-        const __m128i high = times(_mm_unpackhi_epi8(under, zero), kept(_mm_unpackhi_epi8(source, zero)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_adds_epu8(source, _mm_packus_epi16(low, high)));
-    }
-#endif
-    for (; i < count; ++i) out[i] = over_pixel(in[i], out[i]);
-}
 
 // The weights of a picture sampled between its pixels, in 128ths, as pixman's bilinear filter
 // holds them.
@@ -408,7 +311,7 @@ PictureRow row_spans(const std::uint32_t* row, int width) {
     } else if (ink_end - steps >= from) {
         over_steps_wide(row_out + ink_end - steps, row_in + ink_end - steps, steps);
     } else {
-        over_row(row_out + ink_begin, row_in + ink_begin, ink_end - ink_begin);
+        over_row(row_out + ink_begin, row_in + ink_begin, ink_end - ink_begin, wide_laying());
     }
 }
 
@@ -440,7 +343,7 @@ PictureRow row_spans(const std::uint32_t* row, int width) {
         const auto* from = reinterpret_cast<const std::uint32_t*>(in + k * in_stride);
         // The fewer than eight left are the narrow loop's.
         const int laid = over_steps_wide(to, from, width);
-        over_row(to + laid, from + laid, width - laid);
+        over_row(to + laid, from + laid, width - laid, wide_laying());
     }
 }
 #endif
@@ -486,7 +389,7 @@ bool attach_kept_rows(cairo_surface_t* picture, KeptRows* kept) {
 }  // namespace
 
 // Declared for the other writers of pixels: a glow's raster laid over the target.
-void lay_row_over(std::uint32_t* out, const std::uint32_t* in, int count) { over_row(out, in, count); }
+void lay_row_over(std::uint32_t* out, const std::uint32_t* in, int count) { over_row(out, in, count, wide_laying()); }
 
 std::vector<PictureRow> find_picture_rows(cairo_surface_t* picture) {
     std::vector<PictureRow> rows;
@@ -548,7 +451,7 @@ void lay_picture_row(std::uint32_t* out, const std::uint32_t* in, int from, int 
     }
 #endif
     const int ink_begin = std::clamp(row.ink_begin, from, to), ink_end = std::clamp(row.ink_end, ink_begin, to);
-    over_row(out + (ink_begin - from), in + (ink_begin - from), ink_end - ink_begin);
+    over_row(out + (ink_begin - from), in + (ink_begin - from), ink_end - ink_begin, wide_laying());
 }
 
 bool PictureLaying::begin(cairo_t* cr, cairo_surface_t* picture) {
@@ -655,7 +558,7 @@ void PictureLaying::lay(int x, int y, int left, int top, int right, int bottom, 
             const auto from = static_cast<int>(pl - px);
             lay_picture_row(out + pl, in, from, from + count, rows_[row - py]);
         } else {
-            over_row(out + pl, in, count);
+            over_row(out + pl, in, count, wide_laying());
         }
     }
     // The rectangle is read in the target's units before its offset, as cairo adds that itself.
@@ -722,7 +625,7 @@ bool PictureLaying::lay_moved(double sample_x, double sample_y) {
                 lay_picture_row(out + from, top + from, static_cast<int>(from + shift_x),
                                 static_cast<int>(to + shift_x), rows_[row + shift_y]);
             } else {
-                over_row(out + l, top + l, static_cast<int>(r - l));
+                over_row(out + l, top + l, static_cast<int>(r - l), wide_laying());
             }
             continue;
         }
@@ -730,7 +633,7 @@ bool PictureLaying::lay_moved(double sample_x, double sample_y) {
         for (std::int64_t x = from; x < to; x += kChunk) {
             const int count = static_cast<int>(std::min<std::int64_t>(kChunk, to - x));
             between_row(sampled, top + x, bottom + x, count, wx, wy);
-            over_row(out + x, sampled, count);
+            over_row(out + x, sampled, count, wide_laying());
         }
     }
     cairo_surface_mark_dirty_rectangle(target_, static_cast<int>(l - offset_x_), static_cast<int>(t - offset_y_),
@@ -910,7 +813,7 @@ bool PictureLaying::lay_in_motion(const Motion& motion) {
         if (rows_ == nullptr) {
             down_row(column.data(), source_row(pixel) + from, source_row(pixel + 1) + from, span, wy);
             across_row(sampled.data(), column.data(), at.data(), columns.weights.data(), count);
-            over_row(out + first_column, sampled.data(), count);
+            over_row(out + first_column, sampled.data(), count, wide_laying());
             continue;
         }
         // Where the rows were noted, only the target's pixels sampling some ink are laid: those
@@ -923,7 +826,7 @@ bool PictureLaying::lay_in_motion(const Motion& motion) {
         down_row(column.data() + 4 * low, source_row(pixel) + from + low, source_row(pixel + 1) + from + low,
                  high - low, wy);
         across_row(sampled.data(), column.data(), at.data() + first, columns.weights.data() + first, last - first);
-        over_row(out + first_column + first, sampled.data(), last - first);
+        over_row(out + first_column + first, sampled.data(), last - first, wide_laying());
     }
     cairo_surface_mark_dirty_rectangle(target_, static_cast<int>(first_column - offset_x_),
                                        static_cast<int>(first_row - offset_y_), count,

@@ -43,6 +43,7 @@
 
 #include "cairo_safe.hpp"
 #include "image_sampling.hpp"
+#include "pixel_kernels.hpp"
 #include "qel/cairo_handles.hpp"
 #include "replay_internal.hpp"
 #include "wide_loops.hpp"
@@ -157,20 +158,6 @@ bool place_on_target(cairo_t* cr, Placement& placed, unsigned takes) {
     return placed.pixels != nullptr;
 }
 
-// Two channels at once, each of the pair's bytes times `m` with pixman's rounding.
-std::uint32_t multiply_pair(std::uint32_t pair, std::uint32_t m) {
-    std::uint32_t t = pair * m + 0x00800080u;
-    t = ((t >> 8) & 0x00ff00ffu) + t;
-    return (t >> 8) & 0x00ff00ffu;
-}
-
-// The sum of two pairs, each channel held at 255.
-std::uint32_t add_pair(std::uint32_t a, std::uint32_t b) {
-    std::uint32_t t = a + b;
-    t |= 0x01000100u - ((t >> 8) & 0x00ff00ffu);
-    return t & 0x00ff00ffu;
-}
-
 // The premultiplied colour `source` through coverage `m` (1 to 255), as pixman lays a solid colour
 // through an A8 mask: its alpha-green and red-blue pairs and what it keeps of the pixel under it.
 struct Covered {
@@ -178,14 +165,14 @@ struct Covered {
 };
 inline Covered covered(std::uint32_t source, std::uint32_t m) {
     std::uint32_t ag = (source >> 8) & 0x00ff00ffu, rb = source & 0x00ff00ffu;
-    if (m != 255) ag = multiply_pair(ag, m), rb = multiply_pair(rb, m);
+    if (m != 255) ag = times_pair(ag, m), rb = times_pair(rb, m);
     return {ag, rb, 255 - (ag >> 16)};
 }
 
 // The covered colour over the pixel `d`.
 inline std::uint32_t over(const Covered& colour, std::uint32_t d) {
-    return add_pair(colour.ag, multiply_pair((d >> 8) & 0x00ff00ffu, colour.keep)) << 8 |
-           add_pair(colour.rb, multiply_pair(d & 0x00ff00ffu, colour.keep));
+    return saturated_pair_sum(colour.ag, times_pair((d >> 8) & 0x00ff00ffu, colour.keep)) << 8 |
+           saturated_pair_sum(colour.rb, times_pair(d & 0x00ff00ffu, colour.keep));
 }
 
 // The colour through coverage `m` over one pixel.
@@ -475,10 +462,8 @@ public:
 
 private:
 #if defined(__SSE2__)
-    // x·m/255 in each 16-bit lane, rounded as multiply_pair rounds it.
-    static __m128i times(__m128i x, __m128i m) {
-        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(0x80)), _mm_set1_epi16(0x101));
-    }
+    // x·m/255 in each 16-bit lane, rounded as times_pair rounds it.
+    static __m128i times(__m128i x, __m128i m) { return times_lanes(x, m); }
     // The colour's channels in the lanes of two pixels, and what it keeps of a pixel under it.
     __m128i colour_, keep_;
 #endif
@@ -665,7 +650,7 @@ struct WideCoveredColour {
         __asm__("" : "+x"(low_lanes), "+x"(high_lanes));
     }
 
-    // x·m/255 in each 16-bit lane, rounded as multiply_pair rounds it.
+    // x·m/255 in each 16-bit lane, rounded as times_pair rounds it.
     [[gnu::target("avx2"), gnu::always_inline]] __m256i times(__m256i x, __m256i m) const {
         return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, m), half), spread);
     }
@@ -840,9 +825,8 @@ void lay_constant(const Placement& placed, std::uint32_t* out, int count, std::u
     const __m128i zero = _mm_setzero_si128();
     const __m128i pairs = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour.ag << 8 | colour.rb)), zero);
     const __m128i kept = _mm_set1_epi16(static_cast<short>(colour.keep));
-    const __m128i half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101);
-    // x·keep/255 rounded as multiply_pair rounds it; the sum of two bytes is held at 255 by the pack.
-    auto times_keep = [&](__m128i x) { return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, kept), half), spread); };
+    // x·keep/255 rounded as times_pair rounds it; the sum of two bytes is held at 255 by the pack.
+    auto times_keep = [&](__m128i x) { return times_lanes(x, kept); };
     for (; column + 4 <= count; column += 4) {
         const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + column));
         const __m128i low = _mm_add_epi16(pairs, times_keep(_mm_unpacklo_epi8(under, zero)));
@@ -916,10 +900,8 @@ public:
 
 private:
 #if defined(__SSE2__)
-    // x·m/255 rounded as multiply_pair rounds it, each lane by its own m.
-    static __m128i times(__m128i x, __m128i m) {
-        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(0x80)), _mm_set1_epi16(0x101));
-    }
+    // x·m/255 rounded as times_pair rounds it, each lane by its own m.
+    static __m128i times(__m128i x, __m128i m) { return times_lanes(x, m); }
     // Two pixels' covered colour over the two pixels under them, `m` each one's coverage in its lanes.
     __m128i over_two(__m128i under, __m128i m) const {
         const __m128i covered = times(colour_, m);
@@ -2157,8 +2139,7 @@ bool cover_outline_rows(cairo_t* cr, const PixelTarget& on, int x0, int y0, int 
     auto through = [alpha](float sum) {
         const std::uint32_t m = area_byte(sum);
         if (alpha == 255) return static_cast<unsigned char>(m);
-        const std::uint32_t t = m * alpha + 0x7f;
-        return static_cast<unsigned char>((t + (t >> 8)) >> 8);
+        return static_cast<unsigned char>(times_channel_from_7f(m, alpha));
     };
     const auto lay_from = static_cast<std::size_t>(left - box_left),
                lay_to = static_cast<std::size_t>(right - box_left);
@@ -2571,7 +2552,7 @@ void lay_colours_through_coverage(std::uint32_t* out, const std::uint32_t* in, c
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101), full = _mm_set1_epi16(255);
-    // x·m/255 rounded as multiply_pair rounds it, each lane by its own m.
+    // x·m/255 rounded as times_pair rounds it, each lane by its own m.
     auto times = [&](__m128i v, __m128i m) {
         return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(v, m), half), spread);
     };

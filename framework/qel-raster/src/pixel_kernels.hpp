@@ -1,0 +1,162 @@
+#pragma once
+// The compositing arithmetic the pixel writers share, on premultiplied ARGB32 pixels, as pixman
+// does it for cairo: a writer lays the bytes cairo would only while each step rounds as pixman's
+// does. Multiplying by an alpha, x·a/255 for 8-bit x and a, rounds to the nearest (pixman's
+// MUL_UN8: t = x·a + 128, then (t + t/256) / 256), in three forms that give the same bytes: the
+// portable one on a channel, a pair of channels (0x00XX00YY) or a pixel, SSE2's on the eight 16-bit
+// lanes of a register and AVX2's on sixteen, each lane one channel (0 to 255).
+
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QEL_PIXEL_KERNELS_AVX2 1
+#endif
+
+namespace qel_toolkit_gtk::detail {
+
+// x·a/255, rounded to the nearest.
+constexpr std::uint32_t times_channel(std::uint32_t x, std::uint32_t a) {
+    const std::uint32_t t = x * a + 0x80u;
+    return (t + (t >> 8)) >> 8;
+}
+
+// x·a/255 rounded as cairo rounds a mask's coverage through an opacity (from 0x7f up rather than
+// from 0x80): the nearest, or one below it for a few x·a just above a half.
+constexpr std::uint32_t times_channel_from_7f(std::uint32_t x, std::uint32_t a) {
+    const std::uint32_t t = x * a + 0x7fu;
+    return (t + (t >> 8)) >> 8;
+}
+
+// The two channels of `pair` (0x00XX00YY) each times `a`.
+constexpr std::uint32_t times_pair(std::uint32_t pair, std::uint32_t a) {
+    std::uint32_t t = pair * a + 0x00800080u;
+    t = ((t >> 8) & 0x00ff00ffu) + t;
+    return (t >> 8) & 0x00ff00ffu;
+}
+
+// The four channels of a pixel each times `a`.
+constexpr std::uint32_t times_alpha(std::uint32_t pixel, std::uint32_t a) {
+    return times_pair((pixel >> 8) & 0x00ff00ffu, a) << 8 | times_pair(pixel & 0x00ff00ffu, a);
+}
+
+// The sum of two pairs, each channel held at 255.
+constexpr std::uint32_t saturated_pair_sum(std::uint32_t a, std::uint32_t b) {
+    std::uint32_t t = a + b;
+    t |= 0x01000100u - ((t >> 8) & 0x00ff00ffu);
+    return t & 0x00ff00ffu;
+}
+
+// The channel-wise sum of two pixels, each channel held at 255.
+constexpr std::uint32_t saturated_sum(std::uint32_t a, std::uint32_t b) {
+    return saturated_pair_sum((a >> 8) & 0x00ff00ffu, (b >> 8) & 0x00ff00ffu) << 8 |
+           saturated_pair_sum(a & 0x00ff00ffu, b & 0x00ff00ffu);
+}
+
+// `source` drawn over `under` (OVER): source + under·(255 − source's alpha)/255.
+constexpr std::uint32_t over_pixel(std::uint32_t source, std::uint32_t under) {
+    const std::uint32_t alpha = source >> 24;
+    if (alpha == 255) return source;
+    if (source == 0) return under;
+    return saturated_sum(source, times_alpha(under, 255 - alpha));
+}
+
+// The colour `source` laid through a coverage `m` over `under`, as pixman lays a solid colour
+// through an A8 mask: the colour times the coverage, drawn over.
+constexpr std::uint32_t colour_through(std::uint32_t source, std::uint32_t m, std::uint32_t under) {
+    return over_pixel(m == 255 ? source : times_alpha(source, m), under);
+}
+
+#if defined(__SSE2__)
+// Each 16-bit lane x times the same lane of a, by 257/65536 for 1/255: for t = x·a + 128 below
+// 65536, (t·257) >> 16 is (t + t/256) / 256.
+[[gnu::always_inline]] inline __m128i times_lanes(__m128i x, __m128i a) {
+    return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(0x80)), _mm_set1_epi16(0x101));
+}
+#endif
+
+#if defined(QEL_PIXEL_KERNELS_AVX2)
+// The same on sixteen lanes, in code built for AVX2 alone: only where wide_loops() says so.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i wide_times_lanes(__m256i x, __m256i a) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(0x80)),
+                              _mm256_set1_epi16(0x101));
+}
+#endif
+
+// `count` premultiplied pixels of `in` laid over those of `out`, with `over_pixel`'s bytes: eight at
+// a time where `wide` (the chooser's answer, wide_loops.hpp, which the caller holds), four at a time
+// where SSE2 is, those all transparent left as they are and those all opaque copied. Inlined where
+// it is used: a table of cards lays thousands of short runs a frame, and a call would cost more
+// than the run.
+#if defined(QEL_PIXEL_KERNELS_AVX2)
+// The wide form: returns how many it laid, the rest (fewer than eight) being the narrow loop's.
+[[gnu::target("avx2"), gnu::always_inline]] inline int over_steps_wide(std::uint32_t* out, const std::uint32_t* in,
+                                                                       int count) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i full = _mm256_set1_epi16(0xff);
+    // Each 16-bit lane of an unpacked pair of pixels given its pixel's alpha.
+    const __m256i alpha_lanes = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6,
+                                                 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    auto times_kept = [&](__m256i under, __m256i source) __attribute__((target("avx2"), always_inline)) {
+        return wide_times_lanes(under, _mm256_xor_si256(_mm256_shuffle_epi8(source, alpha_lanes), full));
+    };
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(source, alphas), alphas)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), source);
+            continue;
+        }
+        if (_mm256_testz_si256(source, source)) continue;
+        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+        const __m256i low = times_kept(_mm256_unpacklo_epi8(under, zero), _mm256_unpacklo_epi8(source, zero));
+        const __m256i high = times_kept(_mm256_unpackhi_epi8(under, zero), _mm256_unpackhi_epi8(source, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_adds_epu8(source, _mm256_packus_epi16(low, high)));
+    }
+    return i;
+}
+
+// Built for AVX2 alone, so called rather than inlined into the portable caller.
+[[gnu::target("avx2")]] inline int over_row_wide(std::uint32_t* out, const std::uint32_t* in, int count) {
+    return over_steps_wide(out, in, count);
+}
+#endif
+
+[[gnu::always_inline]] inline void over_row(std::uint32_t* out, const std::uint32_t* in, int count, bool wide) {
+    int i = 0;
+#if defined(QEL_PIXEL_KERNELS_AVX2)
+    if (count >= 8 && wide) i = over_row_wide(out, in, count);
+#else
+    (void)wide;
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    // The alpha of each pixel in all four of its 16-bit lanes, less than 255.
+    auto kept = [](__m128i x) {
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xff), 0xff);
+        return _mm_xor_si128(a, _mm_set1_epi16(0xff));
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(source, alphas), alphas));
+        if (opaque == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), source);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(source, zero)) == 0xffff) continue;
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        const __m128i low = times_lanes(_mm_unpacklo_epi8(under, zero), kept(_mm_unpacklo_epi8(source, zero)));
+        const __m128i high = times_lanes(_mm_unpackhi_epi8(under, zero), kept(_mm_unpackhi_epi8(source, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_adds_epu8(source, _mm_packus_epi16(low, high)));
+    }
+#endif
+    for (; i < count; ++i) out[i] = over_pixel(in[i], out[i]);
+}
+
+}  // namespace qel_toolkit_gtk::detail
