@@ -76,4 +76,32 @@ private:
     static thread_local GivenColour* current_;
 };
 
+// While one lives, an image's pixels are written outside cairo: cairo first finishes what it was
+// drawing on the image (a flush), and when it goes is told which of them changed (marked dirty),
+// so that neither its own drawing nor what it keeps of the image (a snapshot, a pattern's copy)
+// goes stale. All of the image unless `wrote` names a rectangle of them or `wrote_nothing` none.
+class WritingPixels {
+public:
+    explicit WritingPixels(cairo_surface_t* image) : image_(image) { cairo_surface_flush(image); }
+    ~WritingPixels() {
+        if (width_ < 0) {
+            cairo_surface_mark_dirty(image_);
+        } else if (width_ > 0 && height_ > 0) {
+            cairo_surface_mark_dirty_rectangle(image_, x_, y_, width_, height_);
+        }
+    }
+    WritingPixels(const WritingPixels&) = delete;
+    WritingPixels& operator=(const WritingPixels&) = delete;
+
+    unsigned char* data() const { return cairo_image_surface_get_data(image_); }
+    int stride() const { return cairo_image_surface_get_stride(image_); }
+    // The pixels written are those of [x, x + width) × [y, y + height), in the image's memory.
+    void wrote(int x, int y, int width, int height) { x_ = x, y_ = y, width_ = width, height_ = height; }
+    void wrote_nothing() { width_ = 0; }
+
+private:
+    cairo_surface_t* image_;
+    int x_ = 0, y_ = 0, width_ = -1, height_ = 0;
+};
+
 }  // namespace qel_toolkit_gtk::detail

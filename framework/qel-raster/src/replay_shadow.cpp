@@ -155,13 +155,17 @@ void draw_shadow(cairo_t* cr, const DrawRecord& record, std::string_view string,
         cairo_set_source_surface(painter.get(), recording.get(), -left, -top);
         cairo_paint(painter.get());
     }
-    cairo_surface_flush(mask.get());
-    int stride = cairo_image_surface_get_stride(mask.get());
-    std::uint8_t* data = cairo_image_surface_get_data(mask.get());
-    if (data == nullptr) return;
-    blur_alpha({data, static_cast<std::size_t>(stride) * static_cast<std::size_t>(height)}, static_cast<int>(width),
-               static_cast<int>(height), stride, sigma);
-    cairo_surface_mark_dirty(mask.get());
+    {
+        detail::WritingPixels writing(mask.get());
+        const int stride = writing.stride();
+        std::uint8_t* data = writing.data();
+        if (data == nullptr) {
+            writing.wrote_nothing();
+            return;
+        }
+        blur_alpha({data, static_cast<std::size_t>(stride) * static_cast<std::size_t>(height)}, static_cast<int>(width),
+                   static_cast<int>(height), stride, sigma);
+    }
 
     const std::uint64_t saved = detail::save_watched(cr);
     cairo_matrix_t unscaled;

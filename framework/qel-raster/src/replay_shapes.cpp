@@ -895,15 +895,17 @@ private:
         const int width = cairo_image_surface_get_width(raster), height = cairo_image_surface_get_height(raster);
         thread_local RampRows rows;
         if (!rows.prepare(key, width, height)) return false;
-        cairo_surface_flush(raster);
-        unsigned char* data = cairo_image_surface_get_data(raster);
-        if (data == nullptr) return false;
-        const int stride = cairo_image_surface_get_stride(raster);
+        detail::WritingPixels writing(raster);
+        unsigned char* data = writing.data();
+        if (data == nullptr) {
+            writing.wrote_nothing();
+            return false;
+        }
+        const int stride = writing.stride();
         for (int row = 0; row < height; ++row) {
             rows.make_whole(row, width,
                             reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride));
         }
-        cairo_surface_mark_dirty(raster);
         return true;
     }
 
