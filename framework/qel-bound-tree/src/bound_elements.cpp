@@ -76,14 +76,10 @@ void take_summary(Node& node, const AnyValue& props) {
             picker->selected >= 0 && static_cast<std::size_t>(picker->selected) < picker->labels.size();
         node.text = in_range ? picker->labels[static_cast<std::size_t>(picker->selected)] : std::string();
         node.enabled = picker->enabled;
-    } else if (const auto* item = props.get_if<leaves::ListItemProps>()) {
-        // Elements led by a text read back as that text: a list row by its title, a search field by
-        // what it holds, a navigation page by its title.
-        node.text = item->title;
-    } else if (const auto* search = props.get_if<qel_pieces::nav::SearchProps>()) {
-        node.text = search->text;
-    } else if (const auto* page = props.get_if<qel_pieces::nav::NavPageProps>()) {
-        node.text = page->title;
+    } else if (const std::string* leading = props.leading_text()) {
+        // Any other element led by a text reads back as that text: a list row or a settings row
+        // its title, a search field or a text area what it holds, a page its title.
+        node.text = *leading;
     }
 }
 

@@ -26,6 +26,7 @@ struct RowProps {
     bool activatable = false;
     bool caption_only = false;
     bool sensitive = true;
+    static constexpr auto kLeadingText = &RowProps::title;
 };
 
 struct RowMessage {

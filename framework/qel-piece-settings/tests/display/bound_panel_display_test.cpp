@@ -25,12 +25,16 @@
 #include "qel_piece_settings/content.hpp"
 #include "qel_piece_settings/gtk.hpp"
 #include "qel_piece_settings/panel.hpp"
+#include "qel_piece_settings/row.hpp"
 #include "qel_piece_settings/slots.hpp"
 #include "qel_piece_settings/state.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_reactive/runtime.hpp"
 #include "qel_test/post_queue.hpp"
+#include "qel_core/layout/layout.hpp"
+#include "qel_toolkit_gtk/controls.hpp"
 #include "qel_toolkit_gtk/events.hpp"
+#include "qel_toolkit_gtk/textarea.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 #include "qel_toolkit_gtk/windows.hpp"
@@ -192,6 +196,44 @@ TEST(SettingsOnTheBoundTree, ADestructiveActionRowsButtonHasTheDestructiveStyle)
         GtkWidget* button = find_widget_of_type(widget, GTK_TYPE_BUTTON);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(gtk_widget_has_css_class(button, "destructive-action"), styled);
+    }
+    qel_core::tree::install(nullptr);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
+// Every element whose props lead with a text reads back as that text, the ones outside the shared
+// pieces included: a settings row its title, a text area what it holds, a colour row its title.
+TEST(SettingsOnTheBoundTree, ElementsLedByATextReadBackAsThatText) {
+    ASSERT_TRUE(gtk_init_check());
+    adw_init();
+    qel::ObjectRef root_view = qel::ObjectRef::retain(qel_toolkit_gtk::new_qel_fixed());
+    qel_core::tree::BoundTree& tree =
+        qel_core::tree::BoundTree::install(qel_toolkit_gtk::build_renderer_registry(), root_view, 500, 400);
+    NodeId root = *tree.root_node();
+    auto made = [&](const char* kind, qel_core::AnyValue props) {
+        NodeId node = tree.create_element(kind, std::move(props), std::make_shared<qel_core::layout::LeafLayout>(), {},
+                                          true, false, qel_reactive::current_owner(), {});
+        tree.append_child(root, node);
+        return node;
+    };
+    qel_toolkit_gtk::textarea::TextAreaProps area;
+    area.text = "Dear diary";
+    qel_toolkit_gtk::controls::ColorProps colour;
+    colour.title = "Accent";
+    const struct {
+        NodeId node;
+        const char* text;
+    } read[] = {
+        {made(kRowKind, qel_core::AnyValue(RowProps{"Volume", "Loud", next_settings_id(), std::nullopt, 0, 0, 1})),
+         "Volume"},
+        {made("qel.text_area", qel_core::AnyValue(area)), "Dear diary"},
+        {made("qel.piece.colorpicker", qel_core::AnyValue(colour)), "Accent"},
+    };
+    for (const auto& each : read) {
+        std::optional<qel_core::tree::NativeSnapshot> snapshot = tree.native_snapshot(each.node);
+        ASSERT_TRUE(snapshot.has_value()) << each.text;
+        EXPECT_EQ(snapshot->text, std::optional<std::string>(each.text));
     }
     qel_core::tree::install(nullptr);
     while (g_main_context_iteration(nullptr, FALSE)) {

@@ -20,6 +20,7 @@ struct ListItemProps {
     // A named icon's colour; without one it takes the appearance's icon colour.
     std::optional<Color> icon_tint;
     bool selected = false;
+    static constexpr auto kLeadingText = &ListItemProps::title;
     friend bool operator==(const ListItemProps&, const ListItemProps&) = default;
 };
 

@@ -180,6 +180,7 @@ struct NavPageProps {
     // The flag its owner hands the page together with its title.
     bool page_flag = false;
     NavColumn column = NavColumn::Content;
+    static constexpr auto kLeadingText = &NavPageProps::title;
     friend bool operator==(const NavPageProps&, const NavPageProps&) = default;
 };
 

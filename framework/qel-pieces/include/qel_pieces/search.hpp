@@ -52,6 +52,7 @@ struct SearchProps {
     std::uint64_t scope = 0;
     // Resolved: the toolbar or the tree.
     SearchLocation location = SearchLocation::InTree;
+    static constexpr auto kLeadingText = &SearchProps::text;
     friend bool operator==(const SearchProps&, const SearchProps&) = default;
 };
 

@@ -57,6 +57,7 @@ struct ColorProps {
     double blue = 0;
     double alpha = 1;
     bool with_alpha = false;
+    static constexpr auto kLeadingText = &ColorProps::title;
 };
 // A colour picker update.
 struct ColorValue {

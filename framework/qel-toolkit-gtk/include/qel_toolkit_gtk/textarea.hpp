@@ -23,6 +23,7 @@ struct TextAreaProps {
     bool editable = true;
     bool selectable = true;
     bool submit_on_enter = false;
+    static constexpr auto kLeadingText = &TextAreaProps::text;
 };
 
 // The update kinds a text area takes (the text itself arrives as the core's text update).

@@ -6,11 +6,21 @@
 #include "qel/panic.hpp"
 #include "qel/type_id.hpp"
 
+#include <concepts>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 
 namespace qel_core {
+
+// A record whose leading field is a text names that field, so that what reads an element back
+// (automation's text of it) finds the text in any such record without a list of their types:
+//     static constexpr auto kLeadingText = &RowProps::title;
+template <class T>
+concept LeadsWithText = requires(const T& value) {
+    { value.*T::kLeadingText } -> std::same_as<const std::string&>;
+};
 
 class AnyValue {
 public:
@@ -65,11 +75,15 @@ public:
         return is<T>() ? &static_cast<Box<T>&>(*box_).value : nullptr;
     }
 
+    // The leading text of a boxed record that declares one (`LeadsWithText`); none otherwise.
+    const std::string* leading_text() const { return box_ ? box_->leading_text() : nullptr; }
+
 private:
     struct BoxBase {
         explicit BoxBase(qel::TypeId type) : type(type) {}
         virtual ~BoxBase() = default;
         virtual std::unique_ptr<BoxBase> clone() const = 0;
+        virtual const std::string* leading_text() const = 0;
         qel::TypeId type;
     };
     template <class T>
@@ -81,6 +95,13 @@ private:
                 return std::make_unique<Box<T>>(value);
             } else {
                 qel::panic("qel: copy of an AnyValue that holds a move-only value");
+            }
+        }
+        const std::string* leading_text() const override {
+            if constexpr (LeadsWithText<T>) {
+                return &(value.*T::kLeadingText);
+            } else {
+                return nullptr;
             }
         }
         T value;
