@@ -333,7 +333,10 @@ Rect clip_intersection(const Rect& a, const Rect& b) {
 
 std::optional<ViewBounds> BoundTree::view_bounds(NodeId element) {
     Store& s = *store_;
-    const Node* node = s.live_node(element);
+    // An element whose id sits on a wrapper without a view of its own (a tile's tap and label
+    // around its background) is drawn by the view the wrapper stands for.
+    const std::optional<NodeId> own = s.view_node(element);
+    const Node* node = own ? s.live_node(*own) : nullptr;
     if (node == nullptr || !node->view) return std::nullopt;
     qel::ObjectRef view = node->view;
     std::optional<ViewBounds> bounds = qel_toolkit_gtk::view_bounds(view.as<GtkWidget>());

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cmath>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -291,6 +293,40 @@ Response assert_frame(const proto::AssertFrame& step) {
     return reply;
 }
 
+namespace {
+
+// The roles by the names a check gives them, in the order of the roles.
+constexpr std::array<std::string_view, 13> kRoleNames = {"none",     "button", "switch", "slider", "textbox",
+                                                         "heading",  "image",  "meter",  "group",  "tree",
+                                                         "treeitem", "tab",    "tablist"};
+
+std::optional<qel_spec::AccessibleRole> role_named(std::string_view name) {
+    for (std::size_t i = 0; i < kRoleNames.size(); ++i) {
+        const std::string_view known = kRoleNames[i];
+        if (name.size() == known.size() && std::equal(name.begin(), name.end(), known.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            })) {
+            return static_cast<qel_spec::AccessibleRole>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string role_name(qel_spec::AccessibleRole role) {
+    const auto index = static_cast<std::size_t>(role);
+    return std::string(index < kRoleNames.size() ? kRoleNames[index] : kRoleNames[0]);
+}
+
+// The role the toolkit tells assistive technology for the element, when it can be read back.
+std::optional<qel_spec::AccessibleRole> exposed_role(const std::string& id) {
+    for (const qel_core::tree::AccessibilityProbe& probe : qel_core::tree::accessibility_probes()) {
+        if (probe.element_id == id && probe.available) return probe.native.role;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 Response assert_displayed(const proto::AssertDisplayed& step) {
     std::optional<std::array<std::uint8_t, 3>> background;
     if (step.background) {
@@ -304,12 +340,24 @@ Response assert_displayed(const proto::AssertDisplayed& step) {
     // What the tree applied to the view and its ancestors: opacity, translation, background, and
     // the part of its frame that the clips around it leave on screen.
     std::optional<qel_core::tree::ViewBounds> shown = qel_core::tree::view_bounds(*node);
-    if (shown && shown->clip) {
-        const qel_core::tree::Rect& clip = *shown->clip;
-        const double left = std::fmax(shown->rect.x, clip.x);
-        const double top = std::fmax(shown->rect.y, clip.y);
-        shown->rect.width = std::fmax(std::fmin(shown->rect.x + shown->rect.width, clip.x + clip.width) - left, 0.0);
-        shown->rect.height = std::fmax(std::fmin(shown->rect.y + shown->rect.height, clip.y + clip.height) - top, 0.0);
+    if (shown) {
+        auto cut = [&](const qel_core::tree::Rect& clip) {
+            qel_core::tree::Rect& rect = shown->rect;
+            const double left = std::fmax(rect.x, clip.x);
+            const double top = std::fmax(rect.y, clip.y);
+            const double width = std::fmin(rect.x + rect.width, clip.x + clip.width) - left;
+            const double height = std::fmin(rect.y + rect.height, clip.y + clip.height) - top;
+            // Where the two do not meet, nothing of the element shows, in either direction.
+            const bool meets = width > 0 && height > 0;
+            rect = {left, top, meets ? width : 0.0, meets ? height : 0.0};
+        };
+        if (shown->clip) cut(*shown->clip);
+        // The window is the last clip: what lies past its edges is not displayed, however tall the
+        // content laid out inside it is.
+        if (shown->content_on_surface && shown->surface_size) {
+            cut(qel_core::tree::Rect{-shown->content_on_surface->x, -shown->content_on_surface->y,
+                                     shown->surface_size->x, shown->surface_size->y});
+        }
     }
     const std::optional<qel_core::tree::Point> translation = shown ? shown->translation : std::nullopt;
     const std::optional<qel_spec::Rgba> fill = shown ? shown->background : std::nullopt;
@@ -350,6 +398,11 @@ Response assert_displayed(const proto::AssertDisplayed& step) {
 }
 
 Response assert_native(const proto::AssertNative& step) {
+    std::optional<qel_spec::AccessibleRole> role;
+    if (step.role) {
+        role = role_named(*step.role);
+        if (!role) return refuse("assert_native: " + qel::quoted(*step.role) + " is no role");
+    }
     auto node = resolve_element(step.id);
     if (!node) return node.error();
     // The widget itself, not the framework's record of what it was asked to show.
@@ -396,6 +449,10 @@ Response assert_native(const proto::AssertNative& step) {
         }
     }
     check("visible", flag(shown), flag(step.visible), shown == step.visible);
+    if (role) {
+        const std::optional<qel_spec::AccessibleRole> exposed = exposed_role(step.id);
+        check("role", exposed ? std::optional(role_name(*exposed)) : std::nullopt, role_name(*role), exposed == role);
+    }
     if (!mismatches.empty()) {
         std::string joined;
         for (std::size_t i = 0; i < mismatches.size(); ++i) joined += (i > 0 ? "; " : "") + mismatches[i];

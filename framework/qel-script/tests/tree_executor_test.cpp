@@ -580,6 +580,60 @@ TEST_F(TreeExecutorTest, FrameDisplayAndNativeAssertionsReportWhatTheToolkitCann
               Response::success());
 }
 
+// A check compares every expectation it is given: a drawn size is what the window leaves of the
+// element on screen, and a role is the one assistive technology is told.
+TEST_F(TreeExecutorTest, DisplayedAndNativeChecksCompareWhatTheyAreGiven) {
+    NodeId tile = element("tile", {10, 1002, 120, 80});
+    auto drawn_at = [&](double y) {
+        qel_core::tree::ViewBounds bounds;
+        bounds.rect = {10, y, 120, 80};
+        bounds.content_on_surface = qel_core::tree::Point{0, 37};
+        bounds.surface_size = qel_core::tree::Point{800, 723};
+        tree_->displayed[tile.to_u64()] = bounds;
+    };
+    struct Case {
+        double y;
+        const char* step;
+        const char* error;  // nullptr: passes
+    };
+    const Case cases[] = {
+        // Below the bottom of a 723-high window whose content begins 37 down: nothing of it shows.
+        {1002, R"({"op":"assert_displayed","id":"tile","height":80})",
+         R"("tile": displayed frame 0.000 ≠ expected 80.000 ±1)"},
+        {1002, R"({"op":"assert_displayed","id":"tile","width":120})",
+         R"("tile": displayed frame 0.000 ≠ expected 120.000 ±1)"},
+        {100, R"({"op":"assert_displayed","id":"tile","width":120,"height":80})", nullptr},
+        // Across the bottom edge (686 of content is on screen): the part inside.
+        {646, R"({"op":"assert_displayed","id":"tile","height":40})", nullptr},
+        {646, R"({"op":"assert_displayed","id":"tile","height":80})",
+         R"("tile": displayed frame 40.000 ≠ expected 80.000 ±1)"},
+        // Above the top of the surface.
+        {-200, R"({"op":"assert_displayed","id":"tile","height":80})",
+         R"("tile": displayed frame 0.000 ≠ expected 80.000 ±1)"},
+    };
+    for (const Case& c : cases) {
+        drawn_at(c.y);
+        if (c.error == nullptr) {
+            EXPECT_EQ(run(c.step), Response::success()) << c.step << " at " << c.y;
+        } else {
+            expect_failure(run(c.step), c.error, false);
+        }
+    }
+
+    tree_->native_accessibility["tile"] = {"tile", qel_spec::AccessibleRole::Button, 0, "Play", {}};
+    EXPECT_EQ(run(R"({"op":"assert_native","id":"tile","role":"button"})"), Response::success());
+    EXPECT_EQ(run(R"({"op":"assert_native","id":"tile","role":"Button"})"), Response::success());
+    expect_failure(run(R"({"op":"assert_native","id":"tile","role":"slider"})"),
+                   R"("tile": native role button ≠ expected slider)", true);
+    expect_failure(run(R"({"op":"assert_native","id":"tile","role":"knob"})"), R"(assert_native: "knob" is no role)",
+                   false);
+    // An element whose exposed role cannot be read back leaves the role unread.
+    element("plain", {0, 0, 40, 20});
+    Response unread = run(R"({"op":"assert_native","id":"plain","role":"button"})");
+    EXPECT_TRUE(unread.ok);
+    EXPECT_EQ(unread.data, (qel_script_protocol::Json{{"unread", {"role"}}}));
+}
+
 TEST_F(TreeExecutorTest, AccessibilityAuditWantsANameOnEveryShownControl) {
     NodeId named = element("named", {0, 0, 40, 20});
     qel_core::Accessibility label;

@@ -385,6 +385,13 @@ std::optional<tree::AccessibilitySnapshot> RecordingTree::accessibility_snapshot
     return tree::AccessibilitySnapshot{record.label, record.value, record.hint};
 }
 
+std::optional<tree::ViewBounds> RecordingTree::view_bounds(NodeId element) {
+    if (live(element) == nullptr) return std::nullopt;
+    auto shown = displayed.find(element.to_u64());
+    if (shown == displayed.end()) return std::nullopt;
+    return shown->second;
+}
+
 std::vector<tree::AccessibilityProbe> RecordingTree::accessibility_probes() {
     std::vector<tree::AccessibilityProbe> probes;
     for (NodeId id : all_elements()) {

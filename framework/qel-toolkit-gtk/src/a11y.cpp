@@ -487,6 +487,17 @@ ViewReport view_visibility(GtkWidget* view) {
     return report;
 }
 
+namespace {
+
+// Whether nothing the widget holds shows outside it: a hidden overflow, a rounded clip, or a
+// scroll view's viewport.
+bool clips_what_it_holds(GtkWidget* widget) {
+    return gtk_widget_get_overflow(widget) == GTK_OVERFLOW_HIDDEN || GTK_IS_SCROLLED_WINDOW(widget) ||
+           GTK_IS_VIEWPORT(widget) || clips_children(widget);
+}
+
+}  // namespace
+
 std::optional<qel_core::tree::ViewBounds> view_bounds(GtkWidget* view) {
     if (view == nullptr || !gtk_widget_get_mapped(view)) return std::nullopt;
     GtkWidget* parent = gtk_widget_get_parent(view);
@@ -520,15 +531,15 @@ std::optional<qel_core::tree::ViewBounds> view_bounds(GtkWidget* view) {
         }
     }
     // What was applied to this view itself: its translation, its own solid fill, and, when it
-    // clips what it holds (a decoration's clip or a hidden overflow), its frame as the clip its
-    // descendants are seen through.
+    // clips what it holds (a decoration's clip, a hidden overflow or a scroll view), its frame as
+    // the clip its descendants are seen through.
     const ViewTransform transform = current_transform(view);
     out.translation = qel_core::tree::Point{transform.tx, transform.ty};
     std::optional<ViewDecoration> decoration = view_decoration(view);
     if (decoration && decoration->fill && decoration->fill->tag == Paint::Tag::Color) {
         out.background = std::get<Color>(decoration->fill->payload).resolve();
     }
-    if ((decoration && decoration->clip) || clips_children(view)) out.clip = out.rect;
+    if ((decoration && decoration->clip) || clips_what_it_holds(view)) out.clip = out.rect;
     return out;
 }
 
@@ -551,11 +562,6 @@ bool laid_out_as_placed(GtkWidget* view) {
         }
     }
     return true;
-}
-
-bool clips_what_it_holds(GtkWidget* widget) {
-    return gtk_widget_get_overflow(widget) == GTK_OVERFLOW_HIDDEN || GTK_IS_SCROLLED_WINDOW(widget) ||
-           GTK_IS_VIEWPORT(widget) || clips_children(widget);
 }
 
 }  // namespace

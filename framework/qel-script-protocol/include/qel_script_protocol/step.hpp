@@ -688,13 +688,16 @@ struct AssertNative {
     std::optional<bool> checked;
     std::optional<bool> enabled;
     std::optional<bool> visible;
+    // The role assistive technology is told, by name ("button", "slider", ...): a check that names
+    // one compares it rather than letting any widget pass.
+    OptText role;
     static constexpr auto fields() {
-        return std::tuple(required("id", &AssertNative::id, Word::Text),
-                          optional("text", &AssertNative::text, Word::Text),
-                          optional("number", &AssertNative::number, Word::Number),
-                          optional("checked", &AssertNative::checked, Word::Flag),
-                          optional("enabled", &AssertNative::enabled, Word::Flag),
-                          optional("visible", &AssertNative::visible, Word::Flag));
+        return std::tuple(
+            required("id", &AssertNative::id, Word::Text), optional("text", &AssertNative::text, Word::Text),
+            optional("number", &AssertNative::number, Word::Number),
+            optional("checked", &AssertNative::checked, Word::Flag),
+            optional("enabled", &AssertNative::enabled, Word::Flag),
+            optional("visible", &AssertNative::visible, Word::Flag), optional("role", &AssertNative::role, Word::Text));
     }
     friend bool operator==(const AssertNative&, const AssertNative&) = default;
 };

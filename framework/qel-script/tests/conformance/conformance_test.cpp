@@ -365,7 +365,7 @@ TEST_F(ConformanceTest, TextAndValueAssertionsAreCheckedOnTheNativeWidgetToo) {
               TestResult(std::unexpected(std::string("assert_native greeting: native text \"Hello\" differs"))));
     ASSERT_EQ(steps_->steps.size(), 2u);
     EXPECT_EQ(steps_->steps[1], R"({"checked":null,"enabled":null,"id":"greeting","number":null,"op":"assert_native",)"
-                                R"("text":"Hi","visible":null})");
+                                R"("role":null,"text":"Hi","visible":null})");
 
     steps_->steps.clear();
     steps_->answer = [](const proto::Step&) { return Response::success(); };
@@ -373,7 +373,7 @@ TEST_F(ConformanceTest, TextAndValueAssertionsAreCheckedOnTheNativeWidgetToo) {
     EXPECT_EQ(outcome->value(), TestResult{});
     ASSERT_EQ(steps_->steps.size(), 2u);
     EXPECT_EQ(steps_->steps[1], R"({"checked":true,"enabled":null,"id":"wifi","number":null,"op":"assert_native",)"
-                                R"("text":null,"visible":null})");
+                                R"("role":null,"text":null,"visible":null})");
 
     // Other actions are not followed up.
     steps_->steps.clear();

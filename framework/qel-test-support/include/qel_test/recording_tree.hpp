@@ -131,6 +131,8 @@ public:
     qel_core::ColorScheme color_scheme = qel_core::ColorScheme::System;
     std::vector<std::string> opened_uris;
     std::map<std::uint64_t, tree::NativeSnapshot> control_states;
+    // How the toolkit is said to draw an element, by node; elements not listed answer none.
+    std::map<std::uint64_t, tree::ViewBounds> displayed;
     // What a native accessibility layer is said to expose, by element id. Elements with a native
     // view and an element id that are not listed answer a probe that is not available.
     std::map<std::string, tree::AccessibleFacts> native_accessibility;
@@ -210,6 +212,7 @@ public:
     std::optional<tree::AccessibilitySnapshot> accessibility_snapshot(NodeId element) override;
     std::vector<NodeId> all_elements() override;
     std::vector<tree::AccessibilityProbe> accessibility_probes() override;
+    std::optional<tree::ViewBounds> view_bounds(NodeId element) override;
     std::optional<NodeId> find_by_id(std::string id) override;
     std::optional<qel_core::TextMetrics> measure_text(const std::string& text, const qel_core::TextStyle& style,
                                                       double size) override;
