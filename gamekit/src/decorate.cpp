@@ -119,6 +119,14 @@ Decorated&& Decorated::accessibility_label(qel_localization_ui::LocalizedText te
     });
 }
 
+Decorated&& Decorated::accessibility_label(qel_pieces::Text text) && {
+    return std::move(*this).wrap([text = std::move(text)](ChildBuilder child, const NodeId& parent) mutable {
+        qel_pieces::AccessibilitySpec spec;
+        spec.label = std::move(text);
+        return decorators::accessible({std::move(spec), std::move(child)}, parent);
+    });
+}
+
 Decorated&& Decorated::accessibility_label_value(qel_localization_ui::LocalizedText text, qel_pieces::Text value) && {
     return std::move(*this).wrap(
         [text = std::move(text), value = std::move(value)](ChildBuilder child, const NodeId& parent) mutable {

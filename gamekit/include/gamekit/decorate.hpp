@@ -52,6 +52,8 @@ public:
     Decorated&& surface(qel_pieces::decorators::Surface surface) &&;
     // Kept current when the text resolves differently (a change of language).
     Decorated&& accessibility_label(qel_localization_ui::LocalizedText text) &&;
+    // A label read again whenever what it reads changes (a name the players may edit).
+    Decorated&& accessibility_label(qel_pieces::Text text) &&;
     // The label as above and a value read again whenever what the value reads changes.
     Decorated&& accessibility_label_value(qel_localization_ui::LocalizedText text, qel_pieces::Text value) &&;
     // The role assistive technology announces (a tappable card that acts as a button says so).

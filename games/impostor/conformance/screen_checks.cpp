@@ -1,8 +1,9 @@
 // Impostor played inside the running program by the conformance runner: the screen shown on its own
 // in the test host for a home count of 1 (three players), a whole round held, passed, discussed,
-// voted and scored, then a second round's first card held, the screen closed and built again from
-// the stored documents, where the same turn goes on after Resume. The case starts with nothing of
-// the game stored, so it passes alone or after any other.
+// voted and scored (the vote cards and the result pass the accessibility audit), then a second
+// round's first card held, the screen closed and built again from the stored documents, where the
+// same turn goes on after Resume. The case starts with nothing of the game stored, so it passes
+// alone or after any other.
 
 #include <optional>
 #include <string>
@@ -64,12 +65,12 @@ PendingResult plays_a_round_and_reopens(TestDriver driver) {
         round.push_back(enabled("impostor_next", true));
         round.push_back(act::Tap{"impostor_next"});
     }
-    round.insert(
-        round.end(),
-        {act::AssertVisible{"impostor_discussed"}, act::Shot{"discussion"}, act::Tap{"impostor_discussed"},
-         act::AssertVisible{"impostor_vote:1"}, enabled("impostor_confirm", false), act::Tap{"impostor_vote:1"},
-         enabled("impostor_confirm", true), act::Tap{"impostor_confirm"}, act::AssertVisible{"impostor_next_round"},
-         act::Shot{"result"}, act::Tap{"impostor_next_round"}, act::AssertVisible{"impostor_reveal"}});
+    round.insert(round.end(),
+                 {act::AssertVisible{"impostor_discussed"}, act::Shot{"discussion"}, act::Tap{"impostor_discussed"},
+                  act::AssertVisible{"impostor_vote:1"}, act::A11yAudit{}, enabled("impostor_confirm", false),
+                  act::Tap{"impostor_vote:1"}, enabled("impostor_confirm", true), act::Tap{"impostor_confirm"},
+                  act::AssertVisible{"impostor_next_round"}, act::A11yAudit{}, act::Shot{"result"},
+                  act::Tap{"impostor_next_round"}, act::AssertVisible{"impostor_reveal"}});
     TestResult played = co_await gamekit::conformance::run_steps(driver, std::move(round));
     if (!played) co_return played;
 

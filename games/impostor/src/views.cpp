@@ -191,11 +191,16 @@ BoxedPiece vote_card(const StatePtr& state, std::uint64_t player) {
     layers.push_back(std::move(name));
     layers.push_back(std::move(ring));
     // The tap belongs to the whole card, ring included, so a click anywhere on it picks the player;
-    // assistive technology announces the card as the button it acts as.
+    // assistive technology announces the card as the button it acts as, named as it reads: by the
+    // player's name (the numbered name in the player's language until the players give their own).
     return Decorated(overlay(std::move(layers)))
         .tap_action(
             gamekit::hook_of([state, player] { qel_reactive::untrack([&] { select_player(*state, player); }); }))
         .accessibility_role(qel_spec::AccessibleRole::Button)
+        .accessibility_label(qel_pieces::Text::dynamic([state, player] {
+            state->revision.track();
+            return player_name(*state->match.borrow(), player);
+        }))
         .element_id(ElementId("impostor_vote:" + std::to_string(player)))
         .expand(Axis::Width)
         .boxed();
