@@ -165,6 +165,13 @@ std::expected<Probe, Response> probe_element(const std::string& id) {
         probe.flag = described->native->on.value_or(false);
         probe.enabled = described->native->enabled;
     }
+    // A control named for assistive technology still shows its own state: a named switch is on
+    // or off, whatever its label says.
+    if (!described->native && described->accessibility) {
+        if (std::optional<qel_core::tree::NativeSnapshot> own = qel_core::tree::native_snapshot(*node)) {
+            probe.flag = own->on.value_or(false);
+        }
+    }
     if ((!described->native || !described->native->text) && described->accessibility) {
         probe.text = described->accessibility->label.value_or(described->accessibility->value.value_or(""));
         if (described->accessibility->label) probe.value_text = described->accessibility->value;
