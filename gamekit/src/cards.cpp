@@ -139,7 +139,11 @@ BoxedPiece switch_row(LocalizedText label, qel_reactive::Signal<bool> value, Ele
     BoxedPiece control = qel_pieces::make_piece([toggle = std::move(toggle)](const qel_core::NodeId& parent) mutable {
         return qel_pieces::leaves::mount_toggle(std::move(toggle), parent);
     });
-    return chrome::setting_row(std::move(label), Decorated(std::move(control)).element_id(std::move(id)).boxed());
+    // The switch is named by its row's text: assistive technology reads the switch alone.
+    LocalizedText name = label;
+    return chrome::setting_row(
+        std::move(label),
+        Decorated(std::move(control)).accessibility_label(std::move(name)).element_id(std::move(id)).boxed());
 }
 
 BoxedPiece settings_card(SettingsCard parts) {

@@ -106,8 +106,11 @@ BoxedPiece tilt_row(const ScreenPtr& screen, bool sensor) {
     BoxedPiece control = qel_pieces::make_piece([toggle = std::move(toggle)](const NodeId& parent) mutable {
         return qel_pieces::leaves::mount_toggle(std::move(toggle), parent);
     });
-    return chrome::setting_row(text("ch_tilt"),
-                               Decorated(std::move(control)).element_id(ElementId::from_static("ch_tilt")).boxed());
+    // Named by its row's text, which assistive technology does not read with the switch.
+    return chrome::setting_row(text("ch_tilt"), Decorated(std::move(control))
+                                                    .accessibility_label(text("ch_tilt"))
+                                                    .element_id(ElementId::from_static("ch_tilt"))
+                                                    .boxed());
 }
 
 BoxedPiece settings_card(const ScreenPtr& screen) {
