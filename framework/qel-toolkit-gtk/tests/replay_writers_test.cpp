@@ -1,8 +1,12 @@
 // The canvas's own pixel writers against cairo: random lists of every shape they take, each replayed
 // with the writers in use and again with them all declined, when cairo draws every shape, and the
-// two pictures compared within what each kind of shape may differ by.
+// two pictures compared within what each kind of shape may differ by. Some lists are drawn as a
+// kept layer (in place, into its picture, from its picture, at rest or in motion), some after the
+// same list was drawn whole units away on a target moved back as far, so that what the writers
+// keep of a shape (a polygon's coverage, a round's runs, a sprite's samples) is laid again.
 //
-// A fixed set of seeds runs here. A larger run, outside the test suite, sets
+// A fixed set of seeds runs here (200 lists of each kind, about half a second; a second or two in
+// the sanitizer build). A larger run, outside the test suite, sets
 // QEL_WRITER_LISTS to the lists drawn of each kind (and QEL_WRITER_SEED to the first seed):
 //     QEL_WRITER_LISTS=20000 qel-toolkit-gtk_tests --gtest_filter='PixelWriters.*'
 
@@ -495,17 +499,59 @@ protected:
 struct Sheet {
     int units_w = 0, units_h = 0, scale = 1, pad = 0, offset = 0;
     std::uint64_t shade = 0;
+    // Where not 0, the list is first drawn twice moved by this many whole units on targets whose
+    // offset moves it back as far (as a layer's picture is painted at one place and then another),
+    // so that what the writers keep of a shape met there is laid again at the target's pixels.
+    int met_before = 0;
+    // Whether the list is one layer, drawn three times through a cache of layers: in place, then
+    // into the layer's picture, then shown from that picture. A lasting layer's picture is
+    // painted the first time.
+    bool layered = false, lasting = false;
+    // A layer in motion: its picture scaled by 1 + `swell` about the layer's middle and moved.
+    double swell = 0, dx = 0, dy = 0;
 };
 
 // `list` replayed on two targets shaded alike, with the writers and without, and how they differ.
 Found replay_both(const DrawList& list, const Sheet& sheet, double flattening, int most, Target& drawn,
                   Target& declined) {
-    for (Target* target : {&drawn, &declined}) {
+    auto fresh = [&](Target& target) {
         Dice shading(sheet.shade);
-        make_target(*target, shading, sheet.units_w * sheet.scale, sheet.units_h * sheet.scale, sheet.pad, sheet.scale,
+        make_target(target, shading, sheet.units_w * sheet.scale, sheet.units_h * sheet.scale, sheet.pad, sheet.scale,
                     sheet.offset, flattening);
+    };
+    if (sheet.layered) {
+        DrawList layer = ListBuilder().op(26, {0, 0, double(sheet.units_w), double(sheet.units_h), sheet.swell,
+                                               sheet.dx, sheet.dy, sheet.lasting ? 1.0 : 0.0});
+        layer.ops.insert(layer.ops.end(), list.ops.begin(), list.ops.end());
+        layer.strings = list.strings;
+        const DrawList end = ListBuilder().op(27, {});
+        layer.ops.insert(layer.ops.end(), end.ops.begin(), end.ops.end());
+        for (Target* target : {&drawn, &declined}) {
+            detail::use_pixel_writers(target == &drawn);
+            LayerCache layers;
+            for (int time = 0; time < 3; ++time) {
+                fresh(*target);
+                replay_draw_list(target->context.get(), layer.ops, layer.strings, sheet.scale, &layers);
+                cairo_surface_flush(target->surface.get());
+            }
+        }
+        detail::use_pixel_writers(true);
+        return compare(drawn, declined, most);
     }
+    for (Target* target : {&drawn, &declined}) fresh(*target);
     detail::use_pixel_writers(true);
+    if (sheet.met_before != 0) {
+        DrawList moved = ListBuilder().op(10, {1, 0, 0, 1, double(sheet.met_before), double(sheet.met_before)});
+        moved.ops.insert(moved.ops.end(), list.ops.begin(), list.ops.end());
+        moved.strings = list.strings;
+        Target before;
+        for (int time = 0; time < 2; ++time) {
+            Dice shading(sheet.shade);
+            make_target(before, shading, sheet.units_w * sheet.scale, sheet.units_h * sheet.scale, sheet.pad,
+                        sheet.scale, sheet.offset - sheet.met_before * sheet.scale, flattening);
+            replay_draw_list(before.context.get(), moved.ops, moved.strings, sheet.scale);
+        }
+    }
     replay_draw_list(drawn.context.get(), list.ops, list.strings, sheet.scale);
     cairo_surface_flush(drawn.surface.get());
     detail::use_pixel_writers(false);
@@ -524,7 +570,7 @@ std::string describe(const Found& found, int most) {
 }
 
 TEST_F(PixelWriters, DrawEveryShapeAsCairoDoesWithinEachKindsTolerance) {
-    const std::uint64_t lists = from_environment("QEL_WRITER_LISTS", 100);
+    const std::uint64_t lists = from_environment("QEL_WRITER_LISTS", 200);
     const std::uint64_t first_seed = from_environment("QEL_WRITER_SEED", 1);
     const bool report = std::getenv("QEL_WRITER_LISTS") != nullptr;
     // The failing lists shown of each kind.
@@ -532,7 +578,6 @@ TEST_F(PixelWriters, DrawEveryShapeAsCairoDoesWithinEachKindsTolerance) {
     Target drawn, declined;
     for (const KindRule& rule : kRules) {
         for (const double flattening : {kFineFlattening, kCairosFlattening}) {
-            const int most = flattening == kFineFlattening ? rule.most : rule.most_as_cairo;
             int worst = 0, failed = 0;
             std::uint64_t differing = 0;
             for (std::uint64_t n = 0; n < lists; ++n) {
@@ -547,6 +592,18 @@ TEST_F(PixelWriters, DrawEveryShapeAsCairoDoesWithinEachKindsTolerance) {
                 sheet.offset = dice.chance(0.15) ? -dice.below(9) : 0;
                 const DrawList list = random_list(dice, rule.kind, sheet.units_w, sheet.units_h);
                 sheet.shade = dice.next();
+                if (dice.chance(0.25)) sheet.met_before = dice.below(2) == 0 ? 1 + dice.below(40) : -1 - dice.below(40);
+                if (sheet.met_before == 0 && dice.chance(0.2)) {
+                    sheet.layered = true, sheet.lasting = dice.chance(0.5);
+                    if (dice.chance(0.4)) {
+                        sheet.swell = dice.chance(0.5) ? 0 : dice.real(-0.3, 0.5);
+                        sheet.dx = dice.real(-5, 5), sheet.dy = dice.real(-5, 5);
+                    }
+                }
+                // A layer's picture is painted at cairo's own flattening, whatever the target's; one
+                // in motion is resampled between its pixels, within the bilinear steps of rounding.
+                const int most = (flattening == kFineFlattening && !sheet.layered ? rule.most : rule.most_as_cairo) +
+                                 (sheet.swell != 0 || sheet.dx != 0 || sheet.dy != 0 ? 3 : 0);
                 const Found found = replay_both(list, sheet, flattening, most, drawn, declined);
                 worst = std::max(worst, found.worst);
                 differing += static_cast<std::uint64_t>(found.differing);
@@ -559,14 +616,17 @@ TEST_F(PixelWriters, DrawEveryShapeAsCairoDoesWithinEachKindsTolerance) {
                 ADD_FAILURE() << rule.name << " flattened to " << flattening << " pixels, seed " << seed << ": "
                               << describe(found, most) << ", on " << sheet.units_w << " x " << sheet.units_h
                               << " units at scale " << sheet.scale << ", rows " << sheet.pad << " pixels apart, offset "
-                              << sheet.offset << "\n"
+                              << sheet.offset << ", met before " << sheet.met_before << " units away"
+                              << (sheet.layered ? (sheet.lasting ? ", a lasting layer" : ", a layer") : "")
+                              << " moved by " << sheet.dx << ", " << sheet.dy << ", swollen by " << sheet.swell << "\n"
                               << describe(list) << shapes.str();
             }
             if (report) {
                 std::printf(
                     "%-16s flattened to %.3f, %llu lists: %d over %d, the most %d levels apart, %llu pixels "
                     "differ\n",
-                    rule.name, flattening, static_cast<unsigned long long>(lists), failed, most, worst,
+                    rule.name, flattening, static_cast<unsigned long long>(lists), failed,
+                    flattening == kFineFlattening ? rule.most : rule.most_as_cairo, worst,
                     static_cast<unsigned long long>(differing));
             }
             EXPECT_EQ(failed, 0) << rule.name << " flattened to " << flattening;
