@@ -1,6 +1,6 @@
 // The jar as a player meets it, with the shipped outlines: after every step every fruit lies inside
-// the floor and both walls; a pile the game can build
-// comes to rest and its physics falls asleep; at rest no energy comes from nowhere.
+// the floor and both walls; a pile the game can build comes to rest and its physics falls asleep;
+// no step without a drop or merge gains energy.
 
 #include <gtest/gtest.h>
 
@@ -177,8 +177,8 @@ TEST(FruitJar, StacksOfTwoAndThreeFallAsleep) {
     // Fruits of two kinds (no merge) dropped half a second apart in one column: in the middle they
     // roll off one another, at a wall they lean on it. A fruit leaning on the wall, which has no
     // friction, may slide off the one beneath it seconds later, and that one then glides along the
-    // floor, slowed only by the floor's drag: the slowest (three from kind 2 at the left wall) sleeps
-    // after 8.4 s.
+    // floor, slowed only by the floor's drag: the slowest (three from kind 4 at the right wall)
+    // sleeps after 6.2 s (8.4 s before the contacts were solved ahead of the motion).
     for (int count = 2; count <= 3; ++count) {
         for (std::uint64_t kind = 0; kind < 5; ++kind) {
             for (double column : {kMiddle, 0.0, kWidth}) {
@@ -193,7 +193,7 @@ TEST(FruitJar, StacksOfTwoAndThreeFallAsleep) {
                 const std::string name =
                     std::to_string(count) + " from kind " + std::to_string(kind) + " at " + std::to_string(column);
                 ASSERT_EQ(game.fruits.size(), static_cast<std::size_t>(count)) << name;
-                EXPECT_LE(time_to_sleep(game, 20), 9.0) << name;
+                EXPECT_LE(time_to_sleep(game, 20), 7.0) << name;
                 // Asleep, nothing moves; a drop wakes it.
                 const std::vector<Fruit> still = game.fruits;
                 game.update(kStep);
