@@ -34,21 +34,6 @@ namespace {
 
 using qel_spec::DrawOp;
 
-bool is_stroke_code(std::int32_t code) {
-    switch (code) {
-        case op_code(DrawOp::StrokeRect):
-        case op_code(DrawOp::StrokeEllipse):
-        case op_code(DrawOp::Arc):
-        case op_code(DrawOp::Line):
-        case op_code(DrawOp::StrokePolygon):
-        case op_code(DrawOp::StrokeRoundedRect):
-        case op_code(DrawOp::StrokePath):
-            return true;
-        default:
-            return false;
-    }
-}
-
 // cairo rejects a dash list with a negative entry or nothing but zeros by failing the whole context;
 // such a list draws solid instead.
 bool dashes_are_valid(const std::vector<double>& dashes) {
@@ -1428,110 +1413,238 @@ thread_local bool t_ellipse_filled_again = false;
 
 void detail::set_ellipse_filled_again(bool again) { t_ellipse_filled_again = again; }
 
+namespace {
+
+// A shape record on its way to the pixels: what its route reads, and the box its outline leaves for
+// finish_shape (a gradient is placed in it).
+struct ShapeDraw {
+    cairo_t* cr;
+    const DrawRecord& r;
+    std::string_view string;
+    const PendingModifiers& pending;
+    detail::GivenColour& colour;
+    BoundingBox box;
+
+    bool plain() const { return !pending.gradient; }
+    std::uint32_t alpha() const { return decode_color(r.color_word()) >> 24; }
+};
+
+// What a shape's route did: drew it whole, added its outline to the path for cairo (finish_shape
+// draws that, through its own writers where they match), or found nothing to draw.
+enum class Routed : std::uint8_t { kDrawn, kOutlined, kNothing };
+
+Routed rect_route(ShapeDraw& s) {
+    cairo_rectangle(s.cr, s.box.x, s.box.y, s.box.width, s.box.height);
+    return Routed::kOutlined;
+}
+
+Routed rounded_rect_route(ShapeDraw& s) {
+    if (s.r.is(DrawOp::StrokeRoundedRect) && s.plain() &&
+        detail::stroke_rounded_rect_directly(s.cr, s.box, s.r.corner_radius(), s.r.line_width())) {
+        return Routed::kDrawn;
+    }
+    detail::add_rounded_rect(s.cr, s.box.x, s.box.y, s.box.width, s.box.height, s.r.corner_radius());
+    return Routed::kOutlined;
+}
+
+Routed ellipse_route(ShapeDraw& s) {
+    const bool fill = s.r.is(DrawOp::FillEllipse);
+    if (fill && s.plain() && s.alpha() / 255.0 <= KeptDiscs::kMaxAlpha) {
+        // Laid through its kept coverage by cairo.
+        s.colour.to_cairo();
+        if (fill_kept_disc(s.cr, s.box, s.alpha() / 255.0)) return Routed::kDrawn;
+    }
+    if (fill && !s.plain() && fill_faded_ellipse(s.cr, s.box, *s.pending.gradient)) return Routed::kDrawn;
+    if (s.plain() && (fill ? detail::fill_round_directly(s.cr, s.box)
+                           : detail::stroke_ring_directly(s.cr, s.box, s.r.line_width()))) {
+        return Routed::kDrawn;
+    }
+    detail::add_ellipse(s.cr, s.box.x, s.box.y, s.box.width, s.box.height);
+    // An opaque disc filled again later (its shading) lays its coverage once for both; the pixels
+    // are cairo's within a step of rounding.
+    if (fill && s.plain() && t_ellipse_filled_again && s.alpha() == 0xFF) {
+        s.colour.to_cairo();
+        if (detail::fill_through_coverage(s.cr, 1)) return Routed::kDrawn;
+    }
+    return Routed::kOutlined;
+}
+
+Routed arc_route(ShapeDraw& s) {
+    cairo_set_line_cap(s.cr, CAIRO_LINE_CAP_ROUND);
+    constexpr double kRadians = std::numbers::pi / 180;
+    // The start taken modulo a turn is the same angle, and keeps a small sweep from being lost in
+    // the rounding of a large start.
+    const double start = std::fmod(s.r.arc_start(), 360.0);
+    detail::add_arc(s.cr, s.box.x + s.box.width / 2, s.box.y + s.box.height / 2,
+                    std::fmin(s.box.width, s.box.height) / 2, start * kRadians, (start + s.r.arc_sweep()) * kRadians);
+    return Routed::kOutlined;
+}
+
+Routed line_route(ShapeDraw& s) {
+    const DrawRecord& r = s.r;
+    if (s.plain() && stroke_line_directly(s.cr, r.from_x(), r.from_y(), r.to_x(), r.to_y(), r.line_width())) {
+        return Routed::kDrawn;
+    }
+    cairo_move_to(s.cr, r.from_x(), r.from_y());
+    cairo_line_to(s.cr, r.to_x(), r.to_y());
+    s.box = {std::fmin(r.from_x(), r.to_x()), std::fmin(r.from_y(), r.to_y()), std::fabs(r.to_x() - r.from_x()),
+             std::fabs(r.to_y() - r.from_y())};
+    return Routed::kOutlined;
+}
+
+Routed polygon_route(ShapeDraw& s) {
+    // A plain polygon laid straight into the pixels needs no path of cairo's.
+    if (s.plain() &&
+        (s.r.is(DrawOp::FillPolygon) ? detail::fill_point_list_directly(s.cr, s.string)
+                                     : detail::stroke_point_list_directly(s.cr, s.string, s.r.line_width()))) {
+        return Routed::kDrawn;
+    }
+    const std::optional<BoundingBox> outline = add_point_list(s.cr, s.string);
+    if (!outline) return Routed::kNothing;
+    s.box = *outline;
+    return Routed::kOutlined;
+}
+
+Routed path_route(ShapeDraw& s) {
+    s.box = add_path_text(s.cr, s.string);
+    if (s.r.is(DrawOp::FillPath) && decode_flag(s.r.even_odd_word()))
+        cairo_set_fill_rule(s.cr, CAIRO_FILL_RULE_EVEN_ODD);
+    return Routed::kOutlined;
+}
+
+// Which route draws which record. A record is first offered to the writer that draws it whole,
+// where it has one (a text, an image, a box on whole pixels); a shape is then given its colour,
+// stroke style and line, and its route tries the writers that lay it straight into the pixels, in
+// order, each declining where cairo is to draw it, before adding its outline for finish_shape,
+// which has writers of its own for a translucent or turned fill and a gradient (see there). A code
+// with neither draws nothing. The routes are named rather than pointed at, and each op's is laid
+// out as the code is compiled (draw_by_route): a frame's thousands of shapes pay for no look-up.
+enum class Whole : std::uint8_t { kNone, kText, kImage, kBox };
+enum class Outline : std::uint8_t { kNone, kRect, kRoundedRect, kEllipse, kArc, kLine, kPolygon, kPath };
+
+struct RecordRoute {
+    bool stroke = false;
+    Whole whole = Whole::kNone;
+    Outline outline = Outline::kNone;
+};
+
+constexpr std::array<RecordRoute, op_code(DrawOp::LayerEnd) + 1> kRecordRoutes = [] {
+    std::array<RecordRoute, op_code(DrawOp::LayerEnd) + 1> routes{};
+    auto set = [&routes](DrawOp op, RecordRoute route) { routes[static_cast<std::size_t>(op_code(op))] = route; };
+    // clang-format off
+    //  record                        stroke  whole          outline (its writers first)
+    set(DrawOp::FillRect,            {false,  Whole::kBox,   Outline::kRect});
+    set(DrawOp::StrokeRect,          {true,   Whole::kNone,  Outline::kRect});
+    set(DrawOp::FillRoundedRect,     {false,  Whole::kNone,  Outline::kRoundedRect});
+    set(DrawOp::StrokeRoundedRect,   {true,   Whole::kNone,  Outline::kRoundedRect});
+    set(DrawOp::FillEllipse,         {false,  Whole::kNone,  Outline::kEllipse});
+    set(DrawOp::StrokeEllipse,       {true,   Whole::kNone,  Outline::kEllipse});
+    set(DrawOp::Arc,                 {true,   Whole::kNone,  Outline::kArc});
+    set(DrawOp::Line,                {true,   Whole::kNone,  Outline::kLine});
+    set(DrawOp::FillPolygon,         {false,  Whole::kNone,  Outline::kPolygon});
+    set(DrawOp::StrokePolygon,       {true,   Whole::kNone,  Outline::kPolygon});
+    set(DrawOp::FillPath,            {false,  Whole::kNone,  Outline::kPath});
+    set(DrawOp::StrokePath,          {true,   Whole::kNone,  Outline::kPath});
+    set(DrawOp::Text,                {false,  Whole::kText,  Outline::kNone});
+    set(DrawOp::Image,               {false,  Whole::kImage, Outline::kNone});
+    // clang-format on
+    return routes;
+}();
+
+// Draws the record whole by its `whole` route; false where it is left to its outline.
+[[gnu::always_inline]] inline bool draw_whole(Whole whole, cairo_t* cr, const DrawRecord& r, std::string_view string,
+                                              const PendingModifiers& pending) {
+    switch (whole) {
+        case Whole::kText:
+            detail::draw_text(cr, r, string, pending);
+            return true;
+        case Whole::kImage:
+            detail::draw_image(cr, r, pending);
+            return true;
+        case Whole::kBox:
+            return !pending.gradient && detail::fill_box_directly(cr, r.box(), decode_color(r.color_word()));
+        case Whole::kNone:
+            break;
+    }
+    return false;
+}
+
+[[gnu::always_inline]] inline Routed draw_outline(Outline outline, ShapeDraw& shape) {
+    switch (outline) {
+        case Outline::kRect:
+            return rect_route(shape);
+        case Outline::kRoundedRect:
+            return rounded_rect_route(shape);
+        case Outline::kEllipse:
+            return ellipse_route(shape);
+        case Outline::kArc:
+            return arc_route(shape);
+        case Outline::kLine:
+            return line_route(shape);
+        case Outline::kPolygon:
+            return polygon_route(shape);
+        case Outline::kPath:
+            return path_route(shape);
+        case Outline::kNone:
+            break;
+    }
+    return Routed::kNothing;
+}
+
+}  // namespace
+
+namespace {
+
+// A record of `op` drawn by its route. The table is read as the code is compiled: each op's
+// route is laid out in the one switch below, as if written there by hand.
+template <DrawOp op>
+[[gnu::always_inline]] inline void draw_by_route(cairo_t* cr, const DrawRecord& r, std::string_view string,
+                                                 const PendingModifiers& pending) {
+    constexpr RecordRoute route = kRecordRoutes[static_cast<std::size_t>(op_code(op))];
+    if constexpr (route.whole != Whole::kNone) {
+        if (draw_whole(route.whole, cr, r, string, pending)) return;
+    }
+    if constexpr (route.outline != Outline::kNone) {
+        // A shape laid straight into the pixels takes its colour as given; cairo is given it to draw.
+        detail::GivenColour colour(cr, decode_color(r.color_word()));
+        if (pending.gradient) colour.to_cairo();
+        if (route.stroke) apply_stroke_style(cr, pending.stroke_style);
+        cairo_set_line_width(cr, r.line_width());
+        ShapeDraw shape{cr, r, string, pending, colour, r.box()};
+        if (draw_outline(route.outline, shape) != Routed::kOutlined) return;
+        colour.to_cairo();
+        finish_shape(cr, shape.box, pending.gradient ? &*pending.gradient : nullptr, route.stroke, r.line_width(),
+                     op == DrawOp::FillPolygon);
+        if (route.outline == Outline::kPath) cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    }
+}
+
+}  // namespace
+
 void draw_record_plain(cairo_t* cr, const DrawRecord& r, std::string_view string, const PendingModifiers& pending) {
-    if (r.is(DrawOp::Text)) {
-        detail::draw_text(cr, r, string, pending);
-        return;
-    }
-    if (r.is(DrawOp::Image)) {
-        detail::draw_image(cr, r, pending);
-        return;
-    }
-
-    if (r.is(DrawOp::FillRect) && !pending.gradient &&
-        detail::fill_box_directly(cr, r.box(), decode_color(r.color_word()))) {
-        return;
-    }
-    bool stroke = is_stroke_code(r.code);
-    // A shape laid straight into the pixels takes its colour as given; cairo is given it to draw.
-    detail::GivenColour colour(cr, decode_color(r.color_word()));
-    if (pending.gradient) colour.to_cairo();
-    if (stroke) apply_stroke_style(cr, pending.stroke_style);
-    cairo_set_line_width(cr, r.line_width());
-
-    BoundingBox box = r.box();
     switch (r.code) {
-        case op_code(DrawOp::FillRect):
-        case op_code(DrawOp::StrokeRect):
-            cairo_rectangle(cr, box.x, box.y, box.width, box.height);
-            break;
-        case op_code(DrawOp::FillRoundedRect):
-        case op_code(DrawOp::StrokeRoundedRect):
-            if (r.is(DrawOp::StrokeRoundedRect) && !pending.gradient &&
-                detail::stroke_rounded_rect_directly(cr, box, r.corner_radius(), r.line_width())) {
-                return;
-            }
-            detail::add_rounded_rect(cr, box.x, box.y, box.width, box.height, r.corner_radius());
-            break;
-        case op_code(DrawOp::FillEllipse):
-        case op_code(DrawOp::StrokeEllipse):
-            if (r.is(DrawOp::FillEllipse) && !pending.gradient &&
-                ((decode_color(r.color_word()) >> 24) & 0xFF) / 255.0 <= KeptDiscs::kMaxAlpha) {
-                // Laid through its kept coverage by cairo.
-                colour.to_cairo();
-                if (fill_kept_disc(cr, box, ((decode_color(r.color_word()) >> 24) & 0xFF) / 255.0)) return;
-            }
-            if (r.is(DrawOp::FillEllipse) && pending.gradient && fill_faded_ellipse(cr, box, *pending.gradient)) return;
-            if (!pending.gradient &&
-                (r.is(DrawOp::FillEllipse) ? detail::fill_round_directly(cr, box)
-                                           : detail::stroke_ring_directly(cr, box, r.line_width()))) {
-                return;
-            }
-            detail::add_ellipse(cr, box.x, box.y, box.width, box.height);
-            // An opaque disc filled again later (its shading) lays its coverage once for both; the
-            // pixels are cairo's within a step of rounding.
-            if (r.is(DrawOp::FillEllipse) && !pending.gradient && t_ellipse_filled_again &&
-                (decode_color(r.color_word()) >> 24) == 0xFF) {
-                colour.to_cairo();
-                if (detail::fill_through_coverage(cr, 1)) return;
-            }
-            break;
-        case op_code(DrawOp::Arc): {
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            constexpr double kRadians = std::numbers::pi / 180;
-            // The start taken modulo a turn is the same angle, and keeps a small sweep from being lost
-            // in the rounding of a large start.
-            double start = std::fmod(r.arc_start(), 360.0);
-            detail::add_arc(cr, box.x + box.width / 2, box.y + box.height / 2, std::fmin(box.width, box.height) / 2,
-                            start * kRadians, (start + r.arc_sweep()) * kRadians);
-            break;
-        }
-        case op_code(DrawOp::Line):
-            if (!pending.gradient &&
-                stroke_line_directly(cr, r.from_x(), r.from_y(), r.to_x(), r.to_y(), r.line_width())) {
-                return;
-            }
-            cairo_move_to(cr, r.from_x(), r.from_y());
-            cairo_line_to(cr, r.to_x(), r.to_y());
-            box = {std::fmin(r.from_x(), r.to_x()), std::fmin(r.from_y(), r.to_y()), std::fabs(r.to_x() - r.from_x()),
-                   std::fabs(r.to_y() - r.from_y())};
-            break;
-        case op_code(DrawOp::FillPolygon):
-        case op_code(DrawOp::StrokePolygon): {
-            // A plain polygon fill laid straight into the pixels needs no path of cairo's.
-            if (r.is(DrawOp::FillPolygon) && !pending.gradient && detail::fill_point_list_directly(cr, string)) return;
-            if (r.is(DrawOp::StrokePolygon) && !pending.gradient &&
-                detail::stroke_point_list_directly(cr, string, r.line_width()))
-                return;
-            std::optional<BoundingBox> outline = add_point_list(cr, string);
-            if (!outline) return;
-            box = *outline;
-            break;
-        }
-        case op_code(DrawOp::FillPath):
-        case op_code(DrawOp::StrokePath):
-            box = add_path_text(cr, string);
-            if (r.is(DrawOp::FillPath) && decode_flag(r.even_odd_word()))
-                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-            break;
+#define QEL_ROUTE(op)                                      \
+    case op_code(DrawOp::op):                              \
+        draw_by_route<DrawOp::op>(cr, r, string, pending); \
+        break;
+        QEL_ROUTE(FillRect)
+        QEL_ROUTE(StrokeRect)
+        QEL_ROUTE(FillRoundedRect)
+        QEL_ROUTE(StrokeRoundedRect)
+        QEL_ROUTE(FillEllipse)
+        QEL_ROUTE(StrokeEllipse)
+        QEL_ROUTE(Arc)
+        QEL_ROUTE(Line)
+        QEL_ROUTE(FillPolygon)
+        QEL_ROUTE(StrokePolygon)
+        QEL_ROUTE(FillPath)
+        QEL_ROUTE(StrokePath)
+        QEL_ROUTE(Text)
+        QEL_ROUTE(Image)
+#undef QEL_ROUTE
         default:
-            return;
+            break;
     }
-
-    colour.to_cairo();
-    finish_shape(cr, box, pending.gradient ? &*pending.gradient : nullptr, stroke, r.line_width(),
-                 r.is(DrawOp::FillPolygon));
-    if (r.is(DrawOp::FillPath) || r.is(DrawOp::StrokePath)) cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 }
 
 void detail::count_disc_and_glow_memories(DrawnShapeMemories& into) {
