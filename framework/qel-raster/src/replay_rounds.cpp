@@ -2551,15 +2551,11 @@ void lay_colours_through_coverage(std::uint32_t* out, const std::uint32_t* in, c
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i half = _mm_set1_epi16(0x80), spread = _mm_set1_epi16(0x101), full = _mm_set1_epi16(255);
-    // x·m/255 rounded as times_pair rounds it, each lane by its own m.
-    auto times = [&](__m128i v, __m128i m) {
-        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(v, m), half), spread);
-    };
+    const __m128i full = _mm_set1_epi16(255);
     auto over_two = [&](__m128i source, __m128i under, __m128i m) {
-        const __m128i covered = times(source, m);
+        const __m128i covered = times_lanes(source, m);
         const __m128i keep = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(covered, 0xFF), 0xFF));
-        return _mm_add_epi16(covered, times(under, keep));
+        return _mm_add_epi16(covered, times_lanes(under, keep));
     };
     for (; i + 4 <= count; i += 4) {
         std::uint32_t four = 0;
