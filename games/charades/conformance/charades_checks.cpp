@@ -1,9 +1,10 @@
 // Charades played inside the running program by the conformance runner, its screen shown on its
 // own in the test host: a round of the animals deck answered by keys and buttons, paused and ended
-// with its score; then the same round, the screen closed and built again from the stored documents,
-// which shows the deck's best and deals on from where the round left the deck, and whose settings
-// card shows the rounds played emptied at once by Reset Records. Each case starts with nothing of
-// the game stored, so it passes alone or after any other.
+// with its score (the round's pause card and its results pass the accessibility audit); then the
+// same round, the screen closed and built again from the stored documents, which shows the deck's
+// best and deals on from where the round left the deck, and whose settings card shows the rounds
+// played emptied at once by Reset Records. Each case starts with nothing of the game stored, so it
+// passes alone or after any other.
 
 #include <memory>
 #include <optional>
@@ -89,6 +90,7 @@ PendingResult play_round(TestDriver driver, Held held) {
     std::vector<TestAction> end = {
         act::Key{"Escape", "ch_canvas"},
         act::AssertVisible{"ch_pause_menu"},
+        act::A11yAudit{},
         act::Shot{"paused"},
         act::Tap{"ch_pause_settings"},
         act::AssertVisible{"ch_settings_card"},
@@ -97,6 +99,7 @@ PendingResult play_round(TestDriver driver, Held held) {
         act::AssertVisible{"ch_pause_menu"},
         act::Tap{"ch_end_round"},
         act::AssertText{"ch_score", std::to_string(kCorrect)},
+        act::A11yAudit{},
         act::Shot{"results"},
         act::Tap{"ch_to_decks"},
         act::AssertText{"ch_deck_meta:animals", resolved(deck_meta(cards, kCorrect))},
