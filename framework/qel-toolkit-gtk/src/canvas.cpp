@@ -23,6 +23,7 @@
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 #include "qel_toolkit_gtk/state.hpp"
+#include "hidden_nodes.hpp"
 
 namespace qel_toolkit_gtk {
 
@@ -92,6 +93,17 @@ std::uint32_t pixel_at(const std::uint8_t* row, int x) {
     std::uint32_t pixel = 0;
     std::memcpy(&pixel, row + static_cast<std::size_t>(x) * 4, 4);
     return pixel;
+}
+
+// Whether every pixel of the image is opaque; read until the first that is not.
+bool all_opaque(const std::uint8_t* data, std::size_t stride, int width, int height) {
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            if (pixel_at(row, x) >> 24 != 0xFF) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -449,6 +461,11 @@ void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot) {
         } else {
             bands = ink_bands(data, stride, pixel_width, pixel_height);
         }
+        // A frame that covers its canvas with opaque pixels hides what lies under it (the page's
+        // background), which the window then leaves out (`drop_hidden_nodes`).
+        const bool covering =
+            opaque || (bands.size() == 1 && bands.front() == InkBand{0, pixel_height, 0, pixel_width} &&
+                       all_opaque(data, stride, pixel_width, pixel_height));
         // The textures read the surface's pixels in place and let it go with the last of them.
         qel::GBytesHandle pixels(g_bytes_new_with_free_func(data, stride * static_cast<gsize>(pixel_height),
                                                             release_surface, surface.release()));
@@ -459,6 +476,7 @@ void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot) {
             qel::GBytesHandle part(g_bytes_new_from_bytes(pixels.get(), offset, length));
             ObjectRef texture = ObjectRef::adopt(gdk_memory_texture_new(band.right - band.left, band.bottom - band.top,
                                                                         GDK_MEMORY_DEFAULT, part.get(), stride));
+            if (covering) mark_opaque_texture(texture.as<GdkTexture>());
             graphene_rect_t bounds = GRAPHENE_RECT_INIT(static_cast<float>(band.left / scale - shift_x),
                                                         static_cast<float>(band.top / scale - shift_y),
                                                         static_cast<float>((band.right - band.left) / scale),

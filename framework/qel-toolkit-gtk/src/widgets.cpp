@@ -21,6 +21,7 @@
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
+#include "hidden_nodes.hpp"
 #include "widgets_private.hpp"
 
 namespace qel_toolkit_gtk {
@@ -127,45 +128,22 @@ bool others_reach_outside(GtkWidget* container, GtkWidget* widget, const GskRoun
     return false;
 }
 
-// Draws the children of a container that clips them itself: each child's drawing is clipped to
-// the shape only when it reaches outside it.
-// Whether `node` paints every pixel of `area` (in the node's own units) fully opaque by a plain fill:
-// a colour without transparency, met through containers, moves and square clips that keep all of
-// `area`. Anything else (a picture, whose pixels are not looked at, a turn, a fade) counts as not.
-bool covers_opaque(GskRenderNode* node, graphene_rect_t area, int depth = 0) {
-    if (node == nullptr || depth > 16) return false;
-    graphene_rect_t bounds;
-    switch (gsk_render_node_get_node_type(node)) {
-        case GSK_COLOR_NODE:
-            gsk_render_node_get_bounds(node, &bounds);
-            return gsk_color_node_get_color(node)->alpha >= 1.0F && graphene_rect_contains_rect(&bounds, &area);
-        case GSK_CONTAINER_NODE:
-            for (guint i = 0; i < gsk_container_node_get_n_children(node); ++i) {
-                if (covers_opaque(gsk_container_node_get_child(node, i), area, depth + 1)) return true;
-            }
-            return false;
-        case GSK_TRANSFORM_NODE: {
-            GskTransform* transform = gsk_transform_node_get_transform(node);
-            if (gsk_transform_get_category(transform) < GSK_TRANSFORM_CATEGORY_2D_TRANSLATE) return false;
-            float dx = 0, dy = 0;
-            gsk_transform_to_translate(transform, &dx, &dy);
-            graphene_rect_offset(&area, -dx, -dy);
-            return covers_opaque(gsk_transform_node_get_child(node), area, depth + 1);
-        }
-        case GSK_CLIP_NODE:
-            return graphene_rect_contains_rect(gsk_clip_node_get_clip(node), &area) &&
-                   covers_opaque(gsk_clip_node_get_child(node), area, depth + 1);
-        case GSK_DEBUG_NODE:
-            return covers_opaque(gsk_debug_node_get_child(node), area, depth + 1);
-        default:
-            return false;
-    }
+// Whether the widget's units are whole pixels of its window: its corner on a pixel, at the
+// window's scale.
+bool on_whole_pixels(GtkWidget* widget) {
+    GtkNative* native = gtk_widget_get_native(widget);
+    if (native == nullptr) return false;
+    graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0), at;
+    if (!gtk_widget_compute_point(widget, GTK_WIDGET(native), &origin, &at)) return false;
+    const float scale = static_cast<float>(gtk_widget_get_scale_factor(widget));
+    return std::fabs(at.x * scale - std::round(at.x * scale)) < 1e-4F &&
+           std::fabs(at.y * scale - std::round(at.y * scale)) < 1e-4F;
 }
 
 // Snapshots the children in order, each clipped to `shape` where it reaches outside it (none: not
-// clipped), and leaves out those that a later child covers whole with an opaque fill (a page laid
-// over the one it was opened from): the renderer would paint them in full every frame, under pixels
-// that hide them.
+// clipped), and leaves out what a later child covers with opaque pixels (a page laid over the one it
+// was opened from, a background under an opaque picture): the renderer would paint it in full every
+// frame, under pixels that hide it. Only where the container stands on whole pixels of its window.
 void snapshot_children_seen(GtkWidget* widget, GtkSnapshot* snapshot, const GskRoundedRect* shape) {
     std::vector<GskRenderNode*> nodes;
     for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
@@ -174,27 +152,16 @@ void snapshot_children_seen(GtkWidget* widget, GtkSnapshot* snapshot, const GskR
         gtk_widget_snapshot_child(widget, child, own);
         if (GskRenderNode* node = gtk_snapshot_free_to_node(own)) nodes.push_back(node);
     }
-    const graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(gtk_widget_get_width(widget)),
-                                                    static_cast<float>(gtk_widget_get_height(widget)));
-    std::size_t first = 0;
-    for (std::size_t i = nodes.size(); i-- > 1;) {
-        if (covers_opaque(nodes[i], area)) {
-            first = i;
-            break;
-        }
-    }
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        GskRenderNode* node = nodes[i];
-        if (i >= first) {
-            graphene_rect_t bounds;
-            gsk_render_node_get_bounds(node, &bounds);
-            if (shape == nullptr || gsk_rounded_rect_contains_rect(shape, &bounds)) {
-                gtk_snapshot_append_node(snapshot, node);
-            } else {
-                gtk_snapshot_push_rounded_clip(snapshot, shape);
-                SnapshotPop pop_clip(snapshot);
-                gtk_snapshot_append_node(snapshot, node);
-            }
+    if (on_whole_pixels(widget)) drop_hidden_nodes(nodes);
+    for (GskRenderNode* node : nodes) {
+        graphene_rect_t bounds;
+        gsk_render_node_get_bounds(node, &bounds);
+        if (shape == nullptr || gsk_rounded_rect_contains_rect(shape, &bounds)) {
+            gtk_snapshot_append_node(snapshot, node);
+        } else {
+            gtk_snapshot_push_rounded_clip(snapshot, shape);
+            SnapshotPop pop_clip(snapshot);
+            gtk_snapshot_append_node(snapshot, node);
         }
         gsk_render_node_unref(node);
     }

@@ -15,6 +15,7 @@
 #include "qel_core/tasks/after_first_frame.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel/panic.hpp"
+#include "qel_pieces/canvas.hpp"
 #include "qel_toolkit_gtk/canvas.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/state.hpp"
@@ -25,6 +26,7 @@
 namespace qel_toolkit_gtk {
 namespace {
 
+namespace canvas = qel_pieces::canvas;
 using testing::iterate_until;
 
 // A window showing `content`, destroyed with the fixture.
@@ -330,19 +332,26 @@ TEST_F(WidgetsOnDisplay, AChildCoveredWholeByAnOpaqueLaterOneIsLeftOutOfTheFrame
                                     -1);
     gtk_style_context_add_provider_for_display(gdk_display_get_default(), css.as<GtkStyleProvider>(),
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    // A page of drawings (a red canvas) with another page laid over it, the root as large as both.
+    // A page of drawings (a red canvas) with another page laid over it, the root as large as both,
+    // and on that page a canvas of its own (green where it paints).
     GtkWidget* root = new_qel_fixed();
     GtkWidget* under = new_qel_canvas(0x0000000500000009);
     GtkWidget* page = new_qel_fixed();
+    GtkWidget* top = new_qel_canvas(0x000000050000000a);
+    gtk_fixed_put(GTK_FIXED(page), top, 0, 0);
     store_canvas_draw_list(under, testing::ListBuilder().op(0, {0, 0, 120, 90, 0, 0, 0, testing::kRed}));
     gtk_fixed_put(GTK_FIXED(root), under, 0, 0);
     gtk_fixed_put(GTK_FIXED(root), page, 0, 0);
     set_view_frame(under, {0, 0, 120, 90});
     ShownWindow shown(root, 120, 90);
+    enum Top { kNone, kOpaque, kTranslucent };
     struct Case {
         const char* look;
         Frame frame;
         bool under_shown;
+        Top top = kNone;
+        Frame top_frame = {};    // none: the page's own size
+        bool page_shown = true;  // its opaque blue background
     };
     const Case cases[] = {
         {"qel-test-opaque", {0, 0, 120, 90}, false},
@@ -350,13 +359,27 @@ TEST_F(WidgetsOnDisplay, AChildCoveredWholeByAnOpaqueLaterOneIsLeftOutOfTheFrame
         {"qel-test-opaque", {0, 0, 120, 89}, true},
         {"qel-test-opaque", {1, 0, 119, 90}, true},
         {nullptr, {0, 0, 120, 90}, true},
+        // The page's own background hidden under its opaque canvas, and kept under one that lets it
+        // through, or that stands between pixels (its edges would).
+        {"qel-test-opaque", {0, 0, 120, 90}, false, kOpaque, {0, 0, 120, 90}, false},
+        {"qel-test-opaque", {0, 0, 120, 90}, false, kTranslucent, {0, 0, 120, 90}, true},
+        {"qel-test-opaque", {0, 0, 120, 90}, false, kOpaque, {0.5, 0, 119.5, 90}, true},
     };
+    const canvas::Rgba green{0, 1, 0, 1};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << (c.look ? c.look : "clear") << " " << c.frame.x << "," << c.frame.y << " "
                                           << c.frame.width << "x" << c.frame.height);
         for (const char* look : {"qel-test-opaque", "qel-test-translucent"}) gtk_widget_remove_css_class(page, look);
         if (c.look != nullptr) gtk_widget_add_css_class(page, c.look);
         set_view_frame(page, c.frame);
+        const Frame top_frame = c.top_frame.width > 0 ? c.top_frame : Frame{0, 0, c.frame.width, c.frame.height};
+        set_view_frame(top, top_frame);
+        canvas::DrawCommands drawn;
+        if (c.top != kNone) {
+            drawn.push_back(canvas::Fill{canvas::Shape::rect(0, 0, 120, 90),
+                                         c.top == kOpaque ? green : canvas::Rgba{0, 1, 0, 0.5}});
+        }
+        set_canvas_commands(top, drawn);
         // Laid out and painted before its frame is read.
         int paints = 0;
         GdkFrameClock* clock = gtk_widget_get_frame_clock(root);
@@ -371,7 +394,17 @@ TEST_F(WidgetsOnDisplay, AChildCoveredWholeByAnOpaqueLaterOneIsLeftOutOfTheFrame
         gtk_widget_snapshot_child(gtk_widget_get_parent(root), root, snapshot);
         qel::CHandle<GskRenderNode, &gsk_render_node_unref> node(gtk_snapshot_free_to_node(snapshot));
         ASSERT_TRUE(node);
-        EXPECT_EQ(node_text(node.get()).find("texture {") != std::string::npos, c.under_shown);
+        const std::string text = node_text(node.get());
+        // The red canvas's texture is the first; the page's canvas adds one of its own.
+        const std::size_t textures = c.under_shown + (c.top != kNone ? 1 : 0);
+        std::size_t found = 0;
+        for (std::size_t at = text.find("texture {"); at != std::string::npos; at = text.find("texture {", at + 1)) {
+            ++found;
+        }
+        EXPECT_EQ(found, textures);
+        if (c.look != nullptr && std::string_view(c.look) == "qel-test-opaque") {
+            EXPECT_EQ(text.find("color: rgb(0,0,255)") != std::string::npos, c.page_shown);
+        }
         // What shows is the same either way: the page where it lies, the canvas elsewhere.
         GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(root));
         const graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, 120, 90);
@@ -385,7 +418,12 @@ TEST_F(WidgetsOnDisplay, AChildCoveredWholeByAnOpaqueLaterOneIsLeftOutOfTheFrame
             const bool on_page = c.look != nullptr && x >= c.frame.x && x < c.frame.x + c.frame.width &&
                                  y >= c.frame.y && y < c.frame.y + c.frame.height;
             const std::uint32_t pixel = pixels[static_cast<std::size_t>(y) * width + x];
-            if (!on_page) {
+            if (on_page && c.top != kNone) {
+                // The page's canvas over its background: green in the middle where it is opaque.
+                if (c.top == kOpaque && x == 60) {
+                    EXPECT_EQ(pixel, 0xFF00FF00u);
+                }
+            } else if (!on_page) {
                 EXPECT_EQ(pixel, 0xFFFF0000u) << x << "," << y;
             } else if (opaque) {
                 EXPECT_EQ(pixel, 0xFF0000FFu) << x << "," << y;
