@@ -157,6 +157,9 @@ int rename_without_replacing(const std::filesystem::path& from, const std::files
 }
 
 std::atomic<int> g_waiting_for_lock{0};
+// Set when a writer gave up waiting for a lock another process held, until one is taken again: the
+// report as the program ends runs as the writer gives up, and must still name the lock.
+std::atomic<bool> g_gave_up_on_lock{false};
 // The steady clock's count at which a writer stops waiting for the lock; 0 while it waits as long
 // as it takes.
 std::atomic<std::chrono::steady_clock::rep> g_give_up_at{0};
@@ -313,11 +316,14 @@ std::expected<WriterLock, Failure> lock_for_writing(const std::filesystem::path&
         } waiting;
         if (!wait_for_lock(fd)) {
             int error = errno;
-            if (error == EWOULDBLOCK)
+            if (error == EWOULDBLOCK) {
+                g_gave_up_on_lock.store(true);
                 return std::unexpected(fmt::format("another process holds {}", lock_path.filename().string()));
+            }
             return std::unexpected(failed("locking", lock_path, error));
         }
     }
+    g_gave_up_on_lock.store(false);
     remove_stale_temporaries(path);
     return held;
 }
@@ -333,7 +339,7 @@ void give_up_locking_at(std::chrono::steady_clock::time_point when) {
     g_give_up_at.store(when.time_since_epoch().count());
 }
 
-bool waiting_for_lock() { return g_waiting_for_lock.load() > 0; }
+bool waiting_for_lock() { return g_waiting_for_lock.load() > 0 || g_gave_up_on_lock.load(); }
 
 // The new contents reach the disk before they replace the old file, so a crash or power loss at
 // any point leaves either the complete old store or the complete new one.

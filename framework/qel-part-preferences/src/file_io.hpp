@@ -61,7 +61,7 @@ std::expected<WriterLock, Failure> lock_for_writing(const std::filesystem::path&
 // From now on a writer waiting for the lock gives up at `when`: the program is ending. The clock's
 // epoch takes that back.
 void give_up_locking_at(std::chrono::steady_clock::time_point when);
-// Whether a writer is waiting for the lock, which another process holds.
+// Whether a writer is waiting for the lock, which another process holds, or last gave up on it.
 bool waiting_for_lock();
 
 // Replaces the file with `bytes` through a temporary sibling that reaches the disk first.

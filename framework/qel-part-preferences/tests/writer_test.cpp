@@ -538,8 +538,12 @@ TEST_F(StoreWriter, TheEndingWaitsAFewSecondsAtMostForALockHeldElsewhere) {
             test::take_warnings();
             if (!set("save.game", "match") || !set("games.sounds", "false")) return 10;
             if (flush_for_exit()) return 11;
-            const std::string report = std::string(c.why) + "): games.sounds, save.game";
-            if (test::count_containing(test::take_warnings(), report) != 1) return 13;
+            // The writer gives up on the lock at the moment the ending stops waiting for it, so
+            // the report may find it still waiting or already failed: either way it blames the lock.
+            const std::vector<std::string> warnings = test::take_warnings();
+            if (test::count_containing(warnings, "): games.sounds, save.game") != 1) return 13;
+            if (test::count_containing(warnings, c.why) + test::count_containing(warnings, "holds writer.store.lock") == 0)
+                return 15;
             if (flush()) return 14;  // bounded by the ending as well
             std::exit(0);            // and so is the exit handler
             return 0;
@@ -623,7 +627,8 @@ TEST_F(StoreWriter, AForkedChildNeitherKeepsTheLockNorWritesItsParentsChanges) {
         Pipes pipes;
         pid_t child = fork_child([&] {
             file::set_save_fault(SaveStep::TemporaryCreated, 0);
-            if (get("k").has_value()) return false;  // the parent's, not the child's
+            // Never the parent's refused k=1; the parent's k=2 may already be in the file.
+            if (get("k") == std::optional<std::string>("1")) return false;
             if (!Pipes::wait(pipes.go[0])) return false;
             return set("c", "1") && flush();
         });
