@@ -542,7 +542,8 @@ TEST_F(StoreWriter, TheEndingWaitsAFewSecondsAtMostForALockHeldElsewhere) {
             // the report may find it still waiting or already failed: either way it blames the lock.
             const std::vector<std::string> warnings = test::take_warnings();
             if (test::count_containing(warnings, "): games.sounds, save.game") != 1) return 13;
-            if (test::count_containing(warnings, c.why) + test::count_containing(warnings, "holds writer.store.lock") == 0)
+            if (test::count_containing(warnings, c.why) + test::count_containing(warnings, "holds writer.store.lock") ==
+                0)
                 return 15;
             if (flush()) return 14;  // bounded by the ending as well
             std::exit(0);            // and so is the exit handler
