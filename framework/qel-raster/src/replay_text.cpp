@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -44,67 +45,31 @@ constexpr std::array<PangoWeight, 9> kClassWeights = {
     PANGO_WEIGHT_SEMIBOLD, PANGO_WEIGHT_BOLD,       PANGO_WEIGHT_ULTRABOLD, PANGO_WEIGHT_HEAVY,
 };
 
-// The family GTK's font setting names; none when it names no family.
-std::optional<std::string> read_interface_font_family(GtkSettings* settings) {
-    gchar* name = nullptr;
-    g_object_get(settings, "gtk-font-name", &name, nullptr);
-    qel::GMemory<gchar> owned_name(name);
-    if (!owned_name) return std::nullopt;
-    FontDescription parsed(pango_font_description_from_string(name));
-    std::optional<std::string> family;
-    const char* parsed_family = pango_font_description_get_family(parsed.get());
-    if (parsed_family != nullptr && *parsed_family != '\0') family = parsed_family;
-    return family;
-}
-
-// The interface family as last read, kept until GTK reports that its font setting changed: a home
-// screen frame draws hundreds of texts, and reading and parsing the setting for each of them cost
-// more than the rest of their font description.
-struct InterfaceFamilyCache {
+// The family that stands for the desktop's interface font when no reader answers.
+struct OffscreenFamily {
     std::mutex mutex;
-    qel::WeakRef watched;  // the settings whose change notification forgets `family`
-    gulong handler = 0;
-    bool known = false;
     std::optional<std::string> family;
-    std::optional<std::string> offscreen_family;
 };
 
-// Never destroyed: a settings object may notify while the program ends.
-InterfaceFamilyCache& interface_family_cache() {
-    static auto* cache = new InterfaceFamilyCache;
-    return *cache;
+// Never destroyed: text may be drawn on another thread while the program ends.
+OffscreenFamily& offscreen_family() {
+    static auto* kept = new OffscreenFamily;
+    return *kept;
 }
 
-void forget_interface_font_family(GObject*, GParamSpec*, gpointer) {
-    InterfaceFamilyCache& cache = interface_family_cache();
-    std::lock_guard lock(cache.mutex);
-    cache.known = false;
-}
+// Constant-initialised, so that a reader installed while the program's statics are made is kept
+// whatever order they are made in.
+constinit std::atomic<DesktopFontFamilyReader> installed_desktop_font_family_reader{nullptr};
 
-// The family of the desktop's interface font; before GTK is initialised (off-screen use without a
-// display) the one set for that, and none when the setting names no family.
+// The family of the desktop's interface font as the installed reader reads it; while it has no
+// desktop to ask (off-screen use without a display) the one set for that.
 std::optional<std::string> interface_font_family() {
-    InterfaceFamilyCache& cache = interface_family_cache();
-    if (!gtk_is_initialized()) {
-        std::lock_guard lock(cache.mutex);
-        return cache.offscreen_family;
+    if (DesktopFontFamilyReader reader = installed_desktop_font_family_reader.load(std::memory_order_acquire)) {
+        if (DesktopFontFamily desktop = reader(); desktop.asked) return std::move(desktop.family);
     }
-    GtkSettings* settings = gtk_settings_get_default();
-    if (settings == nullptr) return std::nullopt;
-    std::lock_guard lock(cache.mutex);
-    // The default settings follow the default display; another display brings other settings.
-    if (ObjectRef watched = cache.watched.lock(); watched.get() != settings) {
-        if (watched && cache.handler != 0) g_signal_handler_disconnect(watched.get(), cache.handler);
-        cache.handler =
-            g_signal_connect(settings, "notify::gtk-font-name", G_CALLBACK(forget_interface_font_family), nullptr);
-        cache.watched.set(settings);
-        cache.known = false;
-    }
-    if (!cache.known) {
-        cache.family = read_interface_font_family(settings);
-        cache.known = true;
-    }
-    return cache.family;
+    OffscreenFamily& offscreen = offscreen_family();
+    std::lock_guard lock(offscreen.mutex);
+    return offscreen.family;
 }
 
 // Canvas text of one thread: one Pango context, brought up to date with the target's font options
@@ -874,9 +839,13 @@ FontDescription font_description(const CanvasTextStyle& style, double size) {
 }
 
 void set_offscreen_interface_font_family(std::optional<std::string> family) {
-    InterfaceFamilyCache& cache = interface_family_cache();
-    std::lock_guard lock(cache.mutex);
-    cache.offscreen_family = std::move(family);
+    OffscreenFamily& offscreen = offscreen_family();
+    std::lock_guard lock(offscreen.mutex);
+    offscreen.family = std::move(family);
+}
+
+void set_desktop_font_family_reader(DesktopFontFamilyReader reader) {
+    installed_desktop_font_family_reader.store(reader, std::memory_order_release);
 }
 
 ImagePixbufLookup set_image_pixbuf_lookup(ImagePixbufLookup lookup) {

@@ -23,8 +23,8 @@
 // The writers run the processor's wide loops (AVX2) where it has them, unless the environment
 // variable QEL_PORTABLE_LOOPS keeps them to the portable ones, which lay the same bytes.
 //
-// Nothing here makes a widget or needs a display; the text drawer reads the desktop's interface
-// font from GTK's setting once GTK is initialised, and is told it before then
-// (`set_offscreen_interface_font_family`).
+// Nothing here makes a widget or needs a display: the desktop's interface font comes from the reader
+// the GTK backend installs (`set_desktop_font_family_reader`), and from the family set for
+// off-screen use while there is no desktop to ask (`set_offscreen_interface_font_family`).
 
 #include "qel_toolkit_gtk/replay.hpp"

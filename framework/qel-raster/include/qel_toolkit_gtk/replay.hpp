@@ -153,10 +153,22 @@ struct CanvasTextStyle {
     bool italic = false;
 };
 
-// The family that stands for the desktop's interface font while GTK is not initialised (drawing
-// and measuring off-screen, with no desktop to ask); none leaves the family to the font system.
-// Once GTK is initialised its font setting names the family instead.
+// The family that stands for the desktop's interface font while there is no desktop to ask (drawing
+// and measuring off-screen); none leaves the family to the font system.
 void set_offscreen_interface_font_family(std::optional<std::string> family);
+
+// The desktop's interface font family as a reader of the desktop's settings finds it: `asked` is
+// false while there is no desktop to ask, and `family` is none when the setting names no family
+// (which leaves the family to the font system).
+struct DesktopFontFamily {
+    bool asked = false;
+    std::optional<std::string> family;
+};
+// Asked at every text described with the interface font, on any thread that draws or measures, so
+// it answers from what it keeps. The GTK backend installs one reading GTK's font setting.
+using DesktopFontFamilyReader = DesktopFontFamily (*)();
+// Installs `reader` (null: none, so the off-screen family serves); safe while statics are made.
+void set_desktop_font_family_reader(DesktopFontFamilyReader reader);
 
 // The part of an image drawn, in image pixels.
 struct ImageSourceRect {
