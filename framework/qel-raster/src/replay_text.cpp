@@ -1,7 +1,7 @@
 // Canvas text and images: the font description shared with text measurement, text placement by
 // alignment code, and images drawn from the backend's image table.
 
-#include <gtk/gtk.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <hb-ot.h>
 #include <pango/pangocairo.h>
 
@@ -24,6 +24,7 @@
 #include "cairo_safe.hpp"
 #include "clip_watch.hpp"
 #include "image_sampling.hpp"
+#include "pixbuf_surface.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel/gobject_ref.hpp"
 #include "qel/saturating.hpp"
@@ -329,14 +330,7 @@ KeptSurfaces& kept_surfaces(GdkPixbuf* pixbuf, KeptSurfaces& fallback) {
 // The pixbuf's own pixels as a cairo surface. Null when cairo could not make it.
 cairo_surface_t* whole_surface(cairo_t* cr, GdkPixbuf* pixbuf, KeptSurfaces& kept) {
     if (kept.whole) return kept.whole.get();
-    const std::uint64_t saved = detail::save_watched(cr);
-    gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
-    cairo_surface_t* image = nullptr;
-    if (cairo_pattern_get_surface(cairo_get_source(cr), &image) == CAIRO_STATUS_SUCCESS &&
-        cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
-        kept.whole = qel::CairoSurface(cairo_surface_reference(image));
-    }
-    detail::restore_watched(cr, saved);
+    kept.whole = detail::surface_from_pixbuf(cairo_get_target(cr), pixbuf);
     return kept.whole.get();
 }
 

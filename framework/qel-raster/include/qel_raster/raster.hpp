@@ -23,8 +23,9 @@
 // The writers run the processor's wide loops (AVX2) where it has them, unless the environment
 // variable QEL_PORTABLE_LOOPS keeps them to the portable ones, which lay the same bytes.
 //
-// Nothing here makes a widget or needs a display: the desktop's interface font comes from the reader
-// the GTK backend installs (`set_desktop_font_family_reader`), and from the family set for
-// off-screen use while there is no desktop to ask (`set_offscreen_interface_font_family`).
+// Nothing here makes a widget, needs a display or asks GTK: the desktop's interface font comes from
+// the reader the GTK backend installs (`set_desktop_font_family_reader`), and from the family set
+// for off-screen use while there is no desktop to ask (`set_offscreen_interface_font_family`).
+// Images come as GdkPixbufs and are turned into cairo surfaces here.
 
 #include "qel_toolkit_gtk/replay.hpp"
