@@ -1,8 +1,10 @@
-/* Counts the frames the X server receives for one window, as a person's screen would show them:
+/* Watches the frames the X server receives for one window, as a person's screen would show them:
  * every report of damage to the window, those that come within a few milliseconds of each other
- * counted as one frame (a frame may reach the server as several requests). Prints the frames and
- * the seconds counted after a warm-up.
- *   frame_count WINDOW-ID SECONDS [WARM-UP-SECONDS] */
+ * taken as one frame (a frame may reach the server as several requests). Prints the time each frame
+ * began (CLOCK_MONOTONIC seconds, the clock a caller's monotonic time reads) on a line of its own as
+ * it comes, so that the caller counts the frames of whatever span it chooses afterwards: a span of
+ * fixed length, or one that ends when a game stops on its own.
+ *   frame_count WINDOW-ID SECONDS */
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
@@ -18,7 +20,7 @@ static double now(void) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: %s WINDOW-ID SECONDS [WARM-UP-SECONDS]\n", argv[0]);
+        fprintf(stderr, "usage: %s WINDOW-ID SECONDS\n", argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(NULL);
@@ -28,11 +30,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Window window = (Window)strtoul(argv[1], NULL, 0);
-    const double seconds = atof(argv[2]), warm_up = argc > 3 ? atof(argv[3]) : 0;
+    const double end = now() + atof(argv[2]);
     XDamageCreate(display, window, XDamageReportRawRectangles);
     XSync(display, False);
-    const double begin = now() + warm_up, end = begin + seconds;
-    long frames = 0;
     Time last = 0;
     int seen = 0;
     while (now() < end) {
@@ -41,13 +41,15 @@ int main(int argc, char** argv) {
             XNextEvent(display, &event);
             if (event.type != event_base + XDamageNotify) continue;
             const XDamageNotifyEvent* damage = (const XDamageNotifyEvent*)&event;
-            if ((!seen || damage->timestamp - last > 4) && now() >= begin) frames++;
+            if (!seen || damage->timestamp - last > 4) {
+                printf("%.4f\n", now());
+                fflush(stdout);
+            }
             seen = 1;
             last = damage->timestamp;
         }
         struct pollfd ready = {ConnectionNumber(display), POLLIN, 0};
         poll(&ready, 1, 5);
     }
-    printf("%ld %.3f\n", frames, seconds);
     return 0;
 }

@@ -2,22 +2,25 @@
 """Frames a second a person sees, for the program's games in motion and for the plainest GTK
 programs that show a window-sized picture each frame (bench/frame_rate/anchor.c), measured the same
 way: each runs on a virtual screen of its own of the size asked for, its window as large as the
-screen, with GTK's default renderer, and the frames are counted as the X server receives them (the
-damage reported to the window, bench/frame_rate/frame_count.c). A game is opened from its tile and
-kept moving by real input through the X server (xdotool), as a person plays it; the automation
-connection only finds where things are. Beside each rate: the CPU time the process spent per frame,
-all its threads (the renderer's among them) and its main thread alone.
+screen, with the renderer asked for (GTK's default unless told), and the frames are counted as the
+X server receives them (the damage reported to the window, bench/frame_rate/frame_count.c). A game
+is opened as a person opens it and kept moving by real input through the X server (xdotool), as a
+person plays it; the automation connection only finds where things are and starts the party games'
+checks. The rate is that of the frames while the picture moves: a game whose motion is short (a
+slide, a swap, a card turned) is given input again and again, and the pauses between its motions
+are left out and shown beside the rate as the seconds it moved of those counted. Beside each rate:
+the CPU time the process spent per frame, all its threads (the renderer's among them) and its main
+thread alone. A span with too little motion to give a rate says so instead.
 
     bench/frame_rate/frame_rate_bench.py [path/to/quindle] [--seconds N] [--sizes 1920x1080,1280x800]
-                                          [--only plain-whole,adw-kept,breakout,...]
-
-The games are those whose tiles the home screen shows; the party games stay hidden behind its
-player filter.
+                                          [--renderer default|gl|cairo]
+                                          [--only plain-whole,adw-kept,breakout,snakes,...]
 
 Not a test: the figures depend on the machine and on what else runs on it. The program is run as a
-user runs it: no LP_NUM_THREADS or renderer is set unless the environment sets one."""
+user runs it: no LP_NUM_THREADS is set, nor a renderer unless --renderer names one."""
 
 import argparse
+import math
 import os
 import shutil
 import subprocess
@@ -67,10 +70,65 @@ def window_of(pid, timeout=30):
     raise RuntimeError(f"no window of process {pid}")
 
 
+# A gap between two frames longer than this is a pause in the motion (a game waiting for the
+# next input, a countdown's second), not a slow frame: even the slowest renderer draws faster.
+MOTION_GAP = 0.25
+# Less motion than this in a span gives no figure worth printing.
+LEAST_MOTION_SECONDS, LEAST_MOTION_FRAMES = 1.0, 20
+
+
+class Frames:
+    """The times of the frames the X server receives for `window`, from now for at most `limit`
+    seconds (bench/frame_rate/frame_count.c), read as they come."""
+
+    def __init__(self, counter, window, limit):
+        self.process = subprocess.Popen([counter, str(window), str(limit)], stdout=subprocess.PIPE, text=True)
+        self.times = []
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.times.append(float(line))
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+        self.reader.join()
+
+
+def mark(pid):
+    """A span's end: the monotonic time (frame_count's clock), the CPU seconds of the process and of
+    its main thread."""
+    return time.monotonic(), cpu_seconds(pid), cpu_seconds(pid, pid)
+
+
+class Figures:
+    """What a span of frames gives: the frames a second while the picture moves (the pauses between
+    motions left out), the share of the span in motion, and the CPU time per frame."""
+
+    def __init__(self, times, start, stop):
+        inside = [t for t in times if start[0] <= t < stop[0]]
+        gaps = [later - earlier for earlier, later in zip(inside, inside[1:]) if later - earlier < MOTION_GAP]
+        self.moving = sum(gaps)
+        self.frames = len(inside)
+        self.span = stop[0] - start[0]
+        self.fps = len(gaps) / self.moving if self.moving else float("nan")
+        per_frame = 1000 / self.frames if self.frames else float("nan")
+        self.cpu, self.main = (stop[1] - start[1]) * per_frame, (stop[2] - start[2]) * per_frame
+        self.enough = self.moving >= LEAST_MOTION_SECONDS and len(gaps) >= LEAST_MOTION_FRAMES
+
+    def row(self, name, size):
+        if not self.enough:
+            return (f"{name:<22} {size:>10}      -  too little motion to count: {self.frames} frames, "
+                    f"{self.moving:.1f} s moving of {self.span:.1f} s")
+        moving = f"{self.moving:.1f}/{self.span:.1f}"
+        return f"{name:<22} {size:>10} {self.fps:6.1f} {moving:>10} {self.cpu:13.1f} {self.main:14.1f}"
+
+
 def count_frames(counter, pid, window, seconds, warm_up=1.0, keep_moving=None):
-    """Counts frames of `window` for `seconds` after `warm_up`, driving `keep_moving()` meanwhile
-    (called again and again until the count ends); returns (fps, ms of CPU per frame for the
-    process, for its main thread)."""
+    """Counts the frames of `window` for `seconds` after `warm_up`, driving `keep_moving()`
+    meanwhile (called again and again until the count ends)."""
     done = threading.Event()
 
     def drive():
@@ -81,17 +139,18 @@ def count_frames(counter, pid, window, seconds, warm_up=1.0, keep_moving=None):
     if keep_moving:
         driver = threading.Thread(target=drive, daemon=True)
         driver.start()
-    time.sleep(warm_up)
-    process_before, main_before = cpu_seconds(pid), cpu_seconds(pid, pid)
-    out = subprocess.run([counter, window, str(seconds)], check=True, capture_output=True, text=True).stdout
-    process_after, main_after = cpu_seconds(pid), cpu_seconds(pid, pid)
-    done.set()
-    if driver:
-        driver.join()
-    frames, counted = out.split()
-    frames, counted = int(frames), float(counted)
-    per_frame = (lambda cpu: 1000 * cpu / frames) if frames else (lambda cpu: float("nan"))
-    return frames / counted, per_frame(process_after - process_before), per_frame(main_after - main_before)
+    frames = Frames(counter, window, warm_up + seconds + 5)
+    try:
+        time.sleep(warm_up)
+        start = mark(pid)
+        time.sleep(seconds)
+        stop = mark(pid)
+    finally:
+        done.set()
+        frames.close()
+        if driver:
+            driver.join()
+    return Figures(frames.times, start, stop)
 
 
 def fill_screen(window, width, height):
@@ -110,8 +169,8 @@ def move(window, x, y):
 class Sweep:
     """The pointer swept to and fro across an element, a step every frame or so."""
 
-    def __init__(self, app, element, fy, low=0.2, high=0.8, click_every=None):
-        window, left, top, width, height = app.where(element)
+    def __init__(self, app, element, fy, low=0.2, high=0.8, click_every=None, place=None):
+        window, left, top, width, height = place or app.where(element)
         self.window, self.left, self.top, self.width, self.height = window, left, top, width, height
         self.fy, self.low, self.high = fy, low, high
         self.click_every = click_every
@@ -240,13 +299,271 @@ def buttonsoccer(app):
     return keep_moving
 
 
+def wander(window, x, y, rx, ry, seconds):
+    """The pointer circled around (x, y) for `seconds`, a step every frame or so."""
+    end = time.monotonic() + seconds
+    turn = 0
+    while time.monotonic() < end:
+        move(window, x + rx * math.cos(turn / 9), y + ry * math.sin(turn / 9))
+        turn += 1
+        time.sleep(0.012)
+
+
+def twentyfortyeight(app):
+    app.open_from_tile("twentyfortyeight", "tf_canvas")
+    app.dismiss_card("tf_instructions_card", "tf_help_done")
+    app.pointer_to("tf_canvas")
+    keys = ["Left", "Up", "Right", "Down"]
+    turn = [0]
+
+    def keep_moving():
+        # A slide lasts 0.11 s: an arrow as each slide ends, as a person playing fast (or holding a
+        # key) gives them; the four in turn always leave a move that slides something.
+        xdotool("key", keys[turn[0] % len(keys)])
+        turn[0] += 1
+        time.sleep(0.11)
+    return keep_moving
+
+
+def matchthree(app):
+    board = "mt_board"
+    app.open_from_tile("matchthree", board)
+    app.dismiss_card("mt_help", "mt_help_done")
+    window, left, top, width, height = app.where(board)
+    side = max(0.0, min(min(width, height) - 24, 560.0))
+    cell = side / 7
+    turn = [0]
+
+    def keep_moving():
+        # Neighbours dragged one onto the other across the board, as a person trying swaps: a swap
+        # that makes a run clears and the board falls, one that does not swaps and goes back.
+        row, column = divmod((turn[0] * 5) % 42, 6)
+        turn[0] += 1
+        x = left + (width - side) / 2 + (column + 0.5) * cell
+        y = top + (height - side) / 2 + (row + 0.5) * cell
+        move(window, x, y)
+        xdotool("mousedown", "1")
+        for step in range(1, 7):
+            move(window, x + cell * step / 6, y)
+            time.sleep(0.015)
+        xdotool("mouseup", "1")
+        time.sleep(0.3)
+    return keep_moving
+
+
+def solitaire(app):
+    canvas = "sol_canvas"
+    app.open_from_tile("solitaire", canvas)
+    app.tap("sol_help_done")
+    window, left, top, width, height = app.where(canvas)
+    # The table's layout as the game lays it out (as in its end-to-end script): the last column's
+    # face-up card on a fresh deal.
+    c = min(max(0.025 * min(width, height), 6), 18)
+    aw, ah = max(width - 2 * c, 60), max(height - 2 * c, 60)
+    upright = min(aw / 7.72, ah / 8.4, 124)
+    wide_w = min(aw / 10.56, ah / 6.608, 124)
+    wide = wide_w > 1.04 * upright
+    w = wide_w if wide else upright
+    g, h = 0.12 * w, 1.4 * w
+    if wide:
+        x0 = (width - (2 * 0.3 * w + 8 * g + 9 * w)) / 2 + w + g + 0.3 * w
+        top_row = c
+    else:
+        x0 = (width - 7 * w - 6 * g) / 2
+        top_row = c + 1.22 * h
+    x = left + x0 + 6 * (w + g) + w / 2
+    y = top + top_row + 6 * 0.13 * h + h / 2
+    # The deal flies in first.
+    time.sleep(2.0)
+
+    def keep_moving():
+        # The last column's card picked up and carried about the table, then put back where it
+        # was, as a person weighing where a card goes: the card follows the pointer.
+        move(window, x, y)
+        xdotool("mousedown", "1")
+        wander(window, x - 2.5 * w, y - 0.5 * h, 2.5 * w, 1.5 * h, 2.0)
+        move(window, x, y)
+        time.sleep(0.05)
+        xdotool("mouseup", "1")
+        time.sleep(0.1)
+    return keep_moving
+
+
+def minigolf(app):
+    board = "minigolf_board"
+    app.open_from_tile("minigolf", board)
+    app.wait_for("minigolf_help_done")
+    app.tap("minigolf_help_done")
+    app.ok({"op": "assert_missing", "id": "board_help_card"})
+    window, left, top, width, height = app.where(board)
+    scale = min(width / 9.75, height / 21.2)
+    ball = (left + width / 2, top + height / 2 + 5 * scale)
+    # A turn starts with a moment in which no putt is taken.
+    time.sleep(1.0)
+
+    def keep_moving():
+        # The ball held and the pull swung about below it, as a person aims before a putt: the aim
+        # follows the pointer. Let go over the ball, no putt is taken: a putt rolls the ball for a
+        # second or two and then waits for the computer's turn.
+        move(window, *ball)
+        xdotool("mousedown", "1")
+        wander(window, ball[0], ball[1] + 2 * scale, 1.5 * scale, 1.2 * scale, 2.0)
+        move(window, *ball)
+        time.sleep(0.05)
+        xdotool("mouseup", "1")
+        time.sleep(0.1)
+    return keep_moving
+
+
+def blockblast(app):
+    canvas = "bb_canvas"
+    app.open_from_tile("blockblast", canvas)
+    app.dismiss_card("bb_instructions_card", "bb_help_done")
+    window, left, top, width, height = app.where(canvas)
+    # The board and tray as the game lays them out (as in its end-to-end script).
+    avail_h, avail_w = max(height - 24 - 18, 40), max(width - 24, 40)
+    side = min(avail_h / 1.41, avail_w, 460)
+    board_x = left + (width - side) / 2
+    board_y = top + max(avail_h - side - 0.41 * side, 0) / 2 + 12
+    slot = (board_x + 1.5 * side / 3, board_y + side + 18 + 0.41 * side / 2)
+    # The tray drops in first.
+    time.sleep(0.8)
+
+    def keep_moving():
+        # The tray's middle piece picked up and carried over the board, where its shadow shows
+        # where it would land, then taken back to the tray: the piece follows the pointer.
+        move(window, *slot)
+        xdotool("mousedown", "1")
+        wander(window, board_x + side / 2, board_y + side / 2, side / 3, side / 3, 2.0)
+        move(window, *slot)
+        time.sleep(0.05)
+        xdotool("mouseup", "1")
+        # It flies back into its slot, and takes no press until it is there.
+        time.sleep(0.5)
+    return keep_moving
+
+
+def memory(app):
+    board = "memory_board"
+    app.open_from_tile("memory", board)
+    app.wait_for("memory_help_done")
+    app.tap("memory_help_done")
+    app.ok({"op": "assert_missing", "id": "memory_help"})
+    window, left, top, width, height = app.where(board)
+    side = max(0.0, min((width - 12) / 4, (height - 12) / 8, 120.0))
+    x0, y0 = left + (width - 4 * side) / 2, top + (height - 8 * side) / 2
+
+    def centre(card):
+        row, column = (1, card + 1) if card < 3 else ((card - 3) // 4 + 2, (card - 3) % 4 + 1) if card < 27 else (
+            8, card - 26)
+        shift = 0.5 if row in (1, 8) else 0.0
+        return x0 + (column - 1 + shift + 0.5) * side, y0 + (row - 0.5) * side
+    turn = [0]
+
+    def keep_moving():
+        # Card after card clicked as it turns, as a person looking for pairs: each turns over,
+        # a pair that does not match turns back, and the computer turns its own in its turn
+        # (clicks then change nothing).
+        move(window, *centre((turn[0] * 7) % 30))
+        turn[0] += 1
+        xdotool("click", "1")
+        time.sleep(0.35)
+    return keep_moving
+
+
+def chess(app):
+    board = "chess_board"
+    app.open_from_tile("chess", board)
+    app.wait_for("chess_untimed")
+    # Two people at one board: no computer moves in the middle of the drag.
+    app.tap("chess_opponent", fx=0.75)
+    app.tap("chess_untimed")
+    app.ok({"op": "assert_missing", "id": "chess_menu"})
+    window, left, top, width, height = app.where(board)
+    band = min(max(0.07 * height, 20.0), 34.0)
+    side = min(width, max(height - 2 * band, 0.0), 720.0)
+    step = side / 8
+    knight = (left + (width - side) / 2 + 6.5 * step, top + (height - side) / 2 + 7.5 * step)
+
+    def keep_moving():
+        # White's knight picked up and carried about the board, then set down where it stood, as a
+        # person weighing a move: the piece follows the pointer.
+        move(window, *knight)
+        xdotool("mousedown", "1")
+        wander(window, knight[0] - 2 * step, knight[1] - 2.5 * step, 2 * step, 1.5 * step, 2.0)
+        move(window, *knight)
+        time.sleep(0.05)
+        xdotool("mouseup", "1")
+        time.sleep(0.1)
+    return keep_moving
+
+
 GAMES = {
     "breakout": (breakout, {"QEL_GAMES_SEED": "5252"}),
     "pool": (pool, {"QEL_GAMES_SEED": "4242"}),
     "sirtet": (sirtet, {"QEL_GAMES_SEED": "5050"}),
     "fruitmerge": (fruitmerge, {"QEL_GAMES_SEED": "7211"}),
     "buttonsoccer": (buttonsoccer, {"QEL_GAMES_SEED": "4242"}),
+    "twentyfortyeight": (twentyfortyeight, {"QEL_GAMES_SEED": "4242"}),
+    "matchthree": (matchthree, {"QEL_GAMES_SEED": "5454"}),
+    "solitaire": (solitaire, {"QEL_GAMES_SEED": "4242"}),
+    "minigolf": (minigolf, {"QEL_GAMES_SEED": "4242"}),
+    "blockblast": (blockblast, {"QEL_GAMES_SEED": "5151"}),
+    "memory": (memory, {"QEL_GAMES_SEED": "4242"}),
+    "chess": (chess, {"QEL_GAMES_SEED": "5757"}),
 }
+
+# The party games: the home screen offers them only while its player filter is on, and nothing in
+# the program turns it on yet, so each is shown by its registered check in the program's test host
+# (the automation step "run_tests", as their end-to-end scripts run them). The check plays for a few
+# seconds by itself; the span counted runs from its instructions closed to its pause card shown,
+# with real input meanwhile as a person adds it. Each: the check's name, the board, the
+# instructions' button, the pause card, and what keeps it moving.
+
+
+def place_now(app, window, element):
+    """(window, x, y, width, height) of an element as it lies now, without waiting for the screen to
+    stand still (a party game's never does)."""
+    data = app.ok({"op": "assert_frame", "id": element})["data"]
+    return window, data["surface_x"], data["surface_y"], data["width"], data["height"]
+
+
+def steer_by_arrows(app, window, board):
+    # The arrows are the second seat's keys: a second person steering while the check steers the
+    # first.
+    _, left, top, width, height = place_now(app, window, board)
+    move(window, left + width / 2, top + height / 2)
+    keys = ["Up", "Right", "Down", "Left"]
+    turn = [0]
+
+    def keep_moving():
+        xdotool("keydown", keys[turn[0] % 4])
+        time.sleep(0.3)
+        xdotool("keyup", keys[turn[0] % 4])
+        turn[0] += 1
+    return keep_moving
+
+
+def sweep_board(app, window, board):
+    # The pointer over the field, as a person's hand follows the play.
+    return Sweep(app, board, 0.5, place=place_now(app, window, board))
+
+
+PARTY = {
+    "snakes": ("snakes-steers-by-keys-and-joystick-and-pauses", "snakes_board", "snakes_help_done",
+               "snakes_menu", steer_by_arrows),
+    "paintfight": ("paintfight-a-steers-by-keys-and-joystick-then-pauses", "paintfight_board",
+                   "paintfight_help_done", "paintfight_menu", steer_by_arrows),
+    "basketball": ("basketball-throws-and-pauses", "basketball_board", "basketball_help_done", "basketball_menu",
+                   sweep_board),
+    "fruitduel": ("fruitduel-plays-pauses-and-reopens", "fruitduel_board", "fruitduel_help_done",
+                  "board_pause_card", sweep_board),
+    "moles": ("moles-a-plays-a-point-and-pauses", "moles_board", "moles_help_done", "moles_menu", sweep_board),
+}
+
+# Not measured: Mines, Sudoku, Tic-Tac-Toe, Dots and Boxes, Charades, Same Thing and Impostor change
+# only where a click or key lands and otherwise stand still, and Pipes' turns and Flip Side's flips
+# last a moment after a move found for the board: their frame rate is the input's.
 
 ANCHORS = [("plain", "whole"), ("plain", "kept"), ("adw", "whole"), ("adw", "kept")]
 
@@ -273,21 +590,72 @@ def measure_game(binary, counter, name, width, height, seconds):
         return count_frames(counter, app.process.pid, window, seconds, warm_up=1.5, keep_moving=keep_moving)
 
 
+def measure_party(binary, counter, name, width, height):
+    case, board, help_done, pause, moving = PARTY[name]
+    with Program(binary) as app:
+        app.wait_for("home", 60)
+        pid = app.process.pid
+        window = window_of(pid)
+        fill_screen(window, width, height)
+        listed = [test["name"] for test in app.ok({"op": "tests"})["data"]]
+        if case not in listed:
+            raise RuntimeError(f"no registered check {case}")
+        frames = Frames(counter, window, 120)
+        done = threading.Event()
+        driver = None
+        try:
+            # The first step starts the run and answers that it runs; the check then plays by itself.
+            app.step({"op": "run_tests", "filter": [case], "shots": "never", "timeout_secs": 0.1})
+            # The check closes the instructions at once: the span starts once the board shows
+            # without them.
+            app.wait_for(board, 30)
+            app.ok({"op": "assert_missing", "id": help_done, "timeout_secs": 30})
+            start = mark(pid)
+            keep_moving = moving(app, window, board)
+
+            def drive():
+                while not done.is_set():
+                    keep_moving()
+            driver = threading.Thread(target=drive, daemon=True)
+            driver.start()
+            app.wait_for(pause, 60)
+            stop = mark(pid)
+        finally:
+            done.set()
+            if driver:
+                driver.join()
+            frames.close()
+        # The run's report, once the check has finished.
+        deadline = time.monotonic() + 60
+        while not app.step({"op": "run_tests", "filter": [case], "timeout_secs": 1}).get("ok"):
+            if time.monotonic() > deadline:
+                break
+        return Figures(frames.times, start, stop)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("binary", nargs="?", default=os.path.join(ROOT, "build", "src", "quindle"))
     parser.add_argument("--seconds", type=float, default=6.0)
     parser.add_argument("--sizes", default="1920x1080,1280x800")
+    parser.add_argument("--renderer", choices=["default", "gl", "cairo"], default="default",
+                        help="GTK's renderer for the program and the anchors alike (GSK_RENDERER)")
     parser.add_argument("--only", default="", help="anchors and games to measure (anchor names: plain-whole, ...)")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool", "dbus-daemon", "cc", "pkg-config"):
         if shutil.which(tool) is None:
             sys.exit(f"{tool} is needed")
+    if args.renderer == "default":
+        os.environ.pop("GSK_RENDERER", None)
+    else:
+        os.environ["GSK_RENDERER"] = args.renderer
     only = set(filter(None, args.only.split(",")))
     work = tempfile.mkdtemp(prefix="quindle-frame-rate-")
     try:
         anchor, counter = build_helpers(work)
-        print(f"{'what':<22} {'size':>10} {'fps':>6} {'cpu ms/frame':>13} {'main ms/frame':>14}")
+        print(f"renderer: {os.environ.get('GSK_RENDERER', 'GTK default')}; fps while the picture moves, "
+              f"the seconds it moved of those counted, CPU per frame")
+        print(f"{'what':<22} {'size':>10} {'fps':>6} {'moving s':>10} {'cpu ms/frame':>13} {'main ms/frame':>14}")
         for size in args.sizes.split(","):
             width, height = map(int, size.split("x"))
             display = VirtualDisplay(screen=f"{width}x{height}x24")
@@ -298,14 +666,17 @@ def main():
                     name = f"{kind}-{frame}"
                     if only and name not in only:
                         continue
-                    fps, cpu, main_cpu = measure_anchor(anchor, counter, kind, frame, width, height, args.seconds)
-                    print(f"{'anchor ' + name:<22} {size:>10} {fps:6.1f} {cpu:13.1f} {main_cpu:14.1f}", flush=True)
-                for name in GAMES:
+                    figures = measure_anchor(anchor, counter, kind, frame, width, height, args.seconds)
+                    print(figures.row("anchor " + name, size), flush=True)
+                for name in [*GAMES, *PARTY]:
                     if only and name not in only:
                         continue
                     try:
-                        fps, cpu, main_cpu = measure_game(args.binary, counter, name, width, height, args.seconds)
-                        print(f"{name:<22} {size:>10} {fps:6.1f} {cpu:13.1f} {main_cpu:14.1f}", flush=True)
+                        if name in PARTY:
+                            figures = measure_party(args.binary, counter, name, width, height)
+                        else:
+                            figures = measure_game(args.binary, counter, name, width, height, args.seconds)
+                        print(figures.row(name, size), flush=True)
                     except Exception as error:  # noqa: BLE001 - one game that fails leaves the others measured
                         print(f"{name:<22} {size:>10} failed: {type(error).__name__}: {error}", flush=True)
             finally:
