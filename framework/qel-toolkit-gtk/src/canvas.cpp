@@ -27,22 +27,32 @@
 
 namespace qel_toolkit_gtk {
 
-void set_canvas_commands(GtkWidget* canvas, const qel_pieces::canvas::DrawCommands& commands) {
-    // A canvas given a list every frame (a board in play) lowers it over the list it showed until
-    // now, once nothing else holds that one (a draw under way, a capture): its outlines' and stops'
-    // strings keep their room, where each would otherwise be allocated anew every frame.
+namespace {
+
+// What a canvas keeps beside the list it shows: the room of a list it no longer shows, which the
+// next list is lowered into, and the count of the image table's changes when the shown list was
+// stored.
+struct CanvasSpare {
     DrawList list;
-    if (std::optional<std::shared_ptr<const DrawList>> shown = toolkit_state().canvases.get(canvas)) {
-        std::shared_ptr<const DrawList>& held = *shown;
-        // Held by the table and by `shown` alone. Every list stored is made as a list of its own,
-        // not a constant one (below), so the one no one else sees may be taken apart.
-        if (held && held.use_count() == 2) list = std::move(const_cast<DrawList&>(*held));
-    }
-    qel_spec::lower_canvas(commands, list);
-    store_canvas_draw_list(canvas, std::move(list));
+    std::uint64_t images_changed = 0;
+};
+
+CanvasSpare& canvas_spare(GtkWidget* canvas) {
+    static const GQuark key = g_quark_from_static_string("qel-canvas-spare-list");
+    if (auto* kept = static_cast<CanvasSpare*>(g_object_get_qdata(G_OBJECT(canvas), key))) return *kept;
+    auto* spare = new CanvasSpare();
+    g_object_set_qdata_full(G_OBJECT(canvas), key, spare,
+                            [](gpointer data) { delete static_cast<CanvasSpare*>(data); });
+    return *spare;
 }
 
-namespace {
+// The same records and strings, compared as stored: a NaN matches itself, and 0 never matches -0,
+// which may draw otherwise.
+bool same_list(const DrawList& a, const DrawList& b) {
+    return a.ops.size() == b.ops.size() &&
+           (a.ops.empty() || std::memcmp(a.ops.data(), b.ops.data(), a.ops.size() * sizeof(double)) == 0) &&
+           a.strings == b.strings;
+}
 
 // Room a list keeps past what it uses: at most as much again as it uses, or a quarter of a
 // megabyte. Within that the next frame's list, lowered over this one, grows into room it already
@@ -56,12 +66,37 @@ void bound_room(Vector& items) {
 
 }  // namespace
 
+void set_canvas_commands(GtkWidget* canvas, const qel_pieces::canvas::DrawCommands& commands) {
+    // A canvas given a list every frame (a board in play) lowers it over a list it no longer shows:
+    // its outlines' and stops' strings keep their room, where each would otherwise be allocated
+    // anew every frame.
+    CanvasSpare& spare = canvas_spare(canvas);
+    qel_spec::lower_canvas(commands, spare.list);
+    std::optional<std::shared_ptr<const DrawList>> shown = toolkit_state().canvases.get(canvas);
+    // A list the same as the one shown (a board at rest whose screen sends its frame all the same)
+    // changes nothing: the canvas is not drawn again, so GTK keeps the frame it has, and the
+    // renderer the textures it uploaded. A picture it names may have changed meanwhile.
+    if (shown && *shown && spare.images_changed == toolkit_state().images_changed && same_list(**shown, spare.list)) {
+        return;
+    }
+    DrawList list = std::move(spare.list);
+    spare.list = DrawList();
+    if (shown) {
+        std::shared_ptr<const DrawList>& held = *shown;
+        // Held by the table and by `shown` alone. Every list stored is made as a list of its own,
+        // not a constant one (below), so the one no one else sees may be taken apart.
+        if (held && held.use_count() == 2) spare.list = std::move(const_cast<DrawList&>(*held));
+    }
+    store_canvas_draw_list(canvas, std::move(list));
+}
+
 void store_canvas_draw_list(GtkWidget* canvas, DrawList list) {
     // Kept for as long as the canvas shows it, with the room its lowering grew into (within
     // bounds): trimming it would copy the list every frame, and the next lowering would grow it
     // again.
     bound_room(list.ops);
     bound_room(list.strings);
+    canvas_spare(canvas).images_changed = toolkit_state().images_changed;
     (void)toolkit_state().canvases.insert(canvas,
                                           std::shared_ptr<const DrawList>(std::make_shared<DrawList>(std::move(list))));
     gtk_widget_queue_draw(canvas);

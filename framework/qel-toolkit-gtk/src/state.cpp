@@ -40,6 +40,7 @@ void cancel_timer(std::uint64_t presentation_id) {
 
 std::optional<ImageEntry> store_image(std::uint64_t id, ImageEntry entry) {
     std::optional<ImageEntry> replaced;
+    ++toolkit_state().images_changed;
     auto images = toolkit_state().images.borrow_mut();
     auto [it, inserted] = images->try_emplace(id);
     if (!inserted) replaced = std::move(it->second);
@@ -55,6 +56,7 @@ void cancel_pending_load(std::uint64_t id) {
     std::optional<ImageEntry> removed;
     if (auto images = toolkit_state().images.borrow_mut(); auto node = images->extract(id)) {
         removed.emplace(std::move(node.mapped()));
+        ++toolkit_state().images_changed;
     }
 }
 

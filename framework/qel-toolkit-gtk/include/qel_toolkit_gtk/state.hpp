@@ -109,6 +109,9 @@ struct ToolkitState {
     qel_spec::WidgetMap<ChildPosition> child_positions;
     qel_spec::WidgetMap<std::shared_ptr<ImageState>> image_tints;
     Map<std::uint64_t, ImageEntry> images;
+    // Counts the changes of `images`: a canvas whose list is unchanged still draws again after one,
+    // as a picture it names may have come or gone.
+    std::uint64_t images_changed = 0;
     qel_spec::WidgetMap<SurfaceStyle> surface_styles;
     qel_spec::WidgetMap<MenuBuilder> button_menus;
     qel_spec::WidgetMap<std::shared_ptr<LabelState>> label_styles;

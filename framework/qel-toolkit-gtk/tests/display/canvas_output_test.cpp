@@ -104,6 +104,70 @@ TEST_F(CanvasOutput, GtkPaintsTheCommandsLastSetOnACanvas) {
     qel_spec::notify_thread_listeners(area);
 }
 
+// How many frames the widget's window paints while the main loop runs for `milliseconds`.
+int paints_within(GtkWidget* widget, int milliseconds) {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+    EXPECT_NE(clock, nullptr);
+    if (clock == nullptr) return 0;
+    int paints = 0;
+    gulong handler = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](int* count) { ++*count; }), &paints);
+    bool over = false;
+    g_timeout_add(static_cast<guint>(milliseconds), G_SOURCE_FUNC(+[](bool* done) {
+                      *done = true;
+                      return G_SOURCE_REMOVE;
+                  }),
+                  &over);
+    while (!over) g_main_context_iteration(nullptr, TRUE);
+    g_signal_handler_disconnect(clock, handler);
+    return paints;
+}
+
+TEST_F(CanvasOutput, AListTheSameAsTheOneShownIsNotDrawnAgainUnlessAPictureChanged) {
+    GtkWidget* window = gtk_window_new();
+    GtkWidget* area = shown_canvas(window, 0x0000000700000009, 80, 60);
+    const canvas::Rgba red{1, 0, 0, 1};
+    auto square_at = [&](double x) {
+        return canvas::DrawCommands{canvas::Fill{canvas::Shape::rect(x, 0, 20, 20), red}};
+    };
+    set_canvas_commands(area, square_at(0));
+    wait_for_paint(area);
+    (void)paints_within(area, 50);
+
+    struct Case {
+        const char* what;
+        canvas::DrawCommands commands;
+        bool picture_changed;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"the same list", square_at(0), false, false},
+        {"the same list again", square_at(0), false, false},
+        // Equal as numbers, but another record: it is drawn.
+        {"-0 for 0", square_at(-0.0), false, true},
+        {"moved", square_at(10), false, true},
+        {"the same as shown, after a picture came", square_at(10), true, true},
+        {"the same list after that", square_at(10), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.picture_changed) (void)store_image(0x5151, ImageEntry{});
+        const std::shared_ptr<const DrawList> before = canvas_draw_list(area);
+        set_canvas_commands(area, c.commands);
+        const std::shared_ptr<const DrawList> after = canvas_draw_list(area);
+        EXPECT_EQ(after != before, c.drawn);
+        // Nothing else in the window changes: it paints only for a list drawn.
+        EXPECT_EQ(paints_within(area, 100) > 0, c.drawn);
+    }
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels = painted(area, width, height);
+    const int scale = gtk_widget_get_scale_factor(area);
+    EXPECT_EQ(pixels[static_cast<std::size_t>(5 * scale) * width + 15 * scale], 0xFFFF0000u);
+    EXPECT_EQ(pixels[static_cast<std::size_t>(5 * scale) * width + 5 * scale] >> 24, 0u);
+    gtk_window_destroy(GTK_WINDOW(window));
+    qel_spec::notify_thread_listeners(area);
+    cancel_pending_load(0x5151);
+}
+
 // A layer of the given colour over the canvas's first 20 × 20 units.
 canvas::DrawCommands square_layer(canvas::Rgba colour) {
     return {canvas::BeginLayer{{0, 0, 20, 20}, {}, false}, canvas::Fill{canvas::Shape::rect(0, 0, 20, 20), colour},
@@ -365,11 +429,14 @@ TEST_F(CanvasOutput, AListLoweredEveryFrameKeepsItsRoomAndLetsGoOfRoomFarPastWha
     };
     set_canvas_commands(widget, squares(20000));
     const double* room = canvas_draw_list(widget)->ops.data();
-    // The next frames are lowered into the room the first grew, a shorter one too.
+    set_canvas_commands(widget, squares(19999));
+    const double* other_room = canvas_draw_list(widget)->ops.data();
+    // The frames after are lowered into the room the list before the shown one grew, a shorter
+    // one too: the two rooms take turns.
     set_canvas_commands(widget, squares(20000));
     EXPECT_EQ(canvas_draw_list(widget)->ops.data(), room);
     set_canvas_commands(widget, squares(15000));
-    EXPECT_EQ(canvas_draw_list(widget)->ops.data(), room);
+    EXPECT_EQ(canvas_draw_list(widget)->ops.data(), other_room);
     EXPECT_EQ(canvas_draw_list(widget)->record_count(), 15000u);
     // A list far shorter than the room keeps no more than it uses.
     set_canvas_commands(widget, squares(10));
