@@ -56,6 +56,24 @@ bool spin_until(Done done) {
 
 using display_support::find_widget_of_type;
 
+// A bound tree installed on a root of its own, 500 × 400, and taken down again with what the main
+// loop still holds for it when the test ends.
+struct InstalledTree {
+    qel::ObjectRef root_view = qel::ObjectRef::retain(qel_toolkit_gtk::new_qel_fixed());
+    qel_core::tree::BoundTree& tree =
+        qel_core::tree::BoundTree::install(qel_toolkit_gtk::build_renderer_registry(), root_view, 500, 400);
+    NodeId root = *tree.root_node();
+
+    InstalledTree() = default;
+    InstalledTree(const InstalledTree&) = delete;
+    InstalledTree& operator=(const InstalledTree&) = delete;
+    ~InstalledTree() {
+        qel_core::tree::install(nullptr);
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+    }
+};
+
 // The backend's events go to the tree, and the window of the root is shown as the preferences
 // dialog; the test clears the sink and the shell windows when it ends.
 void show_as_preferences_window(NodeId root) {
@@ -96,10 +114,9 @@ TEST(SettingsOnTheBoundTree, ControlsMovedIntoTheirRowsWriteTheRowsValuesAndASlo
     qel_localization::set_locale("en");
     qel_test::PostQueue& posted = qel_test::PostQueue::get();
 
-    qel::ObjectRef root_view = qel::ObjectRef::retain(qel_toolkit_gtk::new_qel_fixed());
-    qel_core::tree::BoundTree& tree =
-        qel_core::tree::BoundTree::install(qel_toolkit_gtk::build_renderer_registry(), root_view, 500, 400);
-    NodeId root = *tree.root_node();
+    InstalledTree bound;
+    qel_core::tree::BoundTree& tree = bound.tree;
+    NodeId root = bound.root;
 
     // The window the panel is built in is shown as a preferences dialog.
     show_as_preferences_window(root);
@@ -172,18 +189,14 @@ TEST(SettingsOnTheBoundTree, ControlsMovedIntoTheirRowsWriteTheRowsValuesAndASlo
     qel_toolkit_gtk::set_event_sink(nullptr);
     gtk_window_destroy(GTK_WINDOW(dialog));
     qel_toolkit_gtk::shell_windows().borrow_mut()->clear();
-    qel_core::tree::install(nullptr);
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
 }
 
 TEST(SettingsOnTheBoundTree, ADestructiveActionRowsButtonHasTheDestructiveStyle) {
     ASSERT_TRUE(gtk_init_check());
     adw_init();
-    qel::ObjectRef root_view = qel::ObjectRef::retain(qel_toolkit_gtk::new_qel_fixed());
-    qel_core::tree::BoundTree& tree =
-        qel_core::tree::BoundTree::install(qel_toolkit_gtk::build_renderer_registry(), root_view, 500, 400);
-    NodeId root = *tree.root_node();
+    InstalledTree bound;
+    qel_core::tree::BoundTree& tree = bound.tree;
+    NodeId root = bound.root;
     auto state = std::make_shared<SettingsState>();
     auto nothing = [] {};
     NodeId plain = qel_pieces::build(row_piece(state, action(Text(std::string("Sync")), nothing)), root);
@@ -197,9 +210,6 @@ TEST(SettingsOnTheBoundTree, ADestructiveActionRowsButtonHasTheDestructiveStyle)
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(gtk_widget_has_css_class(button, "destructive-action"), styled);
     }
-    qel_core::tree::install(nullptr);
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
 }
 
 // Every element whose props lead with a text reads back as that text, the ones outside the shared
@@ -207,10 +217,9 @@ TEST(SettingsOnTheBoundTree, ADestructiveActionRowsButtonHasTheDestructiveStyle)
 TEST(SettingsOnTheBoundTree, ElementsLedByATextReadBackAsThatText) {
     ASSERT_TRUE(gtk_init_check());
     adw_init();
-    qel::ObjectRef root_view = qel::ObjectRef::retain(qel_toolkit_gtk::new_qel_fixed());
-    qel_core::tree::BoundTree& tree =
-        qel_core::tree::BoundTree::install(qel_toolkit_gtk::build_renderer_registry(), root_view, 500, 400);
-    NodeId root = *tree.root_node();
+    InstalledTree bound;
+    qel_core::tree::BoundTree& tree = bound.tree;
+    NodeId root = bound.root;
     auto made = [&](const char* kind, qel_core::AnyValue props) {
         NodeId node = tree.create_element(kind, std::move(props), std::make_shared<qel_core::layout::LeafLayout>(), {},
                                           true, false, qel_reactive::current_owner(), {});
@@ -235,19 +244,15 @@ TEST(SettingsOnTheBoundTree, ElementsLedByATextReadBackAsThatText) {
         ASSERT_TRUE(snapshot.has_value()) << each.text;
         EXPECT_EQ(snapshot->text, std::optional<std::string>(each.text));
     }
-    qel_core::tree::install(nullptr);
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
 }
 
 TEST(SettingsOnTheBoundTree, ANavigationRowPushesASubpageWhoseContentGoesWhenItCloses) {
     ASSERT_TRUE(gtk_init_check());
     adw_init();
     qel_localization::set_locale("en");
-    qel::ObjectRef root_view = qel::ObjectRef::retain(qel_toolkit_gtk::new_qel_fixed());
-    qel_core::tree::BoundTree& tree =
-        qel_core::tree::BoundTree::install(qel_toolkit_gtk::build_renderer_registry(), root_view, 500, 400);
-    NodeId root = *tree.root_node();
+    InstalledTree bound;
+    qel_core::tree::BoundTree& tree = bound.tree;
+    NodeId root = bound.root;
     show_as_preferences_window(root);
 
     auto built = std::make_shared<int>(0);
@@ -286,9 +291,6 @@ TEST(SettingsOnTheBoundTree, ANavigationRowPushesASubpageWhoseContentGoesWhenItC
     tree.run_layout();
     gtk_window_destroy(GTK_WINDOW(dialog));
     qel_toolkit_gtk::shell_windows().borrow_mut()->clear();
-    qel_core::tree::install(nullptr);
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
 }
 
 }  // namespace

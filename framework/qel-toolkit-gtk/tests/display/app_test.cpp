@@ -227,21 +227,18 @@ TEST(ApplicationOnDisplay, StartsOpensWindowsAndDialogsAndReportsEvents) {
     toolkit->reset();
 }
 
-// The signals a desktop, a session and a terminal end a program with take the close button's quit:
-// "shutdown" tells the app WillTerminate (where the open screen saves) and the loop returns; once
-// the launcher wound down, the process ends by the signal itself.
-class EndingSignal : public ::testing::TestWithParam<int> {};
-
-TEST_P(EndingSignal, QuitsThroughShutdownAndThenEndsByTheSignal) {
+// Runs a probe application whose first idle calls `end`, and checks that the loop returned by that
+// ending (not by the probe giving up after 20 s) through "shutdown", which tells the app
+// WillTerminate (where the open screen saves).
+void expect_quit_through_shutdown(const char* app_id, const std::function<void()>& end, const char* ending) {
     qel::testing::ScopedEnv env;
-    env.set("QEL_APP_ID", "org.example.QelEndingProbe");
+    env.set("QEL_APP_ID", app_id);
     qel_spec::AppDescription description = qel_spec::AppDescription::new_description();
     description.name = "Probe";
     description.window_size = {480, 640};
 
     auto events = std::make_shared<std::vector<Received>>();
     auto toolkit = std::make_shared<std::optional<GtkToolkit>>();
-    bool sent = false;
     bool gave_up = false;
     run(build_renderer_registry_from({}), description, [&](LaunchRecord record) {
         set_event_sink([events](std::uint64_t target, qel_core::NativeEvent event) {
@@ -249,19 +246,31 @@ TEST_P(EndingSignal, QuitsThroughShutdownAndThenEndsByTheSignal) {
         });
         toolkit->emplace(std::move(record.toolkit));
         ObjectRef application = (*toolkit)->application;
-        add_idle(G_PRIORITY_DEFAULT_IDLE, [&] {
-            sent = true;
-            ::raise(GetParam());
-        });
+        add_idle(G_PRIORITY_DEFAULT_IDLE, [&] { end(); });
         add_timeout(20000, G_PRIORITY_DEFAULT, [&, application] {
             gave_up = true;
             g_application_quit(application.as<GApplication>());
         });
     });
-    EXPECT_TRUE(sent);
-    EXPECT_FALSE(gave_up) << "the signal did not end the main loop";
+    EXPECT_FALSE(gave_up) << ending << " did not end the main loop";
     EXPECT_TRUE(delivered_will_terminate(*events));
     toolkit->reset();
+}
+
+// The signals a desktop, a session and a terminal end a program with take the close button's quit;
+// once the launcher wound down, the process ends by the signal itself.
+class EndingSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, QuitsThroughShutdownAndThenEndsByTheSignal) {
+    bool sent = false;
+    expect_quit_through_shutdown(
+        "org.example.QelEndingProbe",
+        [&] {
+            sent = true;
+            ::raise(GetParam());
+        },
+        "the signal");
+    EXPECT_TRUE(sent);
     EXPECT_EXIT(finish_ending(), ::testing::KilledBySignal(GetParam()), "");
 }
 
@@ -270,30 +279,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGTERM, SIGHU
 // The display reporting that it closed takes the same quit, and the process then ends with a
 // failure status.
 TEST(ApplicationOnDisplay, TheDisplayClosingQuitsThroughShutdown) {
-    qel::testing::ScopedEnv env;
-    env.set("QEL_APP_ID", "org.example.QelDisplayProbe");
-    qel_spec::AppDescription description = qel_spec::AppDescription::new_description();
-    description.name = "Probe";
-    description.window_size = {480, 640};
-
-    auto events = std::make_shared<std::vector<Received>>();
-    auto toolkit = std::make_shared<std::optional<GtkToolkit>>();
-    bool gave_up = false;
-    run(build_renderer_registry_from({}), description, [&](LaunchRecord record) {
-        set_event_sink([events](std::uint64_t target, qel_core::NativeEvent event) {
-            events->push_back({target, std::move(event)});
-        });
-        toolkit->emplace(std::move(record.toolkit));
-        ObjectRef application = (*toolkit)->application;
-        add_idle(G_PRIORITY_DEFAULT_IDLE, [] { g_signal_emit_by_name(gdk_display_get_default(), "closed", TRUE); });
-        add_timeout(20000, G_PRIORITY_DEFAULT, [&, application] {
-            gave_up = true;
-            g_application_quit(application.as<GApplication>());
-        });
-    });
-    EXPECT_FALSE(gave_up) << "the display's closing did not end the main loop";
-    EXPECT_TRUE(delivered_will_terminate(*events));
-    toolkit->reset();
+    expect_quit_through_shutdown(
+        "org.example.QelDisplayProbe", [] { g_signal_emit_by_name(gdk_display_get_default(), "closed", TRUE); },
+        "the display's closing");
     EXPECT_EXIT(finish_ending(), ::testing::ExitedWithCode(EXIT_FAILURE), "");
 }
 
