@@ -45,6 +45,12 @@ bool is_pixel_box(const cairo_path_t* path) {
     return true;
 }
 
+}  // namespace
+
+// The types the thread's room of this file holds: outside the anonymous namespace, as the room is
+// declared in drawing_context.hpp, and private to this file all the same.
+namespace cairo_safe_types {
+
 // The last coverage made on this thread, with all it was made from: a ball's body and the shading
 // over it fill one disc, the same path on the same pixels, and the second takes the first's
 // coverage rather than scan-converting the disc again.
@@ -87,15 +93,26 @@ struct KeptFillCoverage {
     }
 };
 
-KeptFillCoverage& kept_fill() {
-    thread_local KeptFillCoverage kept;
-    return kept;
-}
-thread_local std::uint64_t t_fills_found = 0;
+}  // namespace cairo_safe_types
+
+using cairo_safe_types::KeptFillCoverage;
+
+// What the fills through a coverage keep on a thread.
+struct FillRoom {
+    // The coverage the last fill made, for a fill of the same path on the same pixels after it.
+    KeptFillCoverage kept;
+};
+void RoomDeleter::operator()(FillRoom* room) const { delete room; }
+
+namespace {
+
+KeptFillCoverage& kept_fill() { return room(drawing_context().fill).kept; }
 
 }  // namespace
 
-ShapeMemory fill_memory() { return {kept_fill().coverage != nullptr ? std::size_t{1} : 0, t_fills_found}; }
+ShapeMemory fill_memory() {
+    return {kept_fill().coverage != nullptr ? std::size_t{1} : 0, drawing_context().fills_found};
+}
 
 void forget_fill_memory() {
     KeptFillCoverage& kept = kept_fill();
@@ -147,7 +164,7 @@ bool fill_through_coverage(cairo_t* cr, double alpha) {
     key.tolerance = cairo_get_tolerance(cr), key.alpha = alpha;
     key.antialias = cairo_get_antialias(cr), key.fill_rule = cairo_get_fill_rule(cr);
     if (path->status == CAIRO_STATUS_SUCCESS && kept.holds(path, key)) {
-        ++t_fills_found;
+        ++drawing_context().fills_found;
         cairo_path_destroy(path);
         cairo_new_path(cr);
         cairo_mask_surface(cr, kept.coverage, x0 / scale_x, y0 / scale_y);
@@ -265,10 +282,8 @@ void set_source_packed(cairo_t* cr, std::uint32_t color) {
     cairo_set_source_rgba(cr, channel(color, 16), channel(color, 8), channel(color, 0), channel(color, 24));
 }
 
-thread_local GivenColour* GivenColour::current_ = nullptr;
-
 bool GivenColour::given(cairo_t* cr, double& red, double& green, double& blue, double& alpha) {
-    const GivenColour* const at = current_;
+    const GivenColour* const at = drawing_context().given_colour;
     if (at == nullptr || at->cr_ != cr) return false;
     // cairo keeps the channels it is set as they are (each within 0 to 1) and hands the same back.
     red = channel(at->color_, 16), green = channel(at->color_, 8), blue = channel(at->color_, 0);

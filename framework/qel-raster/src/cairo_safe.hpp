@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "drawing_context.hpp"
+
 namespace qel_toolkit_gtk::detail {
 
 // Finite entries and a finite, non-zero determinant: what cairo needs of every matrix it keeps.
@@ -48,7 +50,10 @@ void add_stop_packed(cairo_pattern_t* pattern, double offset, std::uint32_t colo
 // would otherwise set a source on the context for each, never to be read by cairo.
 class GivenColour {
 public:
-    GivenColour(cairo_t* cr, std::uint32_t color) : cr_(cr), color_(color), before_(current_) { current_ = this; }
+    GivenColour(cairo_t* cr, std::uint32_t color)
+        : current_(drawing_context().given_colour), cr_(cr), color_(color), before_(current_) {
+        current_ = this;
+    }
     ~GivenColour() {
         if (current_ == this) current_ = before_;
     }
@@ -69,11 +74,12 @@ public:
     static bool given(cairo_t* cr, double& red, double& green, double& blue, double& alpha);
 
 private:
+    // The context's innermost given colour, this one while it is.
+    GivenColour*& current_;
     cairo_t* cr_;
     std::uint32_t color_;
     GivenColour* before_;
     bool set_ = false;
-    static thread_local GivenColour* current_;
 };
 
 // While one lives, an image's pixels are written outside cairo: cairo first finishes what it was

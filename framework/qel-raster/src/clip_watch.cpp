@@ -2,11 +2,14 @@
 
 #include <cstring>
 
+#include "drawing_context.hpp"
 #include "image_sampling.hpp"
 
 namespace qel_toolkit_gtk::detail {
 
-namespace {
+// The types the thread's room of this file holds: outside the anonymous namespace, as the room is
+// declared in drawing_context.hpp, and private to this file all the same.
+namespace clip_watch_types {
 
 // The last clip read on this thread, and what it was read for: the context, its target with the
 // target's scale and offset (the box is in the target's memory pixels), and the count of changes.
@@ -28,47 +31,59 @@ struct KeptWholePixels {
     bool whole = false;
 };
 
+}  // namespace clip_watch_types
+
+using clip_watch_types::KeptClip;
+using clip_watch_types::KeptWholePixels;
+
+namespace {
+
 bool same_question(const WholePixelsAsked& a, const WholePixelsAsked& b) {
     return a.target == b.target && a.scale_x == b.scale_x && a.scale_y == b.scale_y && a.offset_x == b.offset_x &&
            a.offset_y == b.offset_y && std::memcmp(&a.ctm, &b.ctm, sizeof a.ctm) == 0 &&
            std::memcmp(&a.device, &b.device, sizeof a.device) == 0;
 }
 
-thread_local int t_watches = 0;
-thread_local std::uint64_t t_changes = 0;
-thread_local KeptClip t_kept;
-thread_local KeptWholePixels t_kept_whole;
-
 }  // namespace
+
+// What the clip watch keeps on a thread while a watch is open, each for the context and count of
+// changes it was found at: asked again with neither changed, the answer is the same.
+struct ClipRoom {
+    // The last clip read (kept_clip).
+    KeptClip clip;
+    // The last answer of clip_is_whole_pixels.
+    KeptWholePixels whole_pixels;
+};
+void RoomDeleter::operator()(ClipRoom* room) const { delete room; }
 
 // A watch's start and end are changes too: what came before or comes after it, unwatched, may
 // have changed any clip, and a context let go may be followed by another at the same address.
 ClipWatch::ClipWatch() {
-    ++t_watches;
-    count_clip_change();
+    DrawingContext& context = drawing_context();
+    ++context.clip_watches;
+    ++context.clip_changes;
 }
 
 ClipWatch::~ClipWatch() {
-    --t_watches;
-    count_clip_change();
-    if (t_watches == 0) {
-        t_kept = KeptClip{};
-        t_kept_whole = KeptWholePixels{};
-    }
+    DrawingContext& context = drawing_context();
+    --context.clip_watches;
+    ++context.clip_changes;
+    if (context.clip_watches == 0 && context.clip) *context.clip = ClipRoom{};
 }
 
-std::uint64_t clip_changes() { return t_changes; }
+std::uint64_t clip_changes() { return drawing_context().clip_changes; }
 
-void count_clip_change() { ++t_changes; }
+void count_clip_change() { ++drawing_context().clip_changes; }
 
 std::uint64_t save_watched(cairo_t* cr) {
     cairo_save(cr);
-    return t_changes;
+    return drawing_context().clip_changes;
 }
 
 void restore_watched(cairo_t* cr, std::uint64_t saved) {
     cairo_restore(cr);
-    if (t_changes != saved) count_clip_change();
+    std::uint64_t& changes = drawing_context().clip_changes;
+    if (changes != saved) ++changes;
 }
 
 void restore_watched(cairo_t* cr) {
@@ -108,8 +123,10 @@ cairo_t* create_watched(cairo_surface_t* target) {
 }
 
 bool kept_clip(cairo_t* cr, const PixelTarget& on, bool& usable, std::array<int, 4>& box) {
-    const KeptClip& kept = t_kept;
-    if (t_watches == 0 || !kept.held || kept.changes != t_changes || kept.cr != cr || kept.on.surface != on.surface ||
+    const DrawingContext& context = drawing_context();
+    if (context.clip_watches == 0 || !context.clip) return false;
+    const KeptClip& kept = context.clip->clip;
+    if (!kept.held || kept.changes != context.clip_changes || kept.cr != cr || kept.on.surface != on.surface ||
         kept.on.scale_x != on.scale_x || kept.on.scale_y != on.scale_y || kept.on.offset_x != on.offset_x ||
         kept.on.offset_y != on.offset_y) {
         return false;
@@ -120,14 +137,16 @@ bool kept_clip(cairo_t* cr, const PixelTarget& on, bool& usable, std::array<int,
 }
 
 void keep_clip(cairo_t* cr, const PixelTarget& on, bool usable, const std::array<int, 4>& box) {
-    if (t_watches == 0) return;
-    t_kept = KeptClip{true, cr, on, t_changes, usable, box};
+    DrawingContext& context = drawing_context();
+    if (context.clip_watches == 0) return;
+    room(context.clip).clip = KeptClip{true, cr, on, context.clip_changes, usable, box};
 }
 
 bool kept_whole_pixels(cairo_t* cr, const WholePixelsAsked& asked, bool& whole) {
-    const KeptWholePixels& kept = t_kept_whole;
-    if (t_watches == 0 || !kept.held || kept.changes != t_changes || kept.cr != cr ||
-        !same_question(kept.asked, asked)) {
+    const DrawingContext& context = drawing_context();
+    if (context.clip_watches == 0 || !context.clip) return false;
+    const KeptWholePixels& kept = context.clip->whole_pixels;
+    if (!kept.held || kept.changes != context.clip_changes || kept.cr != cr || !same_question(kept.asked, asked)) {
         return false;
     }
     whole = kept.whole;
@@ -135,8 +154,9 @@ bool kept_whole_pixels(cairo_t* cr, const WholePixelsAsked& asked, bool& whole) 
 }
 
 void keep_whole_pixels(cairo_t* cr, const WholePixelsAsked& asked, bool whole) {
-    if (t_watches == 0) return;
-    t_kept_whole = KeptWholePixels{true, cr, asked, t_changes, whole};
+    DrawingContext& context = drawing_context();
+    if (context.clip_watches == 0) return;
+    room(context.clip).whole_pixels = KeptWholePixels{true, cr, asked, context.clip_changes, whole};
 }
 
 }  // namespace qel_toolkit_gtk::detail

@@ -13,6 +13,7 @@
 
 #include "qel/saturating.hpp"
 #include "qel_spec/text.hpp"
+#include "drawing_context.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 #include "replay_internal.hpp"
 
@@ -306,7 +307,9 @@ void for_each_point(std::string_view text, Visit&& visit) {
 
 }  // namespace
 
-namespace {
+// The types the thread's room of this file holds: outside the anonymous namespace, as the room is
+// declared in drawing_context.hpp, and private to this file all the same.
+namespace replay_format_types {
 
 // The points of long lists as they were last read, each found by its text: a board's pebbles of one
 // colour are the same rim at every cell, filled, shaded and stroked, and reading its hundreds of
@@ -353,10 +356,22 @@ private:
     std::size_t held_ = 0;
 };
 
-ReadPointLists& read_point_lists() {
-    thread_local ReadPointLists lists;
-    return lists;
-}
+}  // namespace replay_format_types
+
+using replay_format_types::ReadPointLists;
+
+// What the reading of point lists keeps on a thread.
+struct detail::PointListRoom {
+    // The long lists read last, each with its points, for the next time one is laid.
+    ReadPointLists read;
+    // The points of a long list `add_point_list` adds to the path: their room stays allocated.
+    std::vector<detail::ListPoint> added;
+};
+void detail::RoomDeleter::operator()(PointListRoom* room) const { delete room; }
+
+namespace {
+
+ReadPointLists& read_point_lists() { return detail::room(detail::drawing_context().point_lists).read; }
 
 }  // namespace
 
@@ -397,7 +412,7 @@ std::optional<BoundingBox> add_point_list(cairo_t* cr, std::string_view text) {
     };
     if (text.size() >= ReadPointLists::kLeastText) {
         // A long list (a pebble's rim, shaded by cairo) is read once for all the times it is laid.
-        thread_local std::vector<detail::ListPoint> points;
+        std::vector<detail::ListPoint>& points = detail::room(detail::drawing_context().point_lists).added;
         detail::read_point_list(text, points);
         for (const detail::ListPoint& point : points) visit(point.x, point.y);
     } else {

@@ -1,0 +1,81 @@
+#pragma once
+// What the canvas's pixel code keeps on each thread that replays, in one place: the room its
+// writers work in, kept allocated from one call (and one frame) to the next so that a frame asks
+// the allocator for nothing the frame before it already had; the shapes, coverages and images it
+// remembers for the draws that follow; and the flags that say what the replay on this thread is in
+// the middle of. Each thread has its own context, so replays on two threads share nothing and
+// nothing here is locked.
+//
+// A file's room holds the buffers whose types are that file's own. It is declared here, defined
+// (with what each of its members serves) in that file, and made at the file's first need of it, so
+// that a thread that never takes a writer's way never makes its room.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace qel_toolkit_gtk::detail {
+
+class GivenColour;
+
+struct FillRoom;       // cairo_safe.cpp: the last fill's coverage
+struct ClipRoom;       // clip_watch.cpp: the last clip read and its answers
+struct PointListRoom;  // replay_format.cpp: long point lists read once
+
+// Lets go of a room; each is defined beside the room's own definition.
+struct RoomDeleter {
+    void operator()(FillRoom* room) const;
+    void operator()(ClipRoom* room) const;
+    void operator()(PointListRoom* room) const;
+};
+template <class Room>
+using HeldRoom = std::unique_ptr<Room, RoomDeleter>;
+
+struct DrawingContext {
+    // cairo_safe.cpp
+    HeldRoom<FillRoom> fill;
+    // How many fills took the coverage the fill before them made (counted for the memories' report).
+    std::uint64_t fills_found = 0;
+    // The innermost colour given for a shape and not yet set as cairo's source (see GivenColour):
+    // the writers take it from here rather than asking cairo for the source.
+    GivenColour* given_colour = nullptr;
+
+    // clip_watch.cpp
+    HeldRoom<ClipRoom> clip;
+    // How many clip watches are open: a clip read is kept only while one is, as only then is every
+    // change of it counted.
+    int clip_watches = 0;
+    // Every change of a context's clip (or a save, restore or group that may change it) counted: a
+    // kept clip is the context's clip while this count is the one it was read at.
+    std::uint64_t clip_changes = 0;
+
+    // replay_format.cpp
+    HeldRoom<PointListRoom> point_lists;
+};
+
+// This thread's context.
+DrawingContext& drawing_context();
+
+// A file's room in `held`, made at its first call on this thread. Called by the file that
+// defines the room (where its type is complete), once per call of the writer that works in it.
+template <class Room>
+Room& room(HeldRoom<Room>& held) {
+    if (!held) held.reset(new Room());
+    return *held;
+}
+
+// Sets a flag of the context for as long as it lives, and then puts back what it was: the flag
+// says that the replay on this thread is within some drawing, one within another included.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag), was_(flag) { flag = true; }
+    ~FlagScope() { flag_ = was_; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+    bool was_;
+};
+
+}  // namespace qel_toolkit_gtk::detail
