@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace qel_toolkit_gtk::detail {
 
@@ -21,12 +22,14 @@ class GivenColour;
 struct FillRoom;       // cairo_safe.cpp: the last fill's coverage
 struct ClipRoom;       // clip_watch.cpp: the last clip read and its answers
 struct PointListRoom;  // replay_format.cpp: long point lists read once
+struct TextRoom;       // replay_text.cpp: text layouts, image surfaces, a run's sprites
 
 // Lets go of a room; each is defined beside the room's own definition.
 struct RoomDeleter {
     void operator()(FillRoom* room) const;
     void operator()(ClipRoom* room) const;
     void operator()(PointListRoom* room) const;
+    void operator()(TextRoom* room) const;
 };
 template <class Room>
 using HeldRoom = std::unique_ptr<Room, RoomDeleter>;
@@ -51,6 +54,16 @@ struct DrawingContext {
 
     // replay_format.cpp
     HeldRoom<PointListRoom> point_lists;
+
+    // replay_text.cpp
+    HeldRoom<TextRoom> text;
+    // How many replays are running on this thread (one within another for a layer's picture), and
+    // whether the outermost is a lasting one (a canvas's), whose images are kept after it ends.
+    int replays = 0;
+    bool lasting_replay = false;
+    // The texts the replay running here draws through their glyphs at any turn, sorted, while a
+    // RepeatedTurnedTexts lives; null when none does.
+    const std::vector<const char*>* repeated_turned_texts = nullptr;
 };
 
 // This thread's context.

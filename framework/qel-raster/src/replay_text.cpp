@@ -23,6 +23,7 @@
 
 #include "cairo_safe.hpp"
 #include "clip_watch.hpp"
+#include "drawing_context.hpp"
 #include "image_sampling.hpp"
 #include "pixbuf_surface.hpp"
 #include "qel/cairo_handles.hpp"
@@ -36,42 +37,9 @@
 
 namespace qel_toolkit_gtk {
 
-namespace {
-
-// Pango weights of the CSS weight classes 100..900: class i is CSS weight 100 × (i + 1), which is
-// also Pango's number for it (100 thin, 200 ultralight, 800 ultrabold, 900 heavy). Text measurement
-// describes fonts through the same table, so a text measures the size it is drawn at.
-constexpr std::array<PangoWeight, 9> kClassWeights = {
-    PANGO_WEIGHT_THIN,     PANGO_WEIGHT_ULTRALIGHT, PANGO_WEIGHT_LIGHT,     PANGO_WEIGHT_NORMAL, PANGO_WEIGHT_MEDIUM,
-    PANGO_WEIGHT_SEMIBOLD, PANGO_WEIGHT_BOLD,       PANGO_WEIGHT_ULTRABOLD, PANGO_WEIGHT_HEAVY,
-};
-
-// The family that stands for the desktop's interface font when no reader answers.
-struct OffscreenFamily {
-    std::mutex mutex;
-    std::optional<std::string> family;
-};
-
-// Never destroyed: text may be drawn on another thread while the program ends.
-OffscreenFamily& offscreen_family() {
-    static auto* kept = new OffscreenFamily;
-    return *kept;
-}
-
-// Constant-initialised, so that a reader installed while the program's statics are made is kept
-// whatever order they are made in.
-constinit std::atomic<DesktopFontFamilyReader> installed_desktop_font_family_reader{nullptr};
-
-// The family of the desktop's interface font as the installed reader reads it; while it has no
-// desktop to ask (off-screen use without a display) the one set for that.
-std::optional<std::string> interface_font_family() {
-    if (DesktopFontFamilyReader reader = installed_desktop_font_family_reader.load(std::memory_order_acquire)) {
-        if (DesktopFontFamily desktop = reader(); desktop.asked) return std::move(desktop.family);
-    }
-    OffscreenFamily& offscreen = offscreen_family();
-    std::lock_guard lock(offscreen.mutex);
-    return offscreen.family;
-}
+// The types this file's room in the drawing context holds: outside the anonymous namespace, as
+// the room is declared in drawing_context.hpp, and private to this file all the same.
+namespace replay_text_types {
 
 // Canvas text of one thread: one Pango context, brought up to date with the target's font options
 // before each text, and the layouts made in it. The layouts are kept by font and text: a board
@@ -110,8 +78,160 @@ struct CanvasText {
     std::unordered_map<LayoutKey, KeptLayout, LayoutKeyHash, LayoutKeyEqual> layouts;
 };
 
+// The pixels [first, last) of an image line that a source span samples: those whose centres lie in
+// it, or the one pixel under its middle when the span is narrower than that.
+struct SampleRange {
+    int first = 0, last = 0;
+};
+
+// The pixbuf's pixels as cairo image surfaces for one replay of a list: the image itself and, as
+// they are first wanted, copies halved again and again. A sprite sheet drawn a thousand times in a
+// frame was converted (premultiplied into a fresh surface) a thousand times, and every draw of a
+// sprite shown at a third of its size ran cairo's downscaling filter over three times its pixels.
+// The copies go with the replay, so an image drawn once (a tile's picture) keeps no second copy.
+constexpr int kHalvings = 4;
+// The sampled part of an image (its rectangle in the image's pixels) halved `level` times.
+struct HalvedPart {
+    SampleRange columns;
+    SampleRange rows;
+    int level = 0;
+    qel::CairoSurface surface;
+};
+// The sampled part reduced 2^level_x times across and 2^level_y times down, for a turned or
+// squashed draw.
+// Or, `padded`, the sampled part at its own size with its edge pixels again around it, for a
+// turned or fractionally placed draw at its own size or larger.
+struct ReducedPart {
+    SampleRange columns;
+    SampleRange rows;
+    int level_x = 0, level_y = 0;
+    qel::CairoSurface surface;
+    bool padded = false;
+};
+struct KeptSurfaces {
+    qel::CairoSurface whole;
+    std::vector<HalvedPart> halved;
+    std::vector<ReducedPart> reduced;
+};
+// The surfaces of the images the replays of this thread drew lately. Converting a picture (a sheet of
+// sprites) into a surface costs more than drawing from it, and a canvas of play draws the same
+// pictures every frame: they are kept while replays keep drawing them, and let go once none drew
+// them for a few seconds or when they hold too many pixels. A picture's pixels never change once
+// it is in the image table, so its pixbuf names them.
+struct KeptImage {
+    ObjectRef image;
+    KeptSurfaces surfaces;
+    std::int64_t used = 0;  // monotonic microseconds
+    // Drawn by a canvas's replay: kept after it. What only off-screen replays drew (a worker
+    // thread's, which may never replay again) is let go when they end.
+    bool lasting = false;
+};
+
+// What the draws of an open image run that show one image at one size share: all draw_image and
+// lay_kept_in_run find for such a draw but where it lies. A trail's thousands of sprites are a few
+// images at a few sizes, and each draw found its image's size, sampled pixels, kept copy and
+// reductions anew, through the library and a search of the kept images, before a pixel was laid.
+// The draws of a run are placed under its one matrix (see detail::ImageRun), so that only their
+// place differs; what a draw finds from its place is found as draw_image finds it, in its sums.
+struct RunSprite {
+    std::uint64_t run = 0;  // detail::ImageRun::serial() of the run it was found in; 0 for none
+    const void* image = nullptr;
+    std::uint64_t width = 0, height = 0;  // the draw's size, bit for bit
+    // Something shows: draw_image returns before drawing for none.
+    bool shows = false;
+    // Laid from a kept copy where its placement is kept: an image kept with the replay under an
+    // unturned run, as kept_run_draw_of finds it.
+    bool kept = false;
+    SampleRange columns, rows;
+    double scale_x = 1, scale_y = 1;
+    // The shown rectangle from the draw's place, and its size.
+    double offset_x = 0, offset_y = 0, shown_width = 0, shown_height = 0;
+    // The matrix a draw is laid under but for its move, and what its move adds to the moved one's
+    // (a product of zeros, kept so that the sum is cairo's to the zero's sign).
+    cairo_matrix_t linear{};
+    double zero_x = 0, zero_y = 0;
+    cairo_surface_t* copy = nullptr;  // held by the image's kept surfaces while the run is open
+    detail::PixelBounds bounds;
+    cairo_matrix_t to_image{};
+};
+
+// Enough for a trail's head, body and tail, at a size or two.
+constexpr std::size_t kRunSprites = 6;
+struct RunSprites {
+    std::array<RunSprite, kRunSprites> sprites{};
+    std::size_t next = 0;
+};
+
+}  // namespace replay_text_types
+
+using replay_text_types::CanvasText;
+using replay_text_types::HalvedPart;
+using replay_text_types::KeptImage;
+using replay_text_types::KeptLayout;
+using replay_text_types::KeptSurfaces;
+using replay_text_types::kHalvings;
+using replay_text_types::kKeptLayouts;
+using replay_text_types::kRunSprites;
+using replay_text_types::LayoutKey;
+using replay_text_types::ReducedPart;
+using replay_text_types::RunSprite;
+using replay_text_types::RunSprites;
+using replay_text_types::SampleRange;
+
+// What the text and image drawing keeps on a thread.
+struct detail::TextRoom {
+    // The Pango context canvas text is laid out in, and the layouts kept in it by font and text.
+    CanvasText text;
+    // How this thread's replays find an image's pixels by its id: installed by whoever replays here.
+    ImagePixbufLookup image_lookup;
+    // The surfaces of the images the replays drew lately (see kept_surfaces), for the next frame.
+    std::vector<KeptImage> kept_images;
+    // What the open image run's draws of one image at one size share, for its next such draw.
+    RunSprites run_sprites;
+};
+void detail::RoomDeleter::operator()(TextRoom* room) const { delete room; }
+
+namespace {
+
+detail::TextRoom& text_room() { return detail::room(detail::drawing_context().text); }
+
+// Pango weights of the CSS weight classes 100..900: class i is CSS weight 100 × (i + 1), which is
+// also Pango's number for it (100 thin, 200 ultralight, 800 ultrabold, 900 heavy). Text measurement
+// describes fonts through the same table, so a text measures the size it is drawn at.
+constexpr std::array<PangoWeight, 9> kClassWeights = {
+    PANGO_WEIGHT_THIN,     PANGO_WEIGHT_ULTRALIGHT, PANGO_WEIGHT_LIGHT,     PANGO_WEIGHT_NORMAL, PANGO_WEIGHT_MEDIUM,
+    PANGO_WEIGHT_SEMIBOLD, PANGO_WEIGHT_BOLD,       PANGO_WEIGHT_ULTRABOLD, PANGO_WEIGHT_HEAVY,
+};
+
+// The family that stands for the desktop's interface font when no reader answers.
+struct OffscreenFamily {
+    std::mutex mutex;
+    std::optional<std::string> family;
+};
+
+// Never destroyed: text may be drawn on another thread while the program ends.
+OffscreenFamily& offscreen_family() {
+    static auto* kept = new OffscreenFamily;
+    return *kept;
+}
+
+// Constant-initialised, so that a reader installed while the program's statics are made is kept
+// whatever order they are made in.
+constinit std::atomic<DesktopFontFamilyReader> installed_desktop_font_family_reader{nullptr};
+
+// The family of the desktop's interface font as the installed reader reads it; while it has no
+// desktop to ask (off-screen use without a display) the one set for that.
+std::optional<std::string> interface_font_family() {
+    if (DesktopFontFamilyReader reader = installed_desktop_font_family_reader.load(std::memory_order_acquire)) {
+        if (DesktopFontFamily desktop = reader(); desktop.asked) return std::move(desktop.family);
+    }
+    OffscreenFamily& offscreen = offscreen_family();
+    std::lock_guard lock(offscreen.mutex);
+    return offscreen.family;
+}
+
 CanvasText& canvas_text(cairo_t* cr) {
-    thread_local CanvasText text;
+    CanvasText& text = text_room().text;
     PangoFontMap* font_map = pango_cairo_font_map_get_default();
     if (!text.context || pango_context_get_font_map(text.context.as<PangoContext>()) != font_map) {
         text.layouts.clear();
@@ -191,15 +311,10 @@ bool turns(cairo_t* cr) {
     return ctm.xy != 0 || ctm.yx != 0;
 }
 
-// The texts the replay running on this thread draws through their glyphs at any turn, sorted.
-thread_local const std::vector<const char*>* t_repeated_turned = nullptr;
-
 bool repeated_turned(std::string_view text) {
-    return t_repeated_turned != nullptr && !text.empty() &&
-           std::binary_search(t_repeated_turned->begin(), t_repeated_turned->end(), text.data());
+    const std::vector<const char*>* repeated = detail::drawing_context().repeated_turned_texts;
+    return repeated != nullptr && !text.empty() && std::binary_search(repeated->begin(), repeated->end(), text.data());
 }
-
-thread_local ImagePixbufLookup t_image_lookup;
 
 // Images smaller than this on the device, in either direction, are not drawn.
 constexpr double kMinImageDevicePixels = 0.01;
@@ -211,12 +326,6 @@ bool at_least_visible(cairo_t* cr, double width, double height) {
     return std::hypot(wx, wy) >= kMinImageDevicePixels && std::hypot(hx, hy) >= kMinImageDevicePixels;
 }
 
-// The pixels [first, last) of an image line that a source span samples: those whose centres lie in
-// it, or the one pixel under its middle when the span is narrower than that.
-struct SampleRange {
-    int first = 0, last = 0;
-};
-
 SampleRange sampled_pixels(double from, double to, int size) {
     double first = std::clamp(std::floor(from + 0.5), 0.0, static_cast<double>(size));
     double last = std::clamp(std::ceil(to - 0.5), 0.0, static_cast<double>(size));
@@ -226,57 +335,6 @@ SampleRange sampled_pixels(double from, double to, int size) {
     }
     return {static_cast<int>(first), static_cast<int>(last)};
 }
-
-// The pixbuf's pixels as cairo image surfaces for one replay of a list: the image itself and, as
-// they are first wanted, copies halved again and again. A sprite sheet drawn a thousand times in a
-// frame was converted (premultiplied into a fresh surface) a thousand times, and every draw of a
-// sprite shown at a third of its size ran cairo's downscaling filter over three times its pixels.
-// The copies go with the replay, so an image drawn once (a tile's picture) keeps no second copy.
-constexpr int kHalvings = 4;
-// The sampled part of an image (its rectangle in the image's pixels) halved `level` times.
-struct HalvedPart {
-    SampleRange columns;
-    SampleRange rows;
-    int level = 0;
-    qel::CairoSurface surface;
-};
-// The sampled part reduced 2^level_x times across and 2^level_y times down, for a turned or
-// squashed draw.
-// Or, `padded`, the sampled part at its own size with its edge pixels again around it, for a
-// turned or fractionally placed draw at its own size or larger.
-struct ReducedPart {
-    SampleRange columns;
-    SampleRange rows;
-    int level_x = 0, level_y = 0;
-    qel::CairoSurface surface;
-    bool padded = false;
-};
-struct KeptSurfaces {
-    qel::CairoSurface whole;
-    std::vector<HalvedPart> halved;
-    std::vector<ReducedPart> reduced;
-};
-// The surfaces of the images the replays of this thread drew lately. Converting a picture (a sheet of
-// sprites) into a surface costs more than drawing from it, and a canvas of play draws the same
-// pictures every frame: they are kept while replays keep drawing them, and let go once none drew
-// them for a few seconds or when they hold too many pixels. A picture's pixels never change once
-// it is in the image table, so its pixbuf names them.
-struct KeptImage {
-    ObjectRef image;
-    KeptSurfaces surfaces;
-    std::int64_t used = 0;  // monotonic microseconds
-    // Drawn by a canvas's replay: kept after it. What only off-screen replays drew (a worker
-    // thread's, which may never replay again) is let go when they end.
-    bool lasting = false;
-};
-struct ReplaySurfaces {
-    std::vector<KeptImage> images;
-};
-thread_local ReplaySurfaces t_kept_images;
-// How many replays are running on this thread (one within another for a layer's picture), and
-// whether the outermost keeps its images.
-thread_local int t_replays = 0;
-thread_local bool t_lasting = false;
 
 constexpr std::int64_t kKeptImageMicroseconds = 3'000'000;
 constexpr std::size_t kKeptImageBytes = 96u << 20;
@@ -296,7 +354,7 @@ std::size_t kept_bytes(const KeptSurfaces& kept) {
 
 // Lets go what no replay drew lately, then the least lately drawn while too much is kept.
 void trim_kept_images() {
-    std::vector<KeptImage>& images = t_kept_images.images;
+    std::vector<KeptImage>& images = text_room().kept_images;
     const std::int64_t now = g_get_monotonic_time();
     std::erase_if(images,
                   [&](const KeptImage& kept) { return !kept.lasting || now - kept.used > kKeptImageMicroseconds; });
@@ -311,20 +369,22 @@ void trim_kept_images() {
 }
 
 KeptSurfaces& kept_surfaces(GdkPixbuf* pixbuf, KeptSurfaces& fallback) {
-    if (t_replays == 0) return fallback;
+    detail::DrawingContext& context = detail::drawing_context();
+    if (context.replays == 0) return fallback;
+    std::vector<KeptImage>& images = text_room().kept_images;
     const std::int64_t now = g_get_monotonic_time();
     // Cast once: the checked cast is a call into the type system, and a run of sprites asks for
     // its image's surfaces at every draw.
     const gpointer wanted = G_OBJECT(pixbuf);
-    for (KeptImage& kept : t_kept_images.images) {
+    for (KeptImage& kept : images) {
         if (kept.image.get() == wanted) {
             kept.used = now;
-            kept.lasting = kept.lasting || t_lasting;
+            kept.lasting = kept.lasting || context.lasting_replay;
             return kept.surfaces;
         }
     }
-    t_kept_images.images.push_back({ObjectRef::retain(pixbuf), KeptSurfaces{}, now, t_lasting});
-    return t_kept_images.images.back().surfaces;
+    images.push_back({ObjectRef::retain(pixbuf), KeptSurfaces{}, now, context.lasting_replay});
+    return images.back().surfaces;
 }
 
 // The pixbuf's own pixels as a cairo surface. Null when cairo could not make it.
@@ -630,42 +690,6 @@ bool set_sampled_source(cairo_t* cr, GdkPixbuf* pixbuf, SampleRange columns, Sam
     return true;
 }
 
-// What the draws of an open image run that show one image at one size share: all draw_image and
-// lay_kept_in_run find for such a draw but where it lies. A trail's thousands of sprites are a few
-// images at a few sizes, and each draw found its image's size, sampled pixels, kept copy and
-// reductions anew, through the library and a search of the kept images, before a pixel was laid.
-// The draws of a run are placed under its one matrix (see detail::ImageRun), so that only their
-// place differs; what a draw finds from its place is found as draw_image finds it, in its sums.
-struct RunSprite {
-    std::uint64_t run = 0;  // detail::ImageRun::serial() of the run it was found in; 0 for none
-    const void* image = nullptr;
-    std::uint64_t width = 0, height = 0;  // the draw's size, bit for bit
-    // Something shows: draw_image returns before drawing for none.
-    bool shows = false;
-    // Laid from a kept copy where its placement is kept: an image kept with the replay under an
-    // unturned run, as kept_run_draw_of finds it.
-    bool kept = false;
-    SampleRange columns, rows;
-    double scale_x = 1, scale_y = 1;
-    // The shown rectangle from the draw's place, and its size.
-    double offset_x = 0, offset_y = 0, shown_width = 0, shown_height = 0;
-    // The matrix a draw is laid under but for its move, and what its move adds to the moved one's
-    // (a product of zeros, kept so that the sum is cairo's to the zero's sign).
-    cairo_matrix_t linear{};
-    double zero_x = 0, zero_y = 0;
-    cairo_surface_t* copy = nullptr;  // held by the image's kept surfaces while the run is open
-    detail::PixelBounds bounds;
-    cairo_matrix_t to_image{};
-};
-
-// Enough for a trail's head, body and tail, at a size or two.
-constexpr std::size_t kRunSprites = 6;
-struct RunSprites {
-    std::array<RunSprite, kRunSprites> sprites{};
-    std::size_t next = 0;
-};
-thread_local RunSprites t_run_sprites;
-
 // What a draw of `image` at width by height in the open run shares with the run's other draws of it,
 // found as draw_image and lay_kept_in_run find it (the whole image as its source: a run is drawn
 // only without an image source pending).
@@ -712,7 +736,7 @@ const RunSprite& run_sprite(cairo_t* cr, GdkPixbuf* pixbuf, double width, double
     const std::uint64_t run = detail::ImageRun::serial();
     const std::uint64_t width_bits = std::bit_cast<std::uint64_t>(width);
     const std::uint64_t height_bits = std::bit_cast<std::uint64_t>(height);
-    RunSprites& kept = t_run_sprites;
+    RunSprites& kept = text_room().run_sprites;
     for (const RunSprite& sprite : kept.sprites) {
         if (sprite.run == run && sprite.image == pixbuf && sprite.width == width_bits && sprite.height == height_bits) {
             return sprite;
@@ -843,32 +867,34 @@ void set_desktop_font_family_reader(DesktopFontFamilyReader reader) {
 }
 
 ImagePixbufLookup set_image_pixbuf_lookup(ImagePixbufLookup lookup) {
-    return std::exchange(t_image_lookup, std::move(lookup));
+    return std::exchange(text_room().image_lookup, std::move(lookup));
 }
 
 PixbufRef lookup_image_pixbuf(std::uint64_t image_id) {
-    if (!t_image_lookup) return PixbufRef();
+    const ImagePixbufLookup& installed = text_room().image_lookup;
+    if (!installed) return PixbufRef();
     // A lookup that installs another must not destroy itself while it runs.
-    ImagePixbufLookup lookup = t_image_lookup;
+    ImagePixbufLookup lookup = installed;
     return lookup(image_id);
 }
 
 namespace detail {
 
 RepeatedTurnedTexts::RepeatedTurnedTexts(std::vector<const char*> texts)
-    : texts_(std::move(texts)), previous_(t_repeated_turned) {
+    : texts_(std::move(texts)), previous_(drawing_context().repeated_turned_texts) {
     std::sort(texts_.begin(), texts_.end());
-    t_repeated_turned = &texts_;
+    drawing_context().repeated_turned_texts = &texts_;
 }
 
-RepeatedTurnedTexts::~RepeatedTurnedTexts() { t_repeated_turned = previous_; }
+RepeatedTurnedTexts::~RepeatedTurnedTexts() { drawing_context().repeated_turned_texts = previous_; }
 
 ReplayImages::ReplayImages(bool lasting) {
-    if (t_replays++ == 0) t_lasting = lasting;
+    DrawingContext& context = drawing_context();
+    if (context.replays++ == 0) context.lasting_replay = lasting;
 }
 
 ReplayImages::~ReplayImages() {
-    if (--t_replays == 0) trim_kept_images();
+    if (--drawing_context().replays == 0) trim_kept_images();
 }
 
 void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const PendingModifiers& pending) {
@@ -989,7 +1015,7 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
 
 void count_image_memories(DrawnShapeMemories& into) {
     into.placements.kept = 0;
-    for (const KeptImage& kept : t_kept_images.images) {
+    for (const KeptImage& kept : text_room().kept_images) {
         for (const ReducedPart& part : kept.surfaces.reduced) {
             if (part.surface) into.placements.kept += kept_placements(part.surface.get());
         }
@@ -999,7 +1025,7 @@ void count_image_memories(DrawnShapeMemories& into) {
 }
 
 void forget_image_memories() {
-    for (KeptImage& kept : t_kept_images.images) {
+    for (KeptImage& kept : text_room().kept_images) {
         for (ReducedPart& part : kept.surfaces.reduced) {
             if (part.surface) forget_placements(part.surface.get());
         }
