@@ -11,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -1027,7 +1028,6 @@ struct QueuedLay {
     cairo_surface_t* image = nullptr;  // referenced while queued: its kept placements live with it
     int column = 0, row = 0, columns = 0, rows = 0;
     int memory_left = 0, memory_top = 0;
-    int left = 0, top = 0;  // in the target's units before its offset, as its pixels are marked
 };
 // The pixels of a row of the target that draws later in the queue copy opaque, [from, to) in its
 // memory (none where from is past to).
@@ -1233,9 +1233,10 @@ void lay_queued() {
     LayQueue& q = t_lays;
     if (q.lays.empty()) return;
     cairo_surface_t* const target = q.target;
-    cairo_surface_flush(target);
-    unsigned char* const pixels = cairo_image_surface_get_data(target);
-    const int stride = cairo_image_surface_get_stride(target);
+    // Until every draw is laid, then marked before the queue lets go of the target.
+    std::optional<WritingPixels> writing(std::in_place, target);
+    unsigned char* const pixels = writing->data();
+    const int stride = writing->stride();
     const int target_width = cairo_image_surface_get_width(target);
     const auto target_height = static_cast<std::size_t>(cairo_image_surface_get_height(target));
     if (q.copied.size() < target_height) q.copied.resize(target_height);
@@ -1253,7 +1254,7 @@ void lay_queued() {
                               lay->column + lay->columns, lay->memory_left - lay->column);
     }
     t_left_out += left_out;
-    // The box of all the draws, in the target's units before its offset, marked as changed at once.
+    // The box of all the draws in the target's memory, marked as changed at once.
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     for (const QueuedLay& lay : q.lays) {
         unsigned char* box = pixels + static_cast<std::ptrdiff_t>(lay.memory_top) * stride +
@@ -1262,11 +1263,12 @@ void lay_queued() {
                           lay.rows, q.lays_of_rows.data() + at, q.working.data() + group);
         at += static_cast<std::size_t>(lay.rows);
         group += groups_of_eight(lay.rows);
-        left = std::min(left, lay.left), top = std::min(top, lay.top);
-        right = std::max(right, lay.left + lay.columns), bottom = std::max(bottom, lay.top + lay.rows);
+        left = std::min(left, lay.memory_left), top = std::min(top, lay.memory_top);
+        right = std::max(right, lay.memory_left + lay.columns), bottom = std::max(bottom, lay.memory_top + lay.rows);
         cairo_surface_destroy(lay.image);
     }
-    cairo_surface_mark_dirty_rectangle(target, left, top, right - left, bottom - top);
+    writing->wrote(left, top, right - left, bottom - top);
+    writing.reset();
     q.lays.clear();
     q.rows = 0;
     q.groups = 0;
@@ -1641,8 +1643,9 @@ qel::CairoSurface reduced_copy(cairo_surface_t* image, PixelBounds bounds, int l
     const unsigned char* from = cairo_image_surface_get_data(image);
     const int from_stride = cairo_image_surface_get_stride(image);
     const std::uint32_t opaque = cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24 ? 0xff000000u : 0;
-    unsigned char* to = cairo_image_surface_get_data(copy.get());
-    const int to_stride = cairo_image_surface_get_stride(copy.get());
+    WritingPixels writing(copy.get(), WritingPixels::Fresh{});
+    unsigned char* to = writing.data();
+    const int to_stride = writing.stride();
     const int shift = level_x + level_y;
     const std::uint64_t half = (std::uint64_t{1} << shift) >> 1;
     // The columns each block takes, its last ones the part's edge again where it reaches past it.
@@ -1688,7 +1691,6 @@ qel::CairoSurface reduced_copy(cairo_surface_t* image, PixelBounds bounds, int l
             out[column] = channel(0) << 24 | channel(1) << 16 | channel(2) << 8 | channel(3);
         }
     }
-    cairo_surface_mark_dirty(copy.get());
     return copy;
 }
 
@@ -1701,8 +1703,9 @@ qel::CairoSurface padded_copy(cairo_surface_t* image, PixelBounds bounds) {
     const unsigned char* from = cairo_image_surface_get_data(image);
     const int from_stride = cairo_image_surface_get_stride(image);
     const std::uint32_t opaque = cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24 ? 0xff000000u : 0;
-    unsigned char* to = cairo_image_surface_get_data(copy.get());
-    const int to_stride = cairo_image_surface_get_stride(copy.get());
+    WritingPixels writing(copy.get(), WritingPixels::Fresh{});
+    unsigned char* to = writing.data();
+    const int to_stride = writing.stride();
     for (int row = 0; row < height + 2; ++row) {
         const int y = bounds.y0 + std::clamp(row - 1, 0, height - 1);
         const auto* line =
@@ -1712,7 +1715,6 @@ qel::CairoSurface padded_copy(cairo_surface_t* image, PixelBounds bounds) {
         for (int x = 0; x < width; ++x) out[x + 1] = line[x] | opaque;
         out[width + 1] = line[width - 1] | opaque;
     }
-    cairo_surface_mark_dirty(copy.get());
     return copy;
 }
 
@@ -2054,12 +2056,13 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
     const int left = static_cast<int>(x0), top = static_cast<int>(y0);
     const int memory_left = left + static_cast<int>(offset_x), memory_top = top + static_cast<int>(offset_y);
     cairo_surface_flush(image);
-    cairo_surface_flush(target);
+    WritingPixels writing(target);
+    writing.wrote(memory_left, memory_top, width, height);
     const unsigned char* pixels = cairo_image_surface_get_data(image);
     const int image_stride = cairo_image_surface_get_stride(image);
     const std::uint32_t opaque = cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24 ? 0xff000000u : 0;
-    unsigned char* target_pixels = cairo_image_surface_get_data(target);
-    const int target_stride = cairo_image_surface_get_stride(target);
+    unsigned char* target_pixels = writing.data();
+    const int target_stride = writing.stride();
     auto fixed = sample_fixed;
     const std::int64_t step_x = fixed(pixel_to_image.xx), step_y = fixed(pixel_to_image.yx);
     LaidOver laid_over;
@@ -2157,7 +2160,6 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
                      width, height);
             cairo_set_matrix(cr, &ctm);
             cairo_new_path(cr);
-            cairo_surface_mark_dirty_rectangle(target, left, top, width, height);
             return true;
         }
         if (!placed.cut) keep = placed.found;
@@ -2179,7 +2181,6 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
             lay_kept(keep, target_box, target_stride, target_width - memory_left, 0, 0, width, height);
             cairo_set_matrix(cr, &ctm);
             cairo_new_path(cr);
-            cairo_surface_mark_dirty_rectangle(target, left, top, width, height);
             return true;
         }
         box_pixels = target_box;
@@ -2323,11 +2324,11 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
                       lay_through_mask();
     cairo_rectangle_list_destroy(clip);
     cairo_set_matrix(cr, &ctm);
-    if (!laid) return false;
+    if (!laid) {
+        writing.wrote_nothing();
+        return false;
+    }
     cairo_new_path(cr);
-
-    // The rectangle is read in the target's units before its offset, as cairo adds that itself.
-    cairo_surface_mark_dirty_rectangle(target, left, top, width, height);
     return true;
 }
 
@@ -2525,7 +2526,7 @@ bool lay_kept_run_draw(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds, 
     QueuedLay lay;
     lay.kept = placed.found;
     lay.column = placed.cut_left, lay.row = placed.cut_top, lay.columns = width, lay.rows = height;
-    lay.memory_left = memory_left, lay.memory_top = memory_top, lay.left = left, lay.top = top;
+    lay.memory_left = memory_left, lay.memory_top = memory_top;
     queue_lay(target, image, lay);
     cairo_new_path(cr);
     ++t_direct_laid;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cairo_safe.hpp"
+
 namespace qel_toolkit_gtk::detail {
 
 namespace {
@@ -34,11 +36,11 @@ qel::CairoSurface surface_from_pixbuf(cairo_surface_t* target, const GdkPixbuf* 
         cairo_surface_get_type(surface.get()) != CAIRO_SURFACE_TYPE_IMAGE) {
         return qel::CairoSurface();
     }
-    cairo_surface_flush(surface.get());
+    WritingPixels writing(surface.get());
     const guint8* from_row = gdk_pixbuf_read_pixels(pixbuf);
     const int from_stride = gdk_pixbuf_get_rowstride(pixbuf);
-    unsigned char* to_row = cairo_image_surface_get_data(surface.get());
-    const int to_stride = cairo_image_surface_get_stride(surface.get());
+    unsigned char* to_row = writing.data();
+    const int to_stride = writing.stride();
     for (int y = 0; y < height; ++y, from_row += from_stride, to_row += to_stride) {
         const guint8* from = from_row;
         unsigned char* to = to_row;
@@ -55,7 +57,6 @@ qel::CairoSurface surface_from_pixbuf(cairo_surface_t* target, const GdkPixbuf* 
             }
         }
     }
-    cairo_surface_mark_dirty(surface.get());
     return surface;
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "cairo_safe.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 
 namespace qel_toolkit_gtk::detail {
@@ -146,6 +147,8 @@ public:
 private:
     cairo_surface_t* target_ = nullptr;
     cairo_surface_t* picture_ = nullptr;
+    // From `begin` on; each rectangle laid is marked as it is laid, as cairo may draw between them.
+    std::optional<WritingPixels> writing_;
     unsigned char* pixels_ = nullptr;
     const unsigned char* source_ = nullptr;
     // The picture's rows, where they were noted.

@@ -480,12 +480,13 @@ bool PictureLaying::begin(cairo_t* cr, cairo_surface_t* picture) {
     cairo_get_matrix(cr, &ctm);
     std::array<int, 4> clip{};
     if (!clip_on_target_pixels(cr, PixelTarget{target, scale_x, scale_y, offset_x, offset_y}, ctm, clip)) return false;
-    cairo_surface_flush(target);
+    writing_.emplace(target);
+    writing_->wrote_nothing();
     cairo_surface_flush(picture);
-    pixels_ = cairo_image_surface_get_data(target);
+    pixels_ = writing_->data();
     source_ = cairo_image_surface_get_data(picture);
     if (pixels_ == nullptr || source_ == nullptr) return false;
-    stride_ = cairo_image_surface_get_stride(target);
+    stride_ = writing_->stride();
     source_stride_ = cairo_image_surface_get_stride(picture);
     source_width_ = cairo_image_surface_get_width(picture);
     source_height_ = cairo_image_surface_get_height(picture);
@@ -524,8 +525,7 @@ void PictureLaying::lay(int x, int y, int left, int top, int right, int bottom, 
                           source_stride_, rows_ + (pt - py), static_cast<int>(pb - pt), from,
                           from + static_cast<int>(pr - pl));
         }
-        cairo_surface_mark_dirty_rectangle(target_, static_cast<int>(l - offset_x_), static_cast<int>(t - offset_y_),
-                                           static_cast<int>(r - l), static_cast<int>(b - t));
+        writing_->mark(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l), static_cast<int>(b - t));
         return;
     }
 #endif
@@ -536,8 +536,7 @@ void PictureLaying::lay(int x, int y, int left, int top, int right, int bottom, 
                            source_ + (pt - py) * source_stride_ + (pl - px) * 4, source_stride_,
                            static_cast<int>(pb - pt), static_cast<int>(pr - pl));
         }
-        cairo_surface_mark_dirty_rectangle(target_, static_cast<int>(l - offset_x_), static_cast<int>(t - offset_y_),
-                                           static_cast<int>(r - l), static_cast<int>(b - t));
+        writing_->mark(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l), static_cast<int>(b - t));
         return;
     }
 #endif
@@ -561,9 +560,7 @@ void PictureLaying::lay(int x, int y, int left, int top, int right, int bottom, 
             over_row(out + pl, in, count, wide_laying());
         }
     }
-    // The rectangle is read in the target's units before its offset, as cairo adds that itself.
-    cairo_surface_mark_dirty_rectangle(target_, static_cast<int>(l - offset_x_), static_cast<int>(t - offset_y_),
-                                       static_cast<int>(r - l), static_cast<int>(b - t));
+    writing_->mark(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l), static_cast<int>(b - t));
 }
 
 bool PictureLaying::lay_moved(double sample_x, double sample_y) {
@@ -636,8 +633,7 @@ bool PictureLaying::lay_moved(double sample_x, double sample_y) {
             over_row(out + x, sampled, count, wide_laying());
         }
     }
-    cairo_surface_mark_dirty_rectangle(target_, static_cast<int>(l - offset_x_), static_cast<int>(t - offset_y_),
-                                       static_cast<int>(r - l), static_cast<int>(b - t));
+    writing_->mark(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l), static_cast<int>(b - t));
     return true;
 }
 
@@ -828,9 +824,8 @@ bool PictureLaying::lay_in_motion(const Motion& motion) {
         across_row(sampled.data(), column.data(), at.data() + first, columns.weights.data() + first, last - first);
         over_row(out + first_column + first, sampled.data(), last - first, wide_laying());
     }
-    cairo_surface_mark_dirty_rectangle(target_, static_cast<int>(first_column - offset_x_),
-                                       static_cast<int>(first_row - offset_y_), count,
-                                       static_cast<int>(rows.at.size()));
+    writing_->mark(static_cast<int>(first_column), static_cast<int>(first_row), count,
+                   static_cast<int>(rows.at.size()));
     return true;
 #endif
 }

@@ -77,6 +77,9 @@ std::uint32_t channel_byte(double value) {
 }
 
 struct Placement {
+    // From `place_on_target` on, which flushes the target; each shape's pixels are marked as they
+    // are laid.
+    std::optional<WritingPixels> writing;
     unsigned char* pixels = nullptr;
     int stride = 0;
     // The clip and the target's memory, in the target's memory pixels.
@@ -152,9 +155,10 @@ bool place_on_target(cairo_t* cr, Placement& placed, unsigned takes) {
     }
 
     if (!read_clip(cr, on, ctm, placed)) return false;
-    cairo_surface_flush(target);
-    placed.pixels = cairo_image_surface_get_data(target);
-    placed.stride = cairo_image_surface_get_stride(target);
+    placed.writing.emplace(target);
+    placed.writing->wrote_nothing();
+    placed.pixels = placed.writing->data();
+    placed.stride = placed.writing->stride();
     return placed.pixels != nullptr;
 }
 
@@ -182,13 +186,8 @@ inline void lay_pixel(const Placement& placed, std::uint32_t* out, std::uint32_t
 
 // Tells cairo the pixels of [left, left + width) × [top, top + height), in memory pixels, were
 // written behind its back.
-void mark_laid(cairo_t* cr, int left, int top, int width, int height) {
-    // The rectangle is read in the target's units before its offset, as cairo adds that itself.
-    cairo_surface_t* target = cairo_get_group_target(cr);
-    double offset_x = 0, offset_y = 0;
-    cairo_surface_get_device_offset(target, &offset_x, &offset_y);
-    cairo_surface_mark_dirty_rectangle(target, left - static_cast<int>(offset_x), top - static_cast<int>(offset_y),
-                                       width, height);
+void mark_laid(const Placement& placed, int left, int top, int width, int height) {
+    placed.writing->mark(left, top, width, height);
 }
 
 // The colour over the pixels of [from, to] of one row, each through its coverage, as pixman lays a
@@ -759,8 +758,7 @@ constexpr int kMostKeptRoundSide = 512;
 // Lays the ellipse of centre (cx, cy) and radii (rx, ry) in memory pixels, less the ellipse of
 // radii (inner_x, inner_y) within it when those are above zero: each pixel through the exact area
 // of the round within it, the pixels wholly inside laid at one coverage four at a time.
-void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, double rx, double ry, double inner_x,
-               double inner_y) {
+void lay_round(const Placement& placed, double cx, double cy, double rx, double ry, double inner_x, double inner_y) {
     // The round's own frame: its centre within the pixel at (base_x, base_y).
     const auto base_x = static_cast<int>(floor_of(cx)), base_y = static_cast<int>(floor_of(cy));
     const RoundKey key{cx - base_x,
@@ -787,7 +785,7 @@ void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, doubl
 #if defined(__x86_64__) && defined(__GNUC__)
         if (whole && wide_rounds()) {
             lay_kept_round_wide(placed, base_x, base_y, *mask);
-            mark_laid(cr, left + base_x, top + base_y, right - left, bottom - top);
+            mark_laid(placed, left + base_x, top + base_y, right - left, bottom - top);
             return;
         }
 #endif
@@ -813,7 +811,7 @@ void lay_round(cairo_t* cr, const Placement& placed, double cx, double cy, doubl
             }
         }
     }
-    mark_laid(cr, left + base_x, top + base_y, right - left, bottom - top);
+    mark_laid(placed, left + base_x, top + base_y, right - left, bottom - top);
 }
 // The colour through coverage `m` over `count` pixels of a row that all take it: the inside of an
 // outline, where the sums of a row's coverage change nothing. The arithmetic of `over`, four pixels
@@ -1251,12 +1249,12 @@ KeptCoverage& kept_coverage() {
 
 // The colour laid through a kept coverage at its own place, which the clip and the target leave
 // whole.
-void lay_kept_coverage(cairo_t* cr, const Placement& placed, const KeptCoverage::Mask& mask) {
+void lay_kept_coverage(const Placement& placed, const KeptCoverage::Mask& mask) {
 #if defined(__x86_64__) && defined(__GNUC__)
     if (wide_rounds()) {
         lay_rows_through_coverage_wide(placed.source(), placed.pixels, placed.stride, mask.left, mask.top,
                                        mask.cover.data(), mask.width, mask.rows.data(), mask.height);
-        mark_laid(cr, mask.left, mask.top, mask.width, mask.height);
+        mark_laid(placed, mask.left, mask.top, mask.width, mask.height);
         return;
     }
 #endif
@@ -1269,7 +1267,7 @@ void lay_kept_coverage(cairo_t* cr, const Placement& placed, const KeptCoverage:
         const auto [first, end] = mask.rows[static_cast<std::size_t>(y)];
         through.lay(out + first, cover + first, end - first);
     }
-    mark_laid(cr, mask.left, mask.top, mask.width, mask.height);
+    mark_laid(placed, mask.left, mask.top, mask.width, mask.height);
 }
 
 // Adds the edges of the closed `outline` to `area`, rows of `stride` from the row of `top` down
@@ -1310,8 +1308,8 @@ void add_outline_area(const std::vector<Vertex>& outline, float* area, std::size
 // running the other way round) is taken out of it: its edges' areas, summed the other way, leave
 // each pixel the area of the polygon less the hole's within it (a polygon's stroke, see
 // `stroke_point_list_directly`); such a ring's coverage is not kept.
-bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>& points,
-                 const KeptCoverage::Mask** again = nullptr, const std::vector<Vertex>* hole = nullptr) {
+bool lay_polygon(const Placement& placed, const std::vector<Vertex>& points, const KeptCoverage::Mask** again = nullptr,
+                 const std::vector<Vertex>* hole = nullptr) {
     double min_x = HUGE_VAL, max_x = -HUGE_VAL, min_y = HUGE_VAL, max_y = -HUGE_VAL;
     for (const Vertex& v : points) {
         min_x = std::min(min_x, v.x), max_x = std::max(max_x, v.x);
@@ -1339,7 +1337,7 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
     if (whole) {
         const std::uint64_t hash = KeptCoverage::hash_of(points);
         if (const KeptCoverage::Mask* mask = kept.find(hash, points)) {
-            lay_kept_coverage(cr, placed, *mask);
+            lay_kept_coverage(placed, *mask);
             if (again != nullptr) *again = mask;
             return true;
         }
@@ -1449,7 +1447,7 @@ bool lay_polygon(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
                                        keeping != nullptr ? keeping->rows.data() : box_rows.data(), height);
     }
 #endif
-    mark_laid(cr, left, top, right - left, height);
+    mark_laid(placed, left, top, right - left, height);
     return true;
 }
 
@@ -1744,7 +1742,7 @@ private:
 // fifteen rows of the grid, each edge's crossing of each read at its middle. A row within the
 // outline whose edges all stand steeper than a pixel across a row (a round's sides) takes their
 // areas too, piece by piece: those fifteen readings give the same within a step of coverage.
-void lay_chains(cairo_t* cr, const Placement& placed, const Chains& chains) {
+void lay_chains(const Placement& placed, const Chains& chains) {
     if (chains.chain[0].empty()) return;
     const std::int64_t grid_top = chains.grid[0].front(), grid_bottom = chains.grid[0].back();
     if (grid_top >= grid_bottom) return;
@@ -1796,7 +1794,7 @@ void lay_chains(cairo_t* cr, const Placement& placed, const Chains& chains) {
         }
         row.lay(placed, out);
     }
-    mark_laid(cr, left, top, width, bottom - top);
+    mark_laid(placed, left, top, width, bottom - top);
 }
 
 bool usable_box(const Placement& placed, const BoundingBox& box, double margin) {
@@ -1821,8 +1819,8 @@ bool fill_round_directly(cairo_t* cr, const BoundingBox& box) {
     Placement placed;
     if (!place(cr, placed) || !usable_box(placed, box, 0)) return false;
     const double rx = placed.xx * box.width / 2, ry = placed.yy * box.height / 2;
-    lay_round(cr, placed, placed.xx * (box.x + box.width / 2) + placed.tx,
-              placed.yy * (box.y + box.height / 2) + placed.ty, rx, ry, 0, 0);
+    lay_round(placed, placed.xx * (box.x + box.width / 2) + placed.tx, placed.yy * (box.y + box.height / 2) + placed.ty,
+              rx, ry, 0, 0);
     cairo_new_path(cr);
     return true;
 }
@@ -1842,8 +1840,8 @@ bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width
     const double outer = radius + half, inner = radius - half;
     // A line wider than its circle folds over the centre, where cairo's stroker has its own winding.
     if (!(inner > 0)) return false;
-    lay_round(cr, placed, placed.xx * (box.x + box.width / 2) + placed.tx,
-              placed.yy * (box.y + box.height / 2) + placed.ty, outer, outer, inner, inner);
+    lay_round(placed, placed.xx * (box.x + box.width / 2) + placed.tx, placed.yy * (box.y + box.height / 2) + placed.ty,
+              outer, outer, inner, inner);
     cairo_new_path(cr);
     return true;
 }
@@ -2019,7 +2017,7 @@ bool stroke_rounded_rect_directly(cairo_t* cr, const BoundingBox& box, double ra
             ++x;
         }
     }
-    mark_laid(cr, box_left, box_top, box_right - box_left, box_bottom - box_top);
+    mark_laid(placed, box_left, box_top, box_right - box_left, box_bottom - box_top);
     cairo_new_path(cr);
     return true;
 }
@@ -2059,10 +2057,13 @@ bool fill_box_directly(cairo_t* cr, const BoundingBox& box, std::uint32_t argb) 
     // A large box (a window's background) is cairo's: its own fill outruns these stores once its
     // set-up is paid.
     if (static_cast<std::int64_t>(right - left) * (bottom - top) > kMostBoxPixels) return false;
-    cairo_surface_flush(on.surface);
-    unsigned char* const pixels = cairo_image_surface_get_data(on.surface);
-    if (pixels == nullptr) return false;
-    const int stride = cairo_image_surface_get_stride(on.surface);
+    WritingPixels writing(on.surface);
+    unsigned char* const pixels = writing.data();
+    if (pixels == nullptr) {
+        writing.wrote_nothing();
+        return false;
+    }
+    const int stride = writing.stride();
     for (int y = top; y < bottom; ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
         int x = left;
@@ -2073,7 +2074,7 @@ bool fill_box_directly(cairo_t* cr, const BoundingBox& box, std::uint32_t argb) 
 #endif
         std::fill(out + x, out + right, argb);
     }
-    mark_laid(cr, left, top, right - left, bottom - top);
+    writing.wrote(left, top, right - left, bottom - top);
     return true;
 }
 
@@ -2099,7 +2100,7 @@ bool fill_quad_directly(cairo_t* cr, const std::array<double, 8>& corners) {
     }
     thread_local Chains chains;
     if (!chains_down(points, chains)) return false;
-    lay_chains(cr, placed, chains);
+    lay_chains(placed, chains);
     return true;
 }
 
@@ -2352,11 +2353,11 @@ bool lay_outline(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
           ((corners.size() <= kMostPolygonPoints && (goes_once_round_its_middle(corners) || is_simple(corners))) ||
            is_convex(corners))) ||
          (!placed.opaque && corners.size() > kMostPolygonPoints && goes_once_round_its_middle(corners))) &&
-        lay_polygon(cr, placed, corners, again);
+        lay_polygon(placed, corners, again);
     // Any other translucent outline each line across meets twice at most is covered as cairo covers it.
     thread_local Chains chains;
     if (!drawn && !placed.opaque && chains_down(corners, chains)) {
-        lay_chains(cr, placed, chains);
+        lay_chains(placed, chains);
         drawn = true;
     }
     return drawn;
@@ -2530,7 +2531,7 @@ bool fill_point_list_directly(cairo_t* cr, std::string_view text) {
         const KeptCoverage::Mask* mask = kept.find(list->corners_hash, list->corners);
         if (mask != nullptr && mask->left >= placed.x0 && mask->top >= placed.y0 &&
             mask->left + mask->width <= placed.x1 && mask->top + mask->height <= placed.y1) {
-            lay_kept_coverage(cr, placed, *mask);
+            lay_kept_coverage(placed, *mask);
             return true;
         }
     }
@@ -2705,6 +2706,8 @@ bool fill_straight_through_area(cairo_t* cr) {
     thread_local std::vector<unsigned char> row_cover;
     thread_local std::vector<std::uint32_t> row_colours;
     qel::CairoSurface coverage;
+    // Until the coverage is whole, then marked so before cairo reads it as a mask.
+    std::optional<WritingPixels> writing_coverage;
     unsigned char* bytes = nullptr;
     int coverage_stride = 0;
     if (linear) {
@@ -2713,8 +2716,9 @@ bool fill_straight_through_area(cairo_t* cr) {
     } else {
         coverage.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, height));
         if (cairo_surface_status(coverage.get()) != CAIRO_STATUS_SUCCESS) return false;
-        bytes = cairo_image_surface_get_data(coverage.get());
-        coverage_stride = cairo_image_surface_get_stride(coverage.get());
+        writing_coverage.emplace(coverage.get(), WritingPixels::Fresh{});
+        bytes = writing_coverage->data();
+        coverage_stride = writing_coverage->stride();
     }
     const auto stride = static_cast<std::size_t>(box_width) + 2;
     thread_local std::vector<float> area;
@@ -2752,11 +2756,11 @@ bool fill_straight_through_area(cairo_t* cr) {
         }
     }
     if (linear) {
-        mark_laid(cr, left, top, right - left, height);
+        mark_laid(placed, left, top, right - left, height);
         cairo_new_path(cr);
         return true;
     }
-    cairo_surface_mark_dirty(coverage.get());
+    writing_coverage.reset();
     cairo_new_path(cr);
     // The mask lies on the device's pixels: its corner in device units, the target's offset taken off.
     cairo_identity_matrix(cr);
@@ -2839,7 +2843,7 @@ bool stroke_point_list_directly(cairo_t* cr, std::string_view text, double line_
     }
     if (!convex && !(simple(outer) && simple(inner))) return false;
     std::reverse(inner.begin(), inner.end());
-    return lay_polygon(cr, placed, outer, nullptr, &inner);
+    return lay_polygon(placed, outer, nullptr, &inner);
 }
 
 bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y) {
@@ -2869,7 +2873,7 @@ bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y) {
             lay_row_over(out, in, right - left);
         }
     }
-    mark_laid(cr, left, top, right - left, bottom - top);
+    mark_laid(placed, left, top, right - left, bottom - top);
     return true;
 }
 
@@ -2881,7 +2885,7 @@ bool lay_rows_directly(cairo_t* cr, int x, int y, int width, int height, LaidRow
     if (left >= right || top >= bottom) return true;
     auto* out = reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(top) * placed.stride) + x;
     lay(context, top - y, bottom - y, left - x, right - x, out, placed.stride);
-    mark_laid(cr, left, top, right - left, bottom - top);
+    mark_laid(placed, left, top, right - left, bottom - top);
     return true;
 }
 

@@ -459,7 +459,9 @@ bool set_radial_raster_source(cairo_t* cr, const BoundingBox& box, const Pending
                                                                  width, height, stride));
     if (cairo_surface_status(raster.get()) != CAIRO_STATUS_SUCCESS) return false;
 
-    unsigned char* data = cairo_image_surface_get_data(raster.get());
+    // Until the raster is whole, then marked so before it is scaled and given to cairo.
+    std::optional<detail::WritingPixels> writing(std::in_place, raster.get(), detail::WritingPixels::Fresh{});
+    unsigned char* data = writing->data();
     if (run) {
         // Where along the gradient a pixel's centre lies, from its row (or column) alone.
         const bool down = *run == Run::Down;
@@ -508,7 +510,7 @@ bool set_radial_raster_source(cairo_t* cr, const BoundingBox& box, const Pending
             fill_ramp_row(out, across.data(), width, down[static_cast<std::size_t>(row)], colours);
         }
     }
-    cairo_surface_mark_dirty(raster.get());
+    writing.reset();
     cairo_surface_set_device_scale(raster.get(), scale_x, scale_y);
 
     // The raster's pixels lie on the target's: user space maps to it as to the device, less its corner.
