@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "cairo_safe.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel/gobject_ref.hpp"
 #include "qel/panic.hpp"
@@ -279,11 +280,9 @@ qel::CairoSurface frame_image(int pixel_width, int pixel_height, bool painted) {
     qel::CairoSurface image = ImagePool::get().take(pixel_width, pixel_height);
     if (!image) return qel::CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixel_width, pixel_height));
     if (!painted) {
-        cairo_surface_flush(image.get());
-        std::memset(cairo_image_surface_get_data(image.get()), 0,
-                    static_cast<std::size_t>(cairo_image_surface_get_stride(image.get())) *
-                        static_cast<std::size_t>(pixel_height));
-        cairo_surface_mark_dirty(image.get());
+        detail::WritingPixels writing(image.get());
+        std::memset(writing.data(), 0,
+                    static_cast<std::size_t>(writing.stride()) * static_cast<std::size_t>(pixel_height));
     }
     return image;
 }
