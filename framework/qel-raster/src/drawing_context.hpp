@@ -23,6 +23,7 @@ struct FillRoom;       // cairo_safe.cpp: the last fill's coverage
 struct ClipRoom;       // clip_watch.cpp: the last clip read and its answers
 struct PointListRoom;  // replay_format.cpp: long point lists read once
 struct TextRoom;       // replay_text.cpp: text layouts, image surfaces, a run's sprites
+struct ShapesRoom;     // replay_shapes.cpp: gradients' rasters, glows and faint discs kept
 
 // Lets go of a room; each is defined beside the room's own definition.
 struct RoomDeleter {
@@ -30,6 +31,7 @@ struct RoomDeleter {
     void operator()(ClipRoom* room) const;
     void operator()(PointListRoom* room) const;
     void operator()(TextRoom* room) const;
+    void operator()(ShapesRoom* room) const;
 };
 template <class Room>
 using HeldRoom = std::unique_ptr<Room, RoomDeleter>;
@@ -64,6 +66,14 @@ struct DrawingContext {
     // The texts the replay running here draws through their glyphs at any turn, sorted, while a
     // RepeatedTurnedTexts lives; null when none does.
     const std::vector<const char*>* repeated_turned_texts = nullptr;
+
+    // replay_shapes.cpp
+    HeldRoom<ShapesRoom> shapes;
+    // Whether the ellipse fill being drawn is filled again later in the list, on the same box under
+    // the same transformation and clip (a ball's body, then its shading): an opaque one then goes
+    // through a coverage the later fill takes up (see `fill_through_coverage`), rather than cairo's
+    // own fill. Set by the replay for that one record (a FlagScope).
+    bool ellipse_filled_again = false;
 };
 
 // This thread's context.

@@ -27,6 +27,7 @@
 
 #include "cairo_safe.hpp"
 #include "clip_watch.hpp"
+#include "drawing_context.hpp"
 #include "image_sampling.hpp"
 #include "wide_loops.hpp"
 #include "qel/cairo_handles.hpp"
@@ -1795,9 +1796,10 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
         }
         if (record.code == kFillEllipse &&
             ellipse_filled_again(ops, i, count, std::span<const std::size_t>(ellipses).subspan(next_ellipse))) {
-            detail::set_ellipse_filled_again(true);
-            replay.record(record);
-            detail::set_ellipse_filled_again(false);
+            {
+                const detail::FlagScope filled_again(detail::drawing_context().ellipse_filled_again);
+                replay.record(record);
+            }
             continue;
         }
         replay.record(record);

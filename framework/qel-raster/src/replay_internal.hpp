@@ -197,11 +197,6 @@ bool fill_quad_directly(cairo_t* cr, const std::array<double, 8>& corners);
 // The box of the corners a point list holds, as `add_point_list` reads them; none without any.
 std::optional<BoundingBox> point_list_box(std::string_view text);
 
-// Whether the ellipse fill being drawn is filled again later in the list, on the same box under the
-// same transformation and clip (a ball's body, then its shading): an opaque one then goes through a
-// coverage the later fill takes up (see `fill_through_coverage`), rather than cairo's own fill.
-void set_ellipse_filled_again(bool again);
-
 // The ramp of `steps` + 1 premultiplied pixels a glow painted from its ramp reads, entry i the
 // gradient at t = i / steps, and the pixel of the gradient at `t` each entry is to equal; the stops
 // sorted by offset, at least two (replay_shapes.cpp).

@@ -22,6 +22,7 @@
 
 #include "cairo_safe.hpp"
 #include "clip_watch.hpp"
+#include "drawing_context.hpp"
 #include "image_sampling.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
@@ -398,6 +399,9 @@ std::optional<Run> straight_run(const PendingGradient& gradient) {
     return std::nullopt;
 }
 
+// The room a gradient's raster is painted in, kept on this thread (defined with the file's room).
+std::vector<std::uint32_t>& gradient_memory();
+
 // Sets the raster of a radial gradient, or of a linear one running straight down or across, as
 // the source and hands it to `kept`, which must be let go (`let_go_raster`) once the shape is
 // drawn; false when cairo's own pattern is to paint the gradient.
@@ -449,7 +453,7 @@ bool set_radial_raster_source(cairo_t* cr, const BoundingBox& box, const Pending
     // The raster's memory is kept for the next gradient painted on this thread: one over a whole
     // window is megabytes, and fresh pages of that size cost as much again as painting them. A
     // gradient is painted whole before the next one, and cairo reads the raster only within the fill.
-    thread_local std::vector<std::uint32_t> memory;
+    std::vector<std::uint32_t>& memory = gradient_memory();
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     if (stride <= 0) return false;
     const std::size_t words = static_cast<std::size_t>(stride / 4) * static_cast<std::size_t>(height);
@@ -549,6 +553,12 @@ inline std::size_t number_hash(double value) {
     const auto bits = value == 0 ? std::uint64_t{0} : std::bit_cast<std::uint64_t>(value);
     return static_cast<std::size_t>(bits ^ (bits >> 29));
 }
+
+}  // namespace
+
+// The types this file's room in the drawing context holds: outside the anonymous namespace, as
+// the room is declared in drawing_context.hpp, and private to this file all the same.
+namespace replay_shapes_types {
 
 class KeptRadials {
 public:
@@ -674,10 +684,8 @@ private:
     // The ramp of `stops` (each offset a number), worked out where it is not known, of `steps`
     // steps or, for none, of as many as its steepest stretch wants. It stays until the next ramp is
     // asked for on this thread.
-    static const KnownRamp& known_ramp(const std::vector<ColorStop>& given, int steps = 0) {
-        constexpr std::size_t kSlots = 512;
-        thread_local std::vector<KnownRamp> known(kSlots);
-        KnownRamp& slot = known[detail::stops_hash(given) % kSlots];
+    const KnownRamp& known_ramp(const std::vector<ColorStop>& given, int steps = 0) {
+        KnownRamp& slot = known_ramps_[detail::stops_hash(given) % kKnownRamps];
         if (slot.steps > 0 && (steps == 0 || slot.steps == steps) && slot.stops == given) return slot;
         // cairo holds each stop's offset within the gradient and keeps stops of one offset in order.
         std::vector<ColorStop> stops = given;
@@ -702,7 +710,7 @@ private:
         // Works out the rows of the raster of `key`, `width` by `height` pixels; false where pixman is
         // to paint it (fewer than two stops, a circle that is not one). The ramp read is the one
         // known_ramp last gave.
-        bool prepare(const Key& key, int width, int height) {
+        bool prepare(KeptRadials& radials, const Key& key, int width, int height) {
             if (key.stops.size() < 2 || !(key.radius > 0) || !std::isfinite(key.radius) || !std::isfinite(key.cx) ||
                 !std::isfinite(key.cy)) {
                 return false;
@@ -714,7 +722,7 @@ private:
             // gradient (a body's shading, opaque and spread over every pixel of its fill) the
             // finest ramp, as a large one painted from a ramp does, so that its pixels stay within
             // a step of pixman's.
-            const KnownRamp& known = known_ramp(key.stops, key.from_ramp ? 0 : kRampSteps);
+            const KnownRamp& known = radials.known_ramp(key.stops, key.from_ramp ? 0 : kRampSteps);
             steps = known.steps;
             ramp = known.ramp.data();
             clear_beyond = known.ramp.back() == 0;
@@ -764,14 +772,13 @@ private:
         // Lays the raster's rows `top` to `bottom`, each from column `from` to `to`, over `out` (row
         // `top` at its column 0, its rows `stride` bytes apart): each row's pixels made from the ramp
         // into a row of their own and laid from it by `lay_row_over` while they are in the cache.
-        void lay(int top, int bottom, int from, int to, std::uint32_t* out, std::ptrdiff_t stride) const {
+        void lay(int top, int bottom, int from, int to, std::uint32_t* out, std::ptrdiff_t stride) {
 #if defined(__x86_64__) && defined(__GNUC__)
             if (wide_ramps()) {
                 lay_wide(top, bottom, from, to, out, stride);
                 return;
             }
 #endif
-            thread_local std::vector<std::uint32_t> made;
             if (made.size() < static_cast<std::size_t>(to - from)) made.resize(static_cast<std::size_t>(to - from));
             for (int row = top; row < bottom;
                  ++row, out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(out) + stride)) {
@@ -863,6 +870,9 @@ private:
         }
 #endif
 
+        // The row `lay` makes a row's pixels in before laying them, kept for the next row and glow.
+        std::vector<std::uint32_t> made;
+
         // Makes the whole of the raster's row `row`, `width` pixels, into `pixels`.
         void make_whole(int row, int width, std::uint32_t* pixels) const {
             fill_ramp_row(pixels, across.data(), width, down[static_cast<std::size_t>(row)], ramp, steps);
@@ -878,10 +888,10 @@ private:
     // painted so too: a board's first frame paints one for each colour, at several times the cost
     // of the rest of the shape through pixman. False, with nothing painted, where pixman is to
     // paint it (fewer than two stops, a circle that is not one).
-    static bool paint_from_ramp(cairo_surface_t* raster, const Key& key) {
+    bool paint_from_ramp(cairo_surface_t* raster, const Key& key) {
         const int width = cairo_image_surface_get_width(raster), height = cairo_image_surface_get_height(raster);
-        thread_local RampRows rows;
-        if (!rows.prepare(key, width, height)) return false;
+        RampRows& rows = painted_rows_;
+        if (!rows.prepare(*this, key, width, height)) return false;
         detail::WritingPixels writing(raster);
         unsigned char* data = writing.data();
         if (data == nullptr) {
@@ -917,12 +927,12 @@ public:
     // on the target's memory pixel (x, y): each pixel as its raster laid there would leave it. False,
     // with nothing drawn, where the glow is not one painted from its ramp or the raster would not
     // be laid straight onto the target's pixels (another target, a clip not on whole pixels).
-    static bool lay_from_ramp(cairo_t* cr, const Key& key, int x, int y) {
+    bool lay_from_ramp(cairo_t* cr, const Key& key, int x, int y) {
         if (!key.from_ramp) return false;
         const int width = static_cast<int>(std::ceil(key.width)) + 2;
         const int height = static_cast<int>(std::ceil(key.height)) + 2;
-        thread_local RampRows rows;
-        if (!rows.prepare(key, width, height)) return false;
+        RampRows& rows = laid_rows_;
+        if (!rows.prepare(*this, key, width, height)) return false;
         auto lay = [](void* context, int top, int bottom, int from, int to, std::uint32_t* out, std::ptrdiff_t stride) {
             static_cast<RampRows*>(context)->lay(top, bottom, from, to, out, stride);
         };
@@ -935,6 +945,13 @@ private:
     // put it out for other glows.
     static constexpr std::size_t kLately = 65536;
     std::vector<std::size_t> lately_ = std::vector<std::size_t>(kLately, 0);
+    // The ramps worked out lately, one a slot by their stops' hash (see known_ramp): a frame's
+    // glows, and the next frame's, share their stops.
+    static constexpr std::size_t kKnownRamps = 512;
+    std::vector<KnownRamp> known_ramps_ = std::vector<KnownRamp>(kKnownRamps);
+    // The rows of the glow painted into a raster and of the glow laid straight from its ramp: their
+    // squares stay allocated for the next glow.
+    RampRows painted_rows_, laid_rows_;
 
     static constexpr std::size_t kMaxBytes = 8u << 20;
     struct Kept {
@@ -959,6 +976,12 @@ public:
         std::fill(lately_.begin(), lately_.end(), 0);
     }
 };
+
+}  // namespace replay_shapes_types
+
+using replay_shapes_types::KeptRadials;
+
+namespace {
 
 // Where the kept raster of a radial gradient filling `box` lies and the key it is kept by; none
 // where the box does not lie square on an image's pixels or is too large to keep.
@@ -997,11 +1020,8 @@ std::optional<KeptRadialPlace> kept_radial_place(cairo_t* cr, const BoundingBox&
     return at;
 }
 
-// Each thread that replays lists keeps its own.
-KeptRadials& kept_radials() {
-    thread_local KeptRadials kept;
-    return kept;
-}
+// This thread's (defined with the file's room).
+KeptRadials& kept_radials();
 
 // Makes the raster kept for the gradient placed `at` the source.
 bool set_raster_source(cairo_t* cr, cairo_surface_t* raster, const KeptRadialPlace& at) {
@@ -1055,7 +1075,7 @@ bool fill_faded_ellipse(cairo_t* cr, const BoundingBox& box, const PendingGradie
     cairo_surface_t* raster = kept.find(at->key);
     if (raster == nullptr) {
         // A glow not seen lately is laid straight from its ramp (see KeptRadials::seen_lately).
-        if (!kept.seen_lately(at->key) && KeptRadials::lay_from_ramp(cr, at->key, pixel_x, pixel_y)) {
+        if (!kept.seen_lately(at->key) && kept.lay_from_ramp(cr, at->key, pixel_x, pixel_y)) {
             cairo_new_path(cr);
             return true;
         }
@@ -1083,6 +1103,10 @@ bool fill_faded_ellipse(cairo_t* cr, const BoundingBox& box, const PendingGradie
     cairo_set_source_rgba(cr, 0, 0, 0, 0);
     return true;
 }
+
+}  // namespace
+
+namespace replay_shapes_types {
 
 // A faint disc (a soft shadow under a fruit, a counter's glow) filled in a solid colour costs cairo a
 // scan of its outline in every frame, however often the same disc lies at the same place; a board of
@@ -1167,11 +1191,29 @@ private:
     std::uint64_t found_ = 0;
 };
 
-// Each thread that replays lists keeps its own.
-KeptDiscs& kept_discs() {
-    thread_local KeptDiscs kept;
-    return kept;
-}
+}  // namespace replay_shapes_types
+
+using replay_shapes_types::KeptDiscs;
+
+namespace {}  // namespace
+
+// What the shapes' writers keep on a thread.
+struct detail::ShapesRoom {
+    // The memory a gradient's raster is painted in: one over a whole window is megabytes, and fresh
+    // pages of that size cost as much again as painting them.
+    std::vector<std::uint32_t> gradient_memory;
+    // The glows' rasters kept and the ramps they are painted from.
+    KeptRadials radials;
+    // The faint discs' coverages kept.
+    KeptDiscs discs;
+};
+void detail::RoomDeleter::operator()(ShapesRoom* room) const { delete room; }
+
+namespace {
+
+std::vector<std::uint32_t>& gradient_memory() { return detail::room(detail::drawing_context().shapes).gradient_memory; }
+KeptRadials& kept_radials() { return detail::room(detail::drawing_context().shapes).radials; }
+KeptDiscs& kept_discs() { return detail::room(detail::drawing_context().shapes).discs; }
 
 // Fills the ellipse `box` with the current solid source through a kept coverage raster; false (and
 // nothing drawn) where the disc is too opaque or large to keep, or does not lie square on an image's
@@ -1410,12 +1452,6 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
 }
 
 namespace {
-thread_local bool t_ellipse_filled_again = false;
-}  // namespace
-
-void detail::set_ellipse_filled_again(bool again) { t_ellipse_filled_again = again; }
-
-namespace {
 
 // A shape record on its way to the pixels: what its route reads, and the box its outline leaves for
 // finish_shape (a gradient is placed in it).
@@ -1464,7 +1500,7 @@ Routed ellipse_route(ShapeDraw& s) {
     detail::add_ellipse(s.cr, s.box.x, s.box.y, s.box.width, s.box.height);
     // An opaque disc filled again later (its shading) lays its coverage once for both; the pixels
     // are cairo's within a step of rounding.
-    if (fill && s.plain() && t_ellipse_filled_again && s.alpha() == 0xFF) {
+    if (fill && s.plain() && detail::drawing_context().ellipse_filled_again && s.alpha() == 0xFF) {
         s.colour.to_cairo();
         if (detail::fill_through_coverage(s.cr, 1)) return Routed::kDrawn;
     }
