@@ -204,14 +204,13 @@ def sirtet(app):
     app.wait_for("st_instructions_card")
     app.tap("st_help_done")
     app.pointer_to("st_canvas")
-    keys = ["Left", "Left", "Right", "Right", "Up"]
-    turn = [0]
+    keys = ["Left", "Left", "Right", "Right", "Up"] * 4
 
     def keep_moving():
-        # The board changes only as the piece moves: keys as fast as a held key repeats.
-        xdotool("key", keys[turn[0] % len(keys)])
-        turn[0] += 1
-        time.sleep(0.03)
+        # The board changes only as the piece moves, so its rate is the keys': keys as fast as a
+        # held key repeats (30 ms apart, the desktop's usual repeat), given by one xdotool so that
+        # starting it sets no pace of its own.
+        xdotool("key", "--delay", "30", *keys)
     return keep_moving
 
 
@@ -517,8 +516,10 @@ GAMES = {
 # the program turns it on yet, so each is shown by its registered check in the program's test host
 # (the automation step "run_tests", as their end-to-end scripts run them). The check plays for a few
 # seconds by itself; the span counted runs from its instructions closed to its pause card shown,
-# with real input meanwhile as a person adds it. Each: the check's name, the board, the
-# instructions' button, the pause card, and what keeps it moving.
+# with real input meanwhile as a person adds it. The check's own captures (its shots, rendered and
+# encoded on the main thread) fall inside the span and cost it frames: these rates are a floor.
+# Each: the check's name, the board, the instructions' button, the pause card, and what keeps it
+# moving.
 
 
 def place_now(app, window, element):
