@@ -27,11 +27,13 @@
 
 #include "cairo_safe.hpp"
 #include "clip_watch.hpp"
+#include "composer.hpp"
 #include "drawing_context.hpp"
 #include "image_sampling.hpp"
 #include "wide_loops.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel/saturating.hpp"
+#include "qel_toolkit_gtk/composition.hpp"
 #include "qel_toolkit_gtk/image_lookup.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 #include "replay_internal.hpp"
@@ -731,6 +733,9 @@ struct LayerCache::Entry {
     std::array<int, 4> solid{};
     // Kept at its first showing for what drawing it costs, and not shown from its picture since.
     bool unproven = false;
+    // What a renderer made of its picture, while the picture is handed as a piece of its own
+    // (`compose_draw_list`); let go with the picture.
+    std::shared_ptr<KeptPictureSlot> slot;
 };
 
 // Pixels of pictures let go, oldest first.
@@ -824,6 +829,11 @@ void LayerCache::clear() {
 
 class LayerReplay {
 public:
+    // What the kept pictures of the list replayed with `layers` are offered to, if anything.
+    static detail::Composer* composer(const LayerCache* layers) {
+        return layers != nullptr ? layers->composer_ : nullptr;
+    }
+
     // Draws the layer whose opening record is `begin` and whose records are `ops`: from a kept
     // picture when `layers` holds it unchanged, else in place (and kept for the lists after it).
     // `form` is the lowering's number of its records (0 for none), `forms` those of the layers
@@ -954,6 +964,13 @@ public:
                 }
                 // What its picture was painted from is still part of the list, though not visited.
                 mark_members_seen(*kept, layers->list_);
+                // At rest at the list's top, it may be handed over as it is, not laid.
+                if (!shown && layers->composer_ != nullptr && layers->members_ == nullptr &&
+                    layers->composer_->take(cr, kept->picture.get(), kept->opaque, kept->slot,
+                                            kept->cover.x + shift.first, kept->cover.y + shift.second,
+                                            PixelRect{pixels->x, pixels->y, pixels->width, pixels->height})) {
+                    return;
+                }
                 show(cr, *kept, *pixels, shift, shown, onto_clear);
                 return;
             }
@@ -1137,6 +1154,7 @@ private:
     static void remember(LayerCache::Entry& entry, const LayerPixels& pixels, const cairo_matrix_t& matrix,
                          std::span<const double> ops, std::span<const std::string> strings, std::uint64_t hash) {
         entry.picture.reset();
+        entry.slot.reset();
         entry.ops.assign(ops.begin(), ops.end());
         entry.strings.assign(strings);
         entry.matrix = matrix;
@@ -1255,6 +1273,7 @@ private:
                                          : static_cast<std::size_t>(cairo_image_surface_get_stride(picture.get())) *
                                                static_cast<std::size_t>(pixels.height);
         entry.picture = std::move(picture);
+        entry.slot.reset();
         note_ink(entry);
         entry.opaque = every_pixel_opaque(entry.picture.get());
         if (!entry.opaque && entry.inked.empty()) note_solid_box(entry);
@@ -1719,6 +1738,8 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     // piece's picture whose parts are placed by one (drawn about its own origin) lays its first
     // part on clear pixels as well.
     bool clear_yet = onto_clear;
+    // At the top of a list replayed as pieces: told of every record that draws into the frame.
+    detail::Composer* const composer = top ? LayerReplay::composer(layers) : nullptr;
 
     for (std::size_t i = 0; i < count; ++i) {
         DrawRecord record = read_record(ops, i);
@@ -1754,14 +1775,17 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
             next_form += 1 + nested;
             if (!replay.collapsed()) {
                 replay.before_layer(record);
+                const std::size_t taken = composer != nullptr ? composer->taken() : 0;
                 // Only the list's first record meets the target as it was handed.
                 LayerReplay::draw(cr, record, body, body_strings, scale, layers, form, body_forms, clear_yet);
+                if (composer != nullptr && composer->taken() == taken) composer->drawn();
             }
             clear_yet = false;
             i = end;
             continue;
         }
         if (record.code != kSave && record.code != kTransform) clear_yet = false;
+        if (composer != nullptr && is_drawing_record(record.code)) composer->drawn();
         // Image draws one after another (a trail's sprites) are one run: each leaves out the pixels
         // a later one lays opaque over it.
         if (record.code == kDrawImage && !detail::ImageRun::open() && replay.draws_images_plainly()) {

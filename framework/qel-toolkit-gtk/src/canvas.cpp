@@ -109,22 +109,6 @@ std::shared_ptr<const DrawList> canvas_draw_list(GtkWidget* canvas) {
 
 namespace {
 
-// Whether a row of `width` pixels holds anything but fully transparent pixels. Read 64 bytes at a
-// time, as most rows of a frame of moving things are empty.
-bool row_inked(const std::uint8_t* row, int width) {
-    const std::size_t bytes = static_cast<std::size_t>(width) * 4;
-    std::size_t at = 0;
-    for (; at + 64 <= bytes; at += 64) {
-        std::uint64_t words[8];
-        std::memcpy(words, row + at, sizeof words);
-        if ((words[0] | words[1] | words[2] | words[3] | words[4] | words[5] | words[6] | words[7]) != 0) return true;
-    }
-    for (; at < bytes; ++at) {
-        if (row[at] != 0) return true;
-    }
-    return false;
-}
-
 std::uint32_t pixel_at(const std::uint8_t* row, int x) {
     std::uint32_t pixel = 0;
     std::memcpy(&pixel, row + static_cast<std::size_t>(x) * 4, 4);
@@ -143,46 +127,6 @@ bool all_opaque(const std::uint8_t* data, std::size_t stride, int width, int hei
 }
 
 }  // namespace
-
-std::vector<InkBand> ink_bands(const std::uint8_t* data, std::size_t stride, int width, int height) {
-    constexpr int kGapRows = 16;
-    constexpr std::size_t kMostBands = 8;
-    std::vector<InkBand> bands;
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;
-        if (!row_inked(row, width)) continue;
-        int left = 0;
-        while (pixel_at(row, left) == 0) ++left;
-        int right = width;
-        while (pixel_at(row, right - 1) == 0) --right;
-        if (!bands.empty() && y - bands.back().bottom < kGapRows) {
-            InkBand& band = bands.back();
-            band.bottom = y + 1;
-            band.left = std::min(band.left, left);
-            band.right = std::max(band.right, right);
-        } else {
-            bands.push_back({y, y + 1, left, right});
-        }
-    }
-    while (bands.size() > kMostBands) {
-        std::size_t closest = 0;
-        for (std::size_t i = 1; i + 1 < bands.size(); ++i) {
-            if (bands[i + 1].top - bands[i].bottom < bands[closest + 1].top - bands[closest].bottom) closest = i;
-        }
-        InkBand& band = bands[closest];
-        band.bottom = bands[closest + 1].bottom;
-        band.left = std::min(band.left, bands[closest + 1].left);
-        band.right = std::max(band.right, bands[closest + 1].right);
-        bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(closest) + 1);
-    }
-    for (InkBand& band : bands) {
-        band.top = std::max(band.top - 1, 0);
-        band.bottom = std::min(band.bottom + 1, height);
-        band.left = std::max(band.left - 1, 0);
-        band.right = std::min(band.right + 1, width);
-    }
-    return bands;
-}
 
 double capture_scale() {
     static const double scale = qel_spec::capture_scale_from_env().value_or(1.0);

@@ -33,6 +33,10 @@
 
 namespace qel_toolkit_gtk {
 
+namespace detail {
+class Composer;
+}
+
 // Records ----------------------------------------------------------------------------------------
 
 // The op code a record of `op` carries. A record's code is any number its list holds, known or
@@ -270,6 +274,7 @@ public:
 
 private:
     friend class LayerReplay;
+    friend class detail::Composer;
     std::vector<std::unique_ptr<Entry>> entries_;
     std::unordered_multimap<std::uint64_t, Entry*> by_hash_;
     // The kept layers by the number the lowering gave their records (`DrawList::layer_forms`), those
@@ -295,6 +300,8 @@ private:
     // Shared with the pictures made from it, which give their pixels back as they go, however long
     // they outlive the cache.
     std::shared_ptr<Pool> pool_;
+    // While a list is replayed as pieces (`compose_draw_list`): what its kept pictures are offered to.
+    detail::Composer* composer_ = nullptr;
 };
 
 // The same replay, each layer shown from `layers` where it is kept unchanged and kept there when it

@@ -2,6 +2,7 @@
 // A canvas's display list lives in the per-thread canvas table, keyed by its QelCanvas; the canvas's
 // draw function copies it out and replays it with cairo on the next frame.
 
+#include "qel_toolkit_gtk/composition.hpp"
 #include "qel_toolkit_gtk/draw_list.hpp"
 #include "qel_pieces/draw.hpp"
 
@@ -45,19 +46,6 @@ void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot);
 // whenever a view is moved, since any of these can bring such a canvas into view without changing
 // its size (and so without the toolkit drawing it anew).
 void redraw_culled_canvases();
-
-// A stretch of an image's rows that holds ink, and the columns the ink spans within them, in
-// pixels: [top, bottom) x [left, right).
-struct InkBand {
-    int top = 0, bottom = 0, left = 0, right = 0;
-    friend bool operator==(const InkBand&, const InkBand&) = default;
-};
-// The bands of a premultiplied 32-bit image that hold ink (any pixel not fully transparent), top
-// first and apart: runs of inked rows, those fewer than 16 empty rows apart joined, each widened by
-// a pixel of transparency where the image has one (so a band shown scaled or between pixels blends
-// its edge with the same transparent neighbours the whole image would). At most 8: beyond that the
-// closest are joined. A canvas hands a frame to GTK as these bands.
-std::vector<InkBand> ink_bands(const std::uint8_t* data, std::size_t stride, int width, int height);
 
 // The process-wide capture scale: `QEL_CAPTURE_SCALE` when valid, read once; else 1.
 double capture_scale();

@@ -1,7 +1,9 @@
 #pragma once
 // A game's frames replayed as its canvas replays them, keeping layers between frames, beside the
 // same frames drawn whole: what the kept pictures show, in the parts of the frame the canvas hands
-// to GTK (`qel_toolkit_gtk::ink_bands`), must be what the list draws.
+// to GTK (`qel_toolkit_gtk::ink_bands`), must be what the list draws. So must the frame the canvas
+// hands as pieces (its kept pictures apart from what is drawn anew, `compose_draw_list`), laid one
+// over another as a renderer lays them, on a canvas of its own that keeps its layers alike.
 
 #include <cairo.h>
 
@@ -16,6 +18,7 @@
 #include "qel_pieces/canvas.hpp"
 #include "qel_spec/lower.hpp"
 #include "qel_toolkit_gtk/canvas.hpp"
+#include "qel_toolkit_gtk/composition.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 
 namespace gamekit::test {
@@ -39,13 +42,15 @@ public:
     LayeredCanvas(int width, int height)
         : kept_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
           whole_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+          composed_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
           width_(width),
           height_(height) {}
 
     // Draws a frame with `draw` (painter, width, height) on the canvas that keeps its layers and,
     // whole, on one that keeps nothing; returns the largest difference of one colour channel
     // between the two pictures (0: the same to the pixel), the first taken as the canvas hands it
-    // over: its bands that hold ink, clear elsewhere.
+    // over: its bands that hold ink, clear elsewhere. The frame handed as pieces is held to the
+    // whole one alike, and the larger of the two differences returned.
     int frame(const std::function<void(qel_pieces::canvas::Painter&, double, double)>& draw) {
         return frame_at(draw, width_, height_);
     }
@@ -60,8 +65,12 @@ public:
         bands_ = qel_toolkit_gtk::ink_bands(cairo_image_surface_get_data(kept_.get()),
                                             static_cast<std::size_t>(cairo_image_surface_get_stride(kept_.get())),
                                             width_, height_);
-        return difference();
+        return std::max(difference(), composed_difference(list));
     }
+
+    // Pieces of the last frame handed as kept pictures, and how many times its pixels were cut.
+    std::size_t handed() const { return handed_; }
+    int cuts() const { return cuts_; }
 
     // Layer pictures painted so far.
     std::uint64_t repaints() const { return layers_.repaints(); }
@@ -97,6 +106,59 @@ private:
         });
     }
 
+    // The frame handed as pieces against the one drawn whole. What is drawn anew over a kept
+    // picture handed apart is blended over it by the renderer rather than drawn onto it, and 8-bit
+    // blending rounds at each step, so where drawing anew lies over such a picture a channel may be
+    // a level or two off (translucent edges drawn over each other, then blended over the picture,
+    // rather than each over the picture in turn); everywhere else the pieces are the frame to the
+    // pixel. Returns the largest difference, one of up to `kRounding` where it may be so off counted
+    // as none.
+    static constexpr int kRounding = 3;
+    int composed_difference(const qel_spec::DrawList& list) {
+        const qel_toolkit_gtk::Composition composition = [&] {
+            qel::CairoContext cr(cairo_create(composed_.get()));
+            cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+            cairo_paint(cr.get());
+            cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+            return qel_toolkit_gtk::compose_draw_list(cr.get(), list, 1, composed_layers_);
+        }();
+        handed_ = static_cast<std::size_t>(std::count_if(composition.pieces.begin(), composition.pieces.end(),
+                                                         [](const auto& piece) { return piece.kept(); }));
+        cuts_ = composition.cuts;
+        const qel::CairoSurface flat = qel_toolkit_gtk::flatten(composition);
+        auto inside = [](const qel_toolkit_gtk::PixelRect& rect, int x, int y) {
+            return x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
+        };
+        // Whether a piece drawn anew lies at (x, y) over a kept picture handed before it.
+        auto blended_over_kept = [&](int x, int y) {
+            bool kept_below = false;
+            for (const qel_toolkit_gtk::FramePiece& piece : composition.pieces) {
+                if (!inside(piece.shown, x, y)) continue;
+                if (piece.kept()) {
+                    kept_below = true;
+                } else if (kept_below) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        int largest = 0;
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                const std::uint32_t a = word(flat.get(), x, y), b = word(whole_.get(), x, y);
+                if (a == b) continue;
+                int most = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const int p = static_cast<int>((a >> shift) & 0xFF), q = static_cast<int>((b >> shift) & 0xFF);
+                    most = std::max(most, std::abs(p - q));
+                }
+                if (most <= kRounding && blended_over_kept(x, y)) continue;
+                largest = std::max(largest, most);
+            }
+        }
+        return largest;
+    }
+
     int difference() const {
         int largest = 0;
         for (int y = 0; y < height_; ++y) {
@@ -113,7 +175,11 @@ private:
 
     qel::CairoSurface kept_;
     qel::CairoSurface whole_;
+    qel::CairoSurface composed_;
     qel_toolkit_gtk::LayerCache layers_;
+    qel_toolkit_gtk::LayerCache composed_layers_;
+    std::size_t handed_ = 0;
+    int cuts_ = 0;
     std::vector<qel_toolkit_gtk::InkBand> bands_;
     int width_, height_;
 };

@@ -8,11 +8,14 @@
 // shown from their pictures, and "painted" the frame whose layers must all be drawn (the screen's
 // first frame, a resize, a theme or language change). A painted frame also meets none of the shapes
 // the replay keeps for the place and size they were drawn at (`forget_drawn_shapes`), as a frame at
-// a size never drawn before meets none.
+// a size never drawn before meets none. "composed" is the steady frame as the on-screen canvas
+// makes it: its kept pictures handed apart from what is drawn anew (`compose_draw_list`), the frame
+// cleared first, as the canvas's image is.
 
 #include "qel/cairo_handles.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "qel_spec/lower.hpp"
+#include "qel_toolkit_gtk/composition.hpp"
 #include "qel_toolkit_gtk/image_lookup.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
@@ -38,9 +41,11 @@
 namespace gamekit::bench {
 
 // A full-HD desktop's window, then the default window: the arguments are width, height and whether
-// the canvas's kept layers are shown (1, "kept") or every layer is painted (0).
+// the canvas's kept layers are shown (1, "kept"), every layer is painted (0), or the kept layers
+// are handed apart (2, "composed"; at the larger size alone).
 inline void frame_sizes(benchmark::internal::Benchmark* bench) {
     bench->Args({1920, 1080, 1})
+        ->Args({1920, 1080, 2})
         ->Args({1920, 1080, 0})
         ->Args({1280, 800, 1})
         ->Args({1280, 800, 0})
@@ -171,6 +176,7 @@ void time_frame(benchmark::State& state, Draw&& draw) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const bool kept = state.range(2) != 0;
+    const bool composed = state.range(2) == 2;
     auto build = [&](std::size_t n) { return detail::frame_list(draw, n, width, height); };
     qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     const SpriteStandIns sprites(qel_spec::lower_canvas(build(0).commands));
@@ -197,7 +203,14 @@ void time_frame(benchmark::State& state, Draw&& draw) {
             const qel_pieces::canvas::Painter painter = build(n++);
             qel_spec::lower_canvas(painter.commands, list);
             qel::CairoContext cr(cairo_create(surface.get()));
-            qel_toolkit_gtk::replay_draw_list(cr.get(), list, 1, &layers);
+            if (composed) {
+                cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+                cairo_paint(cr.get());
+                cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+                benchmark::DoNotOptimize(qel_toolkit_gtk::compose_draw_list(cr.get(), list, 1, layers).pieces.size());
+            } else {
+                qel_toolkit_gtk::replay_draw_list(cr.get(), list, 1, &layers);
+            }
             cairo_surface_flush(surface.get());
             return list.record_count();
         });
