@@ -359,18 +359,120 @@ void draw_canvas(GtkWidget* canvas, cairo_t* cr) {
     replay_draw_list(cr, *list, drawing_scale(canvas), &canvas_layers(canvas));
 }
 
+namespace {
+
+// Runs `draw` as the one draw of the canvas under way: a draw that comes back into the same canvas
+// is a programming error, contained by the caller's guard like any other failure of the call.
+template <class Draw>
+void drawing(GtkDrawingArea* area, Draw&& draw) {
+    thread_local std::unordered_set<const void*> under_way;
+    if (!under_way.insert(area).second) qel::panic("qel: canvas draw already borrowed");
+    struct Release {
+        const void* canvas;
+        ~Release() { under_way.erase(canvas); }
+    } release{area};
+    draw();
+}
+
+// The canvas's list replayed onto `cr` as pieces: its kept layers' pictures apart from what is drawn
+// anew (`compose_draw_list`).
+Composition compose_canvas(GtkWidget* canvas, cairo_t* cr, bool opaque) {
+    std::shared_ptr<const DrawList> list = canvas_draw_list(canvas);
+    if (!list) return {};
+    return compose_draw_list(cr, *list, drawing_scale(canvas), canvas_layers(canvas), opaque);
+}
+
+void let_surface_go(gpointer surface) { cairo_surface_destroy(static_cast<cairo_surface_t*>(surface)); }
+
+// A texture of the image's pixels `part` (within the image), reading them in place from `pixels`,
+// which hold the whole image.
+ObjectRef part_texture(GBytes* pixels, gsize stride, const PixelRect& part) {
+    const gsize offset = static_cast<gsize>(part.y) * stride + static_cast<gsize>(part.x) * 4;
+    const gsize length = static_cast<gsize>(part.height - 1) * stride + static_cast<gsize>(part.width) * 4;
+    qel::GBytesHandle bytes(g_bytes_new_from_bytes(pixels, offset, length));
+    return ObjectRef::adopt(gdk_memory_texture_new(part.width, part.height, GDK_MEMORY_DEFAULT, bytes.get(), stride));
+}
+
+// The texture of a whole image, which holds a reference to it while it lives.
+ObjectRef image_texture(cairo_surface_t* image) {
+    cairo_surface_flush(image);
+    const auto stride = static_cast<gsize>(cairo_image_surface_get_stride(image));
+    const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+    qel::GBytesHandle bytes(g_bytes_new_with_free_func(cairo_image_surface_get_data(image),
+                                                       stride * static_cast<gsize>(height), let_surface_go,
+                                                       cairo_surface_reference(image)));
+    return ObjectRef::adopt(gdk_memory_texture_new(width, height, GDK_MEMORY_DEFAULT, bytes.get(), stride));
+}
+
+// The pieces of a canvas's frame as texture nodes, in order, each on whole device pixels (moved by
+// the canvas's part of a pixel, `shift_x`, `shift_y`). A kept picture is handed as the texture made
+// of it the first time, kept with it from then on, so the renderer uploads it once, and through a
+// clip where the frame shows less of it; what was drawn anew is handed by its inked parts, read in
+// place. `frame` is the image the list was drawn on, given back to the pool once its last texture
+// is gone.
+void append_composition(GtkSnapshot* snapshot, const Composition& composition, qel::CairoSurface frame, double scale,
+                        double shift_x, double shift_y) {
+    auto bounds = [&](const PixelRect& rect) {
+        return GRAPHENE_RECT_INIT(static_cast<float>(rect.x / scale - shift_x),
+                                  static_cast<float>(rect.y / scale - shift_y), static_cast<float>(rect.width / scale),
+                                  static_cast<float>(rect.height / scale));
+    };
+    cairo_surface_t* const image = frame.get();
+    cairo_surface_flush(image);
+    const auto stride = static_cast<gsize>(cairo_image_surface_get_stride(image));
+    std::uint8_t* data = cairo_image_surface_get_data(image);
+    const PixelRect whole{0, 0, composition.width, composition.height};
+    // A frame whose own pixels cover the canvas opaque hides what lies under it (the page's
+    // background), which the window then leaves out (`drop_hidden_nodes`).
+    const auto own_parts = std::count_if(composition.pieces.begin(), composition.pieces.end(),
+                                         [&](const FramePiece& piece) { return piece.pixels.get() == image; });
+    bool covering = false;
+    for (const FramePiece& piece : composition.pieces) {
+        if (piece.pixels.get() == image) {
+            covering = piece.opaque || (own_parts == 1 && piece.shown == whole &&
+                                        all_opaque(data, stride, composition.width, composition.height));
+        }
+    }
+    // The textures read the frame's pixels in place and let it go with the last of them.
+    qel::GBytesHandle pixels(g_bytes_new_with_free_func(data, stride * static_cast<gsize>(composition.height),
+                                                        release_surface, frame.release()));
+    for (const FramePiece& piece : composition.pieces) {
+        if (piece.kept()) {
+            std::shared_ptr<void>& held = piece.slot->held;
+            if (!held) {
+                ObjectRef made = image_texture(piece.pixels.get());
+                if (piece.opaque) mark_opaque_texture(made.as<GdkTexture>());
+                auto* texture = made.as<GdkTexture>();
+                g_object_ref(texture);
+                held = std::shared_ptr<void>(texture, [](void* object) { g_object_unref(object); });
+            }
+            graphene_rect_t at = bounds(piece.at);
+            if (piece.shown == piece.at) {
+                gtk_snapshot_append_texture(snapshot, static_cast<GdkTexture*>(held.get()), &at);
+                continue;
+            }
+            graphene_rect_t clip = bounds(piece.shown);
+            gtk_snapshot_push_clip(snapshot, &clip);
+            gtk_snapshot_append_texture(snapshot, static_cast<GdkTexture*>(held.get()), &at);
+            gtk_snapshot_pop(snapshot);
+            continue;
+        }
+        ObjectRef texture;
+        if (piece.pixels.get() == image) {
+            texture = part_texture(pixels.get(), stride, piece.shown);
+            if (covering) mark_opaque_texture(texture.as<GdkTexture>());
+        } else {
+            texture = image_texture(piece.pixels.get());
+        }
+        graphene_rect_t at = bounds(piece.shown);
+        gtk_snapshot_append_texture(snapshot, texture.as<GdkTexture>(), &at);
+    }
+}
+
+}  // namespace
+
 void canvas_draw_func(GtkDrawingArea* area, cairo_t* cr, int /*width*/, int /*height*/, gpointer /*data*/) {
-    ffi_guard([&] {
-        // A canvas is drawn by one draw call at a time; a draw that comes back into the same canvas
-        // is a programming error, contained here like any other failure of the call.
-        thread_local std::unordered_set<const void*> drawing;
-        if (!drawing.insert(area).second) qel::panic("qel: canvas draw already borrowed");
-        struct Release {
-            const void* canvas;
-            ~Release() { drawing.erase(canvas); }
-        } release{area};
-        draw_canvas(GTK_WIDGET(area), cr);
-    });
+    ffi_guard([&] { drawing(area, [&] { draw_canvas(GTK_WIDGET(area), cr); }); });
 }
 
 void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot) {
@@ -417,6 +519,7 @@ void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot) {
         qel::CairoSurface surface = frame_image(pixel_width, pixel_height, opaque);
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return;
         cairo_surface_set_device_scale(surface.get(), scale, scale);
+        Composition composition;
         {
             qel::CairoContext cr(cairo_create(surface.get()));
             if (shown.part) {
@@ -424,43 +527,9 @@ void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot) {
                                 shown.part->size.height);
                 cairo_clip(cr.get());
             }
-            canvas_draw_func(GTK_DRAWING_AREA(canvas), cr.get(), width, height, nullptr);
+            drawing(GTK_DRAWING_AREA(canvas), [&] { composition = compose_canvas(canvas, cr.get(), opaque); });
         }
-        cairo_surface_flush(surface.get());
-        const auto stride = static_cast<gsize>(cairo_image_surface_get_stride(surface.get()));
-        std::uint8_t* data = cairo_image_surface_get_data(surface.get());
-        // A frame that leaves most of the canvas clear (the moving things over a board drawn by
-        // another canvas) is handed over as textures of the bands that hold ink alone: the
-        // renderer uploads and blends those rather than the whole canvas every frame. What is
-        // left out is fully transparent, which adds nothing where it lies.
-        std::vector<InkBand> bands;
-        if (opaque) {
-            bands.push_back({0, pixel_height, 0, pixel_width});
-        } else {
-            bands = ink_bands(data, stride, pixel_width, pixel_height);
-        }
-        // A frame that covers its canvas with opaque pixels hides what lies under it (the page's
-        // background), which the window then leaves out (`drop_hidden_nodes`).
-        const bool covering =
-            opaque || (bands.size() == 1 && bands.front() == InkBand{0, pixel_height, 0, pixel_width} &&
-                       all_opaque(data, stride, pixel_width, pixel_height));
-        // The textures read the surface's pixels in place and let it go with the last of them.
-        qel::GBytesHandle pixels(g_bytes_new_with_free_func(data, stride * static_cast<gsize>(pixel_height),
-                                                            release_surface, surface.release()));
-        for (const InkBand& band : bands) {
-            const gsize offset = static_cast<gsize>(band.top) * stride + static_cast<gsize>(band.left) * 4;
-            const gsize length = static_cast<gsize>(band.bottom - band.top - 1) * stride +
-                                 static_cast<gsize>(band.right - band.left) * 4;
-            qel::GBytesHandle part(g_bytes_new_from_bytes(pixels.get(), offset, length));
-            ObjectRef texture = ObjectRef::adopt(gdk_memory_texture_new(band.right - band.left, band.bottom - band.top,
-                                                                        GDK_MEMORY_DEFAULT, part.get(), stride));
-            if (covering) mark_opaque_texture(texture.as<GdkTexture>());
-            graphene_rect_t bounds = GRAPHENE_RECT_INIT(static_cast<float>(band.left / scale - shift_x),
-                                                        static_cast<float>(band.top / scale - shift_y),
-                                                        static_cast<float>((band.right - band.left) / scale),
-                                                        static_cast<float>((band.bottom - band.top) / scale));
-            gtk_snapshot_append_texture(snapshot, texture.as<GdkTexture>(), &bounds);
-        }
+        append_composition(snapshot, composition, std::move(surface), scale, shift_x, shift_y);
     });
 }
 

@@ -1,0 +1,158 @@
+// A canvas's kept layers as GTK is handed them: textures that live from frame to frame, laid by the
+// renderer as the whole frame's replay lays them.
+
+#include <gtk/gtk.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "qel/c_handle.hpp"
+#include "qel/cairo_handles.hpp"
+#include "qel_spec/hooks.hpp"
+#include "qel_toolkit_gtk/canvas.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_toolkit_gtk/widgets.hpp"
+#include "main_loop.hpp"
+
+namespace qel_toolkit_gtk {
+namespace {
+
+namespace canvas = qel_pieces::canvas;
+using Node = qel::CHandle<GskRenderNode, &gsk_render_node_unref>;
+
+class CanvasLayers : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()); }
+};
+
+// Frame `n` of a board: a lasting field with its lines, a marker drawn anew over it, a lasting
+// piece that moves three units a frame through a clip smaller than the board, and a line drawn anew
+// over all of it.
+canvas::DrawCommands board_frame(int n) {
+    canvas::StrokeStyle line;
+    line.width = 3;
+    canvas::DrawCommands commands;
+    commands.push_back(canvas::BeginLayer{{0, 0, 160, 120}, {}, true});
+    commands.push_back(canvas::Fill{canvas::Shape::rect(0, 0, 160, 120), canvas::Rgba{0.1, 0.4, 0.2, 1}});
+    commands.push_back(canvas::Stroke{canvas::Shape::ellipse(50, 30, 60, 60), line, canvas::Rgba{1, 1, 1, 0.7}});
+    commands.push_back(canvas::EndLayer{});
+    commands.push_back(
+        canvas::Fill{canvas::Shape::ellipse(100 - 5 * n, 70, 23.5, 23.5), canvas::Rgba{0.9, 0.8, 0.1, 1}});
+    commands.push_back(canvas::Save{});
+    commands.push_back(canvas::Clip{canvas::Shape::rect(10, 10, 130, 95)});
+    // The same records moved: the same layer at another place.
+    commands.push_back(canvas::Transform{1, 0, 0, 1, 3.0 * n, 0});
+    const double x = 4;
+    commands.push_back(canvas::BeginLayer{{x, 20, 50, 40}, {}, true});
+    commands.push_back(canvas::Fill{canvas::Shape::rounded_rect(x, 20, 50, 40, 9), canvas::Rgba{0.85, 0.2, 0.15, 0.8}});
+    commands.push_back(canvas::Stroke{canvas::Shape::line(x + 5, 25, x + 45, 55), line, canvas::Rgba{0, 0, 0, 0.5}});
+    commands.push_back(canvas::EndLayer{});
+    commands.push_back(canvas::Restore{});
+    commands.push_back(canvas::Stroke{canvas::Shape::line(0, 110 - n, 160, 10 + n), line, canvas::Rgba{0, 0, 1, 1}});
+    return commands;
+}
+
+void textures_of(GskRenderNode* node, std::vector<GdkTexture*>& textures) {
+    switch (gsk_render_node_get_node_type(node)) {
+        case GSK_CONTAINER_NODE:
+            for (guint i = 0; i < gsk_container_node_get_n_children(node); ++i) {
+                textures_of(gsk_container_node_get_child(node, i), textures);
+            }
+            break;
+        case GSK_CLIP_NODE:
+            textures_of(gsk_clip_node_get_child(node), textures);
+            break;
+        case GSK_TRANSFORM_NODE:
+            textures_of(gsk_transform_node_get_child(node), textures);
+            break;
+        case GSK_OPACITY_NODE:
+            textures_of(gsk_opacity_node_get_child(node), textures);
+            break;
+        case GSK_TEXTURE_NODE:
+            textures.push_back(gsk_texture_node_get_texture(node));
+            break;
+        default:
+            ADD_FAILURE() << "a node the canvas does not make: " << gsk_render_node_get_node_type(node);
+            break;
+    }
+}
+
+std::vector<std::uint32_t> downloaded(GdkTexture* texture) {
+    const int width = gdk_texture_get_width(texture), height = gdk_texture_get_height(texture);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), static_cast<gsize>(width) * 4);
+    return pixels;
+}
+
+// The canvas's list drawn whole, keeping nothing, on `width` × `height` device pixels.
+std::vector<std::uint32_t> drawn_whole(GtkWidget* area, int width, int height, double scale) {
+    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    cairo_surface_set_device_scale(surface.get(), scale, scale);
+    {
+        qel::CairoContext cr(cairo_create(surface.get()));
+        replay_draw_list(cr.get(), *canvas_draw_list(area), scale, nullptr);
+    }
+    cairo_surface_flush(surface.get());
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * width,
+                    data + static_cast<std::size_t>(y) * cairo_image_surface_get_stride(surface.get()),
+                    static_cast<std::size_t>(width) * 4);
+    }
+    return pixels;
+}
+
+TEST_F(CanvasLayers, KeptLayersAreTexturesKeptAcrossFramesAndTheRendererLaysThemAsTheWholeFrame) {
+    GtkWidget* window = gtk_window_new();
+    GtkWidget* area = new_qel_canvas(0x0000000700000021);
+    gtk_widget_set_size_request(area, 160, 120);
+    gtk_window_set_child(GTK_WINDOW(window), area);
+    gtk_window_present(GTK_WINDOW(window));
+    ASSERT_TRUE(testing::iterate_until([&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
+    const int scale = gtk_widget_get_scale_factor(area);
+    const int width = gtk_widget_get_width(area), height = gtk_widget_get_height(area);
+    // GTK's cairo renderer, which blends 8-bit pixels as cairo does.
+    ObjectRef renderer = ObjectRef::adopt(gsk_cairo_renderer_new());
+    ASSERT_TRUE(gsk_renderer_realize(renderer.as<GskRenderer>(), nullptr, nullptr));
+    const graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+    std::vector<GdkTexture*> before;
+    std::vector<ObjectRef> held;
+    for (int n = 0; n < 5; ++n) {
+        SCOPED_TRACE(n);
+        set_canvas_commands(area, board_frame(n));
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        snapshot_canvas(area, snapshot);
+        Node node(gtk_snapshot_free_to_node(snapshot));
+        ASSERT_TRUE(node);
+        std::vector<GdkTexture*> textures;
+        textures_of(node.get(), textures);
+        ObjectRef rendered =
+            ObjectRef::adopt(gsk_renderer_render_texture(renderer.as<GskRenderer>(), node.get(), &viewport));
+        EXPECT_EQ(downloaded(rendered.as<GdkTexture>()), drawn_whole(area, width * scale, height * scale, scale));
+        // The field, the marker's band, the piece and what is drawn after it: the field and the
+        // piece, which only moved, are the textures of the frame before.
+        ASSERT_GE(textures.size(), 3u);
+        if (n > 0) {
+            EXPECT_EQ(textures.front(), before.front()) << "the field";
+            EXPECT_NE(std::find(before.begin(), before.end(), textures[2]), before.end()) << "the piece";
+        }
+        // What was drawn anew is new each frame.
+        EXPECT_EQ(std::find(before.begin(), before.end(), textures.back()), before.end());
+        before = textures;
+        held.clear();
+        for (GdkTexture* texture : textures) held.push_back(ObjectRef::retain(texture));
+    }
+    held.clear();
+    gsk_renderer_unrealize(renderer.as<GskRenderer>());
+    gtk_window_destroy(GTK_WINDOW(window));
+    qel_spec::notify_thread_listeners(area);
+}
+
+}  // namespace
+}  // namespace qel_toolkit_gtk
