@@ -71,8 +71,9 @@ def window_of(pid, timeout=30):
 
 
 # A gap between two frames longer than this is a pause in the motion (a game waiting for the
-# next input, a countdown's second), not a slow frame: even the slowest renderer draws faster.
-MOTION_GAP = 0.25
+# next input, a countdown's second, a click that only moves a cursor's frame), not a slow frame.
+# A picture that moves at fewer than ten frames a second reads as too little motion to count.
+MOTION_GAP = 0.1
 # Less motion than this in a span gives no figure worth printing.
 LEAST_MOTION_SECONDS, LEAST_MOTION_FRAMES = 1.0, 20
 
@@ -497,6 +498,100 @@ def chess(app):
     return keep_moving
 
 
+def pipes(app):
+    board = "pp_board"
+    app.open_from_tile("pipes", board)
+    app.tap("pp_help_done")
+    window, left, top, width, height = app.where(board)
+    side = max(0.0, min(min(width, height) - 16, 560.0))
+    size = 5
+    cell = side / size
+    turn = [0]
+
+    def keep_moving():
+        # Tile after tile clicked as the last one's turn ends (0.16 s), as a person trying the
+        # pieces: each click turns its tile a quarter.
+        row, column = divmod((turn[0] * 7) % (size * size), size)
+        turn[0] += 1
+        move(window, left + (width - side) / 2 + (column + 0.5) * cell, top + (height - side) / 2 + (row + 0.5) * cell)
+        xdotool("click", "1")
+        time.sleep(0.16)
+    return keep_moving
+
+
+STEPS = [(-1, -1), (-1, 0), (-1, 1), (0, -1), (0, 1), (1, -1), (1, 0), (1, 1)]
+
+
+def flipped(board, square, player):
+    """The squares a disc of `player` on `square` turns over, by Flip Side's rules."""
+    if square in board:
+        return []
+    row, column = divmod(square, 8)
+    turned = []
+    for dr, dc in STEPS:
+        line, r, c = [], row + dr, column + dc
+        while 0 <= r < 8 and 0 <= c < 8 and board.get(r * 8 + c) == 1 - player:
+            line.append(r * 8 + c)
+            r, c = r + dr, c + dc
+        if line and 0 <= r < 8 and 0 <= c < 8 and board.get(r * 8 + c) == player:
+            turned += line
+    return turned
+
+
+def flipside(app):
+    board_id = "fs_board"
+    app.open_from_tile("flipside", board_id)
+    app.wait_for("fs_help_done")
+    app.tap("fs_help_done")
+    app.ok({"op": "assert_missing", "id": "fs_help"})
+    # A new game for two people at one board, so that every move is one given here: the mode's
+    # list opens in a popup window of its own, its second row is "Two players".
+    app.tap("fs_pause")
+    app.wait_for("fs_pause_menu")
+    app.tap("fs_new_game")
+    app.wait_for("fs_new_card")
+    before = len(app.windows())
+    app.tap("fs_mode")
+    deadline = time.monotonic() + 5
+    while len(app.windows()) <= before and time.monotonic() < deadline:
+        time.sleep(0.05)
+    popup = app.windows()[-1]
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(popup)], capture_output=True,
+                              text=True).stdout
+    popup_size = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
+    move(popup, int(popup_size["WIDTH"]) / 2, int(popup_size["HEIGHT"]) / 2 + 0.5 * 37)
+    xdotool("click", "1")
+    time.sleep(0.5)
+    app.tap("fs_start")
+    app.ok({"op": "assert_missing", "id": "fs_new_card"})
+    window, left, top, width, height = app.where(board_id)
+    side = max(0.0, min(min(width, height) - 16, 560.0))
+    cell = side / 8
+    board = {27: 1, 28: 0, 35: 0, 36: 1}
+    turn = [0, 0]  # the side to move (0 black), the moves made
+
+    def keep_moving():
+        # A move as the last one's discs have turned (0.4 s), both sides played from here by the
+        # rules: the disc is placed and its lines turn over.
+        player = turn[0]
+        legal = [square for square in range(64) if flipped(board, (square * 11 + turn[1]) % 64, player)]
+        if not legal:
+            turn[0] = 1 - player
+            if not any(flipped(board, square, turn[0]) for square in range(64)):
+                time.sleep(0.4)  # the game is over: nothing more moves
+            return
+        square = (legal[0] * 11 + turn[1]) % 64
+        for each in flipped(board, square, player):
+            board[each] = player
+        board[square] = player
+        turn[0], turn[1] = 1 - player, turn[1] + 1
+        move(window, left + (width - side) / 2 + (square % 8 + 0.5) * cell,
+             top + (height - side) / 2 + (square // 8 + 0.5) * cell)
+        xdotool("click", "1")
+        time.sleep(0.42)
+    return keep_moving
+
+
 GAMES = {
     "breakout": (breakout, {"QEL_GAMES_SEED": "5252"}),
     "pool": (pool, {"QEL_GAMES_SEED": "4242"}),
@@ -510,6 +605,8 @@ GAMES = {
     "blockblast": (blockblast, {"QEL_GAMES_SEED": "5151"}),
     "memory": (memory, {"QEL_GAMES_SEED": "4242"}),
     "chess": (chess, {"QEL_GAMES_SEED": "5757"}),
+    "pipes": (pipes, {"QEL_GAMES_SEED": "15"}),
+    "flipside": (flipside, {"QEL_GAMES_SEED": "4242"}),
 }
 
 # The party games: the home screen offers them only while its player filter is on, and nothing in
@@ -563,8 +660,7 @@ PARTY = {
 }
 
 # Not measured: Mines, Sudoku, Tic-Tac-Toe, Dots and Boxes, Charades, Same Thing and Impostor change
-# only where a click or key lands and otherwise stand still, and Pipes' turns and Flip Side's flips
-# last a moment after a move found for the board: their frame rate is the input's.
+# only where a click or key lands and otherwise stand still: their frame rate is the input's.
 
 ANCHORS = [("plain", "whole"), ("plain", "kept"), ("adw", "whole"), ("adw", "kept")]
 
