@@ -24,6 +24,7 @@ struct ClipRoom;       // clip_watch.cpp: the last clip read and its answers
 struct PointListRoom;  // replay_format.cpp: long point lists read once
 struct TextRoom;       // replay_text.cpp: text layouts, image surfaces, a run's sprites
 struct ShapesRoom;     // replay_shapes.cpp: gradients' rasters, glows and faint discs kept
+struct SamplingRoom;   // image_sampling.cpp: coverage raster, the open image run, queued lays
 
 // Lets go of a room; each is defined beside the room's own definition.
 struct RoomDeleter {
@@ -32,6 +33,7 @@ struct RoomDeleter {
     void operator()(PointListRoom* room) const;
     void operator()(TextRoom* room) const;
     void operator()(ShapesRoom* room) const;
+    void operator()(SamplingRoom* room) const;
 };
 template <class Room>
 using HeldRoom = std::unique_ptr<Room, RoomDeleter>;
@@ -74,6 +76,17 @@ struct DrawingContext {
     // through a coverage the later fill takes up (see `fill_through_coverage`), rather than cairo's
     // own fill. Set by the replay for that one record (a FlagScope).
     bool ellipse_filled_again = false;
+
+    // image_sampling.cpp
+    HeldRoom<SamplingRoom> sampling;
+    // Whether a run's draws at kept placements are laid without going through the context (as
+    // they are unless a check turns it off, to compare the two ways), and how many were.
+    bool direct_kept_draws = true;
+    std::uint64_t direct_kept_laid = 0;
+    // How many draws were laid from a kept placement's pixels, by either way.
+    std::uint64_t placements_found = 0;
+    // How many pixels the queued lays left out, as later draws of their run copy over them.
+    std::uint64_t pixels_left_out = 0;
 };
 
 // This thread's context.

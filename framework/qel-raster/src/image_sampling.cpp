@@ -25,6 +25,7 @@
 #include <atomic>
 
 #include "clip_watch.hpp"
+#include "drawing_context.hpp"
 #include "pixel_kernels.hpp"
 #include "wide_loops.hpp"
 
@@ -474,18 +475,21 @@ template <bool opaque>
     for (; column < stop; ++column, vx += step_x, vy += step_y) lay_one(column, vx, vy);
 }
 
+}  // namespace
+
+// The types this file's room in the drawing context holds: outside the anonymous namespace, as
+// the room is declared in drawing_context.hpp, and private to this file all the same.
+namespace image_sampling_types {
+
 // An A8 raster kept for the coverage of the next image drawn on this thread: a fresh one for each
 // card of a board is an allocation and its pages every time.
 struct CoverageMemory {
     std::vector<unsigned char> bytes;
 };
 
-CoverageMemory& coverage_memory() {
-    thread_local CoverageMemory memory;
-    return memory;
-}
+}  // namespace image_sampling_types
 
-}  // namespace
+using image_sampling_types::CoverageMemory;
 
 bool wide_sampling_supported() {
 #if defined(QEL_WIDE_SAMPLING)
@@ -592,6 +596,10 @@ const OpaqueInside* opaque_inside(cairo_surface_t* image, PixelBounds bounds) {
     return made;
 }
 
+}  // namespace
+
+namespace image_sampling_types {
+
 // What the extents of a rectangle added under `ctm` on a target of device matrix `device` take
 // from its width and height alone: its sides as the path holds them, at a 256th of a device pixel,
 // and the device's own inverse. The sprites of a run are a few sizes under one matrix.
@@ -637,13 +645,15 @@ struct ImageRunState {
     std::size_t at = 0;
     RunTarget target;
 };
-// Whether a run's draws at kept placements are laid without going through the context, and how
-// many were.
-thread_local bool t_direct_kept = true;
-thread_local std::uint64_t t_direct_laid = 0;
-// How many draws were laid from a kept placement's pixels, by either way.
-thread_local std::uint64_t t_placements_found = 0;
-thread_local ImageRunState t_run;
+
+}  // namespace image_sampling_types
+
+using image_sampling_types::ImageRunState;
+using image_sampling_types::MappingShared;
+using image_sampling_types::RectangleSides;
+using image_sampling_types::RunTarget;
+
+namespace {
 
 // The pixels of the target's memory a later draw of the open run lays opaque, each a rectangle
 // [x0, x1) by [y0, y1), for the draw laid now: at most ImageRun::kLaterDraws of them.
@@ -651,6 +661,10 @@ struct LaidOver {
     std::array<std::array<int, 4>, ImageRun::kLaterDraws> boxes{};
     std::size_t count = 0;
 };
+
+}  // namespace
+
+namespace image_sampling_types {
 
 // A sprite drawn again and again at the same place within a pixel and the same size (a trail's
 // segments on a grid of a quarter pixel) samples the same bytes each time, shifted by whole pixels:
@@ -684,6 +698,13 @@ struct KeptPlacement {
     // Each row's point down the image from the first row's, in the sampler's fixed point.
     std::vector<std::int64_t> rows;
 };
+
+}  // namespace image_sampling_types
+
+using image_sampling_types::KeptPlacement;
+using image_sampling_types::PlacementKey;
+
+namespace {
 
 // A placement is kept once it is met a second time: a card sliding across the board is at a new
 // place each frame, and sampling it into a copy first would only add to its cost.
@@ -945,6 +966,10 @@ void lay_kept(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stri
     }
 }
 
+}  // namespace
+
+namespace image_sampling_types {
+
 // What a row of a queued draw lays, in kept pixels: its pixels with ink but for those later draws of
 // its run copy opaque (see lay_queued), [from, to) and then [then_from, then_to). A row that leaves
 // nothing out lays them all as the first stretch, its second empty and from past every pixel, so
@@ -952,6 +977,12 @@ void lay_kept(const KeptPlacement* kept, unsigned char* box, std::ptrdiff_t stri
 struct RowLays {
     std::int16_t from = 0, to = 0, then_from = INT16_MAX, then_to = 0;
 };
+
+}  // namespace image_sampling_types
+
+using image_sampling_types::RowLays;
+
+namespace {
 
 // The stretches of a row with ink [first, end) that leaves out [skip_from, skip_to), or nothing.
 inline RowLays row_lays(int first, int end, bool skipped, int skip_from, int skip_to) {
@@ -1017,6 +1048,10 @@ void lay_kept_skipping(const KeptPlacement* kept, unsigned char* box, std::ptrdi
     }
 }
 
+}  // namespace
+
+namespace image_sampling_types {
+
 // A run's draws laid from kept placements wait in a queue and are laid together: when the run
 // closes, when one of its draws goes another way and when the queue is full. Walked last first,
 // each row of a draw learns which of its pixels a later draw of the queue copies opaque, and the
@@ -1044,8 +1079,34 @@ struct LayQueue {
     std::vector<RowCopied> copied;
     int top = INT_MAX, bottom = INT_MIN;  // the rows of the target's memory the draws lie on
 };
-thread_local LayQueue t_lays;
-thread_local std::uint64_t t_left_out = 0;
+
+}  // namespace image_sampling_types
+
+using image_sampling_types::LayQueue;
+using image_sampling_types::QueuedLay;
+using image_sampling_types::RowCopied;
+
+// What the image sampler keeps on a thread.
+struct SamplingRoom {
+    // The A8 raster an image's coverage is worked out in, kept for the next image drawn: a fresh
+    // one for each card of a board is an allocation and its pages every time.
+    CoverageMemory coverage;
+    // The open run of images (see ImageRun), and its draws' room from one run to the next.
+    ImageRunState run;
+    // The run's draws waiting to be laid from kept placements (see lay_queued), with the room of
+    // their rows.
+    LayQueue lays;
+    // Each row's point down the image of the draw whose placement is looked for (see
+    // find_placement), kept allocated for the next draw.
+    std::vector<std::int64_t> row_points;
+};
+void RoomDeleter::operator()(SamplingRoom* room) const { delete room; }
+
+namespace {
+
+SamplingRoom& sampling_room() { return room(drawing_context().sampling); }
+CoverageMemory& coverage_memory() { return sampling_room().coverage; }
+ImageRunState& image_run_state() { return sampling_room().run; }
 // A queue's rows of all its draws at most: a few hundred sprites, whose rows' lays stay in the cache.
 constexpr std::size_t kMostQueuedRows = 1 << 14;
 // The fewest pixels a row leaves out: a row split in two costs a stretch's set-up more, which even
@@ -1230,7 +1291,7 @@ std::uint64_t skip_rows(const std::array<int, 4>* spans, RowCopied* copied, RowL
 }
 
 void lay_queued() {
-    LayQueue& q = t_lays;
+    LayQueue& q = sampling_room().lays;
     if (q.lays.empty()) return;
     cairo_surface_t* const target = q.target;
     // Until every draw is laid, then marked before the queue lets go of the target.
@@ -1253,7 +1314,7 @@ void lay_queued() {
                               q.lays_of_rows.data() + at, q.working.data() + group, lay->rows, lay->column,
                               lay->column + lay->columns, lay->memory_left - lay->column);
     }
-    t_left_out += left_out;
+    drawing_context().pixels_left_out += left_out;
     // The box of all the draws in the target's memory, marked as changed at once.
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     for (const QueuedLay& lay : q.lays) {
@@ -1279,7 +1340,7 @@ void lay_queued() {
 
 // Queues a draw of a run laid from a kept placement (see lay_queued).
 void queue_lay(cairo_surface_t* target, cairo_surface_t* image, const QueuedLay& lay) {
-    LayQueue& q = t_lays;
+    LayQueue& q = sampling_room().lays;
     if (q.target != target || q.rows + static_cast<std::size_t>(lay.rows) > kMostQueuedRows) lay_queued();
     if (q.target == nullptr) q.target = cairo_surface_reference(target);
     q.lays.push_back(lay);
@@ -1477,7 +1538,7 @@ void find_placement(const PlacementAsked& a, double whole_x0, double whole_y0, d
     }
     // Each row's points down the image as the sampler finds them: each is rounded on its own,
     // and the kept rows are this draw's only where all of them are the same.
-    thread_local std::vector<std::int64_t> rows;
+    std::vector<std::int64_t>& rows = sampling_room().row_points;
     rows.resize(static_cast<std::size_t>(whole_height));
     key.rows = within ? find_row_points(m, px, whole_top, whole_height, key.y, rows.data()) : 0;
     // A cut draw only finds a placement kept whole; it leaves none to be kept, unless asked to
@@ -1511,18 +1572,20 @@ constexpr std::size_t kPlacementLookAhead = 32;
 // spares the later one a second sampling. Where the key turns out otherwise, the pixels kept are
 // still this draw's, laid as the sampler lays them.
 bool placement_met_again_in_run(double scale_x, double scale_y) {
-    if (!t_run.open || t_run.at >= t_run.draws.size() || t_run.base.xy != 0 || t_run.base.yx != 0) return false;
-    const RunDraw& me = t_run.draws[t_run.at];
+    ImageRunState& run_state = image_run_state();
+    if (!run_state.open || run_state.at >= run_state.draws.size() || run_state.base.xy != 0 || run_state.base.yx != 0)
+        return false;
+    const RunDraw& me = run_state.draws[run_state.at];
     if (me.image == nullptr) return false;
-    const std::size_t last = std::min(t_run.draws.size(), t_run.at + 1 + kPlacementLookAhead);
-    for (std::size_t j = t_run.at + 1; j < last; ++j) {
-        const RunDraw& later = t_run.draws[j];
+    const std::size_t last = std::min(run_state.draws.size(), run_state.at + 1 + kPlacementLookAhead);
+    for (std::size_t j = run_state.at + 1; j < last; ++j) {
+        const RunDraw& later = run_state.draws[j];
         if (later.image != me.image || later.width != me.width || later.height != me.height ||
             later.alpha != me.alpha) {
             continue;
         }
-        const double dx = t_run.base.xx * (later.x - me.x) * scale_x;
-        const double dy = t_run.base.yy * (later.y - me.y) * scale_y;
+        const double dx = run_state.base.xx * (later.x - me.x) * scale_x;
+        const double dy = run_state.base.yy * (later.y - me.y) * scale_y;
         if (std::fabs(dx) < 1e6 && std::fabs(dy) < 1e6 && dx == std::nearbyint(dx) && dy == std::nearbyint(dy)) {
             return true;
         }
@@ -1533,35 +1596,37 @@ bool placement_met_again_in_run(double scale_x, double scale_y) {
 }  // namespace
 
 ImageRun::ImageRun(std::vector<RunDraw> draws, const cairo_matrix_t& base) {
-    t_run.draws = std::move(draws);
-    t_run.base = base;
-    t_run.at = 0;
-    t_run.target = RunTarget{};
-    t_run.open = true;
-    ++t_run.serial;
+    ImageRunState& run_state = image_run_state();
+    run_state.draws = std::move(draws);
+    run_state.base = base;
+    run_state.at = 0;
+    run_state.target = RunTarget{};
+    run_state.open = true;
+    ++run_state.serial;
 }
 
 ImageRun::~ImageRun() {
+    ImageRunState& run_state = image_run_state();
     lay_queued();
-    t_run.open = false;
-    t_run.draws.clear();
+    run_state.open = false;
+    run_state.draws.clear();
 }
 
-void ImageRun::at(std::size_t index) { t_run.at = index; }
+void ImageRun::at(std::size_t index) { image_run_state().at = index; }
 
 void ImageRun::lay_waiting() { lay_queued(); }
 
-bool ImageRun::open() { return t_run.open; }
+bool ImageRun::open() { return image_run_state().open; }
 
-std::uint64_t ImageRun::serial() { return t_run.serial; }
+std::uint64_t ImageRun::serial() { return image_run_state().serial; }
 
-const cairo_matrix_t& ImageRun::base() { return t_run.base; }
+const cairo_matrix_t& ImageRun::base() { return image_run_state().base; }
 
-bool use_direct_kept_draws(bool direct) { return std::exchange(t_direct_kept, direct); }
+bool use_direct_kept_draws(bool direct) { return std::exchange(drawing_context().direct_kept_draws, direct); }
 
-std::uint64_t direct_kept_draws() { return t_direct_laid; }
+std::uint64_t direct_kept_draws() { return drawing_context().direct_kept_laid; }
 
-std::uint64_t kept_pixels_left_out() { return t_left_out; }
+std::uint64_t kept_pixels_left_out() { return drawing_context().pixels_left_out; }
 
 std::size_t kept_placements(cairo_surface_t* image) {
     const auto* kept = static_cast<const KeptPlacements*>(cairo_surface_get_user_data(image, &kKeptPlacementsKey));
@@ -1575,12 +1640,13 @@ void forget_placements(cairo_surface_t* image) {
     cairo_surface_set_user_data(image, &kKeptPlacementsKey, nullptr, nullptr);
 }
 
-std::uint64_t placements_found() { return t_placements_found; }
+std::uint64_t placements_found() { return drawing_context().placements_found; }
 
 std::size_t coverage_room_bytes() { return coverage_memory().bytes.capacity(); }
 
 const void* ImageRun::image() {
-    return t_run.open && t_run.at < t_run.draws.size() ? t_run.draws[t_run.at].image : nullptr;
+    ImageRunState& run_state = image_run_state();
+    return run_state.open && run_state.at < run_state.draws.size() ? run_state.draws[run_state.at].image : nullptr;
 }
 
 namespace {
@@ -2155,7 +2221,7 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
             placed.remembered = nullptr;
         }
         if (placed.found != nullptr && placed.found->laid) {
-            ++t_placements_found;
+            ++drawing_context().placements_found;
             lay_kept(placed.found, box_pixels, box_stride, target_width - memory_left, placed.cut_left, placed.cut_top,
                      width, height);
             cairo_set_matrix(cr, &ctm);
@@ -2187,16 +2253,17 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
         box_stride = target_stride;
     }
 
+    const ImageRunState& run_state = image_run_state();
     // In a run, the pixels later draws lay opaque (see ImageRun). Pixel centres are found within a
     // margin of the samples' fixed point along a row (a step's rounding at most half a unit in
     // 65536, for each of at most 1024 pixels of a draw) and of cairo's rounding of the rectangle's
     // corners.
-    if (t_run.open && t_run.at < t_run.draws.size() && bounds.padded && pixel_to_image.xy == 0 &&
+    if (run_state.open && run_state.at < run_state.draws.size() && bounds.padded && pixel_to_image.xy == 0 &&
         pixel_to_image.yx == 0 && pixel_to_image.xx > 0 && pixel_to_image.yy > 0 &&
-        (path_x1 - path_x0) * scale_x <= 1024 && t_run.base.xy == 0 && t_run.base.yx == 0) {
+        (path_x1 - path_x0) * scale_x <= 1024 && run_state.base.xy == 0 && run_state.base.yx == 0) {
         const OpaqueInside* inside = opaque_inside(image, bounds);
-        const RunDraw& me = t_run.draws[t_run.at];
-        const std::size_t last = std::min(t_run.draws.size(), t_run.at + 1 + ImageRun::kLaterDraws);
+        const RunDraw& me = run_state.draws[run_state.at];
+        const std::size_t last = std::min(run_state.draws.size(), run_state.at + 1 + ImageRun::kLaterDraws);
         // Rounded without a call into libm; a far edge counts as whole, which takes nothing from it.
         auto near_whole = [](double v) {
             if (!(std::fabs(v) < 1e12)) return true;
@@ -2219,15 +2286,15 @@ bool composite_image_through_coverage(cairo_t* cr, cairo_surface_t* image, Pixel
             const double centre_y1 =
                 std::fmin(path_y1 * scale_y - 0.5 - kEdgeMargin,
                           (opaque_box[3] - 0.5 - kSampleMargin - pixel_to_image.y0) / pixel_to_image.yy);
-            for (std::size_t j = t_run.at + 1; centre_x0 < centre_x1 && centre_y0 < centre_y1 && j < last; ++j) {
-                const RunDraw& later = t_run.draws[j];
+            for (std::size_t j = run_state.at + 1; centre_x0 < centre_x1 && centre_y0 < centre_y1 && j < last; ++j) {
+                const RunDraw& later = run_state.draws[j];
                 if (later.image != me.image || later.image == nullptr || later.width != me.width ||
                     later.height != me.height || !(later.alpha >= 1)) {
                     continue;
                 }
                 // Its distance from this one in the target's pixels.
-                const double dx = t_run.base.xx * (later.x - me.x) * scale_x;
-                const double dy = t_run.base.yy * (later.y - me.y) * scale_y;
+                const double dx = run_state.base.xx * (later.x - me.x) * scale_x;
+                const double dy = run_state.base.yy * (later.y - me.y) * scale_y;
                 if (!std::isfinite(dx) || !std::isfinite(dy) || std::fabs(dx) > 1e6 || std::fabs(dy) > 1e6) continue;
                 // One on whole pixels is cairo's to draw, through another filter.
                 if (near_whole(path_x0 + dx / scale_x) || near_whole(path_x1 + dx / scale_x) ||
@@ -2419,10 +2486,13 @@ bool rectangle_fill_extents(const cairo_matrix_t& ctm, const cairo_matrix_t& dev
 
 bool lay_kept_run_draw(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds, const cairo_matrix_t& ctm,
                        const std::array<double, 4>& rect, const cairo_matrix_t& to_image, double alpha) {
-    if (!t_run.open || !t_direct_kept || !(alpha >= 0 && alpha <= 1) || cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    DrawingContext& context = drawing_context();
+    ImageRunState& run_state = room(context.sampling).run;
+    if (!run_state.open || !context.direct_kept_draws || !(alpha >= 0 && alpha <= 1) ||
+        cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
         return false;
     }
-    RunTarget& run = t_run.target;
+    RunTarget& run = run_state.target;
     if (image != run.image || !(bounds == run.bounds)) {
         if (!bounds.padded || !is_rgb_image(image) || !(bounds.x0 < bounds.x1 && bounds.y0 < bounds.y1) ||
             bounds.x0 < 0 || bounds.y0 < 0 || bounds.x1 > cairo_image_surface_get_width(image) ||
@@ -2480,10 +2550,10 @@ bool lay_kept_run_draw(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds, 
     const std::uint64_t rect_height = std::bit_cast<std::uint64_t>(rect[3]);
     if (!run.sides_known || run.sides_width != rect_width || run.sides_height != rect_height) {
         run.sides_known = true, run.sides_width = rect_width, run.sides_height = rect_height;
-        run.sides_usable = rectangle_sides(t_run.base, device, rect[2], rect[3], run.sides);
+        run.sides_usable = rectangle_sides(run_state.base, device, rect[2], rect[3], run.sides);
     }
     std::array<double, 4> path{};
-    if (!run.sides_usable || !rectangle_fill_extents(t_run.base, device, run.sides, rect[0], rect[1], path)) {
+    if (!run.sides_usable || !rectangle_fill_extents(run_state.base, device, run.sides, rect[0], rect[1], path)) {
         return false;
     }
 #if !defined(NDEBUG)
@@ -2529,8 +2599,8 @@ bool lay_kept_run_draw(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds, 
     lay.memory_left = memory_left, lay.memory_top = memory_top;
     queue_lay(target, image, lay);
     cairo_new_path(cr);
-    ++t_direct_laid;
-    ++t_placements_found;
+    ++context.direct_kept_laid;
+    ++context.placements_found;
     return true;
 }
 

@@ -1195,8 +1195,6 @@ private:
 
 using replay_shapes_types::KeptDiscs;
 
-namespace {}  // namespace
-
 // What the shapes' writers keep on a thread.
 struct detail::ShapesRoom {
     // The memory a gradient's raster is painted in: one over a whole window is megabytes, and fresh
