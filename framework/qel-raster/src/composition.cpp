@@ -31,6 +31,13 @@ bool row_inked(const std::uint8_t* row, int width) {
     return false;
 }
 
+// Whether the 16 pixels from `x` are all fully transparent.
+bool clear_run(const std::uint8_t* row, int x) {
+    std::uint64_t words[8];
+    std::memcpy(words, row + static_cast<std::size_t>(x) * 4, sizeof words);
+    return (words[0] | words[1] | words[2] | words[3] | words[4] | words[5] | words[6] | words[7]) == 0;
+}
+
 std::uint32_t pixel_at(const std::uint8_t* row, int x) {
     std::uint32_t pixel = 0;
     std::memcpy(&pixel, row + static_cast<std::size_t>(x) * 4, 4);
@@ -53,9 +60,13 @@ std::vector<InkBand> ink_bands(const std::uint8_t* data, std::size_t stride, int
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;
         if (!row_inked(row, width)) continue;
+        // The ink's ends, found 16 pixels a step across the clear on either side: a row of a frame
+        // drawn over clear pixels holds a few things along hundreds of clear ones.
         int left = 0;
+        while (left + 16 <= width && clear_run(row, left)) left += 16;
         while (pixel_at(row, left) == 0) ++left;
         int right = width;
+        while (right - 16 >= left && clear_run(row, right - 16)) right -= 16;
         while (pixel_at(row, right - 1) == 0) --right;
         if (!bands.empty() && y - bands.back().bottom < kGapRows) {
             InkBand& band = bands.back();

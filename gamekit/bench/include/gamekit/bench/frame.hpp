@@ -9,8 +9,9 @@
 // first frame, a resize, a theme or language change). A painted frame also meets none of the shapes
 // the replay keeps for the place and size they were drawn at (`forget_drawn_shapes`), as a frame at
 // a size never drawn before meets none. "composed" is the steady frame as the on-screen canvas
-// makes it: its kept pictures handed apart from what is drawn anew (`compose_draw_list`), the frame
-// cleared first, as the canvas's image is.
+// makes it: its kept pictures handed apart from what is drawn anew (`compose_draw_list`), with what
+// the canvas does around the replay, which "kept" leaves out: the image cleared first and its ink
+// found after.
 
 #include "qel/cairo_handles.hpp"
 #include "qel_pieces/canvas.hpp"
