@@ -94,14 +94,17 @@ using detail::LayerPixels;
 // The gradient kind a display-list record names; a number it does not know paints as linear.
 GradientKind gradient_kind_of(double number) {
     switch (qel::saturating_cast<std::uint8_t>(number)) {
-        case 1:
+        case kind_code(GradientKind::Radial):
             return GradientKind::Radial;
-        case 2:
+        case kind_code(GradientKind::Conic):
             return GradientKind::Conic;
         default:
             return GradientKind::Linear;
     }
 }
+
+using qel_spec::ClipKind;
+using BlendMode = qel_draw::canvas::BlendMode;
 
 // The op codes by the names the replay reads them by, each the lowering's own.
 enum Code : std::int32_t {
@@ -165,24 +168,24 @@ bool code_takes_string(std::int32_t code) {
 bool takes_string(const DrawRecord& record) {
     if (record.code != kClip) return code_takes_string(record.code);
     const std::int32_t kind = decode_code(record.clip_kind());
-    return kind == 3 || kind == 4;
+    return kind == kind_code(ClipKind::Path) || kind == kind_code(ClipKind::PointList);
 }
 
 cairo_operator_t blend_operator(std::int32_t mode) {
     switch (mode) {
-        case 1:
+        case kind_code(BlendMode::Multiply):
             return CAIRO_OPERATOR_MULTIPLY;
-        case 2:
+        case kind_code(BlendMode::Screen):
             return CAIRO_OPERATOR_SCREEN;
-        case 3:
+        case kind_code(BlendMode::Overlay):
             return CAIRO_OPERATOR_OVERLAY;
-        case 4:
+        case kind_code(BlendMode::Darken):
             return CAIRO_OPERATOR_DARKEN;
-        case 5:
+        case kind_code(BlendMode::Lighten):
             return CAIRO_OPERATOR_LIGHTEN;
-        case 6:
+        case kind_code(BlendMode::Add):
             return CAIRO_OPERATOR_ADD;
-        case 7:
+        case kind_code(BlendMode::DestinationOut):
             return CAIRO_OPERATOR_DEST_OUT;
         default:
             return CAIRO_OPERATOR_OVER;
@@ -192,17 +195,17 @@ cairo_operator_t blend_operator(std::int32_t mode) {
 void add_clip_outline(cairo_t* cr, const DrawRecord& record, std::string_view string) {
     const auto [x, y, w, h] = record.box();
     switch (decode_code(record.clip_kind())) {
-        case 1:
+        case kind_code(ClipKind::RoundedBox):
             detail::add_rounded_rect(cr, x, y, w, h, record.corner_radius());
             break;
-        case 2:
+        case kind_code(ClipKind::Ellipse):
             detail::add_ellipse(cr, x, y, w, h);
             break;
-        case 3:
+        case kind_code(ClipKind::Path):
             add_path_text(cr, string);
             if (decode_flag(record.clip_even_odd())) cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
             break;
-        case 4:
+        case kind_code(ClipKind::PointList):
             // Without a valid pair there is no outline and the clip removes everything.
             add_point_list(cr, string);
             break;
@@ -317,7 +320,8 @@ void Replay::transform(const DrawRecord& record) {
 
 void Replay::clip(const DrawRecord& record, std::string_view string) {
     if (collapsed_) return;
-    if (!corners_ && decode_code(record.clip_kind()) == 1 && defer_corners(record)) return;
+    if (!corners_ && decode_code(record.clip_kind()) == kind_code(ClipKind::RoundedBox) && defer_corners(record))
+        return;
     add_clip_outline(cr_, record, string);
     detail::clip_watched(cr_);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
@@ -542,7 +546,7 @@ bool needs_group(std::span<const double> ops, std::size_t count, std::vector<std
     for (std::size_t i = 0; i < count; ++i) {
         const double* words = ops.data() + i * DrawList::kRecordWords;
         const std::int32_t code = decode_code(words[0]);
-        if (code == kSetBlend && decode_code(words[1]) != 0) grouped = true;
+        if (code == kSetBlend && decode_code(words[1]) != kind_code(BlendMode::Normal)) grouped = true;
         if (code == kFillEllipse) ellipses.push_back(i);
     }
     return grouped;

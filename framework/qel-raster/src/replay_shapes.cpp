@@ -54,12 +54,14 @@ void apply_stroke_style(cairo_t* cr, const std::optional<PendingStrokeStyle>& st
         cairo_set_dash(cr, nullptr, 0, 0);
         return;
     }
-    cairo_set_line_cap(cr, style->cap == 1   ? CAIRO_LINE_CAP_ROUND
-                           : style->cap == 2 ? CAIRO_LINE_CAP_SQUARE
-                                             : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr, style->join == 1   ? CAIRO_LINE_JOIN_ROUND
-                            : style->join == 2 ? CAIRO_LINE_JOIN_BEVEL
-                                               : CAIRO_LINE_JOIN_MITER);
+    using qel_draw::canvas::LineCap;
+    using qel_draw::canvas::LineJoin;
+    cairo_set_line_cap(cr, style->cap == kind_code(LineCap::Round)    ? CAIRO_LINE_CAP_ROUND
+                           : style->cap == kind_code(LineCap::Square) ? CAIRO_LINE_CAP_SQUARE
+                                                                      : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, style->join == kind_code(LineJoin::Round)   ? CAIRO_LINE_JOIN_ROUND
+                            : style->join == kind_code(LineJoin::Bevel) ? CAIRO_LINE_JOIN_BEVEL
+                                                                        : CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(cr, style->miter_limit);
     if (dashes_are_valid(style->dashes)) {
         cairo_set_dash(cr, style->dashes.data(), static_cast<int>(style->dashes.size()), style->dash_offset);

@@ -910,18 +910,20 @@ void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const Pe
 
     double x = r.x(), y = r.y();
     auto [horizontal, vertical] = qel_spec::decode_text_alignment(r.text_alignment());
-    if (horizontal != 0 || vertical != 0) {
+    using Horizontal = qel_draw::canvas::HorizontalTextAlignment;
+    using Vertical = qel_draw::canvas::VerticalTextAlignment;
+    if (horizontal != kind_code(Horizontal::Start) || vertical != kind_code(Vertical::Top)) {
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
         const double unit = factor / PANGO_SCALE;
         double width = logical.width * unit;
         double height = logical.height * unit;
         double baseline = pango_layout_get_baseline(layout) * unit;
-        if (horizontal == 1) x -= width / 2;
-        if (horizontal == 2) x -= width;
-        if (vertical == 1) y -= height / 2;
-        if (vertical == 2) y -= baseline;
-        if (vertical == 3) y -= height;
+        if (horizontal == kind_code(Horizontal::Center)) x -= width / 2;
+        if (horizontal == kind_code(Horizontal::End)) x -= width;
+        if (vertical == kind_code(Vertical::Middle)) y -= height / 2;
+        if (vertical == kind_code(Vertical::Baseline)) y -= baseline;
+        if (vertical == kind_code(Vertical::Bottom)) y -= height;
     }
     const std::uint64_t saved = save_watched(cr);
     if (try_translate(cr, x, y) && try_scale(cr, factor, factor)) {

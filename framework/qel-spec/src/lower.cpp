@@ -27,6 +27,12 @@ namespace {
 namespace canvas = qel_draw::canvas;
 using Words = std::array<double, 8>;
 
+// The word a record carries for a kind it names (see `ClipKind`).
+template <typename Kind>
+constexpr double kind_word(Kind kind) {
+    return static_cast<double>(kind);
+}
+
 constexpr double kOpaqueWhite = 4294967295.0;
 
 // Writes into a list that may hold an earlier lowering: its records are cleared, keeping their room,
@@ -110,17 +116,17 @@ double Lowerer::paint(const canvas::Paint& paint) {
     switch (paint.tag) {
         case canvas::Paint::Tag::Linear: {
             const auto& g = std::get<canvas::LinearGradient>(paint.payload);
-            words = {g.start_x, g.start_y, g.end_x, g.end_y, 0, 0, 0, 0};
+            words = {g.start_x, g.start_y, g.end_x, g.end_y, 0, kind_word(GradientKind::Linear), 0, 0};
             break;
         }
         case canvas::Paint::Tag::Radial: {
             const auto& g = std::get<canvas::RadialGradient>(paint.payload);
-            words = {g.center_x, g.center_y, g.radius, 0, 0, 1, 0, 0};
+            words = {g.center_x, g.center_y, g.radius, 0, 0, kind_word(GradientKind::Radial), 0, 0};
             break;
         }
         case canvas::Paint::Tag::Conic: {
             const auto& g = std::get<canvas::ConicGradient>(paint.payload);
-            words = {g.center_x, g.center_y, g.angle, 0, 0, 2, 0, 0};
+            words = {g.center_x, g.center_y, g.angle, 0, 0, kind_word(GradientKind::Conic), 0, 0};
             break;
         }
         case canvas::Paint::Tag::Color:
@@ -156,8 +162,8 @@ double Lowerer::paint(const canvas::Paint& paint) {
 
 void Lowerer::stroke_style(const canvas::StrokeStyle& style) {
     if (style.is_neutral()) return;
-    record(DrawOp::StrokeStyle, {static_cast<double>(style.cap), static_cast<double>(style.join), style.miter_limit,
-                                 style.dash_offset, static_cast<double>(style.dashes.size()), 0, 0, 0});
+    record(DrawOp::StrokeStyle, {kind_word(style.cap), kind_word(style.join), style.miter_limit, style.dash_offset,
+                                 static_cast<double>(style.dashes.size()), 0, 0, 0});
     std::string& text = scratch_;
     text.clear();
     for (double dash : style.dashes) {
@@ -326,9 +332,14 @@ void Lowerer::text(const canvas::DrawText& text) {
     // Each alignment is kept to its own range before the two share one word, so a stray value of one
     // cannot read as the other: a horizontal alignment past end is placed as start, a vertical one
     // past bottom as bottom.
+    using Horizontal = canvas::HorizontalTextAlignment;
+    using Vertical = canvas::VerticalTextAlignment;
     const auto horizontal_code = static_cast<std::uint8_t>(text.horizontal_alignment);
-    std::uint8_t horizontal = horizontal_code <= 2 ? horizontal_code : 0;
-    std::uint8_t vertical = std::min<std::uint8_t>(static_cast<std::uint8_t>(text.vertical_alignment), 3);
+    std::uint8_t horizontal = horizontal_code <= static_cast<std::uint8_t>(Horizontal::End)
+                                  ? horizontal_code
+                                  : static_cast<std::uint8_t>(Horizontal::Start);
+    std::uint8_t vertical =
+        std::min(static_cast<std::uint8_t>(text.vertical_alignment), static_cast<std::uint8_t>(Vertical::Bottom));
     double alignment = horizontal * 4.0 + vertical;
     record(DrawOp::Text, {text.x, text.y, 0, 0, text.size, alignment, 0, static_cast<double>(text.color.to_argb32())});
     push_string(text.text);
@@ -359,34 +370,36 @@ void Lowerer::clip(const canvas::Shape& shape) {
     switch (shape.kind) {
         case Kind::Rect: {
             const auto& r = std::get<canvas::Rect>(shape.payload);
-            record(DrawOp::Clip, {r.x, r.y, r.width, r.height, 0, 0, 0, 0});
+            record(DrawOp::Clip, {r.x, r.y, r.width, r.height, 0, kind_word(ClipKind::Box), 0, 0});
             break;
         }
         case Kind::RoundedRect: {
             const auto& rr = std::get<canvas::Shape::RoundedRect>(shape.payload);
-            record(DrawOp::Clip, {rr.rect.x, rr.rect.y, rr.rect.width, rr.rect.height, rr.radius, 1, 0, 0});
+            record(DrawOp::Clip, {rr.rect.x, rr.rect.y, rr.rect.width, rr.rect.height, rr.radius,
+                                  kind_word(ClipKind::RoundedBox), 0, 0});
             break;
         }
         case Kind::Ellipse: {
             const auto& r = std::get<canvas::Shape::Ellipse>(shape.payload).rect;
-            record(DrawOp::Clip, {r.x, r.y, r.width, r.height, 0, 2, 0, 0});
+            record(DrawOp::Clip, {r.x, r.y, r.width, r.height, 0, kind_word(ClipKind::Ellipse), 0, 0});
             break;
         }
         case Kind::Path: {
             const auto& path = std::get<canvas::Path>(shape.payload);
-            record(DrawOp::Clip, {path_geometry_id(path), 0, 0, 0, path.even_odd() ? 1.0 : 0.0, 3, 0, 0});
+            record(DrawOp::Clip,
+                   {path_geometry_id(path), 0, 0, 0, path.even_odd() ? 1.0 : 0.0, kind_word(ClipKind::Path), 0, 0});
             push_string(path_text(path));
             break;
         }
         case Kind::Polygon: {
             const auto& points = std::get<canvas::Shape::Polygon>(shape.payload).points;
-            record(DrawOp::Clip, {polygon_geometry_id(points), 0, 0, 0, 0, 4, 0, 0});
+            record(DrawOp::Clip, {polygon_geometry_id(points), 0, 0, 0, 0, kind_word(ClipKind::PointList), 0, 0});
             push_string(points_text(points));
             break;
         }
         case Kind::Arc: {
             const auto& r = std::get<canvas::Shape::Arc>(shape.payload).rect;
-            record(DrawOp::Clip, {r.x, r.y, r.width, r.height, 0, 0, 0, 0});
+            record(DrawOp::Clip, {r.x, r.y, r.width, r.height, 0, kind_word(ClipKind::Box), 0, 0});
             break;
         }
         case Kind::Line: {
@@ -394,7 +407,8 @@ void Lowerer::clip(const canvas::Shape& shape) {
             const auto& l = std::get<canvas::Shape::Line>(shape.payload);
             double x = std::fmin(l.x1, l.x2);
             double y = std::fmin(l.y1, l.y2);
-            record(DrawOp::Clip, {x, y, std::fmax(l.x1, l.x2) - x, std::fmax(l.y1, l.y2) - y, 0, 0, 0, 0});
+            record(DrawOp::Clip,
+                   {x, y, std::fmax(l.x1, l.x2) - x, std::fmax(l.y1, l.y2) - y, 0, kind_word(ClipKind::Box), 0, 0});
             break;
         }
     }
@@ -448,8 +462,7 @@ void Lowerer::command(const canvas::DrawCommand& command) {
             break;
         }
         case Tag::Blend:
-            record(DrawOp::Blend,
-                   {static_cast<double>(std::get<canvas::Blend>(command.payload).mode), 0, 0, 0, 0, 0, 0, 0});
+            record(DrawOp::Blend, {kind_word(std::get<canvas::Blend>(command.payload).mode), 0, 0, 0, 0, 0, 0, 0});
             break;
         case Tag::Save:
             record(DrawOp::Save, {});

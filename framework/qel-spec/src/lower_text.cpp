@@ -147,7 +147,11 @@ std::pair<std::uint8_t, std::uint8_t> decode_text_alignment(double word) {
     double rounded = std::isnan(word) ? 0 : std::clamp(std::round(word), 0.0, 11.0);
     auto value = static_cast<std::uint8_t>(rounded);
     std::uint8_t horizontal = value / 4;
-    if (horizontal != 1 && horizontal != 2) horizontal = 0;
+    using Horizontal = qel_draw::canvas::HorizontalTextAlignment;
+    if (horizontal != static_cast<std::uint8_t>(Horizontal::Center) &&
+        horizontal != static_cast<std::uint8_t>(Horizontal::End)) {
+        horizontal = static_cast<std::uint8_t>(Horizontal::Start);
+    }
     return {horizontal, static_cast<std::uint8_t>(value % 4)};
 }
 

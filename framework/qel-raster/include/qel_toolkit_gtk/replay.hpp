@@ -42,6 +42,12 @@ class Composer;
 // The op code a record of `op` carries. A record's code is any number its list holds, known or
 // not: it is compared and switched on as this number, and an unknown one draws nothing.
 constexpr std::int32_t op_code(qel_spec::DrawOp op) { return static_cast<std::int32_t>(op); }
+// The number a record's word carries for a kind the lowering names (`qel_spec::ClipKind`,
+// `qel_draw::canvas::BlendMode`, ...), to compare a decoded word with as `op_code` is for a code.
+template <typename Kind>
+constexpr std::int32_t kind_code(Kind kind) {
+    return static_cast<std::int32_t>(kind);
+}
 
 struct BoundingBox {
     double x = 0, y = 0, width = 0, height = 0;
@@ -85,8 +91,7 @@ struct DrawRecord {
     // An image's number in the image table and its opacity.
     double image_id() const { return a5; }
     double image_opacity() const { return a6; }
-    // A clip's kind word (0 box, 1 rounded box, 2 ellipse, 3 path, 4 point list) and a path clip's
-    // even-odd flag.
+    // A clip's kind word (a `qel_spec::ClipKind`) and a path clip's even-odd flag.
     double clip_kind() const { return a6; }
     double clip_even_odd() const { return a5; }
     // A shadow's blur.
@@ -96,8 +101,9 @@ struct DrawRecord {
     double layer_dx() const { return a6; }
     double layer_dy() const { return a7; }
     double layer_lasting() const { return a8; }
-    // A gradient's kind word; a blend's mode word; a stroke style's cap, join, miter limit and
-    // dash offset; a text style's weight and italic flag; the count of offsets that follow.
+    // A gradient's kind word (a `qel_spec::GradientKind`); a blend's mode word (a
+    // `qel_draw::canvas::BlendMode`); a stroke style's cap, join (`LineCap`, `LineJoin`), miter limit
+    // and dash offset; a text style's weight and italic flag; the count of offsets that follow.
     double gradient_kind() const { return a6; }
     double blend_mode() const { return a1; }
     double cap_word() const { return a1; }
@@ -135,7 +141,7 @@ struct ColorStop {
 // Gradient kind: linear (g1, g2 to g3, g4), radial (centre g1, g2, radius g3) or conic (centre g1,
 // g2, start angle g3 in degrees). The display list carries it as a number; one it does not know
 // paints as linear. Positions are fractions of the bounding box of the shape drawn with it.
-enum class GradientKind : std::uint8_t { Linear = 0, Radial = 1, Conic = 2 };
+using GradientKind = qel_spec::GradientKind;
 struct PendingGradient {
     GradientKind kind = GradientKind::Linear;
     double g1 = 0, g2 = 0, g3 = 0, g4 = 0;
@@ -143,8 +149,8 @@ struct PendingGradient {
 };
 
 struct PendingStrokeStyle {
-    std::int32_t cap = 0;   // 1 round, 2 square, else butt
-    std::int32_t join = 0;  // 1 round, 2 bevel, else miter
+    std::int32_t cap = 0;   // a `qel_draw::canvas::LineCap`: round, square, else butt
+    std::int32_t join = 0;  // a `qel_draw::canvas::LineJoin`: round, bevel, else miter
     double miter_limit = 10;
     double dash_offset = 0;
     std::vector<double> dashes;

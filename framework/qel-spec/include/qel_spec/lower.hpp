@@ -64,6 +64,27 @@ enum class DrawOp : std::uint8_t {
     LayerEnd = 27,
 };
 
+// The kinds a record's words name by number, each number as the lowering writes it and the painter
+// reads it; lists already stored hold these numbers. A line's cap and join, a text's alignment and a
+// blend mode carry the numbers of `qel_draw::canvas`'s own enums (`LineCap`, `LineJoin`,
+// `HorizontalTextAlignment`, `VerticalTextAlignment`, `BlendMode`).
+
+// The outline a clip record cuts by, in its word 6. A clip to an arc or a line cuts by its box.
+enum class ClipKind : std::uint8_t {
+    Box = 0,
+    // Its box with corners of the radius in word 5.
+    RoundedBox = 1,
+    // The ellipse within its box.
+    Ellipse = 2,
+    // The path in the record's string, filled even-odd where word 5 says so.
+    Path = 3,
+    // The points in the record's string.
+    PointList = 4,
+};
+
+// The gradient a gradient record sets, in its word 6.
+enum class GradientKind : std::uint8_t { Linear = 0, Radial = 1, Conic = 2 };
+
 DrawList lower_canvas(const qel_draw::canvas::DrawCommands& commands);
 DrawList lower_draw_commands(const qel_draw::canvas::DrawCommands& commands);
 // The same lowering written into `into` in place of what it held: a list lowered again every frame
