@@ -6,9 +6,10 @@
 // the middle of. Each thread has its own context, so replays on two threads share nothing and
 // nothing here is locked.
 //
-// A file's room holds the buffers whose types are that file's own. It is declared here, defined
-// (with what each of its members serves) in that file, and made at the file's first need of it, so
-// that a thread that never takes a writer's way never makes its room.
+// A file's room holds the buffers whose types are that file's own; a cache that a file keeps whole
+// (the rounds met again, say) is a room of its own. Each is declared here, defined (with what each
+// of its members serves) in that file, and made at the file's first need of it, so that a thread
+// that never takes a writer's way never makes its room.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,11 @@ struct PointListRoom;  // replay_format.cpp: long point lists read once
 struct TextRoom;       // replay_text.cpp: text layouts, image surfaces, a run's sprites
 struct ShapesRoom;     // replay_shapes.cpp: gradients' rasters, glows and faint discs kept
 struct SamplingRoom;   // image_sampling.cpp: coverage raster, the open image run, queued lays
+struct RoundsRoom;     // replay_rounds.cpp: the outline and round writers' buffers
+class KeptRounds;      // replay_rounds.cpp: rounds met again, as runs of coverage
+class KeptCoverage;    // replay_rounds.cpp: polygons' coverage met again
+class KeptPointLists;  // replay_rounds.cpp: point lists laid again from their coverage
+class CellRow;         // replay_rounds.cpp: one row of cairo-like coverage cells
 
 // Lets go of a room; each is defined beside the room's own definition.
 struct RoomDeleter {
@@ -34,6 +40,11 @@ struct RoomDeleter {
     void operator()(TextRoom* room) const;
     void operator()(ShapesRoom* room) const;
     void operator()(SamplingRoom* room) const;
+    void operator()(RoundsRoom* room) const;
+    void operator()(KeptRounds* room) const;
+    void operator()(KeptCoverage* room) const;
+    void operator()(KeptPointLists* room) const;
+    void operator()(CellRow* room) const;
 };
 template <class Room>
 using HeldRoom = std::unique_ptr<Room, RoomDeleter>;
@@ -87,6 +98,16 @@ struct DrawingContext {
     std::uint64_t placements_found = 0;
     // How many pixels the queued lays left out, as later draws of their run copy over them.
     std::uint64_t pixels_left_out = 0;
+
+    // replay_rounds.cpp
+    HeldRoom<RoundsRoom> rounds;
+    HeldRoom<KeptRounds> kept_rounds;
+    HeldRoom<KeptCoverage> kept_coverage;
+    HeldRoom<KeptPointLists> kept_point_lists;
+    HeldRoom<CellRow> cell_row;
+    // Whether what this thread draws goes into a layer's kept picture (see PaintingKeptPicture,
+    // which sets it): a polygon met there keeps its coverage from its first meeting.
+    bool painting_kept_picture = false;
 };
 
 // This thread's context.

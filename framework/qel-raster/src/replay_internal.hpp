@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cairo_safe.hpp"
+#include "drawing_context.hpp"
 #include "qel_toolkit_gtk/replay.hpp"
 
 namespace qel_toolkit_gtk::detail {
@@ -65,14 +66,11 @@ bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y);
 class PaintingKeptPicture {
 public:
     PaintingKeptPicture();
-    ~PaintingKeptPicture();
-    PaintingKeptPicture(const PaintingKeptPicture&) = delete;
-    PaintingKeptPicture& operator=(const PaintingKeptPicture&) = delete;
     // Whether one lives on this thread.
     static bool now();
 
 private:
-    bool was_;
+    FlagScope painting_;
 };
 
 // Lays `count` premultiplied pixels of `in` over those of `out` with pixman's arithmetic for an

@@ -42,6 +42,7 @@
 #endif
 
 #include "cairo_safe.hpp"
+#include "drawing_context.hpp"
 #include "image_sampling.hpp"
 #include "pixel_kernels.hpp"
 #include "qel/cairo_handles.hpp"
@@ -229,9 +230,114 @@ struct BandEnd {
 // centre's upright it lies in the circle's own units, the integral of the circle's half height up to
 // there, and what an area measured that far turns into memory pixels (the ellipse's width over its
 // height, less than zero left of the centre, where the area is measured leftwards).
+}  // namespace
+
+// The types this file's rooms in the drawing context hold: outside the anonymous namespace, as
+// the rooms are declared in drawing_context.hpp, and private to this file all the same.
+namespace replay_rounds_types {
+
 struct ColumnEdge {
     double across = 0, integral = 0, factor = 0;
 };
+
+// A corner of an outline, in memory pixels.
+struct Vertex {
+    double x = 0, y = 0;
+};
+
+// A corner as cairo's path holds it, in its fixed point (see point_list_corners).
+struct FixedPoint {
+    std::int32_t x = 0, y = 0;
+    bool operator==(const FixedPoint&) const = default;
+};
+
+// An outline split at its top and its bottom into the two chains that run down from one to the
+// other, with each edge's step across per row down.
+struct Chains {
+    std::vector<Vertex> chain[2];
+    std::vector<double> slope[2];
+    // Each corner's row of the grid cairo's scan converter steps down by, the nearest line between
+    // two of them: an edge covers the rows whose middles lie between its ends.
+    std::vector<std::int64_t> grid[2];
+    // How the slopes of each chain's edges run down it, its level edges at either end aside: bit 1
+    // set where they never fall (the chain bulges to the left, as a convex outline's left side
+    // does), bit 2 where they never grow (to the right); both for a straight chain, neither for one
+    // with a level edge between others. What is left of the chain is its corners [from, to].
+    unsigned run[2] = {0, 0};
+    std::size_t from[2] = {0, 0}, to[2] = {0, 0};
+};
+
+// A linear gradient's ramp, found by its stops (see linear_ramp): one a slot.
+struct KnownLinearRamp {
+    std::vector<ColorStop> stops;
+    std::vector<std::uint32_t> ramp;
+};
+constexpr std::size_t kKnownLinearRamps = 64;
+
+}  // namespace replay_rounds_types
+
+using replay_rounds_types::Chains;
+using replay_rounds_types::ColumnEdge;
+using replay_rounds_types::FixedPoint;
+using replay_rounds_types::kKnownLinearRamps;
+using replay_rounds_types::KnownLinearRamp;
+using replay_rounds_types::Vertex;
+
+// The room the outline and round writers of this file work in on a thread: each buffer keeps its
+// allocation from one shape (and frame) to the next, and each is one writer's alone.
+struct RoundsRoom {
+    // The columns' edges of a round's outer and inner ellipse (cover_round_of).
+    std::vector<ColumnEdge> round_outer_edges, round_inner_edges;
+    // The flattened path's points read (read_outline).
+    std::vector<Vertex> outline_points;
+    // A polygon's areas, summed into its rows and cleared again where written, so that they are
+    // naught on entry; the rows written; a row's coverage; and, for the wide pass, the whole box's
+    // coverage with each row's span (lay_polygon).
+    std::vector<float> polygon_area;
+    std::vector<std::pair<std::size_t, std::size_t>> polygon_written;
+    std::vector<unsigned char> polygon_row_cover, polygon_box_cover;
+    std::vector<std::pair<int, int>> polygon_box_rows;
+    // The upright stretches of a rounded rectangle's stroke (stroke_rounded_rect_directly).
+    std::vector<std::pair<int, std::uint32_t>> rounded_uprights;
+    // A quad's corners on the pixels and its chains (fill_quad_directly).
+    std::vector<Vertex> quad_points;
+    Chains quad_chains;
+    // A convex outline's corners, its chains and one row's sums, cleared again where written, and
+    // bytes (cover_outline_rows).
+    std::vector<Vertex> convex_corners;
+    Chains convex_chains;
+    std::vector<float> convex_line;
+    std::vector<unsigned char> convex_bytes;
+    // The points of the point list read last, in user units (last_read_points), and the same in
+    // cairo's fixed point (point_list_corners).
+    std::vector<ListPoint> list_points_read;
+    std::vector<FixedPoint> list_fixed_points;
+    // An outline's chains where it is covered as cairo covers it (lay_outline).
+    Chains outline_chains;
+    // The corners of the path filled (fill_outline_directly) and of the point list filled
+    // (fill_point_list_directly).
+    std::vector<Vertex> filled_outline_corners, filled_list_corners;
+    // The linear gradients' ramps laid lately (linear_ramp), and a gradient's stops as read
+    // (linear_on_pixels).
+    std::vector<KnownLinearRamp> linear_ramps = std::vector<KnownLinearRamp>(kKnownLinearRamps);
+    std::vector<ColorStop> linear_stops;
+    // An outline filled through its exact area: its corners, a row's coverage and colours, and its
+    // areas with the rows written, cleared again where written (fill_straight_through_area).
+    std::vector<Vertex> area_corners;
+    std::vector<unsigned char> area_row_cover;
+    std::vector<std::uint32_t> area_row_colours;
+    std::vector<float> area_sums;
+    std::vector<std::pair<std::size_t, std::size_t>> area_written;
+    // A point list's stroke: its corners, the outlines pushed out and in, and each edge's direction
+    // and normal (stroke_point_list_directly).
+    std::vector<Vertex> rim_corners, rim_outer, rim_inner;
+    std::vector<std::array<double, 4>> rim_edges;
+};
+void RoomDeleter::operator()(RoundsRoom* room) const { delete room; }
+
+namespace {
+
+RoundsRoom& rounds_room() { return room(drawing_context().rounds); }
 
 // A circle's exact coverage along one row of pixels. With heights measured from the centre and x
 // across from its upright, in the circle's own units (an ellipse's x scaled to its height), the
@@ -303,10 +409,20 @@ struct RoundRow {
 // place within its pixel ([0, 1) each way), its radii and its hole's (zero for none). Two rounds of
 // one key cover the pixels about their centres alike to the bit, wherever they lie: a pixel's
 // distance from the centre reads the same in either frame.
+}  // namespace
+
+namespace replay_rounds_types {
+
 struct RoundKey {
     double cx = 0, cy = 0, rx = 0, ry = 0, inner_x = 0, inner_y = 0;
     bool operator==(const RoundKey&) const = default;
 };
+
+}  // namespace replay_rounds_types
+
+using replay_rounds_types::RoundKey;
+
+namespace {
 
 // Hands `sink` the pixels of [left, right) × [top, bottom) the round `key` covers, in its own
 // frame, row by row (sink.row(y) before a row's pixels): each run it covers wholly
@@ -318,7 +434,9 @@ template <bool ring, class Sink>
 void cover_round_of(const RoundKey& key, int left, int top, int right, int bottom, Sink& sink) {
     const double cx = key.cx, cy = key.cy;
     RoundRow outer, inner;
-    thread_local std::vector<ColumnEdge> outer_edges, inner_edges;
+    RoundsRoom& scratch = rounds_room();
+    std::vector<ColumnEdge>& outer_edges = scratch.round_outer_edges;
+    std::vector<ColumnEdge>& inner_edges = scratch.round_inner_edges;
     outer.set(key.ry, key.rx / key.ry);
     outer.measure_edges(outer_edges, left, right, cx);
     if (ring) {
@@ -472,6 +590,8 @@ private:
     std::uint32_t* line_ = nullptr;
 };
 
+}  // namespace
+
 // The rounds a list draws again and again (a board's rings, each cell's alike) kept as the runs
 // `cover_round` hands on, to be laid again without working out a pixel's area: a round's runs are
 // kept the second time it is met, so that a round met once (a spark flying) costs only its look-up.
@@ -505,10 +625,9 @@ public:
         // where the box and the row's next run leave room, as four are laid at once and a bare
         // pixel is left as it was. A long wholly covered run stays whole, laid without coverage.
         // `right` is the end of the round's box.
-        void join(int right) {
+        // `joined` and `bytes` are room the runs are joined in.
+        void join(int right, std::vector<Run>& joined, std::vector<unsigned char>& bytes) {
             constexpr int kLongFull = 12, kLongestGap = 8;
-            thread_local std::vector<Run> joined;
-            thread_local std::vector<unsigned char> bytes;
             joined.clear(), bytes.clear();
             // The last run, when one of coverage, grown towards `limit`.
             auto close = [&](int limit) {
@@ -574,7 +693,7 @@ public:
         Mask& mask = room()[hash];
         mask.key = key, mask.runs.clear(), mask.cover.clear();
         cover_round(key, left, top, right, bottom, mask);
-        mask.join(right);
+        mask.join(right, joined_, joined_bytes_);
         return &mask;
     }
 
@@ -610,7 +729,13 @@ private:
     std::unordered_map<std::uint64_t, Mask> newer_, older_;
     std::array<RoundKey, kSeen> seen_{};
     std::uint64_t found_ = 0;
+    // The room a new mask's runs are joined in (Mask::join), kept for the next.
+    std::vector<Run> joined_;
+    std::vector<unsigned char> joined_bytes_;
 };
+void RoomDeleter::operator()(KeptRounds* room) const { delete room; }
+
+namespace {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 bool wide_rounds() {
@@ -745,10 +870,7 @@ struct WideCoveredColour {
 }
 #endif
 
-KeptRounds& kept_rounds() {
-    thread_local KeptRounds kept;
-    return kept;
-}
+KeptRounds& kept_rounds() { return room(drawing_context().kept_rounds); }
 
 // Rounds of boxes at least this many pixels a side (and no more than the most) are kept once met
 // twice: a smaller one's look-up would cost a fair part of working it out.
@@ -920,15 +1042,11 @@ inline void lay_through_coverage(std::uint32_t source, std::uint32_t* out, const
     ThroughCoverage(source).lay(out, cover, count);
 }
 
-struct Vertex {
-    double x = 0, y = 0;
-};
-
 // The current path as cairo flattens it for a fill, in memory pixels (`placed` takes any turn), as
 // the corners of one outline. False
 // for anything but one outline of finite points; one with fewer than three corners has no inside.
 bool read_outline(cairo_t* cr, const Placement& placed, std::vector<Vertex>& corners) {
-    thread_local std::vector<Vertex> points;
+    std::vector<Vertex>& points = rounds_room().outline_points;
     points.clear(), corners.clear();
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
@@ -1116,6 +1234,8 @@ inline std::uint32_t area_byte(float sum) {
     return static_cast<std::uint32_t>(std::clamp(std::fabs(sum) * 255.0f + 0.5f, 0.0f, 255.0f));
 }
 
+}  // namespace
+
 // The coverage of the polygons laid lately, each found by its corners (in memory pixels): a
 // jewel's facets are the same triangles every time their picture is painted anew, only in other
 // colours, and laying a polygon's coverage again costs a fraction of working it out. A polygon's
@@ -1216,14 +1336,14 @@ private:
     std::vector<std::uint64_t> met_;
     std::uint64_t found_ = 0;
 };
+void RoomDeleter::operator()(KeptCoverage* room) const { delete room; }
+
+namespace {
 
 // Polygons of a box larger than this many pixels have their coverage worked out each time.
 constexpr std::int64_t kMostKeptCoverage = 4096;
 
-KeptCoverage& kept_coverage() {
-    thread_local KeptCoverage kept;
-    return kept;
-}
+KeptCoverage& kept_coverage() { return room(drawing_context().kept_coverage); }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // Lays `source` through the coverage of `height` rows, as ThroughCoverage lays each, eight pixels a
@@ -1351,9 +1471,10 @@ bool lay_polygon(const Placement& placed, const std::vector<Vertex>& points, con
     // more that no edge writes, so that a row's last sums are turned into bytes four at a time too.
     const auto stride = static_cast<std::size_t>(box_width) + 4;
     // Kept cleared between polygons: each row is cleared where it was written as it is summed.
-    thread_local std::vector<float> area;
-    thread_local std::vector<std::pair<std::size_t, std::size_t>> written;
-    thread_local std::vector<unsigned char> row_cover;
+    RoundsRoom& scratch = rounds_room();
+    std::vector<float>& area = scratch.polygon_area;
+    std::vector<std::pair<std::size_t, std::size_t>>& written = scratch.polygon_written;
+    std::vector<unsigned char>& row_cover = scratch.polygon_row_cover;
     if (area.size() < stride * static_cast<std::size_t>(height))
         area.assign(stride * static_cast<std::size_t>(height), 0.0f);
     if (row_cover.size() < stride) row_cover.resize(stride);
@@ -1361,8 +1482,8 @@ bool lay_polygon(const Placement& placed, const std::vector<Vertex>& points, con
     // Where the rows are laid in one pass once all are summed, each row's coverage is kept until
     // then (eight bytes to spare past the last, for that pass to read).
     const bool wide = wide_rounds();
-    thread_local std::vector<unsigned char> box_cover;
-    thread_local std::vector<std::pair<int, int>> box_rows;
+    std::vector<unsigned char>& box_cover = scratch.polygon_box_cover;
+    std::vector<std::pair<int, int>>& box_rows = scratch.polygon_box_rows;
     if (wide && keeping == nullptr) {
         const std::size_t bytes = static_cast<std::size_t>(box_width) * static_cast<std::size_t>(height) + 8;
         if (box_cover.size() < bytes) box_cover.resize(bytes);
@@ -1450,22 +1571,6 @@ bool lay_polygon(const Placement& placed, const std::vector<Vertex>& points, con
     mark_laid(placed, left, top, right - left, height);
     return true;
 }
-
-// An outline split at its top and its bottom into the two chains that run down from one to the
-// other, with each edge's step across per row down.
-struct Chains {
-    std::vector<Vertex> chain[2];
-    std::vector<double> slope[2];
-    // Each corner's row of the grid cairo's scan converter steps down by, the nearest line between
-    // two of them: an edge covers the rows whose middles lie between its ends.
-    std::vector<std::int64_t> grid[2];
-    // How the slopes of each chain's edges run down it, its level edges at either end aside: bit 1
-    // set where they never fall (the chain bulges to the left, as a convex outline's left side
-    // does), bit 2 where they never grow (to the right); both for a straight chain, neither for one
-    // with a level edge between others. What is left of the chain is its corners [from, to].
-    unsigned run[2] = {0, 0};
-    std::size_t from[2] = {0, 0}, to[2] = {0, 0};
-};
 
 // Whether the two chains keep to their own sides all the way down, meeting at most where they
 // touch: a line across then meets the same one first in every row, by which the rows' areas are
@@ -1600,6 +1705,8 @@ struct ChainWalk {
         }
     }
 };
+
+}  // namespace
 
 // One row's coverage as cairo's scan converter gathers it, in its units: positions across in
 // 256ths of a pixel, heights in the grid's rows (each kGridRowUnits), areas doubled. Each cell holds the height the
@@ -1736,6 +1843,9 @@ private:
     // (1).
     std::pair<int, int> reach_[2];
 };
+void RoomDeleter::operator()(CellRow* room) const { delete room; }
+
+namespace {
 
 // Lays the inside of the two chains as cairo's scan converter covers it: a row that each chain
 // crosses on one edge from its top to its bottom by the areas of its edges, any other row by its
@@ -1760,7 +1870,7 @@ void lay_chains(const Placement& placed, const Chains& chains) {
     const int bottom = std::min(placed.y1, row_of(grid_bottom - 1) + 1);
     if (left >= right || top >= bottom) return;
     const int width = right - left;
-    thread_local CellRow row;
+    CellRow& row = room(drawing_context().cell_row);
     row.reset(width);
     ChainWalk walks[2] = {{chains.chain[0], chains.slope[0], chains.grid[0]},
                           {chains.chain[1], chains.slope[1], chains.grid[1]}};
@@ -1807,13 +1917,8 @@ bool usable_box(const Placement& placed, const BoundingBox& box, double margin) 
 
 }  // namespace
 
-namespace {
-thread_local bool painting_kept_picture = false;
-}  // namespace
-
-PaintingKeptPicture::PaintingKeptPicture() : was_(painting_kept_picture) { painting_kept_picture = true; }
-PaintingKeptPicture::~PaintingKeptPicture() { painting_kept_picture = was_; }
-bool PaintingKeptPicture::now() { return painting_kept_picture; }
+PaintingKeptPicture::PaintingKeptPicture() : painting_(drawing_context().painting_kept_picture) {}
+bool PaintingKeptPicture::now() { return drawing_context().painting_kept_picture; }
 
 bool fill_round_directly(cairo_t* cr, const BoundingBox& box) {
     Placement placed;
@@ -1980,7 +2085,7 @@ bool stroke_rounded_rect_directly(cairo_t* cr, const BoundingBox& box, double ra
         return near_x * near_x + near_y * near_y >= (outer.rho + kSpare) * (outer.rho + kSpare) ||
                far_x * far_x + far_y * far_y <= (inner.rho - kSpare) * (inner.rho - kSpare);
     };
-    thread_local std::vector<std::pair<int, std::uint32_t>> upright;
+    std::vector<std::pair<int, std::uint32_t>>& upright = rounds_room().rounded_uprights;
     upright.clear();
     for (int y = box_top; y < box_bottom; ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(y) * placed.stride);
@@ -2083,7 +2188,8 @@ bool fill_quad_directly(cairo_t* cr, const std::array<double, 8>& corners) {
     if (!place(cr, placed, kAnyTurn)) return false;
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
-    thread_local std::vector<Vertex> points;
+    RoundsRoom& scratch = rounds_room();
+    std::vector<Vertex>& points = scratch.quad_points;
     points.clear();
     for (std::size_t i = 0; i < corners.size(); i += 2) {
         // Each corner where cairo would hold it as a path's point: through the transformation and
@@ -2098,7 +2204,7 @@ bool fill_quad_directly(cairo_t* cr, const std::array<double, 8>& corners) {
     while (points.size() > 1 && points.back().x == points.front().x && points.back().y == points.front().y) {
         points.pop_back();
     }
-    thread_local Chains chains;
+    Chains& chains = scratch.quad_chains;
     if (!chains_down(points, chains)) return false;
     lay_chains(placed, chains);
     return true;
@@ -2109,8 +2215,9 @@ bool cover_outline_rows(cairo_t* cr, const PixelTarget& on, int x0, int y0, int 
     if (!(x0 < x1 && y0 < y1) || alpha > 255) return false;
     Placement placed;
     placed.xx = on.scale_x, placed.yy = on.scale_y, placed.tx = on.offset_x, placed.ty = on.offset_y;
-    thread_local std::vector<Vertex> corners;
-    thread_local Chains chains;
+    RoundsRoom& scratch = rounds_room();
+    std::vector<Vertex>& corners = scratch.convex_corners;
+    Chains& chains = scratch.convex_chains;
     if (!read_outline(cr, placed, corners) || corners.size() > kMostConvexPoints || !is_convex(corners) ||
         !chains_down(corners, chains)) {
         return false;
@@ -2130,8 +2237,8 @@ bool cover_outline_rows(cairo_t* cr, const PixelTarget& on, int x0, int y0, int 
     if (left >= right || top >= bottom || box_width <= 0) return true;
     const auto stride = static_cast<std::size_t>(box_width) + 2;
     // Kept cleared between rows: each row is cleared where it was written as it is summed.
-    thread_local std::vector<float> line;
-    thread_local std::vector<unsigned char> bytes;
+    std::vector<float>& line = scratch.convex_line;
+    std::vector<unsigned char>& bytes = scratch.convex_bytes;
     if (line.size() < stride) line.assign(stride, 0.0f);
     if (bytes.size() < stride) bytes.resize(stride);
     float* const area = line.data();
@@ -2222,6 +2329,10 @@ std::int32_t cairo_fixed(double value) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(bits)));
 }
 
+}  // namespace
+
+namespace replay_rounds_types {
+
 // How far a point list's points lie on the device, before the target's offset and after it, and how
 // near, after it, one comes to where cairo's grid of 1/256 pixel rounds the other way, for x and y.
 struct PointReach {
@@ -2247,11 +2358,14 @@ struct PointReach {
     }
 };
 
+}  // namespace replay_rounds_types
+
+using replay_rounds_types::PointReach;
+
+namespace {
+
 // The points of the list `point_list_corners` read last, in user units.
-std::vector<ListPoint>& last_read_points() {
-    thread_local std::vector<ListPoint> read;
-    return read;
-}
+std::vector<ListPoint>& last_read_points() { return rounds_room().list_points_read; }
 
 // How far the points `point_list_corners` read last reach, as `PointReach` says, in the same context:
 // worked out only for a list whose coverage is kept, not for each spark drawn once.
@@ -2276,11 +2390,7 @@ PointReach reach_of_last_read(cairo_t* cr) {
 // False where that cannot be told without cairo: a target at a scale, a point far off. The points
 // read stay in `last_read_points`, for `reach_of_last_read`.
 bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>& corners) {
-    struct Fixed {
-        std::int32_t x = 0, y = 0;
-        bool operator==(const Fixed&) const = default;
-    };
-    thread_local std::vector<Fixed> points;
+    std::vector<FixedPoint>& points = rounds_room().list_fixed_points;
     points.clear(), corners.clear();
     cairo_surface_t* target = cairo_get_group_target(cr);
     double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
@@ -2291,11 +2401,11 @@ bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>&
     cairo_get_matrix(cr, &ctm);
     // The path's ops after its first move: whether the last is a line (else only the move).
     bool last_is_line = false;
-    Fixed current;
-    auto line_to = [&](Fixed at) {
+    FixedPoint current;
+    auto line_to = [&](FixedPoint at) {
         if (last_is_line && at == current) return;
         if (last_is_line) {
-            const Fixed before = points[points.size() - 2];
+            const FixedPoint before = points[points.size() - 2];
             const std::int64_t ax = current.x - before.x, ay = current.y - before.y;
             const std::int64_t bx = at.x - current.x, by = at.y - current.y;
             // A degenerate last line, or one the new line carries straight on: it is replaced.
@@ -2312,7 +2422,7 @@ bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>&
         cairo_matrix_transform_point(&ctm, &x, &y);
         x += offset_x, y += offset_y;
         if (!(std::fabs(x) < 1e6 && std::fabs(y) < 1e6)) return false;
-        const Fixed at{cairo_fixed(x), cairo_fixed(y)};
+        const FixedPoint at{cairo_fixed(x), cairo_fixed(y)};
         if (points.empty()) {
             points.push_back(at);
             current = at;
@@ -2324,7 +2434,7 @@ bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>&
     // Closing adds a line back to the start, which is then dropped.
     line_to(points.front());
     if (last_is_line) points.pop_back();
-    for (const Fixed& point : points) {
+    for (const FixedPoint& point : points) {
         // Back from the grid as cairo reads it out for the current matrix, the identity.
         const Vertex at{(point.x / 256.0 - offset_x) + offset_x, (point.y / 256.0 - offset_y) + offset_y};
         if (corners.empty() || at.x != corners.back().x || at.y != corners.back().y) corners.push_back(at);
@@ -2355,13 +2465,15 @@ bool lay_outline(cairo_t* cr, const Placement& placed, const std::vector<Vertex>
          (!placed.opaque && corners.size() > kMostPolygonPoints && goes_once_round_its_middle(corners))) &&
         lay_polygon(placed, corners, again);
     // Any other translucent outline each line across meets twice at most is covered as cairo covers it.
-    thread_local Chains chains;
+    Chains& chains = rounds_room().outline_chains;
     if (!drawn && !placed.opaque && chains_down(corners, chains)) {
         lay_chains(placed, chains);
         drawn = true;
     }
     return drawn;
 }
+
+}  // namespace
 
 // The point lists laid again from their kept coverage, each found by its text and where it is
 // laid: the context's matrix and the target's scale and offset, from which its corners follow. A
@@ -2492,11 +2604,11 @@ private:
     std::vector<List> slots_;
     std::uint64_t found_ = 0, uses_ = 0;
 };
+void RoomDeleter::operator()(KeptPointLists* room) const { delete room; }
 
-KeptPointLists& kept_point_lists() {
-    thread_local KeptPointLists lists;
-    return lists;
-}
+namespace {
+
+KeptPointLists& kept_point_lists() { return room(drawing_context().kept_point_lists); }
 
 // Where a point list is laid, as KeptPointLists finds it.
 KeptPointLists::Place point_list_place(cairo_t* cr, const Placement& placed) {
@@ -2510,7 +2622,7 @@ KeptPointLists::Place point_list_place(cairo_t* cr, const Placement& placed) {
 bool fill_outline_directly(cairo_t* cr, bool straight) {
     Placement placed;
     if (!place(cr, placed, kAnyTurn | (straight ? kOpaque : kTranslucent))) return false;
-    thread_local std::vector<Vertex> corners;
+    std::vector<Vertex>& corners = rounds_room().filled_outline_corners;
     if (!read_outline(cr, placed, corners)) return false;
     const bool drawn = lay_outline(cr, placed, corners, straight);
     if (drawn) cairo_new_path(cr);
@@ -2535,7 +2647,7 @@ bool fill_point_list_directly(cairo_t* cr, std::string_view text) {
             return true;
         }
     }
-    thread_local std::vector<Vertex> corners;
+    std::vector<Vertex>& corners = rounds_room().filled_list_corners;
     const KeptCoverage::Mask* again = nullptr;
     if (!point_list_corners(cr, text, corners) || !lay_outline(cr, placed, corners, true, &again)) return false;
     if (again != nullptr) lists.keep(hash, text, at, reach_of_last_read(cr), *again);
@@ -2601,13 +2713,7 @@ struct LinearOnPixels {
 // The ramps of the linear gradients laid lately, each found by its stops: the shading of a jewel
 // of each colour is painted anew with its layer, its stops the same every time. One a slot.
 const std::vector<std::uint32_t>* linear_ramp(const std::vector<ColorStop>& stops, int steps) {
-    struct Known {
-        std::vector<ColorStop> stops;
-        std::vector<std::uint32_t> ramp;
-    };
-    constexpr std::size_t kSlots = 64;
-    thread_local std::vector<Known> known(kSlots);
-    Known& slot = known[stops_hash(stops) % kSlots];
+    KnownLinearRamp& slot = rounds_room().linear_ramps[stops_hash(stops) % kKnownLinearRamps];
     if (slot.ramp.empty() || slot.stops != stops) {
         slot.stops = stops;
         slot.ramp = gradient_ramp(stops, steps);
@@ -2631,7 +2737,7 @@ std::optional<LinearOnPixels> linear_on_pixels(cairo_t* cr, const Placement& pla
         cairo_pattern_get_color_stop_count(source, &count) != CAIRO_STATUS_SUCCESS || count < 2 || count > 64) {
         return std::nullopt;
     }
-    thread_local std::vector<ColorStop> stops;
+    std::vector<ColorStop>& stops = rounds_room().linear_stops;
     stops.clear();
     for (int i = 0; i < count; ++i) {
         double offset = 0, channels[4] = {0, 0, 0, 0};
@@ -2676,7 +2782,8 @@ bool fill_straight_through_area(cairo_t* cr) {
     if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || !(ctm.yy > 0)) return false;
     Placement placed;
     if (!place_on_target(cr, placed, kAnyTurn) || placed.xx != 1 || placed.yy != 1) return false;
-    thread_local std::vector<Vertex> corners;
+    RoundsRoom& scratch = rounds_room();
+    std::vector<Vertex>& corners = scratch.area_corners;
     if (!read_outline(cr, placed, corners) || corners.size() < 3 ||
         !(goes_once_round_its_middle(corners) || (corners.size() <= kMostPolygonPoints && is_simple(corners)))) {
         return false;
@@ -2703,8 +2810,8 @@ bool fill_straight_through_area(cairo_t* cr) {
     // A linear gradient is laid through the coverage here, row by row, its colours from a ramp;
     // any other source goes through a mask of the coverage, composited by cairo.
     const std::optional<LinearOnPixels> linear = linear_on_pixels(cr, placed, ctm);
-    thread_local std::vector<unsigned char> row_cover;
-    thread_local std::vector<std::uint32_t> row_colours;
+    std::vector<unsigned char>& row_cover = scratch.area_row_cover;
+    std::vector<std::uint32_t>& row_colours = scratch.area_row_colours;
     qel::CairoSurface coverage;
     // Until the coverage is whole, then marked so before cairo reads it as a mask.
     std::optional<WritingPixels> writing_coverage;
@@ -2721,8 +2828,8 @@ bool fill_straight_through_area(cairo_t* cr) {
         coverage_stride = writing_coverage->stride();
     }
     const auto stride = static_cast<std::size_t>(box_width) + 2;
-    thread_local std::vector<float> area;
-    thread_local std::vector<std::pair<std::size_t, std::size_t>> written;
+    std::vector<float>& area = scratch.area_sums;
+    std::vector<std::pair<std::size_t, std::size_t>>& written = scratch.area_written;
     if (area.size() < stride * static_cast<std::size_t>(height)) {
         area.assign(stride * static_cast<std::size_t>(height), 0.0f);
     }
@@ -2787,7 +2894,10 @@ bool stroke_point_list_directly(cairo_t* cr, std::string_view text, double line_
     }
     Placement placed;
     if (!place(cr, placed, kAnyTurn | kOpaque)) return false;
-    thread_local std::vector<Vertex> corners, outer, inner;
+    RoundsRoom& scratch = rounds_room();
+    std::vector<Vertex>& corners = scratch.rim_corners;
+    std::vector<Vertex>& outer = scratch.rim_outer;
+    std::vector<Vertex>& inner = scratch.rim_inner;
     if (!point_list_corners(cr, text, corners) || corners.size() < 3 || corners.size() > kMostRimPoints) {
         return false;
     }
@@ -2811,7 +2921,7 @@ bool stroke_point_list_directly(cairo_t* cr, std::string_view text, double line_
     const double side = twice_area > 0 ? 1 : -1;
     const double limit = cairo_get_miter_limit(cr);
     // Each edge's direction and its normal away from the inside.
-    thread_local std::vector<std::array<double, 4>> edges;
+    std::vector<std::array<double, 4>>& edges = scratch.rim_edges;
     edges.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const Vertex a = corners[i], b = corners[(i + 1) % n];
