@@ -561,8 +561,12 @@ def flipside(app):
     popup_size = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
     move(popup, int(popup_size["WIDTH"]) / 2, int(popup_size["HEIGHT"]) / 2 + 0.5 * 37)
     xdotool("click", "1")
-    time.sleep(0.5)
-    app.tap("fs_start")
+    while len(app.windows()) > before and time.monotonic() < deadline + 5:
+        time.sleep(0.05)
+    for _ in range(3):
+        app.tap("fs_start")
+        if app.step({"op": "assert_missing", "id": "fs_new_card", "timeout_secs": 3}).get("ok"):
+            break
     app.ok({"op": "assert_missing", "id": "fs_new_card"})
     window, left, top, width, height = app.where(board_id)
     side = max(0.0, min(min(width, height) - 16, 560.0))
