@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <gdk/gdk.h>
 #include <gtest/gtest.h>
 
 #include "image_sampling.hpp"

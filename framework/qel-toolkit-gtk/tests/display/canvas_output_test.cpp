@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "../canvas_fixture.hpp"
+#include "canvas_fixture.hpp"
 #include "qel/gobject_ref.hpp"
 #include "qel_spec/hooks.hpp"
 #include "qel_spec/lower.hpp"

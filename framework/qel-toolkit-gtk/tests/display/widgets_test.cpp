@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "../canvas_fixture.hpp"
+#include "canvas_fixture.hpp"
 #include "qel_core/tasks/after_first_frame.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel/panic.hpp"

@@ -8,7 +8,7 @@
 // A fixed set of seeds runs here (200 lists of each kind, about half a second; a second or two in
 // the sanitizer build). A larger run, outside the test suite, sets
 // QEL_WRITER_LISTS to the lists drawn of each kind (and QEL_WRITER_SEED to the first seed):
-//     QEL_WRITER_LISTS=20000 qel-toolkit-gtk_tests --gtest_filter='PixelWriters.*'
+//     QEL_WRITER_LISTS=20000 qel-raster_tests --gtest_filter='PixelWriters.*'
 
 #include <algorithm>
 #include <array>
