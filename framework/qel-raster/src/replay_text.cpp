@@ -371,7 +371,7 @@ void trim_kept_images() {
 KeptSurfaces& kept_surfaces(GdkPixbuf* pixbuf, KeptSurfaces& fallback) {
     detail::DrawingContext& context = detail::drawing_context();
     if (context.replays == 0) return fallback;
-    std::vector<KeptImage>& images = text_room().kept_images;
+    std::vector<KeptImage>& images = detail::room(context.text).kept_images;
     const std::int64_t now = g_get_monotonic_time();
     // Cast once: the checked cast is a call into the type system, and a run of sprites asks for
     // its image's surfaces at every draw.
