@@ -19,12 +19,14 @@ public:
     Composer(const Composer&) = delete;
     Composer& operator=(const Composer&) = delete;
 
-    // Takes the kept `picture` (its pixel (0, 0) on the frame's device pixel `x`, `y`), which the
+    // Takes a layer's `picture` (its pixel (0, 0) on the frame's device pixel `x`, `y`), which the
     // replay would lay over the pixels `at` through the clip of `cr`, as a piece of its own; false,
-    // with nothing taken, where it is to be laid (see composition.hpp). What the renderer makes of
-    // it is kept in `slot`, made here for a picture handed the first time.
+    // with nothing taken, where it is to be laid (see composition.hpp). A `kept` picture's piece
+    // holds `slot`, made here for a picture handed the first time, for what the renderer makes of
+    // it; a layer's picture drawn for this frame alone (met for the first time) is handed as pixels
+    // drawn anew, so that the frame is the same either way.
     bool take(cairo_t* cr, cairo_surface_t* picture, bool opaque, std::shared_ptr<KeptPictureSlot>& slot, int x, int y,
-              const PixelRect& at);
+              const PixelRect& at, bool kept = true);
     // Notes that the replay drew into the frame's image since the last picture taken.
     void drawn() { drawn_ = true; }
     std::size_t taken() const { return taken_; }

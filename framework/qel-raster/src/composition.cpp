@@ -107,7 +107,7 @@ Composer::Composer(LayerCache& layers, cairo_surface_t* target, Composition& out
 Composer::~Composer() { layers_.composer_ = nullptr; }
 
 bool Composer::take(cairo_t* cr, cairo_surface_t* picture, bool opaque, std::shared_ptr<KeptPictureSlot>& slot, int x,
-                    int y, const PixelRect& at) {
+                    int y, const PixelRect& at, bool kept) {
     // Laid straight on the frame's image under the plain blend: not within a group of the list's,
     // nor on a picture being painted.
     if (cairo_get_group_target(cr) != target_ || cairo_status(cr) != CAIRO_STATUS_SUCCESS ||
@@ -132,8 +132,9 @@ bool Composer::take(cairo_t* cr, cairo_surface_t* picture, bool opaque, std::sha
     // Over what the list drew before it: only when that is worth cutting out (less ink than the
     // picture shows), and a few times a frame, as each cut reads the whole image.
     if (drawn_ && (tries_ >= kMostCuts || !cut(static_cast<double>(shown.width) * shown.height))) return false;
-    if (!slot) slot = std::make_shared<KeptPictureSlot>();
-    out_.pieces.push_back({qel::CairoSurface(cairo_surface_reference(picture)), whole, shown, slot, opaque});
+    if (kept && !slot) slot = std::make_shared<KeptPictureSlot>();
+    out_.pieces.push_back(
+        {qel::CairoSurface(cairo_surface_reference(picture)), whole, shown, kept ? slot : nullptr, opaque, true});
     ++taken_;
     return true;
 }

@@ -982,15 +982,18 @@ public:
         // Layers within one drawn in place are drawn (and kept) as layers of their own, as they
         // are in its picture, but they are not what a picture around it was painted from.
         std::vector<LayerCache::Entry*>* const around = layers != nullptr ? layers->members_ : nullptr;
+        // At the list's top, its picture is handed as a piece as a kept one's would be, so that a
+        // frame shows the same pixels whether its layers were kept or not.
+        detail::Composer* const hand_to = around == nullptr ? composer(layers) : nullptr;
         if (layers != nullptr) layers->members_ = nullptr;
-        draw_in_place(cr, *pixels, matrix, ops, strings, forms, scale, layers, shown);
+        draw_in_place(cr, *pixels, matrix, ops, strings, forms, scale, layers, shown, hand_to);
         if (layers != nullptr) layers->members_ = around;
     }
 
     static void draw_in_place(cairo_t* cr, const LayerPixels& pixels, const cairo_matrix_t& matrix,
                               std::span<const double> ops, std::span<const std::string> strings,
                               std::span<const std::uint64_t> forms, double scale, LayerCache* layers,
-                              const std::optional<LayerShown>& shown) {
+                              const std::optional<LayerShown>& shown, detail::Composer* hand_to = nullptr) {
         const LayerPixels cover = picture_pixels(pixels);
         if (shown) {
             if (qel::CairoSurface picture = render(cover, matrix, ops, strings, forms, scale, layers)) {
@@ -1007,7 +1010,12 @@ public:
         // A vector target keeps it a vector group.
         if (cairo_surface_get_type(cairo_get_group_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
             if (qel::CairoSurface picture = render(cover, matrix, ops, strings, forms, scale, layers)) {
-                show_surface(cr, picture.get(), cover, pixels, {0, 0}, std::nullopt);
+                std::shared_ptr<KeptPictureSlot> none;
+                if (hand_to == nullptr ||
+                    !hand_to->take(cr, picture.get(), false, none, cover.x, cover.y,
+                                   PixelRect{pixels.x, pixels.y, pixels.width, pixels.height}, false)) {
+                    show_surface(cr, picture.get(), cover, pixels, {0, 0}, std::nullopt);
+                }
                 return;
             }
         }

@@ -461,8 +461,19 @@ void append_composition(GtkSnapshot* snapshot, const Composition& composition, q
         if (piece.pixels.get() == image) {
             texture = part_texture(pixels.get(), stride, piece.shown);
             if (covering) mark_opaque_texture(texture.as<GdkTexture>());
-        } else {
+        } else if (piece.shown == piece.at) {
             texture = image_texture(piece.pixels.get());
+        } else {
+            // A layer's picture drawn for this frame, of which the clip leaves a part.
+            cairo_surface_t* own = piece.pixels.get();
+            cairo_surface_flush(own);
+            const auto own_stride = static_cast<gsize>(cairo_image_surface_get_stride(own));
+            qel::GBytesHandle bytes(g_bytes_new_with_free_func(
+                cairo_image_surface_get_data(own), own_stride * static_cast<gsize>(cairo_image_surface_get_height(own)),
+                let_surface_go, cairo_surface_reference(own)));
+            texture = part_texture(bytes.get(), own_stride,
+                                   PixelRect{piece.shown.x - piece.at.x, piece.shown.y - piece.at.y, piece.shown.width,
+                                             piece.shown.height});
         }
         graphene_rect_t at = bounds(piece.shown);
         gtk_snapshot_append_texture(snapshot, texture.as<GdkTexture>(), &at);

@@ -60,6 +60,9 @@ struct FramePiece {
     std::shared_ptr<KeptPictureSlot> slot;
     // Every pixel of the image is opaque.
     bool opaque = false;
+    // A layer's picture, kept or drawn for this frame alone (a layer met for the first time),
+    // rather than pixels drawn outside any layer.
+    bool layer = false;
 
     bool kept() const { return slot != nullptr; }
 };

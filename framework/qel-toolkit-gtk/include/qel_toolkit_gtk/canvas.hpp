@@ -29,12 +29,14 @@ void canvas_draw_func(GtkDrawingArea* area, cairo_t* cr, int width, int height, 
 // where factors below 2 count as 1).
 void draw_canvas(GtkWidget* canvas, cairo_t* cr);
 
-// Paints a QelCanvas: its list drawn by `canvas_draw_func` into an image at the drawing scale and
-// appended as textures of the image's bands that hold ink (`ink_bands`; the whole image where the
-// list paints it all opaque), each on whole pixels. A canvas redraws only when its list changes,
-// so the image is what the frames between two lists show; drawing straight to pixels keeps no copy
-// of every path and image the list names, which drawing through the toolkit's cairo node would (it
-// records the calls and replays them when the frame is rendered).
+// Paints a QelCanvas: its list replayed as pieces (`compose_draw_list`) at the drawing scale and
+// appended in order as textures on whole pixels: each kept layer's picture as a texture made once
+// and handed again while the picture is kept (GTK keeps it uploaded), under a clip where the frame
+// shows less of it, and what is drawn anew as textures of the bands of its image that hold ink
+// (`ink_bands`; the whole image where the list paints it all opaque). A canvas redraws only when
+// its list changes, so the textures are what the frames between two lists show; drawing straight
+// to pixels keeps no copy of every path and image the list names, which drawing through the
+// toolkit's cairo node would (it records the calls and replays them when the frame is rendered).
 // A canvas that lies wholly outside the scroll view it is in paints nothing, and one at its edge is
 // first painted only where the view shows it: a grid of drawn tiles below the fold would otherwise
 // be painted whole before the first frame. While the main window's first frame is still to show,
