@@ -106,90 +106,112 @@ Composer::Composer(LayerCache& layers, cairo_surface_t* target, Composition& out
 
 Composer::~Composer() { layers_.composer_ = nullptr; }
 
-bool Composer::take(cairo_t* cr, cairo_surface_t* picture, bool opaque, std::shared_ptr<KeptPictureSlot>& slot, int x,
-                    int y, const PixelRect& at, bool kept) {
-    // Laid straight on the frame's image under the plain blend: not within a group of the list's,
-    // nor on a picture being painted.
+void Composer::offer(cairo_t* cr, cairo_surface_t* picture, bool opaque, std::shared_ptr<KeptPictureSlot>& slot, int x,
+                     int y, const PixelRect& at) {
+    // Laid straight on the frame's image: a picture laid within a group of the list's lands there
+    // only as the group is laid, blended with all else it holds.
     if (cairo_get_group_target(cr) != target_ || cairo_status(cr) != CAIRO_STATUS_SUCCESS ||
-        cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32) {
-        return false;
+        return;
     }
     double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
     cairo_surface_get_device_scale(target_, &scale_x, &scale_y);
     cairo_surface_get_device_offset(target_, &offset_x, &offset_y);
-    if (offset_x != 0 || offset_y != 0) return false;
-    // Through one rectangle of whole pixels, or none: what a renderer's clip to a rectangle lays.
+    if (offset_x != 0 || offset_y != 0) return;
+    // Where a clip of one rectangle of whole pixels lets it through; under a clip of another shape
+    // the frame is compared wherever the picture lies, as what the clip left out differs there.
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
-    std::array<int, 4> clip{};
-    if (!clip_on_target_pixels(cr, PixelTarget{target_, scale_x, scale_y, 0, 0}, ctm, clip)) return false;
+    std::array<int, 4> clip{0, 0, out_.width, out_.height};
+    if (!clip_on_target_pixels(cr, PixelTarget{target_, scale_x, scale_y, 0, 0}, ctm, clip)) {
+        clip = {0, 0, out_.width, out_.height};
+    }
     const PixelRect whole{x, y, cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture)};
-    const PixelRect shown =
-        intersection(intersection(at, whole), PixelRect{clip[0], clip[1], clip[2] - clip[0], clip[3] - clip[1]});
-    // Laid nowhere, it adds nothing.
-    if (shown.width == 0) return true;
-    // Over what the list drew before it: only when that is worth cutting out (less ink than the
-    // picture shows), and a few times a frame, as each cut reads the whole image.
-    if (drawn_ && (tries_ >= kMostCuts || !cut(static_cast<double>(shown.width) * shown.height))) return false;
-    if (kept && !slot) slot = std::make_shared<KeptPictureSlot>();
-    out_.pieces.push_back(
-        {qel::CairoSurface(cairo_surface_reference(picture)), whole, shown, kept ? slot : nullptr, opaque, true});
-    ++taken_;
-    return true;
+    const PixelRect shown = intersection(
+        intersection(intersection(at, whole), PixelRect{clip[0], clip[1], clip[2] - clip[0], clip[3] - clip[1]}),
+        PixelRect{0, 0, out_.width, out_.height});
+    if (shown.width == 0) return;
+    if (!slot) slot = std::make_shared<KeptPictureSlot>();
+    offered_.push_back({qel::CairoSurface(cairo_surface_reference(picture)), whole, shown, slot, opaque});
 }
 
-bool Composer::cut(double worth) {
-    ++tries_;
-    WritingPixels writing(target_);
-    std::uint8_t* data = writing.data();
-    if (data == nullptr) {
-        writing.wrote_nothing();
-        return false;
-    }
-    const auto stride = static_cast<std::size_t>(writing.stride());
-    const std::vector<InkBand> bands = ink_bands(data, stride, out_.width, out_.height);
-    double ink = 0;
-    for (const InkBand& band : bands) ink += static_cast<double>(band.right - band.left) * (band.bottom - band.top);
-    // Every piece is made before the image is touched: one that cannot be made leaves it whole.
-    std::vector<qel::CairoSurface> images;
-    if (!(ink > worth)) {
-        for (const InkBand& band : bands) {
-            images.emplace_back(
-                cairo_image_surface_create(CAIRO_FORMAT_ARGB32, band.right - band.left, band.bottom - band.top));
-            if (cairo_surface_status(images.back().get()) != CAIRO_STATUS_SUCCESS) break;
+std::vector<PixelRect> Composer::stand_for(const Offered& offered, std::uint8_t* data, std::size_t stride) {
+    cairo_surface_t* picture = offered.picture.get();
+    cairo_surface_flush(picture);
+    const std::uint8_t* own = cairo_image_surface_get_data(picture);
+    if (own == nullptr) return {};
+    const auto own_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(picture));
+    const PixelRect& shown = offered.shown;
+    auto frame_row = [&](int x, int y) {
+        return data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4;
+    };
+    auto picture_row = [&](int x, int y) {
+        return own + static_cast<std::size_t>(y - offered.whole.y) * own_stride +
+               static_cast<std::size_t>(x - offered.whole.x) * 4;
+    };
+    // A square stands for the frame where every pixel of it is the picture's, and the picture holds
+    // some ink there: a clear square is clear in the frame's own pixels as well.
+    auto stands = [&](const PixelRect& square) {
+        bool inked = false;
+        for (int y = square.y; y < square.y + square.height; ++y) {
+            const std::uint8_t* mine = picture_row(square.x, y);
+            const std::size_t bytes = static_cast<std::size_t>(square.width) * 4;
+            if (std::memcmp(frame_row(square.x, y), mine, bytes) != 0) return false;
+            inked = inked || row_inked(mine, square.width);
+        }
+        return inked;
+    };
+    // The squares lie on the picture's own grid, so that a layer that only moved stands by the same
+    // squares of its picture, each the same texture to the renderer, wherever it lies.
+    std::vector<PixelRect> rects;
+    for (int top = offered.whole.y; top < shown.y + shown.height; top += kPictureSquare) {
+        if (top + kPictureSquare <= shown.y) continue;
+        for (int left = offered.whole.x; left < shown.x + shown.width; left += kPictureSquare) {
+            if (left + kPictureSquare <= shown.x) continue;
+            const PixelRect square = intersection({left, top, kPictureSquare, kPictureSquare}, shown);
+            if (square.width > 0 && stands(square)) rects.push_back(square);
         }
     }
-    if (images.size() != bands.size() ||
-        (!images.empty() && cairo_surface_status(images.back().get()) != CAIRO_STATUS_SUCCESS)) {
-        writing.wrote_nothing();
-        return false;
-    }
-    for (std::size_t i = 0; i < bands.size(); ++i) {
-        const InkBand& band = bands[i];
-        {
-            WritingPixels into(images[i].get(), WritingPixels::Fresh{});
-            const auto into_stride = static_cast<std::size_t>(into.stride());
-            const std::size_t bytes = static_cast<std::size_t>(band.right - band.left) * 4;
-            for (int row = band.top; row < band.bottom; ++row) {
-                std::uint8_t* from =
-                    data + static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(band.left) * 4;
-                std::memcpy(into.data() + static_cast<std::size_t>(row - band.top) * into_stride, from, bytes);
-                std::memset(from, 0, bytes);
-            }
-        }
-        const PixelRect rect{band.left, band.top, band.right - band.left, band.bottom - band.top};
-        out_.pieces.push_back({std::move(images[i]), rect, rect, nullptr, false});
-    }
-    ++out_.cuts;
-    drawn_ = false;
-    return true;
+    return rects;
 }
 
 void Composer::finish(bool opaque) {
-    cairo_surface_flush(target_);
     const PixelRect whole{0, 0, out_.width, out_.height};
-    if (opaque && out_.cuts == 0) {
+    std::vector<std::pair<std::size_t, std::vector<PixelRect>>> standing;
+    {
+        WritingPixels writing(target_);
+        std::uint8_t* data = writing.data();
+        if (data == nullptr) {
+            writing.wrote_nothing();
+            return;
+        }
+        const auto stride = static_cast<std::size_t>(writing.stride());
+        bool cleared = false;
+        // Each picture in the order laid; what one stands for is cleared before the next is
+        // compared, so no two stand for the same pixels.
+        for (std::size_t i = 0; i < offered_.size(); ++i) {
+            std::vector<PixelRect> rects = stand_for(offered_[i], data, stride);
+            if (rects.empty()) continue;
+            for (const PixelRect& rect : rects) {
+                for (int y = rect.y; y < rect.y + rect.height; ++y) {
+                    std::memset(data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(rect.x) * 4, 0,
+                                static_cast<std::size_t>(rect.width) * 4);
+                }
+            }
+            cleared = true;
+            standing.emplace_back(i, std::move(rects));
+        }
+        if (!cleared) writing.wrote_nothing();
+    }
+    for (const auto& [index, rects] : standing) {
+        const Offered& offered = offered_[index];
+        for (const PixelRect& rect : rects) {
+            out_.pieces.push_back({qel::CairoSurface(cairo_surface_reference(offered.picture.get())), offered.whole,
+                                   rect, offered.slot, offered.opaque});
+        }
+    }
+    if (opaque && standing.empty()) {
         out_.pieces.push_back({qel::CairoSurface(cairo_surface_reference(target_)), whole, whole, nullptr, true});
         return;
     }

@@ -833,11 +833,6 @@ void LayerCache::clear() {
 
 class LayerReplay {
 public:
-    // What the kept pictures of the list replayed with `layers` are offered to, if anything.
-    static detail::Composer* composer(const LayerCache* layers) {
-        return layers != nullptr ? layers->composer_ : nullptr;
-    }
-
     // Draws the layer whose opening record is `begin` and whose records are `ops`: from a kept
     // picture when `layers` holds it unchanged, else in place (and kept for the lists after it).
     // `form` is the lowering's number of its records (0 for none), `forms` those of the layers
@@ -968,12 +963,12 @@ public:
                 }
                 // What its picture was painted from is still part of the list, though not visited.
                 mark_members_seen(*kept, layers->list_);
-                // At rest at the list's top, it may be handed over as it is, not laid.
-                if (!shown && layers->composer_ != nullptr && layers->members_ == nullptr &&
-                    layers->composer_->take(cr, kept->picture.get(), kept->opaque, kept->slot,
-                                            kept->cover.x + shift.first, kept->cover.y + shift.second,
-                                            PixelRect{pixels->x, pixels->y, pixels->width, pixels->height})) {
-                    return;
+                // At rest at the list's top, it may stand for the parts of the frame that show it as
+                // it is.
+                if (!shown && layers->composer_ != nullptr && layers->members_ == nullptr) {
+                    layers->composer_->offer(cr, kept->picture.get(), kept->opaque, kept->slot,
+                                             kept->cover.x + shift.first, kept->cover.y + shift.second,
+                                             PixelRect{pixels->x, pixels->y, pixels->width, pixels->height});
                 }
                 show(cr, *kept, *pixels, shift, shown, onto_clear);
                 return;
@@ -982,18 +977,15 @@ public:
         // Layers within one drawn in place are drawn (and kept) as layers of their own, as they
         // are in its picture, but they are not what a picture around it was painted from.
         std::vector<LayerCache::Entry*>* const around = layers != nullptr ? layers->members_ : nullptr;
-        // At the list's top, its picture is handed as a piece as a kept one's would be, so that a
-        // frame shows the same pixels whether its layers were kept or not.
-        detail::Composer* const hand_to = around == nullptr ? composer(layers) : nullptr;
         if (layers != nullptr) layers->members_ = nullptr;
-        draw_in_place(cr, *pixels, matrix, ops, strings, forms, scale, layers, shown, hand_to);
+        draw_in_place(cr, *pixels, matrix, ops, strings, forms, scale, layers, shown);
         if (layers != nullptr) layers->members_ = around;
     }
 
     static void draw_in_place(cairo_t* cr, const LayerPixels& pixels, const cairo_matrix_t& matrix,
                               std::span<const double> ops, std::span<const std::string> strings,
                               std::span<const std::uint64_t> forms, double scale, LayerCache* layers,
-                              const std::optional<LayerShown>& shown, detail::Composer* hand_to = nullptr) {
+                              const std::optional<LayerShown>& shown) {
         const LayerPixels cover = picture_pixels(pixels);
         if (shown) {
             if (qel::CairoSurface picture = render(cover, matrix, ops, strings, forms, scale, layers)) {
@@ -1010,12 +1002,7 @@ public:
         // A vector target keeps it a vector group.
         if (cairo_surface_get_type(cairo_get_group_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
             if (qel::CairoSurface picture = render(cover, matrix, ops, strings, forms, scale, layers)) {
-                std::shared_ptr<KeptPictureSlot> none;
-                if (hand_to == nullptr ||
-                    !hand_to->take(cr, picture.get(), false, none, cover.x, cover.y,
-                                   PixelRect{pixels.x, pixels.y, pixels.width, pixels.height}, false)) {
-                    show_surface(cr, picture.get(), cover, pixels, {0, 0}, std::nullopt);
-                }
+                show_surface(cr, picture.get(), cover, pixels, {0, 0}, std::nullopt);
                 return;
             }
         }
@@ -1750,8 +1737,6 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     // piece's picture whose parts are placed by one (drawn about its own origin) lays its first
     // part on clear pixels as well.
     bool clear_yet = onto_clear;
-    // At the top of a list replayed as pieces: told of every record that draws into the frame.
-    detail::Composer* const composer = top ? LayerReplay::composer(layers) : nullptr;
 
     for (std::size_t i = 0; i < count; ++i) {
         DrawRecord record = read_record(ops, i);
@@ -1787,17 +1772,14 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
             next_form += 1 + nested;
             if (!replay.collapsed()) {
                 replay.before_layer(record);
-                const std::size_t taken = composer != nullptr ? composer->taken() : 0;
                 // Only the list's first record meets the target as it was handed.
                 LayerReplay::draw(cr, record, body, body_strings, scale, layers, form, body_forms, clear_yet);
-                if (composer != nullptr && composer->taken() == taken) composer->drawn();
             }
             clear_yet = false;
             i = end;
             continue;
         }
         if (record.code != kSave && record.code != kTransform) clear_yet = false;
-        if (composer != nullptr && is_drawing_record(record.code)) composer->drawn();
         // Image draws one after another (a trail's sprites) are one run: each leaves out the pixels
         // a later one lays opaque over it.
         if (record.code == kDrawImage && !detail::ImageRun::open() && replay.draws_images_plainly()) {

@@ -393,21 +393,48 @@ ObjectRef part_texture(GBytes* pixels, gsize stride, const PixelRect& part) {
     return ObjectRef::adopt(gdk_memory_texture_new(part.width, part.height, GDK_MEMORY_DEFAULT, bytes.get(), stride));
 }
 
-// The texture of a whole image, which holds a reference to it while it lives.
-ObjectRef image_texture(cairo_surface_t* image) {
-    cairo_surface_flush(image);
-    const auto stride = static_cast<gsize>(cairo_image_surface_get_stride(image));
-    const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
-    qel::GBytesHandle bytes(g_bytes_new_with_free_func(cairo_image_surface_get_data(image),
-                                                       stride * static_cast<gsize>(height), let_surface_go,
-                                                       cairo_surface_reference(image)));
-    return ObjectRef::adopt(gdk_memory_texture_new(width, height, GDK_MEMORY_DEFAULT, bytes.get(), stride));
-}
+// What the renderer is handed of one kept picture: its pixels, held while the picture is kept, and
+// the textures of the squares of it the frames showed, each the picture's own bytes read in place.
+// A square the next frame shows again (a table's felt where no ball lies) is the same texture,
+// which the renderer keeps uploaded; each texture is the square alone, so the renderer draws no
+// more of the picture than the frame shows.
+struct HandedPicture {
+    qel::GBytesHandle bytes;
+    gsize stride = 0;
+    struct Part {
+        PixelRect rect;  // in the picture's pixels
+        ObjectRef texture;
+        std::uint64_t shown = 0;  // the frame that last showed it
+    };
+    std::vector<Part> parts;
+    std::uint64_t frames = 0;
+
+    // The texture of `rect` of the picture, made the first time the frame shows it.
+    GdkTexture* part(const PixelRect& rect, bool opaque) {
+        for (Part& kept : parts) {
+            if (kept.rect == rect) {
+                kept.shown = frames;
+                return kept.texture.as<GdkTexture>();
+            }
+        }
+        ObjectRef texture = part_texture(bytes.get(), stride, rect);
+        if (opaque) mark_opaque_texture(texture.as<GdkTexture>());
+        parts.push_back({rect, std::move(texture), frames});
+        return parts.back().texture.as<GdkTexture>();
+    }
+    // After a frame: the parts no frame showed for a second are let go. The squares of a picture do
+    // not overlap, so what stays is at most the picture once over, but for squares cut otherwise at
+    // the frame's edge as the layer moves.
+    void settle() {
+        constexpr std::uint64_t kUnshownFrames = 60;
+        std::erase_if(parts, [&](const Part& kept) { return frames - kept.shown > kUnshownFrames; });
+    }
+};
 
 // The pieces of a canvas's frame as texture nodes, in order, each on whole device pixels (moved by
-// the canvas's part of a pixel, `shift_x`, `shift_y`). A kept picture is handed as the texture made
-// of it the first time, kept with it from then on, so the renderer uploads it once, and through a
-// clip where the frame shows less of it; what was drawn anew is handed by its inked parts, read in
+// the canvas's part of a pixel, `shift_x`, `shift_y`). A kept picture is handed by the textures of
+// the parts the frame shows of it, kept with it from frame to frame (`HandedPicture`), so the
+// renderer uploads each once; the frame's own pixels are handed by their inked parts, read in
 // place. `frame` is the image the list was drawn on, given back to the pool once its last texture
 // is gone.
 void append_composition(GtkSnapshot* snapshot, const Composition& composition, qel::CairoSurface frame, double scale,
@@ -436,48 +463,40 @@ void append_composition(GtkSnapshot* snapshot, const Composition& composition, q
     // The textures read the frame's pixels in place and let it go with the last of them.
     qel::GBytesHandle pixels(g_bytes_new_with_free_func(data, stride * static_cast<gsize>(composition.height),
                                                         release_surface, frame.release()));
+    // The pictures handed this frame, each told once that a frame went by.
+    std::vector<HandedPicture*> settled;
     for (const FramePiece& piece : composition.pieces) {
         if (piece.kept()) {
             std::shared_ptr<void>& held = piece.slot->held;
             if (!held) {
-                ObjectRef made = image_texture(piece.pixels.get());
-                if (piece.opaque) mark_opaque_texture(made.as<GdkTexture>());
-                auto* texture = made.as<GdkTexture>();
-                g_object_ref(texture);
-                held = std::shared_ptr<void>(texture, [](void* object) { g_object_unref(object); });
+                auto made = std::make_shared<HandedPicture>();
+                cairo_surface_t* picture = piece.pixels.get();
+                cairo_surface_flush(picture);
+                made->stride = static_cast<gsize>(cairo_image_surface_get_stride(picture));
+                made->bytes.reset(g_bytes_new_with_free_func(
+                    cairo_image_surface_get_data(picture),
+                    made->stride * static_cast<gsize>(cairo_image_surface_get_height(picture)), let_surface_go,
+                    cairo_surface_reference(picture)));
+                held = made;
             }
-            graphene_rect_t at = bounds(piece.at);
-            if (piece.shown == piece.at) {
-                gtk_snapshot_append_texture(snapshot, static_cast<GdkTexture*>(held.get()), &at);
-                continue;
+            auto* handed = static_cast<HandedPicture*>(held.get());
+            if (std::find(settled.begin(), settled.end(), handed) == settled.end()) {
+                ++handed->frames;
+                settled.push_back(handed);
             }
-            graphene_rect_t clip = bounds(piece.shown);
-            gtk_snapshot_push_clip(snapshot, &clip);
-            gtk_snapshot_append_texture(snapshot, static_cast<GdkTexture*>(held.get()), &at);
-            gtk_snapshot_pop(snapshot);
+            const PixelRect part{piece.shown.x - piece.at.x, piece.shown.y - piece.at.y, piece.shown.width,
+                                 piece.shown.height};
+            graphene_rect_t at = bounds(piece.shown);
+            gtk_snapshot_append_texture(snapshot, handed->part(part, piece.opaque), &at);
             continue;
         }
-        ObjectRef texture;
-        if (piece.pixels.get() == image) {
-            texture = part_texture(pixels.get(), stride, piece.shown);
-            if (covering) mark_opaque_texture(texture.as<GdkTexture>());
-        } else if (piece.shown == piece.at) {
-            texture = image_texture(piece.pixels.get());
-        } else {
-            // A layer's picture drawn for this frame, of which the clip leaves a part.
-            cairo_surface_t* own = piece.pixels.get();
-            cairo_surface_flush(own);
-            const auto own_stride = static_cast<gsize>(cairo_image_surface_get_stride(own));
-            qel::GBytesHandle bytes(g_bytes_new_with_free_func(
-                cairo_image_surface_get_data(own), own_stride * static_cast<gsize>(cairo_image_surface_get_height(own)),
-                let_surface_go, cairo_surface_reference(own)));
-            texture = part_texture(bytes.get(), own_stride,
-                                   PixelRect{piece.shown.x - piece.at.x, piece.shown.y - piece.at.y, piece.shown.width,
-                                             piece.shown.height});
-        }
+        // The frame's own pixels, where no picture stands for them.
+        ObjectRef texture = part_texture(pixels.get(), stride, piece.shown);
+        if (covering) mark_opaque_texture(texture.as<GdkTexture>());
         graphene_rect_t at = bounds(piece.shown);
         gtk_snapshot_append_texture(snapshot, texture.as<GdkTexture>(), &at);
     }
+    for (HandedPicture* handed : settled) handed->settle();
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 #pragma once
 // A canvas's frame as pieces laid one over another, for a renderer that keeps pictures across
-// frames: the pictures of kept layers (`LayerCache`) handed as they are, and between and around
-// them the pixels drawn anew, cut to the bands that hold ink. A renderer that uploads a picture
-// once and lays it again in later frames then uploads only what was drawn anew; a layer that only
+// frames: the pictures of kept layers (`LayerCache`) where the frame shows them as they are, and
+// the frame's own pixels elsewhere, cut to the bands that hold ink. A renderer that uploads a
+// picture once and lays it again in later frames then uploads only the rest; a layer that only
 // moved by whole pixels is the same picture at another place.
 //
-// Only a picture that the replay lays exactly as a renderer blends a picture is handed: at rest on
-// whole device pixels, under the plain blend, through one rectangle of whole pixels or no clip, at
-// the list's top (not within a group the list blends otherwise, nor inside another layer). Every
-// other layer is laid into the pixels drawn anew, as the whole frame's replay lays it.
+// The frame is drawn whole, as ever, and only then cut: a kept picture laid at rest on whole
+// device pixels stands for the squares of the frame that hold its very pixels (nothing drawn over
+// it there, nothing of what lies under it showing through), and those squares are left out of the
+// frame's own pixels. The pieces laid in order are therefore the frame to the pixel, whatever was
+// kept, as a renderer that lays a picture over clear pixels copies it.
 
 #include "qel/cairo_handles.hpp"
 #include "qel_toolkit_gtk/draw_list.hpp"
@@ -60,9 +61,6 @@ struct FramePiece {
     std::shared_ptr<KeptPictureSlot> slot;
     // Every pixel of the image is opaque.
     bool opaque = false;
-    // A layer's picture, kept or drawn for this frame alone (a layer met for the first time),
-    // rather than pixels drawn outside any layer.
-    bool layer = false;
 
     bool kept() const { return slot != nullptr; }
 };
@@ -71,19 +69,16 @@ struct FramePiece {
 struct Composition {
     int width = 0, height = 0;
     std::vector<FramePiece> pieces;
-    // How many times the pixels drawn so far were cut out into pieces of their own, for a picture
-    // handed over them: each cut reads the frame's image once.
-    int cuts = 0;
 };
 
-// Replays the list onto `cr` as `replay_draw_list` does, with the kept layers that can be (above)
-// handed as pieces instead of laid. `cr`'s target is the frame: an ARGB32 image surface, clear (or
-// painted over whole by the list's first record). Where a picture is handed over pixels drawn
-// before it, those are cut out of the image into pieces of their own (at most `kMostCuts` a frame;
-// past them pictures are laid into the image); what the image holds at the end is the last piece,
-// cut to its inked bands. `opaque` tells that the image holds no clear pixel at the end (the list
-// paints it whole), when it is handed whole, as one piece, rather than by its bands.
-inline constexpr int kMostCuts = 3;
+// Replays the list onto `cr` as `replay_draw_list` does, then cuts the frame into pieces: the kept
+// pictures the replay laid at rest on whole pixels, each by the squares of its own of
+// `kPictureSquare` pixels a side (cut to what the frame shows of it) that hold its pixels unchanged
+// in the frame, and the frame's own pixels elsewhere, by their inked bands. Those squares are
+// cleared in `cr`'s target, which is the frame: an ARGB32 image surface, clear (or painted over
+// whole by the list's first record, when `opaque` tells that it holds no clear pixel at the end,
+// and is handed whole if no picture stands for any of it).
+inline constexpr int kPictureSquare = 128;
 Composition compose_draw_list(cairo_t* cr, const DrawList& list, double scale, LayerCache& layers, bool opaque = false);
 
 // The pieces laid in order with cairo, over clear pixels of the frame's size: what a renderer that

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -30,34 +31,41 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()); }
 };
 
-// Frame `n` of a board: a lasting field with its lines, a marker drawn anew over it, a lasting
-// piece that moves three units a frame through a clip smaller than the board, and a line drawn anew
-// over all of it.
+// Frame `n` of a board of 400 × 300: a lasting field with its lines, a marker drawn anew over it, a
+// lasting piece that moves three units a frame through a clip smaller than the board, and a line
+// drawn anew under it. The piece is opaque within its corners: where the frame shows it unchanged
+// (not under its own line, not at its blended corners) its picture stands for the frame.
 canvas::DrawCommands board_frame(int n) {
     canvas::StrokeStyle line;
     line.width = 3;
     canvas::DrawCommands commands;
-    commands.push_back(canvas::BeginLayer{{0, 0, 160, 120}, {}, true});
-    commands.push_back(canvas::Fill{canvas::Shape::rect(0, 0, 160, 120), canvas::Rgba{0.1, 0.4, 0.2, 1}});
-    commands.push_back(canvas::Stroke{canvas::Shape::ellipse(50, 30, 60, 60), line, canvas::Rgba{1, 1, 1, 0.7}});
+    commands.push_back(canvas::BeginLayer{{0, 0, 400, 300}, {}, true});
+    commands.push_back(canvas::Fill{canvas::Shape::rect(0, 0, 400, 300), canvas::Rgba{0.1, 0.4, 0.2, 1}});
+    commands.push_back(canvas::Stroke{canvas::Shape::ellipse(250, 150, 120, 120), line, canvas::Rgba{1, 1, 1, 0.7}});
     commands.push_back(canvas::EndLayer{});
     commands.push_back(
-        canvas::Fill{canvas::Shape::ellipse(100 - 5 * n, 70, 23.5, 23.5), canvas::Rgba{0.9, 0.8, 0.1, 1}});
+        canvas::Fill{canvas::Shape::ellipse(330 - 5 * n, 40, 23.5, 23.5), canvas::Rgba{0.9, 0.8, 0.1, 0.6}});
     commands.push_back(canvas::Save{});
-    commands.push_back(canvas::Clip{canvas::Shape::rect(10, 10, 130, 95)});
+    commands.push_back(canvas::Clip{canvas::Shape::rect(10, 10, 380, 280)});
     // The same records moved: the same layer at another place.
     commands.push_back(canvas::Transform{1, 0, 0, 1, 3.0 * n, 0});
-    const double x = 4;
-    commands.push_back(canvas::BeginLayer{{x, 20, 50, 40}, {}, true});
-    commands.push_back(canvas::Fill{canvas::Shape::rounded_rect(x, 20, 50, 40, 9), canvas::Rgba{0.85, 0.2, 0.15, 0.8}});
-    commands.push_back(canvas::Stroke{canvas::Shape::line(x + 5, 25, x + 45, 55), line, canvas::Rgba{0, 0, 0, 0.5}});
+    const double x = 20;
+    commands.push_back(canvas::BeginLayer{{x, 20, 300, 200}, {}, true});
+    commands.push_back(canvas::Fill{canvas::Shape::rounded_rect(9, x, 20, 300, 200), canvas::Rgba{0.85, 0.2, 0.15, 1}});
+    commands.push_back(canvas::Stroke{canvas::Shape::line(x + 20, 180, x + 90, 210), line, canvas::Rgba{0, 0, 0, 0.5}});
     commands.push_back(canvas::EndLayer{});
     commands.push_back(canvas::Restore{});
-    commands.push_back(canvas::Stroke{canvas::Shape::line(0, 110 - n, 160, 10 + n), line, canvas::Rgba{0, 0, 1, 1}});
+    commands.push_back(canvas::Stroke{canvas::Shape::line(0, 280 - n, 400, 250 + n), line, canvas::Rgba{0, 0, 1, 1}});
     return commands;
 }
 
-void textures_of(GskRenderNode* node, std::vector<GdkTexture*>& textures) {
+// A texture node's texture and where it lies.
+struct Handed {
+    GdkTexture* texture;
+    graphene_rect_t bounds;
+};
+
+void textures_of(GskRenderNode* node, std::vector<Handed>& textures) {
     switch (gsk_render_node_get_node_type(node)) {
         case GSK_CONTAINER_NODE:
             for (guint i = 0; i < gsk_container_node_get_n_children(node); ++i) {
@@ -73,9 +81,12 @@ void textures_of(GskRenderNode* node, std::vector<GdkTexture*>& textures) {
         case GSK_OPACITY_NODE:
             textures_of(gsk_opacity_node_get_child(node), textures);
             break;
-        case GSK_TEXTURE_NODE:
-            textures.push_back(gsk_texture_node_get_texture(node));
+        case GSK_TEXTURE_NODE: {
+            graphene_rect_t bounds;
+            gsk_render_node_get_bounds(node, &bounds);
+            textures.push_back({gsk_texture_node_get_texture(node), bounds});
             break;
+        }
         default:
             ADD_FAILURE() << "a node the canvas does not make: " << gsk_render_node_get_node_type(node);
             break;
@@ -111,7 +122,7 @@ std::vector<std::uint32_t> drawn_whole(GtkWidget* area, int width, int height, d
 TEST_F(CanvasLayers, KeptLayersAreTexturesKeptAcrossFramesAndTheRendererLaysThemAsTheWholeFrame) {
     GtkWidget* window = gtk_window_new();
     GtkWidget* area = new_qel_canvas(0x0000000700000021);
-    gtk_widget_set_size_request(area, 160, 120);
+    gtk_widget_set_size_request(area, 400, 300);
     gtk_window_set_child(GTK_WINDOW(window), area);
     gtk_window_present(GTK_WINDOW(window));
     ASSERT_TRUE(testing::iterate_until([&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
@@ -121,7 +132,7 @@ TEST_F(CanvasLayers, KeptLayersAreTexturesKeptAcrossFramesAndTheRendererLaysThem
     ObjectRef renderer = ObjectRef::adopt(gsk_cairo_renderer_new());
     ASSERT_TRUE(gsk_renderer_realize(renderer.as<GskRenderer>(), nullptr, nullptr));
     const graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
-    std::vector<GdkTexture*> before;
+    std::vector<Handed> before;
     std::vector<ObjectRef> held;
     for (int n = 0; n < 5; ++n) {
         SCOPED_TRACE(n);
@@ -130,23 +141,35 @@ TEST_F(CanvasLayers, KeptLayersAreTexturesKeptAcrossFramesAndTheRendererLaysThem
         snapshot_canvas(area, snapshot);
         Node node(gtk_snapshot_free_to_node(snapshot));
         ASSERT_TRUE(node);
-        std::vector<GdkTexture*> textures;
+        std::vector<Handed> textures;
         textures_of(node.get(), textures);
         ObjectRef rendered =
             ObjectRef::adopt(gsk_renderer_render_texture(renderer.as<GskRenderer>(), node.get(), &viewport));
+        // To the pixel, the marker's translucent edge over the field included.
         EXPECT_EQ(downloaded(rendered.as<GdkTexture>()), drawn_whole(area, width * scale, height * scale, scale));
-        // The field, the marker's band, the piece and what is drawn after it: the field and the
-        // piece, which only moved, are the textures of the frame before.
         ASSERT_GE(textures.size(), 3u);
         if (n > 0) {
-            EXPECT_EQ(textures.front(), before.front()) << "the field";
-            EXPECT_NE(std::find(before.begin(), before.end(), textures[2]), before.end()) << "the piece";
+            // The field's squares that nothing covers are the textures of the frame before, where they
+            // were; the piece's are its own textures of the frame before, three units on.
+            int stayed = 0, moved = 0;
+            for (const Handed& now : textures) {
+                for (const Handed& then : before) {
+                    if (now.texture != then.texture) continue;
+                    if (graphene_rect_equal(&now.bounds, &then.bounds)) ++stayed;
+                    if (std::fabs(now.bounds.origin.x - then.bounds.origin.x - 3) < 1e-3F &&
+                        now.bounds.origin.y == then.bounds.origin.y) {
+                        ++moved;
+                    }
+                }
+            }
+            EXPECT_GT(stayed, 0) << "the field";
+            EXPECT_GT(moved, 0) << "the piece";
         }
-        // What was drawn anew is new each frame.
-        EXPECT_EQ(std::find(before.begin(), before.end(), textures.back()), before.end());
+        // The frame's own pixels are new each frame.
+        for (const Handed& then : before) EXPECT_NE(textures.back().texture, then.texture);
         before = textures;
         held.clear();
-        for (GdkTexture* texture : textures) held.push_back(ObjectRef::retain(texture));
+        for (const Handed& placed : textures) held.push_back(ObjectRef::retain(placed.texture));
     }
     held.clear();
     gsk_renderer_unrealize(renderer.as<GskRenderer>());

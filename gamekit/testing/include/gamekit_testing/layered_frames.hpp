@@ -68,9 +68,8 @@ public:
         return std::max(difference(), composed_difference(list));
     }
 
-    // Pieces of the last frame handed as kept pictures, and how many times its pixels were cut.
+    // Pieces of the last frame handed as kept pictures.
     std::size_t handed() const { return handed_; }
-    int cuts() const { return cuts_; }
 
     // Layer pictures painted so far.
     std::uint64_t repaints() const { return layers_.repaints(); }
@@ -106,65 +105,35 @@ private:
         });
     }
 
-    // The frame handed as pieces against the one drawn whole. What is drawn anew over a layer's
-    // picture handed apart is blended over it by the renderer rather than drawn onto it, and 8-bit
-    // blending rounds at each step, so where drawing anew lies over such a picture a channel may be
-    // a level or two off (translucent edges drawn over each other, then blended over the picture,
-    // rather than each over the picture in turn); everywhere else the pieces are the frame to the
-    // pixel. Returns the largest difference, one of up to `kRounding` where it may be so off counted
-    // as none, and 256 where the pieces show other pixels than those of a canvas that kept nothing.
-    static constexpr int kRounding = 3;
+    // The frame handed as pieces, laid in order, against the one drawn whole: the largest
+    // difference of one colour channel, and 256 where the pieces of a canvas that keeps its layers
+    // show other pixels than those of one that kept nothing (a screen shown anew).
     int composed_difference(const qel_spec::DrawList& list) {
-        const qel_toolkit_gtk::Composition composition = [&] {
+        auto composed = [&](qel_toolkit_gtk::LayerCache& layers, qel_toolkit_gtk::Composition* kept) {
             qel::CairoContext cr(cairo_create(composed_.get()));
             cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
             cairo_paint(cr.get());
             cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
-            return qel_toolkit_gtk::compose_draw_list(cr.get(), list, 1, composed_layers_);
-        }();
+            qel_toolkit_gtk::Composition composition = qel_toolkit_gtk::compose_draw_list(cr.get(), list, 1, layers);
+            qel::CairoSurface flat = qel_toolkit_gtk::flatten(composition);
+            if (kept != nullptr) *kept = std::move(composition);
+            return flat;
+        };
+        qel_toolkit_gtk::Composition composition;
+        const qel::CairoSurface flat = composed(composed_layers_, &composition);
         handed_ = static_cast<std::size_t>(std::count_if(composition.pieces.begin(), composition.pieces.end(),
                                                          [](const auto& piece) { return piece.kept(); }));
-        cuts_ = composition.cuts;
-        const qel::CairoSurface flat = qel_toolkit_gtk::flatten(composition);
-        // The same list as a canvas that kept nothing yet composes it (a screen shown anew): its
-        // pieces show the same pixels, so that what is on screen never depends on what was kept.
-        qel::CairoSurface anew = [&] {
-            qel_toolkit_gtk::LayerCache none;
-            qel::CairoContext cr(cairo_create(composed_.get()));
-            cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
-            cairo_paint(cr.get());
-            cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
-            return qel_toolkit_gtk::flatten(qel_toolkit_gtk::compose_draw_list(cr.get(), list, 1, none));
-        }();
-        auto inside = [](const qel_toolkit_gtk::PixelRect& rect, int x, int y) {
-            return x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
-        };
-        // Whether pixels drawn anew lie at (x, y) over a layer's picture handed before them.
-        auto blended_over_picture = [&](int x, int y) {
-            bool picture_below = false;
-            for (const qel_toolkit_gtk::FramePiece& piece : composition.pieces) {
-                if (!inside(piece.shown, x, y)) continue;
-                if (piece.layer) {
-                    picture_below = true;
-                } else if (picture_below) {
-                    return true;
-                }
-            }
-            return false;
-        };
+        qel_toolkit_gtk::LayerCache none;
+        const qel::CairoSurface anew = composed(none, nullptr);
         int largest = 0;
         for (int y = 0; y < height_; ++y) {
             for (int x = 0; x < width_; ++x) {
                 const std::uint32_t a = word(flat.get(), x, y), b = word(whole_.get(), x, y);
                 if (a != word(anew.get(), x, y)) return 256;
-                if (a == b) continue;
-                int most = 0;
                 for (int shift = 0; shift < 32; shift += 8) {
                     const int p = static_cast<int>((a >> shift) & 0xFF), q = static_cast<int>((b >> shift) & 0xFF);
-                    most = std::max(most, std::abs(p - q));
+                    largest = std::max(largest, std::abs(p - q));
                 }
-                if (most <= kRounding && blended_over_picture(x, y)) continue;
-                largest = std::max(largest, most);
             }
         }
         return largest;
@@ -190,7 +159,6 @@ private:
     qel_toolkit_gtk::LayerCache layers_;
     qel_toolkit_gtk::LayerCache composed_layers_;
     std::size_t handed_ = 0;
-    int cuts_ = 0;
     std::vector<qel_toolkit_gtk::InkBand> bands_;
     int width_, height_;
 };
