@@ -4,7 +4,9 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "qel_toolkit_gtk/composition.hpp"
@@ -27,8 +29,9 @@ public:
     // same.
     void offer(cairo_t* cr, cairo_surface_t* picture, bool opaque, std::shared_ptr<KeptPictureSlot>& slot, int x, int y,
                const PixelRect& at);
-    // After the list: the pictures where they stand for the frame, then the frame's own pixels.
-    void finish(bool opaque);
+    // After the list: the pictures where they stand for the frame, then the frame's own pixels on
+    // `ground`, compared with the frame `memory` holds (if any), which is then made to hold this one.
+    void finish(std::optional<std::uint32_t> ground, FrameMemory* memory);
 
 private:
     struct Offered {

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "cairo_safe.hpp"
 #include "composer.hpp"
 #include "image_sampling.hpp"
+#include "qel_draw/draw.hpp"
 
 namespace qel_toolkit_gtk {
 
@@ -31,13 +34,6 @@ bool row_inked(const std::uint8_t* row, int width) {
     return false;
 }
 
-// Whether the 16 pixels from `x` are all fully transparent.
-bool clear_run(const std::uint8_t* row, int x) {
-    std::uint64_t words[8];
-    std::memcpy(words, row + static_cast<std::size_t>(x) * 4, sizeof words);
-    return (words[0] | words[1] | words[2] | words[3] | words[4] | words[5] | words[6] | words[7]) == 0;
-}
-
 std::uint32_t pixel_at(const std::uint8_t* row, int x) {
     std::uint32_t pixel = 0;
     std::memcpy(&pixel, row + static_cast<std::size_t>(x) * 4, 4);
@@ -51,50 +47,98 @@ PixelRect intersection(const PixelRect& a, const PixelRect& b) {
     return {left, top, right - left, bottom - top};
 }
 
+// The part of `square` (in the image) whose pixels are neither clear nor the ground's, widened by a
+// pixel within the square where it has one, and, on no ground, whether every pixel of that part is
+// opaque (on a ground every pixel is, which covers all under it alone).
+FrameMemory::Square square_ink(const std::uint8_t* data, std::size_t stride, const PixelRect& square,
+                               std::optional<std::uint32_t> ground) {
+    // With no ground, clear is the only pixel left out.
+    const std::uint32_t left_out = ground.value_or(0);
+    auto empty = [&](std::uint32_t pixel) { return pixel == 0 || pixel == left_out; };
+    int top = -1, bottom = 0, left = square.x + square.width, right = square.x;
+    for (int y = square.y; y < square.y + square.height; ++y) {
+        const std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;
+        // Ink met from either end: a row full of ink is read at its two ends alone.
+        int from = square.x;
+        while (from < square.x + square.width && empty(pixel_at(row, from))) ++from;
+        if (from == square.x + square.width) continue;
+        int to = square.x + square.width;
+        while (empty(pixel_at(row, to - 1))) --to;
+        if (top < 0) top = y;
+        bottom = y + 1;
+        left = std::min(left, from);
+        right = std::max(right, to);
+    }
+    if (top < 0) return {};
+    const PixelRect ink = intersection({left - 1, top - 1, right - left + 2, bottom - top + 2}, square);
+    if (ground) return {ink, true};
+    // Two pixels a word, their alpha bytes alone kept.
+    constexpr std::uint64_t kAlphas = 0xFF000000FF000000u;
+    std::uint64_t alphas = kAlphas;
+    for (int y = ink.y; y < ink.y + ink.height; ++y) {
+        const std::uint8_t* row = data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(ink.x) * 4;
+        int x = 0;
+        for (; x + 2 <= ink.width; x += 2) {
+            std::uint64_t pair = 0;
+            std::memcpy(&pair, row + static_cast<std::size_t>(x) * 4, sizeof pair);
+            alphas &= pair | ~kAlphas;
+        }
+        if (x < ink.width) alphas &= (std::uint64_t{pixel_at(row, x)} << 32 | pixel_at(row, x)) | ~kAlphas;
+        if ((alphas & kAlphas) != kAlphas) return {ink, false};
+    }
+    return {ink, true};
+}
+
+// Whether the pixels `square` of two images of the same size are the same.
+bool same_pixels(const std::uint8_t* a, std::size_t a_stride, const std::uint8_t* b, std::size_t b_stride,
+                 const PixelRect& square) {
+    const std::size_t bytes = static_cast<std::size_t>(square.width) * 4;
+    for (int y = square.y; y < square.y + square.height; ++y) {
+        const std::size_t x = static_cast<std::size_t>(square.x) * 4;
+        if (std::memcmp(a + static_cast<std::size_t>(y) * a_stride + x, b + static_cast<std::size_t>(y) * b_stride + x,
+                        bytes) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The pixel the list's first record paints: replayed alone on one pixel of the frame's scale.
+std::optional<std::uint32_t> ground_of(const DrawList& list, double scale) {
+    qel::CairoSurface dot(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+    cairo_surface_set_device_scale(dot.get(), scale, scale);
+    {
+        qel::CairoContext cr(cairo_create(dot.get()));
+        replay_draw_list(cr.get(), std::span<const double>(list.ops).first(DrawList::kRecordWords), list.strings,
+                         scale);
+    }
+    cairo_surface_flush(dot.get());
+    const std::uint32_t pixel = pixel_at(cairo_image_surface_get_data(dot.get()), 0);
+    if (pixel >> 24 != 0xFF) return std::nullopt;
+    return pixel;
+}
+
 }  // namespace
 
-std::vector<InkBand> ink_bands(const std::uint8_t* data, std::size_t stride, int width, int height) {
-    constexpr int kGapRows = 16;
-    constexpr std::size_t kMostBands = 8;
-    std::vector<InkBand> bands;
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;
-        if (!row_inked(row, width)) continue;
-        // The ink's ends, found 16 pixels a step across the clear on either side: a row of a frame
-        // drawn over clear pixels holds a few things along hundreds of clear ones.
-        int left = 0;
-        while (left + 16 <= width && clear_run(row, left)) left += 16;
-        while (pixel_at(row, left) == 0) ++left;
-        int right = width;
-        while (right - 16 >= left && clear_run(row, right - 16)) right -= 16;
-        while (pixel_at(row, right - 1) == 0) --right;
-        if (!bands.empty() && y - bands.back().bottom < kGapRows) {
-            InkBand& band = bands.back();
-            band.bottom = y + 1;
-            band.left = std::min(band.left, left);
-            band.right = std::max(band.right, right);
-        } else {
-            bands.push_back({y, y + 1, left, right});
+bool paints_whole_frame_opaque(const DrawList& list, double scale, int width, int height) {
+    if (list.record_count() == 0) return false;
+    const DrawRecord first = read_record(list.ops, 0);
+    if (!(first.is(qel_spec::DrawOp::FillRect) && first.a1 <= 0 && first.a2 <= 0 &&
+          (first.a1 + first.a3) * scale >= width && (first.a2 + first.a4) * scale >= height &&
+          (decode_color(first.color_word()) >> 24) == 0xFF)) {
+        return false;
+    }
+    // Every later record lays its ink over what is there, which keeps an opaque pixel opaque, but
+    // for a blend that cuts through what lies under it.
+    for (std::size_t i = 1; i < list.record_count(); ++i) {
+        const DrawRecord record = read_record(list.ops, i);
+        if (record.is(qel_spec::DrawOp::Blend) &&
+            decode_code(record.blend_mode()) ==
+                static_cast<std::int32_t>(qel_draw::canvas::BlendMode::DestinationOut)) {
+            return false;
         }
     }
-    while (bands.size() > kMostBands) {
-        std::size_t closest = 0;
-        for (std::size_t i = 1; i + 1 < bands.size(); ++i) {
-            if (bands[i + 1].top - bands[i].bottom < bands[closest + 1].top - bands[closest].bottom) closest = i;
-        }
-        InkBand& band = bands[closest];
-        band.bottom = bands[closest + 1].bottom;
-        band.left = std::min(band.left, bands[closest + 1].left);
-        band.right = std::max(band.right, bands[closest + 1].right);
-        bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(closest) + 1);
-    }
-    for (InkBand& band : bands) {
-        band.top = std::max(band.top - 1, 0);
-        band.bottom = std::min(band.bottom + 1, height);
-        band.left = std::max(band.left - 1, 0);
-        band.right = std::min(band.right + 1, width);
-    }
-    return bands;
+    return true;
 }
 
 namespace detail {
@@ -176,34 +220,32 @@ std::vector<PixelRect> Composer::stand_for(const Offered& offered, std::uint8_t*
     return rects;
 }
 
-void Composer::finish(bool opaque) {
-    const PixelRect whole{0, 0, out_.width, out_.height};
+void Composer::finish(std::optional<std::uint32_t> ground, FrameMemory* memory) {
     std::vector<std::pair<std::size_t, std::vector<PixelRect>>> standing;
-    {
-        WritingPixels writing(target_);
-        std::uint8_t* data = writing.data();
-        if (data == nullptr) {
-            writing.wrote_nothing();
-            return;
-        }
-        const auto stride = static_cast<std::size_t>(writing.stride());
-        bool cleared = false;
-        // Each picture in the order laid; what one stands for is cleared before the next is
-        // compared, so no two stand for the same pixels.
-        for (std::size_t i = 0; i < offered_.size(); ++i) {
-            std::vector<PixelRect> rects = stand_for(offered_[i], data, stride);
-            if (rects.empty()) continue;
-            for (const PixelRect& rect : rects) {
-                for (int y = rect.y; y < rect.y + rect.height; ++y) {
-                    std::memset(data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(rect.x) * 4, 0,
-                                static_cast<std::size_t>(rect.width) * 4);
-                }
-            }
-            cleared = true;
-            standing.emplace_back(i, std::move(rects));
-        }
-        if (!cleared) writing.wrote_nothing();
+    WritingPixels writing(target_);
+    std::uint8_t* data = writing.data();
+    if (data == nullptr) {
+        writing.wrote_nothing();
+        if (memory != nullptr) *memory = {};
+        return;
     }
+    const auto stride = static_cast<std::size_t>(writing.stride());
+    bool cleared = false;
+    // Each picture in the order laid; what one stands for is cleared before the next is compared,
+    // so no two stand for the same pixels.
+    for (std::size_t i = 0; i < offered_.size(); ++i) {
+        std::vector<PixelRect> rects = stand_for(offered_[i], data, stride);
+        if (rects.empty()) continue;
+        for (const PixelRect& rect : rects) {
+            for (int y = rect.y; y < rect.y + rect.height; ++y) {
+                std::memset(data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(rect.x) * 4, 0,
+                            static_cast<std::size_t>(rect.width) * 4);
+            }
+        }
+        cleared = true;
+        standing.emplace_back(i, std::move(rects));
+    }
+    if (!cleared) writing.wrote_nothing();
     for (const auto& [index, rects] : standing) {
         const Offered& offered = offered_[index];
         for (const PixelRect& rect : rects) {
@@ -211,39 +253,80 @@ void Composer::finish(bool opaque) {
                                    rect, offered.slot, offered.opaque});
         }
     }
-    if (opaque && standing.empty()) {
-        out_.pieces.push_back({qel::CairoSurface(cairo_surface_reference(target_)), whole, whole, nullptr, true});
-        return;
+    out_.ground = ground;
+    // The frame's own pixels, square by square; a square whose pixels are those of the frame before
+    // (on the same ground) holds the same ink.
+    const PixelRect whole{0, 0, out_.width, out_.height};
+    const int across = frame_squares_across(out_.width);
+    const int down = (out_.height + kFrameSquare - 1) / kFrameSquare;
+    const auto count = static_cast<std::size_t>(across) * static_cast<std::size_t>(down);
+    cairo_surface_t* before = memory != nullptr ? memory->image.get() : nullptr;
+    const bool comparable = before != nullptr && before != target_ && memory->ground == ground &&
+                            memory->squares.size() == count && cairo_image_surface_get_width(before) == out_.width &&
+                            cairo_image_surface_get_height(before) == out_.height &&
+                            cairo_image_surface_get_data(before) != nullptr;
+    const std::uint8_t* before_data = comparable ? cairo_image_surface_get_data(before) : nullptr;
+    const auto before_stride = comparable ? static_cast<std::size_t>(cairo_image_surface_get_stride(before)) : 0;
+    std::vector<FrameMemory::Square> squares(count);
+    for (int row = 0; row < down; ++row) {
+        for (int column = 0; column < across; ++column) {
+            const auto index =
+                static_cast<std::size_t>(row) * static_cast<std::size_t>(across) + static_cast<std::size_t>(column);
+            const PixelRect square =
+                intersection({column * kFrameSquare, row * kFrameSquare, kFrameSquare, kFrameSquare}, whole);
+            const bool unchanged = comparable && same_pixels(data, stride, before_data, before_stride, square);
+            squares[index] = unchanged ? memory->squares[index] : square_ink(data, stride, square, ground);
+            if (squares[index].ink.width == 0) continue;
+            FramePiece piece{qel::CairoSurface(cairo_surface_reference(target_)), whole, squares[index].ink, nullptr,
+                             squares[index].opaque};
+            piece.square = static_cast<int>(index);
+            piece.unchanged = unchanged;
+            out_.pieces.push_back(std::move(piece));
+        }
     }
-    const std::uint8_t* data = cairo_image_surface_get_data(target_);
-    if (data == nullptr) return;
-    for (const InkBand& band :
-         ink_bands(data, static_cast<std::size_t>(cairo_image_surface_get_stride(target_)), out_.width, out_.height)) {
-        const PixelRect shown{band.left, band.top, band.right - band.left, band.bottom - band.top};
-        out_.pieces.push_back({qel::CairoSurface(cairo_surface_reference(target_)), whole, shown, nullptr, false});
+    if (memory != nullptr) {
+        memory->image = qel::CairoSurface(cairo_surface_reference(target_));
+        memory->ground = ground;
+        memory->squares = std::move(squares);
     }
 }
 
 }  // namespace detail
 
-Composition compose_draw_list(cairo_t* cr, const DrawList& list, double scale, LayerCache& layers, bool opaque) {
+Composition compose_draw_list(cairo_t* cr, const DrawList& list, double scale, LayerCache& layers, bool opaque,
+                              FrameMemory* memory) {
     Composition out;
     cairo_surface_t* target = cairo_get_target(cr);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) {
+        // A frame not cut into pieces leaves nothing to compare the next with.
+        if (memory != nullptr) *memory = {};
         replay_draw_list(cr, list, scale, &layers);
         return out;
     }
     out.width = cairo_image_surface_get_width(target);
     out.height = cairo_image_surface_get_height(target);
+    const std::optional<std::uint32_t> ground = opaque ? ground_of(list, scale) : std::nullopt;
     detail::Composer composer(layers, target, out);
     replay_draw_list(cr, list, scale, &layers);
-    composer.finish(opaque);
+    composer.finish(ground, memory);
     return out;
 }
 
 qel::CairoSurface flatten(const Composition& composition) {
     qel::CairoSurface frame(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, composition.width, composition.height));
+    if (composition.ground) {
+        // The ground's very pixel in every pixel, as a renderer fills with an opaque colour.
+        detail::WritingPixels writing(frame.get());
+        if (std::uint8_t* data = writing.data()) {
+            for (int y = 0; y < composition.height; ++y) {
+                std::uint8_t* row = data + static_cast<std::size_t>(y) * static_cast<std::size_t>(writing.stride());
+                for (int x = 0; x < composition.width; ++x) {
+                    std::memcpy(row + static_cast<std::size_t>(x) * 4, &*composition.ground, 4);
+                }
+            }
+        }
+    }
     qel::CairoContext cr(cairo_create(frame.get()));
     for (const FramePiece& piece : composition.pieces) {
         cairo_surface_t* pixels = piece.pixels.get();

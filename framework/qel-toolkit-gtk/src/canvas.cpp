@@ -107,27 +107,6 @@ std::shared_ptr<const DrawList> canvas_draw_list(GtkWidget* canvas) {
     return toolkit_state().canvases.get(canvas).value_or(nullptr);
 }
 
-namespace {
-
-std::uint32_t pixel_at(const std::uint8_t* row, int x) {
-    std::uint32_t pixel = 0;
-    std::memcpy(&pixel, row + static_cast<std::size_t>(x) * 4, 4);
-    return pixel;
-}
-
-// Whether every pixel of the image is opaque; read until the first that is not.
-bool all_opaque(const std::uint8_t* data, std::size_t stride, int width, int height) {
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;
-        for (int x = 0; x < width; ++x) {
-            if (pixel_at(row, x) >> 24 != 0xFF) return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 double capture_scale() {
     static const double scale = qel_spec::capture_scale_from_env().value_or(1.0);
     return scale;
@@ -141,15 +120,14 @@ double drawing_scale(GtkWidget* canvas) {
     return std::max(capture_scale(), factor < 2 ? 1.0 : static_cast<double>(factor));
 }
 
-// The canvas-sized images whose textures GTK has let go, kept for the next frames: a new image
-// of a large canvas is zeroed memory fresh from the system every frame, and a board in play asks
-// for one each frame. A texture's pixels are never written while GTK holds it (it may draw the
-// frame again from them, or keep them uploaded): its image comes back here only once the texture
-// is gone. A few are kept, the most recently returned first; what a resize leaves of another size
-// goes as newer ones come back.
+// The canvas-sized images no canvas needs any more, kept for the next frames: a new image of a
+// large canvas is zeroed memory fresh from the system every frame, and a board in play asks for
+// one each frame. A canvas keeps the image of its last frame, to compare the next with, and gives
+// it back here once the next is drawn. A few are kept, the most recently returned first; what a
+// resize leaves of another size goes as newer ones come back.
 class ImagePool {
 public:
-    // Never destroyed: a texture may be let go while the process exits.
+    // Never destroyed: a canvas may give its image back while the process exits.
     static ImagePool& get() {
         static auto* const pool = new ImagePool();
         return *pool;
@@ -169,7 +147,7 @@ public:
         return qel::CairoSurface();
     }
 
-    // Takes the image back once its texture is gone; one that anything else still holds is let go.
+    // Takes the image back; one that anything else still holds is let go.
     void give(cairo_surface_t* image) {
         if (cairo_surface_get_reference_count(image) != 1 || image_bytes(image) > kKeptBytes) {
             cairo_surface_destroy(image);
@@ -190,9 +168,8 @@ public:
     }
 
 private:
-    // A canvas in play gives back one image a frame (GTK lets go of an older frame for each new
-    // one) and takes one: two kept serve two canvases in play at once, and bound what stays kept
-    // once play stops, up to two frames of a 4K window.
+    // A canvas in play gives back one image a frame and takes one: two kept serve two canvases in
+    // play at once, and bound what stays kept once play stops, up to two frames of a 4K window.
     static constexpr std::size_t kKeptImages = 2;
     static constexpr std::size_t kKeptBytes = std::size_t{72} << 20;
 
@@ -205,19 +182,6 @@ private:
     std::vector<cairo_surface_t*> kept_;
     std::size_t bytes_ = 0;
 };
-
-void release_surface(gpointer surface) { ImagePool::get().give(static_cast<cairo_surface_t*>(surface)); }
-
-// Whether the list's first record paints every pixel of the image opaque by itself: a fill of one
-// colour without transparency over the whole canvas (a board's field), drawn before anything else
-// could have changed where or how it paints. What a kept image held before is then painted over.
-bool paints_whole_image_opaque(const DrawList& list, double scale, int pixel_width, int pixel_height) {
-    if (list.record_count() == 0) return false;
-    const DrawRecord first = read_record(list.ops, 0);
-    return first.code == static_cast<std::int32_t>(qel_spec::DrawOp::FillRect) && first.a1 <= 0 && first.a2 <= 0 &&
-           (first.a1 + first.a3) * scale >= pixel_width && (first.a2 + first.a4) * scale >= pixel_height &&
-           (decode_color(first.a8) >> 24) == 0xFF;
-}
 
 // An image for the canvas's frame, blank unless the list paints every pixel itself (`painted`).
 qel::CairoSurface frame_image(int pixel_width, int pixel_height, bool painted) {
@@ -374,12 +338,39 @@ void drawing(GtkDrawingArea* area, Draw&& draw) {
     draw();
 }
 
+// What a canvas keeps of the frame it handed last: what the composition compares the next with, and
+// the texture of each square of the frame's grid that held ink, which serves again while the
+// square's pixels stay the same (a board's field where nothing moved). Each texture holds a copy of
+// its pixels, so the frame's image is free for the next frame once it is compared, and no frame
+// image stays alive for a square of it that lasts.
+struct CanvasFrames {
+    FrameMemory memory;
+    struct Square {
+        PixelRect rect;
+        ObjectRef texture;
+    };
+    std::vector<Square> squares;
+};
+
+CanvasFrames& canvas_frames(GtkWidget* canvas) {
+    static const GQuark key = g_quark_from_static_string("qel-canvas-frames");
+    if (auto* kept = static_cast<CanvasFrames*>(g_object_get_qdata(G_OBJECT(canvas), key))) return *kept;
+    auto* frames = new CanvasFrames();
+    g_object_set_qdata_full(G_OBJECT(canvas), key, frames, [](gpointer data) {
+        auto* frames = static_cast<CanvasFrames*>(data);
+        if (frames->memory.image) ImagePool::get().give(frames->memory.image.release());
+        delete frames;
+    });
+    return *frames;
+}
+
 // The canvas's list replayed onto `cr` as pieces: its kept layers' pictures apart from what is drawn
-// anew (`compose_draw_list`).
+// anew (`compose_draw_list`), compared with the frame before.
 Composition compose_canvas(GtkWidget* canvas, cairo_t* cr, bool opaque) {
     std::shared_ptr<const DrawList> list = canvas_draw_list(canvas);
     if (!list) return {};
-    return compose_draw_list(cr, *list, drawing_scale(canvas), canvas_layers(canvas), opaque);
+    return compose_draw_list(cr, *list, drawing_scale(canvas), canvas_layers(canvas), opaque,
+                             &canvas_frames(canvas).memory);
 }
 
 void let_surface_go(gpointer surface) { cairo_surface_destroy(static_cast<cairo_surface_t*>(surface)); }
@@ -391,6 +382,18 @@ ObjectRef part_texture(GBytes* pixels, gsize stride, const PixelRect& part) {
     const gsize length = static_cast<gsize>(part.height - 1) * stride + static_cast<gsize>(part.width) * 4;
     qel::GBytesHandle bytes(g_bytes_new_from_bytes(pixels, offset, length));
     return ObjectRef::adopt(gdk_memory_texture_new(part.width, part.height, GDK_MEMORY_DEFAULT, bytes.get(), stride));
+}
+
+// A texture of a copy of the image's pixels `part`.
+ObjectRef copied_texture(const std::uint8_t* data, gsize stride, const PixelRect& part) {
+    const auto row = static_cast<gsize>(part.width) * 4;
+    auto* copy = static_cast<std::uint8_t*>(g_malloc(row * static_cast<gsize>(part.height)));
+    for (int y = 0; y < part.height; ++y) {
+        std::memcpy(copy + static_cast<gsize>(y) * row,
+                    data + static_cast<gsize>(part.y + y) * stride + static_cast<gsize>(part.x) * 4, row);
+    }
+    qel::GBytesHandle bytes(g_bytes_new_take(copy, row * static_cast<gsize>(part.height)));
+    return ObjectRef::adopt(gdk_memory_texture_new(part.width, part.height, GDK_MEMORY_DEFAULT, bytes.get(), row));
 }
 
 // What the renderer is handed of one kept picture: its pixels, held while the picture is kept, and
@@ -431,41 +434,34 @@ struct HandedPicture {
     }
 };
 
-// The pieces of a canvas's frame as texture nodes, in order, each on whole device pixels (moved by
-// the canvas's part of a pixel, `shift_x`, `shift_y`). A kept picture is handed by the textures of
-// the parts the frame shows of it, kept with it from frame to frame (`HandedPicture`), so the
-// renderer uploads each once; the frame's own pixels are handed by their inked parts, read in
-// place. `frame` is the image the list was drawn on, given back to the pool once its last texture
-// is gone.
-void append_composition(GtkSnapshot* snapshot, const Composition& composition, qel::CairoSurface frame, double scale,
+// The pieces of a canvas's frame as render nodes, in order, each on whole device pixels (moved by
+// the canvas's part of a pixel, `shift_x`, `shift_y`): its ground as a colour, then the textures
+// of its pieces. A kept picture is handed by the textures of the parts the frame shows of it, kept
+// with it from frame to frame (`HandedPicture`), so the renderer uploads each once; the frame's own
+// pixels are handed square by square, each the texture of the frame before where its pixels are
+// the same (`CanvasFrames`), else a new one.
+void append_composition(GtkSnapshot* snapshot, const Composition& composition, CanvasFrames& frames, double scale,
                         double shift_x, double shift_y) {
     auto bounds = [&](const PixelRect& rect) {
         return GRAPHENE_RECT_INIT(static_cast<float>(rect.x / scale - shift_x),
                                   static_cast<float>(rect.y / scale - shift_y), static_cast<float>(rect.width / scale),
                                   static_cast<float>(rect.height / scale));
     };
-    cairo_surface_t* const image = frame.get();
-    cairo_surface_flush(image);
-    const auto stride = static_cast<gsize>(cairo_image_surface_get_stride(image));
-    std::uint8_t* data = cairo_image_surface_get_data(image);
-    const PixelRect whole{0, 0, composition.width, composition.height};
-    // A frame whose own pixels cover the canvas opaque hides what lies under it (the page's
-    // background), which the window then leaves out (`drop_hidden_nodes`).
-    const auto own_parts = std::count_if(composition.pieces.begin(), composition.pieces.end(),
-                                         [&](const FramePiece& piece) { return piece.pixels.get() == image; });
-    bool covering = false;
-    for (const FramePiece& piece : composition.pieces) {
-        if (piece.pixels.get() == image) {
-            covering = piece.opaque || (own_parts == 1 && piece.shown == whole &&
-                                        all_opaque(data, stride, composition.width, composition.height));
-        }
+    if (composition.ground) {
+        const std::uint32_t pixel = *composition.ground;
+        const GdkRGBA colour{static_cast<float>((pixel >> 16) & 0xFF) / 255.0F,
+                             static_cast<float>((pixel >> 8) & 0xFF) / 255.0F,
+                             static_cast<float>(pixel & 0xFF) / 255.0F, 1.0F};
+        graphene_rect_t at = bounds({0, 0, composition.width, composition.height});
+        gtk_snapshot_append_color(snapshot, &colour, &at);
     }
-    // The textures read the frame's pixels in place and let it go with the last of them.
-    qel::GBytesHandle pixels(g_bytes_new_with_free_func(data, stride * static_cast<gsize>(composition.height),
-                                                        release_surface, frame.release()));
     // The pictures handed this frame, each told once that a frame went by.
     std::vector<HandedPicture*> settled;
+    std::vector<CanvasFrames::Square> squares(
+        static_cast<std::size_t>(frame_squares_across(composition.width)) *
+        static_cast<std::size_t>((composition.height + kFrameSquare - 1) / kFrameSquare));
     for (const FramePiece& piece : composition.pieces) {
+        graphene_rect_t at = bounds(piece.shown);
         if (piece.kept()) {
             std::shared_ptr<void>& held = piece.slot->held;
             if (!held) {
@@ -486,16 +482,29 @@ void append_composition(GtkSnapshot* snapshot, const Composition& composition, q
             }
             const PixelRect part{piece.shown.x - piece.at.x, piece.shown.y - piece.at.y, piece.shown.width,
                                  piece.shown.height};
-            graphene_rect_t at = bounds(piece.shown);
             gtk_snapshot_append_texture(snapshot, handed->part(part, piece.opaque), &at);
             continue;
         }
-        // The frame's own pixels, where no picture stands for them.
-        ObjectRef texture = part_texture(pixels.get(), stride, piece.shown);
-        if (covering) mark_opaque_texture(texture.as<GdkTexture>());
-        graphene_rect_t at = bounds(piece.shown);
-        gtk_snapshot_append_texture(snapshot, texture.as<GdkTexture>(), &at);
+        // The frame's own pixels in one square of its grid.
+        const auto index = static_cast<std::size_t>(piece.square);
+        if (index >= squares.size()) continue;
+        CanvasFrames::Square& square = squares[index];
+        if (piece.unchanged && index < frames.squares.size() && frames.squares[index].rect == piece.shown &&
+            frames.squares[index].texture) {
+            square = std::move(frames.squares[index]);
+        } else {
+            cairo_surface_t* image = piece.pixels.get();
+            cairo_surface_flush(image);
+            square.rect = piece.shown;
+            square.texture = copied_texture(cairo_image_surface_get_data(image),
+                                            static_cast<gsize>(cairo_image_surface_get_stride(image)), piece.shown);
+            // Pieces that cover the canvas opaque hide what lies under it (the page's background),
+            // which the window then leaves out (`drop_hidden_nodes`).
+            if (piece.opaque) mark_opaque_texture(square.texture.as<GdkTexture>());
+        }
+        gtk_snapshot_append_texture(snapshot, square.texture.as<GdkTexture>(), &at);
     }
+    frames.squares = std::move(squares);
     for (HandedPicture* handed : settled) handed->settle();
 }
 
@@ -545,10 +554,13 @@ void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot) {
         if (shown.part) cull(canvas, shown.scroll);
         const int pixel_width = static_cast<int>(std::ceil(width * scale));
         const int pixel_height = static_cast<int>(std::ceil(height * scale));
-        const bool opaque = !shown.part && paints_whole_image_opaque(*list, scale, pixel_width, pixel_height);
+        const bool opaque = !shown.part && paints_whole_frame_opaque(*list, scale, pixel_width, pixel_height);
         qel::CairoSurface surface = frame_image(pixel_width, pixel_height, opaque);
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return;
         cairo_surface_set_device_scale(surface.get(), scale, scale);
+        CanvasFrames& frames = canvas_frames(canvas);
+        // The frame before, given back for another frame once this one is compared with it.
+        qel::CairoSurface before(frames.memory.image ? cairo_surface_reference(frames.memory.image.get()) : nullptr);
         Composition composition;
         {
             qel::CairoContext cr(cairo_create(surface.get()));
@@ -559,7 +571,10 @@ void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot) {
             }
             drawing(GTK_DRAWING_AREA(canvas), [&] { composition = compose_canvas(canvas, cr.get(), opaque); });
         }
-        append_composition(snapshot, composition, std::move(surface), scale, shift_x, shift_y);
+        append_composition(snapshot, composition, frames, scale, shift_x, shift_y);
+        composition = {};
+        surface.reset();
+        if (before && before.get() != frames.memory.image.get()) ImagePool::get().give(before.release());
     });
 }
 

@@ -1,7 +1,9 @@
 #include "hidden_nodes.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace qel_toolkit_gtk {
 
@@ -25,6 +27,69 @@ bool whole_move(GskTransform* transform, float& dx, float& dy) {
     return whole(dx) && whole(dy);
 }
 
+// Whether a node lays opaque pixels over all its bounds by itself.
+bool opaque_leaf(GskRenderNode* node) {
+    switch (gsk_render_node_get_node_type(node)) {
+        case GSK_COLOR_NODE:
+            return gsk_color_node_get_color(node)->alpha >= 1.0F;
+        case GSK_TEXTURE_NODE:
+            return g_object_get_qdata(G_OBJECT(gsk_texture_node_get_texture(node)), opaque_mark()) != nullptr;
+        default:
+            return false;
+    }
+}
+
+// Whether the opaque leaves among a container's children cover `area` between them (a frame handed
+// square by square), edges that meet within a small fraction of a unit counting as met. Cut into
+// slabs at every edge across: each slab must be covered from top to bottom by the leaves that span
+// it.
+bool leaves_cover(GskRenderNode* container, const graphene_rect_t& area) {
+    constexpr float kMeet = 1e-3F;
+    struct Box {
+        float left, top, right, bottom;
+    };
+    std::vector<Box> boxes;
+    double covered = 0;
+    for (guint i = 0; i < gsk_container_node_get_n_children(container); ++i) {
+        GskRenderNode* child = gsk_container_node_get_child(container, i);
+        if (!opaque_leaf(child)) continue;
+        graphene_rect_t bounds, inside;
+        gsk_render_node_get_bounds(child, &bounds);
+        if (!graphene_rect_intersection(&bounds, &area, &inside)) continue;
+        boxes.push_back({inside.origin.x, inside.origin.y, inside.origin.x + inside.size.width,
+                         inside.origin.y + inside.size.height});
+        covered += static_cast<double>(inside.size.width) * inside.size.height;
+    }
+    // The leaves cover no more than their areas added up.
+    if (boxes.empty() || covered < static_cast<double>(area.size.width) * area.size.height * (1 - 1e-4)) return false;
+    std::vector<float> edges{area.origin.x, area.origin.x + area.size.width};
+    for (const Box& box : boxes) {
+        edges.push_back(box.left);
+        edges.push_back(box.right);
+    }
+    std::sort(edges.begin(), edges.end());
+    const float area_bottom = area.origin.y + area.size.height;
+    std::vector<std::pair<float, float>> spans;
+    for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
+        const float left = edges[e], right = edges[e + 1];
+        if (right - left <= kMeet || left < area.origin.x - kMeet || right > area.origin.x + area.size.width + kMeet) {
+            continue;
+        }
+        spans.clear();
+        for (const Box& box : boxes) {
+            if (box.left <= left + kMeet && box.right >= right - kMeet) spans.emplace_back(box.top, box.bottom);
+        }
+        std::sort(spans.begin(), spans.end());
+        float reached = area.origin.y;
+        for (const auto& [top, bottom] : spans) {
+            if (top > reached + kMeet) break;
+            reached = std::max(reached, bottom);
+        }
+        if (reached < area_bottom - kMeet) return false;
+    }
+    return true;
+}
+
 bool covers(GskRenderNode* node, graphene_rect_t area, int depth) {
     if (node == nullptr || depth > kDeepest) return false;
     graphene_rect_t bounds;
@@ -40,7 +105,7 @@ bool covers(GskRenderNode* node, graphene_rect_t area, int depth) {
             for (guint i = gsk_container_node_get_n_children(node); i-- > 0;) {
                 if (covers(gsk_container_node_get_child(node, i), area, depth + 1)) return true;
             }
-            return false;
+            return leaves_cover(node, area);
         case GSK_TRANSFORM_NODE: {
             float dx = 0, dy = 0;
             if (!whole_move(gsk_transform_node_get_transform(node), dx, dy)) return false;

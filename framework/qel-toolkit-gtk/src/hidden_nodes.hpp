@@ -16,7 +16,8 @@ void mark_opaque_texture(GdkTexture* texture);
 
 // Leaves out of `nodes` (drawn in order, each reference owned) those a later one covers opaque
 // over the whole units their bounds touch (by a colour without transparency or a texture noted
-// opaque, met through containers, moves by whole units and square clips), and does the same
+// opaque, or by such nodes of one container between them, met through containers, moves by whole
+// units and square clips), and does the same
 // within the containers of the rest, through moves by whole units and square clips; the nodes
 // dropped are let go. Only for nodes whose units are whole device pixels: a node that covers only
 // part of a pixel at its edge would let an earlier one show through there.

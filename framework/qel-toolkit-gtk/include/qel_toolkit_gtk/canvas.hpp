@@ -30,10 +30,11 @@ void canvas_draw_func(GtkDrawingArea* area, cairo_t* cr, int width, int height, 
 void draw_canvas(GtkWidget* canvas, cairo_t* cr);
 
 // Paints a QelCanvas: its list replayed as pieces (`compose_draw_list`) at the drawing scale and
-// appended in order as textures on whole pixels: each kept layer's picture as a texture made once
-// and handed again while the picture is kept (GTK keeps it uploaded), under a clip where the frame
-// shows less of it, and what is drawn anew as textures of the bands of its image that hold ink
-// (`ink_bands`; the whole image where the list paints it all opaque). A canvas redraws only when
+// appended in order on whole pixels: the colour the list's first record paints the whole canvas in,
+// if it does, then each kept layer's picture by textures of its squares made once and handed again
+// while the picture is kept (GTK keeps them uploaded), and the rest of the frame square by square,
+// each square by a texture of the part of it that holds ink, the same texture again while the
+// square's pixels stay the same. A canvas redraws only when
 // its list changes, so the textures are what the frames between two lists show; drawing straight
 // to pixels keeps no copy of every path and image the list names, which drawing through the
 // toolkit's cairo node would (it records the calls and replays them when the frame is rendered).

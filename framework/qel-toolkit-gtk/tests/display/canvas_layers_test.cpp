@@ -31,31 +31,40 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()); }
 };
 
-// Frame `n` of a board of 400 × 300: a lasting field with its lines, a marker drawn anew over it, a
-// lasting piece that moves three units a frame through a clip smaller than the board, and a line
-// drawn anew under it. The piece is opaque within its corners: where the frame shows it unchanged
-// (not under its own line, not at its blended corners) its picture stands for the frame.
+// The board: four squares of the pictures' grid across and three down.
+constexpr int kSide = kPictureSquare;
+constexpr int kBoardWidth = 4 * kSide, kBoardHeight = 3 * kSide;
+
+// Frame `n` of the board: a lasting field with a ring, a marker drawn anew over it, a lasting piece
+// that moves three units a frame through a clip smaller than the board, and a line drawn anew under
+// it. The piece is opaque within its corners: where the frame shows it unchanged (nothing drawn
+// over it, not at its blended corners) its picture stands for the frame, and so does the field's
+// where nothing lies over it.
 canvas::DrawCommands board_frame(int n) {
     canvas::StrokeStyle line;
     line.width = 3;
     canvas::DrawCommands commands;
-    commands.push_back(canvas::BeginLayer{{0, 0, 400, 300}, {}, true});
-    commands.push_back(canvas::Fill{canvas::Shape::rect(0, 0, 400, 300), canvas::Rgba{0.1, 0.4, 0.2, 1}});
-    commands.push_back(canvas::Stroke{canvas::Shape::ellipse(250, 150, 120, 120), line, canvas::Rgba{1, 1, 1, 0.7}});
-    commands.push_back(canvas::EndLayer{});
+    commands.push_back(canvas::BeginLayer{{0, 0, kBoardWidth, kBoardHeight}, {}, true});
     commands.push_back(
-        canvas::Fill{canvas::Shape::ellipse(330 - 5 * n, 40, 23.5, 23.5), canvas::Rgba{0.9, 0.8, 0.1, 0.6}});
+        canvas::Fill{canvas::Shape::rect(0, 0, kBoardWidth, kBoardHeight), canvas::Rgba{0.1, 0.4, 0.2, 1}});
+    commands.push_back(
+        canvas::Stroke{canvas::Shape::ellipse(3 * kSide + 40, kSide + 40, 120, 120), line, canvas::Rgba{1, 1, 1, 0.7}});
+    commands.push_back(canvas::EndLayer{});
+    commands.push_back(canvas::Fill{canvas::Shape::ellipse(kBoardWidth - 70 - 5 * n, 40, 23.5, 23.5),
+                                    canvas::Rgba{0.9, 0.8, 0.1, 0.6}});
     commands.push_back(canvas::Save{});
-    commands.push_back(canvas::Clip{canvas::Shape::rect(10, 10, 380, 280)});
+    commands.push_back(canvas::Clip{canvas::Shape::rect(10, 10, kBoardWidth - 20, kBoardHeight - 20)});
     // The same records moved: the same layer at another place.
     commands.push_back(canvas::Transform{1, 0, 0, 1, 3.0 * n, 0});
-    const double x = 20;
-    commands.push_back(canvas::BeginLayer{{x, 20, 300, 200}, {}, true});
-    commands.push_back(canvas::Fill{canvas::Shape::rounded_rect(9, x, 20, 300, 200), canvas::Rgba{0.85, 0.2, 0.15, 1}});
+    const double x = 20, size = 2 * kSide + 40;
+    commands.push_back(canvas::BeginLayer{{x, 20, size, size}, {}, true});
+    commands.push_back(
+        canvas::Fill{canvas::Shape::rounded_rect(9, x, 20, size, size), canvas::Rgba{0.85, 0.2, 0.15, 1}});
     commands.push_back(canvas::Stroke{canvas::Shape::line(x + 20, 180, x + 90, 210), line, canvas::Rgba{0, 0, 0, 0.5}});
     commands.push_back(canvas::EndLayer{});
     commands.push_back(canvas::Restore{});
-    commands.push_back(canvas::Stroke{canvas::Shape::line(0, 280 - n, 400, 250 + n), line, canvas::Rgba{0, 0, 1, 1}});
+    commands.push_back(canvas::Stroke{canvas::Shape::line(0, kBoardHeight - 20 - n, kBoardWidth, kBoardHeight - 50 + n),
+                                      line, canvas::Rgba{0, 0, 1, 1}});
     return commands;
 }
 
@@ -122,7 +131,7 @@ std::vector<std::uint32_t> drawn_whole(GtkWidget* area, int width, int height, d
 TEST_F(CanvasLayers, KeptLayersAreTexturesKeptAcrossFramesAndTheRendererLaysThemAsTheWholeFrame) {
     GtkWidget* window = gtk_window_new();
     GtkWidget* area = new_qel_canvas(0x0000000700000021);
-    gtk_widget_set_size_request(area, 400, 300);
+    gtk_widget_set_size_request(area, kBoardWidth, kBoardHeight);
     gtk_window_set_child(GTK_WINDOW(window), area);
     gtk_window_present(GTK_WINDOW(window));
     ASSERT_TRUE(testing::iterate_until([&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
@@ -165,7 +174,7 @@ TEST_F(CanvasLayers, KeptLayersAreTexturesKeptAcrossFramesAndTheRendererLaysThem
             EXPECT_GT(stayed, 0) << "the field";
             EXPECT_GT(moved, 0) << "the piece";
         }
-        // The frame's own pixels are new each frame.
+        // The frame's own pixels where they changed (the line, handed last) are new.
         for (const Handed& then : before) EXPECT_NE(textures.back().texture, then.texture);
         before = textures;
         held.clear();

@@ -208,42 +208,78 @@ Node snapshot_node(GtkWidget* area) {
     return Node(gtk_snapshot_free_to_node(snapshot));
 }
 
-// The textures a frame is handed over as, in the order they are drawn, with their places.
+// The textures a frame is handed over as, in the order they are drawn, with their places, and the
+// colour laid under them, if any.
 struct Placed {
     GdkTexture* texture;
     graphene_rect_t bounds;
 };
-void collect_textures(GskRenderNode* node, std::vector<Placed>& found) {
+struct HandedNodes {
+    std::optional<GdkRGBA> ground;
+    graphene_rect_t ground_bounds{};
+    std::vector<Placed> textures;
+};
+void collect_pieces(GskRenderNode* node, HandedNodes& found) {
     if (node == nullptr) return;
     switch (gsk_render_node_get_node_type(node)) {
         case GSK_TEXTURE_NODE: {
             graphene_rect_t bounds;
             gsk_render_node_get_bounds(node, &bounds);
-            found.push_back({gsk_texture_node_get_texture(node), bounds});
+            found.textures.push_back({gsk_texture_node_get_texture(node), bounds});
             return;
         }
+        case GSK_COLOR_NODE:
+            // Only ever the first, under all else.
+            EXPECT_TRUE(!found.ground && found.textures.empty());
+            found.ground = *gsk_color_node_get_color(node);
+            gsk_render_node_get_bounds(node, &found.ground_bounds);
+            return;
         case GSK_CONTAINER_NODE:
             for (guint i = 0; i < gsk_container_node_get_n_children(node); ++i) {
-                collect_textures(gsk_container_node_get_child(node, i), found);
+                collect_pieces(gsk_container_node_get_child(node, i), found);
             }
             return;
         default:
             ADD_FAILURE() << "a canvas's frame holds a node of type " << gsk_render_node_get_node_type(node);
     }
 }
-std::vector<Placed> textures_of(const Node& node) {
-    std::vector<Placed> found;
-    collect_textures(node.get(), found);
+HandedNodes pieces_of(const Node& node) {
+    HandedNodes found;
+    collect_pieces(node.get(), found);
     return found;
 }
+std::vector<Placed> textures_of(const Node& node) { return pieces_of(node).textures; }
 
-// The frame's textures laid where they go on a blank image of the canvas's pixels (at its origin),
-// read now: what the renderer composes, each texture pixel for pixel where it lies on whole pixels.
+// One premultiplied pixel laid over another.
+std::uint32_t over(std::uint32_t top, std::uint32_t under) {
+    const std::uint32_t keep = 255 - (top >> 24);
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t channel = ((top >> shift) & 0xFF) + (((under >> shift) & 0xFF) * keep + 127) / 255;
+        out |= std::min<std::uint32_t>(channel, 255) << shift;
+    }
+    return out;
+}
+
+// The frame's pieces laid where they go on a blank image of the canvas's pixels (at its origin),
+// read now: what the renderer composes, its ground over every pixel, then each texture pixel for
+// pixel where it lies on whole pixels.
 std::vector<std::uint32_t> composed_pixels(const Node& node, GtkWidget* area) {
     const int scale = gtk_widget_get_scale_factor(area);
     const int width = gtk_widget_get_width(area) * scale, height = gtk_widget_get_height(area) * scale;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    for (const Placed& placed : textures_of(node)) {
+    const HandedNodes handed = pieces_of(node);
+    std::uint32_t ground = 0;
+    if (handed.ground) {
+        EXPECT_EQ(handed.ground->alpha, 1.0F);
+        EXPECT_NEAR(handed.ground_bounds.size.width * scale, width, 1e-3);
+        EXPECT_NEAR(handed.ground_bounds.size.height * scale, height, 1e-3);
+        ground = 0xFF000000u | static_cast<std::uint32_t>(std::lround(handed.ground->red * 255)) << 16 |
+                 static_cast<std::uint32_t>(std::lround(handed.ground->green * 255)) << 8 |
+                 static_cast<std::uint32_t>(std::lround(handed.ground->blue * 255));
+    }
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, ground);
+    std::vector<bool> laid(pixels.size(), false);
+    for (const Placed& placed : handed.textures) {
         const int texture_width = gdk_texture_get_width(placed.texture);
         const int texture_height = gdk_texture_get_height(placed.texture);
         std::vector<std::uint32_t> own(static_cast<std::size_t>(texture_width) * texture_height);
@@ -256,11 +292,11 @@ std::vector<std::uint32_t> composed_pixels(const Node& node, GtkWidget* area) {
         for (int y = 0; y < texture_height; ++y) {
             for (int x = 0; x < texture_width; ++x) {
                 if (top + y < 0 || top + y >= height || left + x < 0 || left + x >= width) continue;
-                const std::uint32_t pixel = own[static_cast<std::size_t>(y) * texture_width + x];
-                std::uint32_t& under = pixels[static_cast<std::size_t>(top + y) * width + left + x];
-                // The parts never overlap: each pixel is one texture's or none.
-                EXPECT_EQ(under, 0u);
-                under = pixel;
+                const std::size_t at = static_cast<std::size_t>(top + y) * width + left + x;
+                // The textures never overlap: each pixel is one texture's or none.
+                EXPECT_FALSE(laid[at]);
+                laid[at] = true;
+                pixels[at] = over(own[static_cast<std::size_t>(y) * texture_width + x], pixels[at]);
             }
         }
     }
@@ -338,11 +374,12 @@ TEST_F(CanvasOutput, EachFrameShowsItsOwnListAloneAndAFrameStillHeldKeepsItsPixe
     qel_spec::notify_thread_listeners(again);
 }
 
-TEST_F(CanvasOutput, AFrameIsHandedOverAsItsInkedBandsOnWholePixelsAndRendersAsTheWholeImage) {
+TEST_F(CanvasOutput, AFrameIsHandedOverByTheInkOfItsSquaresOnWholePixelsAndRendersAsTheWholeImage) {
     GtkWidget* window = gtk_window_new();
     GtkWidget* fixed = gtk_fixed_new();
     GtkWidget* area = new_qel_canvas(0x0000000700000007);
-    constexpr int kWidth = 240, kHeight = 180;
+    // Two squares across, two down.
+    constexpr int kWidth = 2 * kFrameSquare - 16, kHeight = kFrameSquare + 52;
     gtk_widget_set_size_request(area, kWidth, kHeight);
     // Laid out between pixels: each part of the frame must still start on a whole pixel.
     gtk_fixed_put(GTK_FIXED(fixed), area, 10.5, 4.25);
@@ -372,7 +409,7 @@ TEST_F(CanvasOutput, AFrameIsHandedOverAsItsInkedBandsOnWholePixelsAndRendersAsT
         return canvas::DrawCommands{
             canvas::Fill{canvas::Shape::ellipse(x, 20.3, 9.5, 9.5), white},
             canvas::Fill{canvas::Shape::ellipse(x - 12, 24.6, 6, 6), glow},
-            canvas::Fill{canvas::Shape::rect(x * 0.5 + 40.25, 160, 50, 8), canvas::Rgba{0.4, 0.5, 0.9, 1}},
+            canvas::Fill{canvas::Shape::rect(x * 0.5 + 40.25, kHeight - 20, 50, 8), canvas::Rgba{0.4, 0.5, 0.9, 1}},
         };
     };
     std::vector<canvas::DrawCommands> frames;
@@ -399,8 +436,9 @@ TEST_F(CanvasOutput, AFrameIsHandedOverAsItsInkedBandsOnWholePixelsAndRendersAsT
                 static_cast<double>(gdk_texture_get_width(placed.texture)) * gdk_texture_get_height(placed.texture);
         }
         if (frame < 6) {
-            // The ball's band and the paddle's, a small part of the canvas.
-            EXPECT_EQ(textures_of(node).size(), 2u);
+            // The ball's ink and the paddle's, each in one square or two, a small part of the canvas.
+            EXPECT_GE(textures_of(node).size(), 2u);
+            EXPECT_LE(textures_of(node).size(), 4u);
             EXPECT_LT(handed, 0.2 * kWidth * kHeight * scale * scale);
         }
         // Rendered by the window's renderer, the parts show what the frame drawn whole shows, placed
@@ -413,6 +451,61 @@ TEST_F(CanvasOutput, AFrameIsHandedOverAsItsInkedBandsOnWholePixelsAndRendersAsT
         Node whole(gsk_texture_node_new(whole_texture.as<GdkTexture>(), &whole_bounds));
         EXPECT_TRUE(rendered(node.get()) == rendered(whole.get()));
     }
+    gtk_window_destroy(GTK_WINDOW(window));
+    qel_spec::notify_thread_listeners(area);
+}
+
+TEST_F(CanvasOutput, AFieldOfOneColourIsAColourAndASquareThatStaysTheSameIsTheSameTexture) {
+    GtkWidget* window = gtk_window_new();
+    // Two squares across, the marker in the first, the ball in the second.
+    constexpr int kWidth = kFrameSquare + 100, kHeight = 200;
+    GtkWidget* area = shown_canvas(window, 0x0000000700000008, kWidth, kHeight);
+    const canvas::Rgba field{0.1, 0.3, 0.2, 1}, white{1, 1, 1, 1}, glow{1, 0.8, 0.2, 0.35};
+    // A field, a marker standing still, and a ball with a glow rolling by.
+    auto frame_at = [&](int frame, canvas::Rgba ground) {
+        return canvas::DrawCommands{
+            canvas::Fill{canvas::Shape::rect(0, 0, kWidth, kHeight), ground},
+            canvas::Fill{canvas::Shape::rounded_rect(6, 10, 10, 40, 40), white},
+            canvas::Fill{canvas::Shape::ellipse(kFrameSquare + 20 + 9.3 * frame, 150, 20, 20), white},
+            canvas::Fill{canvas::Shape::ellipse(kFrameSquare + 10 + 9.3 * frame, 145, 30, 30), glow},
+        };
+    };
+    // The texture handed for the square that holds a canvas point.
+    auto texture_at = [&](const Node& node, float x, float y) -> GdkTexture* {
+        for (const Placed& placed : textures_of(node)) {
+            const graphene_point_t point = GRAPHENE_POINT_INIT(x, y);
+            if (graphene_rect_contains_point(&placed.bounds, &point)) return placed.texture;
+        }
+        return nullptr;
+    };
+    ObjectRef marker_texture, ball_texture;
+    for (int frame = 0; frame < 5; ++frame) {
+        SCOPED_TRACE(frame);
+        set_canvas_commands(area, frame_at(frame, field));
+        Node node = snapshot_node(area);
+        const HandedNodes handed = pieces_of(node);
+        ASSERT_TRUE(handed.ground);
+        EXPECT_NEAR(handed.ground->green, 0.3, 0.5 / 255);
+        // The marker's square and the ball's one or two: no square of bare field is a texture.
+        EXPECT_GE(handed.textures.size(), 2u);
+        EXPECT_LE(handed.textures.size(), 3u);
+        EXPECT_EQ(composed_pixels(node, area), drawn_alone(area));
+        GdkTexture* marker = texture_at(node, 20, 20);
+        GdkTexture* ball = texture_at(node, kFrameSquare + 30 + 9.3F * frame, 160);
+        ASSERT_NE(marker, nullptr);
+        ASSERT_NE(ball, nullptr);
+        if (frame > 0) {
+            EXPECT_EQ(marker, marker_texture.as<GdkTexture>());
+            EXPECT_NE(ball, ball_texture.as<GdkTexture>());
+        }
+        marker_texture = ObjectRef::retain(marker);
+        ball_texture = ObjectRef::retain(ball);
+    }
+    // A field of another colour is another ground, under which no square is what it was.
+    set_canvas_commands(area, frame_at(4, canvas::Rgba{0.1, 0.3, 0.25, 1}));
+    Node other = snapshot_node(area);
+    EXPECT_NE(texture_at(other, 20, 20), marker_texture.as<GdkTexture>());
+    EXPECT_EQ(composed_pixels(other, area), drawn_alone(area));
     gtk_window_destroy(GTK_WINDOW(window));
     qel_spec::notify_thread_listeners(area);
 }

@@ -395,13 +395,16 @@ TEST_F(WidgetsOnDisplay, AChildCoveredWholeByAnOpaqueLaterOneIsLeftOutOfTheFrame
         qel::CHandle<GskRenderNode, &gsk_render_node_unref> node(gtk_snapshot_free_to_node(snapshot));
         ASSERT_TRUE(node);
         const std::string text = node_text(node.get());
-        // The red canvas's texture is the first; the page's canvas adds one of its own.
-        const std::size_t textures = c.under_shown + (c.top != kNone ? 1 : 0);
-        std::size_t found = 0;
-        for (std::size_t at = text.find("texture {"); at != std::string::npos; at = text.find("texture {", at + 1)) {
-            ++found;
-        }
-        EXPECT_EQ(found, textures);
+        // The red canvas's field is a colour of its own; the page's canvas adds its own, a colour
+        // where it paints its field opaque, else a texture.
+        auto count = [&](std::string_view what) {
+            std::size_t found = 0;
+            for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++found;
+            return found;
+        };
+        EXPECT_EQ(count("color: rgb(255,0,0)"), c.under_shown ? 1u : 0u);
+        EXPECT_EQ(count("color: rgb(0,255,0)"), c.top == kOpaque ? 1u : 0u);
+        EXPECT_EQ(count("texture {"), c.top == kTranslucent ? 1u : 0u);
         if (c.look != nullptr && std::string_view(c.look) == "qel-test-opaque") {
             EXPECT_EQ(text.find("color: rgb(0,0,255)") != std::string::npos, c.page_shown);
         }

@@ -10,8 +10,9 @@
 // the replay keeps for the place and size they were drawn at (`forget_drawn_shapes`), as a frame at
 // a size never drawn before meets none. "composed" is the steady frame as the on-screen canvas
 // makes it: its kept pictures handed apart from what is drawn anew (`compose_draw_list`), with what
-// the canvas does around the replay, which "kept" leaves out: the image cleared first and its ink
-// found after.
+// the canvas does around the replay, which "kept" leaves out: the image cleared first (unless the
+// list's first record paints it whole), and after, each square of it compared with the frame
+// before and its ink found.
 
 #include "qel/cairo_handles.hpp"
 #include "qel_pieces/canvas.hpp"
@@ -180,6 +181,10 @@ void time_frame(benchmark::State& state, Draw&& draw) {
     const bool composed = state.range(2) == 2;
     auto build = [&](std::size_t n) { return detail::frame_list(draw, n, width, height); };
     qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    // A composed frame is compared with the one before, which the memory holds: the two images
+    // take turns.
+    qel::CairoSurface other(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    qel_toolkit_gtk::FrameMemory memory;
     const SpriteStandIns sprites(qel_spec::lower_canvas(build(0).commands));
     qel_toolkit_gtk::LayerCache layers;
     // Each frame's list is lowered over the last one's, as the canvas lowers a list over the one it
@@ -203,12 +208,17 @@ void time_frame(benchmark::State& state, Draw&& draw) {
         records = detail::timed_frame([&] {
             const qel_pieces::canvas::Painter painter = build(n++);
             qel_spec::lower_canvas(painter.commands, list);
+            if (composed) std::swap(surface, other);
             qel::CairoContext cr(cairo_create(surface.get()));
             if (composed) {
-                cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
-                cairo_paint(cr.get());
-                cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
-                benchmark::DoNotOptimize(qel_toolkit_gtk::compose_draw_list(cr.get(), list, 1, layers).pieces.size());
+                const bool opaque = qel_toolkit_gtk::paints_whole_frame_opaque(list, 1, width, height);
+                if (!opaque) {
+                    cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+                    cairo_paint(cr.get());
+                    cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+                }
+                benchmark::DoNotOptimize(
+                    qel_toolkit_gtk::compose_draw_list(cr.get(), list, 1, layers, opaque, &memory).pieces.size());
             } else {
                 qel_toolkit_gtk::replay_draw_list(cr.get(), list, 1, &layers);
             }

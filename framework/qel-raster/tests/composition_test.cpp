@@ -1,0 +1,190 @@
+// A frame cut into pieces: the frame's own pixels by the ink of each square of its grid, on the
+// colour its first record paints it whole in, and each square compared with the frame before.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "canvas_fixture.hpp"
+#include "qel_draw/draw.hpp"
+#include "qel_toolkit_gtk/composition.hpp"
+
+namespace qel_toolkit_gtk {
+namespace {
+
+using testing::ListBuilder;
+
+constexpr double kFillRect = 0;
+constexpr double kBlend = 25;
+// The squares' side, and a frame a little wider and taller than one square: two squares across and
+// two down, the second ones narrow.
+constexpr int kSide = kFrameSquare;
+constexpr int kWidth = kSide + 44, kHeight = kSide + 72;
+
+struct Cut {
+    Composition composition;
+    qel::CairoSurface flat;
+};
+
+class Frames {
+public:
+    Frames(int width, int height)
+        : images_{qel::CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+                  qel::CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height))},
+          width_(width),
+          height_(height) {}
+
+    // The list drawn on a clear image (the two take turns, as the memory holds the last), cut.
+    Cut cut(const DrawList& list) {
+        cairo_surface_t* image = images_[turn_++ % 2].get();
+        qel::CairoContext cr(cairo_create(image));
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr.get());
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+        Composition composition = compose_draw_list(cr.get(), list, 1, layers_,
+                                                    paints_whole_frame_opaque(list, 1, width_, height_), &memory_);
+        qel::CairoSurface flat = flatten(composition);
+        return {std::move(composition), std::move(flat)};
+    }
+
+    // The list drawn whole, as a canvas that cuts nothing shows it.
+    std::vector<std::uint32_t> whole(const DrawList& list) const {
+        testing::Canvas canvas(width_, height_);
+        canvas.replay(list);
+        return pixels(canvas.surface());
+    }
+
+    static std::vector<std::uint32_t> pixels(cairo_surface_t* surface) {
+        cairo_surface_flush(surface);
+        const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(out.data() + static_cast<std::size_t>(y) * width,
+                        cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface),
+                        static_cast<std::size_t>(width) * 4);
+        }
+        return out;
+    }
+
+private:
+    qel::CairoSurface images_[2];
+    LayerCache layers_;
+    FrameMemory memory_;
+    int turn_ = 0;
+    int width_, height_;
+};
+
+std::vector<PixelRect> own_pieces(const Composition& composition) {
+    std::vector<PixelRect> rects;
+    for (const FramePiece& piece : composition.pieces) {
+        if (!piece.kept()) rects.push_back(piece.shown);
+    }
+    return rects;
+}
+
+TEST(FrameSquares, EachSquareIsHandedByItsInkAndAPixelAroundItWithinTheSquare) {
+    Frames frames(kWidth, kHeight);
+    // Nothing drawn: nothing handed.
+    Cut clear = frames.cut(ListBuilder().build());
+    EXPECT_FALSE(clear.composition.ground);
+    EXPECT_TRUE(clear.composition.pieces.empty());
+
+    // A spot in the first square, a pixel in the corner of the second, and a bar across the line
+    // between the two squares of the second row.
+    const DrawList list = ListBuilder()
+                              .op(kFillRect, {10, 20, 5, 4, 0, 0, 1, testing::kRed})
+                              .op(kFillRect, {kSide - 8, kSide + 22, 20, 3, 0, 0, 1, testing::kGreen})
+                              .op(kFillRect, {kWidth - 1, 0, 1, 1, 0, 0, 1, testing::kBlue})
+                              .build();
+    Cut cut = frames.cut(list);
+    EXPECT_FALSE(cut.composition.ground);
+    EXPECT_EQ(own_pieces(cut.composition),
+              (std::vector<PixelRect>{
+                  {9, 19, 7, 6}, {kWidth - 2, 0, 2, 2}, {kSide - 9, kSide + 21, 9, 5}, {kSide, kSide + 21, 13, 5}}));
+    for (const FramePiece& piece : cut.composition.pieces) {
+        EXPECT_TRUE(!piece.unchanged && !piece.opaque);
+        EXPECT_EQ(piece.square, frame_square(kWidth, piece.shown.x, piece.shown.y));
+    }
+    EXPECT_EQ(Frames::pixels(cut.flat.get()), frames.whole(list));
+
+    // A square filled opaque is handed opaque; the next holds three columns and a clear one.
+    const DrawList block = ListBuilder().op(kFillRect, {0, 0, kSide + 3, kSide, 0, 0, 1, testing::kRed}).build();
+    Cut filled = frames.cut(block);
+    ASSERT_EQ(own_pieces(filled.composition), (std::vector<PixelRect>{{0, 0, kSide, kSide}, {kSide, 0, 4, kSide}}));
+    EXPECT_TRUE(filled.composition.pieces[0].opaque);
+    EXPECT_FALSE(filled.composition.pieces[1].opaque);
+    EXPECT_EQ(Frames::pixels(filled.flat.get()), frames.whole(block));
+}
+
+TEST(FrameSquares, AFieldOfOneColourIsTheGroundAndOnlyWhatLiesOnItIsHanded) {
+    Frames frames(kWidth, kHeight);
+    const double field = 0xFF204060u;
+    const DrawList list = ListBuilder()
+                              .op(kFillRect, {0, 0, kWidth, kHeight, 0, 0, 1, field})
+                              .op(kFillRect, {200, 30, 10, 10, 0, 0, 1, 0x80FFFFFFu})
+                              .build();
+    Cut cut = frames.cut(list);
+    ASSERT_TRUE(cut.composition.ground);
+    EXPECT_EQ(*cut.composition.ground, 0xFF204060u);
+    EXPECT_EQ(own_pieces(cut.composition), (std::vector<PixelRect>{{199, 29, 12, 12}}));
+    // Opaque: the see-through square was laid on the field.
+    EXPECT_TRUE(cut.composition.pieces[0].opaque);
+    EXPECT_EQ(Frames::pixels(cut.flat.get()), frames.whole(list));
+
+    // A field that does not reach every pixel, or is see-through, or is cut through later, is no
+    // ground: the frame is handed as any other.
+    const DrawList short_of_it = ListBuilder().op(kFillRect, {0, 0, kWidth - 0.5, kHeight, 0, 0, 1, field}).build();
+    const DrawList see_through = ListBuilder().op(kFillRect, {0, 0, kWidth, kHeight, 0, 0, 1, 0xF0204060u}).build();
+    const DrawList cut_through = ListBuilder()
+                                     .op(kFillRect, {0, 0, kWidth, kHeight, 0, 0, 1, field})
+                                     .op(kBlend, {static_cast<double>(qel_draw::canvas::BlendMode::DestinationOut)})
+                                     .op(kFillRect, {10, 10, 20, 20, 0, 0, 1, testing::kBlack})
+                                     .build();
+    for (const DrawList* other : {&short_of_it, &see_through, &cut_through}) {
+        EXPECT_FALSE(paints_whole_frame_opaque(*other, 1, kWidth, kHeight));
+        Cut plain = frames.cut(*other);
+        EXPECT_FALSE(plain.composition.ground);
+        EXPECT_EQ(Frames::pixels(plain.flat.get()), frames.whole(*other));
+    }
+    // At twice the pixels the field must cover them all.
+    EXPECT_TRUE(paints_whole_frame_opaque(list, 2, 2 * kWidth, 2 * kHeight));
+    EXPECT_FALSE(paints_whole_frame_opaque(list, 2, 2 * kWidth + 1, 2 * kHeight));
+}
+
+TEST(FrameSquares, ASquareWithThePixelsOfTheFrameBeforeIsMarkedUnchanged) {
+    Frames frames(kWidth, kHeight);
+    // A marker in the first square, a ball in the first of the second row.
+    auto scene = [](double ball_x, double field) {
+        return ListBuilder()
+            .op(kFillRect, {0, 0, kWidth, kHeight, 0, 0, 1, field})
+            .op(kFillRect, {20, 20, 30, 30, 0, 0, 1, testing::kWhite})
+            .op(kFillRect, {ball_x, kSide + 20, 12, 12, 0, 0, 1, testing::kRed})
+            .build();
+    };
+    const int ball_square = frame_square(kWidth, 0, kSide);
+    auto unchanged = [](const Cut& cut) {
+        std::vector<int> squares;
+        for (const FramePiece& piece : cut.composition.pieces) {
+            if (piece.unchanged) squares.push_back(piece.square);
+        }
+        return squares;
+    };
+    // The first frame has nothing to be compared with.
+    EXPECT_TRUE(unchanged(frames.cut(scene(140, 0xFF102030u))).empty());
+    // The same again: every square is as it was. The ball moved within the second row: the marker's
+    // square is unchanged, the ball's is not.
+    Cut same = frames.cut(scene(140, 0xFF102030u));
+    EXPECT_EQ(unchanged(same), (std::vector<int>{0, ball_square}));
+    const DrawList moved = scene(160, 0xFF102030u);
+    Cut next = frames.cut(moved);
+    EXPECT_EQ(unchanged(next), (std::vector<int>{0}));
+    EXPECT_EQ(Frames::pixels(next.flat.get()), frames.whole(moved));
+    // Another field colour: the marker's pixels are the same, but its square no longer lies on
+    // the same ground.
+    EXPECT_TRUE(unchanged(frames.cut(scene(160, 0xFF102031u))).empty());
+}
+
+}  // namespace
+}  // namespace qel_toolkit_gtk
