@@ -208,10 +208,11 @@ def sirtet(app):
     keys = ["Left", "Left", "Right", "Right", "Up"] * 4
 
     def keep_moving():
-        # The board changes only as the piece moves, so its rate is the keys': keys as fast as a
-        # held key repeats (30 ms apart, the desktop's usual repeat), given by one xdotool so that
-        # starting it sets no pace of its own.
-        xdotool("key", "--delay", "30", *keys)
+        # The board changes only as the piece moves, so its rate is at most the keys': a held key
+        # repeats 30 ms apart on most desktops, 33 moves a second. The keys come 12 ms apart, as
+        # the other games' pointer steps do, faster than the display's frames, so that the rate
+        # is the canvas's own; given by one xdotool so that starting it sets no pace of its own.
+        xdotool("key", "--delay", "12", *keys)
     return keep_moving
 
 
