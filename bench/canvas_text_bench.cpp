@@ -9,8 +9,8 @@
 #include <string>
 
 #include "qel/cairo_handles.hpp"
-#include "qel_toolkit_gtk/draw_list.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/draw_list.hpp"
+#include "qel_raster/replay.hpp"
 
 namespace {
 
@@ -20,15 +20,15 @@ constexpr std::array<const char*, 18> kTitles = {
     "Memory",    "Pool",   "Button Soccer", "Dots and Boxes", "Mini Golf",   "Fruit Merge",
 };
 
-void add_text(qel_toolkit_gtk::DrawList& list, const std::string& text, double x, double y, double size) {
+void add_text(qel_raster::DrawList& list, const std::string& text, double x, double y, double size) {
     constexpr double kText = 7;
     constexpr double kBlack = 0xFF000000u;
     for (double word : {kText, x, y, 0.0, 0.0, size, 0.0, 0.0, kBlack}) list.ops.push_back(word);
     list.strings.push_back(text);
 }
 
-qel_toolkit_gtk::DrawList home_frame() {
-    qel_toolkit_gtk::DrawList list;
+qel_raster::DrawList home_frame() {
+    qel_raster::DrawList list;
     for (std::size_t i = 0; i < kTitles.size(); ++i) {
         double x = static_cast<double>(i % 4) * 220, y = static_cast<double>(i / 4) * 160;
         add_text(list, kTitles[i], x + 10, y + 130, 13.333);
@@ -40,11 +40,11 @@ qel_toolkit_gtk::DrawList home_frame() {
 void CanvasTextHomeFrame(benchmark::State& state) {
     static const bool displayed = gtk_init_check();
     benchmark::DoNotOptimize(displayed);
-    qel_toolkit_gtk::DrawList list = home_frame();
+    qel_raster::DrawList list = home_frame();
     for (auto _ : state) {
         qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 960, 720));
         qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);
+        qel_raster::replay_draw_list(cr.get(), list.ops, list.strings, 1);
         benchmark::DoNotOptimize(cairo_status(cr.get()));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(list.strings.size()));

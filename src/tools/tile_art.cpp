@@ -40,7 +40,7 @@
 #include "qel_toolkit_gtk/image_table.hpp"
 #include "qel_toolkit_gtk/measure.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 #include "quindle/built_games.hpp"
 
 namespace {
@@ -110,7 +110,7 @@ std::optional<std::string> default_interface_family() {
 std::vector<gamekit::FontProbe> measured_probes(const qel_pieces::canvas::DrawCommands& commands) {
     std::vector<gamekit::FontProbe> probes = gamekit::interface_font_texts(commands);
     for (gamekit::FontProbe& probe : probes) {
-        qel_toolkit_gtk::CanvasTextStyle style;
+        qel_raster::CanvasTextStyle style;
         style.weight = probe.weight;
         style.italic = probe.italic;
         probe.metrics = qel_toolkit_gtk::measure_text(probe.text, style, gamekit::kFontProbeSize);
@@ -166,7 +166,7 @@ bool write_art(const gamekit::decorate::PictureDraw& art, const std::optional<qe
     cairo_surface_set_device_scale(surface.get(), scale, scale);
     {
         qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, scale);
+        qel_raster::replay_draw_list(cr.get(), list.ops, list.strings, scale);
         if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return false;
     }
     cairo_surface_flush(surface.get());
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
     }
     const fs::path assets = argv[1];
     register_fonts(argv[2]);
-    qel_toolkit_gtk::set_offscreen_interface_font_family(default_interface_family());
+    qel_raster::set_offscreen_interface_font_family(default_interface_family());
     std::vector<std::string> locales;
     for (std::string_view rest = argv[3]; !rest.empty();) {
         const std::size_t comma = std::min(rest.find(','), rest.size());

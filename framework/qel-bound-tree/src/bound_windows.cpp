@@ -9,7 +9,7 @@
 #include "qel_core/environment/ambient.hpp"
 #include "qel_spec/app.hpp"
 #include "qel_toolkit_gtk/measure.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 #include "qel_toolkit_gtk/scroll_views.hpp"
 #include "qel_toolkit_gtk/windows.hpp"
 
@@ -277,7 +277,7 @@ bool BoundTree::scroll_reveal(NodeId element, bool animated) {
 // --- text --------------------------------------------------------------------------------------
 
 std::optional<TextMetrics> BoundTree::measure_text(const std::string& text, const TextStyle& style, double size) {
-    qel_toolkit_gtk::CanvasTextStyle font;
+    qel_raster::CanvasTextStyle font;
     if (style.family) {
         font.family = *style.family;
     } else if (style.monospace) {

@@ -10,7 +10,7 @@
 #include "image_sampling.hpp"
 #include "replay_internal.hpp"
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 
 namespace {
 
@@ -296,4 +296,4 @@ void add_stop_packed(cairo_pattern_t* pattern, double offset, std::uint32_t colo
                                       channel(color, 24));
 }
 
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail

@@ -5,7 +5,7 @@
 #include "drawing_context.hpp"
 #include "image_sampling.hpp"
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 
 // The types the thread's room of this file holds: outside the anonymous namespace, as the room is
 // declared in drawing_context.hpp, and private to this file all the same.
@@ -159,4 +159,4 @@ void keep_whole_pixels(cairo_t* cr, const WholePixelsAsked& asked, bool whole) {
     room(context.clip).whole_pixels = KeptWholePixels{true, cr, asked, context.clip_changes, whole};
 }
 
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail

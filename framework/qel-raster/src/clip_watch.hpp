@@ -20,7 +20,7 @@
 #include <array>
 #include <cstdint>
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 
 struct PixelTarget;
 
@@ -69,4 +69,4 @@ bool kept_whole_pixels(cairo_t* cr, const WholePixelsAsked& asked, bool& whole);
 // Keeps an answer just found, while a ClipWatch lives.
 void keep_whole_pixels(cairo_t* cr, const WholePixelsAsked& asked, bool whole);
 
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail

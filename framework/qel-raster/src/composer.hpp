@@ -9,10 +9,10 @@
 #include <optional>
 #include <vector>
 
-#include "qel_toolkit_gtk/composition.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/composition.hpp"
+#include "qel_raster/replay.hpp"
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 
 class Composer {
 public:
@@ -50,4 +50,4 @@ private:
     std::vector<Offered> offered_;
 };
 
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail

@@ -1,6 +1,6 @@
 // A list's frame as kept pictures and the pixels drawn anew between them (composition.hpp).
 
-#include "qel_toolkit_gtk/composition.hpp"
+#include "qel_raster/composition.hpp"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +14,7 @@
 #include "image_sampling.hpp"
 #include "qel_draw/draw.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 
 namespace {
 
@@ -317,7 +317,7 @@ qel::CairoSurface flatten(const Composition& composition) {
     qel::CairoSurface frame(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, composition.width, composition.height));
     if (composition.ground) {
         // The ground's very pixel in every pixel, as a renderer fills with an opaque colour.
-        detail::WritingPixels writing(frame.get());
+        WritingPixels writing(frame.get());
         if (std::uint8_t* data = writing.data()) {
             for (int y = 0; y < composition.height; ++y) {
                 std::uint8_t* row = data + static_cast<std::size_t>(y) * static_cast<std::size_t>(writing.stride());
@@ -344,4 +344,4 @@ qel::CairoSurface flatten(const Composition& composition) {
     return frame;
 }
 
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

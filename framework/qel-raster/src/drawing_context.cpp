@@ -1,6 +1,6 @@
 #include "drawing_context.hpp"
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 
 DrawingContext& drawing_context() {
     // The one per-thread object of the pixel code: everything else it keeps on a thread is in here.
@@ -8,4 +8,4 @@ DrawingContext& drawing_context() {
     return context;
 }
 
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 
 class GivenColour;
 
@@ -135,4 +135,4 @@ private:
     bool was_;
 };
 
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail

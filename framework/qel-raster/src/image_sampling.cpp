@@ -29,7 +29,7 @@
 #include "pixel_kernels.hpp"
 #include "wide_loops.hpp"
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 
 namespace {
 
@@ -2604,4 +2604,4 @@ bool lay_kept_run_draw(cairo_t* cr, cairo_surface_t* image, PixelBounds bounds, 
     return true;
 }
 
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail

@@ -18,7 +18,7 @@
 
 #include "qel/cairo_handles.hpp"
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 
 // A rectangle of an image surface's pixels, [x0, x1) by [y0, y1): sampling never reads beyond it,
 // and takes its edge pixels again for points outside it (a sprite-sheet tile takes nothing of its
@@ -199,4 +199,4 @@ bool clip_is_whole_pixels(cairo_t* cr, const cairo_matrix_t& device);
 // cuts the shape by the clip and covers what is left.
 bool clip_on_whole_pixels(cairo_t* cr);
 
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail

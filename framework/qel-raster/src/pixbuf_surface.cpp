@@ -8,7 +8,7 @@
 
 #include "cairo_safe.hpp"
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 
 namespace {
 
@@ -60,4 +60,4 @@ qel::CairoSurface surface_from_pixbuf(cairo_surface_t* target, const GdkPixbuf* 
     return surface;
 }
 
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail

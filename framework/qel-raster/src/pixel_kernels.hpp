@@ -16,7 +16,7 @@
 #define QEL_PIXEL_KERNELS_AVX2 1
 #endif
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 
 // x·a/255, rounded to the nearest.
 constexpr std::uint32_t times_channel(std::uint32_t x, std::uint32_t a) {
@@ -159,4 +159,4 @@ constexpr std::uint32_t colour_through(std::uint32_t source, std::uint32_t m, st
     for (; i < count; ++i) out[i] = over_pixel(in[i], out[i]);
 }
 
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail

@@ -33,12 +33,12 @@
 #include "wide_loops.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel/saturating.hpp"
-#include "qel_toolkit_gtk/composition.hpp"
-#include "qel_toolkit_gtk/image_lookup.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/composition.hpp"
+#include "qel_raster/image_lookup.hpp"
+#include "qel_raster/replay.hpp"
 #include "replay_internal.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 
 namespace detail {
 
@@ -1941,4 +1941,4 @@ void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const 
     replay_records(cr, ops, strings, scale, layers, true, forms);
 }
 
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

@@ -11,9 +11,9 @@
 #include "clip_watch.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel_spec/lower.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 
 namespace {
 
@@ -208,4 +208,4 @@ bool mesh_rendering_works() {
     return works;
 }
 
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

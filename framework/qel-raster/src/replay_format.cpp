@@ -14,10 +14,10 @@
 #include "qel/saturating.hpp"
 #include "qel_spec/text.hpp"
 #include "drawing_context.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 #include "replay_internal.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 
 namespace {
 
@@ -423,4 +423,4 @@ std::optional<BoundingBox> add_point_list(cairo_t* cr, std::string_view text) {
     return box.box();
 }
 
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

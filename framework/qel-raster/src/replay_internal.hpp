@@ -11,9 +11,9 @@
 
 #include "cairo_safe.hpp"
 #include "drawing_context.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 
 void draw_text(cairo_t* cr, const DrawRecord& record, std::string_view text, const PendingModifiers& pending);
 void draw_image(cairo_t* cr, const DrawRecord& record, const PendingModifiers& pending);
@@ -245,4 +245,4 @@ void forget_fill_memory();
 void count_image_memories(DrawnShapeMemories& into);
 void forget_image_memories();
 
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail

@@ -2,10 +2,10 @@
 // replay.hpp): each memory lives with the drawing that fills it.
 
 #include "qel_spec/lower.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 #include "replay_internal.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 
 DrawnShapeMemories drawn_shape_memories() {
     DrawnShapeMemories memories;
@@ -24,4 +24,4 @@ void forget_drawn_shapes() {
     qel_spec::forget_lowered_layers();
 }
 
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

@@ -34,7 +34,7 @@
 #include "replay_internal.hpp"
 #include "wide_loops.hpp"
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 
 namespace {
 
@@ -830,4 +830,4 @@ bool PictureLaying::lay_in_motion(const Motion& motion) {
 #endif
 }
 
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail

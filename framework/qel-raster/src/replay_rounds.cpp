@@ -49,7 +49,7 @@
 #include "replay_internal.hpp"
 #include "wide_loops.hpp"
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 
 namespace {
 
@@ -3012,4 +3012,4 @@ void forget_outline_memories() {
     kept_rounds().forget();
 }
 
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail

@@ -8,9 +8,9 @@
 #include "cairo_safe.hpp"
 #include "clip_watch.hpp"
 #include "qel/cairo_handles.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 
 namespace {
 
@@ -156,7 +156,7 @@ void draw_shadow(cairo_t* cr, const DrawRecord& record, std::string_view string,
         cairo_paint(painter.get());
     }
     {
-        detail::WritingPixels writing(mask.get());
+        WritingPixels writing(mask.get());
         const int stride = writing.stride();
         std::uint8_t* data = writing.data();
         if (data == nullptr) {
@@ -223,4 +223,4 @@ void draw_record(cairo_t* cr, const DrawRecord& record, std::string_view string,
     draw_record_plain(cr, record, string, pending);
 }
 
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

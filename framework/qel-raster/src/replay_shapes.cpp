@@ -25,11 +25,11 @@
 #include "drawing_context.hpp"
 #include "image_sampling.hpp"
 #include "qel/cairo_handles.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 #include "replay_internal.hpp"
 #include "wide_loops.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 
 namespace {
 
@@ -466,7 +466,7 @@ bool set_radial_raster_source(cairo_t* cr, const BoundingBox& box, const Pending
     if (cairo_surface_status(raster.get()) != CAIRO_STATUS_SUCCESS) return false;
 
     // Until the raster is whole, then marked so before it is scaled and given to cairo.
-    std::optional<detail::WritingPixels> writing(std::in_place, raster.get(), detail::WritingPixels::Fresh{});
+    std::optional<WritingPixels> writing(std::in_place, raster.get(), WritingPixels::Fresh{});
     unsigned char* data = writing->data();
     if (run) {
         // Where along the gradient a pixel's centre lies, from its row (or column) alone.
@@ -894,7 +894,7 @@ private:
         const int width = cairo_image_surface_get_width(raster), height = cairo_image_surface_get_height(raster);
         RampRows& rows = painted_rows_;
         if (!rows.prepare(*this, key, width, height)) return false;
-        detail::WritingPixels writing(raster);
+        WritingPixels writing(raster);
         unsigned char* data = writing.data();
         if (data == nullptr) {
             writing.wrote_nothing();
@@ -1717,4 +1717,4 @@ std::uint32_t gradient_pixel(const std::vector<ColorStop>& stops, double t) { re
 
 }  // namespace detail
 
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

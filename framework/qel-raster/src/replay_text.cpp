@@ -31,11 +31,11 @@
 #include "qel/saturating.hpp"
 #include "qel_spec/lower.hpp"
 #include "qel_spec/markup.hpp"
-#include "qel_toolkit_gtk/image_lookup.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/image_lookup.hpp"
+#include "qel_raster/replay.hpp"
 #include "replay_internal.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 
 // The types this file's room in the drawing context holds: outside the anonymous namespace, as
 // the room is declared in drawing_context.hpp, and private to this file all the same.
@@ -65,7 +65,7 @@ struct LayoutKeyEqual {
 constexpr std::size_t kKeptLayouts = 512;
 // A layout and, once a text of it is drawn turned, the outlines of its glyphs at the layout size.
 struct KeptLayout {
-    ObjectRef layout;
+    qel::ObjectRef layout;
     bool outlined = false;
     // The layout's serial the outlines were made at: Pango lays it out again when the context's
     // font options change, and the glyphs may then lie elsewhere.
@@ -74,7 +74,7 @@ struct KeptLayout {
     qel::CairoPath outline;
 };
 struct CanvasText {
-    ObjectRef context;
+    qel::ObjectRef context;
     std::unordered_map<LayoutKey, KeptLayout, LayoutKeyHash, LayoutKeyEqual> layouts;
 };
 
@@ -119,7 +119,7 @@ struct KeptSurfaces {
 // them for a few seconds or when they hold too many pixels. A picture's pixels never change once
 // it is in the image table, so its pixbuf names them.
 struct KeptImage {
-    ObjectRef image;
+    qel::ObjectRef image;
     KeptSurfaces surfaces;
     std::int64_t used = 0;  // monotonic microseconds
     // Drawn by a canvas's replay: kept after it. What only off-screen replays drew (a worker
@@ -235,7 +235,7 @@ CanvasText& canvas_text(cairo_t* cr) {
     PangoFontMap* font_map = pango_cairo_font_map_get_default();
     if (!text.context || pango_context_get_font_map(text.context.as<PangoContext>()) != font_map) {
         text.layouts.clear();
-        text.context = ObjectRef::adopt(pango_font_map_create_context(font_map));
+        text.context = qel::ObjectRef::adopt(pango_font_map_create_context(font_map));
     }
     // The target's font options, as a context made for the text alone would take them; setting
     // options equal to the current ones leaves the context and its layouts as they are.
@@ -253,7 +253,7 @@ KeptLayout& canvas_layout(CanvasText& canvas, FontDescription font, std::string_
     LayoutKey key{std::move(font), std::string(text)};
     if (auto kept = canvas.layouts.find(key); kept != canvas.layouts.end()) return kept->second;
     if (canvas.layouts.size() >= kKeptLayouts) canvas.layouts.clear();
-    ObjectRef layout = ObjectRef::adopt(pango_layout_new(canvas.context.as<PangoContext>()));
+    qel::ObjectRef layout = qel::ObjectRef::adopt(pango_layout_new(canvas.context.as<PangoContext>()));
     pango_layout_set_font_description(layout.as<PangoLayout>(), key.font.get());
     pango_layout_set_single_paragraph_mode(layout.as<PangoLayout>(), TRUE);
     int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
@@ -383,7 +383,7 @@ KeptSurfaces& kept_surfaces(GdkPixbuf* pixbuf, KeptSurfaces& fallback) {
             return kept.surfaces;
         }
     }
-    images.push_back({ObjectRef::retain(pixbuf), KeptSurfaces{}, now, context.lasting_replay});
+    images.push_back({qel::ObjectRef::retain(pixbuf), KeptSurfaces{}, now, context.lasting_replay});
     return images.back().surfaces;
 }
 
@@ -959,7 +959,7 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
         kept_tried = done == RunSpriteDone::whole_way;
     }
     // A run of image draws found its images before drawing any (see detail::ImageRun).
-    PixbufRef pixbuf = ImageRun::open() ? ObjectRef::retain(const_cast<void*>(ImageRun::image()))
+    PixbufRef pixbuf = ImageRun::open() ? qel::ObjectRef::retain(const_cast<void*>(ImageRun::image()))
                                         : lookup_image_pixbuf(qel::saturating_cast<std::uint64_t>(r.image_id()));
     if (!pixbuf) return;
     double image_width = gdk_pixbuf_get_width(pixbuf.as<GdkPixbuf>());
@@ -1036,4 +1036,4 @@ void forget_image_memories() {
 
 }  // namespace detail
 
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

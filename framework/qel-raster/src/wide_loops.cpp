@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 
 WideLoops wide_loops() {
     static const WideLoops chosen = [] {
@@ -18,4 +18,4 @@ WideLoops wide_loops() {
     return chosen;
 }
 
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail

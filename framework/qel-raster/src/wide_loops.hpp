@@ -4,7 +4,7 @@
 // every place with such a pair asks here which to take, so that one switch sends the whole process
 // down the portable loops (to test them on a processor that has AVX2, or to rule the wide ones out).
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 
 enum class WideLoops {
     kPortable,  // the baseline x86-64 (SSE2) loops, or plain C++ elsewhere
@@ -17,4 +17,4 @@ enum class WideLoops {
 WideLoops wide_loops();
 inline bool avx2_loops() { return wide_loops() == WideLoops::kAvx2; }
 
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail

@@ -14,17 +14,17 @@
 #include <vector>
 
 #include "qel/cairo_handles.hpp"
-#include "qel_toolkit_gtk/draw_list.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/draw_list.hpp"
+#include "qel_raster/replay.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 
 // Not-a-number in the replay tests' records.
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster
 
-namespace qel_toolkit_gtk::testing {
+namespace qel_raster::testing {
 
 inline constexpr double kRed = 0xFFFF0000u;
 inline constexpr double kGreen = 0xFF00FF00u;
@@ -147,4 +147,4 @@ private:
     DrawList list_;
 };
 
-}  // namespace qel_toolkit_gtk::testing
+}  // namespace qel_raster::testing

@@ -9,9 +9,9 @@
 
 #include "canvas_fixture.hpp"
 #include "qel_draw/draw.hpp"
-#include "qel_toolkit_gtk/composition.hpp"
+#include "qel_raster/composition.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 namespace {
 
 using testing::ListBuilder;
@@ -187,4 +187,4 @@ TEST(FrameSquares, ASquareWithThePixelsOfTheFrameBeforeIsMarkedUnchanged) {
 }
 
 }  // namespace
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

@@ -17,7 +17,7 @@
 #include "wide_loops.hpp"
 #include "qel/cairo_handles.hpp"
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 namespace {
 
 // A 61 by 47 image of pseudo-random premultiplied pixels, every alpha from clear to opaque among
@@ -487,4 +487,4 @@ TEST(ReducedCopies, EachPixelIsItsBlocksRoundedMean) {
 }
 
 }  // namespace
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 namespace {
 
 // x·a/255 to the nearest: never a tie, as 2·x·a is even and 255 odd.
@@ -121,4 +121,4 @@ TEST(PixelKernels, ARowLaidOverIsEachPixelDrawnOverInEveryForm) {
 }
 
 }  // namespace
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail

@@ -17,7 +17,7 @@
 #include "canvas_fixture.hpp"
 #include "qel/cairo_handles.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 // Named apart: the test programs compile their files in batches.
 namespace clip_reads {
 namespace {
@@ -369,4 +369,4 @@ TEST(ReplayClip, ShapesWrittenIntoThePixelsReadTheClipAsItStandsAfterEveryChange
 
 }  // namespace
 }  // namespace clip_reads
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

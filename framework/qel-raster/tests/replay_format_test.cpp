@@ -19,7 +19,7 @@
 #include "qel_spec/lower.hpp"
 #include "qel_spec/text.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 namespace {
 
 constexpr double kFormatInf = std::numeric_limits<double>::infinity();
@@ -354,4 +354,4 @@ TEST(PointList, NoValidPairGivesNoOutline) {
 }
 
 }  // namespace
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

@@ -17,9 +17,9 @@
 #include "canvas_fixture.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "qel_spec/lower.hpp"
-#include "qel_toolkit_gtk/image_lookup.hpp"
+#include "qel_raster/image_lookup.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 namespace {
 
 namespace canvas = qel_pieces::canvas;
@@ -1261,4 +1261,4 @@ TEST(ReplayLayers, ACanvassImagesAreKeptForItsNextFramesAndAnOffscreenReplaysLet
 }
 
 }  // namespace
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

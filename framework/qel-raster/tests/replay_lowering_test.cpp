@@ -9,9 +9,9 @@
 #include "canvas_fixture.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "qel_spec/lower.hpp"
-#include "qel_toolkit_gtk/image_lookup.hpp"
+#include "qel_raster/image_lookup.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 namespace {
 
 namespace canvas = qel_pieces::canvas;
@@ -228,7 +228,7 @@ TEST(LoweredLists, TextWithAFontStyleAndAlignment) {
 
 TEST(LoweredLists, ImagesWithASourceRectangle) {
     // Two 16-pixel cells: red, blue.
-    PixbufRef sheet = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 32, 16));
+    PixbufRef sheet = qel::ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 32, 16));
     for (int y = 0; y < 16; ++y) {
         guchar* row =
             gdk_pixbuf_get_pixels(sheet.as<GdkPixbuf>()) + y * gdk_pixbuf_get_rowstride(sheet.as<GdkPixbuf>());
@@ -253,4 +253,4 @@ TEST(LoweredLists, ImagesWithASourceRectangle) {
 }
 
 }  // namespace
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

@@ -15,9 +15,9 @@
 #include "canvas_fixture.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "qel_spec/lower.hpp"
-#include "qel_toolkit_gtk/image_lookup.hpp"
+#include "qel_raster/image_lookup.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 namespace {
 
 namespace canvas = qel_pieces::canvas;
@@ -97,7 +97,7 @@ std::vector<MemoryFrame> replay_frames(LayerCache& layers, int count) {
 TEST(DrawnShapeMemories, FramesAfterTheyAreLetGoMeetEveryShapeAsTheThreadsFirstFrames) {
     // A thread of its own: its memories start empty, as a program's first frame finds them.
     std::thread([] {
-        const PixbufRef sprite = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 24, 24));
+        const PixbufRef sprite = qel::ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 24, 24));
         gdk_pixbuf_fill(sprite.as<GdkPixbuf>(), 0x6fbf4aff);
         const ImagePixbufLookup previous =
             set_image_pixbuf_lookup([&](std::uint64_t id) { return id == kMemorySpriteId ? sprite : PixbufRef(); });
@@ -228,4 +228,4 @@ TEST(DrawnShapeMemories, AGlowIsFoundAgainByEqualNumbersWhateverTheSignOfAZero) 
 }
 
 }  // namespace
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

@@ -17,7 +17,7 @@
 #include "replay_internal.hpp"
 #include "qel/cairo_handles.hpp"
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 namespace {
 
 // Pseudo-random premultiplied pixels, with runs of clear and of opaque ones among every alpha
@@ -334,9 +334,9 @@ TEST(ReplayPictures, AMovedPictureWithInkNearItsEdgeOrFarScaledIsLeftToCairo) {
 }
 
 }  // namespace
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 namespace {
 
 // A picture of `width` × `rows.size()` whose row y holds ink from rows[y].first to rows[y].second
@@ -508,4 +508,4 @@ TEST(ReplayPictures, AKeptPictureIsLaidByItsRowsFromItsSecondLaying) {
 }
 
 }  // namespace
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail

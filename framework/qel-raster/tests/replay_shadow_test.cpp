@@ -10,7 +10,7 @@
 
 #include "canvas_fixture.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 namespace {
 
 using testing::Canvas;
@@ -185,4 +185,4 @@ TEST(Shadows, AShapeTooLargeEvenWhenClippedIsDrawnWithoutShadow) {
 }
 
 }  // namespace
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

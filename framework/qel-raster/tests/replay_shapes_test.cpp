@@ -21,7 +21,7 @@
 #include "canvas_fixture.hpp"
 #include "qel/cairo_handles.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 namespace {
 
 using testing::Canvas;
@@ -2671,4 +2671,4 @@ TEST(Gradients, AGlowFadingWithinItsEllipseReadsAsCairoPaintsIt) {
 }
 
 }  // namespace
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

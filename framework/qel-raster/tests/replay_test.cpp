@@ -10,7 +10,7 @@
 
 #include "canvas_fixture.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 namespace {
 
 using testing::Canvas;
@@ -453,4 +453,4 @@ TEST(ReplayRobustness, BadNumbersNeverStopTheListOrPoisonTheContext) {
 }
 
 }  // namespace
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

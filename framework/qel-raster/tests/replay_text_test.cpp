@@ -14,7 +14,7 @@
 #include "canvas_fixture.hpp"
 #include "qel/cairo_handles.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 namespace {
 
 using testing::Canvas;
@@ -390,4 +390,4 @@ TEST(CanvasText, CopiesOfATextAtOneTurnAreCairosOwnGlyphs) {
 }
 
 }  // namespace
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

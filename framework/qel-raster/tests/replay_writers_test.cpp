@@ -27,9 +27,9 @@
 #include "image_sampling.hpp"
 #include "canvas_fixture.hpp"
 #include "qel/cairo_handles.hpp"
-#include "qel_toolkit_gtk/image_lookup.hpp"
+#include "qel_raster/image_lookup.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 // Named, as the test sources are compiled in batches whose unnamed namespaces are one.
 namespace writer_lists {
 namespace {
@@ -119,7 +119,7 @@ constexpr std::uint64_t kSheet = 1, kBall = 2, kNoise = 3, kDot = 4;
 PixbufRef make_image(std::uint64_t id) {
     const int width = id == kSheet ? 64 : id == kBall ? 24 : id == kNoise ? 19 : 1;
     const int height = id == kSheet ? 16 : id == kBall ? 24 : id == kNoise ? 13 : 1;
-    PixbufRef image = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height));
+    PixbufRef image = qel::ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height));
     guchar* pixels = gdk_pixbuf_get_pixels(image.as<GdkPixbuf>());
     const int stride = gdk_pixbuf_get_rowstride(image.as<GdkPixbuf>());
     Dice dice(id);
@@ -681,4 +681,4 @@ TEST_F(PixelWriters, ShapesOnceFoundApartDrawAsCairoDoes) {
 
 }  // namespace
 }  // namespace writer_lists
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

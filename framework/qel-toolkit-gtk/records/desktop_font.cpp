@@ -10,7 +10,7 @@
 #include <string>
 
 #include "qel/gobject_ref.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 
 namespace qel_toolkit_gtk {
 
@@ -22,7 +22,7 @@ std::optional<std::string> read_interface_font_family(GtkSettings* settings) {
     g_object_get(settings, "gtk-font-name", &name, nullptr);
     qel::GMemory<gchar> owned_name(name);
     if (!owned_name) return std::nullopt;
-    FontDescription parsed(pango_font_description_from_string(name));
+    qel_raster::FontDescription parsed(pango_font_description_from_string(name));
     std::optional<std::string> family;
     const char* parsed_family = pango_font_description_get_family(parsed.get());
     if (parsed_family != nullptr && *parsed_family != '\0') family = parsed_family;
@@ -54,7 +54,7 @@ void forget_interface_font_family(GObject*, GParamSpec*, gpointer) {
 
 // The family of the desktop's interface font, none when the setting names no family or there are
 // no settings; not asked before GTK is initialised.
-DesktopFontFamily gtk_interface_font_family() {
+qel_raster::DesktopFontFamily gtk_interface_font_family() {
     if (!gtk_is_initialized()) return {};
     GtkSettings* settings = gtk_settings_get_default();
     if (settings == nullptr) return {.asked = true, .family = std::nullopt};
@@ -75,7 +75,7 @@ DesktopFontFamily gtk_interface_font_family() {
     return {.asked = true, .family = cache.family};
 }
 
-[[maybe_unused]] const bool installed = (set_desktop_font_family_reader(&gtk_interface_font_family), true);
+[[maybe_unused]] const bool installed = (qel_raster::set_desktop_font_family_reader(&gtk_interface_font_family), true);
 
 }  // namespace
 

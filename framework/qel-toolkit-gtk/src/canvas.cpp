@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "cairo_safe.hpp"
+#include "qel_raster/writing_pixels.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel/gobject_ref.hpp"
 #include "qel/panic.hpp"
@@ -22,7 +22,7 @@
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/image_table.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "hidden_nodes.hpp"
 
@@ -188,7 +188,7 @@ qel::CairoSurface frame_image(int pixel_width, int pixel_height, bool painted) {
     qel::CairoSurface image = ImagePool::get().take(pixel_width, pixel_height);
     if (!image) return qel::CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixel_width, pixel_height));
     if (!painted) {
-        detail::WritingPixels writing(image.get());
+        qel_raster::WritingPixels writing(image.get());
         std::memset(writing.data(), 0,
                     static_cast<std::size_t>(writing.stride()) * static_cast<std::size_t>(pixel_height));
     }
@@ -200,7 +200,7 @@ qel::CairoSurface frame_image(int pixel_width, int pixel_height, bool painted) {
 // scales it, instead of being painted into a surface of the canvas's own first.
 std::optional<ObjectRef> whole_canvas_picture(const DrawList& list, int width, int height) {
     if (list.record_count() != 1) return std::nullopt;
-    const DrawRecord record = read_record(list.ops, 0);
+    const qel_raster::DrawRecord record = qel_raster::read_record(list.ops, 0);
     // The canvas's frame may stand a fraction of a pixel off the widget's whole-pixel size.
     if (record.code != static_cast<std::int32_t>(qel_spec::DrawOp::Image) || record.a1 != 0 || record.a2 != 0 ||
         !(std::fabs(record.a3 - width) < 1) || !(std::fabs(record.a4 - height) < 1) || !(record.a6 >= 1)) {
@@ -306,12 +306,12 @@ namespace {
 
 // The layers a canvas drew, kept with the widget and let go with it: a canvas made anew (a screen
 // built again) starts with none.
-LayerCache& canvas_layers(GtkWidget* canvas) {
+qel_raster::LayerCache& canvas_layers(GtkWidget* canvas) {
     static const GQuark key = g_quark_from_static_string("qel-canvas-layers");
-    if (auto* kept = static_cast<LayerCache*>(g_object_get_qdata(G_OBJECT(canvas), key))) return *kept;
-    auto* layers = new LayerCache();
+    if (auto* kept = static_cast<qel_raster::LayerCache*>(g_object_get_qdata(G_OBJECT(canvas), key))) return *kept;
+    auto* layers = new qel_raster::LayerCache();
     g_object_set_qdata_full(G_OBJECT(canvas), key, layers,
-                            [](gpointer data) { delete static_cast<LayerCache*>(data); });
+                            [](gpointer data) { delete static_cast<qel_raster::LayerCache*>(data); });
     return *layers;
 }
 
@@ -320,7 +320,7 @@ LayerCache& canvas_layers(GtkWidget* canvas) {
 void draw_canvas(GtkWidget* canvas, cairo_t* cr) {
     std::shared_ptr<const DrawList> list = canvas_draw_list(canvas);
     if (!list) return;
-    replay_draw_list(cr, *list, drawing_scale(canvas), &canvas_layers(canvas));
+    qel_raster::replay_draw_list(cr, *list, drawing_scale(canvas), &canvas_layers(canvas));
 }
 
 namespace {
@@ -344,9 +344,9 @@ void drawing(GtkDrawingArea* area, Draw&& draw) {
 // its pixels, so the frame's image is free for the next frame once it is compared, and no frame
 // image stays alive for a square of it that lasts.
 struct CanvasFrames {
-    FrameMemory memory;
+    qel_raster::FrameMemory memory;
     struct Square {
-        PixelRect rect;
+        qel_raster::PixelRect rect;
         ObjectRef texture;
     };
     std::vector<Square> squares;
@@ -365,19 +365,19 @@ CanvasFrames& canvas_frames(GtkWidget* canvas) {
 }
 
 // The canvas's list replayed onto `cr` as pieces: its kept layers' pictures apart from what is drawn
-// anew (`compose_draw_list`), compared with the frame before.
-Composition compose_canvas(GtkWidget* canvas, cairo_t* cr, bool opaque) {
+// anew (`qel_raster::compose_draw_list`), compared with the frame before.
+qel_raster::Composition compose_canvas(GtkWidget* canvas, cairo_t* cr, bool opaque) {
     std::shared_ptr<const DrawList> list = canvas_draw_list(canvas);
     if (!list) return {};
-    return compose_draw_list(cr, *list, drawing_scale(canvas), canvas_layers(canvas), opaque,
-                             &canvas_frames(canvas).memory);
+    return qel_raster::compose_draw_list(cr, *list, drawing_scale(canvas), canvas_layers(canvas), opaque,
+                                         &canvas_frames(canvas).memory);
 }
 
 void let_surface_go(gpointer surface) { cairo_surface_destroy(static_cast<cairo_surface_t*>(surface)); }
 
 // A texture of the image's pixels `part` (within the image), reading them in place from `pixels`,
 // which hold the whole image.
-ObjectRef part_texture(GBytes* pixels, gsize stride, const PixelRect& part) {
+ObjectRef part_texture(GBytes* pixels, gsize stride, const qel_raster::PixelRect& part) {
     const gsize offset = static_cast<gsize>(part.y) * stride + static_cast<gsize>(part.x) * 4;
     const gsize length = static_cast<gsize>(part.height - 1) * stride + static_cast<gsize>(part.width) * 4;
     qel::GBytesHandle bytes(g_bytes_new_from_bytes(pixels, offset, length));
@@ -385,7 +385,7 @@ ObjectRef part_texture(GBytes* pixels, gsize stride, const PixelRect& part) {
 }
 
 // A texture of a copy of the image's pixels `part`.
-ObjectRef copied_texture(const std::uint8_t* data, gsize stride, const PixelRect& part) {
+ObjectRef copied_texture(const std::uint8_t* data, gsize stride, const qel_raster::PixelRect& part) {
     const auto row = static_cast<gsize>(part.width) * 4;
     auto* copy = static_cast<std::uint8_t*>(g_malloc(row * static_cast<gsize>(part.height)));
     for (int y = 0; y < part.height; ++y) {
@@ -405,7 +405,7 @@ struct HandedPicture {
     qel::GBytesHandle bytes;
     gsize stride = 0;
     struct Part {
-        PixelRect rect;  // in the picture's pixels
+        qel_raster::PixelRect rect;  // in the picture's pixels
         ObjectRef texture;
         std::uint64_t shown = 0;  // the frame that last showed it
     };
@@ -413,7 +413,7 @@ struct HandedPicture {
     std::uint64_t frames = 0;
 
     // The texture of `rect` of the picture, made the first time the frame shows it.
-    GdkTexture* part(const PixelRect& rect, bool opaque) {
+    GdkTexture* part(const qel_raster::PixelRect& rect, bool opaque) {
         for (Part& kept : parts) {
             if (kept.rect == rect) {
                 kept.shown = frames;
@@ -440,9 +440,9 @@ struct HandedPicture {
 // with it from frame to frame (`HandedPicture`), so the renderer uploads each once; the frame's own
 // pixels are handed square by square, each the texture of the frame before where its pixels are
 // the same (`CanvasFrames`), else a new one.
-void append_composition(GtkSnapshot* snapshot, const Composition& composition, CanvasFrames& frames, double scale,
-                        double shift_x, double shift_y) {
-    auto bounds = [&](const PixelRect& rect) {
+void append_composition(GtkSnapshot* snapshot, const qel_raster::Composition& composition, CanvasFrames& frames,
+                        double scale, double shift_x, double shift_y) {
+    auto bounds = [&](const qel_raster::PixelRect& rect) {
         return GRAPHENE_RECT_INIT(static_cast<float>(rect.x / scale - shift_x),
                                   static_cast<float>(rect.y / scale - shift_y), static_cast<float>(rect.width / scale),
                                   static_cast<float>(rect.height / scale));
@@ -458,9 +458,9 @@ void append_composition(GtkSnapshot* snapshot, const Composition& composition, C
     // The pictures handed this frame, each told once that a frame went by.
     std::vector<HandedPicture*> settled;
     std::vector<CanvasFrames::Square> squares(
-        static_cast<std::size_t>(frame_squares_across(composition.width)) *
-        static_cast<std::size_t>((composition.height + kFrameSquare - 1) / kFrameSquare));
-    for (const FramePiece& piece : composition.pieces) {
+        static_cast<std::size_t>(qel_raster::frame_squares_across(composition.width)) *
+        static_cast<std::size_t>((composition.height + qel_raster::kFrameSquare - 1) / qel_raster::kFrameSquare));
+    for (const qel_raster::FramePiece& piece : composition.pieces) {
         graphene_rect_t at = bounds(piece.shown);
         if (piece.kept()) {
             std::shared_ptr<void>& held = piece.slot->held;
@@ -480,8 +480,8 @@ void append_composition(GtkSnapshot* snapshot, const Composition& composition, C
                 ++handed->frames;
                 settled.push_back(handed);
             }
-            const PixelRect part{piece.shown.x - piece.at.x, piece.shown.y - piece.at.y, piece.shown.width,
-                                 piece.shown.height};
+            const qel_raster::PixelRect part{piece.shown.x - piece.at.x, piece.shown.y - piece.at.y, piece.shown.width,
+                                             piece.shown.height};
             gtk_snapshot_append_texture(snapshot, handed->part(part, piece.opaque), &at);
             continue;
         }
@@ -554,14 +554,15 @@ void snapshot_canvas(GtkWidget* canvas, GtkSnapshot* snapshot) {
         if (shown.part) cull(canvas, shown.scroll);
         const int pixel_width = static_cast<int>(std::ceil(width * scale));
         const int pixel_height = static_cast<int>(std::ceil(height * scale));
-        const bool opaque = !shown.part && paints_whole_frame_opaque(*list, scale, pixel_width, pixel_height);
+        const bool opaque =
+            !shown.part && qel_raster::paints_whole_frame_opaque(*list, scale, pixel_width, pixel_height);
         qel::CairoSurface surface = frame_image(pixel_width, pixel_height, opaque);
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return;
         cairo_surface_set_device_scale(surface.get(), scale, scale);
         CanvasFrames& frames = canvas_frames(canvas);
         // The frame before, given back for another frame once this one is compared with it.
         qel::CairoSurface before(frames.memory.image ? cairo_surface_reference(frames.memory.image.get()) : nullptr);
-        Composition composition;
+        qel_raster::Composition composition;
         {
             qel::CairoContext cr(cairo_create(surface.get()));
             if (shown.part) {

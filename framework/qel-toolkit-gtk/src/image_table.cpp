@@ -7,12 +7,14 @@
 
 namespace qel_toolkit_gtk {
 
-PixbufRef image_pixbuf(double image_id) { return image_pixbuf(qel::saturating_cast<std::uint64_t>(image_id)); }
+qel_raster::PixbufRef image_pixbuf(double image_id) {
+    return image_pixbuf(qel::saturating_cast<std::uint64_t>(image_id));
+}
 
-PixbufRef image_pixbuf(std::uint64_t image_id) {
+qel_raster::PixbufRef image_pixbuf(std::uint64_t image_id) {
     auto images = toolkit_state().images.borrow();
     auto found = images->find(image_id);
-    if (found == images->end() || !found->second.pixbuf) return PixbufRef();
+    if (found == images->end() || !found->second.pixbuf) return qel_raster::PixbufRef();
     return found->second.pixbuf;
 }
 
@@ -31,7 +33,7 @@ std::optional<ImageObjects> image_objects(std::uint64_t image_id) {
 }
 
 void install_image_table_lookup() {
-    (void)set_image_pixbuf_lookup([](std::uint64_t image_id) { return image_pixbuf(image_id); });
+    (void)qel_raster::set_image_pixbuf_lookup([](std::uint64_t image_id) { return image_pixbuf(image_id); });
 }
 
 }  // namespace qel_toolkit_gtk

@@ -98,11 +98,12 @@ LabelMeasures& label_measures(GtkWidget* view) {
 
 }  // namespace
 
-qel_spec::TextMetrics measure_text(std::string_view text, const CanvasTextStyle& style, double size) {
+qel_spec::TextMetrics measure_text(std::string_view text, const qel_raster::CanvasTextStyle& style, double size) {
     // Measured as it is drawn: laid out at the canvas's layout size and scaled.
     const bool scaled = size > 0 && std::isfinite(size);
     PangoContext* context = measuring_context();
-    FontDescription font = font_description(style, scaled ? kCanvasLayoutSize : size);
+    qel_raster::FontDescription font =
+        qel_raster::font_description(style, scaled ? qel_raster::kCanvasLayoutSize : size);
     Layout layout(pango_layout_new(context));
     pango_layout_set_font_description(layout.get(), font.get());
     pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
@@ -120,7 +121,7 @@ qel_spec::TextMetrics measure_text(std::string_view text, const CanvasTextStyle&
     pango_layout_get_extents(capital.get(), &capital_ink, nullptr);
     const int cap_height = pango_layout_get_baseline(capital.get()) - capital_ink.y;
 
-    const double unit = scaled ? PANGO_SCALE * kCanvasLayoutSize / size : PANGO_SCALE;
+    const double unit = scaled ? PANGO_SCALE * qel_raster::kCanvasLayoutSize / size : PANGO_SCALE;
     return qel_spec::TextMetrics{ink.x / unit,         ink.y / unit,          ink.width / unit, ink.height / unit,
                                  logical.width / unit, logical.height / unit, baseline / unit,  cap_height / unit};
 }
@@ -264,7 +265,7 @@ std::vector<FontFamilyRecord> font_families() {
         pango_font_family_list_faces(families[i], &faces, &face_count);
         qel::GMemory<PangoFontFace*> owned_faces(faces);
         for (int j = 0; j < face_count; ++j) {
-            FontDescription described(pango_font_face_describe(faces[j]));
+            qel_raster::FontDescription described(pango_font_face_describe(faces[j]));
             const qel_draw::canvas::FontWeight weight =
                 weight_class_of(pango_font_description_get_weight(described.get()));
             const bool italic = pango_font_description_get_style(described.get()) != PANGO_STYLE_NORMAL;

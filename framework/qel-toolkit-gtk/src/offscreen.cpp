@@ -6,7 +6,6 @@
 #include <cmath>
 #include <utility>
 
-#include "cairo_safe.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel/log.hpp"
 #include "qel_core/environment/image.hpp"
@@ -15,7 +14,7 @@
 #include "qel_spec/platform.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 
 namespace qel_toolkit_gtk {
@@ -57,7 +56,7 @@ std::expected<Pixels, std::string> rasterise(const qel_pieces::canvas::DrawComma
         // user units that the matrix then enlarges with everything else.
         cairo_scale(cr.get(), scale, scale);
         DrawList list = qel_spec::lower_canvas(commands);
-        replay_draw_list(cr.get(), list.ops, list.strings, 1);
+        qel_raster::replay_draw_list(cr.get(), list.ops, list.strings, 1);
         if (cairo_status_t status = cairo_status(cr.get()); status != CAIRO_STATUS_SUCCESS) {
             return std::unexpected(offscreen_cairo_text(status));
         }

@@ -8,7 +8,6 @@
 #include <new>
 #include <utility>
 
-#include "cairo_safe.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel/gobject_ref.hpp"
 #include "qel/log.hpp"
@@ -16,7 +15,7 @@
 #include "qel_core/tree/node_id.hpp"
 #include "qel_spec/lower.hpp"
 #include "qel_toolkit_gtk/events.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 
 namespace qel_toolkit_gtk {
 
@@ -136,7 +135,7 @@ PdfOutcome write_pdf(const std::vector<PdfPage>& pages, const PdfMetadata& metad
         cairo_pdf_surface_set_size(surface.get(), page.width, page.height);
         qel::CairoContext cr(cairo_create(surface.get()));
         DrawList list = qel_spec::lower_canvas(page.commands);
-        replay_draw_list(cr.get(), list.ops, list.strings, kPdfShadowScale);
+        qel_raster::replay_draw_list(cr.get(), list.ops, list.strings, kPdfShadowScale);
         cairo_show_page(cr.get());
         if (cairo_status_t status = cairo_status(cr.get()); status != CAIRO_STATUS_SUCCESS) {
             return std::unexpected(pdf_cairo_text(status));

@@ -20,7 +20,7 @@
 #include "qel_toolkit_gtk/canvas.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 #include "hidden_nodes.hpp"
 #include "widgets_private.hpp"
 
@@ -179,7 +179,7 @@ void fixed_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
             SnapshotPop pop_clip(snapshot);
             graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
             qel::CairoContext cr(gtk_snapshot_append_cairo(snapshot, &bounds));
-            paint_conic_background(cr.get(), background->gradient, width, height);
+            qel_raster::paint_conic_background(cr.get(), background->gradient, width, height);
         }
         if (priv->rounded_clip && !priv->overflow_hidden && width >= 1 && height >= 1) {
             const GskRoundedRect shape = rounded_bounds(width, height, *priv->rounded_clip);

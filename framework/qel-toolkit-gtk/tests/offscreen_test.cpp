@@ -29,7 +29,7 @@ using qel_core::EventKind;
 using qel_core::NativeEvent;
 using qel_core::image::DecodeAnswer;
 using qel_core::image::ImageInfo;
-using testing::Pixel;
+using qel_raster::testing::Pixel;
 
 const canvas::Rgba kOffscreenRed{1, 0, 0, 1};
 const canvas::Rgba kOffscreenBlue{0, 0, 1, 1};
@@ -88,18 +88,18 @@ TEST(OffscreenRender, ScaledImageIsStoredAnsweredAndDrawableByItsId) {
         EXPECT_EQ(gdk_texture_get_width(texture), 200);
         EXPECT_EQ(gdk_texture_get_height(texture), 100);
         // The scale is in the matrix: the 20-unit square covers pixels 20..59.
-        EXPECT_EQ(texture_pixel(texture, 20, 20), testing::kOpaqueRed);
-        EXPECT_EQ(texture_pixel(texture, 59, 59), testing::kOpaqueRed);
-        EXPECT_EQ(texture_pixel(texture, 60, 60), testing::kClear);
-        EXPECT_EQ(texture_pixel(texture, 19, 40), testing::kClear);
+        EXPECT_EQ(texture_pixel(texture, 20, 20), qel_raster::testing::kOpaqueRed);
+        EXPECT_EQ(texture_pixel(texture, 59, 59), qel_raster::testing::kOpaqueRed);
+        EXPECT_EQ(texture_pixel(texture, 60, 60), qel_raster::testing::kClear);
+        EXPECT_EQ(texture_pixel(texture, 19, 40), qel_raster::testing::kClear);
 
         // A canvas draws the result through an image record of that id.
         canvas::DrawCommands uses{canvas::DrawImage{std::nullopt, 9, canvas::Rect{0, 0, 100, 50}, 1}};
-        testing::Canvas target(100, 50);
+        qel_raster::testing::Canvas target(100, 50);
         target.replay(qel_spec::lower_canvas(uses));
-        EXPECT_EQ(target.at(15, 15), testing::kOpaqueRed);
-        EXPECT_EQ(target.at(5, 5), testing::kClear);
-        EXPECT_EQ(target.at(50, 25), testing::kClear);
+        EXPECT_EQ(target.at(15, 15), qel_raster::testing::kOpaqueRed);
+        EXPECT_EQ(target.at(5, 5), qel_raster::testing::kClear);
+        EXPECT_EQ(target.at(50, 25), qel_raster::testing::kClear);
     });
 }
 
@@ -119,15 +119,15 @@ TEST(OffscreenRender, SheetFramesDrawnSmallKeepTheirColourAndTakeNothingFromThei
                 canvas::DrawImage{canvas::Rect{32, 0, 32, 32}, 11, canvas::Rect{20, 0, side, side}, 1},
                 canvas::DrawImage{canvas::Rect{0, 0, 32, 32}, 11, canvas::Rect{0, 16, side, side}, 1},
             };
-            testing::Canvas target(40, 30);
+            qel_raster::testing::Canvas target(40, 30);
             target.replay(qel_spec::lower_canvas(uses));
             const int last = static_cast<int>(side) - 1;
             for (int at : {0, last}) {
-                EXPECT_EQ(target.at(at, at), testing::kOpaqueRed) << side << " at " << at;
-                EXPECT_EQ(target.at(20 + at, at), testing::kOpaqueBlue) << side << " at " << at;
-                EXPECT_EQ(target.at(at, 16 + at), testing::kOpaqueRed) << side << " at " << at;
+                EXPECT_EQ(target.at(at, at), qel_raster::testing::kOpaqueRed) << side << " at " << at;
+                EXPECT_EQ(target.at(20 + at, at), qel_raster::testing::kOpaqueBlue) << side << " at " << at;
+                EXPECT_EQ(target.at(at, 16 + at), qel_raster::testing::kOpaqueRed) << side << " at " << at;
             }
-            EXPECT_EQ(target.at(15, 5), testing::kClear) << side;
+            EXPECT_EQ(target.at(15, 5), qel_raster::testing::kClear) << side;
         }
     });
 }
@@ -142,7 +142,7 @@ TEST(OffscreenRender, AnotherRenderUnderTheSameIdReplacesTheImage) {
             render_draw_list(2, 4, {canvas::Fill{canvas::Shape::rect(0, 0, 10, 10), kOffscreenBlue}}, 10, 10, 1));
         ObjectRef second = image_objects(4)->texture;
         EXPECT_NE(first, second);
-        EXPECT_EQ(texture_pixel(second.as<GdkTexture>(), 5, 5), testing::kOpaqueBlue);
+        EXPECT_EQ(texture_pixel(second.as<GdkTexture>(), 5, 5), qel_raster::testing::kOpaqueBlue);
         // The table let go of the first texture: the handle here is its last reference.
         EXPECT_EQ(G_OBJECT(first.get())->ref_count, 1u);
     });
@@ -154,7 +154,7 @@ TEST(OffscreenRender, AnEmptyListGivesATransparentImage) {
         RenderOutcome outcome = render_draw_list(1, 2, {}, 3, 4, 1);
         ASSERT_TRUE(outcome.has_value()) << outcome.error();
         EXPECT_EQ(*outcome, (RenderedImage{3, 4, 1}));
-        EXPECT_EQ(texture_pixel(image_objects(2)->texture.as<GdkTexture>(), 1, 1), testing::kClear);
+        EXPECT_EQ(texture_pixel(image_objects(2)->texture.as<GdkTexture>(), 1, 1), qel_raster::testing::kClear);
     });
 }
 
@@ -241,7 +241,7 @@ TEST(ImageTable, LookupsHandOutTheirOwnReferencesAndSaturateDrawListIds) {
         EXPECT_EQ(image_pixbuf(7.0).get(), nullptr);  // no entry
         EXPECT_FALSE(image_objects(7).has_value());
         {
-            PixbufRef handed = image_pixbuf(0.0);
+            qel_raster::PixbufRef handed = image_pixbuf(0.0);
             EXPECT_EQ(G_OBJECT(zero.get())->ref_count, 3u);  // ours, the table's and the lookup's
         }
 

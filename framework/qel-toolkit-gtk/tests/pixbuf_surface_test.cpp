@@ -14,7 +14,7 @@
 #include "qel/cairo_handles.hpp"
 #include "qel/gobject_ref.hpp"
 
-namespace qel_toolkit_gtk::detail {
+namespace qel_raster::detail {
 namespace {
 
 struct Shape {
@@ -107,4 +107,4 @@ TEST(PixbufSurface, TargetInErrorGivesNone) {
 }
 
 }  // namespace
-}  // namespace qel_toolkit_gtk::detail
+}  // namespace qel_raster::detail

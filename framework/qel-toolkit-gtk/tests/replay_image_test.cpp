@@ -17,9 +17,9 @@
 
 #include "image_sampling.hpp"
 #include "canvas_fixture.hpp"
-#include "qel_toolkit_gtk/image_lookup.hpp"
+#include "qel_raster/image_lookup.hpp"
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 namespace {
 
 using testing::Canvas;
@@ -64,7 +64,7 @@ constexpr int kMostApartOnTheEdge = 17 + 2;
 
 // A 64 by 16 sprite sheet of four opaque 16-pixel cells: red, green, blue, white.
 PixbufRef make_sheet() {
-    PixbufRef sheet = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 64, 16));
+    PixbufRef sheet = qel::ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 64, 16));
     guchar* pixels = gdk_pixbuf_get_pixels(sheet.as<GdkPixbuf>());
     int stride = gdk_pixbuf_get_rowstride(sheet.as<GdkPixbuf>());
     const guchar cells[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
@@ -294,7 +294,7 @@ TEST_F(CanvasImages, TurnedAndFractionalImagesShowAsClippedAndPainted) {
 // A 64 by 64 picture with detail everywhere: colour ramps across and down, alpha falling towards
 // one corner, and a one-pixel grid every eighth pixel.
 PixbufRef make_picture() {
-    PixbufRef picture = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 64, 64));
+    PixbufRef picture = qel::ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 64, 64));
     guchar* pixels = gdk_pixbuf_get_pixels(picture.as<GdkPixbuf>());
     const int stride = gdk_pixbuf_get_rowstride(picture.as<GdkPixbuf>());
     for (int y = 0; y < 64; ++y) {
@@ -545,7 +545,7 @@ int rows_apart(Canvas& a, Canvas& b) {
 // A sprite of `size` pixels: opaque inside a translucent rim two pixels wide, its corners clear,
 // every inside pixel of its own colour, so that a sample taken from the wrong place shows.
 PixbufRef rimmed_sprite(int size, std::uint32_t seed) {
-    PixbufRef sprite = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size, size));
+    PixbufRef sprite = qel::ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size, size));
     guchar* pixels = gdk_pixbuf_get_pixels(sprite.as<GdkPixbuf>());
     const int stride = gdk_pixbuf_get_rowstride(sprite.as<GdkPixbuf>());
     std::uint32_t state = seed;
@@ -573,7 +573,7 @@ PixbufRef rimmed_sprite(int size, std::uint32_t seed) {
 // the same draws kept apart (a save and a restore between each two) are.
 TEST(CanvasImageRuns, SpritesOverlappingEachOtherLayTheBytesOfEachDrawnWhole) {
     const PixbufRef rimmed = rimmed_sprite(40, 1), other = rimmed_sprite(40, 2), small = rimmed_sprite(12, 3);
-    const PixbufRef faint = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 40, 40));
+    const PixbufRef faint = qel::ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 40, 40));
     gdk_pixbuf_fill(faint.as<GdkPixbuf>(), 0x6fbf4a99);
     // How many more images the lookup finds; below zero, every one.
     int answers = -1;
@@ -687,7 +687,8 @@ TEST(CanvasImageRuns, SpritesOverlappingEachOtherLayTheBytesOfEachDrawnWhole) {
 // slightly reduced, enlarged or translucent, cut by a clip or by the picture's edge, and at two
 // pixels a unit.
 TEST(CanvasImageRuns, SpritesOnAQuarterPixelGridLayTheBytesOfEachSampledAfresh) {
-    const PixbufRef rimmed = rimmed_sprite(40, 1), faint = ObjectRef::adopt(gdk_pixbuf_copy(rimmed.as<GdkPixbuf>()));
+    const PixbufRef rimmed = rimmed_sprite(40, 1),
+                    faint = qel::ObjectRef::adopt(gdk_pixbuf_copy(rimmed.as<GdkPixbuf>()));
     gdk_pixbuf_fill(faint.as<GdkPixbuf>(), 0x6fbf4a99);
     // Ids from 100 on are each sprite's own copy.
     std::vector<PixbufRef> own;
@@ -731,7 +732,8 @@ TEST(CanvasImageRuns, SpritesOnAQuarterPixelGridLayTheBytesOfEachSampledAfresh) 
                                  y = quarter(c.y + c.step * i * std::sin(t));
                     double id = c.id;
                     if (afresh) {
-                        own.push_back(ObjectRef::adopt(gdk_pixbuf_copy((c.id == 1 ? rimmed : faint).as<GdkPixbuf>())));
+                        own.push_back(
+                            qel::ObjectRef::adopt(gdk_pixbuf_copy((c.id == 1 ? rimmed : faint).as<GdkPixbuf>())));
                         id = 100 + static_cast<double>(own.size() - 1);
                     }
                     list.op(22, {x, y, c.size, c.size, id, c.alpha});
@@ -768,7 +770,7 @@ TEST(CanvasImageRuns, APlaceMetAgainLaterInARunIsKeptFromItsFirstDraw) {
             const double x = i == 8 ? 60.5 : 10.25 + 13 * i, y = i == 8 ? 90.75 : 20.75 + 5 * i;
             double id = 1;
             if (afresh) {
-                own.push_back(ObjectRef::adopt(gdk_pixbuf_copy(rimmed.as<GdkPixbuf>())));
+                own.push_back(qel::ObjectRef::adopt(gdk_pixbuf_copy(rimmed.as<GdkPixbuf>())));
                 id = 100 + static_cast<double>(own.size() - 1);
             }
             list.op(22, {x, y, 37.25, 37.25, id, 1});
@@ -838,7 +840,7 @@ TEST(CanvasImageRuns, SpritesCutByAnEdgeLayTheBytesOfEachSampledAfresh) {
             for (const auto& [x, y] : places) {
                 double id = 1;
                 if (afresh) {
-                    own.push_back(ObjectRef::adopt(gdk_pixbuf_copy(rimmed.as<GdkPixbuf>())));
+                    own.push_back(qel::ObjectRef::adopt(gdk_pixbuf_copy(rimmed.as<GdkPixbuf>())));
                     id = 100 + static_cast<double>(own.size() - 1);
                 }
                 list.op(22, {x, y, c.size, c.size, id, c.alpha});
@@ -866,7 +868,7 @@ TEST(ImageLookup, NoneInstalledMeansNoImage) {
 // A sprite with soft, uneven edges and an opaque middle, as a trail's segment is: `seed` makes
 // another one.
 PixbufRef make_sprite(std::uint32_t seed) {
-    PixbufRef sprite = ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 24, 18));
+    PixbufRef sprite = qel::ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 24, 18));
     guchar* pixels = gdk_pixbuf_get_pixels(sprite.as<GdkPixbuf>());
     const int stride = gdk_pixbuf_get_rowstride(sprite.as<GdkPixbuf>());
     std::uint32_t state = seed;
@@ -1073,4 +1075,4 @@ TEST(CanvasImageRuns, SpritesLaidFromTheirKeptPlacesShowWhatTheWholeWayShows) {
 }
 
 }  // namespace
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

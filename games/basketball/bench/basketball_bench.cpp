@@ -13,8 +13,8 @@
 #include "basketball/model.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel_spec/lower.hpp"
-#include "qel_toolkit_gtk/image_lookup.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/image_lookup.hpp"
+#include "qel_raster/replay.hpp"
 
 namespace {
 

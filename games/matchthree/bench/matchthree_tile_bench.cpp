@@ -7,7 +7,7 @@
 #include "matchthree/screen.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel_spec/lower.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 
 namespace {
 
@@ -25,7 +25,7 @@ void HomeTileFirstDraw(benchmark::State& state) {
         qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side));
         cairo_surface_set_device_scale(surface.get(), scale, scale);
         qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, scale);
+        qel_raster::replay_draw_list(cr.get(), list.ops, list.strings, scale);
         cairo_surface_flush(surface.get());
         records = list.record_count();
     }

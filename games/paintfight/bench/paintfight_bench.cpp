@@ -18,7 +18,7 @@
 #include "paintfight/model.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel_spec/lower.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 
 namespace {
 
@@ -98,7 +98,7 @@ void BM_ReplayArenaList(benchmark::State& state) {
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(kWidth), static_cast<int>(kHeight)));
     for (auto _ : state) {
         qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);
+        qel_raster::replay_draw_list(cr.get(), list.ops, list.strings, 1);
         cairo_surface_flush(surface.get());
     }
     state.counters["records"] = static_cast<double>(list.record_count());
@@ -206,7 +206,7 @@ void BM_TileOverTheFloor(benchmark::State& state) {
         commands = painter.commands.size();
         const qel_spec::DrawList list = qel_spec::lower_canvas(painter.commands);
         qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);
+        qel_raster::replay_draw_list(cr.get(), list.ops, list.strings, 1);
         cairo_surface_flush(surface.get());
     }
     state.counters["commands"] = static_cast<double>(commands);

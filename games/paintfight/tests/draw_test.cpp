@@ -132,7 +132,7 @@ TEST(ArenaDrawing, EverySeatLabelFitsInsideItsKnobsDarkMiddle) {
     on_fresh_thread([] {
         qel_test::RecordingTree& tree = qel_test::RecordingTree::install();
         auto measured = [](const std::string& text, const qel_core::TextStyle& style, double size) {
-            qel_toolkit_gtk::CanvasTextStyle font;
+            qel_raster::CanvasTextStyle font;
             if (std::optional<std::uint16_t> weight = style.css_weight()) font.weight = *weight;
             return qel_toolkit_gtk::measure_text(text, font, size);
         };

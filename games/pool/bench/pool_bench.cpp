@@ -18,7 +18,7 @@
 #include "qel/cairo_handles.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_spec/lower.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 
 namespace {
 
@@ -111,7 +111,7 @@ void ReplayTableList(benchmark::State& state) {
     qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1280, 800));
     for (auto _ : state) {
         qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);
+        qel_raster::replay_draw_list(cr.get(), list.ops, list.strings, 1);
         cairo_surface_flush(surface.get());
     }
     state.counters["records"] = static_cast<double>(list.record_count());

@@ -35,8 +35,8 @@
 #include "qel_json/codec.hpp"
 #include "qel_spec/assets.hpp"
 #include "qel_spec/lower.hpp"
-#include "qel_toolkit_gtk/image_lookup.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/image_lookup.hpp"
+#include "qel_raster/replay.hpp"
 #include "snakes/documents.hpp"
 #include "snakes/draw.hpp"
 #include "snakes/model.hpp"
@@ -132,14 +132,14 @@ void BM_ReplayArenaNearTheEdges(benchmark::State& state) {
     };
     const qel::ObjectRef head = raster(192, 249);
     const qel::ObjectRef segment = raster(128, 128);
-    qel_toolkit_gtk::set_image_pixbuf_lookup(
+    qel_raster::set_image_pixbuf_lookup(
         [&](std::uint64_t id) { return qel::ObjectRef::retain(id <= 4 ? head.get() : segment.get()); });
     for (auto _ : state) {
         qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);
+        qel_raster::replay_draw_list(cr.get(), list.ops, list.strings, 1);
         cairo_surface_flush(surface.get());
     }
-    qel_toolkit_gtk::set_image_pixbuf_lookup({});
+    qel_raster::set_image_pixbuf_lookup({});
     state.counters["records"] = static_cast<double>(list.record_count());
 }
 BENCHMARK(BM_ReplayArenaNearTheEdges)->Unit(benchmark::kMicrosecond);
@@ -408,17 +408,17 @@ void BM_PlayTheLongTrailsFrameByFrame(benchmark::State& state) {
     std::size_t most_bytes = 0;
     std::size_t most_pooled = 0;
     std::size_t frame = 0;
-    std::unique_ptr<qel_toolkit_gtk::LayerCache> layers;
+    std::unique_ptr<qel_raster::LayerCache> layers;
     for (auto _ : state) {
         if (frame % (2 * play.frames()) == 0) {
             state.PauseTiming();
-            layers = std::make_unique<qel_toolkit_gtk::LayerCache>();
+            layers = std::make_unique<qel_raster::LayerCache>();
             state.ResumeTiming();
         }
         const auto start = std::chrono::steady_clock::now();
         const qel_spec::DrawList list = list_of(frame);
         qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1, layers.get());
+        qel_raster::replay_draw_list(cr.get(), list.ops, list.strings, 1, layers.get());
         cairo_surface_flush(surface.get());
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         // The first frames paint what no canvas kept yet, as a screen's first frame does.

@@ -20,7 +20,7 @@
 #include "gamekit/canvas.hpp"
 #include "gamekit/sprites.hpp"
 #include "gamekit_testing/layered_frames.hpp"
-#include "qel_toolkit_gtk/image_lookup.hpp"
+#include "qel_raster/image_lookup.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization/pseudo.hpp"
 #include "qel_test/fresh_thread.hpp"
@@ -539,10 +539,9 @@ class StandInSprites {
 public:
     StandInSprites() : sprite_(qel::ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 64, 64))) {
         gdk_pixbuf_fill(GDK_PIXBUF(sprite_.get()), 0x6fbf4ad0);
-        qel_toolkit_gtk::set_image_pixbuf_lookup(
-            [this](std::uint64_t) { return qel::ObjectRef::retain(sprite_.get()); });
+        qel_raster::set_image_pixbuf_lookup([this](std::uint64_t) { return qel::ObjectRef::retain(sprite_.get()); });
     }
-    ~StandInSprites() { qel_toolkit_gtk::set_image_pixbuf_lookup({}); }
+    ~StandInSprites() { qel_raster::set_image_pixbuf_lookup({}); }
     StandInSprites(const StandInSprites&) = delete;
     StandInSprites& operator=(const StandInSprites&) = delete;
 

@@ -1,7 +1,10 @@
 #pragma once
 // The canvas's raster: what paints a canvas's lowered draw list (`qel_spec::lower_canvas`) onto a
-// cairo context, for the canvas widget, off-screen images and PDF pages alike. The replay and its
-// layer pictures are declared in qel_toolkit_gtk/replay.hpp, which this header brings in.
+// cairo context, for the canvas widget, off-screen images and PDF pages alike. This header brings
+// in the package's others: the replay and its layer pictures (qel_raster/replay.hpp), a frame
+// painted as pieces for the canvas widget to hand on (qel_raster/composition.hpp), how image
+// records find their pixels (qel_raster/image_lookup.hpp) and how a caller writes an image's pixels
+// beside cairo (qel_raster/writing_pixels.hpp).
 //
 // What it draws, record by record (`qel_spec::DrawOp`):
 // - rectangles, rounded rectangles, ellipses, arcs, lines, polygons (point lists) and paths, filled
@@ -28,4 +31,7 @@
 // for off-screen use while there is no desktop to ask (`set_offscreen_interface_font_family`).
 // Images come as GdkPixbufs and are turned into cairo surfaces here.
 
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/composition.hpp"
+#include "qel_raster/image_lookup.hpp"
+#include "qel_raster/replay.hpp"
+#include "qel_raster/writing_pixels.hpp"

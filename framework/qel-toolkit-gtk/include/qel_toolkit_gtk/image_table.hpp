@@ -3,7 +3,7 @@
 // canvas image record draws, and the texture and pixbuf an encoder works from. Every object handed
 // out is a new reference of the caller's; the table keeps its own.
 
-#include "qel_toolkit_gtk/image_lookup.hpp"
+#include "qel_raster/image_lookup.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 
@@ -14,8 +14,8 @@ namespace qel_toolkit_gtk {
 
 // The pixbuf of an image id as draw lists carry it (a double): negative and NaN ids read as 0, ids
 // beyond the 64-bit range as the largest. Null when the id has no entry or its entry no pixbuf.
-PixbufRef image_pixbuf(double image_id);
-PixbufRef image_pixbuf(std::uint64_t image_id);
+qel_raster::PixbufRef image_pixbuf(double image_id);
+qel_raster::PixbufRef image_pixbuf(std::uint64_t image_id);
 
 struct ImageObjects {
     ObjectRef texture;

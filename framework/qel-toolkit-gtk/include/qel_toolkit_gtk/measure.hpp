@@ -3,7 +3,7 @@
 // text is drawn with, so measured and drawn sizes agree), native views under a size proposal, and
 // the installed font families.
 
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 #include "qel_draw/font_weight.hpp"
 #include "qel_spec/markup.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
@@ -18,7 +18,7 @@
 namespace qel_toolkit_gtk {
 
 // Ink and logical extents, baseline and cap height, in user-space units; never fails.
-qel_spec::TextMetrics measure_text(std::string_view text, const CanvasTextStyle& style, double size);
+qel_spec::TextMetrics measure_text(std::string_view text, const qel_raster::CanvasTextStyle& style, double size);
 
 // The size a view wants for the proposal, by kind.
 std::pair<double, double> measure_view(GtkToolkit& toolkit, GtkWidget* view, std::string_view kind,

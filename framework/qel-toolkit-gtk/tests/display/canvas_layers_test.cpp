@@ -16,7 +16,7 @@
 #include "qel_spec/hooks.hpp"
 #include "qel_toolkit_gtk/canvas.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 #include "main_loop.hpp"
 
@@ -32,7 +32,7 @@ protected:
 };
 
 // The board: four squares of the pictures' grid across and three down.
-constexpr int kSide = kPictureSquare;
+constexpr int kSide = qel_raster::kPictureSquare;
 constexpr int kBoardWidth = 4 * kSide, kBoardHeight = 3 * kSide;
 
 // Frame `n` of the board: a lasting field with a ring, a marker drawn anew over it, a lasting piece
@@ -115,7 +115,7 @@ std::vector<std::uint32_t> drawn_whole(GtkWidget* area, int width, int height, d
     cairo_surface_set_device_scale(surface.get(), scale, scale);
     {
         qel::CairoContext cr(cairo_create(surface.get()));
-        replay_draw_list(cr.get(), *canvas_draw_list(area), scale, nullptr);
+        qel_raster::replay_draw_list(cr.get(), *canvas_draw_list(area), scale, nullptr);
     }
     cairo_surface_flush(surface.get());
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);

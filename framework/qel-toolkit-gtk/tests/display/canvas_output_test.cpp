@@ -19,7 +19,7 @@
 #include "qel_spec/lower.hpp"
 #include "qel_toolkit_gtk/canvas.hpp"
 #include "qel_toolkit_gtk/capture.hpp"
-#include "qel_toolkit_gtk/image_lookup.hpp"
+#include "qel_raster/image_lookup.hpp"
 #include "qel_toolkit_gtk/image_table.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
@@ -306,12 +306,12 @@ std::vector<std::uint32_t> composed_pixels(const Node& node, GtkWidget* area) {
 // The canvas's list drawn alone onto a blank image of the canvas's pixels.
 std::vector<std::uint32_t> drawn_alone(GtkWidget* area) {
     const int scale = gtk_widget_get_scale_factor(area);
-    testing::Canvas blank(gtk_widget_get_width(area), gtk_widget_get_height(area), scale);
+    qel_raster::testing::Canvas blank(gtk_widget_get_width(area), gtk_widget_get_height(area), scale);
     blank.replay(*canvas_draw_list(area), scale);
     std::vector<std::uint32_t> pixels;
     for (int y = 0; y < blank.height(); ++y) {
         for (int x = 0; x < blank.width(); ++x) {
-            const testing::Pixel p = blank.at(x, y);
+            const qel_raster::testing::Pixel p = blank.at(x, y);
             pixels.push_back(static_cast<std::uint32_t>(p.a) << 24 | static_cast<std::uint32_t>(p.r) << 16 |
                              static_cast<std::uint32_t>(p.g) << 8 | static_cast<std::uint32_t>(p.b));
         }
@@ -379,7 +379,7 @@ TEST_F(CanvasOutput, AFrameIsHandedOverByTheInkOfItsSquaresOnWholePixelsAndRende
     GtkWidget* fixed = gtk_fixed_new();
     GtkWidget* area = new_qel_canvas(0x0000000700000007);
     // Two squares across, two down.
-    constexpr int kWidth = 2 * kFrameSquare - 16, kHeight = kFrameSquare + 52;
+    constexpr int kWidth = 2 * qel_raster::kFrameSquare - 16, kHeight = qel_raster::kFrameSquare + 52;
     gtk_widget_set_size_request(area, kWidth, kHeight);
     // Laid out between pixels: each part of the frame must still start on a whole pixel.
     gtk_fixed_put(GTK_FIXED(fixed), area, 10.5, 4.25);
@@ -458,7 +458,7 @@ TEST_F(CanvasOutput, AFrameIsHandedOverByTheInkOfItsSquaresOnWholePixelsAndRende
 TEST_F(CanvasOutput, AFieldOfOneColourIsAColourAndASquareThatStaysTheSameIsTheSameTexture) {
     GtkWidget* window = gtk_window_new();
     // Two squares across, the marker in the first, the ball in the second.
-    constexpr int kWidth = kFrameSquare + 100, kHeight = 200;
+    constexpr int kWidth = qel_raster::kFrameSquare + 100, kHeight = 200;
     GtkWidget* area = shown_canvas(window, 0x0000000700000008, kWidth, kHeight);
     const canvas::Rgba field{0.1, 0.3, 0.2, 1}, white{1, 1, 1, 1}, glow{1, 0.8, 0.2, 0.35};
     // A field, a marker standing still, and a ball with a glow rolling by.
@@ -466,8 +466,8 @@ TEST_F(CanvasOutput, AFieldOfOneColourIsAColourAndASquareThatStaysTheSameIsTheSa
         return canvas::DrawCommands{
             canvas::Fill{canvas::Shape::rect(0, 0, kWidth, kHeight), ground},
             canvas::Fill{canvas::Shape::rounded_rect(6, 10, 10, 40, 40), white},
-            canvas::Fill{canvas::Shape::ellipse(kFrameSquare + 20 + 9.3 * frame, 150, 20, 20), white},
-            canvas::Fill{canvas::Shape::ellipse(kFrameSquare + 10 + 9.3 * frame, 145, 30, 30), glow},
+            canvas::Fill{canvas::Shape::ellipse(qel_raster::kFrameSquare + 20 + 9.3 * frame, 150, 20, 20), white},
+            canvas::Fill{canvas::Shape::ellipse(qel_raster::kFrameSquare + 10 + 9.3 * frame, 145, 30, 30), glow},
         };
     };
     // The texture handed for the square that holds a canvas point.
@@ -491,7 +491,7 @@ TEST_F(CanvasOutput, AFieldOfOneColourIsAColourAndASquareThatStaysTheSameIsTheSa
         EXPECT_LE(handed.textures.size(), 3u);
         EXPECT_EQ(composed_pixels(node, area), drawn_alone(area));
         GdkTexture* marker = texture_at(node, 20, 20);
-        GdkTexture* ball = texture_at(node, kFrameSquare + 30 + 9.3F * frame, 160);
+        GdkTexture* ball = texture_at(node, qel_raster::kFrameSquare + 30 + 9.3F * frame, 160);
         ASSERT_NE(marker, nullptr);
         ASSERT_NE(ball, nullptr);
         if (frame > 0) {
@@ -610,23 +610,24 @@ TEST_F(CanvasOutput, ADrawThatComesBackIntoTheSameCanvasIsRefusedAndTheOuterDraw
     set_canvas_commands(widget, {canvas::DrawImage{std::nullopt, 1, canvas::Rect{0, 0, 10, 10}, 1},
                                  canvas::Fill{canvas::Shape::rect(0, 0, 10, 10), canvas::Rgba{0, 1, 0, 1}}});
     int nested = 0;
-    ImagePixbufLookup previous = set_image_pixbuf_lookup([&](std::uint64_t) -> PixbufRef {
-        ++nested;
-        testing::Canvas inner(10, 10);
-        canvas_draw_func(GTK_DRAWING_AREA(widget), inner.cr(), 10, 10, nullptr);
-        EXPECT_EQ(inner.inked(), 0);
-        return PixbufRef();
-    });
-    testing::Canvas outer(10, 10);
+    qel_raster::ImagePixbufLookup previous =
+        qel_raster::set_image_pixbuf_lookup([&](std::uint64_t) -> qel_raster::PixbufRef {
+            ++nested;
+            qel_raster::testing::Canvas inner(10, 10);
+            canvas_draw_func(GTK_DRAWING_AREA(widget), inner.cr(), 10, 10, nullptr);
+            EXPECT_EQ(inner.inked(), 0);
+            return qel_raster::PixbufRef();
+        });
+    qel_raster::testing::Canvas outer(10, 10);
     canvas_draw_func(GTK_DRAWING_AREA(widget), outer.cr(), 10, 10, nullptr);
-    set_image_pixbuf_lookup(std::move(previous));
+    qel_raster::set_image_pixbuf_lookup(std::move(previous));
     EXPECT_EQ(nested, 1);
-    EXPECT_EQ(outer.at(5, 5), testing::kOpaqueGreen);
+    EXPECT_EQ(outer.at(5, 5), qel_raster::testing::kOpaqueGreen);
 
     // Once the draw is over the canvas draws again.
-    testing::Canvas again(10, 10);
+    qel_raster::testing::Canvas again(10, 10);
     canvas_draw_func(GTK_DRAWING_AREA(widget), again.cr(), 10, 10, nullptr);
-    EXPECT_EQ(again.at(5, 5), testing::kOpaqueGreen);
+    EXPECT_EQ(again.at(5, 5), qel_raster::testing::kOpaqueGreen);
     area.reset();
     qel_spec::notify_thread_listeners(widget);
 }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
@@ -15,21 +15,21 @@ TEST(FontDescriptionOnADisplay, AnEmptyFamilyTakesTheInterfaceFontFamilyOnly) {
     ASSERT_NE(settings, nullptr);
 
     g_object_set(settings, "gtk-font-name", "DejaVu Serif Bold Italic 11", nullptr);
-    FontDescription font = font_description({}, 10);
+    qel_raster::FontDescription font = qel_raster::font_description({}, 10);
     EXPECT_STREQ(pango_font_description_get_family(font.get()), "DejaVu Serif");
     EXPECT_EQ(pango_font_description_get_weight(font.get()), PANGO_WEIGHT_NORMAL);
     EXPECT_EQ(pango_font_description_get_style(font.get()), PANGO_STYLE_NORMAL);
     EXPECT_EQ(pango_font_description_get_size(font.get()), 10 * PANGO_SCALE);
     EXPECT_TRUE(pango_font_description_get_size_is_absolute(font.get()));
 
-    FontDescription own = font_description({"Monospace", 0, false}, 10);
+    qel_raster::FontDescription own = qel_raster::font_description({"Monospace", 0, false}, 10);
     EXPECT_STREQ(pango_font_description_get_family(own.get()), "Monospace");
 
     // Read at every call: a changed setting shows at once; one without a family sets none.
     g_object_set(settings, "gtk-font-name", "Cantarell 11", nullptr);
-    EXPECT_STREQ(pango_font_description_get_family(font_description({}, 10).get()), "Cantarell");
+    EXPECT_STREQ(pango_font_description_get_family(qel_raster::font_description({}, 10).get()), "Cantarell");
     g_object_set(settings, "gtk-font-name", "11", nullptr);
-    FontDescription bare = font_description({}, 10);
+    qel_raster::FontDescription bare = qel_raster::font_description({}, 10);
     EXPECT_EQ(pango_font_description_get_set_fields(bare.get()) & PANGO_FONT_MASK_FAMILY, 0);
 }
 

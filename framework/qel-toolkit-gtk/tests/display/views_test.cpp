@@ -264,20 +264,20 @@ leaves::LabelProps two_line_label(std::string text) {
 }
 
 TEST_F(ViewsOnDisplay, TextMeasuresAsPangoLaysItOut) {
-    const CanvasTextStyle style{"", 400, false};
+    const qel_raster::CanvasTextStyle style{"", 400, false};
     const qel_spec::TextMetrics metrics = measure_text("Hg", style, 20);
     ObjectRef context = ObjectRef::adopt(pango_font_map_create_context(pango_cairo_font_map_get_default()));
     ObjectRef owned_layout = ObjectRef::adopt(pango_layout_new(context.as<PangoContext>()));
     auto* layout = owned_layout.as<PangoLayout>();
     // Canvas text is laid out at one size and scaled, as it is drawn: near what Pango lays out at
     // the size itself.
-    FontDescription font = font_description(style, kCanvasLayoutSize);
+    qel_raster::FontDescription font = qel_raster::font_description(style, qel_raster::kCanvasLayoutSize);
     pango_layout_set_font_description(layout, font.get());
     pango_layout_set_text(layout, "Hg", -1);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
-    EXPECT_DOUBLE_EQ(metrics.width, logical.width / 1024.0 * 20 / kCanvasLayoutSize);
-    FontDescription at_size = font_description(style, 20);
+    EXPECT_DOUBLE_EQ(metrics.width, logical.width / 1024.0 * 20 / qel_raster::kCanvasLayoutSize);
+    qel_raster::FontDescription at_size = qel_raster::font_description(style, 20);
     pango_layout_set_font_description(layout, at_size.get());
     pango_layout_get_extents(layout, nullptr, &logical);
     EXPECT_NEAR(metrics.width, logical.width / 1024.0, 0.05 * metrics.width);

@@ -113,16 +113,16 @@ TEST_F(WidgetsOnDisplay, AnEmptyContainerLetsPointsThroughUntilItIsMadeTargetabl
 TEST_F(WidgetsOnDisplay, ACanvasPaintsTheListStoredForIt) {
     ObjectRef canvas = ObjectRef::retain(new_qel_canvas(0x0000000500000001));
     EXPECT_EQ(canvas_draw_list(canvas.as<GtkWidget>()), nullptr);
-    testing::Canvas before;
+    qel_raster::testing::Canvas before;
     draw_canvas(canvas.as<GtkWidget>(), before.cr());
     EXPECT_EQ(before.inked(), 0);
 
-    store_canvas_draw_list(canvas.as<GtkWidget>(),
-                           testing::ListBuilder().op(0, {10, 10, 20, 20, 0, 0, 0, testing::kRed}));
-    testing::Canvas after;
+    store_canvas_draw_list(canvas.as<GtkWidget>(), qel_raster::testing::ListBuilder().op(
+                                                       0, {10, 10, 20, 20, 0, 0, 0, qel_raster::testing::kRed}));
+    qel_raster::testing::Canvas after;
     draw_canvas(canvas.as<GtkWidget>(), after.cr());
     cairo_surface_flush(after.surface());
-    EXPECT_EQ(after.at(15, 15), testing::kOpaqueRed);
+    EXPECT_EQ(after.at(15, 15), qel_raster::testing::kOpaqueRed);
     EXPECT_EQ(after.at(5, 5).a, 0);
     // The list goes with the widget.
     GtkWidget* key = canvas.as<GtkWidget>();
@@ -250,8 +250,10 @@ TEST_F(WidgetsOnDisplay, ARoundedContainerClipsItsChildrenAsAHiddenOverflowWould
     GtkWidget* inset_canvas = new_qel_canvas(0x0000000500000002);
     GtkWidget* covering_canvas = new_qel_canvas(0x0000000500000003);
     GtkWidget* button = gtk_button_new_with_label("covering");
-    store_canvas_draw_list(inset_canvas, testing::ListBuilder().op(0, {0, 0, 100, 100, 0, 0, 0, testing::kRed}));
-    store_canvas_draw_list(covering_canvas, testing::ListBuilder().op(0, {0, 0, 100, 100, 0, 0, 0, testing::kRed}));
+    store_canvas_draw_list(
+        inset_canvas, qel_raster::testing::ListBuilder().op(0, {0, 0, 100, 100, 0, 0, 0, qel_raster::testing::kRed}));
+    store_canvas_draw_list(covering_canvas, qel_raster::testing::ListBuilder().op(
+                                                0, {0, 0, 100, 100, 0, 0, 0, qel_raster::testing::kRed}));
     const struct {
         GtkWidget* parent;
         GtkWidget* child;
@@ -339,7 +341,8 @@ TEST_F(WidgetsOnDisplay, AChildCoveredWholeByAnOpaqueLaterOneIsLeftOutOfTheFrame
     GtkWidget* page = new_qel_fixed();
     GtkWidget* top = new_qel_canvas(0x000000050000000a);
     gtk_fixed_put(GTK_FIXED(page), top, 0, 0);
-    store_canvas_draw_list(under, testing::ListBuilder().op(0, {0, 0, 120, 90, 0, 0, 0, testing::kRed}));
+    store_canvas_draw_list(
+        under, qel_raster::testing::ListBuilder().op(0, {0, 0, 120, 90, 0, 0, 0, qel_raster::testing::kRed}));
     gtk_fixed_put(GTK_FIXED(root), under, 0, 0);
     gtk_fixed_put(GTK_FIXED(root), page, 0, 0);
     set_view_frame(under, {0, 0, 120, 90});
@@ -461,7 +464,8 @@ TEST_F(WidgetsOnDisplay, ACanvasOutsideItsScrollViewPaintsOnceItCanShow) {
     } placed[] = {
         {inside, {0, 0, 50, 50}}, {edge, {60, 90, 50, 50}}, {below, {0, 300, 50, 50}}, {moved, {0, 600, 50, 50}}};
     for (const auto& [canvas, frame] : placed) {
-        store_canvas_draw_list(canvas, testing::ListBuilder().op(0, {0, 0, 50, 50, 0, 0, 0, testing::kRed}));
+        store_canvas_draw_list(
+            canvas, qel_raster::testing::ListBuilder().op(0, {0, 0, 50, 50, 0, 0, 0, qel_raster::testing::kRed}));
         gtk_fixed_put(GTK_FIXED(content), canvas, 0, 0);
         set_view_frame(canvas, frame);
     }
@@ -518,7 +522,8 @@ TEST_F(WidgetsOnDisplay, ACanvasAtTheEdgeOfItsScrollViewWaitsForTheFirstFrame) {
     GtkWidget* inside = new_qel_canvas(0x0000000500000008);
     GtkWidget* edge = new_qel_canvas(0x0000000500000009);
     for (GtkWidget* canvas : {inside, edge}) {
-        store_canvas_draw_list(canvas, testing::ListBuilder().op(0, {0, 0, 50, 50, 0, 0, 0, testing::kRed}));
+        store_canvas_draw_list(
+            canvas, qel_raster::testing::ListBuilder().op(0, {0, 0, 50, 50, 0, 0, 0, qel_raster::testing::kRed}));
         gtk_fixed_put(GTK_FIXED(content), canvas, 0, 0);
     }
     set_view_frame(inside, {0, 0, 50, 50});

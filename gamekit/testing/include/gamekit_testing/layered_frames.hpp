@@ -20,8 +20,8 @@
 #include "qel_pieces/canvas.hpp"
 #include "qel_spec/lower.hpp"
 #include "qel_toolkit_gtk/canvas.hpp"
-#include "qel_toolkit_gtk/composition.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/composition.hpp"
+#include "qel_raster/replay.hpp"
 
 namespace gamekit::test {
 
@@ -31,7 +31,7 @@ inline std::vector<unsigned char> pixels_of(const qel_pieces::canvas::Painter& p
     qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     {
         qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list.ops, list.strings, 1);
+        qel_raster::replay_draw_list(cr.get(), list.ops, list.strings, 1);
     }
     cairo_surface_flush(surface.get());
     const unsigned char* data = cairo_image_surface_get_data(surface.get());
@@ -82,12 +82,12 @@ public:
     }
 
 private:
-    static void replay(cairo_surface_t* surface, const qel_spec::DrawList& list, qel_toolkit_gtk::LayerCache* layers) {
+    static void replay(cairo_surface_t* surface, const qel_spec::DrawList& list, qel_raster::LayerCache* layers) {
         qel::CairoContext cr(cairo_create(surface));
         cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr.get());
         cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list, 1, layers);
+        qel_raster::replay_draw_list(cr.get(), list, 1, layers);
         cairo_surface_flush(surface);
     }
 
@@ -103,27 +103,27 @@ private:
     // show other pixels than those of one that kept nothing (a screen shown anew), or where a piece
     // marked unchanged holds other pixels than the frame before held there.
     int composed_difference(const qel_spec::DrawList& list) {
-        const bool opaque = qel_toolkit_gtk::paints_whole_frame_opaque(list, 1, width_, height_);
-        auto composed = [&](cairo_surface_t* target, qel_toolkit_gtk::LayerCache& layers,
-                            qel_toolkit_gtk::FrameMemory* memory, qel_toolkit_gtk::Composition* kept) {
+        const bool opaque = qel_raster::paints_whole_frame_opaque(list, 1, width_, height_);
+        auto composed = [&](cairo_surface_t* target, qel_raster::LayerCache& layers, qel_raster::FrameMemory* memory,
+                            qel_raster::Composition* kept) {
             qel::CairoContext cr(cairo_create(target));
             cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
             cairo_paint(cr.get());
             cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
-            qel_toolkit_gtk::Composition composition =
-                qel_toolkit_gtk::compose_draw_list(cr.get(), list, 1, layers, opaque, memory);
-            qel::CairoSurface flat = qel_toolkit_gtk::flatten(composition);
+            qel_raster::Composition composition =
+                qel_raster::compose_draw_list(cr.get(), list, 1, layers, opaque, memory);
+            qel::CairoSurface flat = qel_raster::flatten(composition);
             if (kept != nullptr) *kept = std::move(composition);
             return flat;
         };
         // The two images take turns, as the memory holds the one drawn last.
         cairo_surface_t* target = composed_[frames_++ % 2].get();
         const std::vector<std::vector<unsigned char>> before = std::exchange(square_pixels_, {});
-        qel_toolkit_gtk::Composition composition;
+        qel_raster::Composition composition;
         const qel::CairoSurface flat = composed(target, composed_layers_, &memory_, &composition);
         handed_ = static_cast<std::size_t>(std::count_if(composition.pieces.begin(), composition.pieces.end(),
                                                          [](const auto& piece) { return piece.kept(); }));
-        for (const qel_toolkit_gtk::FramePiece& piece : composition.pieces) {
+        for (const qel_raster::FramePiece& piece : composition.pieces) {
             if (piece.kept()) continue;
             std::vector<unsigned char> pixels = piece_pixels(piece);
             const auto square = static_cast<std::size_t>(piece.square);
@@ -131,7 +131,7 @@ private:
             if (square >= square_pixels_.size()) square_pixels_.resize(square + 1);
             square_pixels_[square] = std::move(pixels);
         }
-        qel_toolkit_gtk::LayerCache none;
+        qel_raster::LayerCache none;
         qel::CairoSurface alone(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_));
         const qel::CairoSurface anew = composed(alone.get(), none, nullptr, nullptr);
         int largest = 0;
@@ -149,7 +149,7 @@ private:
     }
 
     // A piece's pixels and where they lie.
-    static std::vector<unsigned char> piece_pixels(const qel_toolkit_gtk::FramePiece& piece) {
+    static std::vector<unsigned char> piece_pixels(const qel_raster::FramePiece& piece) {
         std::vector<unsigned char> pixels;
         for (int at : {piece.shown.x, piece.shown.y, piece.shown.width, piece.shown.height}) {
             pixels.insert(pixels.end(), reinterpret_cast<const unsigned char*>(&at),
@@ -183,9 +183,9 @@ private:
     qel::CairoSurface kept_;
     qel::CairoSurface whole_;
     qel::CairoSurface composed_[2];
-    qel_toolkit_gtk::LayerCache layers_;
-    qel_toolkit_gtk::LayerCache composed_layers_;
-    qel_toolkit_gtk::FrameMemory memory_;
+    qel_raster::LayerCache layers_;
+    qel_raster::LayerCache composed_layers_;
+    qel_raster::FrameMemory memory_;
     std::uint64_t frames_ = 0;
     // The pixels of each square's piece in the last frame handed.
     std::vector<std::vector<unsigned char>> square_pixels_;

@@ -8,7 +8,7 @@
 #include <map>
 #include <utility>
 
-#include "qel_toolkit_gtk/image_lookup.hpp"
+#include "qel_raster/image_lookup.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 
 namespace gamekit::test {
@@ -36,18 +36,18 @@ public:
             }
             rasters_.emplace(raster.id, std::move(pixbuf));
         }
-        previous_ = qel_toolkit_gtk::set_image_pixbuf_lookup([this](std::uint64_t id) {
+        previous_ = qel_raster::set_image_pixbuf_lookup([this](std::uint64_t id) {
             auto found = rasters_.find(id);
             return found == rasters_.end() ? qel::ObjectRef{} : qel::ObjectRef::retain(found->second.get());
         });
     }
-    ~StandInImages() { qel_toolkit_gtk::set_image_pixbuf_lookup(std::move(previous_)); }
+    ~StandInImages() { qel_raster::set_image_pixbuf_lookup(std::move(previous_)); }
     StandInImages(const StandInImages&) = delete;
     StandInImages& operator=(const StandInImages&) = delete;
 
 private:
     std::map<std::uint64_t, qel::ObjectRef> rasters_;
-    qel_toolkit_gtk::ImagePixbufLookup previous_;
+    qel_raster::ImagePixbufLookup previous_;
 };
 
 }  // namespace gamekit::test

@@ -17,10 +17,10 @@
 #include "qel/cairo_handles.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "qel_spec/lower.hpp"
-#include "qel_toolkit_gtk/composition.hpp"
-#include "qel_toolkit_gtk/image_lookup.hpp"
+#include "qel_raster/composition.hpp"
+#include "qel_raster/image_lookup.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/replay.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -75,9 +75,9 @@ public:
         std::vector<cairo_matrix_t> saved;
         cairo_matrix_t current;
         cairo_matrix_init_identity(&current);
-        std::optional<qel_toolkit_gtk::DrawRecord> source;
+        std::optional<qel_raster::DrawRecord> source;
         for (std::size_t i = 0; i < list.record_count(); ++i) {
-            const qel_toolkit_gtk::DrawRecord record = qel_toolkit_gtk::read_record(list.ops, i);
+            const qel_raster::DrawRecord record = qel_raster::read_record(list.ops, i);
             switch (static_cast<qel_spec::DrawOp>(record.code)) {
                 case qel_spec::DrawOp::Save:
                     saved.push_back(current);
@@ -125,18 +125,18 @@ public:
             }
             rasters_.emplace(id, std::move(made));
         }
-        previous_ = qel_toolkit_gtk::set_image_pixbuf_lookup([this](std::uint64_t id) {
+        previous_ = qel_raster::set_image_pixbuf_lookup([this](std::uint64_t id) {
             auto found = rasters_.find(id);
             return found == rasters_.end() ? qel::ObjectRef{} : qel::ObjectRef::retain(found->second.get());
         });
     }
-    ~SpriteStandIns() { qel_toolkit_gtk::set_image_pixbuf_lookup(std::move(previous_)); }
+    ~SpriteStandIns() { qel_raster::set_image_pixbuf_lookup(std::move(previous_)); }
     SpriteStandIns(const SpriteStandIns&) = delete;
     SpriteStandIns& operator=(const SpriteStandIns&) = delete;
 
 private:
     std::map<std::uint64_t, qel::ObjectRef> rasters_;
-    qel_toolkit_gtk::ImagePixbufLookup previous_;
+    qel_raster::ImagePixbufLookup previous_;
 };
 
 namespace detail {
@@ -184,9 +184,9 @@ void time_frame(benchmark::State& state, Draw&& draw) {
     // A composed frame is compared with the one before, which the memory holds: the two images
     // take turns.
     qel::CairoSurface other(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    qel_toolkit_gtk::FrameMemory memory;
+    qel_raster::FrameMemory memory;
     const SpriteStandIns sprites(qel_spec::lower_canvas(build(0).commands));
-    qel_toolkit_gtk::LayerCache layers;
+    qel_raster::LayerCache layers;
     // Each frame's list is lowered over the last one's, as the canvas lowers a list over the one it
     // showed until then.
     qel_spec::DrawList list;
@@ -194,7 +194,7 @@ void time_frame(benchmark::State& state, Draw&& draw) {
     for (std::size_t n = 0; n < 4; ++n) {
         qel_spec::lower_canvas(build(n).commands, list);
         qel::CairoContext cr(cairo_create(surface.get()));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list, 1, &layers);
+        qel_raster::replay_draw_list(cr.get(), list, 1, &layers);
     }
     std::size_t records = 0;
     std::size_t n = 0;
@@ -202,7 +202,7 @@ void time_frame(benchmark::State& state, Draw&& draw) {
         if (!kept) {
             state.PauseTiming();
             layers.clear();
-            qel_toolkit_gtk::forget_drawn_shapes();
+            qel_raster::forget_drawn_shapes();
             state.ResumeTiming();
         }
         records = detail::timed_frame([&] {
@@ -211,16 +211,16 @@ void time_frame(benchmark::State& state, Draw&& draw) {
             if (composed) std::swap(surface, other);
             qel::CairoContext cr(cairo_create(surface.get()));
             if (composed) {
-                const bool opaque = qel_toolkit_gtk::paints_whole_frame_opaque(list, 1, width, height);
+                const bool opaque = qel_raster::paints_whole_frame_opaque(list, 1, width, height);
                 if (!opaque) {
                     cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
                     cairo_paint(cr.get());
                     cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
                 }
                 benchmark::DoNotOptimize(
-                    qel_toolkit_gtk::compose_draw_list(cr.get(), list, 1, layers, opaque, &memory).pieces.size());
+                    qel_raster::compose_draw_list(cr.get(), list, 1, layers, opaque, &memory).pieces.size());
             } else {
-                qel_toolkit_gtk::replay_draw_list(cr.get(), list, 1, &layers);
+                qel_raster::replay_draw_list(cr.get(), list, 1, &layers);
             }
             cairo_surface_flush(surface.get());
             return list.record_count();
@@ -254,9 +254,9 @@ void time_frames_after_resize(benchmark::State& state, Draw&& draw, const StandI
     const int before_width = width == 1920 ? 1280 : 1920, before_height = width == 1920 ? 800 : 1080;
     auto build = [&](std::size_t n, int w, int h) { return detail::frame_list(draw, n, w, h); };
     const SpriteStandIns sprites(qel_spec::lower_canvas(build(0, width, height).commands), raster);
-    auto replay = [](cairo_surface_t* surface, const qel_spec::DrawList& list, qel_toolkit_gtk::LayerCache& layers) {
+    auto replay = [](cairo_surface_t* surface, const qel_spec::DrawList& list, qel_raster::LayerCache& layers) {
         qel::CairoContext cr(cairo_create(surface));
-        qel_toolkit_gtk::replay_draw_list(cr.get(), list, 1, &layers);
+        qel_raster::replay_draw_list(cr.get(), list, 1, &layers);
         cairo_surface_flush(surface);
     };
     double first_total = 0, next_worst_total = 0, worst = 0;
@@ -270,8 +270,8 @@ void time_frames_after_resize(benchmark::State& state, Draw&& draw, const StandI
     std::size_t n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        qel_toolkit_gtk::forget_drawn_shapes();
-        auto layers = std::make_unique<qel_toolkit_gtk::LayerCache>();
+        qel_raster::forget_drawn_shapes();
+        auto layers = std::make_unique<qel_raster::LayerCache>();
         qel_spec::DrawList list;
         {
             qel::CairoSurface before(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, before_width, before_height));

@@ -16,7 +16,7 @@
 #include "qel/c_handle.hpp"
 #include "qel/saturating.hpp"
 #include "qel_pieces/draw.hpp"
-#include "qel_toolkit_gtk/draw_list.hpp"
+#include "qel_raster/draw_list.hpp"
 
 #include <cairo.h>
 #include <pango/pango.h>
@@ -31,7 +31,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 
 namespace detail {
 class Composer;
@@ -425,4 +425,4 @@ FontDescription font_description(const CanvasTextStyle& style, double size);
 // Glyphs are still rasterised by cairo at the size they are shown.
 inline constexpr double kCanvasLayoutSize = 32;
 
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

@@ -3,17 +3,17 @@
 // backend's image table keeps the image under. The table installs a lookup on the UI thread; until
 // then every id is unknown and image records draw nothing.
 
-#include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel/gobject_ref.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstdint>
 #include <functional>
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 
 // An owned reference to a pixbuf.
-using PixbufRef = ObjectRef;
+using PixbufRef = qel::ObjectRef;
 
 // A new reference to the pixbuf of an image id, or null when no image has that id.
 using ImagePixbufLookup = std::function<PixbufRef(std::uint64_t image_id)>;
@@ -23,4 +23,4 @@ ImagePixbufLookup set_image_pixbuf_lookup(ImagePixbufLookup lookup);
 // The installed lookup's answer; null when none is installed.
 PixbufRef lookup_image_pixbuf(std::uint64_t image_id);
 
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster

@@ -16,8 +16,8 @@
 // lays a picture over clear pixels copies it.
 
 #include "qel/cairo_handles.hpp"
-#include "qel_toolkit_gtk/draw_list.hpp"
-#include "qel_toolkit_gtk/replay.hpp"
+#include "qel_raster/draw_list.hpp"
+#include "qel_raster/replay.hpp"
 
 #include <cairo.h>
 
@@ -27,7 +27,7 @@
 #include <optional>
 #include <vector>
 
-namespace qel_toolkit_gtk {
+namespace qel_raster {
 
 // Device pixels [x, x + width) × [y, y + height).
 struct PixelRect {
@@ -123,4 +123,4 @@ Composition compose_draw_list(cairo_t* cr, const DrawList& list, double scale, L
 // pixel).
 qel::CairoSurface flatten(const Composition& composition);
 
-}  // namespace qel_toolkit_gtk
+}  // namespace qel_raster
