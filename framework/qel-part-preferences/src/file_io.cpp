@@ -42,6 +42,7 @@ void step(SaveStep which) {
 }
 
 std::array<std::atomic<int>, 6> g_faults{};
+std::atomic<int> g_read_fault{0};
 
 // The errno set for `which` through `set_save_fault`, or 0.
 int fault(SaveStep which) { return g_faults[static_cast<std::size_t>(which)].load(std::memory_order_relaxed); }
@@ -199,25 +200,22 @@ void after_fork_in_child() {
     lock_descriptors_lock().unlock();
 }
 
-// Takes the lock on `fd`, waiting for it: as long as it takes, or until the time to give up has
-// come, polling then, since a blocking wait cannot be given a limit. False with errno set.
-bool wait_for_lock(int fd) {
+// Takes the lock on `fd`, trying again until it is free: without an end for a `patient` writer
+// until the time to give up has come (the program is ending), and not at all for another. A lock
+// another process holds is tried again rather than waited for in flock(), which no limit can be
+// given and no ending can interrupt. False with errno set.
+bool wait_for_lock(int fd, bool patient) {
     using Clock = std::chrono::steady_clock;
     for (;;) {
-        const Clock::rep give_up = g_give_up_at.load();
-        if (give_up == 0) {
-            // Blocks; woken by a signal only to come round again.
-            if (::flock(fd, LOCK_EX) == 0) return true;
-            if (errno != EINTR) return false;
-            continue;
-        }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
         if (errno != EWOULDBLOCK && errno != EINTR) return false;
-        if (Clock::now().time_since_epoch().count() >= give_up) {
+        const Clock::rep give_up = g_give_up_at.load();
+        if (give_up == 0 ? !patient : Clock::now().time_since_epoch().count() >= give_up) {
             errno = EWOULDBLOCK;
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Often enough, once the program ends, to take a lock freed within its few seconds.
+        std::this_thread::sleep_for(give_up == 0 ? std::chrono::milliseconds(50) : std::chrono::milliseconds(5));
     }
 }
 
@@ -231,6 +229,8 @@ void set_save_step_hook(std::function<void(SaveStep)> hook) {
 void set_save_fault(SaveStep step, int error) {
     g_faults[static_cast<std::size_t>(step)].store(error, std::memory_order_relaxed);
 }
+
+void set_read_fault(int error) { g_read_fault.store(error, std::memory_order_relaxed); }
 
 namespace io {
 
@@ -246,6 +246,10 @@ Loaded read_store(std::optional<std::filesystem::path> path) {
     // Non-blocking, so that a FIFO at the path cannot stall the open; then only a regular file of a
     // size this program could have written is read (a device such as /dev/zero never ends).
     qel::Fd fd(::open(loaded.path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (int error = g_read_fault.load(std::memory_order_relaxed); error != 0 && fd.get() >= 0) {
+        fd.close();
+        errno = error;
+    }
     if (fd.get() < 0) {
         if (errno != ENOENT) return unreadable(std::strerror(errno));
         loaded.condition = Condition::Missing;
@@ -285,7 +289,8 @@ Loaded read_store(std::optional<std::filesystem::path> path) {
 // from before it reads the store until after its rename, so no change is made on an outdated copy.
 // The lock file stays in place: removing it while another writer waits on it would let a third
 // writer lock a new file beside the one still held.
-std::expected<WriterLock, Failure> lock_for_writing(const std::filesystem::path& path) {
+std::expected<WriterLock, Failure> lock_for_writing(const std::filesystem::path& path, bool patient,
+                                                    const std::function<void()>& held_elsewhere) {
     std::filesystem::path lock_path = path;
     lock_path += ".lock";
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
@@ -314,7 +319,8 @@ std::expected<WriterLock, Failure> lock_for_writing(const std::filesystem::path&
             Waiting() { g_waiting_for_lock.fetch_add(1); }
             ~Waiting() { g_waiting_for_lock.fetch_sub(1); }
         } waiting;
-        if (!wait_for_lock(fd)) {
+        if (held_elsewhere) held_elsewhere();
+        if (!wait_for_lock(fd, patient)) {
             int error = errno;
             if (error == EWOULDBLOCK) {
                 g_gave_up_on_lock.store(true);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,7 +58,11 @@ private:
     int fd_;
 };
 
-std::expected<WriterLock, Failure> lock_for_writing(const std::filesystem::path& path);
+// Takes the lock, trying again while another process holds it: for as long as that takes when
+// `patient` (the writer thread), else not at all; either way no longer than the ending allows.
+// `held_elsewhere` is told once, before the first wait.
+std::expected<WriterLock, Failure> lock_for_writing(const std::filesystem::path& path, bool patient,
+                                                    const std::function<void()>& held_elsewhere);
 // From now on a writer waiting for the lock gives up at `when`: the program is ending. The clock's
 // epoch takes that back.
 void give_up_locking_at(std::chrono::steady_clock::time_point when);

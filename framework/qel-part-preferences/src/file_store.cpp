@@ -1,7 +1,8 @@
 // The store's operations: answered from what this process holds (the file's entries as last read,
 // with the changes the file has not taken yet laid over them), while one writer thread of the
 // process brings the changes to the file, holding the lock file that every process writing the store
-// shares. A caller never waits on the disk unless it asks to, through `flush`.
+// shares. A change never waits on the disk; a read checks the file's version (a stat) and reads it
+// again only when it is another one; only `flush` and `save` wait for the writer.
 
 #include <pthread.h>
 #include <signal.h>
@@ -46,9 +47,10 @@ constexpr const char* kLogTarget = "qel_part_preferences::file";
 using io::Condition;
 using io::Loaded;
 
-// Guards everything below: held only while memory is read or changed, never across a file write,
-// so a caller on the UI thread never waits for the disk behind it. A failure while it is held
-// unwinds through the guard, so later operations proceed normally.
+// Guards everything below: held while memory is read or changed and while a read stats the store
+// (or reads it again, when another version is there), never across a file write or a value being
+// made, so a caller on the UI thread never waits behind the writer's disk. A failure while it is
+// held unwinds through the guard, so later operations proceed normally.
 std::mutex& store_lock() {
     static auto* lock = new std::mutex;
     return *lock;
@@ -67,6 +69,9 @@ struct Change {
     // Changes made as one (`rename_key`) share the serial of the first: the file takes all of them
     // or none. A newer change of one of the keys leaves the others as they were.
     std::uint64_t together = 0;
+    // Someone (the writer, or a read) is making it outside the store lock: everyone else waits for
+    // that value rather than make it again.
+    bool making = false;
 };
 using Changes = std::map<std::string, Change, std::less<>>;
 
@@ -109,13 +114,28 @@ struct Memory {
     std::map<std::filesystem::path, std::string> read_reports;
     // Per store path, why its last write failed, for the report as the program ends.
     std::map<std::filesystem::path, std::string> last_failures;
+    // Per store path, the keys a read answered while the file could not be read, with what it
+    // answered (the entry as last read, or none). A caller that saw that may have made its next
+    // value from a default: such a change is written only while the file still holds what the
+    // read answered, so that a best score or a setting the file holds is never replaced by one made
+    // without it. A read of the key once the file reads again takes the mark back.
+    std::map<std::filesystem::path, std::map<std::string, std::optional<std::string>, std::less<>>> unseen;
     std::uint64_t next_serial = 1;
 
     // The writer's queue: store paths with changes to write, in the order they first came, and
     // whole-store replacements asked for through `save`.
     std::deque<std::filesystem::path> dirty;
-    std::deque<std::function<void()>> jobs;
+    // A job is told whether it may wait for a lock another process holds (the writer thread may).
+    std::deque<std::function<void(bool patient)>> jobs;
     bool writing = false;
+    // Values being made by reads, outside the store lock.
+    int makers = 0;
+    // The writer waits for the store's lock, which another process holds: a flush does not wait
+    // for that. And the writer holds the lock, writing: the program's end lets that write finish.
+    bool lock_elsewhere = false;
+    bool holding_lock = false;
+    // That another process holds the lock was logged, since the writer last took it.
+    bool lock_wait_logged = false;
     // Counts the writer's finished turns, so that a flush knows when the turn it waits for is over.
     std::uint64_t turns = 0;
     // Made anew in a forked child: the parent's writer may be counted among their waiters there,
@@ -128,9 +148,11 @@ struct Memory {
     bool registered = false;
     // A writer that could not start was logged; cleared once one starts.
     bool start_failure_logged = false;
-    // Once the program is ending, the time by which it stops waiting for the writer, and the last
-    // report of what was left unwritten.
+    // Once the program is ending, the time by which it stops waiting for the writer to take the
+    // lock, the time by which it stops waiting for a write under way, and the last report of what
+    // was left unwritten.
     std::optional<std::chrono::steady_clock::time_point> ending;
+    std::chrono::steady_clock::time_point ending_write;
     std::string ending_report;
     WriteReport report;
 };
@@ -185,10 +207,17 @@ const Store& no_entries() {
     return *empty;
 }
 
+// The file's entries as this process knows them, and whether the file could be read for them.
+struct FileView {
+    const Store* entries = nullptr;
+    bool readable = true;
+};
+
 // The file's readable entries, read again only when the file is another version than the one last
-// read or written: a stat rather than a parse of the whole store for each call. Called with the
-// store lock held.
-const Store& file_entries(const std::filesystem::path& path) {
+// read or written: a stat rather than a parse of the whole store for each call. While the file
+// exists but cannot be read, its entries as last read (if ever) are answered, and the view says it
+// is unreadable: that is never taken for an empty store. Called with the store lock held.
+FileView file_entries(const std::filesystem::path& path) {
     Memory& state = memory();
     struct stat info {};
     bool stated = ::stat(path.c_str(), &info) == 0;
@@ -198,20 +227,30 @@ const Store& file_entries(const std::filesystem::path& path) {
         missing.condition = Condition::Missing;
         missing.path = path;
         report_read(missing);
-        return no_entries();
+        return {&no_entries(), true};
     }
     Signature signature = stated ? Signature::of(info) : Signature{};
     auto found = state.cached.find(path);
-    if (stated && found != state.cached.end() && found->second.signature == signature) return found->second.entries;
+    if (stated && found != state.cached.end() && found->second.signature == signature) {
+        return {&found->second.entries, true};
+    }
     Loaded loaded = io::read_store(path);
     report_read(loaded);
-    if (!stated || (loaded.condition != Condition::Read && loaded.condition != Condition::Damaged)) {
+    if (loaded.condition == Condition::Unreadable) {
+        if (found == state.cached.end()) return {&no_entries(), false};
+        // Read again as soon as it can be.
+        found->second.signature = Signature{};
+        return {&found->second.entries, false};
+    }
+    if (loaded.condition != Condition::Read && loaded.condition != Condition::Damaged) {
         state.cached.erase(path);
-        if (loaded.condition != Condition::Read && loaded.condition != Condition::Damaged) return no_entries();
+        return {&no_entries(), true};
+    }
+    if (!stated) {
         // Read, but with no version to know it by: held until the next call reads it again.
         Cached& unknown = state.cached[path];
         unknown = Cached{Signature{}, std::move(loaded.store)};
-        return unknown.entries;
+        return {&unknown.entries, true};
     }
     // Read after the stat: should the file have changed in between, the next call reads it again.
     // A file modified within the clock's last few ticks may be edited again in place within the same
@@ -226,7 +265,13 @@ const Store& file_entries(const std::filesystem::path& path) {
     }
     Cached& cached = state.cached[path];
     cached = Cached{signature, std::move(loaded.store)};
-    return cached.entries;
+    return {&cached.entries, true};
+}
+
+std::optional<std::string> value_in(const Store& entries, std::string_view key) {
+    auto found = entries.find(key);
+    if (found == entries.end()) return std::nullopt;
+    return found->second;
 }
 
 const Changes* pending_of(const std::filesystem::path& path) {
@@ -234,42 +279,133 @@ const Changes* pending_of(const std::filesystem::path& path) {
     return found == memory().pending.end() ? nullptr : &found->second;
 }
 
-// Makes the value of a change set with `set_later` that is still to be made, here and now: a read
-// answers it at once. True when the change is gone since, because its value could not be made.
-// Called with the store lock held.
-bool settle(std::map<std::filesystem::path, Changes>::iterator changes, Changes::iterator change) {
-    if (!change->second.make) return false;
-    std::shared_ptr<const MadeValue> make = std::move(change->second.make);
-    change->second.value = make_value(change->first, *make);
-    if (change->second.value) return false;
-    changes->second.erase(change);
-    if (changes->second.empty()) memory().pending.erase(changes);
-    return true;
+void mark_dirty(const std::filesystem::path& path);
+
+// Hands over the value made for `key`'s change `serial`, unless a newer change replaced it
+// meanwhile: held from now on, or, when it could not be made, the change is dropped and the key
+// keeps what it held before. Called with the store lock held.
+void hand_over(const std::filesystem::path& path, const std::string& key, std::uint64_t serial,
+               std::optional<std::string> value) {
+    Memory& state = memory();
+    auto changes = state.pending.find(path);
+    if (changes == state.pending.end()) return;
+    auto found = changes->second.find(key);
+    if (found == changes->second.end() || found->second.serial != serial) return;
+    if (value) {
+        found->second.value = std::move(value);
+        found->second.make = nullptr;
+        found->second.making = false;
+        return;
+    }
+    changes->second.erase(found);
+    if (changes->second.empty()) state.pending.erase(changes);
 }
 
-// Makes every value of `path` that is still to be made. Called with the store lock held.
-void settle_all(const std::filesystem::path& path) {
-    auto changes = memory().pending.find(path);
-    if (changes == memory().pending.end()) return;
-    for (auto change = changes->second.begin(); change != changes->second.end();) {
-        auto next = std::next(change);
-        bool last = next == changes->second.end();
-        if (settle(changes, change) && last) return;
-        change = next;
+// Brings `key`'s change, when it is a value still to be made, to its value: made here, outside the
+// store lock, when no one makes it yet, else awaited from whoever makes it (the writer, a read on
+// another thread), so that it is made once. Called with the store lock held, which it may let go
+// meanwhile.
+void settle(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path, std::string_view key) {
+    Memory& state = memory();
+    for (;;) {
+        auto changes = state.pending.find(path);
+        if (changes == state.pending.end()) return;
+        auto found = changes->second.find(key);
+        if (found == changes->second.end() || !found->second.make) return;
+        if (found->second.making) {
+            state.idle->wait(guard);
+            continue;
+        }
+        found->second.making = true;
+        struct Making {
+            std::unique_lock<std::mutex>& guard;
+            const std::filesystem::path& path;
+            std::string key;
+            std::uint64_t serial;
+            std::optional<std::string> value;
+            // Also as a maker throws: the change is then dropped, and no one waits for it for good.
+            ~Making() {
+                if (!guard.owns_lock()) guard.lock();
+                Memory& state = memory();
+                --state.makers;
+                const bool made = value.has_value();
+                hand_over(path, key, serial, std::move(value));
+                // The writer passes over a value being made; this one is now its to write.
+                if (made) mark_dirty(path);
+                state.idle->notify_all();
+            }
+        } making{guard, path, found->first, found->second.serial, std::nullopt};
+        std::shared_ptr<const MadeValue> make = found->second.make;
+        ++state.makers;
+        guard.unlock();
+        making.value = make_value(making.key, *make);
     }
 }
 
-// What this process holds for `key`: its change not yet written, else the file's entry.
-std::optional<std::string> lookup(const std::filesystem::path& path, std::string_view key) {
-    if (auto changes = memory().pending.find(path); changes != memory().pending.end()) {
+// Brings every value of `path` still to be made to its value. Called with the store lock held,
+// which it may let go meanwhile.
+void settle_all(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path) {
+    for (;;) {
+        auto changes = memory().pending.find(path);
+        if (changes == memory().pending.end()) return;
+        auto unmade =
+            std::ranges::find_if(changes->second, [](const auto& entry) { return entry.second.make != nullptr; });
+        if (unmade == changes->second.end()) return;
+        settle(guard, path, std::string(unmade->first));
+    }
+}
+
+// Drops `key`'s change and every change made as one with it: made without what the file holds,
+// it gives way to the file. Called with the store lock held.
+void give_way(const std::filesystem::path& path, std::string_view key) {
+    Memory& state = memory();
+    auto changes = state.pending.find(path);
+    if (changes == state.pending.end()) return;
+    auto found = changes->second.find(key);
+    if (found == changes->second.end()) return;
+    const std::uint64_t together = found->second.together;
+    changes->second.erase(found);
+    if (together != 0) {
+        std::erase_if(changes->second, [&](const auto& entry) { return entry.second.together == together; });
+    }
+    if (changes->second.empty()) state.pending.erase(changes);
+}
+
+// What this process holds for `key`: its change not yet written, else the file's entry. A change
+// made after a read that could not see the file gives way to what the file holds, once it can be
+// read, unless that is what the read answered. Called with the store lock held, which it may let
+// go while a value is made.
+std::optional<std::string> lookup(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path,
+                                  std::string_view key) {
+    Memory& state = memory();
+    settle(guard, path, key);
+    auto marks = state.unseen.find(path);
+    auto mark = marks == state.unseen.end() ? decltype(marks->second.end()){} : marks->second.find(key);
+    const bool marked = marks != state.unseen.end() && mark != marks->second.end();
+    if (auto changes = state.pending.find(path); changes != state.pending.end()) {
         if (auto found = changes->second.find(key); found != changes->second.end()) {
-            if (!settle(changes, found)) return found->second.value;
+            if (!marked) return found->second.value;
+            FileView file = file_entries(path);
+            std::optional<std::string> held = value_in(*file.entries, key);
+            if (!file.readable || held == mark->second) return found->second.value;
+            QEL_LOG_WARN(kLogTarget,
+                         "qel-part-preferences: {} reads again and holds another value of {} than was answered "
+                         "while it could not be read; the file's value stands over the change made meanwhile",
+                         path.string(), key);
+            give_way(path, key);
+            marks->second.erase(mark);
+            return held;
         }
     }
-    const Store& entries = file_entries(path);
-    auto found = entries.find(key);
-    if (found == entries.end()) return std::nullopt;
-    return found->second;
+    FileView file = file_entries(path);
+    std::optional<std::string> held = value_in(*file.entries, key);
+    if (!file.readable) {
+        state.unseen[path].insert_or_assign(std::string(key), held);
+    } else if (marked) {
+        marks->second.erase(mark);
+        if (marks->second.empty()) state.unseen.erase(marks);
+    }
+    return held;
 }
 
 // Why a write did not happen. `keep` is false for a change that could never be written, which is
@@ -384,11 +520,44 @@ std::vector<std::string> refuse_past_cap(Store& store, std::vector<Applied>& app
 // in. When the file would grow past the cap, `trim` is given the entries and the size they would
 // take, and answers what it put back; with every change put back, nothing is written. A file that
 // cannot be read is never replaced, and one with lines that are not UTF-8 is kept aside whole
-// before the rewrite leaves them out. Runs on the writer thread, without the store lock.
+// before the rewrite leaves them out. While another process holds the lock, a `patient` writer tries
+// again until it is free (or the program's end gives up on it), and says so to whoever flushes;
+// another gives up at once. Runs on the writer thread (or a flush's, without one), without the
+// store lock.
 template <class Apply, class Trim>
-std::expected<Cached, Unwritten> rewrite(const std::filesystem::path& path, Apply change, Trim trim) {
+std::expected<Cached, Unwritten> rewrite(const std::filesystem::path& path, bool patient, Apply change, Trim trim) {
     create_parent(path);
-    std::expected<io::WriterLock, io::Failure> lock = io::lock_for_writing(path);
+    Memory& state = memory();
+    auto held_elsewhere = [&] {
+        std::lock_guard relock(store_lock());
+        state.lock_elsewhere = true;
+        if (!state.lock_wait_logged) {
+            state.lock_wait_logged = true;
+            QEL_LOG_WARN(kLogTarget,
+                         "qel-part-preferences: another process holds {}.lock; the changes wait in memory and are "
+                         "written once it lets go",
+                         path.filename().string());
+        }
+        state.idle->notify_all();
+    };
+    std::expected<io::WriterLock, io::Failure> lock = io::lock_for_writing(path, patient, held_elsewhere);
+    // Told under the store lock, where a flush reads them: the lock is no longer waited for, and
+    // while it is held a write is under way.
+    struct Holding {
+        Memory& state;
+        bool held;
+        Holding(Memory& state, bool held) : state(state), held(held) {
+            std::lock_guard relock(store_lock());
+            state.lock_elsewhere = false;
+            if (held) state.lock_wait_logged = false;
+            state.holding_lock = held;
+        }
+        ~Holding() {
+            if (!held) return;
+            std::lock_guard relock(store_lock());
+            state.holding_lock = false;
+        }
+    } holding(state, lock.has_value());
     if (!lock) return std::unexpected(Unwritten{std::move(lock.error())});
     Loaded loaded = io::read_store(path);
     if (loaded.condition == Condition::Unreadable) {
@@ -448,41 +617,83 @@ void take_back_file_size_signal() {
     }
 }
 
+// Makes the values of `path` still to be made that no one makes yet, outside the store lock, and
+// hands them over at once, before their write: a read waiting for one takes it then. Called with
+// the store lock held.
+void make_values(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path) {
+    Memory& state = memory();
+    struct ToMake {
+        std::string key;
+        std::uint64_t serial = 0;
+        std::shared_ptr<const MadeValue> make;
+        std::optional<std::string> value;
+    };
+    std::vector<ToMake> to_make;
+    if (auto changes = state.pending.find(path); changes != state.pending.end()) {
+        for (auto& [key, change] : changes->second) {
+            if (!change.make || change.making) continue;
+            change.making = true;
+            to_make.push_back(ToMake{key, change.serial, change.make, std::nullopt});
+        }
+    }
+    if (to_make.empty()) return;
+    guard.unlock();
+    for (ToMake& one : to_make) one.value = make_value(one.key, *one.make);
+    guard.lock();
+    for (ToMake& one : to_make) hand_over(path, one.key, one.serial, std::move(one.value));
+    state.idle->notify_all();
+}
+
 // Writes the changes waiting for `path` together, then keeps in memory only those the file did not
 // take: all of them after a failure (so reads answer them and the next change writes them again),
-// and the changes made while the file was written.
-void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path) {
+// and the changes made while the file was written. A value still being made (by a read, or set
+// while this one's were made) waits for the next write, which its maker or its change queues.
+void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path, bool patient) {
     Memory& state = memory();
+    make_values(guard, path);
     const Changes* found = pending_of(path);
     if (found == nullptr || found->empty()) return;
-    Changes snapshot = *found;
-    guard.unlock();
-    // The values still to be made are made here, off the caller's thread; one that cannot be made
-    // is left out, and its key keeps what it held before.
-    std::vector<std::pair<std::string, std::uint64_t>> unmade;
-    bool made_any = false;
-    for (auto change = snapshot.begin(); change != snapshot.end();) {
-        if (!change->second.make) {
-            ++change;
-            continue;
-        }
-        change->second.value = make_value(change->first, *change->second.make);
-        if (change->second.value) {
-            made_any = true;
-            ++change;
-            continue;
-        }
-        unmade.emplace_back(change->first, change->second.serial);
-        change = snapshot.erase(change);
+    Changes snapshot;
+    for (const auto& [key, change] : *found) {
+        if (!change.make) snapshot.emplace(key, change);
     }
+    if (snapshot.empty()) return;
+    // What reads answered for these keys while the file could not be read.
+    std::map<std::string, std::optional<std::string>, std::less<>> seen;
+    if (auto marks = state.unseen.find(path); marks != state.unseen.end()) {
+        for (const auto& [key, change] : snapshot) {
+            if (auto mark = marks->second.find(key); mark != marks->second.end()) seen.emplace(key, mark->second);
+        }
+    }
+    guard.unlock();
     std::expected<Cached, Unwritten> written = std::unexpected(Unwritten{});
     // The keys whose changes would have grown the store past its cap, refused while the rest of
     // the batch is written.
     std::vector<std::string> past_cap;
-    if (!snapshot.empty()) {
+    // The keys whose changes give way to what the file holds (see `Memory::unseen`).
+    std::vector<std::string> gave_way;
+    {
         std::vector<Applied> applied;
         written = rewrite(
-            path, [&](Store& store) { applied = apply_batch(store, snapshot); },
+            path, patient,
+            [&](Store& store) {
+                gave_way.clear();
+                std::set<std::uint64_t> giving_way;
+                for (const auto& [key, change] : snapshot) {
+                    auto answered = seen.find(key);
+                    if (answered == seen.end() || value_in(store, key) == answered->second) continue;
+                    giving_way.insert(change.together != 0 ? change.together : change.serial);
+                }
+                Changes batch;
+                for (const auto& [key, change] : snapshot) {
+                    if (giving_way.contains(change.together != 0 ? change.together : change.serial)) {
+                        gave_way.push_back(key);
+                    } else {
+                        batch.emplace(key, change);
+                    }
+                }
+                applied = apply_batch(store, batch);
+            },
             [&](Store& store, std::size_t size) {
                 past_cap = refuse_past_cap(store, applied, size);
                 if (past_cap.empty()) return Trimmed::None;
@@ -491,26 +702,6 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
         take_back_file_size_signal();
     }
     guard.lock();
-    // What was made is held from now on, so that reads and a write again after a refusal do not
-    // make it again; what could not be made is dropped, unless a newer change came meanwhile.
-    if (made_any || !unmade.empty()) {
-        if (auto changes = state.pending.find(path); changes != state.pending.end()) {
-            for (const auto& [key, change] : snapshot) {
-                if (!change.make) continue;
-                auto now = changes->second.find(key);
-                if (now != changes->second.end() && now->second.serial == change.serial && now->second.make) {
-                    now->second.value = change.value;
-                    now->second.make = nullptr;
-                }
-            }
-            for (const auto& [key, serial] : unmade) {
-                auto now = changes->second.find(key);
-                if (now != changes->second.end() && now->second.serial == serial) changes->second.erase(now);
-            }
-            if (changes->second.empty()) state.pending.erase(changes);
-        }
-    }
-    if (snapshot.empty()) return;
     // Told once memory holds the outcome, outside the lock, so that the report may use the store.
     struct Tell {
         std::unique_lock<std::mutex>& guard;
@@ -542,6 +733,22 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
     };
     if (written) {
         forget_written();
+        // The file holds what this process wrote: a later change of the key is made from that.
+        if (auto marks = state.unseen.find(path); marks != state.unseen.end()) {
+            for (const auto& [key, change] : snapshot) {
+                if (std::ranges::find(gave_way, key) != gave_way.end() || std::ranges::binary_search(past_cap, key))
+                    continue;
+                if (auto mark = marks->second.find(key); mark != marks->second.end()) mark->second = change.value;
+            }
+        }
+        if (!gave_way.empty()) {
+            std::string keys;
+            for (const std::string& key : gave_way) keys.append(keys.empty() ? "" : ", ").append(key);
+            QEL_LOG_WARN(kLogTarget,
+                         "qel-part-preferences: {} holds other values than were answered while it could not be read; "
+                         "the file's values stand over the changes made meanwhile of {}",
+                         path.string(), keys);
+        }
         if (written->signature.inode != 0) {
             state.cached.insert_or_assign(path, std::move(*written));
         } else {
@@ -581,20 +788,20 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
 
 // One turn of the writer: the first whole-store job, else the first store with changes to write.
 // Called with the store lock held and something queued.
-void run_turn(std::unique_lock<std::mutex>& guard) {
+void run_turn(std::unique_lock<std::mutex>& guard, bool patient) {
     Memory& state = memory();
     state.writing = true;
     if (!state.jobs.empty()) {
-        std::function<void()> job = std::move(state.jobs.front());
+        std::function<void(bool)> job = std::move(state.jobs.front());
         state.jobs.pop_front();
         guard.unlock();
-        job();
+        job(patient);
         take_back_file_size_signal();
         guard.lock();
     } else {
         std::filesystem::path path = std::move(state.dirty.front());
         state.dirty.pop_front();
-        write_pending(guard, path);
+        write_pending(guard, path, patient);
     }
     state.writing = false;
     ++state.turns;
@@ -610,12 +817,13 @@ void run_writer() {
         // Never beside a turn that a flush runs itself (while this thread could not start): two
         // writes of one store at once could lay an older change over a newer one.
         state.work->wait(guard, [&] { return (!state.dirty.empty() || !state.jobs.empty()) && !state.writing; });
-        run_turn(guard);
+        run_turn(guard, true);
     }
 }
 
 // Does the writer's work on the calling thread, for a process whose writer thread could not start:
-// nothing then waits for a writer that is not there. Called with the store lock held.
+// nothing then waits for a writer that is not there, nor (until the program ends) for a lock another
+// process holds. Called with the store lock held.
 void write_here(std::unique_lock<std::mutex>& guard) {
     Memory& state = memory();
     sigset_t file_size;
@@ -627,7 +835,7 @@ void write_here(std::unique_lock<std::mutex>& guard) {
         // Another thread may be doing the same.
         state.idle->wait(guard, [&] { return !state.writing; });
         if (state.dirty.empty() && state.jobs.empty()) break;
-        run_turn(guard);
+        run_turn(guard, false);
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
@@ -650,6 +858,8 @@ void forget_parents_writer() {
     state.writing = false;
     state.dirty.clear();
     state.jobs.clear();
+    state.lock_elsewhere = false;
+    state.holding_lock = false;
     // Made anew over the old ones, which no thread of this process waits on.
     ::new (static_cast<void*>(state.work)) std::condition_variable;
     ::new (static_cast<void*>(state.idle)) std::condition_variable;
@@ -662,7 +872,9 @@ void forget_parents_writer() {
 void start_afresh_in_child() {
     forget_parents_writer();
     Memory& state = memory();
+    // With them go the values the parent's threads were making.
     state.pending.clear();
+    state.makers = 0;
     state.ending.reset();
     state.ending_report.clear();
     io::give_up_locking_at({});
@@ -737,10 +949,11 @@ void queue_refused() {
     }
 }
 
-// Waits until the writer has nothing queued and no turn running. Called with the store lock held.
-void wait_idle(std::unique_lock<std::mutex>& guard) {
+// Whether the writer has nothing queued, no turn running and no read makes a value it would write.
+// Called with the store lock held.
+bool idle() {
     Memory& state = memory();
-    state.idle->wait(guard, [&] { return state.dirty.empty() && state.jobs.empty() && !state.writing; });
+    return state.dirty.empty() && state.jobs.empty() && !state.writing && state.makers == 0;
 }
 
 // The file format holds any UTF-8 text; other bytes would make their line unreadable. An entry
@@ -776,7 +989,9 @@ void report_unwritten() {
             refused = refused || change.refused;
         }
         std::string why = "the writer did not finish in time";
-        if (io::waiting_for_lock()) {
+        if (state.holding_lock) {
+            why = fmt::format("its write was still under way after {} s", kExitWriteWait.count());
+        } else if (io::waiting_for_lock()) {
             why = "another process holds its lock";
         } else if (auto failure = state.last_failures.find(path); refused && failure != state.last_failures.end()) {
             why = "its last write failed: " + failure->second;
@@ -794,17 +1009,27 @@ bool flush_pending(bool ending) {
     std::unique_lock guard(store_lock());
     Memory& state = memory();
     if (ending && !state.ending) {
-        state.ending = std::chrono::steady_clock::now() + kExitWait;
+        const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+        state.ending = now + kExitWait;
+        state.ending_write = now + kExitWriteWait;
         io::give_up_locking_at(*state.ending);
     }
     if (ending) queue_refused();
     if (!ensure_writer()) {
         write_here(guard);
     } else if (state.ending) {
-        state.idle->wait_until(guard, *state.ending,
-                               [&] { return state.dirty.empty() && state.jobs.empty() && !state.writing; });
+        // The lock is waited for until the ending's first bound; a write that holds it, until the
+        // second.
+        for (;;) {
+            if (idle()) break;
+            const std::chrono::steady_clock::time_point until = state.holding_lock ? state.ending_write : *state.ending;
+            if (std::chrono::steady_clock::now() >= until) break;
+            state.idle->wait_until(guard, until);
+        }
     } else {
-        wait_idle(guard);
+        // Never for another process: while it holds the store's lock, the changes wait in memory
+        // for the writer, which takes the lock once it is free.
+        state.idle->wait(guard, [&] { return idle() || state.lock_elsewhere; });
     }
     if (ending) report_unwritten();
     std::optional<std::filesystem::path> path = store_path();
@@ -820,11 +1045,11 @@ std::optional<std::string> make_value(std::string_view key, const MadeValue& mak
 }  // namespace
 
 Store load() {
-    std::lock_guard guard(store_lock());
+    std::unique_lock guard(store_lock());
     std::optional<std::filesystem::path> path = store_path();
     if (!path) return {};
-    settle_all(*path);
-    Store store = file_entries(*path);
+    settle_all(guard, *path);
+    Store store = *file_entries(*path).entries;
     if (const Changes* changes = pending_of(*path)) lay_over(store, *changes);
     return store;
 }
@@ -839,14 +1064,17 @@ bool save(const Store& store) {
         warn_no_path();
         return false;
     }
-    // Written by the writer thread, after every change queued before it, and waited for.
+    // Written by the writer thread, and waited for: in its next turn, before the changes still
+    // queued (whole-store jobs go first), which it replaces, as it replaces whatever the file held.
+    // A change made after this call is written after it.
     const bool writer = ensure_writer();
     Memory& state = memory();
     std::optional<bool> done;
     std::uint64_t serial_before = state.next_serial;
-    state.jobs.emplace_back([&, target = *path] {
+    state.jobs.emplace_back([&, target = *path](bool patient) {
         std::expected<Cached, Unwritten> written = rewrite(
-            target, [&](Store& entries) { entries = store; }, [](Store&, std::size_t) { return Trimmed::None; });
+            target, patient, [&](Store& entries) { entries = store; },
+            [](Store&, std::size_t) { return Trimmed::None; });
         std::lock_guard relock(store_lock());
         if (!written) {
             QEL_LOG_WARN(kLogTarget, "qel-part-preferences: {} was not written: {}", target.string(),
@@ -886,10 +1114,10 @@ bool flush() { return flush_pending(false); }
 bool flush_for_exit() { return flush_pending(true); }
 
 std::optional<std::string> get(std::string_view key) {
-    std::lock_guard guard(store_lock());
+    std::unique_lock guard(store_lock());
     std::optional<std::filesystem::path> path = store_path();
     if (!path) return std::nullopt;
-    return lookup(*path, key);
+    return lookup(guard, *path, key);
 }
 
 bool set(std::string_view key, std::string_view value) {
@@ -920,23 +1148,23 @@ bool set_later(std::string_view key, MadeValue make) {
 }
 
 bool remove(std::string_view key) {
-    std::lock_guard guard(store_lock());
+    std::unique_lock guard(store_lock());
     std::optional<std::filesystem::path> path = store_path();
     // An absent key leaves everything untouched, the lock file included.
-    if (!path || !lookup(*path, key)) return false;
+    if (!path || !lookup(guard, *path, key)) return false;
     commit(*path, key, std::nullopt);
     return true;
 }
 
 bool rename_key(std::string_view from, std::string_view to) {
     if (!storable(to, {})) return false;
-    std::lock_guard guard(store_lock());
+    std::unique_lock guard(store_lock());
     std::optional<std::filesystem::path> path = store_path();
     if (!path) {
         warn_no_path();
         return false;
     }
-    std::optional<std::string> value = lookup(*path, from);
+    std::optional<std::string> value = lookup(guard, *path, from);
     if (!value) return false;
     if (from == to) return true;
     if (!storable(to, *value)) return false;
@@ -947,9 +1175,9 @@ bool rename_key(std::string_view from, std::string_view to) {
 }
 
 bool contains(std::string_view key) {
-    std::lock_guard guard(store_lock());
+    std::unique_lock guard(store_lock());
     std::optional<std::filesystem::path> path = store_path();
-    return path && lookup(*path, key).has_value();
+    return path && lookup(guard, *path, key).has_value();
 }
 
 void set_writer_start_fault(int error) { g_writer_start_fault.store(error, std::memory_order_relaxed); }

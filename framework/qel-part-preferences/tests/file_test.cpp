@@ -326,8 +326,9 @@ TEST_F(StoreFile, AStoreThatCannotBeReadIsNeverReplaced) {
 }
 
 // A planted FIFO must not stall the app in open(), nor a device that never ends fill its memory.
-// None of them is taken for an empty store: it is reported once, never replaced, and the changes
-// made meanwhile are answered from memory and written as soon as the store can be written again.
+// None of them is taken for an empty store: it is reported once, never replaced, reads answer the
+// entries as last read, and the changes made meanwhile are answered from memory and written as soon
+// as the store can be written again.
 TEST_F(StoreFile, AStoreThatIsNotARegularFileIsNeitherReadNorReplaced) {
     struct Case {
         const char* name;
@@ -345,15 +346,18 @@ TEST_F(StoreFile, AStoreThatIsNotARegularFileIsNeitherReadNorReplaced) {
          std::filesystem::file_type::directory, "it is a directory"},
     };
     for (const Case& c : cases) {
+        write_bytes(store(), "k=v\n");
+        EXPECT_EQ(get("k"), "v") << c.name;
+        std::filesystem::rename(store(), dir_.path() / "away");
         c.plant(store());
         test::take_warnings();
-        EXPECT_FALSE(get("k").has_value()) << c.name;
-        EXPECT_FALSE(contains("k")) << c.name;
-        EXPECT_FALSE(remove_now("k")) << c.name;
-        EXPECT_TRUE(file::load().empty()) << c.name;
+        EXPECT_EQ(get("k"), "v") << c.name << ": as last read";
+        EXPECT_FALSE(contains("absent")) << c.name;
+        EXPECT_FALSE(remove_now("absent")) << c.name;
+        EXPECT_EQ(file::load(), (file::Store{{"k", "v"}})) << c.name;
 
-        EXPECT_FALSE(set_now("k", "v")) << c.name;
-        EXPECT_EQ(get("k"), "v") << c.name;
+        EXPECT_FALSE(set_now("k", "w")) << c.name;
+        EXPECT_EQ(get("k"), "w") << c.name;
         EXPECT_TRUE(is_unsaved("k")) << c.name;
         EXPECT_EQ(std::filesystem::symlink_status(store()).type(), c.type) << c.name;
         std::vector<std::string> warnings = test::take_warnings();
@@ -362,8 +366,9 @@ TEST_F(StoreFile, AStoreThatIsNotARegularFileIsNeitherReadNorReplaced) {
         EXPECT_EQ(test::count_containing(warnings, "was not written"), 1u) << c.name;
 
         std::filesystem::remove(store());
-        ASSERT_TRUE(set_now("j", "w")) << c.name;
-        EXPECT_EQ(read_bytes(store()), "j=w\nk=v\n") << c.name;
+        std::filesystem::rename(dir_.path() / "away", store());
+        ASSERT_TRUE(set_now("j", "x")) << c.name;
+        EXPECT_EQ(read_bytes(store()), "j=x\nk=w\n") << c.name << ": made from the value the file holds";
         EXPECT_FALSE(is_unsaved("k")) << c.name;
         std::filesystem::remove(store());
     }
@@ -491,7 +496,8 @@ TEST_F(StoreFile, WritersInTwoProcessesLoseNothing) {
             char go = 0;
             if (::read(start[0], &go, 1) != 0) ::_exit(2);  // both begin when the pipe closes
             for (int i = 0; i < kPerProcess; ++i) {
-                if (!set_now(std::string(1, prefix) + std::to_string(i), "v")) ::_exit(1);
+                if (!set(std::string(1, prefix) + std::to_string(i), "v")) ::_exit(1);
+                if (!test::flush_past_other_writers()) ::_exit(3);
             }
             ::_exit(0);
         }

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,16 @@ inline bool set_now(std::string_view key, std::string_view value) {
 }
 inline bool remove_now(std::string_view key) {
     return qel_part_preferences::remove(key) && qel_part_preferences::flush();
+}
+
+// Flushes until the file holds every change, for 10 s at most: a flush does not wait while another
+// process holds the store's lock, and the writer writes once it is free.
+inline bool flush_past_other_writers() {
+    for (int tries = 0; tries < 10000; ++tries) {
+        if (qel_part_preferences::flush()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 // The warnings logged since the last call.

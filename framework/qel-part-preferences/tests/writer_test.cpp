@@ -2,7 +2,9 @@
 // quits, it is killed, the disk refuses), the file on disk is a whole earlier or later state, and
 // quitting writes the last one. Each sequence runs in a child process, which may die as it would.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <set>
 #include <thread>
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include "qel_part_preferences/file.hpp"
@@ -501,8 +504,8 @@ TEST_F(StoreWriter, AWriterThatCannotStartLeavesTheWritingToTheFlush) {
     EXPECT_EQ(on_disk(), "a=1\nb=2\nc=3\nd=4\ne=5\ns=0\n");
 }
 
-// Another process holds the store's lock as the program ends: the ending waits a few seconds at
-// most, names the keys it leaves unwritten and why, and later waits (a screen closing, the exit
+// Another process holds the store's lock as the program ends: a screen's close does not wait for
+// it, the ending waits a few seconds at most, names the keys it leaves unwritten and why, and later waits (a screen closing, the exit
 // handler) add nothing to it. So too when the flush writes itself, its writer thread not started.
 // The file keeps everything it held.
 TEST_F(StoreWriter, TheEndingWaitsAFewSecondsAtMostForALockHeldElsewhere) {
@@ -537,6 +540,7 @@ TEST_F(StoreWriter, TheEndingWaitsAFewSecondsAtMostForALockHeldElsewhere) {
             if (!c.writer_starts) file::set_writer_start_fault(EAGAIN);
             test::take_warnings();
             if (!set("save.game", "match") || !set("games.sounds", "false")) return 10;
+            if (flush()) return 16;  // a screen's close hands its save over and goes on
             if (flush_for_exit()) return 11;
             // The writer gives up on the lock at the moment the ending stops waiting for it, so
             // the report may find it still waiting or already failed: either way it blames the lock.
@@ -561,6 +565,273 @@ TEST_F(StoreWriter, TheEndingWaitsAFewSecondsAtMostForALockHeldElsewhere) {
         EXPECT_EQ(on_disk(), "other=kept\n") << c.name;
         ASSERT_TRUE(test::set_now("after", "1")) << c.name;
         EXPECT_EQ(on_disk(), "after=1\nother=kept\n") << c.name;
+    }
+}
+
+// Another process (a second instance, a backup tool) holds the store's lock with flock() until told
+// to let go.
+class LockHolder {
+public:
+    explicit LockHolder(const std::filesystem::path& lock) {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(release_) != 0) std::abort();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::alarm(60);
+            int fd = ::open(lock.c_str(), O_RDWR | O_CREAT, 0666);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+            (void)!::write(ready[1], "x", 1);
+            char byte = 0;
+            (void)!::read(release_[0], &byte, 1);
+            ::_exit(0);
+        }
+        char byte = 0;
+        held_ = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~LockHolder() {
+        let_go();
+        ::close(release_[0]);
+        ::close(release_[1]);
+    }
+    bool held() const { return held_; }
+    void let_go() {
+        if (pid_ <= 0) return;
+        (void)!::write(release_[1], "x", 1);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int release_[2]{-1, -1};
+    bool held_ = false;
+};
+
+// While another process holds the lock, a flush (a screen closing, a reset) does not wait for it:
+// the changes wait in memory, reads answer them, that is logged once, and the writer writes them
+// once the lock is free, with no change or flush needed after.
+TEST_F(StoreWriter, AFlushNeverWaitsForAnotherProcessHoldingTheLock) {
+    ASSERT_TRUE(file::save({{"other", "kept"}}));
+    std::filesystem::path lock = store();
+    lock += ".lock";
+    LockHolder holder(lock);
+    ASSERT_TRUE(holder.held());
+    test::take_warnings();
+    ASSERT_TRUE(set("save.game", "1"));
+    EXPECT_FALSE(flush());  // a flush that waited for the holder would never come back
+    ASSERT_TRUE(set("save.game", "2"));
+    EXPECT_FALSE(flush());
+    EXPECT_EQ(get("save.game"), "2");
+    EXPECT_FALSE(is_unsaved("save.game")) << "waiting, not refused";
+    EXPECT_EQ(on_disk(), "other=kept\n");
+    EXPECT_EQ(test::count_containing(test::take_warnings(), "another process holds writer.store.lock"), 1u);
+    holder.let_go();
+    for (int tries = 0; tries < 2000 && on_disk() != "other=kept\nsave.game=2\n"; ++tries)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(on_disk(), "other=kept\nsave.game=2\n");
+    EXPECT_TRUE(flush());
+}
+
+// A write that holds the lock and is under way as the program ends (a large store on slow storage)
+// is let finish past the ending's wait for the lock, within the time a desktop gives a program to
+// end; one that does not finish even then is left, and named.
+TEST_F(StoreWriter, TheEndingLetsAWriteUnderWayFinish) {
+    struct Case {
+        const char* name;
+        std::chrono::seconds slow;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"slower than the wait for the lock", file::kExitWait + 2s, true},
+        {"slower than the ending allows", file::kExitWriteWait + 5s, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(file::save({{"other", "kept"}})) << c.name;
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        Ending ending = run_child([&] {
+            ::alarm(60);
+            auto* slowed = new std::atomic<bool>(false);  // the writer thread still uses it as the process ends
+            file::set_save_step_hook([slowed, slow = c.slow](SaveStep step) {
+                if (step != SaveStep::HalfWritten || slowed->exchange(true)) return;
+                std::this_thread::sleep_for(slow);
+            });
+            test::take_warnings();
+            if (!set("save.game", "match")) return 10;
+            while (!slowed->load()) std::this_thread::sleep_for(1ms);
+            const bool written = flush_for_exit();
+            if (written != c.written) return 11;
+            const std::vector<std::string> warnings = test::take_warnings();
+            const std::string left =
+                fmt::format("its write was still under way after {} s", file::kExitWriteWait.count());
+            if (test::count_containing(warnings, left) != (c.written ? 0u : 1u)) return 12;
+            if (!c.written) ::_exit(0);  // the write is still under way
+            std::exit(0);
+            return 0;
+        });
+        const Clock::duration took = Clock::now() - start;
+        EXPECT_FALSE(ending.signalled) << c.name << ": ended by signal " << ending.code;
+        EXPECT_EQ(ending.code, 0) << c.name;
+        EXPECT_LT(took, file::kExitWriteWait + 4s) << c.name;
+        EXPECT_EQ(on_disk(), c.written ? "other=kept\nsave.game=match\n" : "other=kept\n") << c.name;
+    }
+}
+
+// A value handed over to be made is made once whoever reads it: a read while the writer makes it
+// waits for that value, and a read that comes first makes it outside the store's lock, so other
+// changes go on meanwhile; the writer then writes that value without making it again.
+TEST_F(StoreWriter, AValueBeingMadeIsAwaitedNotMadeAgain) {
+    struct Maker {
+        std::atomic<int> calls{0};
+        std::atomic<bool> inside{false};
+        std::atomic<bool> release{false};
+    };
+    auto make_slowly = [](const std::shared_ptr<Maker>& maker) {
+        return [maker] {
+            ++maker->calls;
+            maker->inside = true;
+            while (!maker->release.load()) std::this_thread::sleep_for(1ms);
+            return std::optional<std::string>("made");
+        };
+    };
+    auto wait_inside = [](const Maker& maker) {
+        while (!maker.inside.load()) std::this_thread::sleep_for(1ms);
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string()> read;
+        std::string answer;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"get", [] { return get("game").value_or("none"); }, "made", "game=made\n"},
+        {"contains", [] { return contains("game") ? "yes" : "no"; }, "yes", "game=made\n"},
+        {"remove", [] { return remove("game") ? "removed" : "absent"; }, "removed", ""},
+    };
+    for (const Case& c : cases) {
+        for (bool writer_first : {true, false}) {
+            const std::string name = std::string(c.name) + (writer_first ? ", the writer making it" : ", read first");
+            ASSERT_TRUE(file::save({})) << name;
+            auto maker = std::make_shared<Maker>();
+            HeldWriter held;
+            if (!writer_first) {
+                held.install();
+                ASSERT_TRUE(set("busy", "1"));
+                held.wait_inside();
+            }
+            ASSERT_TRUE(set_later("game", make_slowly(maker))) << name;
+            std::string answer;
+            std::thread reader;
+            if (writer_first) {
+                wait_inside(*maker);
+                reader = std::thread([&] { answer = c.read(); });
+            } else {
+                reader = std::thread([&] { answer = c.read(); });
+                wait_inside(*maker);
+                // The store's lock is free while the value is made.
+                EXPECT_TRUE(set("other", "1")) << name;
+                EXPECT_FALSE(get("missing").has_value()) << name;
+                ASSERT_TRUE(remove("other")) << name;
+            }
+            maker->release = true;
+            reader.join();
+            held.release = true;
+            EXPECT_EQ(answer, c.answer) << name;
+            ASSERT_TRUE(flush()) << name;
+            file::set_save_step_hook({});
+            if (!writer_first) {
+                ASSERT_TRUE(test::remove_now("busy")) << name;
+            }
+            EXPECT_EQ(maker->calls.load(), 1) << name;
+            EXPECT_EQ(on_disk(), c.file) << name;
+        }
+    }
+}
+
+// The store file replaced for a while by a folder, a FIFO, or made unreadable, while the program
+// plays: a read then cannot see what the file holds, and a screen makes its values from defaults
+// (a best score of 0, the default settings) or, when this process read the file before, from what
+// it read then. Once the file reads again, nothing made from a default replaces a value the file
+// holds, reads answer the file's values, and what was made from the file's values is written.
+TEST_F(StoreWriter, ValuesMadeWhileTheStoreCouldNotBeReadNeverReplaceWhatItHolds) {
+    const std::filesystem::path away = dir_.path() / "away";
+    struct Fault {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> start;
+        std::function<void(const std::filesystem::path&)> clear;
+    };
+    const std::vector<Fault> faults = {
+        {"a folder",
+         [&](const std::filesystem::path& at) {
+             std::filesystem::rename(at, away);
+             std::filesystem::create_directory(at);
+         },
+         [&](const std::filesystem::path& at) {
+             std::filesystem::remove(at);
+             std::filesystem::rename(away, at);
+         }},
+        {"a FIFO",
+         [&](const std::filesystem::path& at) {
+             std::filesystem::rename(at, away);
+             ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+         },
+         [&](const std::filesystem::path& at) {
+             std::filesystem::remove(at);
+             std::filesystem::rename(away, at);
+         }},
+        {"no permission", [](const std::filesystem::path&) { file::set_read_fault(EACCES); },
+         [](const std::filesystem::path&) { file::set_read_fault(0); }},
+    };
+    const std::string sounds_on = R"({"sounds":true,"vibrations":false,"instructions_shown":true})";
+    const std::string defaults = R"({"sounds":false,"vibrations":false,"instructions_shown":false})";
+    int run = 0;
+    for (const Fault& fault : faults) {
+        for (bool read_before : {false, true}) {
+            const std::string name = std::string(fault.name) + (read_before ? ", read before" : ", never read");
+            // A store of its own, so that nothing of this process's earlier reads of one is known.
+            env_.set("QEL_APP_ID", "unseen" + std::to_string(run++));
+            const std::filesystem::path at = dir_.path() / ("unseen" + std::to_string(run - 1) + ".store");
+            test::write_bytes(at, "other=kept\nsave.game.best=1540\nsave.game.settings=" + sounds_on + "\n");
+            if (read_before) {
+                EXPECT_EQ(get("other"), "kept") << name;
+            }
+            fault.start(at);
+            test::take_warnings();
+
+            // A screen opens: its best and settings as the store answers them, else the defaults,
+            // which the settings are stored as at once.
+            const std::optional<std::string> best = get("save.game.best");
+            EXPECT_EQ(best, read_before ? std::optional<std::string>("1540") : std::nullopt) << name;
+            if (!get("save.game.settings")) {
+                ASSERT_TRUE(set("save.game.settings", defaults)) << name;
+            }
+            // Played: the best rises from what the screen knew; a new save is stored.
+            ASSERT_TRUE(set("save.game.best", best ? "2000" : "16")) << name;
+            ASSERT_TRUE(set("save.game.v1", "match")) << name;
+            EXPECT_FALSE(flush()) << name;
+
+            fault.clear(at);
+            // The screen still open goes on from what it knew.
+            ASSERT_TRUE(set("save.game.best", best ? "2100" : "19")) << name;
+            EXPECT_TRUE(flush()) << name;
+            const file::Store on_file = file::parse(test::read_bytes(at));
+            EXPECT_EQ(on_file.at("save.game.best"), read_before ? "2100" : "1540") << name;
+            EXPECT_EQ(on_file.at("save.game.settings"), sounds_on) << name;
+            EXPECT_EQ(on_file.at("save.game.v1"), "match") << name;
+            EXPECT_EQ(on_file.at("other"), "kept") << name;
+            // A screen opened now sees the file's values.
+            EXPECT_EQ(get("save.game.best"), read_before ? "2100" : "1540") << name;
+            EXPECT_EQ(get("save.game.settings"), sounds_on) << name;
+            EXPECT_FALSE(is_unsaved("save.game.best")) << name;
+            if (!read_before) {
+                EXPECT_EQ(test::count_containing(test::take_warnings(), "the file's values stand"), 1u) << name;
+            }
+            // And what it makes from them is written.
+            ASSERT_TRUE(test::set_now("save.game.best", read_before ? "2200" : "1600")) << name;
+            EXPECT_EQ(file::parse(test::read_bytes(at)).at("save.game.best"), read_before ? "2200" : "1600") << name;
+        }
     }
 }
 
@@ -604,7 +875,7 @@ TEST_F(StoreWriter, AForkedChildNeitherKeepsTheLockNorWritesItsParentsChanges) {
         held->wait_inside();
         Pipes pipes;
         pid_t child = fork_child([&] {
-            if (!set("child", "1") || !flush()) return false;
+            if (!set("child", "1") || !test::flush_past_other_writers()) return false;
             Pipes::signal(pipes.told[1]);
             return Pipes::wait(pipes.go[0]);  // lives on until the parent is done
         });

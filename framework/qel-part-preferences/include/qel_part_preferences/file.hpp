@@ -3,20 +3,25 @@
 // every saved game, setting and record of the app. Reads are answered from memory: the file's entries
 // as this process last read or wrote them (read again only when the file is another version), with
 // the changes the file has not taken yet laid over them. A change is answered at once and written by
-// the store's own writer thread, so no caller waits on the disk: the changes made meanwhile are
+// the store's own writer thread, so no change waits on the disk (a read checks the file's version
+// with a stat, and reads it again only when it is another one): the changes made meanwhile are
 // gathered, in order, the latest value of a key winning, and each write goes through a fresh
 // temporary sibling that reaches the disk before it is renamed over the store, so the file is always
 // a whole earlier or later state. Every write also holds an advisory lock on "<store>.lock", so that
 // two processes writing the same store never make a change on an outdated copy. A child forked from
 // the process starts with none of its changes and never holds its lock. `flush` waits for the
-// writer, as a game's screen closes; `flush_for_exit`, which the app calls as it ends and which runs
-// at exit(), waits a few seconds at most.
+// writer, as a game's screen closes, but never for another process holding the lock: the writer
+// tries again until it is free. `flush_for_exit`, which the app calls as it ends and which runs at
+// exit(), waits a few seconds at most for the lock, and longer for a write under way.
 //
 // Nothing is lost to a store that cannot be read or written. A change the file did not take (a full
 // disk, a read-only folder, a write past the process's file-size limit, a store that cannot be read)
 // is logged with its cause and kept in memory: reads answer it, every later change writes it again
 // with its own, and so does the program's end. A store that cannot be read (not a regular file,
-// larger than the cap, no permission) is never written over. A line that is not UTF-8 is left out
+// larger than the cap, no permission) is never written over, and is never taken for an empty one:
+// reads answer its entries as last read, if ever, and a change made after such a read is written
+// only where the file, once it reads again, still holds what that read answered, so that a value
+// made from a default never replaces one the file holds. A line that is not UTF-8 is left out
 // alone; before the first rewrite drops it, the whole file is kept aside as "<store>.corrupt" (or
 // the first free "<store>.corrupt.N").
 
@@ -40,12 +45,13 @@ std::optional<std::string> get(std::string_view key);
 // folder for the store, a key or value that is not UTF-8 or that the file could not hold).
 bool set(std::string_view key, std::string_view value);
 // A value made only when it is first needed: the text, or none when it cannot be made (the maker
-// reports why itself). It runs on the writer thread, or on the thread of a read that comes first,
-// so it reads nothing but what it holds.
+// reports why itself). It runs once, on the writer thread or on the thread of a read that comes
+// first, never under the store's lock; it reads nothing but what it holds.
 using MadeValue = std::function<std::optional<std::string>()>;
 // Stores under `key` the value `make` gives, made by the writer as it writes, so that a value that
-// is costly to make (a large document to convert) costs its caller nothing; reads answer it at once,
-// making it there should the writer not have made it yet. A value that cannot be made, or could not
+// is costly to make (a large document to convert) costs its caller nothing. A read of the key (get,
+// contains, remove, rename_key) answers it: made there when the writer has not begun to make it,
+// else awaited from the writer, so that it is made once. A value that cannot be made, or could not
 // be stored (not UTF-8, past the cap), is dropped with its cause logged and the key keeps what it
 // held before. False when nothing can be stored (no folder for the store, a key that is not UTF-8).
 bool set_later(std::string_view key, MadeValue make);
@@ -63,10 +69,14 @@ bool is_unsaved(std::string_view key);
 // Waits until the writer has written every change made so far; true when the store file holds them
 // all. A change the file refused waits for the next change, as ever (and is tried once more as the
 // program ends); one refused for good (the store would grow past its cap) is logged and dropped.
+// While another process holds the store's lock it does not wait (false): the writer takes the lock
+// once it is free and writes them then.
 bool flush();
 // For the program's end (its quit, a signal that ends it, exit()): tries once more what the file
-// refused and waits for the writer as `flush` does, but for `file::kExitWait` at most, counted from
-// the first call; from then on every flush waits no longer than that either. The keys left
+// refused and waits for the writer as `flush` does, also while another process holds the lock, but
+// for `file::kExitWait` at most, counted from the first call; a write that holds the lock when that
+// runs out is waited for until `file::kExitWriteWait`. From then on every flush waits no longer
+// than that either. The keys left
 // unwritten, if any, are logged with the reason (the file refuses them, another process holds the
 // store's lock). True when the store file holds every change.
 bool flush_for_exit();
@@ -86,8 +96,11 @@ bool is_unsaved(std::string_view key);
 bool flush();
 bool flush_for_exit();
 
-// How long the program's end waits for the store's writer at most.
+// How long the program's end waits for the store's writer at most: to take the lock (which another
+// process may hold), and to finish a write that holds it, within the time a desktop gives a
+// program to end.
 inline constexpr std::chrono::seconds kExitWait{3};
+inline constexpr std::chrono::seconds kExitWriteWait{20};
 
 // Told on the writer thread after each write of changes: the keys it carried and whether the file
 // took them. One per process; an empty function removes it. Answers the one it replaces.
@@ -102,11 +115,12 @@ inline constexpr std::size_t kMaxStoreBytes = std::size_t{64} << 20;
 // "<QEL_PREFS_DIR>/<app id>.store", else "<config dir>/preferences.store"; recomputed every call.
 std::optional<std::filesystem::path> store_path();
 // The entries as this process sees them: the file's readable entries with the changes it did not
-// take laid over them (only those when the file is missing or cannot be read).
+// take laid over them (only those when the file is missing, or has never been read and cannot be).
 Store load();
-// Rewrites the whole file from `store` after every change made before, and waits for it; true when
-// the new file is in place. A store that cannot be read is not replaced, and one with lines that are
-// not UTF-8 is kept aside first.
+// Rewrites the whole file from `store`, and waits for it (for as long as another process holds the
+// lock): true when the new file is in place. It replaces the changes made before it that are not in
+// the file yet (they are not written), and is written before the changes made after it. A store
+// that cannot be read is not replaced, and one with lines that are not UTF-8 is kept aside first.
 bool save(const Store& store);
 
 std::string escape(std::string_view text);

@@ -26,6 +26,10 @@ void set_save_step_hook(std::function<void(SaveStep)> hook);
 // the rename over the store. The failure is handled as the system's own would be.
 void set_save_fault(SaveStep step, int error);
 
+// From now on reading the store fails with the errno `error` (0 takes it back), as it does for a
+// file this user may not read.
+void set_read_fault(int error);
+
 // From now on starting the store's writer thread fails with the errno `error` (0 takes it back), as
 // it does when the process may start no more threads.
 void set_writer_start_fault(int error);
