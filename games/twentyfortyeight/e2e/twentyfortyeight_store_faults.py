@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""2048 when the preference store is not the program's alone.
+
+Another process holds the store's lock (a second instance, a backup tool flock-ing
+"preferences.store.lock"): the match plays, its screen closes to the home grid and opens again, all
+while the lock stays held, so nothing on the UI thread waits for it. The program then ends (by
+SIGTERM, by its close button) within a few seconds, logs that another process holds the lock and
+names what it leaves unwritten, and the store's file is whole and as it was.
+
+The store's file is replaced for a while by a folder or a FIFO (a sync tool, a failed mount): the
+program starts, 2048 opens from its defaults (its instructions again, a best of 0) and is played,
+the file is put back while the screen is open, and the program ends. The match (with its best score)
+and settings the file held stand, and the next start shows the best the file holds.
+
+The moves are real key presses and the close button a real click, through the X server."""
+
+import fcntl
+import glob
+import os
+import shutil
+import signal
+import subprocess
+
+from quindle_driver import Program, need_xdotool, run, stored_text, data_folder
+
+import twentyfortyeight_endings as endings
+
+SAVE_KEY = "save.twentyfortyeight.v1"
+SETTINGS_KEY = "save.twentyfortyeight.settings"
+ARROWS = ["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown"]
+# The store waits 3 s for a lock another process holds as the program ends; what is left of this
+# is the program's own ending and the machine being busy. A frozen program never ends by itself.
+ENDED_SECONDS = 15
+
+
+def store_file(data):
+    paths = glob.glob(os.path.join(data, "config", "*", "preferences.store"))
+    assert len(paths) == 1, f"store files: {paths}"
+    return paths[0]
+
+
+class HeldLock:
+    """The store's lock, held by this script's process with flock() until the block ends."""
+
+    def __init__(self, store):
+        self.path = store + ".lock"
+
+    def __enter__(self):
+        self.fd = os.open(self.path, os.O_RDWR | os.O_CREAT, 0o666)
+        fcntl.flock(self.fd, fcntl.LOCK_EX)
+        return self
+
+    def __exit__(self, *exc):
+        fcntl.flock(self.fd, fcntl.LOCK_UN)
+        os.close(self.fd)
+
+
+def ends_in_time(app, name):
+    try:
+        app.process.wait(timeout=ENDED_SECONDS)
+    except subprocess.TimeoutExpired:
+        raise AssertionError(f"{name}: with the lock held elsewhere the program had not ended "
+                             f"{ENDED_SECONDS} s later") from None
+    log = app.log_text()
+    failure = endings.FAILURE_IN_LOG.search(log)
+    assert not failure, f"{name}: the log holds {failure.group(0)!r}:\n{log[-2000:]}"
+    assert "another process holds preferences.store.lock" in log, f"{name}: the held lock was not logged:\n{log[-2000:]}"
+    assert "left unwritten (another process holds its lock)" in log, \
+        f"{name}: the ending did not name what it left unwritten:\n{log[-2000:]}"
+
+
+def a_held_lock_freezes_nothing(binary):
+    need_xdotool()
+    with data_folder("2048-held-store") as data:
+        # A first run leaves a match in the store.
+        with Program(binary, data_dir=data, keep_log=True) as app:
+            endings.open_match(app, True)
+            app.press(*ARROWS, over="tf_canvas", pause=0.3)
+            app.settled_screenshot()
+            app.ok({"op": "nav_back"})
+            app.back_home("twentyfortyeight", "tf_canvas")
+            endings.close_button(app)
+            app.process.wait(timeout=30)
+        store = store_file(data)
+        with open(store, "rb") as file:
+            before = file.read()
+        assert stored_text(data, SAVE_KEY), "the first run stored no match"
+
+        for name, end in (("SIGTERM", lambda app: os.kill(app.process.pid, signal.SIGTERM)),
+                          ("the close button", endings.close_button)):
+            with HeldLock(store):
+                app = Program(binary, data_dir=data, keep_log=True)
+                try:
+                    app.start()
+                    endings.open_match(app, False)
+                    app.press(*ARROWS, over="tf_canvas", pause=0.3)
+                    shown = app.settled_screenshot()
+                    # The screen's close hands its save to the store's writer and goes on: the home
+                    # grid comes and the game opens again, its board as it was left, while the lock
+                    # is still held.
+                    app.ok({"op": "nav_back"})
+                    app.back_home("twentyfortyeight", "tf_canvas")
+                    endings.open_match(app, False)
+                    assert app.settled_screenshot() == shown, f"{name}: the board came back changed"
+                    app.press(*ARROWS, over="tf_canvas", pause=0.3)
+                    app.settled_screenshot()
+                    end(app)
+                    ends_in_time(app, name)
+                finally:
+                    app.stop()
+                with open(store, "rb") as file:
+                    assert file.read() == before, f"{name}: the store's file changed under a lock held elsewhere"
+            endings.store_is_whole(data)
+
+
+def play_until_tiles_merge(app, moves=64):
+    """Plays the arrows in turn until two tiles merge (the score changes); answers the score. The
+    board drops a key while tiles slide, so each move waits for the window to settle."""
+    score = app.read_number("tf_score")
+    app.pointer_to("tf_canvas")
+    for move in range(moves):
+        if score > 0:
+            return score
+        app.press(ARROWS[move % len(ARROWS)])
+        app.settled_screenshot()
+        score = app.read_number("tf_score", score)
+    raise AssertionError(f"{moves} moves never merged two tiles (score {score})")
+
+
+def plant_folder(store):
+    os.mkdir(store)
+
+
+def plant_fifo(store):
+    os.mkfifo(store, 0o600)
+
+
+def an_unreadable_store_keeps_what_it_holds(binary):
+    need_xdotool()
+    with data_folder("2048-unreadable-store") as data:
+        # A first run leaves a match (with its best score) and the settings (instructions seen) in
+        # the store.
+        with Program(binary, data_dir=data, keep_log=True) as app:
+            endings.open_match(app, True)
+            best = play_until_tiles_merge(app)
+            app.ok({"op": "nav_back"})
+            app.back_home("twentyfortyeight", "tf_canvas")
+            endings.close_button(app)
+            app.process.wait(timeout=30)
+        store = store_file(data)
+        held = {key: stored_text(data, key) for key in (SAVE_KEY, SETTINGS_KEY)}
+        assert all(held.values()), f"the first run left {held}"
+        away = store + ".away"
+
+        for name, plant in (("a folder", plant_folder), ("a FIFO", plant_fifo)):
+            os.rename(store, away)
+            plant(store)
+            with Program(binary, data_dir=data, keep_log=True) as app:
+                # Nothing the file holds is seen: the instructions come as on a first visit, and
+                # the best reads 0.
+                endings.open_match(app, True)
+                assert app.read_number("tf_best") == 0, f"{name}: a best was read from no file"
+                play_until_tiles_merge(app)
+                # The file comes back while the screen is open, which plays on and closes.
+                if os.path.isdir(store):
+                    shutil.rmtree(store)
+                else:
+                    os.remove(store)
+                os.rename(away, store)
+                app.press(*ARROWS, over="tf_canvas", pause=0.3)
+                app.settled_screenshot()
+                app.ok({"op": "nav_back"})
+                app.back_home("twentyfortyeight", "tf_canvas")
+                endings.close_button(app)
+                app.process.wait(timeout=30)
+                log = app.log_text()
+            assert "cannot be read" in log, f"{name}: the unreadable store was not logged:\n{log[-2000:]}"
+            endings.store_is_whole(data)
+            now = {key: stored_text(data, key) for key in held}
+            assert now == held, f"{name}: values made while the store could not be read replaced its own: " \
+                f"{held} became {now}"
+
+        # Once the file reads again, a screen shows what it holds.
+        with Program(binary, data_dir=data, keep_log=True) as app:
+            endings.open_match(app, False)
+            assert app.read_number("tf_best", best) == best, "the best the file holds is not shown"
+            endings.close_button(app)
+            app.process.wait(timeout=30)
+
+
+if __name__ == "__main__":
+    run([a_held_lock_freezes_nothing, an_unreadable_store_keeps_what_it_holds])
