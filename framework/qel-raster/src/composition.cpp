@@ -48,8 +48,9 @@ PixelRect intersection(const PixelRect& a, const PixelRect& b) {
 }
 
 // The part of `square` (in the image) whose pixels are neither clear nor the ground's, widened by a
-// pixel within the square where it has one, and, on no ground, whether every pixel of that part is
-// opaque (on a ground every pixel is, which covers all under it alone).
+// pixel within the square where it has one, and whether every pixel of that part is opaque. On a
+// ground too a part may hold clear pixels: those a kept picture stands for were cleared, and the
+// picture, laid under the part, shows through them.
 FrameMemory::Square square_ink(const std::uint8_t* data, std::size_t stride, const PixelRect& square,
                                std::optional<std::uint32_t> ground) {
     // With no ground, clear is the only pixel left out.
@@ -71,7 +72,6 @@ FrameMemory::Square square_ink(const std::uint8_t* data, std::size_t stride, con
     }
     if (top < 0) return {};
     const PixelRect ink = intersection({left - 1, top - 1, right - left + 2, bottom - top + 2}, square);
-    if (ground) return {ink, true};
     // Two pixels a word, their alpha bytes alone kept.
     constexpr std::uint64_t kAlphas = 0xFF000000FF000000u;
     std::uint64_t alphas = kAlphas;
@@ -336,6 +336,7 @@ qel::CairoSurface flatten(const Composition& composition) {
             cairo_image_surface_get_data(pixels), CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(pixels),
             cairo_image_surface_get_height(pixels), cairo_image_surface_get_stride(pixels)));
         cairo_set_source_surface(cr.get(), plain.get(), piece.at.x, piece.at.y);
+        cairo_set_operator(cr.get(), piece.opaque ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
         cairo_rectangle(cr.get(), piece.shown.x, piece.shown.y, piece.shown.width, piece.shown.height);
         cairo_fill(cr.get());
     }

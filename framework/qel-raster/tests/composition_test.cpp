@@ -186,5 +186,129 @@ TEST(FrameSquares, ASquareWithThePixelsOfTheFrameBeforeIsMarkedUnchanged) {
     EXPECT_TRUE(unchanged(frames.cut(scene(160, 0xFF102031u))).empty());
 }
 
+constexpr double kFillEllipse = 3;
+constexpr double kLayer = 26, kLayerEnd = 27;
+
+// A canvas in play: its frames cut as the canvas cuts them, each against the same frame drawn whole.
+// The pieces are laid as a renderer lays them that is handed only what the pieces marked opaque
+// leave uncovered (`flatten`), so a piece marked opaque that is not shows through as it would on
+// screen.
+void expect_cut_as_drawn_whole(Frames& frames, const DrawList& list, const char* what) {
+    Cut cut = frames.cut(list);
+    EXPECT_EQ(Frames::pixels(cut.flat.get()), frames.whole(list)) << what;
+    // A piece of the frame's own marked opaque is so in every pixel it shows.
+    for (const FramePiece& piece : cut.composition.pieces) {
+        if (!piece.opaque || piece.kept()) continue;
+        cairo_surface_t* image = piece.pixels.get();
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        int clear = 0;
+        for (int y = piece.shown.y; y < piece.shown.y + piece.shown.height; ++y) {
+            for (int x = piece.shown.x; x < piece.shown.x + piece.shown.width; ++x) {
+                std::uint32_t pixel = 0;
+                std::memcpy(&pixel, data + y * stride + x * 4, 4);
+                clear += pixel >> 24 != 0xFF ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(clear, 0) << what << ": a square marked opaque at (" << piece.shown.x << ", " << piece.shown.y
+                            << ") holds see-through pixels";
+    }
+}
+
+TEST(FrameSquares, AKeptPictureOnAFieldShowsThroughTheSquareDrawnAroundIt) {
+    // A field, a lasting red layer, and two white dots whose square's ink spans the layer: the
+    // layer's picture stands for its pixels, which the square then holds clear, from the first frame.
+    constexpr int kFieldWidth = 300, kFieldHeight = 200;
+    Frames frames(kFieldWidth, kFieldHeight);
+    const DrawList list = ListBuilder()
+                              .op(kFillRect, {0, 0, kFieldWidth, kFieldHeight, 0, 0, 1, 0xFF2E6B3Au})
+                              .op(kLayer, {100, 60, 40, 40, 0, 0, 0, 1})
+                              .op(kFillRect, {100, 60, 40, 40, 0, 0, 1, testing::kRed})
+                              .op(kLayerEnd)
+                              .op(kFillEllipse, {20, 20, 4, 4, 0, 0, 1, testing::kWhite})
+                              .op(kFillEllipse, {200, 150, 4, 4, 0, 0, 1, testing::kWhite})
+                              .build();
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        Cut cut = frames.cut(list);
+        ASSERT_TRUE(cut.composition.ground);
+        ASSERT_FALSE(cut.composition.pieces.empty());
+        EXPECT_TRUE(cut.composition.pieces.front().kept());
+        const std::vector<PixelRect> own = own_pieces(cut.composition);
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_EQ(own[0], (PixelRect{19, 19, 186, 136}));
+        EXPECT_FALSE(cut.composition.pieces.back().opaque);
+        EXPECT_EQ(Frames::pixels(cut.flat.get()), frames.whole(list));
+    }
+}
+
+// A small generator of the same numbers on every run.
+class Dice {
+public:
+    explicit Dice(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15u + 1) {}
+    std::uint64_t next() {
+        state_ ^= state_ << 13, state_ ^= state_ >> 7, state_ ^= state_ << 17;
+        return state_;
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+    bool chance(double p) { return static_cast<double>(next() % 1000) < p * 1000; }
+    double colour(bool opaque) {
+        const std::uint32_t alpha = opaque ? 0xFFu : static_cast<std::uint32_t>(40 + below(216));
+        return static_cast<double>(alpha << 24 | static_cast<std::uint32_t>(next() & 0xFFFFFF));
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+TEST(FrameSquares, FramesWithKeptLayersOnAFieldAreCutAsTheyAreDrawnWhole) {
+    // Two squares across and two down, the second ones narrow.
+    constexpr int kFieldWidth = kSide + 60, kFieldHeight = kSide + 30;
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        Dice dice(seed);
+        Frames frames(kFieldWidth, kFieldHeight);
+        const double field = dice.colour(true);
+        // Layers that last, stand still or move by whole units, opaque or see-through, some holding
+        // a round of their own; things drawn anew over and between them.
+        struct Layer {
+            double x, y, w, h, colour;
+            bool lasting, round, moves;
+        };
+        std::vector<Layer> layers(static_cast<std::size_t>(1 + dice.below(4)));
+        for (Layer& layer : layers) {
+            layer = {static_cast<double>(dice.below(kFieldWidth - 20)),
+                     static_cast<double>(dice.below(kFieldHeight - 20)),
+                     static_cast<double>(8 + dice.below(120)),
+                     static_cast<double>(8 + dice.below(120)),
+                     dice.colour(dice.chance(0.7)),
+                     dice.chance(0.6),
+                     dice.chance(0.4),
+                     dice.chance(0.4)};
+        }
+        for (int frame = 0; frame < 6; ++frame) {
+            ListBuilder list;
+            list.op(kFillRect, {0, 0, kFieldWidth, kFieldHeight, 0, 0, 1, field});
+            for (Layer& layer : layers) {
+                if (layer.moves) layer.x += dice.below(3) - 1, layer.y += dice.below(5) - 2;
+                list.op(kLayer, {layer.x, layer.y, layer.w, layer.h, 0, 0, 0, layer.lasting ? 1.0 : 0.0})
+                    .op(kFillRect, {layer.x, layer.y, layer.w, layer.h, 0, 0, 1, layer.colour});
+                if (layer.round) {
+                    list.op(kFillEllipse, {layer.x + 3, layer.y + 2.5, layer.w / 2, layer.h / 2, 0, 0, 1,
+                                           static_cast<double>(0xC0FFFFFFu)});
+                }
+                list.op(kLayerEnd);
+            }
+            for (int dot = dice.below(5); dot > 0; --dot) {
+                const double size = 1 + dice.below(30) / 3.0;
+                list.op(dice.chance(0.5) ? kFillEllipse : kFillRect,
+                        {dice.below(kFieldWidth * 4) / 4.0, dice.below(kFieldHeight * 4) / 4.0, size, size, 0, 0, 1,
+                         dice.colour(dice.chance(0.5))});
+            }
+            expect_cut_as_drawn_whole(frames, list.build(), "a frame");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qel_raster

@@ -120,7 +120,9 @@ Composition compose_draw_list(cairo_t* cr, const DrawList& list, double scale, L
 
 // The ground and the pieces laid in order with cairo, over clear pixels of the frame's size: what a
 // renderer that blends each piece over the ones before shows (GTK's cairo renderer does so to the
-// pixel).
+// pixel), where a piece marked opaque takes the place of what lies under it, as for a renderer
+// handed only what such pieces leave uncovered (the GTK backend leaves out what they hide). A piece
+// marked opaque that holds see-through pixels shows them so, not what a blend would show.
 qel::CairoSurface flatten(const Composition& composition);
 
 }  // namespace qel_raster
