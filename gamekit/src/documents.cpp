@@ -148,8 +148,10 @@ void detail::set_aside_unreadable(std::string_view key, const qel_json::Error& e
 bool remove_save(std::string_view key) {
     std::string stored = save_key(key);
     // What counts is that none is left in the file, so the answer waits for the store's writer
-    // (a reset the player asked for, never a frame). A removal the file did not take is answered as
-    // done for the run, but the document is still in the file until a later write succeeds.
+    // (a reset the player asked for, never a frame), though never for another process holding the
+    // store's lock: the removal then waits in memory and is answered as done, and the writer writes
+    // it once the lock is free. A removal the file refused is answered as not done: the document is
+    // still in the file until a later write succeeds.
     (void)qel_part_preferences::remove(stored);
     (void)qel_part_preferences::flush();
     return !qel_part_preferences::contains(stored) && !qel_part_preferences::is_unsaved(stored);
@@ -173,8 +175,10 @@ void detail::register_save(std::string_view key, Hook save) {
     std::uint64_t stamp = enter(hooks().save, key, save);
     watch_app_lifecycle();
     // The screen is closing: write its game one last time, and wait until the store's writer has it
-    // in the file, so that nothing of it waits in memory once the screen is gone; then forget its
-    // hook (a newer screen's hook under the same key stays).
+    // in the file, so that nothing of it waits in memory once the screen is gone (unless another
+    // process holds the store's lock: the close does not wait for that, and the writer writes the
+    // game once the lock is free); then forget its hook (a newer screen's hook under the same key
+    // stays).
     qel_reactive::on_cleanup(qel_reactive::current_owner(), [save = std::move(save), key = std::string(key), stamp] {
         if (save && *save) (*save)();
         (void)qel_part_preferences::flush();

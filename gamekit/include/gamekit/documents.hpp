@@ -90,8 +90,10 @@ Settings load_settings_or_defaults(std::string_view key) {
 }
 
 // Removes the key's storage key. True when nothing is stored under it afterwards (removed now, or
-// never stored); false when the store could not be rewritten and its file still holds the document
-// (the run goes on without it, and the store tries the removal again with its next write).
+// never stored, or waiting only for another process to let go of the store's lock, after which the
+// store's writer removes it); false when the store could not be rewritten and its file still holds
+// the document (the run goes on without it, and the store tries the removal again with its next
+// write).
 bool remove_save(std::string_view key);
 
 // Enters `hook` under the key (replacing an earlier one), watches the app lifecycle, and removes
