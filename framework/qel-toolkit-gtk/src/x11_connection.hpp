@@ -8,8 +8,9 @@
 namespace qel_toolkit_gtk {
 
 // When the display is an X server's: from now on a broken connection to it (the server ended or
-// went away) calls `lost` on the UI thread and the program goes on, where GDK would end it at
-// once. Whatever the program then asks of the server does nothing. False for another display.
+// went away) calls `lost` on the thread that met it, where GDK would end the program at once;
+// when `lost` returns, the program goes on and whatever it then asks of the server does nothing.
+// False for another display.
 bool watch_x11_connection(GdkDisplay* display, void (*lost)());
 
 }  // namespace qel_toolkit_gtk

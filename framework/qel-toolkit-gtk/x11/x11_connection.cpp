@@ -13,15 +13,17 @@ void (*g_connection_lost)() = nullptr;
 
 // Xlib's handler of a broken connection, for every display of the process. GDK's own ends the
 // program on the spot (_exit), which loses what the player did since the last save; this one only
-// reports it, and Xlib goes on to the display's exit handler below.
+// reports it, and Xlib goes on to the display's exit handler below. It may come again, for a
+// request the program makes on the broken connection while it saves.
 int report_broken_connection(Display* display) {
     QEL_LOG_WARN("qel_toolkit_gtk::display", "the connection to the X server {} broke",
                  display != nullptr ? DisplayString(display) : "");
     return 0;
 }
 
-// Returning from here leaves the display marked broken: Xlib answers every later request at once
-// with nothing, and the application winds down through its usual quit.
+// Xlib calls this with the display unlocked, so the program may save from here; the ending ends
+// the process before it returns. Returning leaves the display marked broken: Xlib answers every
+// later request at once with nothing.
 void on_connection_lost(Display*, void*) {
     if (g_connection_lost != nullptr) g_connection_lost();
 }

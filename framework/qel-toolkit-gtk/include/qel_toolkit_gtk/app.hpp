@@ -36,11 +36,13 @@ inline constexpr int kDefaultHeaderHeight = 47;
 // Blocks in the GLib main loop until the application ends.
 void run(GtkToolkit toolkit, qel_spec::AppDescription description, ActivateHook hook);
 
-// The one way the application quits, whatever asked: the close button, the quit action, a signal,
-// the display going away. Its "shutdown" saves the open screen and writes the store.
+// The one way the application quits, whatever asked: the close button, the quit action, a signal.
+// Its "shutdown" saves the open screen and writes the store.
 void quit_application(GApplication* application);
-// Routes SIGTERM, SIGHUP and SIGINT (on the main loop) and the loss of the display (its "closed"
-// signal, a broken X connection) into `quit_application`.
+// Routes SIGTERM, SIGHUP and SIGINT (on the main loop) into `quit_application`. The loss of the
+// display (its "closed" signal, a broken X connection) does not wait for the main loop: the app is
+// told WillTerminate (the open screen saves), the store writes, DidExit is told, and the process
+// ends with a failure status (by the signal, if one asked first) before anything paints again.
 void watch_endings(GApplication* application);
 // Called last, once the launcher wound the run down: a run a signal ended ends the process by that
 // signal, one whose display went away with a failure status; any other returns.

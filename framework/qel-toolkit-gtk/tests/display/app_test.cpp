@@ -8,16 +8,24 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "qel/panic.hpp"
 #include "qel/testing/capture_logger.hpp"
 #include "qel/testing/scoped_env.hpp"
 #include "qel_core/tasks/after_first_frame.hpp"
+#include "qel_part_preferences/file.hpp"
 #include "qel_toolkit_gtk/app.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
@@ -276,13 +284,52 @@ TEST_P(EndingSignal, QuitsThroughShutdownAndThenEndsByTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT));
 
-// The display reporting that it closed takes the same quit, and the process then ends with a
-// failure status.
-TEST(ApplicationOnDisplay, TheDisplayClosingQuitsThroughShutdown) {
-    expect_quit_through_shutdown(
-        "org.example.QelDisplayProbe", [] { g_signal_emit_by_name(gdk_display_get_default(), "closed", TRUE); },
-        "the display's closing");
-    EXPECT_EXIT(finish_ending(), ::testing::ExitedWithCode(EXIT_FAILURE), "");
+// In a dying child: a probe application whose first idle reports its display closed. Its sink saves
+// a value as WillTerminate comes and, as DidExit comes, says whether the store's file holds it.
+void run_a_probe_that_loses_its_display() {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qel-display-probe-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    qel::testing::ScopedEnv env;
+    env.set("QEL_APP_ID", "org.example.QelDisplayProbe");
+    env.set("QEL_PREFS_DIR", folder.string());
+    qel_spec::AppDescription description = qel_spec::AppDescription::new_description();
+    description.name = "Probe";
+    description.window_size = {480, 640};
+    auto toolkit = std::make_shared<std::optional<GtkToolkit>>();
+    run(build_renderer_registry_from({}), description, [&](LaunchRecord record) {
+        set_event_sink([folder](std::uint64_t target, qel_core::NativeEvent event) {
+            if (target != qel_core::kAppTarget || event.kind != EventKind::Lifecycle) return;
+            const auto phase = static_cast<qel_core::lifecycle::Phase>(*event.as<std::uint8_t>());
+            if (phase == qel_core::lifecycle::Phase::WillTerminate) {
+                (void)qel_part_preferences::set("probe.round", "kept");
+                std::fprintf(stderr, "[WillTerminate]");
+            } else if (phase == qel_core::lifecycle::Phase::DidExit) {
+                std::ifstream file(folder / "org.example.QelDisplayProbe.store");
+                const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+                std::filesystem::remove_all(folder);
+                std::fprintf(stderr, "[DidExit: %s]",
+                             text.find("probe.round=kept\n") != std::string::npos ? "saved" : "not saved");
+            }
+            std::fflush(stderr);
+        });
+        toolkit->emplace(std::move(record.toolkit));
+        add_idle(G_PRIORITY_DEFAULT_IDLE, [] {
+            g_signal_emit_by_name(gdk_display_get_default(), "closed", TRUE);
+            std::fprintf(stderr, "[the main loop went on]");
+        });
+    });
+    std::fprintf(stderr, "[the run returned]");
+}
+
+// The display reporting that it closed ends the process on the spot, where the main loop would go
+// on painting on it: the app is told WillTerminate, what it saved then is in the store's file by
+// DidExit, nothing of the loop runs after the report, and the status is a failure's.
+TEST(ApplicationOnDisplay, TheDisplayClosingSavesAndEndsAtOnce) {
+    // GTK runs threads of its own: the dying child starts afresh instead of forking this process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run_a_probe_that_loses_its_display(), ::testing::ExitedWithCode(EXIT_FAILURE),
+                "\\[WillTerminate\\]\\[DidExit: saved\\]$");
 }
 
 }  // namespace
