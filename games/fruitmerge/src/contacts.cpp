@@ -52,6 +52,9 @@ constexpr double kOnFloor = 0.05;
 // A fruit made by a merge is pushed out of its neighbours, and they out of theirs, in at most this
 // many rounds of finding the overlaps and pushing.
 constexpr int kSeparationRounds = 24;
+// A stored jar is pulled apart in at most this many: a jar play left needs a few, one that cannot
+// be pulled apart within the jar never gets there.
+constexpr int kLoadSeparationRounds = 400;
 
 double along(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 double turning(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
@@ -843,6 +846,39 @@ void push_apart(std::vector<Fruit>& fruits, const Shapes& shapes) {
     Scratch& s = scratch();
     hold_inside(fruits, shapes, s);
     push_apart(fruits, shapes, s);
+}
+
+bool separate(std::vector<Fruit>& fruits, const Shapes& shapes, double tolerance) {
+    Scratch& s = scratch();
+    hold_inside(fruits, shapes, s);
+    // A pair that may merge is pushed until a hair apart (its gap counted short by the slop and the
+    // hair), any other until it overlaps by no more than the slop.
+    constexpr double kClear = 0.01;
+    for (int round = 0; round < kLoadSeparationRounds; ++round) {
+        PlacedOutlines outlines(shapes, fruits.size());
+        measure(fruits, outlines, s);
+        std::fill(s.motion.begin(), s.motion.end(), 0.0);
+        s.pairs.clear();
+        s.walls.clear();
+        sweep_pairs(fruits, s, 0, [&](std::size_t i, std::size_t j, double) {
+            std::optional<PairContact> c = pair_contact_of(fruits, outlines, s, i, j, 1e-9);
+            if (!c) return;
+            if (mergeable(fruits[i], fruits[j])) {
+                if (!(c->gap < 0)) return;
+                c->gap -= kOverlapSlop + kClear;
+            } else if (!(c->gap < -tolerance)) {
+                return;
+            }
+            s.pairs.push_back(*c);
+        });
+        if (s.pairs.empty()) return true;
+        s.start.resize(fruits.size());
+        for (std::size_t i = 0; i < fruits.size(); ++i) s.start[i] = fruits[i].p;
+        correct_positions(fruits, s, 4, 0.8);
+        hold_inside(fruits, shapes, s);
+    }
+    s.pairs.clear();
+    return false;
 }
 
 }  // namespace fruitmerge::contacts

@@ -25,4 +25,9 @@ void advance(std::vector<Fruit>& fruits, const Shapes& shapes, CarriedPairs& car
 // (but for pairs about to merge), on positions alone.
 void push_apart(std::vector<Fruit>& fruits, const Shapes& shapes);
 
+// Moves every fruit inside the walls and floor and apart from the fruits it overlaps by more than
+// `tolerance`, on positions alone; fruits that may merge are moved clear of each other, so that
+// none merges at once. False when overlaps past `tolerance` are left after the rounds it takes.
+bool separate(std::vector<Fruit>& fruits, const Shapes& shapes, double tolerance);
+
 }  // namespace fruitmerge::contacts

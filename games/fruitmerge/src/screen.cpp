@@ -52,7 +52,22 @@ std::vector<BoardCue> sounds_of(std::span<const Cue> cues) {
 
 Game Screen::to_save(const Game& game) const { return stored_form(game); }
 
-Game Screen::from_save(Game document) const { return resumed(std::move(document)); }
+Game Screen::from_save(Game document) const {
+    std::optional<Game> game = resumed(std::move(document));
+    return game ? std::move(*game) : fruitmerge::new_game(gamekit::seed());
+}
+
+std::optional<Game> Screen::load(std::string_view key, std::uint32_t players) const {
+    std::optional<Game> stored = gamekit::load<Game>(key);
+    if (!stored || !stored->is_valid() || players_for(players) != 1) return std::nullopt;
+    std::optional<Game> game = resumed(std::move(*stored));
+    if (!game) {
+        qel_json::Error why;
+        why.message = "its jar is not one a game can hold";
+        gamekit::detail::set_aside_unreadable(key, why);
+    }
+    return game;
+}
 
 bool Screen::is_valid(const Game& document) const { return document.is_valid(); }
 

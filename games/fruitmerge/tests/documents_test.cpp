@@ -137,7 +137,7 @@ TEST(FruitDocuments, ARestoredGameIsMadePlayable) {
     game.settle = 3;
     game.bursts.push_back({{1, 1}, 11, 0});
     game.bursts.push_back({{NAN, 1}, 2, 0});
-    Game back = restored(game);
+    Game back = *restored(game);
     EXPECT_LT(back.accumulator, kStep);
     EXPECT_GE(back.accumulator, 0);
     EXPECT_EQ(back.delay, kDropLock);
@@ -146,7 +146,7 @@ TEST(FruitDocuments, ARestoredGameIsMadePlayable) {
     // One update then runs no more than a frame's steps.
     back.update(0.016);
     EXPECT_LT(back.accumulator, kStep);
-    EXPECT_EQ(restored(*qel_json::read<Game>(kWorkedExample)).accumulator, 0.004);
+    EXPECT_EQ(restored(*qel_json::read<Game>(kWorkedExample))->accumulator, 0.004);
 }
 
 TEST(FruitDocuments, StoredSpinsSpeedsAndBurstAgesComeBackWithinWhatPlayGives) {
@@ -161,7 +161,9 @@ TEST(FruitDocuments, StoredSpinsSpeedsAndBurstAgesComeBackWithinWhatPlayGives) {
         {"a huge spin", 1e308, {0, 0}, 25, {0, 0}},
         {"a huge spin the other way", -1e6, {0, 0}, -25, {0, 0}},
         {"a spin play gives stays", -3.5, {0, 0}, -3.5, {0, 0}},
-        {"a speed near the check's limit", 0, {0, -9999}, 0, {0, -1500}},
+        {"a speed near the check's limit", 0, {0, 9999}, 0, {0, 1500}},
+        // Up from the floor no faster than would take it halfway to the highest a fruit may be.
+        {"a fast rise", 0, {0, -9999}, 0, {0, -std::sqrt(896 * (869.5 + kDepth))}},
         {"a fast fall stays", 0, {30, 1200}, 0, {30, 1200}},
     };
     for (const Case& c : cases) {
@@ -170,7 +172,7 @@ TEST(FruitDocuments, StoredSpinsSpeedsAndBurstAgesComeBackWithinWhatPlayGives) {
         game.fruits[0].v = c.v;
         game.history[0].fruits = game.fruits;
         ASSERT_TRUE(game.is_valid()) << c.name;
-        Game back = restored(game);
+        Game back = *restored(game);
         EXPECT_EQ(back.fruits[0].spin, c.spin_back) << c.name;
         EXPECT_NEAR(back.fruits[0].v.x, c.v_back.x, 1e-9) << c.name;
         EXPECT_NEAR(back.fruits[0].v.y, c.v_back.y, 1e-9) << c.name;
@@ -185,7 +187,7 @@ TEST(FruitDocuments, StoredSpinsSpeedsAndBurstAgesComeBackWithinWhatPlayGives) {
     Game game = *qel_json::read<Game>(kWorkedExample);
     game.bursts.assign(1000, Burst{{150, 869.5}, 1, -1e308});
     game.bursts.push_back({{150, 869.5}, 1, 1e308});
-    Game back = restored(game);
+    Game back = *restored(game);
     for (const Burst& burst : back.bursts) {
         EXPECT_GE(burst.age, 0);
         EXPECT_LE(burst.age, kBurstLife);

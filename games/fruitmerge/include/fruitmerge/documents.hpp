@@ -31,20 +31,30 @@ Game new_game(std::uint64_t seed);
 
 // The game as stored: `held` false.
 Game stored_form(const Game& game);
-// A stored game made playable after its acceptance check: the not-stored rest timer at 0, the
-// leftover frame time within one step and the drop lock within its length (a huge stored value
-// would lock the game for good), and bursts the drawing could not show (a kind beyond the sheet, a
-// number not finite) dropped.
-// Speeds and spins are brought within what play gives (`kFastestFruit`, the spin limit), in the
-// undo states too, and bursts' ages within their life.
-Game restored(Game game);
-// A stored game as the screen resumes it: `restored`, with the higher of its own best and the
+// A stored game, after its acceptance check, made one play can reach, or none when it cannot be:
+// the not-stored rest timer at 0, the leftover frame time within one step, the drop lock within its
+// length (a huge stored value would lock the game for good), the aim within the walls, bursts the
+// drawing could not show (a kind beyond the sheet, a number not finite) dropped and the others' ages
+// within their life; an outline no kind can have replaced by the kind's own in `kinds` (a circle
+// when it has none); every fruit's speed,
+// spin, clocks, credit and angle, in the jar and in the undo states, within what play gives, and
+// fruits that overlap past what play leaves pulled apart (those that may merge until clear of each
+// other). None when a jar cannot be pulled apart within the walls and below the highest a game
+// holds a fruit: no game gets there.
+std::optional<Game> restored(Game game, const Shapes& kinds = {});
+// A stored game as the screen resumes it: `restored` with the shipped outlines, with the higher of its own best and the
 // stored record, which play may have raised after the game was last stored.
-Game resumed(Game game);
+std::optional<Game> resumed(Game game);
 
 // The fastest a fruit moves in play, about the speed of a fall from the drop height to the floor
 // (1330 units a second) with room to spare.
 inline constexpr double kFastestFruit = 1500;
+// How deep two stored fruits may overlap and be left so: deeper than a pile at rest presses.
+inline constexpr double kStoredOverlap = 4;
+// An angle beyond which a stored fruit's angle is turned back within one turn: far beyond what
+// hours of turning give, and far short of where the rounding swallows a slow turn's step (from
+// about 1e10 on, a fruit can no longer turn onto a face to settle, and the jar never sleeps).
+inline constexpr double kWidestAngle = 1e6;
 
 // Stores the best after an update raised it.
 void store_best(std::uint32_t best);

@@ -7,6 +7,7 @@
 #include "gamekit/board_game.hpp"
 #include "qel_pieces/piece.hpp"
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     Game to_save(const Game& game) const override;
     Game from_save(Game document) const override;
     bool is_valid(const Game& document) const override;
+    // The stored game, when it reads, passes its check and is one play can reach or be mended to;
+    // one that cannot is set aside, kept as it was stored.
+    std::optional<Game> load(std::string_view key, std::uint32_t players) const override;
     std::uint32_t player_count(const Game& game) const override;
     bool is_over(const Game& game) const override;
     Game new_game(std::uint32_t players, std::uint64_t seed) const override;
