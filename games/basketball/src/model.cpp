@@ -47,6 +47,14 @@ constexpr double kContact = 2 * kBallRadius;
 constexpr double kRimRise = 420.35388484697444;
 constexpr double kAssistAngle = 0.17453292519943295;
 constexpr double kInputLimit = 10000;
+// A throw leaves the hand below 190 units up at under 180 units a second, whatever the swipe; a
+// stored ball is held within a margin beyond both.
+constexpr double kHighestBall = 250;
+constexpr double kFastestBall = 300;
+// A turn of 45 s allows a throw every 0.16 s.
+constexpr std::uint32_t kMostBaskets = 300;
+// Far beyond any match, and far short of what the load takes back.
+constexpr double kLongestMatch = 100000;
 
 const Tuning& tuning(Difficulty difficulty) {
     const auto index = static_cast<std::size_t>(difficulty);
@@ -103,9 +111,10 @@ void Game::step(double dt) {
 void Game::fixed_step() {
     accumulator -= kStep;
     elapsed += kStep;
-    rim_age += kStep;
-    ready_age += kStep;
-    net_age += kStep;
+    // The ages matter only for their first seconds and stop counting long after.
+    rim_age = std::min(rim_age + kStep, kLongAgo);
+    ready_age = std::min(ready_age + kStep, kLongAgo);
+    net_age = std::min(net_age + kStep, kLongAgo);
 
     if (transition > 0) {
         transition = std::max(transition - kStep, 0.0);
@@ -336,6 +345,32 @@ std::vector<std::size_t> Game::leaders() const {
 void Game::admit_stored() {
     events.clear();
     accumulator = std::clamp(accumulator, 0.0, std::nextafter(kStep, 0.0));
+    // The clocks within what play gives them: a turn's clock from its length down, the hand-over
+    // and the run-out within theirs, the ages from 0 to where they stop counting, the court turned
+    // between its two sides.
+    remaining = std::clamp(remaining, 0.0, count == 1 ? kSoloSeconds : kTurnSeconds);
+    transition = std::clamp(transition, 0.0, kHandOver);
+    end_wait = std::clamp(end_wait, 0.0, kRunOut);
+    for (double* age : {&ready_age, &net_age, &rim_age}) *age = std::clamp(*age, 0.0, kLongAgo);
+    elapsed = std::clamp(elapsed, 0.0, kLongestMatch);
+    rotation = std::clamp(rotation, 0.0, std::numbers::pi);
+    ready_x = std::clamp(ready_x, -kWallX, kWallX);
+    // No turn gives more baskets than it gives throws.
+    for (std::uint32_t& score : scores) score = std::min(score, kMostBaskets);
+    // The balls within the court and as fast as a throw or a fall from its height makes them: one
+    // flung at thousands of units a second would leave the court upwards, where no load takes it
+    // back, within a second.
+    for (Ball& ball : balls) {
+        ball.p.x = std::clamp(ball.p.x, -kWallX, kWallX);
+        ball.p.y = std::clamp(ball.p.y, kFloorY, kHighestBall);
+        const double speed = std::sqrt(dot(ball.v, ball.v));
+        if (speed > kFastestBall) {
+            const double share = kFastestBall / speed;
+            ball.v = {ball.v.x * share, ball.v.y * share, ball.v.z * share};
+        }
+        ball.age = std::max(ball.age, 0.0);
+        ball.fade = std::clamp(ball.fade, 0.0, 1.0);
+    }
 }
 
 void Game::record_result() {

@@ -57,6 +57,8 @@ inline constexpr double kHandOver = 0.8;
 inline constexpr double kRunOut = 2;
 // The earliest a new ball may be thrown after the last one.
 inline constexpr double kReadyDelay = 0.16;
+// Where the ready, net and rim ages stop counting, seconds: each matters only for its first second.
+inline constexpr double kLongAgo = 1000;
 
 // Scale of the drawing at the throwing plane z = 7.5, and where the waiting ball rests on screen.
 inline constexpr double kThrowScale = 54.0399851961216;
@@ -106,8 +108,10 @@ struct Game {
     void record_result();
     // The seats with the top score among the players, in seat order.
     std::vector<std::size_t> leaders() const;
-    // A stored match taken back: its leftover frame time is less than one step, so opening it never
-    // replays seconds of play at once.
+    // A stored match taken back as one play can reach: its leftover frame time less than one step,
+    // so opening it never replays seconds of play at once; its clocks, scores and waiting ball
+    // within what play gives; its balls within the court and no faster than play throws them, so
+    // that what it plays on to always passes `is_valid` again.
     void admit_stored();
 
 private:
