@@ -238,6 +238,7 @@ struct Scratch {
     std::vector<Body> bodies;
     std::vector<double> energy;
     std::vector<Vec2> moved;
+    std::vector<Vec2> pushed;
 };
 Scratch& scratch() {
     thread_local Scratch s;
@@ -602,8 +603,10 @@ double energy_of(const Fruit& fruit) {
 // on the floor lifts a fruit by a hair. The excess is taken back out of the motion of the fruits
 // that gained, in proportion to their gains: a hit that passes energy from one fruit to another
 // loses nothing by it, only energy from nowhere goes.
-// False when the motion of the gainers was not enough to pay for the excess.
-bool give_back_excess(std::vector<Fruit>& fruits, const std::vector<double>& start) {
+// False when the motion of the gainers was not enough to pay for the excess; `sums`, when given,
+// gets the jar's energy at the start and at the end.
+bool give_back_excess(std::vector<Fruit>& fruits, const std::vector<double>& start,
+                      std::array<double, 2>* sums = nullptr) {
     double total = 0, gains = 0, before = 0;
     for (std::size_t i = 0; i < fruits.size(); ++i) {
         const double gain = energy_of(fruits[i]) - start[i];
@@ -611,7 +614,10 @@ bool give_back_excess(std::vector<Fruit>& fruits, const std::vector<double>& sta
         before += start[i];
         if (gain > 0) gains += gain;
     }
-    if (!(total > 0) || !(gains > 0)) return true;
+    if (!(total > 0) || !(gains > 0)) {
+        if (sums != nullptr) *sums = {before, before + total};
+        return true;
+    }
     for (std::size_t i = 0; i < fruits.size(); ++i) {
         Fruit& fruit = fruits[i];
         const double gain = energy_of(fruit) - start[i];
@@ -625,6 +631,7 @@ bool give_back_excess(std::vector<Fruit>& fruits, const std::vector<double>& sta
     }
     double after = 0;
     for (const Fruit& fruit : fruits) after += energy_of(fruit);
+    if (sums != nullptr) *sums = {before, after};
     // The sums' own rounding, a few parts in 10^14 of the jar's energy, is no excess.
     return after - before <= 1e-13 * std::fabs(before);
 }
@@ -811,15 +818,36 @@ void advance(std::vector<Fruit>& fruits, const Shapes& shapes, CarriedPairs& car
     }
     // What overlap is left past the slop is pushed out on positions, which adds no speed; but a push
     // out of an overlap in a pile resting on the floor lifts it, and a pile at rest has no motion
-    // to pay for the lift with. Such a step keeps its overlap rather than gain energy: the
-    // velocities, which let no overlap grow, hold it where it is.
+    // to pay for the lift with. Such a step keeps what of its overlap the energy it lost does not
+    // pay for, rather than gain energy: the velocities, which let no overlap grow, hold it there.
     s.moved.resize(count);
     for (std::size_t i = 0; i < count; ++i) s.moved[i] = fruits[i].p;
     correct_positions(fruits, s, kPositionPasses, kCorrectionShare);
     hold_inside(fruits, shapes, s);
-    if (!give_back_excess(fruits, s.energy)) {
+    std::array<double, 2> sums{};
+    if (!give_back_excess(fruits, s.energy, &sums)) {
+        // Such a step still pushes out as much of it as the energy the step lost pays for: the
+        // height a pile sank in the step, what a hit into it gave up. The push changes heights
+        // alone, which are linear in the positions, and a fruit placed between two places inside
+        // the walls is inside them, so the share of the push that the energy allows is exact.
+        s.pushed.resize(count);
+        for (std::size_t i = 0; i < count; ++i) s.pushed[i] = fruits[i].p;
         for (std::size_t i = 0; i < count; ++i) fruits[i].p = s.moved[i];
         hold_inside(fruits, shapes, s);
+        const double g = kGravityStep / kStep;
+        double lift = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            s.moved[i] = fruits[i].p;
+            lift += mass_of(fruits[i].kind) * g * (s.moved[i].y - s.pushed[i].y);
+        }
+        const auto [before, pushed] = sums;
+        const double share = lift > 0 ? std::clamp((before - (pushed - lift)) / lift * (1 - 1e-9), 0.0, 1.0) : 0.0;
+        if (share > 0) {
+            for (std::size_t i = 0; i < count; ++i) {
+                fruits[i].p = {s.moved[i].x + share * (s.pushed[i].x - s.moved[i].x),
+                               s.moved[i].y + share * (s.pushed[i].y - s.moved[i].y)};
+            }
+        }
         give_back_excess(fruits, s.energy);
     }
 

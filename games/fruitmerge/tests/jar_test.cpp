@@ -388,6 +388,39 @@ TEST(FruitJar, EveryDropPatternFallsAsleepSoonAfterItsLastDropOrMerge) {
     }
 }
 
+TEST(FruitJar, FullPilesFallAsleepWithoutFruitsInsideEachOther) {
+    // Rigid bodies rest apart: a pile that sank into itself under a hard landing or its own
+    // weight is pushed out again as far as the energy its steps lose pays for. Full jars of 90
+    // drops once slept with fruits up to 2.2 units inside each other (seed 4), now within 1.
+    const patterns::Pattern& full = patterns::kPatterns[3];
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        Game game = Game::create(seed, shipped_outlines());
+        game.difficulty = 0;
+        patterns::Numbers numbers{seed * 2654435761ULL + 7};
+        patterns::Outcome outcome;
+        double since = 0;
+        for (int d = 0; d < full.drops && !game.finished; ++d) {
+            patterns::drop_at(game, numbers.next() * kWidth, since);
+            const int pause = static_cast<int>((full.pause + full.spread * numbers.next()) / kStep);
+            for (int s = 0; s < pause && !game.finished; ++s) patterns::step(game, outcome, since);
+        }
+        patterns::run_to_sleep(game, outcome, since, 60);
+        ASSERT_TRUE(game.asleep()) << seed;
+        EXPECT_LE(outcome.rise, 0) << seed;
+        double deepest = 0;
+        for (std::size_t i = 0; i < game.fruits.size(); ++i) {
+            for (std::size_t j = i + 1; j < game.fruits.size(); ++j) {
+                const Fruit& a = game.fruits[i];
+                const Fruit& b = game.fruits[j];
+                if (std::optional<Contact> c = contact(a, b, outline_of(game, a), outline_of(game, b))) {
+                    deepest = std::fmax(deepest, c->depth);
+                }
+            }
+        }
+        EXPECT_LT(deepest, 1.0) << seed;
+    }
+}
+
 // The fullest jar play reaches, as the step's benchmark builds it: 160 fruits of the two smallest
 // kinds in rows, their merges held back so that none leaves.
 Game full_jar() {
