@@ -876,9 +876,20 @@ void push_apart(std::vector<Fruit>& fruits, const Shapes& shapes) {
     push_apart(fruits, shapes, s);
 }
 
-bool separate(std::vector<Fruit>& fruits, const Shapes& shapes, double tolerance) {
+std::optional<std::size_t> separate(std::vector<Fruit>& fruits, const Shapes& shapes, double tolerance) {
     Scratch& s = scratch();
     hold_inside(fruits, shapes, s);
+    std::size_t meeting = 0;
+    {
+        PlacedOutlines outlines(shapes, fruits.size());
+        measure(fruits, outlines, s);
+        std::fill(s.motion.begin(), s.motion.end(), 0.0);
+        sweep_pairs(fruits, s, 0, [&](std::size_t i, std::size_t j, double) {
+            if (!mergeable(fruits[i], fruits[j])) return;
+            const std::optional<PairContact> c = pair_contact_of(fruits, outlines, s, i, j, 1e-9);
+            if (c && c->gap < 0) ++meeting;
+        });
+    }
     // A pair that may merge is pushed until a hair apart (its gap counted short by the slop and the
     // hair), any other until it overlaps by no more than the slop.
     constexpr double kClear = 0.01;
@@ -899,14 +910,14 @@ bool separate(std::vector<Fruit>& fruits, const Shapes& shapes, double tolerance
             }
             s.pairs.push_back(*c);
         });
-        if (s.pairs.empty()) return true;
+        if (s.pairs.empty()) return meeting;
         s.start.resize(fruits.size());
         for (std::size_t i = 0; i < fruits.size(); ++i) s.start[i] = fruits[i].p;
         correct_positions(fruits, s, 4, 0.8);
         hold_inside(fruits, shapes, s);
     }
     s.pairs.clear();
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace fruitmerge::contacts

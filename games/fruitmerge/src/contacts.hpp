@@ -6,6 +6,7 @@
 #include "fruitmerge/model.hpp"
 
 #include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -27,7 +28,8 @@ void push_apart(std::vector<Fruit>& fruits, const Shapes& shapes);
 
 // Moves every fruit inside the walls and floor and apart from the fruits it overlaps by more than
 // `tolerance`, on positions alone; fruits that may merge are moved clear of each other, so that
-// none merges at once. False when overlaps past `tolerance` are left after the rounds it takes.
-bool separate(std::vector<Fruit>& fruits, const Shapes& shapes, double tolerance);
+// none merges at once. Gives the number of pairs that may merge found overlapping before the move,
+// or none when overlaps past `tolerance` are left after the rounds it takes.
+std::optional<std::size_t> separate(std::vector<Fruit>& fruits, const Shapes& shapes, double tolerance);
 
 }  // namespace fruitmerge::contacts

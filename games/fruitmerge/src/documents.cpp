@@ -108,10 +108,13 @@ void tame(Fruit& fruit, bool finished) {
 }
 
 // A stored jar's fruits with their numbers tamed and pulled apart where they overlap past what play
-// leaves; false when they cannot be, within the walls and below the highest a game holds a fruit.
+// leaves; false when they cannot be, within the walls, or when more pairs of a kind that may merge
+// overlap than play ever leaves: two such fruits merge in the step after the one that brings them
+// together, so a jar play leaves holds only the few that its last step brought together.
 bool mend_jar(std::vector<Fruit>& fruits, const Shapes& shapes, bool finished) {
     for (Fruit& fruit : fruits) tame(fruit, finished);
-    return contacts::separate(fruits, shapes, kStoredOverlap);
+    const std::optional<std::size_t> meeting = contacts::separate(fruits, shapes, kStoredOverlap);
+    return meeting && *meeting <= kMostMeetingPairs;
 }
 
 }  // namespace

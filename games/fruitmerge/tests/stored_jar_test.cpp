@@ -78,6 +78,17 @@ TEST(FruitStoredJar, JarsNoGameCanHoldAreRefused) {
     ASSERT_TRUE(crowded.is_valid());
     EXPECT_FALSE(load(crowded).has_value()) << "a hundred of the largest fruits do not fit the jar";
 
+    // So are a jar of fruits of every kind on one spot, and one of fruits of a kind lying against
+    // each other, which play would have merged as they met: neither would give points play gives.
+    Game spot = Game::create(1, shapes);
+    for (int i = 0; i < 160; ++i) spot.fruits.push_back(fruit_at(static_cast<std::uint64_t>(i % 5), 365.5, 600));
+    EXPECT_FALSE(load(spot).has_value());
+    Game row = Game::create(1, shapes);
+    for (int i = 0; i < 14; ++i) row.fruits.push_back(fruit_at(0, 40 + 42 * i, 877));
+    EXPECT_FALSE(load(row).has_value());
+    row.fruits.resize(8);
+    EXPECT_TRUE(load(row).has_value()) << "merges due in a jar's next steps";
+
     // The same in an undo state, which an undo would put back in the jar.
     Game undoing = Game::create(1, shapes);
     undoing.history.push_back({crowded.fruits, 0, undoing.next, undoing.seed});

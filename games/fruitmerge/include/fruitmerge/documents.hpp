@@ -7,6 +7,7 @@
 #include "fruitmerge/model.hpp"
 #include "gamekit/documents.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -40,7 +41,8 @@ Game stored_form(const Game& game);
 // spin, clocks, credit and angle, in the jar and in the undo states, within what play gives, and
 // fruits that overlap past what play leaves pulled apart (those that may merge until clear of each
 // other). None when a jar cannot be pulled apart within the walls and below the highest a game
-// holds a fruit: no game gets there.
+// holds a fruit, or holds more overlapping pairs of a kind that may merge than kMostMeetingPairs:
+// no game gets there.
 std::optional<Game> restored(Game game, const Shapes& kinds = {});
 // A stored game as the screen resumes it: `restored` with the shipped outlines, with the higher of its own best and the
 // stored record, which play may have raised after the game was last stored.
@@ -51,6 +53,9 @@ std::optional<Game> resumed(Game game);
 inline constexpr double kFastestFruit = 1500;
 // How deep two stored fruits may overlap and be left so: deeper than a pile at rest presses.
 inline constexpr double kStoredOverlap = 4;
+// How many overlapping pairs of a kind that may merge a stored jar may hold: merges due in its next
+// step, as a jar in play may hold, with room to spare.
+inline constexpr std::size_t kMostMeetingPairs = 8;
 // An angle beyond which a stored fruit's angle is turned back within one turn: far beyond what
 // hours of turning give, and far short of where the rounding swallows a slow turn's step (from
 // about 1e10 on, a fruit can no longer turn onto a face to settle, and the jar never sleeps).
