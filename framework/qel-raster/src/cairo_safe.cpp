@@ -1,5 +1,8 @@
 #include "cairo_safe.hpp"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -8,15 +11,121 @@
 
 #include "clip_watch.hpp"
 #include "image_sampling.hpp"
+#include "qel/log.hpp"
 #include "replay_internal.hpp"
 
 namespace qel_raster::detail {
 
 namespace {
 
-// cairo keeps device coordinates in 24.8 fixed point; an arc far beyond that range cannot be drawn
-// faithfully anyway, and the number of segments cairo splits it into grows with the radius.
-constexpr double kMaxDeviceRadius = 8388608.0;
+// A point in the context's device units (its matrix applied, not the target's device scale).
+struct DevicePoint {
+    double x = 0, y = 0;
+};
+
+// The user point in device units. A zero entry of the matrix takes no part, so that an infinite
+// side of an unturned box stays infinite along its own axis rather than becoming NaN across it.
+DevicePoint device_of(const cairo_matrix_t& m, double x, double y) {
+    auto term = [](double entry, double value) { return entry == 0 ? 0.0 : entry * value; };
+    return {term(m.xx, x) + term(m.xy, y) + m.x0, term(m.yx, x) + term(m.yy, y) + m.y0};
+}
+
+// The target's own pixels: device units scaled and moved by the target's device scale and offset.
+struct Backend {
+    double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
+};
+Backend backend_of(cairo_t* cr) {
+    Backend backend;
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    cairo_surface_get_device_scale(target, &backend.scale_x, &backend.scale_y);
+    cairo_surface_get_device_offset(target, &backend.offset_x, &backend.offset_y);
+    return backend;
+}
+
+bool point_within_reach(const Backend& backend, const DevicePoint& point) {
+    return std::fabs(point.x * backend.scale_x + backend.offset_x) <= kReach &&
+           std::fabs(point.y * backend.scale_y + backend.offset_y) <= kReach;
+}
+
+// How far past an image target's pixels an outline is cut, besides what its line reaches.
+constexpr double kCutMargin = 1024;
+
+// The box outlines are cut to, in device units: on an image target, its pixels and a margin that a
+// stroke's line along a cut (its width at the context's miter limit) does not cross, so that what
+// is drawn is no larger than a shape over the whole target (the writers of pixels then work out its
+// coverage as for such a shape); elsewhere, half the reach, so that the points a cut makes, rounded
+// on their way back through the matrix, still lie within it.
+struct ReachBox {
+    double left, top, right, bottom;
+};
+ReachBox reach_box(cairo_t* cr, const Backend& backend) {
+    const double half = kReach / 2;
+    double left = -half, top = -half, right = half, bottom = half;
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
+        double ux = 1, uy = 0, vx = 0, vy = 1;
+        cairo_user_to_device_distance(cr, &ux, &uy);
+        cairo_user_to_device_distance(cr, &vx, &vy);
+        const double stretch = std::fmax(std::fabs(backend.scale_x), std::fabs(backend.scale_y)) *
+                               std::fmax(std::hypot(ux, uy), std::hypot(vx, vy));
+        const double line = cairo_get_line_width(cr) * stretch * std::fmax(cairo_get_miter_limit(cr), 1.5) / 2;
+        const double margin = kCutMargin + (std::isfinite(line) ? line : half);
+        left = std::fmax(-margin, -half), top = std::fmax(-margin, -half);
+        right = std::fmin(cairo_image_surface_get_width(target) + margin, half);
+        bottom = std::fmin(cairo_image_surface_get_height(target) + margin, half);
+    }
+    return {(left - backend.offset_x) / backend.scale_x, (top - backend.offset_y) / backend.scale_y,
+            (right - backend.offset_x) / backend.scale_x, (bottom - backend.offset_y) / backend.scale_y};
+}
+
+// An infinite coordinate as the farthest finite one of its sign, so that the cuts below meet it
+// at a number.
+double finite_side(double value) { return std::fmax(-1e300, std::fmin(value, 1e300)); }
+
+// The closed outline through `points` cut to the box, one side after another: the part of what it
+// covers that lies within the box, each point within it covered as often as before (a side cut
+// away goes along the box's edge instead).
+std::vector<DevicePoint> cut_to_box(std::vector<DevicePoint> points, const ReachBox& box) {
+    std::vector<DevicePoint> kept;
+    auto cut = [&](auto inside, auto cross) {
+        kept.clear();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const DevicePoint& from = points[i];
+            const DevicePoint& to = points[(i + 1) % points.size()];
+            if (inside(from)) kept.push_back(from);
+            if (inside(from) != inside(to)) kept.push_back(cross(from, to));
+        }
+        std::swap(points, kept);
+    };
+    auto across_x = [](double at) {
+        return [at](const DevicePoint& a, const DevicePoint& b) {
+            return DevicePoint{at, a.y + (at - a.x) / (b.x - a.x) * (b.y - a.y)};
+        };
+    };
+    auto across_y = [](double at) {
+        return [at](const DevicePoint& a, const DevicePoint& b) {
+            return DevicePoint{a.x + (at - a.y) / (b.y - a.y) * (b.x - a.x), at};
+        };
+    };
+    cut([&](const DevicePoint& p) { return p.x >= box.left; }, across_x(box.left));
+    cut([&](const DevicePoint& p) { return p.x <= box.right; }, across_x(box.right));
+    cut([&](const DevicePoint& p) { return p.y >= box.top; }, across_y(box.top));
+    cut([&](const DevicePoint& p) { return p.y <= box.bottom; }, across_y(box.bottom));
+    return points;
+}
+
+// Adds points given in device units, under the identity matrix (which keeps the target's device
+// scale), as one sub-path, closed when `closed` says so.
+void add_device_points(cairo_t* cr, const std::vector<DevicePoint>& points, bool closed) {
+    if (points.empty()) return;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    cairo_identity_matrix(cr);
+    cairo_move_to(cr, points.front().x, points.front().y);
+    for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x, points[i].y);
+    if (closed) cairo_close_path(cr);
+    cairo_set_matrix(cr, &ctm);
+}
 
 double channel(std::uint32_t color, int shift) { return static_cast<double>((color >> shift) & 0xFF) / 255.0; }
 
@@ -247,11 +356,22 @@ void add_arc(cairo_t* cr, double xc, double yc, double radius, double angle1, do
     bool negative = angle2 < angle1;
     if (std::fabs(angle2 - angle1) > kTurn) angle2 = negative ? angle1 - kTurn : angle1 + kTurn;
 
-    double ux = 1, uy = 0, vx = 0, vy = 1;
-    cairo_user_to_device_distance(cr, &ux, &uy);
-    cairo_user_to_device_distance(cr, &vx, &vy);
-    double stretch = std::fmax(std::hypot(ux, uy), std::hypot(vx, vy));
-    if (stretch > 0 && radius > kMaxDeviceRadius / stretch) radius = kMaxDeviceRadius / stretch;
+    // The arc's points, and the control points of the curves cairo makes of it (a little outside
+    // the circle), within the reach about its centre, in the target's pixels; the number of curves
+    // cairo splits it into grows with the radius as well. Where the centre lies beyond the reach,
+    // no part of the arc near the target could be held.
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    const Backend backend = backend_of(cr);
+    const DevicePoint centre = device_of(ctm, xc, yc);
+    const double centre_reach = std::fmax(std::fabs(centre.x * backend.scale_x + backend.offset_x),
+                                          std::fabs(centre.y * backend.scale_y + backend.offset_y));
+    if (!(centre_reach <= kReach / 2)) return;
+    const double scale = std::fmax(std::fabs(backend.scale_x), std::fabs(backend.scale_y));
+    const double stretch = scale * (std::hypot(ctm.xx, ctm.yx) + std::hypot(ctm.xy, ctm.yy));
+    constexpr double kControlReach = 1.2;
+    const double room = (kReach - centre_reach) / kControlReach;
+    if (stretch > 0 && radius > room / stretch) radius = room / stretch;
     if (negative) {
         cairo_arc_negative(cr, xc, yc, radius, angle1, angle2);
     } else {
@@ -276,6 +396,122 @@ void add_ellipse(cairo_t* cr, double x, double y, double width, double height) {
         add_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
     }
     restore_watched(cr, saved);
+}
+
+bool within_reach(cairo_t* cr, std::span<const double> coordinates) {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    const Backend backend = backend_of(cr);
+    for (std::size_t i = 0; i + 1 < coordinates.size(); i += 2) {
+        if (!point_within_reach(backend, device_of(ctm, coordinates[i], coordinates[i + 1]))) return false;
+    }
+    return true;
+}
+
+void add_rectangle(cairo_t* cr, double x, double y, double width, double height) {
+    const double right = x + width, bottom = y + height;
+    const std::array<double, 8> corners{x, y, right, y, right, bottom, x, bottom};
+    if (within_reach(cr, corners)) {
+        cairo_rectangle(cr, x, y, width, height);
+        return;
+    }
+    if (std::isnan(x) || std::isnan(y) || std::isnan(right) || std::isnan(bottom)) return;
+    const std::array<OutlinePoint, 4> outline{{{x, y}, {right, y}, {right, bottom}, {x, bottom}}};
+    add_closed_outline(cr, outline);
+}
+
+void add_closed_outline(cairo_t* cr, std::span<const OutlinePoint> points) {
+    if (points.empty()) return;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    const Backend backend = backend_of(cr);
+    const bool within = std::all_of(points.begin(), points.end(), [&](const OutlinePoint& point) {
+        return point_within_reach(backend, device_of(ctm, point.x, point.y));
+    });
+    if (within) {
+        cairo_move_to(cr, points.front().x, points.front().y);
+        for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x, points[i].y);
+        cairo_close_path(cr);
+        return;
+    }
+    std::vector<DevicePoint> device;
+    device.reserve(points.size());
+    for (const OutlinePoint& point : points) {
+        const DevicePoint at = device_of(ctm, point.x, point.y);
+        if (!std::isnan(at.x) && !std::isnan(at.y)) device.push_back({finite_side(at.x), finite_side(at.y)});
+    }
+    add_device_points(cr, cut_to_box(std::move(device), reach_box(cr, backend)), true);
+}
+
+void add_line(cairo_t* cr, double x0, double y0, double x1, double y1) {
+    const std::array<double, 4> ends{x0, y0, x1, y1};
+    if (within_reach(cr, ends)) {
+        cairo_move_to(cr, x0, y0);
+        cairo_line_to(cr, x1, y1);
+        return;
+    }
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    const DevicePoint from = device_of(ctm, x0, y0), to = device_of(ctm, x1, y1);
+    if (std::isnan(from.x) || std::isnan(from.y) || std::isnan(to.x) || std::isnan(to.y)) return;
+    const DevicePoint a{finite_side(from.x), finite_side(from.y)}, b{finite_side(to.x), finite_side(to.y)};
+    // The part of the line within the box: the stretch of it between where it enters and leaves.
+    const ReachBox box = reach_box(cr, backend_of(cr));
+    double enter = 0, leave = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    for (const auto& [step, room] : std::array<std::pair<double, double>, 4>{
+             {{-dx, a.x - box.left}, {dx, box.right - a.x}, {-dy, a.y - box.top}, {dy, box.bottom - a.y}}}) {
+        if (step == 0) {
+            if (room < 0) return;
+            continue;
+        }
+        const double at = room / step;
+        if (step < 0) {
+            enter = std::fmax(enter, at);
+        } else {
+            leave = std::fmin(leave, at);
+        }
+    }
+    if (!(enter <= leave)) return;
+    add_device_points(cr, {{a.x + enter * dx, a.y + enter * dy}, {a.x + leave * dx, a.y + leave * dy}}, false);
+}
+
+void set_line_width(cairo_t* cr, double width) {
+    // A fill's width of 0, set for every shape drawn, needs no look at the matrix.
+    if (width == 0) {
+        cairo_set_line_width(cr, 0);
+        return;
+    }
+    double ux = 1, uy = 0, vx = 0, vy = 1;
+    cairo_user_to_device_distance(cr, &ux, &uy);
+    cairo_user_to_device_distance(cr, &vx, &vy);
+    const Backend backend = backend_of(cr);
+    const double stretch = std::fmax(std::fabs(backend.scale_x), std::fabs(backend.scale_y)) *
+                           std::fmax(std::hypot(ux, uy), std::hypot(vx, vy));
+    const double widest = kReach / 4;
+    if (std::isnan(width)) width = 0;
+    if (stretch > 0 && width * stretch > widest) width = widest / stretch;
+    cairo_set_line_width(cr, width);
+}
+
+bool too_many_corners(std::string_view text, std::size_t words_a_corner) {
+    const std::size_t most_words = kMostCorners * words_a_corner;
+    // Every word takes a byte and a space at least.
+    if (text.size() <= 2 * most_words) return false;
+    std::size_t words = 0;
+    bool in_word = false;
+    for (const char c : text) {
+        const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+        if (!space && !in_word) ++words;
+        in_word = !space;
+    }
+    if (words <= most_words) return false;
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true)) {
+        QEL_LOG_WARN("qel_raster", "an outline of {} corners or more is drawn as nothing: at most {} are drawn",
+                     words / words_a_corner, kMostCorners);
+    }
+    return true;
 }
 
 void set_source_packed(cairo_t* cr, std::uint32_t color) {

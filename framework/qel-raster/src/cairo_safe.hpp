@@ -7,6 +7,8 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "drawing_context.hpp"
 #include "qel_raster/writing_pixels.hpp"
@@ -22,9 +24,51 @@ bool try_transform(cairo_t* cr, const cairo_matrix_t& matrix);
 bool try_translate(cairo_t* cr, double tx, double ty);
 bool try_scale(cairo_t* cr, double sx, double sy);
 
+// cairo holds a path's points in 24.8 fixed point, and what lies beyond its range wraps round to
+// somewhere else (a box a hundred million units wide ends at the wrong side of the window, a huge
+// ellipse becomes edges crossing at random, on which pixman has crashed). Well within that range
+// its scan converter already goes wrong: a turned band whose corners lie 225,000 pixels out covers
+// a quarter more of a window than the same band 110,000 pixels out, which covers what it should.
+// The outlines below keep every point they hand cairo within `kReach` device pixels of the
+// target's origin, far beyond any image's pixels (at most 32,767 a side): the part of an outline
+// within reach is added as it is, cut where it leaves the reach (on an image, a little past its
+// pixels), so a fill or a clip covers the same pixels of the target as the whole outline would,
+// and a stroke's line along a cut lies too far away to show. An outline wholly within reach
+// reaches cairo exactly as before.
+inline constexpr double kReach = 1 << 17;
+// A point of a closed outline, in user units.
+struct OutlinePoint {
+    double x = 0, y = 0;
+};
+// cairo_rectangle, cut to the reach where it reaches beyond (a side that is NaN adds nothing; one
+// that is infinite reaches the reach).
+void add_rectangle(cairo_t* cr, double x, double y, double width, double height);
+// The closed outline through `points` as a new sub-path, cut to the reach where it reaches beyond
+// (a NaN point is passed over there).
+void add_closed_outline(cairo_t* cr, std::span<const OutlinePoint> points);
+// The line from (x0, y0) to (x1, y1) as a new sub-path, cut to the reach (nothing where none of it
+// lies within).
+void add_line(cairo_t* cr, double x0, double y0, double x1, double y1);
+// Whether every one of the points (x, y in turn) lies within the reach.
+bool within_reach(cairo_t* cr, std::span<const double> coordinates);
+// cairo_set_line_width with the width kept to a quarter of the reach in device pixels (NaN as 0): a
+// wider line would carry cairo's stroke beyond it, and a line as wide covers an image near its path
+// whole.
+void set_line_width(cairo_t* cr, double width);
+
+// The most corners of a point list or path text handed to cairo. cairo's fills, strokes and clips
+// cost time that grows with the square of an outline's corners where its edges cross each other
+// (a list of 10,000 corners took seconds, one of 100,000 over a minute), and no drawing has
+// outlines of thousands of corners: a longer list draws nothing, as a list without a valid corner,
+// and is logged the first time. `text` takes `words_a_corner` words (point list: 1, a path's
+// command and its numbers: 3).
+inline constexpr std::size_t kMostCorners = 2048;
+bool too_many_corners(std::string_view text, std::size_t words_a_corner);
+
 // An arc from `angle1` to `angle2` (radians), clockwise on screen when `angle2` is the larger and
-// anticlockwise when it is the smaller, of at most one full turn, with a radius kept within cairo's
-// device coordinate range; adds nothing when an angle is not finite.
+// anticlockwise when it is the smaller, of at most one full turn, with a radius kept within the
+// reach about its centre (nothing when the centre lies beyond it); adds nothing when an angle is
+// not finite.
 void add_arc(cairo_t* cr, double xc, double yc, double radius, double angle1, double angle2);
 // A rectangle with quarter-circle corners starting at the top right; the radius is limited to half
 // the width and half the height (a NaN limit is ignored) and to at least 0. Closed.

@@ -210,7 +210,7 @@ void add_clip_outline(cairo_t* cr, const DrawRecord& record, std::string_view st
             add_point_list(cr, string);
             break;
         default:
-            cairo_rectangle(cr, x, y, w, h);
+            detail::add_rectangle(cr, x, y, w, h);
             break;
     }
 }
@@ -357,7 +357,7 @@ bool Replay::defer_corners(const DrawRecord& record) {
                             static_cast<std::int64_t>(bottom),
                             static_cast<std::int64_t>(std::ceil(radius * matrix.xx * scale_x)) + 1,
                             static_cast<std::int64_t>(std::ceil(radius * matrix.yy * scale_y)) + 1};
-    cairo_rectangle(cr_, x, y, w, h);
+    detail::add_rectangle(cr_, x, y, w, h);
     detail::clip_watched(cr_);
     corners_ = corners;
     return true;

@@ -1,6 +1,7 @@
 // Reading a draw list: record words and the string syntaxes of outlines, stops and dashes.
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -174,17 +175,49 @@ std::vector<double> parse_dash_list(std::string_view text) {
 }
 
 BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
+    if (detail::too_many_corners(text, 3)) return {};
     std::vector<std::string_view> tokens = white_space_tokens(text);
-    BoxBuilder box;
-    double current_x = 0, current_y = 0;
-    // Where the open sub-path began: a close returns the current point there, as cairo does.
-    double start_x = 0, start_y = 0;
-    bool drawn = false;
+    // The commands that read, each with its numbers.
+    struct Command {
+        char command;
+        std::array<double, 6> v;
+    };
+    std::vector<Command> commands;
     std::size_t i = 0;
     while (i < tokens.size()) {
         std::string_view token = tokens[i++];
         if (token.size() != 1 || std::string_view("MLQCZ").find(token[0]) == std::string_view::npos) continue;
-        char command = token[0];
+        const char command = token[0];
+        // Reading stops at the first token that is not a number; that token is spent with the command.
+        std::array<double, 6> v{};
+        const std::size_t wanted = number_count(command);
+        std::size_t got = 0;
+        while (got < wanted && i < tokens.size()) {
+            std::optional<double> value = parse_number(tokens[i++]);
+            if (!value) break;
+            v[got++] = *value;
+        }
+        if (got < wanted) continue;
+        commands.push_back({command, v});
+    }
+    // Its curves bend within the points it names (a quadratic's control points lie between its
+    // own and the current point): a path all of whose points lie within cairo's reach stays there.
+    // One that reaches beyond cannot be cut as its curves are drawn, and adds nothing (its box is
+    // still the box of its end points).
+    BoxBuilder box;
+    if (!std::all_of(commands.begin(), commands.end(), [&](const Command& c) {
+            return detail::within_reach(cr, std::span<const double>(c.v).first(number_count(c.command)));
+        })) {
+        for (const auto& [command, v] : commands) {
+            if (const std::size_t wanted = number_count(command); wanted >= 2) box.add(v[wanted - 2], v[wanted - 1]);
+        }
+        return box.box();
+    }
+    double current_x = 0, current_y = 0;
+    // Where the open sub-path began: a close returns the current point there, as cairo does.
+    double start_x = 0, start_y = 0;
+    bool drawn = false;
+    for (const auto& [command, v] : commands) {
         if (command == 'Z') {
             cairo_close_path(cr);
             if (drawn) {
@@ -193,17 +226,8 @@ BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
             }
             continue;
         }
-        // Reading stops at the first token that is not a number; that token is spent with the command.
-        double v[6] = {};
-        std::size_t wanted = number_count(command);
-        std::size_t got = 0;
-        while (got < wanted && i < tokens.size()) {
-            std::optional<double> value = parse_number(tokens[i++]);
-            if (!value) break;
-            v[got++] = *value;
-        }
-        if (got < wanted) continue;
-
+        const std::size_t wanted = number_count(command);
+        if (wanted < 2) continue;
         double end_x = v[wanted - 2], end_y = v[wanted - 1];
         // A first command other than a move starts its sub-path where cairo puts it: a line at its
         // end point, a curve at its first control point.
@@ -401,25 +425,14 @@ std::optional<BoundingBox> detail::point_list_box(std::string_view text) {
 }
 
 std::optional<BoundingBox> add_point_list(cairo_t* cr, std::string_view text) {
+    if (detail::too_many_corners(text, 1)) return std::nullopt;
+    // A long list (a pebble's rim, shaded by cairo) is read once for all the times it is laid.
+    std::vector<detail::ListPoint>& points = detail::room(detail::drawing_context().point_lists).added;
+    detail::read_point_list(text, points);
+    if (points.empty()) return std::nullopt;
     BoxBuilder box;
-    auto visit = [&](double x, double y) {
-        if (box.any()) {
-            cairo_line_to(cr, x, y);
-        } else {
-            cairo_move_to(cr, x, y);
-        }
-        box.add(x, y);
-    };
-    if (text.size() >= ReadPointLists::kLeastText) {
-        // A long list (a pebble's rim, shaded by cairo) is read once for all the times it is laid.
-        std::vector<detail::ListPoint>& points = detail::room(detail::drawing_context().point_lists).added;
-        detail::read_point_list(text, points);
-        for (const detail::ListPoint& point : points) visit(point.x, point.y);
-    } else {
-        for_each_point(text, visit);
-    }
-    if (!box.any()) return std::nullopt;
-    cairo_close_path(cr);
+    for (const detail::ListPoint& point : points) box.add(point.x, point.y);
+    detail::add_closed_outline(cr, points);
     return box.box();
 }
 

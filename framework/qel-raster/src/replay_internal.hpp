@@ -160,9 +160,7 @@ private:
 };
 
 // The pairs of a point list that read, in order, as `add_point_list` takes them.
-struct ListPoint {
-    double x = 0, y = 0;
-};
+using ListPoint = OutlinePoint;
 void read_point_list(std::string_view text, std::vector<ListPoint>& points);
 // Lets go of the long lists' points `read_point_list` keeps on this thread.
 void forget_read_point_lists();

@@ -1428,7 +1428,7 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
     detail::set_source_packed(cr, decode_color(r.color_word()));
     if (stroke) {
         apply_stroke_style(cr, pending.stroke_style);
-        cairo_set_line_width(cr, r.line_width());
+        detail::set_line_width(cr, r.line_width());
     }
     cairo_new_path(cr);
     for (auto [dx, dy] : offsets) {
@@ -1472,7 +1472,7 @@ struct ShapeDraw {
 enum class Routed : std::uint8_t { kDrawn, kOutlined, kNothing };
 
 Routed rect_route(ShapeDraw& s) {
-    cairo_rectangle(s.cr, s.box.x, s.box.y, s.box.width, s.box.height);
+    detail::add_rectangle(s.cr, s.box.x, s.box.y, s.box.width, s.box.height);
     return Routed::kOutlined;
 }
 
@@ -1523,14 +1523,14 @@ Routed line_route(ShapeDraw& s) {
     if (s.plain() && stroke_line_directly(s.cr, r.from_x(), r.from_y(), r.to_x(), r.to_y(), r.line_width())) {
         return Routed::kDrawn;
     }
-    cairo_move_to(s.cr, r.from_x(), r.from_y());
-    cairo_line_to(s.cr, r.to_x(), r.to_y());
+    detail::add_line(s.cr, r.from_x(), r.from_y(), r.to_x(), r.to_y());
     s.box = {std::fmin(r.from_x(), r.to_x()), std::fmin(r.from_y(), r.to_y()), std::fabs(r.to_x() - r.from_x()),
              std::fabs(r.to_y() - r.from_y())};
     return Routed::kOutlined;
 }
 
 Routed polygon_route(ShapeDraw& s) {
+    if (detail::too_many_corners(s.string, 1)) return Routed::kNothing;
     // A plain polygon laid straight into the pixels needs no path of cairo's.
     if (s.plain() &&
         (s.r.is(DrawOp::FillPolygon) ? detail::fill_point_list_directly(s.cr, s.string)
@@ -1647,7 +1647,7 @@ template <DrawOp op>
         detail::GivenColour colour(cr, decode_color(r.color_word()));
         if (pending.gradient) colour.to_cairo();
         if (route.stroke) apply_stroke_style(cr, pending.stroke_style);
-        cairo_set_line_width(cr, r.line_width());
+        detail::set_line_width(cr, r.line_width());
         ShapeDraw shape{cr, r, string, pending, colour, r.box()};
         if (draw_outline(route.outline, shape) != Routed::kOutlined) return;
         colour.to_cairo();

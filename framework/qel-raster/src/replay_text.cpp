@@ -993,7 +993,7 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
     }
     if (ImageRun::open()) ImageRun::lay_waiting();
     const std::uint64_t saved = save_watched(cr);
-    cairo_rectangle(cr, shown_x, shown_y, shown_width, shown_height);
+    add_rectangle(cr, shown_x, shown_y, shown_width, shown_height);
     // A turned or fractionally placed image goes through its rectangle's coverage in one composite
     // (sampled here on an image target, by cairo elsewhere); one on whole pixels is a box cairo
     // composites at once through the clip.

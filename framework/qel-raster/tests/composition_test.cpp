@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "canvas_fixture.hpp"
+#include "image_sampling.hpp"
 #include "qel_draw/draw.hpp"
 #include "qel_raster/composition.hpp"
 
@@ -307,6 +311,66 @@ TEST(FrameSquares, FramesWithKeptLayersOnAFieldAreCutAsTheyAreDrawnWhole) {
             }
             expect_cut_as_drawn_whole(frames, list.build(), "a frame");
         }
+    }
+}
+
+TEST(FrameSquares, AFieldIsTheGroundOnlyWhereCairoPaintsItWhole) {
+    constexpr int kFieldWidth = 64, kFieldHeight = 48;
+    const double field = 0xFF3050A0u;
+    // Whether the field covers the frame: a box reaching past it however far does; one whose edge
+    // is no number (infinity less infinity) has no place and is not drawn.
+    struct Case {
+        const char* what;
+        double x, y, w, h;
+        bool covers;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"far wider than the frame", 0, 0, 1e8, 100, true},
+        {"from far before it", -1e9, -1e9, 2e9, 2e9, true},
+        {"beyond any size cairo holds", -1e300, -1e300, 1e301, 1e301, true},
+        {"infinitely wide", 0, 0, inf, 100, true},
+        {"from minus infinity", -inf, 0, inf, 100, false},
+        {"of no number", 0, 0, kNaN, 100, false},
+    };
+    for (const Case& c : cases) {
+        const DrawList list = ListBuilder()
+                                  .op(kFillRect, {c.x, c.y, c.w, c.h, 0, 0, 1, field})
+                                  .op(kFillRect, {10, 10, 5, 5, 0, 0, 1, testing::kWhite})
+                                  .build();
+        const bool opaque = paints_whole_frame_opaque(list, 1, kFieldWidth, kFieldHeight);
+        // An image holding an earlier frame, left as it is where the list paints it whole.
+        qel::CairoSurface stale(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kFieldWidth, kFieldHeight));
+        {
+            qel::CairoContext cr(cairo_create(stale.get()));
+            cairo_set_source_rgba(cr.get(), 0.9, 0.1, 0.1, 1);
+            cairo_paint(cr.get());
+        }
+        for (const bool writers : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (writers ? ", writers on" : ", writers off"));
+            detail::use_pixel_writers(writers);
+            qel::CairoSurface target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kFieldWidth, kFieldHeight));
+            {
+                qel::CairoContext cr(cairo_create(target.get()));
+                cairo_set_source_surface(cr.get(), stale.get(), 0, 0);
+                cairo_set_operator(cr.get(), opaque ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_CLEAR);
+                cairo_paint(cr.get());
+            }
+            LayerCache layers;
+            Composition composition;
+            {
+                qel::CairoContext cr(cairo_create(target.get()));
+                composition = compose_draw_list(cr.get(), list, 1, layers, opaque);
+            }
+            testing::Canvas whole(kFieldWidth, kFieldHeight);
+            whole.replay(list);
+            EXPECT_EQ(Frames::pixels(flatten(composition).get()), Frames::pixels(whole.surface()));
+            // A field this large is painted as any field: over every pixel, both ways.
+            EXPECT_EQ(opaque, c.covers);
+            const testing::Pixel corner = c.covers ? testing::Pixel{255, 0x30, 0x50, 0xA0} : testing::kClear;
+            EXPECT_EQ(whole.at(kFieldWidth - 1, kFieldHeight - 1), corner);
+        }
+        detail::use_pixel_writers(true);
     }
 }
 

@@ -1,0 +1,236 @@
+// Numbers a list may hold that cairo cannot: an outline reaching far beyond the canvas covers what
+// it would cover of the canvas whole, an outline of more corners than cairo draws in time is not
+// handed to it, and lists that once crashed inside cairo draw and leave the context usable. Each
+// both ways: with the canvas's own pixel writers and with every one of them declined.
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "canvas_fixture.hpp"
+#include "cairo_safe.hpp"
+#include "image_sampling.hpp"
+#include "qel_raster/image_lookup.hpp"
+
+namespace qel_raster {
+namespace reach_lists {
+namespace {
+
+using testing::Canvas;
+using testing::kGreen;
+using testing::kRed;
+using testing::ListBuilder;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kFillRect = 0, kStrokeRect = 1, kStrokeLine = 6, kSave = 8, kRestore = 9, kTransform = 10;
+constexpr double kFillPolygon = 11, kStrokePolygon = 12, kFillPath = 15, kClip = 17, kImage = 22;
+constexpr double kClipBox = 0, kClipEllipse = 2, kClipPath = 3, kClipPoints = 4;
+constexpr std::uint64_t kSprite = 1;
+
+std::vector<std::uint32_t> pixels_of(const Canvas& canvas) {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            const testing::Pixel p = canvas.at(x, y);
+            out.push_back(static_cast<std::uint32_t>(p.a) << 24 | static_cast<std::uint32_t>(p.r) << 16 |
+                          static_cast<std::uint32_t>(p.g) << 8 | static_cast<std::uint32_t>(p.b));
+        }
+    }
+    return out;
+}
+
+// The largest difference of one channel between two canvases' pixels.
+int largest_difference(const Canvas& a, const Canvas& b) {
+    const std::vector<std::uint32_t> p = pixels_of(a), q = pixels_of(b);
+    int largest = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            largest = std::max(
+                largest, std::abs(static_cast<int>((p[i] >> shift) & 0xFF) - static_cast<int>((q[i] >> shift) & 0xFF)));
+        }
+    }
+    return largest;
+}
+
+// Runs `check` with the pixel writers on, then with all of them declined.
+template <class Check>
+void both_ways(Check&& check) {
+    for (const bool writers : {true, false}) {
+        SCOPED_TRACE(writers ? "writers on" : "writers declined");
+        detail::use_pixel_writers(writers);
+        check();
+    }
+    detail::use_pixel_writers(true);
+}
+
+// A point list's text.
+std::string points_text(const std::vector<std::pair<double, double>>& points) {
+    std::ostringstream out;
+    out.precision(17);
+    for (const auto& [x, y] : points) out << (out.tellp() > 0 ? " " : "") << x << "," << y;
+    return out.str();
+}
+
+TEST(ReplayReach, AnOutlineFarBeyondTheCanvasCoversWhatItWouldOfTheCanvas) {
+    // Each list against one that reaches only a little past the canvas along the same edges: the
+    // same pixels, but along a turned edge, which cairo's scan converter covers a few levels
+    // otherwise with where the edge's ends lie (a band 800 units long and one 3,000 long differ
+    // by 9 at twice the pixels), and a cut ends it elsewhere.
+    struct Case {
+        const char* name;
+        DrawList far, near;
+        int most = 0;
+    };
+    const double turn[] = {0.866, 0.5, -0.5, 0.866, 30, -20};
+    const std::vector<Case> cases = {
+        {"a field a hundred million units wide", ListBuilder().op(kFillRect, {0, 0, 1e8, 100, 0, 0, 0, kRed}),
+         ListBuilder().op(kFillRect, {0, 0, 200, 100, 0, 0, 0, kRed})},
+        {"a band infinitely long", ListBuilder().op(kFillRect, {-1e12, 20.5, kInf, 30, 0, 0, 0, kRed}),
+         ListBuilder().op(kFillRect, {-10, 20.5, 200, 30, 0, 0, 0, kRed})},
+        {"a turned box far wider than the canvas",
+         ListBuilder()
+             .op(kTransform, {turn[0], turn[1], turn[2], turn[3], turn[4], turn[5]})
+             .op(kFillRect, {-1e9, 10, 2e9, 25.25, 0, 0, 0, kRed}),
+         ListBuilder()
+             .op(kTransform, {turn[0], turn[1], turn[2], turn[3], turn[4], turn[5]})
+             .op(kFillRect, {-400, 10, 800, 25.25, 0, 0, 0, kRed}),
+         10},
+        {"a triangle with corners a billion units away",
+         ListBuilder().op(kFillPolygon, {1, 0, 0, 0, 0, 0, 0, kRed}).text("0,0 1e9,0 1e9,1e9"),
+         ListBuilder().op(kFillPolygon, {1, 0, 0, 0, 0, 0, 0, kRed}).text("0,0 200,0 200,200")},
+        {"a box clip far wider than the canvas",
+         ListBuilder().op(kClip, {-1e9, 10, 2e9, 50, 0, kClipBox}).op(kFillRect, {0, 0, 100, 100, 0, 0, 0, kRed}),
+         ListBuilder().op(kClip, {-10, 10, 200, 50, 0, kClipBox}).op(kFillRect, {0, 0, 100, 100, 0, 0, 0, kRed})},
+        {"a line from far away to far away", ListBuilder().op(kStrokeLine, {-1e9, 50, 1e9, 50, 0, 0, 4, kRed}),
+         ListBuilder().op(kStrokeLine, {-10, 50, 110, 50, 0, 0, 4, kRed})},
+        {"a line wider than cairo holds", ListBuilder().op(kStrokeRect, {40, 40, 10, 10, 0, 0, 1e30, kRed}),
+         ListBuilder().op(kFillRect, {0, 0, 100, 100, 0, 0, 0, kRed})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        both_ways([&] {
+            for (const int scale : {1, 2}) {
+                Canvas far(100, 100, scale), near(100, 100, scale);
+                far.replay(c.far, scale);
+                near.replay(c.near, scale);
+                EXPECT_GT(near.inked(), 0);
+                EXPECT_LE(largest_difference(far, near), c.most) << "at scale " << scale;
+                EXPECT_EQ(cairo_status(far.cr()), CAIRO_STATUS_SUCCESS);
+            }
+        });
+    }
+}
+
+// A list of every shape and clip an outline of `corners` corners on a ring takes, each followed by
+// a green box that must be drawn.
+std::vector<DrawList> outlines_of(int corners) {
+    std::vector<std::pair<double, double>> ring;
+    std::ostringstream path;
+    for (int i = 0; i < corners; ++i) {
+        const double angle = 2 * std::numbers::pi * i / corners;
+        ring.emplace_back(50 + 30 * std::cos(angle), 50 + 30 * std::sin(angle));
+        path << (i == 0 ? "M " : " L ") << ring.back().first << " " << ring.back().second;
+    }
+    path << " Z";
+    const std::string points = points_text(ring);
+    return {
+        ListBuilder().op(kFillPolygon, {1, 0, 0, 0, 0, 0, 0, kRed}).text(points),
+        ListBuilder().op(kStrokePolygon, {1, 0, 0, 0, 0, 0, 3, kRed}).text(points),
+        ListBuilder().op(kFillPath, {1, 0, 0, 0, 0, 0, 0, kRed}).text(path.str()),
+        ListBuilder()
+            .op(kSave)
+            .op(kClip, {1, 0, 0, 0, 0, kClipPoints})
+            .text(points)
+            .op(kFillRect, {0, 0, 100, 100, 0, 0, 0, kRed})
+            .op(kRestore),
+        ListBuilder()
+            .op(kSave)
+            .op(kClip, {1, 0, 0, 0, 0, kClipPath})
+            .text(path.str())
+            .op(kFillRect, {0, 0, 100, 100, 0, 0, 0, kRed})
+            .op(kRestore),
+    };
+}
+
+TEST(ReplayReach, AnOutlineOfMoreCornersThanCairoDrawsInTimeDrawsNothing) {
+    both_ways([&] {
+        const int most = static_cast<int>(detail::kMostCorners);
+        for (const int corners : {most - 1, most + 1}) {
+            SCOPED_TRACE(corners);
+            const bool drawn = corners < most;
+            for (DrawList list : outlines_of(corners)) {
+                const DrawList after = ListBuilder().op(kFillRect, {0, 90, 10, 10, 0, 0, 0, kGreen});
+                list.ops.insert(list.ops.end(), after.ops.begin(), after.ops.end());
+                Canvas canvas;
+                canvas.replay(list);
+                // The ring is drawn, or nothing of it is: a clip by it removes everything, as one
+                // without a corner does.
+                EXPECT_EQ(canvas.inked(15, 15, 86, 86) > 0, drawn);
+                EXPECT_EQ(canvas.at(5, 95), testing::kOpaqueGreen);
+            }
+        }
+    });
+}
+
+// Lists that crashed inside cairo's image compositing (a clip's edges out of its range): each
+// draws, and the record after it is drawn.
+TEST(ReplayReach, ListsThatCrashedCairoDrawAndTheContextStaysUsable) {
+    qel::ObjectRef sprite = qel::ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 24, 24));
+    gdk_pixbuf_fill(sprite.as<GdkPixbuf>(), 0x3080F0C0);
+    ImagePixbufLookup previous =
+        set_image_pixbuf_lookup([&](std::uint64_t id) { return id == kSprite ? sprite : PixbufRef(); });
+    // 30,000 corners a hair apart about one point.
+    std::vector<std::pair<double, double>> huddle;
+    std::uint64_t state = 7;
+    for (int i = 0; i < 30000; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        huddle.emplace_back(40 + static_cast<double>(state >> 40) / (1 << 24) * 0.5,
+                            40 + static_cast<double>((state >> 16) & 0xFFFFFF) / (1 << 24) * 0.5);
+    }
+    const double turn[] = {0.766, -0.462, 0.462, 0.766, -15.13, 76.75};
+    struct Case {
+        const char* name;
+        DrawList list;
+    };
+    auto clipped_image = [&](std::initializer_list<double> clip, const std::string& text) {
+        ListBuilder list;
+        list.op(kSave).op(kTransform, {turn[0], turn[1], turn[2], turn[3], turn[4], turn[5]}).op(kClip, clip);
+        if (!text.empty()) list.text(text);
+        return list.op(kImage, {10, 10, 60, 60, static_cast<double>(kSprite), 0.8}).op(kRestore).build();
+    };
+    const std::vector<Case> cases = {
+        {"a clip by 30,000 corners a hair apart", clipped_image({1, 0, 0, 0, 0, kClipPoints}, points_text(huddle))},
+        {"an ellipse clip wider than cairo holds", clipped_image({5e29, 110.88, -1e30, 34.25, 0, kClipEllipse}, "")},
+        {"an ellipse clip ten billion units wide", clipped_image({5e9, 110.88, -1e10, 34.25, 0, kClipEllipse}, "")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        both_ways([&] {
+            for (const int scale : {1, 2}) {
+                Canvas canvas(100, 100, scale);
+                DrawList list = c.list;
+                const DrawList after = ListBuilder().op(kFillRect, {90, 90, 10, 10, 0, 0, 0, kGreen});
+                list.ops.insert(list.ops.end(), after.ops.begin(), after.ops.end());
+                canvas.replay(list, scale);
+                EXPECT_EQ(canvas.at(95 * scale, 95 * scale), testing::kOpaqueGreen);
+                EXPECT_EQ(cairo_status(canvas.cr()), CAIRO_STATUS_SUCCESS);
+            }
+        });
+    }
+    set_image_pixbuf_lookup(previous);
+}
+
+}  // namespace
+}  // namespace reach_lists
+}  // namespace qel_raster
