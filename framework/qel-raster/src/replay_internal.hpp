@@ -198,6 +198,10 @@ std::optional<BoundingBox> point_list_box(std::string_view text);
 // sorted by offset, at least two (replay_shapes.cpp).
 std::vector<std::uint32_t> gradient_ramp(const std::vector<ColorStop>& stops, int steps);
 std::uint32_t gradient_pixel(const std::vector<ColorStop>& stops, double t);
+// The steepest change of colour along the gradient of `stops` (sorted by offset), in steps of
+// 8-bit colour over the whole of it: a ramp of at least as many steps lies within half a step of
+// colour of the gradient everywhere; infinite at a sudden change (replay_shapes.cpp).
+double gradient_steepness(const std::vector<ColorStop>& stops);
 // Where a list of stops lies in a table of known ramps: their offsets' bits and colours mixed
 // (replay_shapes.cpp).
 std::uint64_t stops_hash(const std::vector<ColorStop>& stops);

@@ -2750,6 +2750,9 @@ std::optional<LinearOnPixels> linear_on_pixels(cairo_t* cr, const Placement& pla
         }
         stops.push_back({offset, color});
     }
+    // A pixel reads the ramp's nearest step: a change steeper than the ramp follows within half a
+    // step of colour (a sudden one at a stop's offset) is pixman's to work out where it lies.
+    if (!(gradient_steepness(stops) <= kLinearRampSteps)) return std::nullopt;
     // Memory pixels → device → user → the gradient's space, at the pixels' centres.
     cairo_matrix_t to_pattern, to_user = ctm, pattern;
     cairo_pattern_get_matrix(source, &pattern);

@@ -109,6 +109,31 @@ std::uint32_t between(const std::array<double, 4>& from, const std::array<double
     return byte(a) << 24 | channel(1) << 16 | channel(2) << 8 | channel(3);
 }
 
+// The steepest change of colour along a gradient of `stops` (sorted, their offsets within it): the
+// most steps of 8-bit colour a premultiplied channel changes by over the whole of the gradient at
+// that rate; infinite at a sudden change (two stops of different colours at one offset).
+double steepest_change(const std::vector<ColorStop>& stops) {
+    double steepest = 0;
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        const std::array<double, 4> a = unpacked(stops[i - 1].color), b = unpacked(stops[i].color);
+        double change = std::fabs(b[0] - a[0]);
+        for (std::size_t c = 1; c < 4; ++c) change = std::fmax(change, std::fabs(b[0] * b[c] - a[0] * a[c]));
+        const double span = stops[i].offset - stops[i - 1].offset;
+        if (change > 0) steepest = std::fmax(steepest, span > 0 ? 255 * change / span : HUGE_VAL);
+    }
+    return steepest;
+}
+
+// The stops as cairo holds them: each offset within the gradient, those of one offset in the
+// order given.
+std::vector<ColorStop> stops_as_cairo_holds_them(const std::vector<ColorStop>& given) {
+    std::vector<ColorStop> stops = given;
+    for (ColorStop& stop : stops) stop.offset = std::clamp(stop.offset, 0.0, 1.0);
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const ColorStop& a, const ColorStop& b) { return a.offset < b.offset; });
+    return stops;
+}
+
 // The part of the way from stop `right - 1` to stop `right` that `t` lies.
 double part_between(const std::vector<ColorStop>& stops, std::size_t right, double t) {
     const double span = stops[right].offset - stops[right - 1].offset;
@@ -116,10 +141,12 @@ double part_between(const std::vector<ColorStop>& stops, std::size_t right, doub
 }
 
 // The premultiplied ARGB32 pixel of the gradient at `t`, its stops (sorted, at least one) padding
-// either end.
+// either end. As pixman reads a gradient, a `t` on a stop's offset takes the last stop at that
+// offset: where two stops share one (a sudden change), the gradient from there on is the second's,
+// from its first offset on too.
 std::uint32_t ramp_pixel(const std::vector<ColorStop>& stops, double t) {
     const std::array<double, 4> first = unpacked(stops.front().color), last = unpacked(stops.back().color);
-    if (!(t > stops.front().offset)) return between(first, first, 0);
+    if (!(t >= stops.front().offset)) return between(first, first, 0);
     if (t >= stops.back().offset) return between(last, last, 0);
     std::size_t right = 1;
     while (right + 1 < stops.size() && stops[right].offset <= t) ++right;
@@ -213,7 +240,7 @@ std::vector<std::uint32_t> ramp_of_stretches(const std::vector<ColorStop>& stops
     int i = 0;
     while (i <= steps) {
         const double t = t_of(i);
-        if (t <= stops.front().offset) {
+        if (t < stops.front().offset) {
             ramp[static_cast<std::size_t>(i++)] = before;
             continue;
         }
@@ -255,7 +282,7 @@ std::vector<std::uint32_t> ramp_of(const std::vector<ColorStop>& stops, int step
     std::array<double, 4> from = first, to = stops.size() > 1 ? unpacked(stops[1].color) : first;
     for (int i = 0; i <= steps; ++i) {
         const double t = static_cast<double>(i) / steps;
-        if (t <= stops.front().offset) {
+        if (!(t >= stops.front().offset)) {
             ramp[static_cast<std::size_t>(i)] = before;
             continue;
         }
@@ -444,9 +471,12 @@ bool set_radial_raster_source(cairo_t* cr, const BoundingBox& box, const Pending
     const int width = static_cast<int>(right - left);
     const int height = static_cast<int>(bottom - top);
 
-    std::vector<ColorStop> stops = gradient.stops;
-    std::stable_sort(stops.begin(), stops.end(),
-                     [](const ColorStop& a, const ColorStop& b) { return a.offset < b.offset; });
+    const std::vector<ColorStop> stops = stops_as_cairo_holds_them(gradient.stops);
+    // A pixel reads the ramp's nearest step, half a step of the gradient from its own place: a
+    // change of colour steeper than half a step of 8-bit colour over that (a sudden one at a stop's
+    // offset, a glow's edge over a hair of its radius) is left to pixman, which works each pixel
+    // out where it lies.
+    if (radial && !(steepest_change(stops) <= kRampSteps)) return false;
     std::vector<std::uint32_t> ramp;
     if (radial) ramp = ramp_of(stops, kRampSteps);
     // An opaque gradient is a raster without alpha, which cairo copies rather than blends.
@@ -657,19 +687,16 @@ private:
     static constexpr int kMostRampSteps = 2048;
 
     static int ramp_steps(const std::vector<ColorStop>& stops) {
-        double steepest = 0;
-        for (std::size_t i = 1; i < stops.size(); ++i) {
-            const std::array<double, 4> a = unpacked(stops[i - 1].color), b = unpacked(stops[i].color);
-            // Each premultiplied channel's change between the two stops, in steps of 8-bit colour.
-            double change = std::fabs(b[0] - a[0]);
-            for (std::size_t c = 1; c < 4; ++c) change = std::fmax(change, std::fabs(b[0] * b[c] - a[0] * a[c]));
-            const double span = stops[i].offset - stops[i - 1].offset;
-            if (change > 0) steepest = std::fmax(steepest, span > 0 ? 255 * change / span : HUGE_VAL);
-        }
-        return static_cast<int>(std::clamp(std::ceil(2 * steepest), static_cast<double>(kLeastRampSteps),
+        return static_cast<int>(std::clamp(std::ceil(2 * steepest_change(stops)), static_cast<double>(kLeastRampSteps),
                                            static_cast<double>(kMostRampSteps)));
     }
 
+public:
+    // The steepest change of colour a kept raster follows, in steps of 8-bit colour over the whole
+    // gradient: a ramp of its most steps keeps each step within half a step of colour.
+    static constexpr double kSteepestKept = kMostRampSteps / 2;
+
+private:
     // The rows of a glow's raster painted from a ramp of its colours (see KeptRadials): each pixel's
     // distance from the centre in steps of the ramp, taken at the pixel's centre, the square of each
     // axis's part worked out once per column and once per row.
@@ -689,11 +716,7 @@ private:
     const KnownRamp& known_ramp(const std::vector<ColorStop>& given, int steps = 0) {
         KnownRamp& slot = known_ramps_[detail::stops_hash(given) % kKnownRamps];
         if (slot.steps > 0 && (steps == 0 || slot.steps == steps) && slot.stops == given) return slot;
-        // cairo holds each stop's offset within the gradient and keeps stops of one offset in order.
-        std::vector<ColorStop> stops = given;
-        for (ColorStop& stop : stops) stop.offset = std::clamp(stop.offset, 0.0, 1.0);
-        std::stable_sort(stops.begin(), stops.end(),
-                         [](const ColorStop& a, const ColorStop& b) { return a.offset < b.offset; });
+        const std::vector<ColorStop> stops = stops_as_cairo_holds_them(given);
         slot.stops = given;
         slot.steps = steps > 0 ? steps : ramp_steps(stops);
         slot.ramp = ramp_of(stops, slot.steps);
@@ -1013,6 +1036,15 @@ std::optional<KeptRadialPlace> kept_radial_place(cairo_t* cr, const BoundingBox&
         !std::isfinite(gradient.g1) || !std::isfinite(gradient.g2) || !std::isfinite(gradient.g3)) {
         return std::nullopt;
     }
+    // The raster is painted at the nearest eighth of a pixel to the box's place, and from a ramp of
+    // at most kMostRampSteps: a change of colour steeper than two steps of 8-bit colour over a
+    // sixteenth of a pixel of the glow's radius, or than the ramp holds, is left to pixman (a sudden
+    // change at a stop's offset, a glow over a sliver of a box).
+    const double steepest = steepest_change(stops_as_cairo_holds_them(gradient.stops));
+    const double least_radius = gradient.g3 * std::fmin(width, height);
+    if (!(steepest <= KeptRadials::kSteepestKept && steepest <= least_radius * 4 * KeptRadials::kPhases)) {
+        return std::nullopt;
+    }
     at.pixel_x = std::floor(left), at.pixel_y = std::floor(top);
     int phase_x = static_cast<int>(std::lround((left - at.pixel_x) * KeptRadials::kPhases));
     int phase_y = static_cast<int>(std::lround((top - at.pixel_y) * KeptRadials::kPhases));
@@ -1044,6 +1076,16 @@ bool set_raster_source(cairo_t* cr, cairo_surface_t* raster, const KeptRadialPla
 bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient) {
     std::optional<KeptRadialPlace> at = kept_radial_place(cr, box, gradient, false);
     if (!at) return false;
+    // The raster holds the box and a pixel about it, padded beyond with its edge's colours: an
+    // outline that passes further (a path's curves bulging past the box of its ends) is filled
+    // with cairo's own pattern.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+    const double raster_width = std::ceil(at->key.width) + 2, raster_height = std::ceil(at->key.height) + 2;
+    if (!(at->xx * x0 + at->x0 >= at->pixel_x && at->yy * y0 + at->y0 >= at->pixel_y &&
+          at->xx * x1 + at->x0 <= at->pixel_x + raster_width && at->yy * y1 + at->y0 <= at->pixel_y + raster_height)) {
+        return false;
+    }
     cairo_surface_t* raster = kept_radials().raster(std::move(at->key));
     return raster != nullptr && set_raster_source(cr, raster, *at);
 }
@@ -1314,6 +1356,12 @@ bool set_gradient_source(cairo_t* cr, const BoundingBox& box, const PendingGradi
     return false;
 }
 
+// Whether the gradient's colour changes at once somewhere (two stops of different colours at one
+// offset) or so steeply that pixman's reading of a pixel's place decides its colour.
+bool changes_suddenly(const PendingGradient& gradient) {
+    return !(steepest_change(stops_as_cairo_holds_them(gradient.stops)) <= 65536);
+}
+
 // A straight line stroked with butt ends and no dashes covers exactly the four-cornered outline of
 // its ends pushed out half the line either side, across the line as the user's space measures it
 // (cairo's stroker pushes them out so, under any transformation). A translucent one is laid as that
@@ -1366,8 +1414,17 @@ void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gr
         if (!through_coverage || !detail::fill_through_coverage(cr, 1)) cairo_fill(cr);
     } else if (raster && (gradient->kind != GradientKind::Linear || detail::clip_on_whole_pixels(cr))) {
         cairo_fill(cr);
-    } else if (!(straight && detail::fill_straight_through_area(cr)) && !detail::fill_through_coverage(cr, 1)) {
-        // A polygon's gradient goes through its exact area where that can be told here.
+    } else if (changes_suddenly(*gradient)) {
+        // At a sudden change of colour a pixel takes the stop its centre lies past as pixman reads
+        // the place, to a 65536th of the gradient: pixman composites through a mask with the
+        // gradient placed as it places it for that composite, which differs from its place for a
+        // fill in the last bit, and moves the change by a pixel where it lies that near a centre.
+        cairo_fill(cr);
+    } else if (!detail::clip_on_whole_pixels(cr) ||
+               (!(straight && detail::fill_straight_through_area(cr)) && !detail::fill_through_coverage(cr, 1))) {
+        // A polygon's gradient goes through its exact area where that can be told here. Through a
+        // clip across pixels, as a plain colour's fill, the mask's edges would be weighed a second
+        // time: cairo fills those.
         cairo_fill(cr);
     }
     let_go_raster(cr, raster);
@@ -1714,6 +1771,8 @@ std::vector<std::uint32_t> gradient_ramp(const std::vector<ColorStop>& stops, in
 }
 
 std::uint32_t gradient_pixel(const std::vector<ColorStop>& stops, double t) { return ramp_pixel(stops, t); }
+
+double gradient_steepness(const std::vector<ColorStop>& stops) { return steepest_change(stops); }
 
 }  // namespace detail
 

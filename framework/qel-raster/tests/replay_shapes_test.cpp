@@ -556,24 +556,11 @@ TEST(Gradients, AStraightLinearGradientMatchesCairosOwnPixelsWithinOneStep) {
             cairo_pattern_add_color_stop_rgba(pattern.get(), offset, r, g, b, a);
         cairo_set_source(cr, pattern.get());
         if (c.clipped) {
-            // Under a clip that cuts pixels a gradient goes through the shape's coverage, cut to the
-            // clip, as the canvas has always laid one.
             cairo_rectangle(cr, 40.3, 20.6, 200.2, 150.7);
             cairo_clip(cr);
-            qel::CairoSurface coverage(cairo_image_surface_create(CAIRO_FORMAT_A8, pixels_wide, pixels_high));
-            cairo_surface_set_device_scale(coverage.get(), c.device_scale, c.device_scale);
-            {
-                qel::CairoContext mask(cairo_create(coverage.get()));
-                cairo_scale(mask.get(), c.scale, c.scale);
-                shape(mask.get());
-                cairo_fill(mask.get());
-            }
-            cairo_identity_matrix(cr);
-            cairo_mask_surface(cr, coverage.get(), 0, 0);
-        } else {
-            shape(cr);
-            cairo_fill(cr);
         }
+        shape(cr);
+        cairo_fill(cr);
         cairo_surface_flush(reference.surface());
         int worst = 0;
         for (int py = 0; py < pixels_high; ++py) {

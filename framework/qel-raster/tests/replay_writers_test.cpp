@@ -1,9 +1,11 @@
 // The canvas's own pixel writers against cairo: random lists of every shape they take, each replayed
-// with the writers in use and again with them all declined, when cairo draws every shape, and the
-// two pictures compared within what each kind of shape may differ by. Some lists are drawn as a
-// kept layer (in place, into its picture, from its picture, at rest or in motion), some after the
-// same list was drawn whole units away on a target moved back as far, so that what the writers
-// keep of a shape (a polygon's coverage, a round's runs, a sprite's samples) is laid again.
+// as the canvas replays it and drawn again by plain cairo as its records mean (the outlines filled
+// and stroked by cairo_fill and cairo_stroke, in their colour or their gradient's pattern, under the
+// list's transformations and clips, each written out below), and the two pictures compared within
+// what each kind of shape may differ by. Some lists are drawn as a kept layer (in place, into its
+// picture, from its picture, at rest or in motion), some after the same list was drawn whole units
+// away on a target moved back as far, so that what the writers keep of a shape (a polygon's
+// coverage, a round's runs, a sprite's samples, a glow's raster) is laid again.
 //
 // A fixed set of seeds runs here (200 lists of each kind, about half a second; a second or two in
 // the sanitizer build). A larger run, outside the test suite, sets
@@ -71,12 +73,25 @@ private:
 // exact area within a twentieth of a pixel's (a dozen steps), polygons within a sixteenth, images
 // unturned between pixels their bilinear samples within a few steps of rounding and a turned
 // image's edge pixels the exact area of its rectangle, a grid row and the samples' two steps.
+// Gradients read their colours from ramps whose steps change by at most half a step of 8-bit
+// colour, taken at the pixels' centres as pixman takes them, or from pixman itself: inside a shape
+// they lie within two steps of pixman's colour, at a polygon's edges (its exact area) within a grid
+// row of coverage and those two steps. A glow's raster lies at the nearest eighth of a pixel to its
+// place, which moves its colours by at most two steps (a glow changing faster is pixman's), and is
+// laid as a box where the glow has faded by its ellipse's edge, its last faint step: three steps.
+// Under a clip the writers hold to the same: where it cuts pixels they leave the outlines to cairo,
+// but for a translucent polygon's, whose coverage they take through the clip's with one rounding
+// where cairo takes two; where it cuts none, a polygon takes its exact area.
 //
 // cairo flattens curves to within a tenth of a pixel (its stroker's lines pushed out from a curve
 // a little further), which the exact rounds do not follow: so each list is compared at a
 // flattening fine enough that cairo's outline is the true one, within the bounds above, and again
 // at cairo's own, where the shapes with curves may stand further apart by that tenth of a pixel
 // and are held to a quarter of a pixel's coverage, which no edge read otherwise reaches.
+//
+// Images are compared with the canvas's replay with every writer declined, which draws them through
+// cairo's patterns: what an image record means (the part of the image shown, sampled how, padded
+// how at its edges) is the replay's own, and that replay says it through cairo.
 enum class Kind {
     kTranslucentFill,  // rectangles, rounded ones, ellipses, point lists and paths of curves, see-through
     kPolygon,          // point lists filled, opaque or not, convex, concave or crossing
@@ -85,6 +100,9 @@ enum class Kind {
     kRing,             // circles and ellipses stroked
     kLine,             // straight lines, and thin strokes round rounded rectangles
     kBox,              // rectangles filled opaque
+    kGradient,         // every outline filled, and some stroked, through linear and radial gradients
+    kGlow,             // ellipses and boxes filled with a radial gradient fading out, thin ones too
+    kClipped,          // fills in colours and gradients cut by rounded, round, path and point-list clips
     kImage,            // images unturned, between pixels, scaled
     kTurnedImage,      // images turned, skewed or mirrored
 };
@@ -96,6 +114,9 @@ struct KindRule {
 };
 constexpr int kGridRow = 17;
 constexpr int kCurvesAsCairo = 64;
+// A colour read from a ramp where pixman works it out: half a step of the ramp's, and the rounding
+// of the two premultiplications.
+constexpr int kRampColour = 2;
 constexpr KindRule kRules[] = {
     {Kind::kTranslucentFill, "translucent fill", kGridRow, kCurvesAsCairo},
     {Kind::kPolygon, "polygon", kGridRow, kGridRow},
@@ -104,9 +125,13 @@ constexpr KindRule kRules[] = {
     {Kind::kRing, "ring", 12, kCurvesAsCairo},
     {Kind::kLine, "line", kGridRow, kCurvesAsCairo},
     {Kind::kBox, "box", 0, 0},
+    {Kind::kGradient, "gradient", kGridRow + kRampColour, kGridRow + kRampColour},
+    {Kind::kGlow, "glow", kRampColour + 1, kRampColour + 1},
+    {Kind::kClipped, "clipped", kGridRow + kRampColour, kGridRow + kRampColour},
     {Kind::kImage, "image", 3, 3},
     {Kind::kTurnedImage, "turned image", kGridRow + 2, kGridRow + 2},
 };
+bool drawn_by_hand(Kind kind) { return kind != Kind::kImage && kind != Kind::kTurnedImage; }
 // A flattening at which cairo's polygon of a curve lies within a few thousandths of a pixel of it.
 constexpr double kFineFlattening = 0.002;
 // cairo's own.
@@ -233,13 +258,60 @@ std::string random_path(Dice& dice, double cx, double cy, double r) {
     return text + " Z";
 }
 
+// A gradient's record for the shape after it: linear or radial, over its box or beyond, now and
+// then straight down or across (which a raster of its rows paints); its stops anywhere within the
+// gradient, out of order, some at one offset (a sudden change) or a hair apart (a steep one).
+void random_gradient(ListBuilder& list, Dice& dice, bool radial) {
+    const int count = 2 + dice.below(4);
+    std::vector<double> offsets;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && dice.chance(0.25)) {
+            offsets.push_back(offsets.back() + (dice.chance(0.5) ? 0 : dice.real(0, 0.002)));
+        } else {
+            offsets.push_back(dice.chance(0.2) ? std::round(dice.real(0, 4)) / 4 : dice.real(0, 1));
+        }
+    }
+    if (dice.chance(0.7)) std::sort(offsets.begin(), offsets.end());
+    std::string stops;
+    for (const double offset : offsets) {
+        char stop[48];
+        const std::uint32_t word = static_cast<std::uint32_t>(random_colour(dice, dice.below(3)));
+        std::snprintf(stop, sizeof stop, "%.4f,%08x ", offset, word);
+        stops += stop;
+    }
+    if (radial) {
+        list.op(14, {dice.real(-0.2, 1.2), dice.real(-0.2, 1.2), dice.real(0.05, 1.2), 0, 0, 1}).text(stops);
+        return;
+    }
+    double g[4] = {dice.real(-0.3, 1.3), dice.real(-0.3, 1.3), dice.real(-0.3, 1.3), dice.real(-0.3, 1.3)};
+    const int straight = dice.below(4);
+    if (straight == 0) g[2] = g[0];
+    if (straight == 1) g[3] = g[1];
+    list.op(14, {g[0], g[1], g[2], g[3], 0, 0}).text(stops);
+}
+
+// A glow's stops: its colour fading from the middle to clear at or before its circle's edge.
+std::string glow_stops(Dice& dice) {
+    const std::uint32_t rgb = static_cast<std::uint32_t>(dice.next()) & 0xFFFFFFu;
+    const std::uint32_t alpha = 1 + static_cast<std::uint32_t>(dice.below(255));
+    char text[96];
+    const double middle = dice.chance(0.5) ? 0 : dice.real(0, 0.6);
+    std::snprintf(text, sizeof text, "0,%08x %.4f,%08x 1,%08x", alpha << 24 | rgb, middle, (alpha / 2) << 24 | rgb,
+                  rgb);
+    return text;
+}
+
 // The list of one case of `kind` on a canvas of `width` × `height` units.
 DrawList random_list(Dice& dice, Kind kind, double width, double height) {
     ListBuilder list;
     const double cx = width / 2, cy = height / 2;
     const double span = std::max(width, height);
     // A clip given on the canvas's own units: on whole pixels or between them, round or square.
-    const int clip = dice.below(6);
+    // Opaque boxes are cut by boxes only: under a round clip cairo reads the box's edges on its grid
+    // together with the clip's, which the clipped kind holds them to.
+    const int clip = kind == Kind::kClipped ? 6 + dice.below(5)
+                     : kind == Kind::kBox   ? std::array{0, 1, 2, 5}[static_cast<std::size_t>(dice.below(4))]
+                                            : dice.below(6);
     if (clip == 1)
         list.op(17, {std::round(dice.real(-2, cx)), std::round(dice.real(-2, cy)), std::round(dice.real(1, width + 2)),
                      std::round(dice.real(1, height + 2)), 0, 0});
@@ -247,6 +319,23 @@ DrawList random_list(Dice& dice, Kind kind, double width, double height) {
     if (clip == 3) list.op(17, {0, 0, std::round(width), std::round(height), dice.real(0, span / 3), 1});
     if (clip == 4)
         list.op(17, {dice.real(-2, cx), dice.real(-2, cy), dice.real(4, width + 4), dice.real(4, height + 4), 0, 2});
+    // Clips the other kinds take under the transformation: rounded, round, a path, a point list, and a
+    // box beside the shapes' edges.
+    auto cut = [&](int form) {
+        if (form == 6)
+            list.op(17, {dice.place(-2, cx), dice.place(-2, cy), dice.real(4, width), dice.real(4, height),
+                         dice.real(0, span / 3), 1});
+        if (form == 7)
+            list.op(17,
+                    {dice.real(-2, cx), dice.real(-2, cy), dice.real(4, width + 4), dice.real(4, height + 4), 0, 2});
+        if (form == 8)
+            list.op(17, {0, 0, 0, 0, dice.chance(0.3) ? 1.0 : 0.0, 3}).text(random_path(dice, cx, cy, span / 2));
+        if (form == 9) list.op(17, {0, 0, 0, 0, 0, 4}).text(random_points(dice, cx, cy, span / 2, 3 + dice.below(9)));
+        if (form == 10)
+            list.op(17, {dice.place(-2, cx), dice.place(-2, cy), dice.place(2, width), dice.place(2, height), 0, 0});
+    };
+    const bool cut_first = clip >= 6 && dice.chance(0.5);
+    if (cut_first) cut(clip);
     const bool turns = kind == Kind::kTurnedImage || (kind != Kind::kImage && kind != Kind::kBox && dice.chance(0.5));
     // The least the transformation shrinks anything by, the smaller of its singular values.
     double least_scale = 1;
@@ -259,6 +348,7 @@ DrawList random_list(Dice& dice, Kind kind, double width, double height) {
     }
     // A clip given under the transformation, which may turn it.
     if (clip == 5) list.op(17, {dice.real(-2, cx), dice.real(-2, cy), dice.real(4, width), dice.real(4, height), 0, 0});
+    if (clip >= 6 && !cut_first) cut(clip);
     const int shapes = 1 + dice.below(4);
     double sheet_tile = 0;
     for (int s = 0; s < shapes; ++s) {
@@ -273,6 +363,14 @@ DrawList random_list(Dice& dice, Kind kind, double width, double height) {
             list.op(10, {1, 0, 0, 1, dx, dy});
             // A sprite-sheet tile is the same part of the sheet again.
             if (r.code == 22 && r.a5 == static_cast<double>(kSheet)) list.op(23, {sheet_tile, 0, 16, 16});
+            // A shape through a gradient takes it again, as the record before it gave it.
+            const std::size_t records = before.ops.size() / DrawList::kRecordWords;
+            if (records >= 2 && read_record(before.ops, records - 2).code == 14) {
+                const DrawRecord g = read_record(before.ops, records - 2);
+                const bool shape_text = r.code == 11 || r.code == 12 || r.code == 15;
+                list.op(14, {g.a1, g.a2, g.a3, g.a4, g.a5, g.a6})
+                    .text(before.strings[before.strings.size() - (shape_text ? 2 : 1)]);
+            }
             list.op(r.code, {r.a1, r.a2, r.a3, r.a4, r.a5, r.a6, r.a7, r.a8});
             if (r.code == 11 || r.code == 12 || r.code == 15) list.text(before.strings.back());
             continue;
@@ -341,6 +439,54 @@ DrawList random_list(Dice& dice, Kind kind, double width, double height) {
                 list.op(0, {bx, by, w, h, 0, 0, 0, colour});
                 break;
             }
+            case Kind::kGradient: {
+                random_gradient(list, dice, dice.chance(0.5));
+                const double colour = random_colour(dice, 0);
+                const double w = dice.place(0.3, size), h = dice.place(0.3, size);
+                const double line = dice.real(0.3, 4);
+                const int form = dice.below(8);
+                if (form == 0) list.op(0, {x, y, w, h, 0, 0, 0, colour});
+                if (form == 1) list.op(2, {x, y, w, h, dice.real(0, size / 2), 0, 0, colour});
+                if (form == 2) list.op(3, {x, y, w, h, 0, 0, 0, colour});
+                if (form == 3)
+                    list.op(11, {0, 0, 0, 0, 0, 0, 0, colour})
+                        .text(random_points(dice, x, y, size, 3 + dice.below(12)));
+                if (form == 4)
+                    list.op(15, {0, 0, 0, 0, 0, dice.chance(0.3) ? 1.0 : 0.0, 0, colour})
+                        .text(random_path(dice, x, y, size));
+                if (form == 5) list.op(4, {x, y, w, h, 0, 0, line, colour});
+                if (form == 6)
+                    list.op(6, {x, y, dice.place(-0.2 * width, 1.1 * width), dice.place(-0.2 * height, 1.1 * height), 0,
+                                0, line, colour});
+                if (form == 7)
+                    list.op(12, {0, 0, 0, 0, 0, 0, line, colour})
+                        .text(random_points(dice, x, y, size, 3 + dice.below(12)));
+                break;
+            }
+            case Kind::kGlow: {
+                // Round glows, thin ones (a spark's streak) and now and then a box filled with one.
+                double w = dice.place(0.3, size), h = dice.chance(0.5) ? w : dice.place(0.3, size);
+                if (dice.chance(0.25)) (dice.chance(0.5) ? w : h) = dice.real(0.3, 1.5);
+                const bool centred = dice.chance(0.8);
+                list.op(14, {centred ? 0.5 : dice.real(0, 1), centred ? 0.5 : dice.real(0, 1),
+                             centred ? dice.real(0.05, 0.5) : dice.real(0.05, 1), 0, 0, 1})
+                    .text(glow_stops(dice));
+                list.op(dice.chance(0.8) ? 3 : 0, {x, y, w, h, 0, 0, 0, random_colour(dice, 0)});
+                break;
+            }
+            case Kind::kClipped: {
+                const double w = dice.place(0.3, size), h = dice.place(0.3, size);
+                const int form = dice.below(4);
+                if (dice.chance(0.4)) random_gradient(list, dice, dice.chance(0.3));
+                const double colour = random_colour(dice, dice.below(2));
+                if (form == 0) list.op(0, {x, y, w, h, 0, 0, 0, colour});
+                if (form == 1) list.op(3, {x, y, w, h, 0, 0, 0, colour});
+                if (form == 2)
+                    list.op(11, {0, 0, 0, 0, 0, 0, 0, colour})
+                        .text(random_points(dice, x, y, size, 3 + dice.below(12)));
+                if (form == 3) list.op(2, {x, y, w, h, dice.real(0, size / 2), 0, 0, colour});
+                break;
+            }
             case Kind::kImage:
             case Kind::kTurnedImage: {
                 const std::uint64_t id = 1 + static_cast<std::uint64_t>(dice.below(4));
@@ -398,6 +544,178 @@ void make_target(Target& target, Dice& dice, int width, int height, int pad, int
     cairo_set_tolerance(target.context.get(), flattening);
 }
 
+// The list drawn by plain cairo as its records mean, on `cr`: each transformation applied, each
+// clip's outline clipped to, each shape's outline filled or stroked (with the stroke style given
+// for it, else butt ends and mitred corners) in its colour or through its gradient's pattern placed
+// in the shape's box. Takes the records the random lists hold, images aside.
+void draw_as_cairo(cairo_t* cr, const DrawList& list) {
+    std::size_t next_string = 0;
+    auto string = [&]() -> std::string_view {
+        return next_string < list.strings.size() ? std::string_view(list.strings[next_string++]) : std::string_view();
+    };
+    auto channel = [](std::uint32_t colour, int shift) {
+        return static_cast<double>((colour >> shift) & 0xFF) / 255.0;
+    };
+    auto rounded = [&](double x, double y, double w, double h, double radius) {
+        const double r = std::fmax(std::fmin(std::fmin(radius, w / 2), h / 2), 0.0);
+        constexpr double pi = std::numbers::pi;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x + w - r, y + r, r, -pi / 2, 0);
+        cairo_arc(cr, x + w - r, y + h - r, r, 0, pi / 2);
+        cairo_arc(cr, x + r, y + h - r, r, pi / 2, pi);
+        cairo_arc(cr, x + r, y + r, r, pi, 3 * pi / 2);
+        cairo_close_path(cr);
+    };
+    // An ellipse of no width or height has no area, and no scale cairo could take to draw it.
+    auto ellipse = [&](double x, double y, double w, double h) {
+        if (w == 0 || h == 0) return;
+        cairo_save(cr);
+        cairo_translate(cr, x + w / 2, y + h / 2);
+        cairo_scale(cr, w / 2, h / 2);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+        cairo_restore(cr);
+    };
+    // A point list's corners, closed, and their box.
+    auto points = [&](std::string_view text) {
+        BoundingBox box;
+        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+        bool first = true;
+        std::istringstream in{std::string(text)};
+        std::string pair;
+        while (in >> pair) {
+            double x = 0, y = 0;
+            if (std::sscanf(pair.c_str(), "%lf,%lf", &x, &y) != 2) continue;
+            first ? cairo_move_to(cr, x, y) : cairo_line_to(cr, x, y);
+            first = false;
+            x0 = std::fmin(x0, x), y0 = std::fmin(y0, y), x1 = std::fmax(x1, x), y1 = std::fmax(y1, y);
+        }
+        cairo_close_path(cr);
+        if (!first) box = {x0, y0, x1 - x0, y1 - y0};
+        return box;
+    };
+    std::optional<PendingGradient> gradient;
+    std::optional<PendingStrokeStyle> style;
+    for (std::size_t i = 0; i < list.ops.size() / DrawList::kRecordWords; ++i) {
+        const DrawRecord r = read_record(list.ops, i);
+        if (r.code == 10) {
+            cairo_matrix_t m;
+            cairo_matrix_init(&m, r.a1, r.a2, r.a3, r.a4, r.a5, r.a6);
+            cairo_transform(cr, &m);
+            continue;
+        }
+        if (r.code == 14) {
+            gradient = PendingGradient{r.a6 == 1 ? GradientKind::Radial : GradientKind::Linear,
+                                       r.a1,
+                                       r.a2,
+                                       r.a3,
+                                       r.a4,
+                                       parse_stop_list(string())};
+            continue;
+        }
+        if (r.code == 18) {
+            style = PendingStrokeStyle{static_cast<std::int32_t>(r.a1), static_cast<std::int32_t>(r.a2), r.a3, r.a4,
+                                       parse_dash_list(string())};
+            continue;
+        }
+        if (r.code == 17) {
+            cairo_new_path(cr);
+            const int form = static_cast<int>(r.a6);
+            if (form == 0) cairo_rectangle(cr, r.a1, r.a2, r.a3, r.a4);
+            if (form == 1) rounded(r.a1, r.a2, r.a3, r.a4, r.a5);
+            if (form == 2) ellipse(r.a1, r.a2, r.a3, r.a4);
+            if (form == 3) add_path_text(cr, string());
+            if (form == 4) points(string());
+            cairo_set_fill_rule(cr, form == 3 && r.a5 > 0.5 ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+            cairo_clip(cr);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+            continue;
+        }
+        // A shape: its outline and the box its gradient is placed in.
+        cairo_new_path(cr);
+        BoundingBox box = r.box();
+        bool stroke = false;
+        switch (r.code) {
+            case 0:
+                cairo_rectangle(cr, r.a1, r.a2, r.a3, r.a4);
+                break;
+            case 2:
+            case 13:
+                rounded(r.a1, r.a2, r.a3, r.a4, r.a5);
+                stroke = r.code == 13;
+                break;
+            case 3:
+            case 4:
+                ellipse(r.a1, r.a2, r.a3, r.a4);
+                stroke = r.code == 4;
+                break;
+            case 6:
+                cairo_move_to(cr, r.a1, r.a2);
+                cairo_line_to(cr, r.a3, r.a4);
+                box = {std::fmin(r.a1, r.a3), std::fmin(r.a2, r.a4), std::fabs(r.a3 - r.a1), std::fabs(r.a4 - r.a2)};
+                stroke = true;
+                break;
+            case 11:
+            case 12:
+                box = points(string());
+                stroke = r.code == 12;
+                break;
+            case 15:
+                box = add_path_text(cr, string());
+                if (r.a6 > 0.5) cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+                break;
+            default:
+                ADD_FAILURE() << "no hand-written drawing for op " << r.code;
+                continue;
+        }
+        qel::CairoPattern pattern;
+        if (gradient) {
+            const auto [x, y, w, h] = box;
+            if (gradient->kind == GradientKind::Radial) {
+                pattern = qel::CairoPattern(cairo_pattern_create_radial(gradient->g1, gradient->g2, 0, gradient->g1,
+                                                                        gradient->g2, gradient->g3));
+                cairo_matrix_t matrix;
+                cairo_matrix_init(&matrix, 1 / w, 0, 0, 1 / h, -x / w, -y / h);
+                cairo_pattern_set_matrix(pattern.get(), &matrix);
+            } else {
+                pattern = qel::CairoPattern(cairo_pattern_create_linear(x + gradient->g1 * w, y + gradient->g2 * h,
+                                                                        x + gradient->g3 * w, y + gradient->g4 * h));
+            }
+            for (const ColorStop& stop : gradient->stops) {
+                cairo_pattern_add_color_stop_rgba(pattern.get(), stop.offset, channel(stop.color, 16),
+                                                  channel(stop.color, 8), channel(stop.color, 0),
+                                                  channel(stop.color, 24));
+            }
+            cairo_set_source(cr, pattern.get());
+        } else {
+            const std::uint32_t colour = decode_color(r.a8);
+            cairo_set_source_rgba(cr, channel(colour, 16), channel(colour, 8), channel(colour, 0), channel(colour, 24));
+        }
+        if (stroke) {
+            cairo_set_line_width(cr, r.a7);
+            const int cap = style ? style->cap : 0, join = style ? style->join : 0;
+            cairo_set_line_cap(cr, cap == kind_code(qel_draw::canvas::LineCap::Round)    ? CAIRO_LINE_CAP_ROUND
+                                   : cap == kind_code(qel_draw::canvas::LineCap::Square) ? CAIRO_LINE_CAP_SQUARE
+                                                                                         : CAIRO_LINE_CAP_BUTT);
+            cairo_set_line_join(cr, join == kind_code(qel_draw::canvas::LineJoin::Round)   ? CAIRO_LINE_JOIN_ROUND
+                                    : join == kind_code(qel_draw::canvas::LineJoin::Bevel) ? CAIRO_LINE_JOIN_BEVEL
+                                                                                           : CAIRO_LINE_JOIN_MITER);
+            cairo_set_miter_limit(cr, style ? style->miter_limit : 10);
+            if (style && !style->dashes.empty()) {
+                cairo_set_dash(cr, style->dashes.data(), static_cast<int>(style->dashes.size()), style->dash_offset);
+            } else {
+                cairo_set_dash(cr, nullptr, 0, 0);
+            }
+            cairo_stroke(cr);
+        } else {
+            cairo_fill(cr);
+        }
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+        gradient.reset(), style.reset();
+    }
+}
+
 struct Found {
     int worst = 0, over = 0, differing = 0;
     // The pixel furthest apart, and its two values.
@@ -432,8 +750,8 @@ std::string describe(const DrawList& list) {
         const DrawRecord r = read_record(list.ops, i / DrawList::kRecordWords);
         out << "  op " << r.code << " {" << r.a1 << ", " << r.a2 << ", " << r.a3 << ", " << r.a4 << ", " << r.a5 << ", "
             << r.a6 << ", " << r.a7 << ", " << std::hex << static_cast<std::uint32_t>(r.a8) << std::dec << "}";
-        const bool text = r.code == 11 || r.code == 12 || r.code == 15 || r.code == 16 || r.code == 18 ||
-                          (r.code == 17 && (r.a6 == 3 || r.a6 == 4));
+        const bool text = r.code == 11 || r.code == 12 || r.code == 14 || r.code == 15 || r.code == 16 ||
+                          r.code == 18 || (r.code == 17 && (r.a6 == 3 || r.a6 == 4));
         if (text && string < list.strings.size()) out << " \"" << list.strings[string++] << "\"";
         out << "\n";
     }
@@ -453,11 +771,11 @@ std::vector<DrawList> each_shape_alone(const DrawList& list) {
     };
     for (std::size_t i = 0; i < list.ops.size() / DrawList::kRecordWords; ++i) {
         const DrawRecord r = read_record(list.ops, i);
-        const bool text = r.code == 11 || r.code == 12 || r.code == 15 || r.code == 16 || r.code == 18 ||
-                          (r.code == 17 && (r.a6 == 3 || r.a6 == 4));
+        const bool text = r.code == 11 || r.code == 12 || r.code == 14 || r.code == 15 || r.code == 16 ||
+                          r.code == 18 || (r.code == 17 && (r.a6 == 3 || r.a6 == 4));
         if (r.code == 10 || r.code == 17) {
             take(preamble, i, text);
-        } else if (r.code == 18 || r.code == 23) {
+        } else if (r.code == 14 || r.code == 18 || r.code == 23) {
             take(pending, i, text);
         } else {
             DrawList one = preamble;
@@ -511,9 +829,10 @@ struct Sheet {
     double swell = 0, dx = 0, dy = 0;
 };
 
-// `list` replayed on two targets shaded alike, with the writers and without, and how they differ.
+// `list` replayed on two targets shaded alike, as the canvas replays it and as cairo draws it (by
+// hand, or for `by_hand` false by the replay with every writer declined), and how they differ.
 Found replay_both(const DrawList& list, const Sheet& sheet, double flattening, int most, Target& drawn,
-                  Target& declined) {
+                  Target& declined, bool by_hand = true) {
     auto fresh = [&](Target& target) {
         Dice shading(sheet.shade);
         make_target(target, shading, sheet.units_w * sheet.scale, sheet.units_h * sheet.scale, sheet.pad, sheet.scale,
@@ -526,7 +845,29 @@ Found replay_both(const DrawList& list, const Sheet& sheet, double flattening, i
         layer.strings = list.strings;
         const DrawList end = ListBuilder().op(27, {});
         layer.ops.insert(layer.ops.end(), end.ops.begin(), end.ops.end());
+        // A layer at rest shows what its records draw; one in motion its picture at rest resampled,
+        // which only the replay says how.
+        const bool in_motion = sheet.swell != 0 || sheet.dx != 0 || sheet.dy != 0;
         for (Target* target : {&drawn, &declined}) {
+            if (target == &declined && by_hand && !in_motion) {
+                fresh(*target);
+                // A layer is a picture of what its records draw within its bounds, laid over what
+                // lies under it, painted at cairo's own flattening.
+                qel::CairoSurface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sheet.units_w * sheet.scale,
+                                                                     sheet.units_h * sheet.scale));
+                cairo_surface_set_device_scale(picture.get(), sheet.scale, sheet.scale);
+                {
+                    qel::CairoContext painting(cairo_create(picture.get()));
+                    cairo_set_tolerance(painting.get(), kCairosFlattening);
+                    draw_as_cairo(painting.get(), list);
+                }
+                cairo_surface_flush(picture.get());
+                cairo_set_source_surface(target->context.get(), picture.get(), 0, 0);
+                cairo_paint(target->context.get());
+                cairo_set_source_rgba(target->context.get(), 0, 0, 0, 0);
+                cairo_surface_flush(target->surface.get());
+                continue;
+            }
             detail::use_pixel_writers(target == &drawn);
             LayerCache layers;
             for (int time = 0; time < 3; ++time) {
@@ -555,7 +896,11 @@ Found replay_both(const DrawList& list, const Sheet& sheet, double flattening, i
     replay_draw_list(drawn.context.get(), list.ops, list.strings, sheet.scale);
     cairo_surface_flush(drawn.surface.get());
     detail::use_pixel_writers(false);
-    replay_draw_list(declined.context.get(), list.ops, list.strings, sheet.scale);
+    if (by_hand) {
+        draw_as_cairo(declined.context.get(), list);
+    } else {
+        replay_draw_list(declined.context.get(), list.ops, list.strings, sheet.scale);
+    }
     cairo_surface_flush(declined.surface.get());
     detail::use_pixel_writers(true);
     return compare(drawn, declined, most);
@@ -580,6 +925,7 @@ TEST_F(PixelWriters, DrawEveryShapeAsCairoDoesWithinEachKindsTolerance) {
         for (const double flattening : {kFineFlattening, kCairosFlattening}) {
             int worst = 0, failed = 0;
             std::uint64_t differing = 0;
+            const bool by_hand = drawn_by_hand(rule.kind);
             for (std::uint64_t n = 0; n < lists; ++n) {
                 const std::uint64_t seed = first_seed + n;
                 Dice dice(seed * 977 + static_cast<std::uint64_t>(rule.kind));
@@ -604,13 +950,13 @@ TEST_F(PixelWriters, DrawEveryShapeAsCairoDoesWithinEachKindsTolerance) {
                 // in motion is resampled between its pixels, within the bilinear steps of rounding.
                 const int most = (flattening == kFineFlattening && !sheet.layered ? rule.most : rule.most_as_cairo) +
                                  (sheet.swell != 0 || sheet.dx != 0 || sheet.dy != 0 ? 3 : 0);
-                const Found found = replay_both(list, sheet, flattening, most, drawn, declined);
+                const Found found = replay_both(list, sheet, flattening, most, drawn, declined, by_hand);
                 worst = std::max(worst, found.worst);
                 differing += static_cast<std::uint64_t>(found.differing);
                 if (found.over == 0 || static_cast<std::uint64_t>(++failed) > shown) continue;
                 std::ostringstream shapes;
                 for (const DrawList& one : each_shape_alone(list)) {
-                    const Found alone = replay_both(one, sheet, flattening, most, drawn, declined);
+                    const Found alone = replay_both(one, sheet, flattening, most, drawn, declined, by_hand);
                     if (alone.over > 0) shapes << "alone, " << describe(alone, most) << ":\n" << describe(one);
                 }
                 ADD_FAILURE() << rule.name << " flattened to " << flattening << " pixels, seed " << seed << ": "
@@ -636,13 +982,17 @@ TEST_F(PixelWriters, DrawEveryShapeAsCairoDoesWithinEachKindsTolerance) {
 
 // Lists the random ones found drawn apart, each the shape alone: outlines that cross themselves
 // (a bow tie of four points, a curve looped back over its own line), a rounded rectangle's stroke
-// whose arcs meet across a box narrower than two radii, and an image cut by a round clip.
+// whose arcs meet across a box narrower than two radii, an image cut by a round clip; gradients
+// whose stops share an offset or change within a hair of it or lie beyond its end, glows over
+// slivers, a gradient beside a clip's edge and slivers of discs.
 TEST_F(PixelWriters, ShapesOnceFoundApartDrawAsCairoDoes) {
     struct Case {
         const char* name;
         Kind kind;
         DrawList list;
+        int units_w = 40, units_h = 40;
     };
+    const double opaque = static_cast<double>(0xFF3080C0u), see_through = static_cast<double>(0x9C20A060u);
     const Case cases[] = {
         {"a bow tie", Kind::kTranslucentFill,
          ListBuilder()
@@ -667,15 +1017,143 @@ TEST_F(PixelWriters, ShapesOnceFoundApartDrawAsCairoDoes) {
              .op(17, {4.6091, 12.5224, 10.7824, 26.9355, 0, 2})
              .op(10, {1, 0, 0, 1, 1.90604, 1.47967})
              .op(22, {1.5, 12.805, 37.1478, 38.8597, static_cast<double>(kNoise), 0.879792})},
+        {"stops sharing an offset, on a turned fill", Kind::kGradient,
+         ListBuilder()
+             .op(10, {0.766, -0.462, 0.462, 0.766, -6.13, 15.75})
+             .op(14, {0, 0, 1, 0, 0, 0})
+             .text("0.5,02efba49 0.5,ff4b6432 0.693,07c24a88 0.75,37f7e644")
+             .op(0, {4.3, 6.1, 30.7, 24.2, 0, 0, 0, opaque})},
+        {"stops sharing an offset, radial over a large box", Kind::kGradient,
+         ListBuilder()
+             .op(14, {0.55, 0.45, 0.7, 0, 0, 1})
+             .text("0.25,ffb7c266 0.25,00cc1082 0.5,ff000000 0.5,ffffffff")
+             .op(0, {0.5, 0.5, 79, 79, 0, 0, 0, opaque}),
+         80, 80},
+        {"stops sharing an offset, on a polygon", Kind::kGradient,
+         ListBuilder()
+             .op(14, {1.11408, 0.416703, 1.1274, 0.160615, 0, 0})
+             .text("0,ff102030 0.2500,ffb7c266 0.2500,00cc1082 0.4802,37f7e644 1,ff4080c0")
+             .op(11, {0, 0, 0, 0, 0, 0, 0, opaque})
+             .text("24.0946,34.4303 18.1856,24.9423 7.5412,28.3534 12.0481,19.7002 8.2055,10.7323 18.0762,13.2201 "
+                   "25.1694,5.9189 25.1942,16.5174 34.9894,20.5651 25.9506,24.6758")},
+        {"stops sharing the gradient's start, on a scaled polygon", Kind::kGradient,
+         ListBuilder()
+             .op(10, {0.95665, 0, 0, 0.606975, 1.44968, 1.44587})
+             .op(14, {0.298109, 0.087935, 0.413984, -0.043617, 0, 0})
+             .text("0,ff102030 0,ffb7c266 0,00cc1082 0.1624,37f7e644 1,ff4080c0")
+             .op(11, {0, 0, 0, 0, 0, 0, 0, opaque})
+             .text("30.5798,9.3666 33.9832,25.4287 28.4156,32.4168 14.0311,33.7613 5.3755,23.3354 8.8164,10.0037 "
+                   "21.1179,5.0417")},
+        {"stops beyond the gradient's end", Kind::kGradient,
+         ListBuilder()
+             .op(14, {0.82, 0.83, 0.8, 0, 0, 1})
+             .text("0.5,6ca2fa28 0.5,ff741cc7 0.75,ffbd72df 1.0,30c64692 1.0017,ff18a051")
+             .op(0, {2.5, 3.5, 75, 70, 0, 0, 0, opaque}),
+         80, 80},
+        {"a glow over a sliver", Kind::kGlow,
+         ListBuilder()
+             .op(14, {0.5, 0.5, 0.5, 0, 0, 1})
+             .text("0,c0ffd070 0.4,60ffd070 1,00ffd070")
+             .op(3, {3.3, 20.4, 32.9, 1, 0, 0, 0, opaque})},
+        {"a glow changing within a hair of its middle", Kind::kGlow,
+         ListBuilder()
+             .op(14, {0.5, 0.5, 0.28, 0, 0, 1})
+             .text("0,729fb803 0.0013,399fb803 1,009fb803")
+             .op(3, {10.2, 11.7, 17.3, 14.6, 0, 0, 0, opaque})},
+        {"a gradient right of a clip's edge", Kind::kClipped,
+         ListBuilder()
+             .op(17, {10, 5, 55.527, 30, 0, 0})
+             .op(14, {0, 0, 1, 0, 0, 0})
+             .text("0,ff2040e0 1,ffe04020")
+             .op(0, {65.6265, 8, 12, 20, 0, 0, 0, opaque}),
+         80, 40},
+        {"a gradient's edge in the row of a clip's", Kind::kClipped,
+         ListBuilder()
+             .op(17, {0, 10.5, 80, 20, 0, 0})
+             .op(14, {0, 0, 1, 1, 0, 0})
+             .text("0,ff2040e0 1,80e04020")
+             .op(2, {5.2, 10.3, 60, 10, 3, 0, 0, opaque}),
+         80, 40},
+        {"slivers of discs", Kind::kDisc,
+         ListBuilder()
+             .op(10, {0.159, 0, 0, 0.159, 0, 0})
+             .op(3, {20.3, 10, 0.85, 488, 0, 0, 0, opaque})
+             .op(3, {40.72, 12.5, 0.85, 488, 0, 0, 0, see_through})
+             .op(3, {61.1, 10.06, 0.85, 488, 0, 0, 0, opaque})
+             .op(3, {80.55, 11, 0.85, 488, 0, 0, 0, see_through})
+             .op(3, {101.0, 10, 0.85, 488, 0, 0, 0, opaque}),
+         20, 90},
     };
     Target drawn, declined;
     for (const Case& c : cases) {
         const KindRule& rule = kRules[static_cast<std::size_t>(c.kind)];
         for (const int scale : {1, 2}) {
-            const Sheet sheet{40, 40, scale, 0, 0, 7};
-            const Found found = replay_both(c.list, sheet, kFineFlattening, rule.most, drawn, declined);
+            const Sheet sheet{c.units_w, c.units_h, scale, 0, 0, 7};
+            const Found found =
+                replay_both(c.list, sheet, kFineFlattening, rule.most, drawn, declined, drawn_by_hand(c.kind));
             EXPECT_EQ(found.over, 0) << c.name << " at scale " << scale << ": " << describe(found, rule.most);
         }
+    }
+}
+
+// Pixels cairo 1.16's own fill and stroke leave plainly wrong, where the writers lay the shape's
+// area: a pixel wholly inside a concave polygon of many corners that cairo leaves empty, and the
+// pixel just past a see-through line's butt end that cairo's stroke of the nearly level line fills
+// (the end's corners reach a sixtieth of a pixel into it; an opaque line is cairo's to stroke).
+// Every other pixel is held to cairo's within a grid row.
+TEST_F(PixelWriters, PixelsCairoGetsWrongTakeTheShapesArea) {
+    struct Case {
+        const char* name;
+        DrawList list;
+        int width, height;
+        int x, y;
+        int least, most;  // the alpha the pixel takes
+    };
+    const double opaque = static_cast<double>(0xFF3080C0u), see_through = static_cast<double>(0x9C20A060u);
+    const Case cases[] = {
+        {"a concave polygon of many corners",
+         ListBuilder()
+             .op(11, {0, 0, 0, 0, 0, 0, 0, opaque})
+             .text("116.91,272.93 68.54,271.53 85.62,316.81 55.15,287.44 32.07,322.92 29.61,285.03 -8.30,287.21 "
+                   "29.78,259.93 -8.78,233.32 35.72,241.98 30.96,196.90 55.35,224.70 84.60,202.06 73.68,243.67 "
+                   "116.67,245.38"),
+         120, 330, 30, 285, 255, 255},
+        {"a see-through line's butt end", ListBuilder().op(6, {84, 61.758, 8, 63.414, 0, 0, 1.5, see_through}), 90, 87,
+         84, 61, 0, 3},
+    };
+    for (const Case& c : cases) {
+        auto image = [&] {
+            return qel::CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.width, c.height));
+        };
+        qel::CairoSurface drawn = image(), by_cairo = image();
+        {
+            qel::CairoContext cr(cairo_create(drawn.get()));
+            replay_draw_list(cr.get(), c.list.ops, c.list.strings, 1);
+            qel::CairoContext plain(cairo_create(by_cairo.get()));
+            draw_as_cairo(plain.get(), c.list);
+        }
+        cairo_surface_flush(drawn.get());
+        cairo_surface_flush(by_cairo.get());
+        auto pixel = [&](cairo_surface_t* surface, int x, int y) {
+            const unsigned char* row = cairo_image_surface_get_data(surface) +
+                                       static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface);
+            return reinterpret_cast<const std::uint32_t*>(row)[x];
+        };
+        const int alpha = static_cast<int>(pixel(drawn.get(), c.x, c.y) >> 24);
+        EXPECT_GE(alpha, c.least) << c.name;
+        EXPECT_LE(alpha, c.most) << c.name;
+        int worst = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                if (x == c.x && y == c.y) continue;
+                const std::uint32_t a = pixel(drawn.get(), x, y), b = pixel(by_cairo.get(), x, y);
+                for (const int shift : {0, 8, 16, 24}) {
+                    worst = std::max(
+                        worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+                }
+            }
+        }
+        EXPECT_LE(worst, kGridRow) << c.name << ": the other pixels";
     }
 }
 
