@@ -18,6 +18,7 @@
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_raster/replay.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
+#include "hidden_nodes.hpp"
 #include "main_loop.hpp"
 
 namespace qel_toolkit_gtk {
@@ -181,6 +182,85 @@ TEST_F(CanvasLayers, KeptLayersAreTexturesKeptAcrossFramesAndTheRendererLaysThem
         for (const Handed& placed : textures) held.push_back(ObjectRef::retain(placed.texture));
     }
     held.clear();
+    gsk_renderer_unrealize(renderer.as<GskRenderer>());
+    gtk_window_destroy(GTK_WINDOW(window));
+    qel_spec::notify_thread_listeners(area);
+}
+
+// A field with lasting layers on it and things drawn anew around them, frame `n` of a sequence
+// from `seed` (seed 0: a red layer and two white dots whose square's ink spans the layer, the same
+// every frame).
+canvas::DrawCommands field_frame(std::uint64_t seed, int n, double width, double height) {
+    canvas::DrawCommands commands;
+    commands.push_back(canvas::Fill{canvas::Shape::rect(0, 0, width, height), canvas::Rgba{0.18, 0.42, 0.23, 1}});
+    auto layer = [&](double x, double y, double w, double h, canvas::Rgba colour) {
+        commands.push_back(canvas::BeginLayer{{x, y, w, h}, {}, true});
+        commands.push_back(canvas::Fill{canvas::Shape::rect(x, y, w, h), colour});
+        commands.push_back(canvas::EndLayer{});
+    };
+    if (seed == 0) {
+        layer(100, 60, 40, 40, canvas::Rgba{1, 0, 0, 1});
+        commands.push_back(canvas::Fill{canvas::Shape::ellipse(20, 20, 4, 4), canvas::Rgba{1, 1, 1, 1}});
+        commands.push_back(canvas::Fill{canvas::Shape::ellipse(200, 150, 4, 4), canvas::Rgba{1, 1, 1, 1}});
+        return commands;
+    }
+    std::uint64_t state = seed * 0x9E3779B97F4A7C15u;
+    auto next = [&](int below) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return static_cast<double>(state % static_cast<std::uint64_t>(below));
+    };
+    // The layers stay where they are or move by whole units from frame to frame.
+    for (int i = 0; i < 3; ++i) {
+        const double x = next(static_cast<int>(width) - 60) + (i == 1 ? n : 0), y = next(static_cast<int>(height) - 60);
+        layer(x, y, 10 + next(50), 10 + next(50), canvas::Rgba{next(256) / 255, next(256) / 255, 0.5, 1});
+    }
+    std::uint64_t dots = state + static_cast<std::uint64_t>(n) * 7919;
+    for (int i = 0; i < 4; ++i) {
+        dots ^= dots << 13, dots ^= dots >> 7, dots ^= dots << 17;
+        const double x = static_cast<double>(dots % 1000) / 1000 * width,
+                     y = static_cast<double>(dots / 1000 % 1000) / 1000 * height;
+        commands.push_back(canvas::Fill{canvas::Shape::ellipse(x, y, 3.5, 3.5), canvas::Rgba{1, 1, 0.8, 0.9}});
+    }
+    return commands;
+}
+
+// The nodes of a canvas's frame as the window hands them to its renderer: with what opaque pieces
+// hide left out.
+Node without_hidden(Node node) {
+    std::vector<GskRenderNode*> nodes{node.release()};
+    drop_hidden_nodes(nodes);
+    Node kept(gsk_container_node_new(nodes.data(), static_cast<guint>(nodes.size())));
+    for (GskRenderNode* one : nodes) gsk_render_node_unref(one);
+    return kept;
+}
+
+TEST_F(CanvasLayers, KeptLayersOnAFieldShowThroughTheSquaresAroundThemOnceWhatTheyHideIsLeftOut) {
+    GtkWidget* window = gtk_window_new();
+    GtkWidget* area = new_qel_canvas(0x0000000700000022);
+    constexpr int kWidth = 300, kHeight = 200;
+    gtk_widget_set_size_request(area, kWidth, kHeight);
+    gtk_window_set_child(GTK_WINDOW(window), area);
+    gtk_window_present(GTK_WINDOW(window));
+    ASSERT_TRUE(testing::iterate_until([&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
+    const int scale = gtk_widget_get_scale_factor(area);
+    const int width = gtk_widget_get_width(area), height = gtk_widget_get_height(area);
+    ObjectRef renderer = ObjectRef::adopt(gsk_cairo_renderer_new());
+    ASSERT_TRUE(gsk_renderer_realize(renderer.as<GskRenderer>(), nullptr, nullptr));
+    const graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+    for (std::uint64_t seed = 0; seed < 6; ++seed) {
+        for (int n = 0; n < 4; ++n) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << ", frame " << n);
+            set_canvas_commands(area, field_frame(seed, n, width, height));
+            GtkSnapshot* snapshot = gtk_snapshot_new();
+            snapshot_canvas(area, snapshot);
+            Node node(gtk_snapshot_free_to_node(snapshot));
+            ASSERT_TRUE(node);
+            Node shown = without_hidden(std::move(node));
+            ObjectRef rendered =
+                ObjectRef::adopt(gsk_renderer_render_texture(renderer.as<GskRenderer>(), shown.get(), &viewport));
+            EXPECT_EQ(downloaded(rendered.as<GdkTexture>()), drawn_whole(area, width * scale, height * scale, scale));
+        }
+    }
     gsk_renderer_unrealize(renderer.as<GskRenderer>());
     gtk_window_destroy(GTK_WINDOW(window));
     qel_spec::notify_thread_listeners(area);
