@@ -838,10 +838,12 @@ void advance(std::vector<Fruit>& fruits, const Shapes& shapes, CarriedPairs& car
         double lift = 0;
         for (std::size_t i = 0; i < count; ++i) {
             s.moved[i] = fruits[i].p;
-            lift += mass_of(fruits[i].kind) * g * (s.moved[i].y - s.pushed[i].y);
+            lift += g * (s.moved[i].y - s.pushed[i].y) / s.inverse_mass[i];
         }
+        // What the push may add, short of the rounding of the jar's sums.
         const auto [before, pushed] = sums;
-        const double share = lift > 0 ? std::clamp((before - (pushed - lift)) / lift * (1 - 1e-9), 0.0, 1.0) : 0.0;
+        const double budget = before - (pushed - lift) - 1e-12 * std::fabs(before);
+        const double share = lift > 0 && budget > 0 ? std::fmin(budget / lift, 1.0) : 0.0;
         if (share > 0) {
             for (std::size_t i = 0; i < count; ++i) {
                 fruits[i].p = {s.moved[i].x + share * (s.pushed[i].x - s.moved[i].x),
