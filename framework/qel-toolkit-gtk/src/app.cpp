@@ -18,6 +18,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "qel/gobject_ref.hpp"
 #include "qel/log.hpp"
@@ -93,14 +94,66 @@ struct ActivationCell {
 
 // Per UI thread: the system value of "gtk-enable-animations" before the backend turned animations
 // off (2: not recorded) and the guard raised while the backend itself writes the property; whether
-// an appearance refresh is already queued; whether the application is held open.
+// an appearance refresh is already queued; whether the application is held open; the main window
+// whose close the window manager may ask for while a modal window is open.
 struct StartupState {
     std::uint8_t recorded = 2;
     bool writing = false;
     bool appearance_pending = false;
     bool application_held = false;
+    WeakRef closable_main_window;
+    bool watching_surface_closes = false;
 };
 StartupState& startup_state() { return PerThread<StartupState>::get(); }
+
+// The application's shown modal windows but `besides`: while one is open, GTK drops the window
+// manager's close of any other window (the modal one takes every input of the group).
+std::vector<ObjectRef> open_modal_windows(GtkWindow* besides) {
+    std::vector<ObjectRef> modals;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* at = toplevels; at != nullptr; at = at->next) {
+        auto* window = static_cast<GtkWindow*>(at->data);
+        if (window != besides && gtk_window_get_modal(window) && gtk_widget_get_visible(GTK_WIDGET(window)))
+            modals.push_back(ObjectRef::retain(window));
+    }
+    g_list_free(toplevels);
+    return modals;
+}
+
+// The window manager's close of the main window (WM_DELETE_WINDOW: a desktop's title bar button, a
+// task bar's "Close") comes while the preferences or another modal window is open: GTK would drop
+// it and the program would go on as if not asked. The person asked to close the program, so the
+// modal windows close first, each as its own close does (what they hold is told and saved), and
+// then the main window, as its close button does.
+gboolean on_surface_event(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+    ffi_guard([&] {
+        if (count < 2 || !G_VALUE_HOLDS_POINTER(&values[1])) return;
+        auto* event = static_cast<GdkEvent*>(g_value_get_pointer(&values[1]));
+        if (event == nullptr || gdk_event_get_event_type(event) != GDK_DELETE) return;
+        ObjectRef main = startup_state().closable_main_window.lock();
+        if (!main || g_value_get_object(&values[0]) != gtk_native_get_surface(main.as<GtkNative>())) return;
+        std::vector<ObjectRef> modals = open_modal_windows(main.as<GtkWindow>());
+        if (modals.empty()) return;
+        // After the event: GTK is still handing it on, with the windows in use. The main window
+        // closes once the app has taken in the modal windows' closes, as when a person closes one
+        // and then the other.
+        add_idle(G_PRIORITY_DEFAULT, [main = WeakRef(main.get()), modals = std::move(modals)] {
+            for (const ObjectRef& modal : modals) gtk_window_close(modal.as<GtkWindow>());
+            add_idle(G_PRIORITY_DEFAULT_IDLE, [main] {
+                if (ObjectRef live = main.lock()) gtk_window_close(live.as<GtkWindow>());
+            });
+        });
+    });
+    return TRUE;
+}
+
+void watch_main_window_close(GtkWindow* window) {
+    StartupState& state = startup_state();
+    state.closable_main_window.set(window);
+    if (std::exchange(state.watching_surface_closes, true)) return;
+    // An emission hook, since the window's own handler of its surface's events stops the emission.
+    g_signal_add_emission_hook(g_signal_lookup("event", GDK_TYPE_SURFACE), 0, on_surface_event, nullptr, nullptr);
+}
 
 int clamp_i32(double value) { return qel::saturating_cast<int>(value); }
 
@@ -345,6 +398,8 @@ void activate_main_window(ActivationCell& cell, GApplication* application) {
             return FALSE;
         },
         FALSE);
+
+    watch_main_window_close(window);
 
     auto [content_width, content_height] = content_size_for(width, height, header, capture_sizing);
     ActivateHook hook = std::move(cell.hook);
