@@ -14,6 +14,8 @@ Standard library only: every script here runs on a bare machine with python3.
 
 import base64
 import contextlib
+import ctypes
+import ctypes.util
 import glob
 import json
 import math
@@ -91,6 +93,46 @@ def press_in_window(*keys):
 def need_xdotool():
     if shutil.which("xdotool") is None:
         raise Skip("xdotool is not installed")
+
+
+class _ClientMessage(ctypes.Structure):
+    # Xlib's XClientMessageEvent with 32-bit data, padded to the size of an XEvent below.
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def close_by_window_manager(window):
+    """Asks the window to close as a window manager does for its title bar's close button: a
+    WM_DELETE_WINDOW message of the WM_PROTOCOLS kind, sent to the window through the X server
+    (there is no window manager here, and xdotool sends no such message)."""
+    name = ctypes.util.find_library("X11")
+    if name is None:
+        raise Skip("libX11 is not installed")
+    xlib = ctypes.CDLL(name)
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_XEvent)]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(None)
+    assert display, f"cannot open the display {os.environ.get('DISPLAY')}"
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        assert xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event)), "the X server took no message"
+    finally:
+        # Closing the connection flushes the message to the server.
+        xlib.XCloseDisplay(display)
 
 
 class StepFailed(AssertionError):

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """2048's match in progress outlives every way the program ends: the window's close button, the
-quit action a desktop sends over D-Bus, SIGTERM (logging out), SIGHUP (the session going), SIGINT
+window manager's close of the main window while the preferences are open over it, the quit action
+a desktop sends over D-Bus, SIGTERM (logging out), SIGHUP (the session going), SIGINT
 (Ctrl+C in a terminal) and the X server going away. After each, the program has ended by itself
 with the status that ending calls for, its log holds no panic, the store's file is whole, and the
 next start shows the board as it was left. The close button, clicked while the tiles still slide,
 ends the program cleanly twenty times in a row. Under a file-size limit of 64 KiB the program starts,
 plays and ends as well.
 
-The moves are real key presses and the close button a real click, through the X server."""
+The moves are real key presses, the close button a real click and the window manager's close a
+real WM_DELETE_WINDOW message, through the X server."""
 
 import glob
 import json
@@ -18,7 +20,8 @@ import signal
 import subprocess
 
 import quindle_driver
-from quindle_driver import Program, Skip, VirtualDisplay, data_folder, need_xdotool, run, stored, xdotool
+from quindle_driver import (Program, Skip, VirtualDisplay, close_by_window_manager, data_folder, need_xdotool,
+                            press_in_window, run, stored, wait_until, xdotool)
 
 SAVE_KEY = "save.twentyfortyeight.v1"
 ARROWS = ["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown"]
@@ -40,6 +43,16 @@ def close_button(app):
     width = int(dict(line.split("=", 1) for line in geometry.split() if "=" in line)["WIDTH"])
     xdotool("mousemove", "--window", str(window), str(width - 28), "27")
     xdotool("click", "1")
+
+
+def close_over_the_preferences(app):
+    """The window manager's close of the main window while the preferences, a modal window, lie over
+    it: Ctrl+, opens them from the game's screen."""
+    main = app.windows()
+    press_in_window("ctrl+comma")
+    app.wait_for("language_picker")
+    assert wait_until(lambda: len(app.windows()) > len(main), 20), "the preferences window never showed"
+    close_by_window_manager(main[0])
 
 
 def quit_action(app):
@@ -69,6 +82,7 @@ class Ending:
 
 ENDINGS = [
     Ending("the close button", close_button, 0),
+    Ending("the window manager's close over the preferences", close_over_the_preferences, 0),
     Ending("the quit action over D-Bus", quit_action, 0),
     Ending("SIGTERM", sends(signal.SIGTERM), -signal.SIGTERM),
     Ending("SIGHUP", sends(signal.SIGHUP), -signal.SIGHUP),
