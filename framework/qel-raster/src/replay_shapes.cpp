@@ -1384,48 +1384,129 @@ bool stroke_line_directly(cairo_t* cr, double x0, double y0, double x1, double y
 
 }  // namespace
 
+namespace {
+
+// What decides how a shape's fill reaches the pixels, worked out once for the shape: each a bit, so
+// that a row of the table below names the conditions it needs and those it cannot take.
+enum FillCondition : std::uint16_t {
+    kPlain = 1 << 0,         // a plain colour is the source, else a gradient
+    kRasterSource = 1 << 1,  // the gradient painted into a raster on the target's own pixels
+    kLinear = 1 << 2,        // the gradient is a linear one
+    kSudden = 1 << 3,        // its colour changes at once somewhere (`changes_suddenly`)
+    kStraight = 1 << 4,      // the outline is a point list's, all straight edges
+    kTurned = 1 << 5,        // the transformation turns or skews
+    kTranslucent = 1 << 6,   // the plain colour lets through what lies under it, and is not clear
+    kInked = 1 << 7,         // the plain colour is not clear
+    kClipWhole = 1 << 8,     // the clip cuts no pixel: asked only of the rows that need to know
+};
+
+struct FillShape {
+    cairo_t* cr;
+    bool straight;
+    std::uint16_t conditions = 0;
+    bool clip_asked = false;
+
+    // Whether the shape meets every condition of `needs` and none of `cannot`; the clip is asked of
+    // only where the others are met.
+    bool meets(std::uint16_t needs, std::uint16_t cannot) {
+        const std::uint16_t known = kClipWhole - 1;
+        if ((conditions & needs & known) != (needs & known) || (conditions & cannot & known) != 0) return false;
+        if (((needs | cannot) & kClipWhole) != 0 && !clip_asked) {
+            clip_asked = true;
+            if (detail::clip_on_whole_pixels(cr)) conditions |= kClipWhole;
+        }
+        return (conditions & needs) == needs && (conditions & cannot) == 0;
+    }
+};
+
+// A fill's writer: true when it filled the shape, false (the path and context untouched) when it
+// declines and the next row that takes the shape is tried.
+using FillWriter = bool (*)(FillShape&);
+
+bool fill_by_cairo(FillShape& shape) {
+    cairo_fill(shape.cr);
+    return true;
+}
+bool fill_outline(FillShape& shape) { return detail::fill_outline_directly(shape.cr, shape.straight); }
+bool fill_through_mask(FillShape& shape) { return detail::fill_through_coverage(shape.cr, 1); }
+bool fill_through_area(FillShape& shape) { return detail::fill_straight_through_area(shape.cr); }
+
+struct FillRow {
+    std::uint16_t needs, cannot;
+    FillWriter writer;
+};
+
+// Which writer fills a shape, as the first row whose conditions it meets and whose writer does not
+// decline; cairo's own fill takes what no other row does.
+//
+// A translucent outline or a small polygon in a plain colour is laid straight into the pixels where
+// it can be: cairo's coverage and its composite through it cost over thirty instructions a pixel of
+// a card's shadow, and its scan converter more than a jewel's facet's own pixels. A turned or
+// translucent shape in a plain colour (a tilted card's shadow, a blade's trail) goes through its
+// coverage: cairo composites such a fill row by row at a cost far above the row's own pixels, and
+// the colour through one mask is a single composite on pixman's fast path.
+//
+// A gradient cairo works out itself goes through the shape's coverage in one composite, a polygon's
+// through its exact area. One painted into a raster on the target's own pixels (a glow over the
+// window) is a plain copy that cairo fills at once, where a mask of the whole window would double
+// its cost; that of a linear gradient running straight down or across goes through the shape's
+// coverage, as cairo's own gradient does. At a sudden change of colour a pixel takes the stop its
+// centre lies past as pixman reads the place, to a 65536th of the gradient: pixman composites
+// through a mask with the gradient placed as it places it for that composite, which differs from
+// its place for a fill in the last bit and moves the change by a pixel where it lies that near a
+// centre, so cairo fills those.
+//
+// No fill goes through a mask of its coverage under a clip that cuts pixels, which would weigh the
+// mask's edges a second time: cairo fills those.
+constexpr FillRow kFillRows[] = {
+    // clang-format off
+    //  needs                               cannot         writer
+    // a plain colour
+    {kPlain | kTranslucent,                 0,             fill_outline},
+    {kPlain | kInked | kStraight,           kTranslucent,  fill_outline},
+    {kPlain | kInked | kTurned | kClipWhole, 0,             fill_through_mask},
+    {kPlain | kTranslucent | kClipWhole,    kTurned,       fill_through_mask},
+    {kPlain,                                0,             fill_by_cairo},
+    // a gradient
+    {kRasterSource,                         kLinear,       fill_by_cairo},
+    {kRasterSource | kClipWhole,            0,             fill_by_cairo},
+    {kSudden,                               0,             fill_by_cairo},
+    {0,                                     kClipWhole,    fill_by_cairo},
+    {kStraight | kClipWhole,                0,             fill_through_area},
+    {kClipWhole,                            0,             fill_through_mask},
+    {0,                                     0,             fill_by_cairo},
+    // clang-format on
+};
+
+}  // namespace
+
 void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gradient, bool stroke, double line_width,
                   bool straight) {
     qel::CairoSurface raster;
     if (gradient != nullptr) set_gradient_source(cr, box, *gradient, stroke, line_width, raster);
-    // A gradient cairo works out itself goes through the shape's coverage in one composite. One
-    // painted into a raster on the target's own pixels (a glow over the window) is a plain copy that
-    // cairo fills at once, where a mask of the whole window would double its cost; that of a
-    // gradient running straight down or across goes through the shape's coverage, as cairo's own
-    // gradient does, where a clip cuts pixels, so that its edges stay the same under any clip.
-    // A turned or translucent shape in a plain colour (a tilted card's shadow, a blade's trail)
-    // goes through its coverage too: cairo composites such a fill row by row at a cost far above
-    // the row's own pixels, and the colour through one mask is a single composite on pixman's fast
-    // path.
     if (stroke) {
         cairo_stroke(cr);
-    } else if (gradient == nullptr) {
-        cairo_matrix_t ctm;
-        cairo_get_matrix(cr, &ctm);
+        let_go_raster(cr, raster);
+        return;
+    }
+    FillShape shape{cr, straight};
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (ctm.xy != 0 || ctm.yx != 0) shape.conditions |= kTurned;
+    if (straight) shape.conditions |= kStraight;
+    if (gradient == nullptr) {
         double red = 0, green = 0, blue = 0, alpha = 1;
         cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &alpha);
-        // A translucent outline or a small polygon is laid straight into the pixels where it can
-        // be: cairo's coverage and its composite through it cost over thirty instructions a pixel
-        // of a card's shadow, and its scan converter more than a jewel's facet's own pixels.
-        if (alpha > 0 && (alpha < 1 || straight) && detail::fill_outline_directly(cr, straight)) return;
-        bool through_coverage = (ctm.xy != 0 || ctm.yx != 0 || alpha < 1) && alpha > 0;
-        // A clip across pixels would weigh the mask's edges a second time: cairo fills those.
-        if (through_coverage) through_coverage = detail::clip_on_whole_pixels(cr);
-        if (!through_coverage || !detail::fill_through_coverage(cr, 1)) cairo_fill(cr);
-    } else if (raster && (gradient->kind != GradientKind::Linear || detail::clip_on_whole_pixels(cr))) {
-        cairo_fill(cr);
-    } else if (changes_suddenly(*gradient)) {
-        // At a sudden change of colour a pixel takes the stop its centre lies past as pixman reads
-        // the place, to a 65536th of the gradient: pixman composites through a mask with the
-        // gradient placed as it places it for that composite, which differs from its place for a
-        // fill in the last bit, and moves the change by a pixel where it lies that near a centre.
-        cairo_fill(cr);
-    } else if (!detail::clip_on_whole_pixels(cr) ||
-               (!(straight && detail::fill_straight_through_area(cr)) && !detail::fill_through_coverage(cr, 1))) {
-        // A polygon's gradient goes through its exact area where that can be told here. Through a
-        // clip across pixels, as a plain colour's fill, the mask's edges would be weighed a second
-        // time: cairo fills those.
-        cairo_fill(cr);
+        shape.conditions |= kPlain;
+        if (alpha > 0) shape.conditions |= kInked;
+        if (alpha > 0 && alpha < 1) shape.conditions |= kTranslucent;
+    } else {
+        if (raster) shape.conditions |= kRasterSource;
+        if (gradient->kind == GradientKind::Linear) shape.conditions |= kLinear;
+        if (changes_suddenly(*gradient)) shape.conditions |= kSudden;
+    }
+    for (const FillRow& row : kFillRows) {
+        if (shape.meets(row.needs, row.cannot) && row.writer(shape)) break;
     }
     let_go_raster(cr, raster);
 }
