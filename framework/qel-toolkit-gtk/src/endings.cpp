@@ -132,6 +132,7 @@ void watch_endings(GApplication* application) {
     state.application.set(application);
     state.signal = 0;
     state.display_lost = false;
+    state.ending_at_once = false;
     if (std::exchange(state.watching, true)) return;
     for (int number : {SIGTERM, SIGHUP, SIGINT}) g_unix_signal_add(number, on_ending_signal, GINT_TO_POINTER(number));
     GdkDisplay* display = gdk_display_get_default();
