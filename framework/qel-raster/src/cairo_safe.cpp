@@ -382,6 +382,27 @@ void add_arc(cairo_t* cr, double xc, double yc, double radius, double angle1, do
 void add_rounded_rect(cairo_t* cr, double x, double y, double width, double height, double radius) {
     constexpr double kPi = std::numbers::pi;
     double r = std::fmax(std::fmin(std::fmin(radius, width / 2), height / 2), 0.0);
+    const std::array<double, 8> box{x, y, x + width, y, x + width, y + height, x, y + height};
+    if (!within_reach(cr, box)) {
+        // A box reaching beyond cairo's reach (a field far wider than the window): its corners as
+        // short chords, which a corner near the target shows within a tenth of a pixel up to a
+        // radius of 40 pixels, the whole outline then cut to the reach as any other.
+        constexpr int kChords = 16;
+        const std::array<std::array<double, 3>, 4> corners{{{x + width - r, y + r, -kPi / 2},
+                                                            {x + width - r, y + height - r, 0},
+                                                            {x + r, y + height - r, kPi / 2},
+                                                            {x + r, y + r, kPi}}};
+        std::vector<OutlinePoint> outline;
+        outline.reserve(4 * (kChords + 1));
+        for (const auto& [cx, cy, from] : corners) {
+            for (int k = 0; k <= kChords; ++k) {
+                const double angle = from + kPi / 2 * k / kChords;
+                outline.push_back({cx + r * std::cos(angle), cy + r * std::sin(angle)});
+            }
+        }
+        add_closed_outline(cr, outline);
+        return;
+    }
     cairo_new_sub_path(cr);
     add_arc(cr, x + width - r, y + r, r, -kPi / 2, 0);
     add_arc(cr, x + width - r, y + height - r, r, 0, kPi / 2);
