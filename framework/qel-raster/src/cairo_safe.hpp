@@ -33,8 +33,8 @@ bool try_scale(cairo_t* cr, double sx, double sy);
 // target's origin, far beyond any image's pixels (at most 32,767 a side): the part of an outline
 // within reach is added as it is, cut where it leaves the reach (on an image, a little past its
 // pixels), so a fill or a clip covers the same pixels of the target as the whole outline would,
-// and a stroke's line along a cut lies too far away to show. An outline wholly within reach
-// reaches cairo exactly as before.
+// and a stroke's line along a cut lies too far away to show (a dashed stroke's dashes then count
+// from where the cut begins it). An outline wholly within reach reaches cairo exactly as before.
 inline constexpr double kReach = 1 << 17;
 // A point of a closed outline, in user units.
 struct OutlinePoint {

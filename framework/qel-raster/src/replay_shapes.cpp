@@ -1574,7 +1574,7 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
         const std::uint64_t saved = detail::save_watched(cr);
         if (const BoundingBox at = r.box(); detail::try_translate(cr, dx, dy)) {
             if (!round) {
-                cairo_rectangle(cr, at.x, at.y, at.width, at.height);
+                detail::add_rectangle(cr, at.x, at.y, at.width, at.height);
             } else {
                 detail::add_rounded_rect(cr, at.x, at.y, at.width, at.height, r.corner_radius());
             }

@@ -35,6 +35,7 @@ using testing::ListBuilder;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kFillRect = 0, kStrokeRect = 1, kFillRoundedRect = 2, kStrokeLine = 6, kSave = 8, kRestore = 9,
                  kTransform = 10;
+constexpr double kBeginOffsets = 20, kAddOffsets = 21;
 constexpr double kFillPolygon = 11, kStrokePolygon = 12, kFillPath = 15, kClip = 17, kImage = 22;
 constexpr double kClipBox = 0, kClipEllipse = 2, kClipPath = 3, kClipPoints = 4;
 constexpr std::uint64_t kSprite = 1;
@@ -101,6 +102,15 @@ TEST(ReplayReach, AnOutlineFarBeyondTheCanvasCoversWhatItWouldOfTheCanvas) {
         {"a rounded field a hundred million units wide",
          ListBuilder().op(kFillRoundedRect, {0, 0, 1e8, 100, 12, 0, 0, kRed}),
          ListBuilder().op(kFillRoundedRect, {0, 0, 400, 100, 12, 0, 0, kRed}), 24},
+        {"copies of a band a hundred million units wide",
+         ListBuilder()
+             .op(kBeginOffsets, {2})
+             .op(kAddOffsets, {0, 0, 0, 60})
+             .op(kFillRect, {0, 0, 1e8, 40, 0, 0, 0, kRed}),
+         ListBuilder()
+             .op(kBeginOffsets, {2})
+             .op(kAddOffsets, {0, 0, 0, 60})
+             .op(kFillRect, {0, 0, 200, 40, 0, 0, 0, kRed})},
         {"a band infinitely long", ListBuilder().op(kFillRect, {-1e12, 20.5, kInf, 30, 0, 0, 0, kRed}),
          ListBuilder().op(kFillRect, {-10, 20.5, 200, 30, 0, 0, 0, kRed})},
         {"a turned box far wider than the canvas",
