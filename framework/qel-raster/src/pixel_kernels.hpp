@@ -7,6 +7,7 @@
 // lanes of a register and AVX2's on sixteen, each lane one channel (0 to 255).
 
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -157,6 +158,166 @@ constexpr std::uint32_t colour_through(std::uint32_t source, std::uint32_t m, st
     }
 #endif
     for (; i < count; ++i) out[i] = over_pixel(in[i], out[i]);
+}
+
+// Colour through coverage -------------------------------------------------------------------------
+// What the writers lay a colour through a shape's coverage with, as pixman lays a solid colour (or
+// an image) through an A8 mask under OVER: the colour times the coverage, then over the pixel.
+
+// The premultiplied colour `source` through coverage `m` (1 to 255): its alpha-green and red-blue
+// pairs and what it keeps of the pixel under it.
+struct CoveredColour {
+    std::uint32_t ag, rb, keep;
+};
+constexpr CoveredColour covered_colour(std::uint32_t source, std::uint32_t m) {
+    std::uint32_t ag = (source >> 8) & 0x00ff00ffu, rb = source & 0x00ff00ffu;
+    if (m != 255) ag = times_pair(ag, m), rb = times_pair(rb, m);
+    return {ag, rb, 255 - (ag >> 16)};
+}
+
+// The covered colour over the pixel `d`: the bytes of `colour_through`.
+constexpr std::uint32_t over_covered(const CoveredColour& colour, std::uint32_t d) {
+    return saturated_pair_sum(colour.ag, times_pair((d >> 8) & 0x00ff00ffu, colour.keep)) << 8 |
+           saturated_pair_sum(colour.rb, times_pair(d & 0x00ff00ffu, colour.keep));
+}
+
+// The colour through coverage `m` over `count` pixels of a row that all take it: the inside of an
+// outline, where the sums of a row's coverage change nothing. The arithmetic of `over_covered`,
+// four pixels at a time.
+inline void colour_through_run(std::uint32_t* out, int count, std::uint32_t source, std::uint32_t m) {
+    const CoveredColour colour = covered_colour(source, m);
+    int column = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pairs = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour.ag << 8 | colour.rb)), zero);
+    const __m128i kept = _mm_set1_epi16(static_cast<short>(colour.keep));
+    // x·keep/255 rounded as times_pair rounds it; the sum of two bytes is held at 255 by the pack.
+    auto times_keep = [&](__m128i x) { return times_lanes(x, kept); };
+    for (; column + 4 <= count; column += 4) {
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + column));
+        const __m128i low = _mm_add_epi16(pairs, times_keep(_mm_unpacklo_epi8(under, zero)));
+        const __m128i high = _mm_add_epi16(pairs, times_keep(_mm_unpackhi_epi8(under, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + column), _mm_packus_epi16(low, high));
+    }
+    // The last few (a ring's short runs are no more) one at a time in the same register.
+    for (; column < count; ++column) {
+        const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[column])), zero);
+        out[column] = static_cast<std::uint32_t>(
+            _mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(pairs, times_keep(under)), zero)));
+    }
+#endif
+    for (; column < count; ++column) out[column] = over_covered(colour, out[column]);
+}
+
+// The colour over `count` pixels of a row, each through its own coverage in `cover` (0 to 255), as
+// pixman lays a solid colour through an A8 mask: the arithmetic of `over_covered`, four pixels at a
+// time. A coverage of 0 keeps the pixel and one of 255 lays the colour as it is, so a polygon's row
+// is laid whole, its edges, inside and the gaps beside it alike, with no test a pixel. Made once for
+// a shape's colour and laid along each of its rows: a small polygon's rows are a pixel or two wide,
+// and the colour's registers would cost more than their pixels if made again for each.
+class ColourThroughCoverage {
+public:
+    explicit ColourThroughCoverage(std::uint32_t source)
+        : source_(source),
+          opaque_(source >> 24 == 255)
+#if defined(__SSE2__)
+          ,
+          colour_(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(source)), _mm_setzero_si128())),
+          solid_(_mm_set1_epi32(static_cast<int>(source)))
+#endif
+    {
+    }
+
+    // Inlined where it is used: a kept coverage lays a short run a row (a jewel's facet, a few
+    // pixels across), and a call each row would cost more than the run.
+    [[gnu::always_inline]] void lay(std::uint32_t* out, const unsigned char* cover, int count) const {
+        int column = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; column + 4 <= count; column += 4) {
+            std::uint32_t four = 0;
+            std::memcpy(&four, cover + column, sizeof four);
+            if (four == 0) continue;
+            auto* at = reinterpret_cast<__m128i*>(out + column);
+            if (four == 0xFFFFFFFFu && opaque_) {
+                _mm_storeu_si128(at, solid_);
+                continue;
+            }
+            __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+            m = _mm_unpacklo_epi16(m, m);
+            const __m128i under = _mm_loadu_si128(at);
+            const __m128i low = over_two(_mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi32(m, m));
+            const __m128i high = over_two(_mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi32(m, m));
+            _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+        }
+        // The last few one at a time in the same register.
+        for (; column < count; ++column) {
+            const std::uint32_t m = cover[column];
+            if (m == 0) continue;
+            const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[column])), zero);
+            out[column] = static_cast<std::uint32_t>(
+                _mm_cvtsi128_si32(_mm_packus_epi16(over_two(under, _mm_set1_epi16(static_cast<short>(m))), zero)));
+        }
+#endif
+        for (; column < count; ++column) {
+            if (cover[column] != 0) out[column] = over_covered(covered_colour(source_, cover[column]), out[column]);
+        }
+    }
+
+private:
+#if defined(__SSE2__)
+    // x·m/255 rounded as times_pair rounds it, each lane by its own m.
+    static __m128i times(__m128i x, __m128i m) { return times_lanes(x, m); }
+    // Two pixels' covered colour over the two pixels under them, `m` each one's coverage in its lanes.
+    __m128i over_two(__m128i under, __m128i m) const {
+        const __m128i covered = times(colour_, m);
+        const __m128i keep =
+            _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflehi_epi16(_mm_shufflelo_epi16(covered, 0xFF), 0xFF));
+        return _mm_add_epi16(covered, times(under, keep));
+    }
+#endif
+
+    std::uint32_t source_;
+    bool opaque_;
+#if defined(__SSE2__)
+    __m128i colour_, solid_;
+#endif
+};
+
+// Each of `count` pixels of `out` takes its own colour of `in` (premultiplied) through its
+// coverage in `cover` (0 to 255), as pixman lays an image through an A8 mask: the colour's channels
+// times the coverage, then over the pixel with the arithmetic of `over_covered`. Four at a time
+// where SSE is there.
+inline void colours_through_coverage(std::uint32_t* out, const std::uint32_t* in, const unsigned char* cover,
+                                     int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    auto over_two = [&](__m128i source, __m128i under, __m128i m) {
+        const __m128i covered = times_lanes(source, m);
+        const __m128i keep = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(covered, 0xFF), 0xFF));
+        return _mm_add_epi16(covered, times_lanes(under, keep));
+    };
+    for (; i + 4 <= count; i += 4) {
+        std::uint32_t four = 0;
+        std::memcpy(&four, cover + i, sizeof four);
+        if (four == 0) continue;
+        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        auto* at = reinterpret_cast<__m128i*>(out + i);
+        __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+        m = _mm_unpacklo_epi16(m, m);
+        const __m128i under = _mm_loadu_si128(at);
+        const __m128i low =
+            over_two(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi32(m, m));
+        const __m128i high =
+            over_two(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi32(m, m));
+        _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i) {
+        if (cover[i] != 0) out[i] = over_covered(covered_colour(in[i], cover[i]), out[i]);
+    }
 }
 
 }  // namespace qel_raster::detail

@@ -163,26 +163,9 @@ bool place_on_target(cairo_t* cr, Placement& placed, unsigned takes) {
     return placed.pixels != nullptr;
 }
 
-// The premultiplied colour `source` through coverage `m` (1 to 255), as pixman lays a solid colour
-// through an A8 mask: its alpha-green and red-blue pairs and what it keeps of the pixel under it.
-struct Covered {
-    std::uint32_t ag, rb, keep;
-};
-inline Covered covered(std::uint32_t source, std::uint32_t m) {
-    std::uint32_t ag = (source >> 8) & 0x00ff00ffu, rb = source & 0x00ff00ffu;
-    if (m != 255) ag = times_pair(ag, m), rb = times_pair(rb, m);
-    return {ag, rb, 255 - (ag >> 16)};
-}
-
-// The covered colour over the pixel `d`.
-inline std::uint32_t over(const Covered& colour, std::uint32_t d) {
-    return saturated_pair_sum(colour.ag, times_pair((d >> 8) & 0x00ff00ffu, colour.keep)) << 8 |
-           saturated_pair_sum(colour.rb, times_pair(d & 0x00ff00ffu, colour.keep));
-}
-
 // The colour through coverage `m` over one pixel.
 inline void lay_pixel(const Placement& placed, std::uint32_t* out, std::uint32_t m) {
-    *out = over(covered(placed.source(), m), *out);
+    *out = over_covered(covered_colour(placed.source(), m), *out);
 }
 
 // Tells cairo the pixels of [left, left + width) × [top, top + height), in memory pixels, were
@@ -551,8 +534,8 @@ public:
                 _mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(colour_, times(under, keep_)), zero)));
         }
 #endif
-        const Covered colour = covered(source_, 255);
-        for (; column < count; ++column) out[column] = over(colour, out[column]);
+        const CoveredColour colour = covered_colour(source_, 255);
+        for (; column < count; ++column) out[column] = over_covered(colour, out[column]);
     }
 
     // The colour through coverage `m` over the pixel at column `x` of the row.
@@ -566,7 +549,7 @@ public:
         line_[x] = static_cast<std::uint32_t>(
             _mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(colour, times(under, keep)), zero)));
 #else
-        line_[x] = over(covered(source_, m), line_[x]);
+        line_[x] = over_covered(covered_colour(source_, m), line_[x]);
 #endif
     }
 
@@ -743,10 +726,10 @@ bool wide_rounds() {
     return wide;
 }
 
-// A colour laid over the target's pixels through coverage bytes, as ThroughCoverage and LaidRound
-// lay it, eight pixels a register where the processor has AVX2: its registers made once for all the
-// rows or runs of a draw, which the compiler otherwise makes again for each. The same arithmetic in
-// each lane, so the same bytes.
+// A colour laid over the target's pixels through coverage bytes, as ColourThroughCoverage and
+// LaidRound lay it, eight pixels a register where the processor has AVX2: its registers made once
+// for all the rows or runs of a draw, which the compiler otherwise makes again for each. The same
+// arithmetic in each lane, so the same bytes.
 struct WideCoveredColour {
     bool opaque;
     __m256i zero, lanes, colour, solid, keep_all, half, spread, most;
@@ -935,111 +918,12 @@ void lay_round(const Placement& placed, double cx, double cy, double rx, double 
     }
     mark_laid(placed, left + base_x, top + base_y, right - left, bottom - top);
 }
-// The colour through coverage `m` over `count` pixels of a row that all take it: the inside of an
-// outline, where the sums of a row's coverage change nothing. The arithmetic of `over`, four pixels
-// at a time.
 void lay_constant(const Placement& placed, std::uint32_t* out, int count, std::uint32_t m) {
-    const Covered colour = covered(placed.source(), m);
-    int column = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i pairs = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour.ag << 8 | colour.rb)), zero);
-    const __m128i kept = _mm_set1_epi16(static_cast<short>(colour.keep));
-    // x·keep/255 rounded as times_pair rounds it; the sum of two bytes is held at 255 by the pack.
-    auto times_keep = [&](__m128i x) { return times_lanes(x, kept); };
-    for (; column + 4 <= count; column += 4) {
-        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + column));
-        const __m128i low = _mm_add_epi16(pairs, times_keep(_mm_unpacklo_epi8(under, zero)));
-        const __m128i high = _mm_add_epi16(pairs, times_keep(_mm_unpackhi_epi8(under, zero)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + column), _mm_packus_epi16(low, high));
-    }
-    // The last few (a ring's short runs are no more) one at a time in the same register.
-    for (; column < count; ++column) {
-        const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[column])), zero);
-        out[column] = static_cast<std::uint32_t>(
-            _mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(pairs, times_keep(under)), zero)));
-    }
-#endif
-    for (; column < count; ++column) out[column] = over(colour, out[column]);
+    colour_through_run(out, count, placed.source(), m);
 }
 
-// The colour over `count` pixels of a row, each through its own coverage in `cover` (0 to 255), as
-// pixman lays a solid colour through an A8 mask: the arithmetic of `over`, four pixels at a time. A
-// coverage of 0 keeps the pixel and one of 255 lays the colour as it is, so a polygon's row is laid
-// whole, its edges, inside and the gaps beside it alike, with no test a pixel. Made once for a
-// shape's colour and laid along each of its rows: a small polygon's rows are a pixel or two wide,
-// and the colour's registers would cost more than their pixels if made again for each.
-class ThroughCoverage {
-public:
-    explicit ThroughCoverage(std::uint32_t source)
-        : source_(source),
-          opaque_(source >> 24 == 255)
-#if defined(__SSE2__)
-          ,
-          colour_(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(source)), _mm_setzero_si128())),
-          solid_(_mm_set1_epi32(static_cast<int>(source)))
-#endif
-    {
-    }
-
-    // Inlined where it is used: a kept coverage lays a short run a row (a jewel's facet, a few
-    // pixels across), and a call each row would cost more than the run.
-    [[gnu::always_inline]] void lay(std::uint32_t* out, const unsigned char* cover, int count) const {
-        int column = 0;
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        for (; column + 4 <= count; column += 4) {
-            std::uint32_t four = 0;
-            std::memcpy(&four, cover + column, sizeof four);
-            if (four == 0) continue;
-            auto* at = reinterpret_cast<__m128i*>(out + column);
-            if (four == 0xFFFFFFFFu && opaque_) {
-                _mm_storeu_si128(at, solid_);
-                continue;
-            }
-            __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
-            m = _mm_unpacklo_epi16(m, m);
-            const __m128i under = _mm_loadu_si128(at);
-            const __m128i low = over_two(_mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi32(m, m));
-            const __m128i high = over_two(_mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi32(m, m));
-            _mm_storeu_si128(at, _mm_packus_epi16(low, high));
-        }
-        // The last few one at a time in the same register.
-        for (; column < count; ++column) {
-            const std::uint32_t m = cover[column];
-            if (m == 0) continue;
-            const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(out[column])), zero);
-            out[column] = static_cast<std::uint32_t>(
-                _mm_cvtsi128_si32(_mm_packus_epi16(over_two(under, _mm_set1_epi16(static_cast<short>(m))), zero)));
-        }
-#endif
-        for (; column < count; ++column) {
-            if (cover[column] != 0) out[column] = over(covered(source_, cover[column]), out[column]);
-        }
-    }
-
-private:
-#if defined(__SSE2__)
-    // x·m/255 rounded as times_pair rounds it, each lane by its own m.
-    static __m128i times(__m128i x, __m128i m) { return times_lanes(x, m); }
-    // Two pixels' covered colour over the two pixels under them, `m` each one's coverage in its lanes.
-    __m128i over_two(__m128i under, __m128i m) const {
-        const __m128i covered = times(colour_, m);
-        const __m128i keep =
-            _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflehi_epi16(_mm_shufflelo_epi16(covered, 0xFF), 0xFF));
-        return _mm_add_epi16(covered, times(under, keep));
-    }
-#endif
-
-    std::uint32_t source_;
-    bool opaque_;
-#if defined(__SSE2__)
-    __m128i colour_, solid_;
-#endif
-};
-
 inline void lay_through_coverage(std::uint32_t source, std::uint32_t* out, const unsigned char* cover, int count) {
-    ThroughCoverage(source).lay(out, cover, count);
+    ColourThroughCoverage(source).lay(out, cover, count);
 }
 
 // The current path as cairo flattens it for a fill, in memory pixels (`placed` takes any turn), as
@@ -1346,9 +1230,9 @@ constexpr std::int64_t kMostKeptCoverage = 4096;
 KeptCoverage& kept_coverage() { return room(drawing_context().kept_coverage); }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// Lays `source` through the coverage of `height` rows, as ThroughCoverage lays each, eight pixels a
-// register where the processor has AVX2, each row's last few through a mask, so that no pixel
-// outside it is read or written: row y's coverage starts at `cover` + y · `cover_stride` (its
+// Lays `source` through the coverage of `height` rows, as ColourThroughCoverage lays each, eight
+// pixels a register where the processor has AVX2, each row's last few through a mask, so that no
+// pixel outside it is read or written: row y's coverage starts at `cover` + y · `cover_stride` (its
 // column 0 on the target's column `left`, row `top` + y) and covers its columns `rows[y]`. A byte
 // or eight past the last row's are read and dropped. A frame's sparks and facets are thousands of
 // rows of a dozen pixels, where four at a time, and the colour made again for each row, were most of
@@ -1378,7 +1262,7 @@ void lay_kept_coverage(const Placement& placed, const KeptCoverage::Mask& mask) 
         return;
     }
 #endif
-    const ThroughCoverage through(placed.source());
+    const ColourThroughCoverage through(placed.source());
     for (int y = 0; y < mask.height; ++y) {
         const unsigned char* cover = mask.cover.data() + static_cast<std::ptrdiff_t>(y) * mask.width;
         auto* out = reinterpret_cast<std::uint32_t*>(placed.pixels +
@@ -1446,7 +1330,7 @@ bool lay_polygon(const Placement& placed, const std::vector<Vertex>& points, con
     const int bottom = std::min(placed.y1, static_cast<int>(std::ceil(max_y)));
     if (left >= right || top >= bottom || box_width <= 0) return true;
     const int height = bottom - top;
-    const ThroughCoverage through(placed.source());
+    const ColourThroughCoverage through(placed.source());
     // A polygon the clip and the target leave whole lays the coverage it had when last laid, if
     // it was; else its coverage is kept as it is laid.
     KeptCoverage& kept = kept_coverage();
@@ -2656,41 +2540,6 @@ bool fill_point_list_directly(cairo_t* cr, std::string_view text) {
 
 namespace {
 
-// Each of `count` pixels of `out` takes its own colour of `in` (premultiplied) through its
-// coverage in `cover` (0 to 255), as pixman lays an image through an A8 mask: the colour's channels
-// times the coverage, then over the pixel with the arithmetic of `over`. Four at a time where SSE
-// is there.
-void lay_colours_through_coverage(std::uint32_t* out, const std::uint32_t* in, const unsigned char* cover, int count) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(255);
-    auto over_two = [&](__m128i source, __m128i under, __m128i m) {
-        const __m128i covered = times_lanes(source, m);
-        const __m128i keep = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(covered, 0xFF), 0xFF));
-        return _mm_add_epi16(covered, times_lanes(under, keep));
-    };
-    for (; i + 4 <= count; i += 4) {
-        std::uint32_t four = 0;
-        std::memcpy(&four, cover + i, sizeof four);
-        if (four == 0) continue;
-        const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        auto* at = reinterpret_cast<__m128i*>(out + i);
-        __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
-        m = _mm_unpacklo_epi16(m, m);
-        const __m128i under = _mm_loadu_si128(at);
-        const __m128i low =
-            over_two(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi32(m, m));
-        const __m128i high =
-            over_two(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi32(m, m));
-        _mm_storeu_si128(at, _mm_packus_epi16(low, high));
-    }
-#endif
-    for (; i < count; ++i) {
-        if (cover[i] != 0) out[i] = over(covered(in[i], cover[i]), out[i]);
-    }
-}
-
 // A linear gradient on the target's memory pixels: the place along it of the pixel (x, y)'s
 // centre is a·x + b·y + c, its colour there the ramp's entry nearest to it, held at either end.
 struct LinearOnPixels {
@@ -2861,7 +2710,7 @@ bool fill_straight_through_area(cairo_t* cr) {
                 auto* pixels = reinterpret_cast<std::uint32_t*>(placed.pixels +
                                                                 static_cast<std::ptrdiff_t>(top + y) * placed.stride);
                 linear->colours(x, top + y, count, row_colours.data());
-                lay_colours_through_coverage(pixels + x, row_colours.data(), out + from, count);
+                colours_through_coverage(pixels + x, row_colours.data(), out + from, count);
             }
         }
     }

@@ -120,5 +120,51 @@ TEST(PixelKernels, ARowLaidOverIsEachPixelDrawnOverInEveryForm) {
     }
 }
 
+// Every form of a colour through coverage lays `colour_through`'s bytes: a solid colour through one
+// coverage along a run, through each pixel's own coverage (clear, whole and partial runs mixed, so
+// that the steps the loops skip or copy are met), and each pixel's own colour through its coverage,
+// over translucent pixels, for rows of every length up to a few steps.
+TEST(PixelKernels, AColourThroughCoverageIsColourThroughInEveryForm) {
+    std::uint32_t seed = 777;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    auto premultiplied = [&](std::uint32_t a) {
+        std::uint32_t pixel = a << 24;
+        for (int shift = 0; shift < 24; shift += 8) pixel |= (a == 0 ? 0 : (next() >> 24) % (a + 1)) << shift;
+        return pixel;
+    };
+    for (int count = 0; count <= 21; ++count) {
+        for (int run = 0; run < 6; ++run) {
+            const std::uint32_t source = premultiplied(run % 3 == 0 ? 255 : next() >> 24);
+            std::vector<std::uint32_t> under(count), colours(count);
+            std::vector<unsigned char> cover(count);
+            for (int i = 0; i < count; ++i) {
+                under[i] = premultiplied(next() >> 24);
+                colours[i] = premultiplied(next() >> 24);
+                const int kind = (i / 4 + run) % 3;
+                cover[i] = static_cast<unsigned char>(kind == 0 ? 0 : kind == 1 ? 255 : next() >> 24);
+            }
+            const std::uint32_t m = run < 3 ? 255 : 1 + (next() >> 24) % 254;
+            std::vector<std::uint32_t> out = under;
+            colour_through_run(out.data(), count, source, m);
+            for (int i = 0; i < count; ++i) {
+                ASSERT_EQ(out[i], colour_through(source, m, under[i])) << "a run of " << count << ", pixel " << i;
+                ASSERT_EQ(over_covered(covered_colour(source, m), under[i]), colour_through(source, m, under[i]));
+            }
+            out = under;
+            ColourThroughCoverage(source).lay(out.data(), cover.data(), count);
+            for (int i = 0; i < count; ++i) {
+                ASSERT_EQ(out[i], colour_through(source, cover[i], under[i]))
+                    << "a row of " << count << ", pixel " << i;
+            }
+            out = under;
+            colours_through_coverage(out.data(), colours.data(), cover.data(), count);
+            for (int i = 0; i < count; ++i) {
+                ASSERT_EQ(out[i], colour_through(colours[i], cover[i], under[i]))
+                    << "colours along " << count << ", pixel " << i;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qel_raster::detail
