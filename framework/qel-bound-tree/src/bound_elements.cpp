@@ -152,6 +152,10 @@ void refresh_summary(Node& node, const AnyValue& update) {
             node.selected_index = menu->selected ? static_cast<std::int64_t>(*menu->selected) : -1;
             node.value = static_cast<double>(*node.selected_index);
         }
+    } else if (const std::string* leading = update.leading_text()) {
+        // Any other change that brings a new leading text: a settings row's new title, a colour
+        // row's new record. The element reads back as it did at creation, with the new text.
+        node.text = *leading;
     }
 }
 

@@ -34,6 +34,8 @@ struct RowMessage {
     Kind kind = Kind::Title;
     bool sensitive = true;
     std::string text;
+    // A new title is the row's new leading text, which what reads the row back follows.
+    const std::string* new_leading_text() const { return kind == Kind::Title ? &text : nullptr; }
 };
 
 struct RowPiece {

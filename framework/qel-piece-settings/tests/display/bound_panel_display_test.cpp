@@ -17,6 +17,7 @@
 #include "qel/testing/temp_dir.hpp"
 #include "qel_bound_tree/bound_tree.hpp"
 #include "qel_core/input/events.hpp"
+#include "qel_core/tree/functions.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_core/tree/tree.hpp"
 #include "qel_localization/localizer.hpp"
@@ -214,6 +215,8 @@ TEST(SettingsOnTheBoundTree, ADestructiveActionRowsButtonHasTheDestructiveStyle)
 
 // Every element whose props lead with a text reads back as that text, the ones outside the shared
 // pieces included: a settings row its title, a text area what it holds, a colour row its title.
+// Each follows a change of that text (a row retitled when the language changes), and a change of
+// anything else leaves it.
 TEST(SettingsOnTheBoundTree, ElementsLedByATextReadBackAsThatText) {
     ASSERT_TRUE(gtk_init_check());
     adw_init();
@@ -239,10 +242,33 @@ TEST(SettingsOnTheBoundTree, ElementsLedByATextReadBackAsThatText) {
         {made("qel.text_area", qel_core::AnyValue(area)), "Dear diary"},
         {made("qel.piece.colorpicker", qel_core::AnyValue(colour)), "Accent"},
     };
-    for (const auto& each : read) {
-        std::optional<qel_core::tree::NativeSnapshot> snapshot = tree.native_snapshot(each.node);
-        ASSERT_TRUE(snapshot.has_value()) << each.text;
-        EXPECT_EQ(snapshot->text, std::optional<std::string>(each.text));
+    auto text_of = [&](NodeId node) {
+        std::optional<qel_core::tree::NativeSnapshot> snapshot = tree.native_snapshot(node);
+        return snapshot ? snapshot->text : std::optional<std::string>("(no snapshot)");
+    };
+    for (const auto& each : read) EXPECT_EQ(text_of(each.node), std::optional<std::string>(each.text));
+
+    const NodeId row = read[0].node;
+    const NodeId text_area = read[1].node;
+    const NodeId colour_row = read[2].node;
+    qel_toolkit_gtk::controls::ColorProps recoloured = colour;
+    recoloured.title = "Akzent";
+    recoloured.red = 1;
+    const struct {
+        NodeId node;
+        qel_core::AnyValue change;
+        const char* text;
+    } changes[] = {
+        {row, qel_core::AnyValue(RowMessage{RowMessage::Kind::Title, true, "Lautstärke"}), "Lautstärke"},
+        {row, qel_core::AnyValue(RowMessage{RowMessage::Kind::Subtitle, true, "Laut"}), "Lautstärke"},
+        {row, qel_core::AnyValue(RowMessage{RowMessage::Kind::Sensitive, false, {}}), "Lautstärke"},
+        {text_area, qel_core::AnyValue(qel_core::tree::TextAreaTextUpdate{"Liebes Tagebuch"}), "Liebes Tagebuch"},
+        {colour_row, qel_core::AnyValue(recoloured), "Akzent"},
+        {colour_row, qel_core::AnyValue(qel_toolkit_gtk::controls::ColorValue{0, 1, 0, 1}), "Akzent"},
+    };
+    for (const auto& each : changes) {
+        tree.update_props(each.node, each.change, false);
+        EXPECT_EQ(text_of(each.node), std::optional<std::string>(each.text)) << each.text;
     }
 }
 

@@ -22,6 +22,13 @@ concept LeadsWithText = requires(const T& value) {
     { value.*T::kLeadingText } -> std::same_as<const std::string&>;
 };
 
+// A change record that brings a new leading text in only some of its forms says which through
+// `new_leading_text()`, none for a change that leaves the text as it was (a row's new subtitle).
+template <class T>
+concept MayBringLeadingText = requires(const T& value) {
+    { value.new_leading_text() } -> std::same_as<const std::string*>;
+};
+
 class AnyValue {
 public:
     AnyValue() = default;
@@ -75,7 +82,8 @@ public:
         return is<T>() ? &static_cast<Box<T>&>(*box_).value : nullptr;
     }
 
-    // The leading text of a boxed record that declares one (`LeadsWithText`); none otherwise.
+    // The leading text of a boxed record that declares one (`LeadsWithText`), or that a change
+    // record brings (`MayBringLeadingText`); none otherwise.
     const std::string* leading_text() const { return box_ ? box_->leading_text() : nullptr; }
 
 private:
@@ -100,6 +108,8 @@ private:
         const std::string* leading_text() const override {
             if constexpr (LeadsWithText<T>) {
                 return &(value.*T::kLeadingText);
+            } else if constexpr (MayBringLeadingText<T>) {
+                return value.new_leading_text();
             } else {
                 return nullptr;
             }
