@@ -6,6 +6,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,13 +41,30 @@ qel_spec::WidgetMap<PickerRecord>& picker_records() { return PerThread<qel_spec:
 
 bool is_button_style(PickerStyle style) { return style != PickerStyle::DropDown; }
 
-// Fills a button-style picker's box with one button per label, the later ones grouped with the
-// first so that choosing one releases the others.
+// Gives a button-style picker one button per label, grouped with the first so that choosing one
+// releases the others. New labels rename the buttons there are: the options are renamed from inside
+// a button's own "toggled" when the choice changes the language, and that button must outlive its
+// signal. The buttons no longer needed go, their last reference at idle for the same reason.
 void fill_buttons(GtkWidget* box, PickerRecord& record, const std::vector<std::string>& labels) {
-    record.buttons.clear();
-    while (GtkWidget* child = gtk_widget_get_first_child(box)) gtk_box_remove(GTK_BOX(box), child);
-    GtkWidget* first = nullptr;
-    for (std::size_t index = 0; index < labels.size(); ++index) {
+    const std::size_t kept = std::min(record.buttons.size(), labels.size());
+    for (std::size_t index = 0; index < kept; ++index) {
+        GtkWidget* button = record.buttons[index].as<GtkWidget>();
+        if (GTK_IS_TOGGLE_BUTTON(button)) {
+            gtk_button_set_label(GTK_BUTTON(button), labels[index].c_str());
+        } else {
+            gtk_check_button_set_label(GTK_CHECK_BUTTON(button), labels[index].c_str());
+        }
+    }
+    if (record.buttons.size() > kept) {
+        std::vector<ObjectRef> surplus(
+            std::make_move_iterator(record.buttons.begin() + static_cast<std::ptrdiff_t>(kept)),
+            std::make_move_iterator(record.buttons.end()));
+        record.buttons.resize(kept);
+        for (const ObjectRef& button : surplus) gtk_box_remove(GTK_BOX(box), button.as<GtkWidget>());
+        add_idle(G_PRIORITY_DEFAULT_IDLE, [held = std::move(surplus)] {});
+    }
+    GtkWidget* first = record.buttons.empty() ? nullptr : record.buttons.front().as<GtkWidget>();
+    for (std::size_t index = kept; index < labels.size(); ++index) {
         const char* label = labels[index].c_str();
         GtkWidget* button = nullptr;
         if (record.style == PickerStyle::Linked) {
@@ -117,11 +136,16 @@ GtkWidget* build_picker(const AnyValue& props, std::uint64_t node) {
     if (!is_button_style(picker->style)) {
         // The drop-down takes the list's only reference.
         view = gtk_drop_down_new(G_LIST_MODEL(string_list(picker->labels)), nullptr);
+        // The choice is handed on once GTK has returned from making it: what it leads to (a new
+        // language renames the options, a new model for the drop-down) would otherwise release the
+        // selection GTK is still notifying from.
         connect_guarded<void(GtkDropDown*, GParamSpec*)>(
             view, "notify::selected", [node, updating = record.updating](GtkDropDown* drop_down, GParamSpec*) {
                 const guint position = gtk_drop_down_get_selected(drop_down);
                 if (updating.raised() || position == GTK_INVALID_LIST_POSITION) return;
-                emit_event(node, native_event::select(position));
+                (void)add_idle(G_PRIORITY_DEFAULT, [node, position, weak = WeakRef(GTK_WIDGET(drop_down))] {
+                    if (weak.lock()) emit_event(node, native_event::select(position));
+                });
             });
     } else if (picker->style == PickerStyle::Linked) {
         view = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,14 @@ protected:
         return -1;
     }
 
-    // What a person's click on option `index` does to the widget.
+    // What a person's click on option `index` does to the widget, and the main loop's turn after
+    // it, where a drop-down hands the choice on.
     static void choose(GtkWidget* view, guint index) {
-        if (GTK_IS_DROP_DOWN(view)) return gtk_drop_down_set_selected(GTK_DROP_DOWN(view), index);
+        if (GTK_IS_DROP_DOWN(view)) {
+            gtk_drop_down_set_selected(GTK_DROP_DOWN(view), index);
+            while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+            return;
+        }
         GtkWidget* child = gtk_widget_get_first_child(view);
         for (guint i = 0; i < index; ++i) child = gtk_widget_get_next_sibling(child);
         if (GTK_IS_TOGGLE_BUTTON(child)) {
@@ -94,6 +100,55 @@ TEST_P(PickerOnDisplay, ReportsOnlyTheUsersChoice) {
 
     choose(view, 3);
     EXPECT_EQ(chosen_, (std::vector<std::uint64_t>{2, 3}));
+}
+
+// GLib's warnings and criticals about objects while a test runs: one used after it was freed says
+// "invalid ... in cast" or fails an object check.
+class ObjectWarnings {
+public:
+    ObjectWarnings() {
+        for (const char* domain : kDomains) {
+            handlers_.push_back(g_log_set_handler(
+                domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+                [](const gchar*, GLogLevelFlags, const gchar* message, gpointer seen) {
+                    static_cast<std::vector<std::string>*>(seen)->emplace_back(message);
+                },
+                &seen_));
+        }
+    }
+    ~ObjectWarnings() {
+        for (std::size_t i = 0; i < handlers_.size(); ++i) g_log_remove_handler(kDomains[i], handlers_[i]);
+    }
+    const std::vector<std::string>& seen() const { return seen_; }
+
+private:
+    static constexpr const char* kDomains[] = {"GLib-GObject", "GLib", "Gtk"};
+    std::vector<guint> handlers_;
+    std::vector<std::string> seen_;
+};
+
+// Choosing a language renames every picker's options while the toolkit is still inside the choice
+// that caused it: the options change under the user's own click, and the choice stays reported
+// once, with nothing of the picker used after it was released.
+TEST_P(PickerOnDisplay, OptionsRenamedByTheChoiceItselfLeaveNothingFreedInUse) {
+    ObjectRef picker = build({"English", "Deutsch", "Arabic"}, 0);
+    GtkWidget* view = picker.as<GtkWidget>();
+    set_event_sink([this, view](std::uint64_t node, qel_core::NativeEvent event) {
+        const auto* index = event.as<std::uint64_t>();
+        if (event.kind != qel_core::EventKind::SelectionChanged || index == nullptr || node != 7) return;
+        chosen_.push_back(*index);
+        const std::vector<std::string> renamed = *index == 2
+                                                     ? std::vector<std::string>{"الإنجليزية", "الألمانية", "العربية"}
+                                                     : std::vector<std::string>{"Englisch", "Deutsch", "Arabisch"};
+        apply_picker_update(view, AnyValue(PickerUpdate{PickerUpdate::Labels{renamed}}));
+    });
+    ObjectWarnings warnings;
+    choose(view, 2);
+    choose(view, 1);
+    EXPECT_EQ(warnings.seen(), std::vector<std::string>{});
+    EXPECT_EQ(chosen_, (std::vector<std::uint64_t>{2, 1}));
+    EXPECT_EQ(shown(view), 1);
+    EXPECT_EQ(picker_selection_text(view), std::optional<std::optional<std::string>>(std::string("Deutsch")));
 }
 
 TEST_P(PickerOnDisplay, NoOptionsOrASelectionPastThemChoosesNothing) {
