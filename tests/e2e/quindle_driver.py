@@ -29,6 +29,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zlib
 
@@ -179,6 +180,48 @@ class PrivateBus:
         self.process.stdout.close()
 
 
+# A warning or critical of GLib, GTK, GDK or Pango in the program's log is a fault of ours until shown
+# otherwise (an object used after it was freed, a failed check on a widget): the script fails on it.
+TOOLKIT_FAULT = re.compile(r"\b(?:GLib(?:-[A-Za-z]+)?|Gtk|Gdk|Pango)-(?:CRITICAL|WARNING) \*\*")
+# Patterns of the few that come from the platform itself, not from the program, each with why it is
+# harmless; none is known under the virtual display the scripts use.
+TOOLKIT_FAULTS_ALLOWED = []
+
+
+def toolkit_faults(text):
+    """The lines of a program's log that report a toolkit warning or critical not allowed above."""
+    return [line for line in text.splitlines()
+            if TOOLKIT_FAULT.search(line) and not any(allowed.search(line) for allowed in TOOLKIT_FAULTS_ALLOWED)]
+
+
+class ToolkitFault(AssertionError):
+    """The program's log reported a GLib, GTK, GDK or Pango warning or critical."""
+
+
+class LogTee:
+    """Passes the program's error stream on to the script's as it comes, keeping the toolkit's
+    warnings and criticals that it reports."""
+
+    def __init__(self, stream):
+        self.stream = stream
+        self.faults = []
+        self.thread = threading.Thread(target=self._pump, daemon=True)
+        self.thread.start()
+
+    def _pump(self):
+        for line in iter(self.stream.readline, b""):
+            sys.stderr.buffer.write(line)
+            sys.stderr.buffer.flush()
+            self.faults += toolkit_faults(line.decode(errors="replace"))
+        self.stream.close()
+
+    def finish(self):
+        """The faults seen, once the stream has ended (or a few seconds on, when a process the
+        program started still holds it open)."""
+        self.thread.join(timeout=5)
+        return list(self.faults)
+
+
 class Connection:
     """One loopback connection to the program's automation server."""
 
@@ -231,15 +274,20 @@ class Program:
         self.process = None
         self.bus = None
         self.conn = None
+        self.tee = None
+        self.log_checked = False
 
     def __enter__(self):
         self.start()
         return self
 
-    def __exit__(self, *exc):
-        self.stop()
-        if self._own_dir:
-            shutil.rmtree(self.dir, ignore_errors=True)
+    def __exit__(self, kind, *exc):
+        try:
+            # A script that failed already fails for its own reason; the log's faults are shown.
+            self.stop(check_log=kind is None)
+        finally:
+            if self._own_dir:
+                shutil.rmtree(self.dir, ignore_errors=True)
 
     def start(self):
         bus_dir = tempfile.mkdtemp(prefix="bus-", dir=self.dir)
@@ -263,7 +311,7 @@ class Program:
         })
         env.update(self.extra_env)
         self.token = env["QELSCRIPT_TOKEN"]
-        log = None
+        log = subprocess.PIPE
         if self.keep_log:
             self.log_path = os.path.join(self.dir, "stderr.log")
             log = open(self.log_path, "wb")
@@ -271,8 +319,10 @@ class Program:
             self.process = subprocess.Popen([self.binary], env=env, stdin=subprocess.DEVNULL, stderr=log,
                                             preexec_fn=self.preexec_fn)
         finally:
-            if log:
+            if log is not subprocess.PIPE:
                 log.close()
+        self.tee = None if self.keep_log else LogTee(self.process.stderr)
+        self.log_checked = False
         if self.connect:
             self.conn = self._connect()
 
@@ -304,7 +354,9 @@ class Program:
                     pass
         raise RuntimeError(f"the program did not listen on port {self.port} within {START_SECONDS} s")
 
-    def stop(self):
+    def stop(self, check_log=True):
+        """Ends the program; fails when its log reported a toolkit warning or critical (shown
+        only, with `check_log` false)."""
         if self.conn:
             self.conn.close()
             self.conn = None
@@ -318,6 +370,16 @@ class Program:
         if self.bus:
             self.bus.close()
             self.bus = None
+        faults = []
+        if self.tee:
+            faults, self.tee = self.tee.finish(), None
+        elif self.keep_log and self.process and not self.log_checked:
+            faults = toolkit_faults(self.log_text())
+        self.log_checked = True
+        if faults and check_log:
+            raise ToolkitFault("the program's log reports: " + " | ".join(faults[:5]))
+        if faults:
+            print("the program's log reports: " + " | ".join(faults[:5]), file=sys.stderr)
 
     # Steps ---------------------------------------------------------------------------------------
 
