@@ -30,6 +30,8 @@ LocalizedText deck_meta(std::uint64_t count, std::uint64_t best) {
 
 LocalizedText card_label(std::string_view word) { return text(key::ch_card_a11y).arg("word", std::string(word)); }
 
-LocalizedText seconds(std::uint32_t n) { return text(key::ch_seconds).arg("n", static_cast<std::int64_t>(n)); }
+// The seconds in plain decimal, as the rounds played beside them on the settings card are; the
+// catalogs read them as a number to choose the plural form.
+LocalizedText seconds(std::uint32_t n) { return text(key::ch_seconds).arg("n", std::to_string(n)); }
 
 }  // namespace charades

@@ -17,10 +17,11 @@ LocalizedText text(std::string_view key) { return qel_localization_ui::localized
 
 LocalizedText title() { return text(key::nav_flipside); }
 
+// The numbers of the board's texts are plain decimal, as the score counters beside them are.
 LocalizedText selection_text(std::string_view column, std::uint64_t row, const LocalizedText& state) {
     return text(key::fs_selection)
         .arg("column", std::string(column))
-        .arg("row", static_cast<std::int64_t>(row))
+        .arg("row", std::to_string(row))
         .arg("state", qel_localization_ui::resolve(state));
 }
 
@@ -52,8 +53,8 @@ std::string selection_description(const Board& board, std::uint64_t selection) {
 
 LocalizedText final_score(const Board& board) {
     return text(key::fs_final_score)
-        .arg("black", static_cast<std::int64_t>(Board::count(board.black)))
-        .arg("white", static_cast<std::int64_t>(Board::count(board.white)));
+        .arg("black", std::to_string(Board::count(board.black)))
+        .arg("white", std::to_string(Board::count(board.white)));
 }
 
 std::string count_text(std::uint64_t mask) { return std::to_string(Board::count(mask)); }

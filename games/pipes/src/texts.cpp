@@ -43,11 +43,12 @@ std::string selection_text(const Board& board, std::uint64_t selection) {
     if (n == 0) qel::panic("a board always has tiles");
     if (selection >= board.tiles.size()) return {};
     const bool locked = selection < board.locked.size() && board.locked[selection];
+    // Row and column in plain decimal, as the rotation and connected counters above them are.
     return qel_localization_ui::resolve_owned(
         text(key::pp_selection)
-            .arg("column", static_cast<std::int64_t>(selection % n + 1))
+            .arg("column", std::to_string(selection % n + 1))
             .arg("ports", open_side_names(board.tiles[selection]))
-            .arg("row", static_cast<std::int64_t>(selection / n + 1))
+            .arg("row", std::to_string(selection / n + 1))
             .arg("state", qel_localization_ui::resolve(text(locked ? key::pp_locked : key::pp_unlocked))));
 }
 

@@ -3,6 +3,8 @@
 #include "gamekit/texts.hpp"
 #include "sudoku/catalog_entries.hpp"
 
+#include <string>
+
 namespace sudoku {
 
 namespace {
@@ -51,7 +53,8 @@ LocalizedText hint_label(Difficulty difficulty, std::int32_t hints_remaining) {
         case Difficulty::Easy:
             return text("su_hint_unlimited");
         case Difficulty::Medium:
-            return text("su_hint_n").arg("n", static_cast<std::int64_t>(hints_remaining));
+            // Plain decimal, as the board's digits, the keypad and the clock beside it are.
+            return text("su_hint_n").arg("n", std::to_string(hints_remaining));
         case Difficulty::Hard:
         case Difficulty::Expert:
             break;

@@ -31,7 +31,7 @@ ch_play_again = العب مجددًا
 ch_decks = المجموعات
 ch_end_round = إنهاء الجولة
 ch_round_length = مدة الجولة
-ch_seconds = { $n ->
+ch_seconds = { NUMBER($n) ->
     [zero] { $n } ثانية
     [one] ثانية واحدة
     [two] ثانيتان

@@ -27,7 +27,7 @@ ch_play_again = Nochmal spielen
 ch_decks = Decks
 ch_end_round = Runde beenden
 ch_round_length = Rundendauer
-ch_seconds = { $n ->
+ch_seconds = { NUMBER($n) ->
     [one] { $n } Sekunde
    *[other] { $n } Sekunden
 }

@@ -27,7 +27,7 @@ ch_play_again = Jugar otra vez
 ch_decks = Barajas
 ch_end_round = Terminar ronda
 ch_round_length = Duración de la ronda
-ch_seconds = { $n ->
+ch_seconds = { NUMBER($n) ->
     [one] { $n } segundo
    *[other] { $n } segundos
 }

@@ -27,7 +27,7 @@ ch_play_again = Rejouer
 ch_decks = Paquets
 ch_end_round = Terminer la manche
 ch_round_length = Durée d’une manche
-ch_seconds = { $n ->
+ch_seconds = { NUMBER($n) ->
     [one] { $n } seconde
    *[other] { $n } secondes
 }

@@ -27,7 +27,7 @@ ch_play_again = फिर से खेलें
 ch_decks = डेक
 ch_end_round = राउंड खत्म करें
 ch_round_length = राउंड की अवधि
-ch_seconds = { $n ->
+ch_seconds = { NUMBER($n) ->
     [one] { $n } सेकंड
    *[other] { $n } सेकंड
 }

@@ -27,7 +27,7 @@ ch_play_again = Gioca ancora
 ch_decks = Mazzi
 ch_end_round = Termina il round
 ch_round_length = Durata del round
-ch_seconds = { $n ->
+ch_seconds = { NUMBER($n) ->
     [one] { $n } secondo
    *[other] { $n } secondi
 }

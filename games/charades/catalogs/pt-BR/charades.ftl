@@ -27,7 +27,7 @@ ch_play_again = Jogar de novo
 ch_decks = Baralhos
 ch_end_round = Encerrar rodada
 ch_round_length = Duração da rodada
-ch_seconds = { $n ->
+ch_seconds = { NUMBER($n) ->
     [one] { $n } segundo
    *[other] { $n } segundos
 }

@@ -29,7 +29,7 @@ ch_play_again = Ещё раз
 ch_decks = Колоды
 ch_end_round = Закончить раунд
 ch_round_length = Длина раунда
-ch_seconds = { $n ->
+ch_seconds = { NUMBER($n) ->
     [one] { $n } секунда
     [few] { $n } секунды
     [many] { $n } секунд
