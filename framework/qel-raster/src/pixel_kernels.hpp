@@ -284,6 +284,96 @@ private:
 #endif
 };
 
+#if defined(QEL_PIXEL_KERNELS_AVX2)
+// A colour laid over the target's pixels through coverage bytes, as ColourThroughCoverage and the
+// rounds' writers lay it, eight pixels a register where the processor has AVX2: its registers made once
+// for all the rows or runs of a draw, which the compiler otherwise makes again for each. The same
+// arithmetic in each lane, so the same bytes.
+struct WideCoveredColour {
+    bool opaque;
+    __m256i zero, lanes, colour, solid, keep_all, half, spread, most;
+    // Each pixel's coverage byte into the 16-bit lanes of its four channels, as the unpacks hold the
+    // pixels: the low one pixels 0 and 1 (4 and 5 in the upper half), the high one 2 and 3 (6 and 7).
+    __m256i low_lanes, high_lanes;
+
+    [[gnu::target("avx2"), gnu::always_inline]] explicit WideCoveredColour(std::uint32_t source)
+        : opaque(source >> 24 == 255),
+          zero(_mm256_setzero_si256()),
+          lanes(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
+          colour(_mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(source)), _mm256_setzero_si256())),
+          solid(_mm256_set1_epi32(static_cast<int>(source))),
+          keep_all(_mm256_set1_epi16(static_cast<short>(255 - (source >> 24)))),
+          half(_mm256_set1_epi16(0x80)),
+          spread(_mm256_set1_epi16(0x101)),
+          most(_mm256_set1_epi16(255)),
+          low_lanes(_mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 4, -1, 4, -1, 4, -1, 4, -1,
+                                     5, -1, 5, -1, 5, -1, 5, -1)),
+          high_lanes(_mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1, 6, -1, 6, -1, 6, -1, 6,
+                                      -1, 7, -1, 7, -1, 7, -1, 7, -1)) {
+        // Held for every row: left to itself the compiler makes them again in each.
+        __asm__("" : "+x"(zero), "+x"(lanes), "+x"(colour), "+x"(solid));
+        __asm__("" : "+x"(half), "+x"(spread), "+x"(most));
+        __asm__("" : "+x"(low_lanes), "+x"(high_lanes));
+    }
+
+    // x·m/255 in each 16-bit lane, rounded as times_pair rounds it.
+    [[gnu::target("avx2"), gnu::always_inline]] __m256i times(__m256i x, __m256i m) const {
+        return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, m), half), spread);
+    }
+
+    // The colour over eight pixels wholly covered.
+    [[gnu::target("avx2"), gnu::always_inline]] __m256i full_over(__m256i under) const {
+        const __m256i low = _mm256_add_epi16(colour, times(_mm256_unpacklo_epi8(under, zero), keep_all));
+        const __m256i high = _mm256_add_epi16(colour, times(_mm256_unpackhi_epi8(under, zero), keep_all));
+        return _mm256_packus_epi16(low, high);
+    }
+
+    // Two pixels' covered colour over the two under them, `m` each one's coverage in its lanes.
+    [[gnu::target("avx2"), gnu::always_inline]] __m256i over_two(__m256i under, __m256i m) const {
+        const __m256i covered = times(colour, m);
+        const __m256i keep =
+            _mm256_sub_epi16(most, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(covered, 0xFF), 0xFF));
+        return _mm256_add_epi16(covered, times(under, keep));
+    }
+
+    // The colour over eight pixels, each through its byte of `eight`.
+    [[gnu::target("avx2"), gnu::always_inline]] __m256i edge_over(__m256i under, std::uint64_t eight) const {
+        const __m256i m = _mm256_set1_epi64x(static_cast<long long>(eight));
+        const __m256i low = over_two(_mm256_unpacklo_epi8(under, zero), _mm256_shuffle_epi8(m, low_lanes));
+        const __m256i high = over_two(_mm256_unpackhi_epi8(under, zero), _mm256_shuffle_epi8(m, high_lanes));
+        return _mm256_packus_epi16(low, high);
+    }
+
+    // Lays the colour over the pixels [column, end) of `out`, each through its byte of `bytes`, the
+    // last few through a mask, so that no pixel outside them is read or written. The bytes up to
+    // eight past `end` are read and dropped.
+    [[gnu::target("avx2"), gnu::always_inline]] void lay(std::uint32_t* out, const unsigned char* bytes, int column,
+                                                         int end) const {
+        for (; column + 8 <= end; column += 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, bytes + column, sizeof eight);
+            if (eight == 0) continue;
+            auto* at = reinterpret_cast<__m256i*>(out + column);
+            if (eight == ~std::uint64_t{0} && opaque) {
+                _mm256_storeu_si256(at, solid);
+                continue;
+            }
+            _mm256_storeu_si256(at, edge_over(_mm256_loadu_si256(at), eight));
+        }
+        if (column < end) {
+            const int rest = end - column;
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, bytes + column, sizeof eight);
+            eight &= ~std::uint64_t{0} >> (64 - 8 * rest);
+            if (eight == 0) return;
+            const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), lanes);
+            auto* at = reinterpret_cast<int*>(out + column);
+            _mm256_maskstore_epi32(at, inside, edge_over(_mm256_maskload_epi32(at, inside), eight));
+        }
+    }
+};
+#endif
+
 // Each of `count` pixels of `out` takes its own colour of `in` (premultiplied) through its
 // coverage in `cover` (0 to 255), as pixman lays an image through an A8 mask: the colour's channels
 // times the coverage, then over the pixel with the arithmetic of `over_covered`. Four at a time
