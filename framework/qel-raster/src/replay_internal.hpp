@@ -11,6 +11,7 @@
 
 #include "cairo_safe.hpp"
 #include "drawing_context.hpp"
+#include "record_conditions.hpp"
 #include "qel_raster/replay.hpp"
 
 namespace qel_raster::detail {
@@ -28,22 +29,25 @@ void draw_image(cairo_t* cr, const DrawRecord& record, const PendingModifiers& p
 bool fill_apart_copies(cairo_t* cr, const DrawRecord& record, std::span<const std::pair<double, double>> offsets,
                        const PendingModifiers& pending);
 
+// The writers below are handed the conditions of the record they may draw (record_conditions.hpp),
+// read once for it, rather than each reading the context's matrix, target and clip again.
+
 // Fills the ellipse `box`, or strokes the circle `box` with a line `line_width` wide, in the
 // current colour when it is translucent, writing the pixels of an ARGB32 image directly (see
 // replay_rounds.cpp). False, with nothing drawn, where cairo is to draw the shape.
-bool fill_round_directly(cairo_t* cr, const BoundingBox& box);
-bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width);
+bool fill_round_directly(const RecordConditions& is, const BoundingBox& box);
+bool stroke_ring_directly(const RecordConditions& is, const BoundingBox& box, double line_width);
 // Strokes the rounded rectangle `box` of corner radius `radius` with a solid line `line_width`
 // wide in the current colour when it is translucent, unturned and undashed, writing the pixels of an
 // ARGB32 image directly: the pixels clear of the corners as cairo's scan converter covers them, the
 // corners by the exact area of the ring between their arcs. False, with nothing drawn, where cairo
 // is to stroke it (a corner tighter than half the line among them).
-bool stroke_rounded_rect_directly(cairo_t* cr, const BoundingBox& box, double radius, double line_width);
-// Fills the rectangle `box` in the colour `argb` (packed, not premultiplied) when it is opaque and
+bool stroke_rounded_rect_directly(const RecordConditions& is, const BoundingBox& box, double radius, double line_width);
+// Fills the rectangle `box` in the record's plain colour when it is opaque and
 // the box's edges fall on whole pixels of an ARGB32 image under a transformation that neither turns
 // nor mirrors it, within a clip of one rectangle on whole pixels: each pixel is the colour, as
 // cairo's fill stores it. False, with nothing drawn, where cairo is to fill it.
-bool fill_box_directly(cairo_t* cr, const BoundingBox& box, std::uint32_t argb);
+bool fill_box_directly(const RecordConditions& is, const BoundingBox& box);
 // Fills the current path in the current plain colour, writing the pixels of an ARGB32 image
 // directly from the outline cairo's fill would flatten, where the path is one outline and either
 // - `straight` (a point list, all straight edges), small, simple and not turned: each pixel takes the
@@ -52,7 +56,7 @@ bool fill_box_directly(cairo_t* cr, const BoundingBox& box, std::uint32_t argb);
 //   cairo's scan converter covers it (a turned card's shadow, a glow's disc under a mirroring
 //   transformation).
 // The path is used up. False, with the path as it was, where cairo is to fill.
-bool fill_outline_directly(cairo_t* cr, bool straight);
+bool fill_outline_directly(const RecordConditions& is, bool straight);
 // Lays the ARGB32 image `picture` over the target with its first pixel on the target's memory
 // pixel (x, y), within the clip, writing the pixels of an ARGB32 image directly with pixman's own
 // arithmetic for an image over another. False, with nothing drawn, where cairo is to composite it:
@@ -168,13 +172,13 @@ void forget_read_point_lists();
 // Fills the closed outline of a point list in the current plain colour, as `fill_outline_directly`
 // fills it once added to the path, from the corners cairo's path would hold of it, without making
 // that path. False, with nothing drawn and the path as it was, where cairo is to fill it.
-bool fill_point_list_directly(cairo_t* cr, std::string_view text);
+bool fill_point_list_directly(const RecordConditions& is, std::string_view text);
 // Fills the current path, an outline of straight edges that goes once round its middle (or a small
 // simple one), with the current source through a mask of each pixel's exact area of it, on an
 // ARGB32 image's own pixels within a clip of one rectangle on whole pixels, under a transformation
 // that neither turns nor mirrors it. The path is used up. False, with the path as it was, where
 // cairo is to fill it.
-bool fill_straight_through_area(cairo_t* cr);
+bool fill_straight_through_area(const RecordConditions& is);
 // Strokes the closed outline of a point list `line_width` wide with mitred corners in the current
 // plain colour, where the outline (as `fill_point_list_directly` reads it) is convex, or simple and
 // so are its pushed copies (a jewel's star, a pebble's wavy rim), the
@@ -183,12 +187,12 @@ bool fill_straight_through_area(cairo_t* cr);
 // outline pushed out half the line, less the outline pushed in as far, and each pixel takes that
 // ring's exact area within it (a jewel's rims). False, with nothing drawn and the path as it was,
 // where cairo is to stroke it.
-bool stroke_point_list_directly(cairo_t* cr, std::string_view text, double line_width);
+bool stroke_point_list_directly(const RecordConditions& is, std::string_view text, double line_width);
 // Fills the four-cornered outline of `corners` (x and y of each in turn, in user space, each
 // line across meeting it twice at most) in the current colour when it is translucent, covered as
 // cairo's scan converter covers the same path (a line's stroke). False, with nothing drawn, where
 // cairo is to draw it.
-bool fill_quad_directly(cairo_t* cr, const std::array<double, 8>& corners);
+bool fill_quad_directly(const RecordConditions& is, const std::array<double, 8>& corners);
 
 // The box of the corners a point list holds, as `add_point_list` reads them; none without any.
 std::optional<BoundingBox> point_list_box(std::string_view text);

@@ -46,6 +46,7 @@
 #include "image_sampling.hpp"
 #include "pixel_kernels.hpp"
 #include "qel/cairo_handles.hpp"
+#include "record_conditions.hpp"
 #include "replay_internal.hpp"
 #include "wide_loops.hpp"
 
@@ -117,9 +118,10 @@ bool read_clip(cairo_t* cr, const PixelTarget& on, const cairo_matrix_t& ctm, Pl
 // Where the shape would land and in what colour; false where cairo is to draw it: another target,
 // operator, antialiasing or source, a colour or turn it does not take, a clip that is not one
 // rectangle on whole pixels.
-bool place_on_target(cairo_t* cr, Placement& placed, unsigned takes);
+bool place_on_target(const RecordConditions& is, Placement& placed, unsigned takes);
 
-bool place(cairo_t* cr, Placement& placed, unsigned takes = kTranslucent) {
+bool place(const RecordConditions& is, Placement& placed, unsigned takes = kTranslucent) {
+    cairo_t* const cr = is.cr();
     double red = 0, green = 0, blue = 0, alpha = 0;
     if (!GivenColour::given(cr, red, green, blue, alpha) &&
         cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &alpha) != CAIRO_STATUS_SUCCESS) {
@@ -128,7 +130,7 @@ bool place(cairo_t* cr, Placement& placed, unsigned takes = kTranslucent) {
     // An opaque fill keeps cairo's edges unless it takes its exact area here: otherwise only what is
     // seen through is drawn here.
     if (!(alpha > 0 && (alpha < 1 || ((takes & kOpaque) != 0 && alpha == 1)))) return false;
-    if (!place_on_target(cr, placed, takes)) return false;
+    if (!place_on_target(is, placed, takes)) return false;
     placed.opaque = alpha == 1;
     placed.colour[0] = channel_byte(alpha);
     placed.colour[1] = channel_byte(red * alpha);
@@ -138,24 +140,23 @@ bool place(cairo_t* cr, Placement& placed, unsigned takes = kTranslucent) {
 }
 
 // Where the target's pixels and the clip lie, as `place` reads them, whatever the source.
-bool place_on_target(cairo_t* cr, Placement& placed, unsigned takes) {
-    PixelTarget on;
-    if (!plain_pixel_target(cr, on)) return false;
+bool place_on_target(const RecordConditions& is, Placement& placed, unsigned takes) {
+    if (is.target() == nullptr) return false;
+    const PixelTarget& on = *is.target();
     cairo_surface_t* const target = on.surface;
     const double scale_x = on.scale_x, scale_y = on.scale_y;
     const double offset_x = on.offset_x, offset_y = on.offset_y;
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
+    const cairo_matrix_t& ctm = is.ctm();
     if ((takes & kAnyTurn) != 0) {
         // Device units (before the target's scale) to memory pixels.
         placed.xx = scale_x, placed.yy = scale_y, placed.tx = offset_x, placed.ty = offset_y;
     } else {
-        if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || !(ctm.yy > 0)) return false;
+        if (!is.upright()) return false;
         placed.xx = ctm.xx * scale_x, placed.yy = ctm.yy * scale_y;
         placed.tx = ctm.x0 * scale_x + offset_x, placed.ty = ctm.y0 * scale_y + offset_y;
     }
 
-    if (!read_clip(cr, on, ctm, placed)) return false;
+    if (!read_clip(is.cr(), on, ctm, placed)) return false;
     placed.writing.emplace(target);
     placed.writing->wrote_nothing();
     placed.pixels = placed.writing->data();
@@ -841,11 +842,11 @@ inline void lay_through_coverage(std::uint32_t source, std::uint32_t* out, const
 // The current path as cairo flattens it for a fill, in memory pixels (`placed` takes any turn), as
 // the corners of one outline. False
 // for anything but one outline of finite points; one with fewer than three corners has no inside.
-bool read_outline(cairo_t* cr, const Placement& placed, std::vector<Vertex>& corners) {
+bool read_outline(const RecordConditions& is, const Placement& placed, std::vector<Vertex>& corners) {
+    cairo_t* const cr = is.cr();
     std::vector<Vertex>& points = rounds_room().outline_points;
     points.clear(), corners.clear();
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
+    const cairo_matrix_t& ctm = is.ctm();
     // Under the identity the path reads in device units, flattened as cairo's fill flattens it.
     cairo_identity_matrix(cr);
     cairo_path_t* path = cairo_copy_path_flat(cr);
@@ -1716,9 +1717,10 @@ bool usable_box(const Placement& placed, const BoundingBox& box, double margin) 
 PaintingKeptPicture::PaintingKeptPicture() : painting_(drawing_context().painting_kept_picture) {}
 bool PaintingKeptPicture::now() { return drawing_context().painting_kept_picture; }
 
-bool fill_round_directly(cairo_t* cr, const BoundingBox& box) {
+bool fill_round_directly(const RecordConditions& is, const BoundingBox& box) {
+    cairo_t* const cr = is.cr();
     Placement placed;
-    if (!place(cr, placed) || !usable_box(placed, box, 0)) return false;
+    if (!place(is, placed) || !usable_box(placed, box, 0)) return false;
     const double rx = placed.xx * box.width / 2, ry = placed.yy * box.height / 2;
     lay_round(placed, placed.xx * (box.x + box.width / 2) + placed.tx, placed.yy * (box.y + box.height / 2) + placed.ty,
               rx, ry, 0, 0);
@@ -1726,14 +1728,15 @@ bool fill_round_directly(cairo_t* cr, const BoundingBox& box) {
     return true;
 }
 
-bool stroke_ring_directly(cairo_t* cr, const BoundingBox& box, double line_width) {
+bool stroke_ring_directly(const RecordConditions& is, const BoundingBox& box, double line_width) {
+    cairo_t* const cr = is.cr();
     // A circle's stroke is the ring between the circles half the line's width either side of it;
     // an ellipse's is not an ellipse's ring, and a dashed one is not whole.
     if (box.width != box.height || !(line_width > 0) || !std::isfinite(line_width) || cairo_get_dash_count(cr) != 0) {
         return false;
     }
     Placement placed;
-    if (!place(cr, placed)) return false;
+    if (!place(is, placed)) return false;
     if (std::fabs(placed.xx - placed.yy) > 1e-9 * placed.xx || !usable_box(placed, box, placed.xx * line_width)) {
         return false;
     }
@@ -1806,13 +1809,15 @@ struct RoundedBox {
 
 }  // namespace
 
-bool stroke_rounded_rect_directly(cairo_t* cr, const BoundingBox& box, double radius, double line_width) {
+bool stroke_rounded_rect_directly(const RecordConditions& is, const BoundingBox& box, double radius,
+                                  double line_width) {
+    cairo_t* const cr = is.cr();
     if (cairo_has_current_point(cr) || cairo_get_dash_count(cr) != 0 || !(line_width > 0) ||
         !std::isfinite(line_width) || !std::isfinite(radius) || !(box.width > 0) || !(box.height > 0)) {
         return false;
     }
     Placement placed;
-    if (!place(cr, placed)) return false;
+    if (!place(is, placed)) return false;
     if (std::fabs(placed.xx - placed.yy) > 1e-9 * placed.xx || !usable_box(placed, box, placed.xx * line_width)) {
         return false;
     }
@@ -1926,17 +1931,17 @@ bool stroke_rounded_rect_directly(cairo_t* cr, const BoundingBox& box, double ra
 // Boxes of more pixels than this are filled by cairo.
 constexpr std::int64_t kMostBoxPixels = 65536;
 
-bool fill_box_directly(cairo_t* cr, const BoundingBox& box, std::uint32_t argb) {
+bool fill_box_directly(const RecordConditions& is, const BoundingBox& box) {
     // cairo fills such a box through a general set-up of its source, path, clip and composite of
     // some four thousand instructions, whatever its size: a floor's thousands of painted tiles are
     // most of a first frame's cost, for a few pixels each. The colour is taken as it is given,
     // never set on the context, which is what cairo would store of it once opaque.
-    if ((argb >> 24) != 0xFF) return false;
-    PixelTarget on;
-    if (!plain_pixel_target(cr, on)) return false;
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || !(ctm.yy > 0)) return false;
+    const std::uint32_t argb = is.argb();
+    if (!is.plain() || (argb >> 24) != 0xFF || is.target() == nullptr) return false;
+    cairo_t* const cr = is.cr();
+    const PixelTarget& on = *is.target();
+    const cairo_matrix_t& ctm = is.ctm();
+    if (!is.upright()) return false;
     const double xx = ctm.xx * on.scale_x, yy = ctm.yy * on.scale_y;
     const double tx = ctm.x0 * on.scale_x + on.offset_x, ty = ctm.y0 * on.scale_y + on.offset_y;
     const double edges[4] = {xx * box.x + tx, yy * box.y + ty, xx * (box.x + box.width) + tx,
@@ -1979,11 +1984,10 @@ bool fill_box_directly(cairo_t* cr, const BoundingBox& box, std::uint32_t argb) 
     return true;
 }
 
-bool fill_quad_directly(cairo_t* cr, const std::array<double, 8>& corners) {
+bool fill_quad_directly(const RecordConditions& is, const std::array<double, 8>& corners) {
     Placement placed;
-    if (!place(cr, placed, kAnyTurn)) return false;
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
+    if (!place(is, placed, kAnyTurn)) return false;
+    const cairo_matrix_t& ctm = is.ctm();
     RoundsRoom& scratch = rounds_room();
     std::vector<Vertex>& points = scratch.quad_points;
     points.clear();
@@ -2014,7 +2018,8 @@ bool cover_outline_rows(cairo_t* cr, const PixelTarget& on, int x0, int y0, int 
     RoundsRoom& scratch = rounds_room();
     std::vector<Vertex>& corners = scratch.convex_corners;
     Chains& chains = scratch.convex_chains;
-    if (!read_outline(cr, placed, corners) || corners.size() > kMostConvexPoints || !is_convex(corners) ||
+    const RecordConditions here(cr);
+    if (!read_outline(here, placed, corners) || corners.size() > kMostConvexPoints || !is_convex(corners) ||
         !chains_down(corners, chains)) {
         return false;
     }
@@ -2165,12 +2170,11 @@ std::vector<ListPoint>& last_read_points() { return rounds_room().list_points_re
 
 // How far the points `point_list_corners` read last reach, as `PointReach` says, in the same context:
 // worked out only for a list whose coverage is kept, not for each spark drawn once.
-PointReach reach_of_last_read(cairo_t* cr) {
-    cairo_surface_t* target = cairo_get_group_target(cr);
+PointReach reach_of_last_read(const RecordConditions& is) {
+    cairo_surface_t* target = cairo_get_group_target(is.cr());
     double offset_x = 0, offset_y = 0;
     cairo_surface_get_device_offset(target, &offset_x, &offset_y);
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
+    const cairo_matrix_t& ctm = is.ctm();
     PointReach seen;
     for (ListPoint point : last_read_points()) {
         double x = point.x, y = point.y;
@@ -2185,16 +2189,15 @@ PointReach reach_of_last_read(cairo_t* cr) {
 // edges running on the same way taken out, as cairo's path takes such points out as it is built.
 // False where that cannot be told without cairo: a target at a scale, a point far off. The points
 // read stay in `last_read_points`, for `reach_of_last_read`.
-bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>& corners) {
+bool point_list_corners(const RecordConditions& is, std::string_view text, std::vector<Vertex>& corners) {
     std::vector<FixedPoint>& points = rounds_room().list_fixed_points;
     points.clear(), corners.clear();
-    cairo_surface_t* target = cairo_get_group_target(cr);
+    cairo_surface_t* target = cairo_get_group_target(is.cr());
     double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
     cairo_surface_get_device_scale(target, &scale_x, &scale_y);
     cairo_surface_get_device_offset(target, &offset_x, &offset_y);
     if (scale_x != 1 || scale_y != 1) return false;
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
+    const cairo_matrix_t& ctm = is.ctm();
     // The path's ops after its first move: whether the last is a line (else only the move).
     bool last_is_line = false;
     FixedPoint current;
@@ -2243,14 +2246,12 @@ bool point_list_corners(cairo_t* cr, std::string_view text, std::vector<Vertex>&
 
 // Lays the outline of `corners` (memory pixels) as `fill_outline_directly` does; false where it
 // does not.
-bool lay_outline(cairo_t* cr, const Placement& placed, const std::vector<Vertex>& corners, bool straight,
+bool lay_outline(const RecordConditions& is, const Placement& placed, const std::vector<Vertex>& corners, bool straight,
                  const KeptCoverage::Mask** again = nullptr) {
     // A small simple polygon the transformation does not turn takes its exact area, opaque or not.
     // Turned, it takes cairo's own coverage, as a turned card's edge does: the area would move its
     // edge pixels by up to a sixteenth from where cairo's fill of the same outline puts them.
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    const bool unturned = ctm.xy == 0 && ctm.yx == 0 && ctm.xx > 0 && ctm.yy > 0;
+    const bool unturned = is.upright();
     // A translucent one of more corners that goes once round its middle (a pebble's shadow) too:
     // that is told in a step a corner, and its area costs less than the scan converter's copy.
     bool drawn =
@@ -2407,31 +2408,30 @@ namespace {
 KeptPointLists& kept_point_lists() { return room(drawing_context().kept_point_lists); }
 
 // Where a point list is laid, as KeptPointLists finds it.
-KeptPointLists::Place point_list_place(cairo_t* cr, const Placement& placed) {
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
+KeptPointLists::Place point_list_place(const RecordConditions& is, const Placement& placed) {
+    const cairo_matrix_t& ctm = is.ctm();
     return {ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0, ctm.y0, placed.xx, placed.yy, placed.tx, placed.ty};
 }
 
 }  // namespace
 
-bool fill_outline_directly(cairo_t* cr, bool straight) {
+bool fill_outline_directly(const RecordConditions& is, bool straight) {
     Placement placed;
-    if (!place(cr, placed, kAnyTurn | (straight ? kOpaque : kTranslucent))) return false;
+    if (!place(is, placed, kAnyTurn | (straight ? kOpaque : kTranslucent))) return false;
     std::vector<Vertex>& corners = rounds_room().filled_outline_corners;
-    if (!read_outline(cr, placed, corners)) return false;
-    const bool drawn = lay_outline(cr, placed, corners, straight);
-    if (drawn) cairo_new_path(cr);
+    if (!read_outline(is, placed, corners)) return false;
+    const bool drawn = lay_outline(is, placed, corners, straight);
+    if (drawn) cairo_new_path(is.cr());
     return drawn;
 }
 
-bool fill_point_list_directly(cairo_t* cr, std::string_view text) {
+bool fill_point_list_directly(const RecordConditions& is, std::string_view text) {
     // Only a path of its own: what else the path holds is cairo's to fill with it.
-    if (cairo_has_current_point(cr)) return false;
+    if (cairo_has_current_point(is.cr())) return false;
     Placement placed;
-    if (!place(cr, placed, kAnyTurn | kOpaque)) return false;
+    if (!place(is, placed, kAnyTurn | kOpaque)) return false;
     KeptPointLists& lists = kept_point_lists();
-    const KeptPointLists::Place at = point_list_place(cr, placed);
+    const KeptPointLists::Place at = point_list_place(is, placed);
     const std::uint64_t hash = KeptPointLists::hash_of(text, at);
     KeptCoverage& kept = kept_coverage();
     if (const KeptPointLists::List* list = lists.find(hash, text, at)) {
@@ -2445,8 +2445,8 @@ bool fill_point_list_directly(cairo_t* cr, std::string_view text) {
     }
     std::vector<Vertex>& corners = rounds_room().filled_list_corners;
     const KeptCoverage::Mask* again = nullptr;
-    if (!point_list_corners(cr, text, corners) || !lay_outline(cr, placed, corners, true, &again)) return false;
-    if (again != nullptr) lists.keep(hash, text, at, reach_of_last_read(cr), *again);
+    if (!point_list_corners(is, text, corners) || !lay_outline(is, placed, corners, true, &again)) return false;
+    if (again != nullptr) lists.keep(hash, text, at, reach_of_last_read(is), *again);
     return true;
 }
 
@@ -2536,19 +2536,19 @@ std::optional<LinearOnPixels> linear_on_pixels(cairo_t* cr, const Placement& pla
 
 }  // namespace
 
-bool fill_straight_through_area(cairo_t* cr) {
+bool fill_straight_through_area(const RecordConditions& is) {
     // A gradient over a polygon of many corners (a pebble's body): cairo's scan converter costs
     // more than the pixels for the coverage its composite takes. The coverage is each pixel's exact
     // area of the polygon, as a plain polygon's is laid, for an outline of straight edges that goes
     // once round its middle, under a transformation that neither turns nor mirrors it.
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || !(ctm.yy > 0)) return false;
+    cairo_t* const cr = is.cr();
+    const cairo_matrix_t& ctm = is.ctm();
+    if (!is.upright()) return false;
     Placement placed;
-    if (!place_on_target(cr, placed, kAnyTurn) || placed.xx != 1 || placed.yy != 1) return false;
+    if (!place_on_target(is, placed, kAnyTurn) || placed.xx != 1 || placed.yy != 1) return false;
     RoundsRoom& scratch = rounds_room();
     std::vector<Vertex>& corners = scratch.area_corners;
-    if (!read_outline(cr, placed, corners) || corners.size() < 3 ||
+    if (!read_outline(is, placed, corners) || corners.size() < 3 ||
         !(goes_once_round_its_middle(corners) || (corners.size() <= kMostPolygonPoints && is_simple(corners)))) {
         return false;
     }
@@ -2640,15 +2640,15 @@ bool fill_straight_through_area(cairo_t* cr) {
     return true;
 }
 
-bool stroke_point_list_directly(cairo_t* cr, std::string_view text, double line_width) {
+bool stroke_point_list_directly(const RecordConditions& is, std::string_view text, double line_width) {
+    cairo_t* const cr = is.cr();
     if (cairo_has_current_point(cr) || cairo_get_line_join(cr) != CAIRO_LINE_JOIN_MITER ||
         cairo_get_dash_count(cr) != 0 || !(line_width > 0) || !std::isfinite(line_width)) {
         return false;
     }
     // The pen is round only under a transformation that scales alike both ways and does not turn.
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || ctm.xx != ctm.yy) return false;
+    const cairo_matrix_t& ctm = is.ctm();
+    if (is.turned() || !(ctm.xx > 0) || ctm.xx != ctm.yy) return false;
     // An outline of more points than are taken here is told by its pairs' commas, before its
     // numbers are read. A pebble's smoothed rim, some hundred and thirty, is well within.
     constexpr std::size_t kMostRimPoints = 4096;
@@ -2657,12 +2657,12 @@ bool stroke_point_list_directly(cairo_t* cr, std::string_view text, double line_
         return false;
     }
     Placement placed;
-    if (!place(cr, placed, kAnyTurn | kOpaque)) return false;
+    if (!place(is, placed, kAnyTurn | kOpaque)) return false;
     RoundsRoom& scratch = rounds_room();
     std::vector<Vertex>& corners = scratch.rim_corners;
     std::vector<Vertex>& outer = scratch.rim_outer;
     std::vector<Vertex>& inner = scratch.rim_inner;
-    if (!point_list_corners(cr, text, corners) || corners.size() < 3 || corners.size() > kMostRimPoints) {
+    if (!point_list_corners(is, text, corners) || corners.size() < 3 || corners.size() > kMostRimPoints) {
         return false;
     }
     // A convex outline's pushed copies are convex; any other must be simple, and its copies are
@@ -2726,7 +2726,7 @@ bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y) {
         return false;
     }
     Placement placed;
-    if (!place_on_target(cr, placed, kAnyTurn)) return false;
+    if (!place_on_target(RecordConditions(cr), placed, kAnyTurn)) return false;
     cairo_surface_flush(picture);
     const unsigned char* const pixels = cairo_image_surface_get_data(picture);
     if (pixels == nullptr) return false;
@@ -2753,7 +2753,7 @@ bool lay_picture_directly(cairo_t* cr, cairo_surface_t* picture, int x, int y) {
 
 bool lay_rows_directly(cairo_t* cr, int x, int y, int width, int height, LaidRows lay, void* context) {
     Placement placed;
-    if (!place_on_target(cr, placed, kAnyTurn)) return false;
+    if (!place_on_target(RecordConditions(cr), placed, kAnyTurn)) return false;
     const int left = std::max(placed.x0, x), right = std::min(placed.x1, x + width);
     const int top = std::max(placed.y0, y), bottom = std::min(placed.y1, y + height);
     if (left >= right || top >= bottom) return true;

@@ -26,6 +26,7 @@
 #include "image_sampling.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel_raster/replay.hpp"
+#include "record_conditions.hpp"
 #include "replay_internal.hpp"
 #include "wide_loops.hpp"
 
@@ -1368,7 +1369,9 @@ bool changes_suddenly(const PendingGradient& gradient) {
 // outline's fill, covered row by row as cairo's scan converter covers the stroker's own outline: a
 // jewel's facet lines are hundreds of such strokes, and cairo's stroker costs several times the
 // few pixels each covers. False, with nothing drawn, where cairo is to stroke it.
-bool stroke_line_directly(cairo_t* cr, double x0, double y0, double x1, double y1, double line_width) {
+bool stroke_line_directly(const detail::RecordConditions& is, double x0, double y0, double x1, double y1,
+                          double line_width) {
+    cairo_t* const cr = is.cr();
     if (cairo_get_line_cap(cr) != CAIRO_LINE_CAP_BUTT || cairo_get_dash_count(cr) != 0 || !(line_width > 0) ||
         !std::isfinite(line_width)) {
         return false;
@@ -1378,7 +1381,7 @@ bool stroke_line_directly(cairo_t* cr, double x0, double y0, double x1, double y
     // A line of no length has no direction to push its ends out across; cairo draws none of it.
     if (!(length > 0) || !std::isfinite(length)) return false;
     const double across_x = -dy / length * (line_width / 2), across_y = dx / length * (line_width / 2);
-    return detail::fill_quad_directly(cr, {x0 + across_x, y0 + across_y, x1 + across_x, y1 + across_y, x1 - across_x,
+    return detail::fill_quad_directly(is, {x0 + across_x, y0 + across_y, x1 + across_x, y1 + across_y, x1 - across_x,
                                            y1 - across_y, x0 - across_x, y0 - across_y});
 }
 
@@ -1401,7 +1404,7 @@ enum FillCondition : std::uint16_t {
 };
 
 struct FillShape {
-    cairo_t* cr;
+    const detail::RecordConditions& is;
     bool straight;
     std::uint16_t conditions = 0;
     bool clip_asked = false;
@@ -1413,7 +1416,7 @@ struct FillShape {
         if ((conditions & needs & known) != (needs & known) || (conditions & cannot & known) != 0) return false;
         if (((needs | cannot) & kClipWhole) != 0 && !clip_asked) {
             clip_asked = true;
-            if (detail::clip_on_whole_pixels(cr)) conditions |= kClipWhole;
+            if (is.clip_on_whole_pixels()) conditions |= kClipWhole;
         }
         return (conditions & needs) == needs && (conditions & cannot) == 0;
     }
@@ -1424,12 +1427,12 @@ struct FillShape {
 using FillWriter = bool (*)(FillShape&);
 
 bool fill_by_cairo(FillShape& shape) {
-    cairo_fill(shape.cr);
+    cairo_fill(shape.is.cr());
     return true;
 }
-bool fill_outline(FillShape& shape) { return detail::fill_outline_directly(shape.cr, shape.straight); }
-bool fill_through_mask(FillShape& shape) { return detail::fill_through_coverage(shape.cr, 1); }
-bool fill_through_area(FillShape& shape) { return detail::fill_straight_through_area(shape.cr); }
+bool fill_outline(FillShape& shape) { return detail::fill_outline_directly(shape.is, shape.straight); }
+bool fill_through_mask(FillShape& shape) { return detail::fill_through_coverage(shape.is.cr(), 1); }
+bool fill_through_area(FillShape& shape) { return detail::fill_straight_through_area(shape.is); }
 
 struct FillRow {
     std::uint16_t needs, cannot;
@@ -1478,10 +1481,12 @@ constexpr FillRow kFillRows[] = {
     // clang-format on
 };
 
-}  // namespace
-
-void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gradient, bool stroke, double line_width,
-                  bool straight) {
+// Paints the current path: with the pending gradient placed in `box` when there is one and its
+// pattern is usable, else with the source already set; stroked or filled. `straight` says the path
+// is a point list's, all straight edges.
+void finish_shape(const detail::RecordConditions& is, const BoundingBox& box, const PendingGradient* gradient,
+                  bool stroke, double line_width, bool straight) {
+    cairo_t* const cr = is.cr();
     qel::CairoSurface raster;
     if (gradient != nullptr) set_gradient_source(cr, box, *gradient, stroke, line_width, raster);
     if (stroke) {
@@ -1489,17 +1494,13 @@ void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gr
         let_go_raster(cr, raster);
         return;
     }
-    FillShape shape{cr, straight};
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    if (ctm.xy != 0 || ctm.yx != 0) shape.conditions |= kTurned;
+    FillShape shape{is, straight};
+    if (is.turned()) shape.conditions |= kTurned;
     if (straight) shape.conditions |= kStraight;
     if (gradient == nullptr) {
-        double red = 0, green = 0, blue = 0, alpha = 1;
-        cairo_pattern_get_rgba(cairo_get_source(cr), &red, &green, &blue, &alpha);
         shape.conditions |= kPlain;
-        if (alpha > 0) shape.conditions |= kInked;
-        if (alpha > 0 && alpha < 1) shape.conditions |= kTranslucent;
+        if (is.inked()) shape.conditions |= kInked;
+        if (is.translucent()) shape.conditions |= kTranslucent;
     } else {
         if (raster) shape.conditions |= kRasterSource;
         if (gradient->kind == GradientKind::Linear) shape.conditions |= kLinear;
@@ -1510,6 +1511,8 @@ void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gr
     }
     let_go_raster(cr, raster);
 }
+
+}  // namespace
 
 bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const std::pair<double, double>> offsets,
                                const PendingModifiers& pending) {
@@ -1594,6 +1597,7 @@ namespace {
 // A shape record on its way to the pixels: what its route reads, and the box its outline leaves for
 // finish_shape (a gradient is placed in it).
 struct ShapeDraw {
+    const detail::RecordConditions& is;
     cairo_t* cr;
     const DrawRecord& r;
     std::string_view string;
@@ -1601,8 +1605,8 @@ struct ShapeDraw {
     detail::GivenColour& colour;
     BoundingBox box;
 
-    bool plain() const { return !pending.gradient; }
-    std::uint32_t alpha() const { return decode_color(r.color_word()) >> 24; }
+    bool plain() const { return is.plain(); }
+    std::uint32_t alpha() const { return is.alpha(); }
 };
 
 // What a shape's route did: drew it whole, added its outline to the path for cairo (finish_shape
@@ -1616,7 +1620,7 @@ Routed rect_route(ShapeDraw& s) {
 
 Routed rounded_rect_route(ShapeDraw& s) {
     if (s.r.is(DrawOp::StrokeRoundedRect) && s.plain() &&
-        detail::stroke_rounded_rect_directly(s.cr, s.box, s.r.corner_radius(), s.r.line_width())) {
+        detail::stroke_rounded_rect_directly(s.is, s.box, s.r.corner_radius(), s.r.line_width())) {
         return Routed::kDrawn;
     }
     detail::add_rounded_rect(s.cr, s.box.x, s.box.y, s.box.width, s.box.height, s.r.corner_radius());
@@ -1631,8 +1635,8 @@ Routed ellipse_route(ShapeDraw& s) {
         if (fill_kept_disc(s.cr, s.box, s.alpha() / 255.0)) return Routed::kDrawn;
     }
     if (fill && !s.plain() && fill_faded_ellipse(s.cr, s.box, *s.pending.gradient)) return Routed::kDrawn;
-    if (s.plain() && (fill ? detail::fill_round_directly(s.cr, s.box)
-                           : detail::stroke_ring_directly(s.cr, s.box, s.r.line_width()))) {
+    if (s.plain() && (fill ? detail::fill_round_directly(s.is, s.box)
+                           : detail::stroke_ring_directly(s.is, s.box, s.r.line_width()))) {
         return Routed::kDrawn;
     }
     detail::add_ellipse(s.cr, s.box.x, s.box.y, s.box.width, s.box.height);
@@ -1658,7 +1662,7 @@ Routed arc_route(ShapeDraw& s) {
 
 Routed line_route(ShapeDraw& s) {
     const DrawRecord& r = s.r;
-    if (s.plain() && stroke_line_directly(s.cr, r.from_x(), r.from_y(), r.to_x(), r.to_y(), r.line_width())) {
+    if (s.plain() && stroke_line_directly(s.is, r.from_x(), r.from_y(), r.to_x(), r.to_y(), r.line_width())) {
         return Routed::kDrawn;
     }
     detail::add_line(s.cr, r.from_x(), r.from_y(), r.to_x(), r.to_y());
@@ -1671,8 +1675,8 @@ Routed polygon_route(ShapeDraw& s) {
     if (detail::too_many_corners(s.string, 1)) return Routed::kNothing;
     // A plain polygon laid straight into the pixels needs no path of cairo's.
     if (s.plain() &&
-        (s.r.is(DrawOp::FillPolygon) ? detail::fill_point_list_directly(s.cr, s.string)
-                                     : detail::stroke_point_list_directly(s.cr, s.string, s.r.line_width()))) {
+        (s.r.is(DrawOp::FillPolygon) ? detail::fill_point_list_directly(s.is, s.string)
+                                     : detail::stroke_point_list_directly(s.is, s.string, s.r.line_width()))) {
         return Routed::kDrawn;
     }
     const std::optional<BoundingBox> outline = add_point_list(s.cr, s.string);
@@ -1729,7 +1733,7 @@ constexpr std::array<RecordRoute, op_code(DrawOp::LayerEnd) + 1> kRecordRoutes =
 
 // Draws the record whole by its `whole` route; false where it is left to its outline.
 [[gnu::always_inline]] inline bool draw_whole(Whole whole, cairo_t* cr, const DrawRecord& r, std::string_view string,
-                                              const PendingModifiers& pending) {
+                                              const PendingModifiers& pending, const detail::RecordConditions& is) {
     switch (whole) {
         case Whole::kText:
             detail::draw_text(cr, r, string, pending);
@@ -1738,7 +1742,7 @@ constexpr std::array<RecordRoute, op_code(DrawOp::LayerEnd) + 1> kRecordRoutes =
             detail::draw_image(cr, r, pending);
             return true;
         case Whole::kBox:
-            return !pending.gradient && detail::fill_box_directly(cr, r.box(), decode_color(r.color_word()));
+            return detail::fill_box_directly(is, r.box());
         case Whole::kNone:
             break;
     }
@@ -1777,8 +1781,9 @@ template <DrawOp op>
 [[gnu::always_inline]] inline void draw_by_route(cairo_t* cr, const DrawRecord& r, std::string_view string,
                                                  const PendingModifiers& pending) {
     constexpr RecordRoute route = kRecordRoutes[static_cast<std::size_t>(op_code(op))];
+    const detail::RecordConditions is(cr, decode_color(r.color_word()), !pending.gradient);
     if constexpr (route.whole != Whole::kNone) {
-        if (draw_whole(route.whole, cr, r, string, pending)) return;
+        if (draw_whole(route.whole, cr, r, string, pending, is)) return;
     }
     if constexpr (route.outline != Outline::kNone) {
         // A shape laid straight into the pixels takes its colour as given; cairo is given it to draw.
@@ -1786,10 +1791,10 @@ template <DrawOp op>
         if (pending.gradient) colour.to_cairo();
         if (route.stroke) apply_stroke_style(cr, pending.stroke_style);
         detail::set_line_width(cr, r.line_width());
-        ShapeDraw shape{cr, r, string, pending, colour, r.box()};
+        ShapeDraw shape{is, cr, r, string, pending, colour, r.box()};
         if (draw_outline(route.outline, shape) != Routed::kOutlined) return;
         colour.to_cairo();
-        finish_shape(cr, shape.box, pending.gradient ? &*pending.gradient : nullptr, route.stroke, r.line_width(),
+        finish_shape(is, shape.box, pending.gradient ? &*pending.gradient : nullptr, route.stroke, r.line_width(),
                      op == DrawOp::FillPolygon);
         if (route.outline == Outline::kPath) cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     }

@@ -942,8 +942,8 @@ TEST(Shapes, ARoundMetAgainWholePixelsAwayIsLaidAsItWasFirstLaid) {
             }
             set_argb(cr.get(), kColour);
             const BoundingBox box{10.375 + place.dx, 12.625 + place.dy, c.width, c.height};
-            ASSERT_TRUE(c.code == 3 ? detail::fill_round_directly(cr.get(), box)
-                                    : detail::stroke_ring_directly(cr.get(), box, c.line));
+            ASSERT_TRUE(c.code == 3 ? detail::fill_round_directly(detail::RecordConditions(cr.get()), box)
+                                    : detail::stroke_ring_directly(detail::RecordConditions(cr.get()), box, c.line));
             cairo_surface_flush(surface.get());
             laid.push_back(std::move(surface));
         }
@@ -1437,7 +1437,9 @@ TEST(Shapes, PolygonOutlinesReadAsCairosStroke) {
         set_argb(context.get(), c.argb);
         if (c.style == 1) cairo_set_line_join(context.get(), CAIRO_LINE_JOIN_ROUND);
         if (c.style == 2) cairo_set_dash(context.get(), kDash, 2, 0);
-        EXPECT_EQ(detail::stroke_point_list_directly(context.get(), text, c.line), c.most != 0) << c.name;
+        EXPECT_EQ(detail::stroke_point_list_directly(detail::RecordConditions(context.get()), text, c.line),
+                  c.most != 0)
+            << c.name;
     }
 }
 
@@ -1485,12 +1487,12 @@ TEST(Shapes, APlainPolygonLaidWithoutAPathIsTheOneLaidFromItsPath) {
             auto [theirs, theirs_cr] = shaded_target(kPixels, c.scale, c.device, c.offset, c.clip, c.turn);
             set_argb(ours_cr.get(), c.argb);
             set_argb(theirs_cr.get(), c.argb);
-            EXPECT_EQ(detail::fill_point_list_directly(ours_cr.get(), c.points), c.laid);
+            EXPECT_EQ(detail::fill_point_list_directly(detail::RecordConditions(ours_cr.get()), c.points), c.laid);
             EXPECT_FALSE(cairo_has_current_point(ours_cr.get()));
             if (c.laid) {
                 const std::optional<BoundingBox> box = add_point_list(theirs_cr.get(), c.points);
                 ASSERT_TRUE(box);
-                EXPECT_TRUE(detail::fill_outline_directly(theirs_cr.get(), true));
+                EXPECT_TRUE(detail::fill_outline_directly(detail::RecordConditions(theirs_cr.get()), true));
                 cairo_surface_flush(ours.get());
                 cairo_surface_flush(theirs.get());
                 const auto* a = cairo_image_surface_get_data(ours.get());
@@ -1516,14 +1518,14 @@ TEST(Shapes, APolygonLaidAgainIsLaidAsTheSamePolygonLaidAfresh) {
         SCOPED_TRACE(argb);
         auto [first, first_cr] = shaded_target(96, 1, false, 0, 0, 0);
         set_argb(first_cr.get(), 0xC0204060u);
-        ASSERT_TRUE(detail::fill_point_list_directly(first_cr.get(), star));
-        ASSERT_TRUE(detail::fill_point_list_directly(first_cr.get(), star));
+        ASSERT_TRUE(detail::fill_point_list_directly(detail::RecordConditions(first_cr.get()), star));
+        ASSERT_TRUE(detail::fill_point_list_directly(detail::RecordConditions(first_cr.get()), star));
         auto [again, again_cr] = shaded_target(96, 1, false, 0, 0, 0);
         set_argb(again_cr.get(), argb);
-        ASSERT_TRUE(detail::fill_point_list_directly(again_cr.get(), star));
+        ASSERT_TRUE(detail::fill_point_list_directly(detail::RecordConditions(again_cr.get()), star));
         auto [afresh, afresh_cr] = shaded_target(96, 1, false, 0, 0, 0);
         set_argb(afresh_cr.get(), argb);
-        ASSERT_TRUE(detail::fill_point_list_directly(afresh_cr.get(), moved));
+        ASSERT_TRUE(detail::fill_point_list_directly(detail::RecordConditions(afresh_cr.get()), moved));
         cairo_surface_flush(again.get());
         cairo_surface_flush(afresh.get());
         const int stride = cairo_image_surface_get_stride(again.get()) / 4;
@@ -1554,7 +1556,7 @@ TEST(Shapes, APointListMovedByWholePixelsAndBackLandsAsLaidAfresh) {
         qel::CairoContext cr(cairo_create(surface.get()));
         cairo_translate(cr.get(), x0, y0);
         set_argb(cr.get(), 0xFF3C8AD2u);
-        EXPECT_TRUE(detail::fill_point_list_directly(cr.get(), text));
+        EXPECT_TRUE(detail::fill_point_list_directly(detail::RecordConditions(cr.get()), text));
         cairo_surface_flush(surface.get());
         const auto* data = cairo_image_surface_get_data(surface.get());
         return std::vector<unsigned char>(data, data + cairo_image_surface_get_stride(surface.get()) * kPixels);
@@ -2041,7 +2043,8 @@ TEST(Shapes, ThinTranslucentOutlineStrokesReadAsCairosStroke) {
                                                          : CAIRO_LINE_JOIN_MITER);
         if (c.dashed) cairo_set_dash(context.get(), kDash, 2, 0);
         set_argb(context.get(), c.argb);
-        EXPECT_EQ(detail::stroke_point_list_directly(context.get(), text, c.width), c.laid) << c.name;
+        EXPECT_EQ(detail::stroke_point_list_directly(detail::RecordConditions(context.get()), text, c.width), c.laid)
+            << c.name;
     }
 }
 

@@ -335,11 +335,6 @@ void draw_record(cairo_t* cr, const DrawRecord& record, std::string_view string,
                  const ShadowState& shadow, const cairo_matrix_t& base, double scale);
 // Draws one record without shadow; codes that are no drawing records draw nothing.
 void draw_record_plain(cairo_t* cr, const DrawRecord& record, std::string_view string, const PendingModifiers& pending);
-// Paints the current path: with the pending gradient placed in `box` when there is one and its
-// pattern is usable, else with the source already set; stroked or filled. `straight` says the path
-// is a point list's, all straight edges.
-void finish_shape(cairo_t* cr, const BoundingBox& box, const PendingGradient* gradient, bool stroke, double line_width,
-                  bool straight = false);
 
 // Shape memories ---------------------------------------------------------------------------------
 
