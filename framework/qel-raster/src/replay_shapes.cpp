@@ -11,6 +11,7 @@
 #include <numbers>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -1594,24 +1595,165 @@ bool detail::fill_apart_copies(cairo_t* cr, const DrawRecord& r, std::span<const
 
 namespace {
 
-// A shape record on its way to the pixels: what its route reads, and the box its outline leaves for
-// finish_shape (a gradient is placed in it).
+// What of a record, beyond the conditions every writer is handed, decides which of the writers
+// below lays it: each a bit, so that a row of the table names those it needs and those it cannot
+// take. Worked out once for the record.
+enum RecordCondition : std::uint8_t {
+    kRecordPlain = 1 << 0,        // drawn in a plain colour, else a gradient
+    kRecordFaint = 1 << 1,        // a plain colour no more opaque than a kept disc's
+    kRecordOpaque = 1 << 2,       // a plain opaque colour
+    kRecordFilledAgain = 1 << 3,  // an ellipse filled again later in the list (its shading)
+};
+
+// A shape record on its way to the pixels: what its writers read, the box its outline leaves for
+// finish_shape (a gradient is placed in it), and the colour given for the shape.
 struct ShapeDraw {
     const detail::RecordConditions& is;
     cairo_t* cr;
     const DrawRecord& r;
     std::string_view string;
     const PendingModifiers& pending;
-    detail::GivenColour& colour;
     BoundingBox box;
+    std::uint8_t conditions = 0;
+    detail::GivenColour* colour = nullptr;
 
     bool plain() const { return is.plain(); }
     std::uint32_t alpha() const { return is.alpha(); }
+    bool meets(std::uint8_t needs, std::uint8_t cannot) const {
+        return (conditions & needs) == needs && (conditions & cannot) == 0;
+    }
 };
 
-// What a shape's route did: drew it whole, added its outline to the path for cairo (finish_shape
-// draws that, through its own writers where they match), or found nothing to draw.
-enum class Routed : std::uint8_t { kDrawn, kOutlined, kNothing };
+// A record as it comes, offered to the writers that draw it whole (a text, an image, a box on whole
+// pixels) before anything is set up for it as a shape.
+struct WholeDraw {
+    const detail::RecordConditions& is;
+    cairo_t* cr;
+    const DrawRecord& r;
+    std::string_view string;
+    const PendingModifiers& pending;
+};
+
+// When a shape row's writer is offered the record: once the shape is given its colour, stroke
+// style and line, or once its outline is on the path for cairo, before finish_shape fills or
+// strokes it.
+enum class Stage : std::uint8_t { kDirect, kOnOutline };
+
+// A row's writer: true when it drew the record (or found that nothing is to be drawn of it), false
+// (nothing drawn, the path and context as they were) when it declines and the next row is tried.
+using WholeWriter = bool (*)(const WholeDraw&);
+using ShapeWriter = bool (*)(ShapeDraw&);
+
+struct WholeRow {
+    DrawOp op;
+    std::uint8_t needs, cannot;
+    WholeWriter writer;
+};
+
+struct ShapeRow {
+    DrawOp op;
+    Stage stage;
+    std::uint8_t needs, cannot;
+    ShapeWriter writer;
+};
+
+bool draw_text_whole(const WholeDraw& w) {
+    detail::draw_text(w.cr, w.r, w.string, w.pending);
+    return true;
+}
+bool draw_image_whole(const WholeDraw& w) {
+    detail::draw_image(w.cr, w.r, w.pending);
+    return true;
+}
+bool fill_box(const WholeDraw& w) { return detail::fill_box_directly(w.is, w.r.box()); }
+bool stroke_rounded_rect(ShapeDraw& s) {
+    return detail::stroke_rounded_rect_directly(s.is, s.box, s.r.corner_radius(), s.r.line_width());
+}
+bool fill_faint_disc(ShapeDraw& s) {
+    // Laid through its kept coverage by cairo.
+    s.colour->to_cairo();
+    return fill_kept_disc(s.cr, s.box, s.alpha() / 255.0);
+}
+bool fill_faded(ShapeDraw& s) { return fill_faded_ellipse(s.cr, s.box, *s.pending.gradient); }
+bool fill_round(ShapeDraw& s) { return detail::fill_round_directly(s.is, s.box); }
+bool stroke_ring(ShapeDraw& s) { return detail::stroke_ring_directly(s.is, s.box, s.r.line_width()); }
+bool fill_through_kept_coverage(ShapeDraw& s) {
+    s.colour->to_cairo();
+    return detail::fill_through_coverage(s.cr, 1);
+}
+bool stroke_line(ShapeDraw& s) {
+    return stroke_line_directly(s.is, s.r.from_x(), s.r.from_y(), s.r.to_x(), s.r.to_y(), s.r.line_width());
+}
+// A point list of more corners than is sane draws nothing.
+bool refuse_too_many_corners(ShapeDraw& s) { return detail::too_many_corners(s.string, 1); }
+bool fill_point_list(ShapeDraw& s) { return detail::fill_point_list_directly(s.is, s.string); }
+bool stroke_point_list(ShapeDraw& s) { return detail::stroke_point_list_directly(s.is, s.string, s.r.line_width()); }
+
+// Which writer draws a record, as the first row of its op whose conditions it meets and whose
+// writer does not decline: first the rows that draw it whole, then, for a shape, those of each stage
+// in turn; what none of them draws is outlined for cairo and handed to finish_shape, which has rows
+// of its own for a fill (see there). The writers that lay a shape straight into the pixels take a
+// plain colour alone, each declining where cairo is to draw it (see each).
+constexpr WholeRow kWholeRows[] = {
+    // clang-format off
+    //  op                        needs          cannot  writer
+    {DrawOp::Text,               0,             0,      draw_text_whole},
+    {DrawOp::Image,              0,             0,      draw_image_whole},
+    {DrawOp::FillRect,           kRecordPlain,  0,      fill_box},
+    // clang-format on
+};
+
+// An opaque disc filled again later (its shading) lays its coverage once for both; the pixels are
+// cairo's within a step of rounding.
+constexpr ShapeRow kShapeRows[] = {
+    // clang-format off
+    //  op                        stage              needs                                cannot        writer
+    {DrawOp::StrokeRoundedRect,  Stage::kDirect,    kRecordPlain,                        0,            stroke_rounded_rect},
+    {DrawOp::FillEllipse,        Stage::kDirect,    kRecordFaint,                        0,            fill_faint_disc},
+    {DrawOp::FillEllipse,        Stage::kDirect,    0,                                   kRecordPlain, fill_faded},
+    {DrawOp::FillEllipse,        Stage::kDirect,    kRecordPlain,                        0,            fill_round},
+    {DrawOp::StrokeEllipse,      Stage::kDirect,    kRecordPlain,                        0,            stroke_ring},
+    {DrawOp::Line,               Stage::kDirect,    kRecordPlain,                        0,            stroke_line},
+    {DrawOp::FillPolygon,        Stage::kDirect,    0,                                   0,            refuse_too_many_corners},
+    {DrawOp::FillPolygon,        Stage::kDirect,    kRecordPlain,                        0,            fill_point_list},
+    {DrawOp::StrokePolygon,      Stage::kDirect,    0,                                   0,            refuse_too_many_corners},
+    {DrawOp::StrokePolygon,      Stage::kDirect,    kRecordPlain,                        0,            stroke_point_list},
+    {DrawOp::FillEllipse,        Stage::kOnOutline, kRecordOpaque | kRecordFilledAgain,  0,            fill_through_kept_coverage},
+    // clang-format on
+};
+
+// The rows of `op` at `stage` tried in order; true when one drew the record. The table is read as
+// the code is compiled: each op's rows are laid out in its own draw, as if written there by hand,
+// so that a frame's thousands of shapes pay for no look-up.
+template <DrawOp op, Stage stage, std::size_t... row>
+[[gnu::always_inline]] inline bool offer_rows(ShapeDraw& shape, std::index_sequence<row...>) {
+    bool drawn = false;
+    ((drawn = drawn || (kShapeRows[row].op == op && kShapeRows[row].stage == stage &&
+                        shape.meets(kShapeRows[row].needs, kShapeRows[row].cannot) && kShapeRows[row].writer(shape))),
+     ...);
+    return drawn;
+}
+template <DrawOp op, Stage stage>
+[[gnu::always_inline]] inline bool offer(ShapeDraw& shape) {
+    return offer_rows<op, stage>(shape, std::make_index_sequence<std::size(kShapeRows)>());
+}
+template <DrawOp op, std::size_t... row>
+[[gnu::always_inline]] inline bool offer_whole_rows(const WholeDraw& whole, std::uint8_t conditions,
+                                                    std::index_sequence<row...>) {
+    bool drawn = false;
+    ((drawn = drawn || (kWholeRows[row].op == op && (conditions & kWholeRows[row].needs) == kWholeRows[row].needs &&
+                        (conditions & kWholeRows[row].cannot) == 0 && kWholeRows[row].writer(whole))),
+     ...);
+    return drawn;
+}
+template <DrawOp op>
+[[gnu::always_inline]] inline bool offer_whole(const WholeDraw& whole, std::uint8_t conditions) {
+    return offer_whole_rows<op>(whole, conditions, std::make_index_sequence<std::size(kWholeRows)>());
+}
+
+// What a shape's outline did: added itself to the path for cairo (finish_shape draws that, through
+// its own writers where they match), or found nothing to draw.
+enum class Routed : std::uint8_t { kOutlined, kNothing };
 
 Routed rect_route(ShapeDraw& s) {
     detail::add_rectangle(s.cr, s.box.x, s.box.y, s.box.width, s.box.height);
@@ -1619,33 +1761,12 @@ Routed rect_route(ShapeDraw& s) {
 }
 
 Routed rounded_rect_route(ShapeDraw& s) {
-    if (s.r.is(DrawOp::StrokeRoundedRect) && s.plain() &&
-        detail::stroke_rounded_rect_directly(s.is, s.box, s.r.corner_radius(), s.r.line_width())) {
-        return Routed::kDrawn;
-    }
     detail::add_rounded_rect(s.cr, s.box.x, s.box.y, s.box.width, s.box.height, s.r.corner_radius());
     return Routed::kOutlined;
 }
 
 Routed ellipse_route(ShapeDraw& s) {
-    const bool fill = s.r.is(DrawOp::FillEllipse);
-    if (fill && s.plain() && s.alpha() / 255.0 <= KeptDiscs::kMaxAlpha) {
-        // Laid through its kept coverage by cairo.
-        s.colour.to_cairo();
-        if (fill_kept_disc(s.cr, s.box, s.alpha() / 255.0)) return Routed::kDrawn;
-    }
-    if (fill && !s.plain() && fill_faded_ellipse(s.cr, s.box, *s.pending.gradient)) return Routed::kDrawn;
-    if (s.plain() && (fill ? detail::fill_round_directly(s.is, s.box)
-                           : detail::stroke_ring_directly(s.is, s.box, s.r.line_width()))) {
-        return Routed::kDrawn;
-    }
     detail::add_ellipse(s.cr, s.box.x, s.box.y, s.box.width, s.box.height);
-    // An opaque disc filled again later (its shading) lays its coverage once for both; the pixels
-    // are cairo's within a step of rounding.
-    if (fill && s.plain() && detail::drawing_context().ellipse_filled_again && s.alpha() == 0xFF) {
-        s.colour.to_cairo();
-        if (detail::fill_through_coverage(s.cr, 1)) return Routed::kDrawn;
-    }
     return Routed::kOutlined;
 }
 
@@ -1662,9 +1783,6 @@ Routed arc_route(ShapeDraw& s) {
 
 Routed line_route(ShapeDraw& s) {
     const DrawRecord& r = s.r;
-    if (s.plain() && stroke_line_directly(s.is, r.from_x(), r.from_y(), r.to_x(), r.to_y(), r.line_width())) {
-        return Routed::kDrawn;
-    }
     detail::add_line(s.cr, r.from_x(), r.from_y(), r.to_x(), r.to_y());
     s.box = {std::fmin(r.from_x(), r.to_x()), std::fmin(r.from_y(), r.to_y()), std::fabs(r.to_x() - r.from_x()),
              std::fabs(r.to_y() - r.from_y())};
@@ -1672,13 +1790,6 @@ Routed line_route(ShapeDraw& s) {
 }
 
 Routed polygon_route(ShapeDraw& s) {
-    if (detail::too_many_corners(s.string, 1)) return Routed::kNothing;
-    // A plain polygon laid straight into the pixels needs no path of cairo's.
-    if (s.plain() &&
-        (s.r.is(DrawOp::FillPolygon) ? detail::fill_point_list_directly(s.is, s.string)
-                                     : detail::stroke_point_list_directly(s.is, s.string, s.r.line_width()))) {
-        return Routed::kDrawn;
-    }
     const std::optional<BoundingBox> outline = add_point_list(s.cr, s.string);
     if (!outline) return Routed::kNothing;
     s.box = *outline;
@@ -1692,19 +1803,12 @@ Routed path_route(ShapeDraw& s) {
     return Routed::kOutlined;
 }
 
-// Which route draws which record. A record is first offered to the writer that draws it whole,
-// where it has one (a text, an image, a box on whole pixels); a shape is then given its colour,
-// stroke style and line, and its route tries the writers that lay it straight into the pixels, in
-// order, each declining where cairo is to draw it, before adding its outline for finish_shape,
-// which has writers of its own for a translucent or turned fill and a gradient (see there). A code
-// with neither draws nothing. The routes are named rather than pointed at, and each op's is laid
-// out as the code is compiled (draw_by_route): a frame's thousands of shapes pay for no look-up.
-enum class Whole : std::uint8_t { kNone, kText, kImage, kBox };
+// Which outline a shape record adds for cairo, and whether it is stroked. A code with no outline and
+// no row draws nothing.
 enum class Outline : std::uint8_t { kNone, kRect, kRoundedRect, kEllipse, kArc, kLine, kPolygon, kPath };
 
 struct RecordRoute {
     bool stroke = false;
-    Whole whole = Whole::kNone;
     Outline outline = Outline::kNone;
 };
 
@@ -1712,42 +1816,22 @@ constexpr std::array<RecordRoute, op_code(DrawOp::LayerEnd) + 1> kRecordRoutes =
     std::array<RecordRoute, op_code(DrawOp::LayerEnd) + 1> routes{};
     auto set = [&routes](DrawOp op, RecordRoute route) { routes[static_cast<std::size_t>(op_code(op))] = route; };
     // clang-format off
-    //  record                        stroke  whole          outline (its writers first)
-    set(DrawOp::FillRect,            {false,  Whole::kBox,   Outline::kRect});
-    set(DrawOp::StrokeRect,          {true,   Whole::kNone,  Outline::kRect});
-    set(DrawOp::FillRoundedRect,     {false,  Whole::kNone,  Outline::kRoundedRect});
-    set(DrawOp::StrokeRoundedRect,   {true,   Whole::kNone,  Outline::kRoundedRect});
-    set(DrawOp::FillEllipse,         {false,  Whole::kNone,  Outline::kEllipse});
-    set(DrawOp::StrokeEllipse,       {true,   Whole::kNone,  Outline::kEllipse});
-    set(DrawOp::Arc,                 {true,   Whole::kNone,  Outline::kArc});
-    set(DrawOp::Line,                {true,   Whole::kNone,  Outline::kLine});
-    set(DrawOp::FillPolygon,         {false,  Whole::kNone,  Outline::kPolygon});
-    set(DrawOp::StrokePolygon,       {true,   Whole::kNone,  Outline::kPolygon});
-    set(DrawOp::FillPath,            {false,  Whole::kNone,  Outline::kPath});
-    set(DrawOp::StrokePath,          {true,   Whole::kNone,  Outline::kPath});
-    set(DrawOp::Text,                {false,  Whole::kText,  Outline::kNone});
-    set(DrawOp::Image,               {false,  Whole::kImage, Outline::kNone});
+    //  record                        stroke  outline
+    set(DrawOp::FillRect,            {false,  Outline::kRect});
+    set(DrawOp::StrokeRect,          {true,   Outline::kRect});
+    set(DrawOp::FillRoundedRect,     {false,  Outline::kRoundedRect});
+    set(DrawOp::StrokeRoundedRect,   {true,   Outline::kRoundedRect});
+    set(DrawOp::FillEllipse,         {false,  Outline::kEllipse});
+    set(DrawOp::StrokeEllipse,       {true,   Outline::kEllipse});
+    set(DrawOp::Arc,                 {true,   Outline::kArc});
+    set(DrawOp::Line,                {true,   Outline::kLine});
+    set(DrawOp::FillPolygon,         {false,  Outline::kPolygon});
+    set(DrawOp::StrokePolygon,       {true,   Outline::kPolygon});
+    set(DrawOp::FillPath,            {false,  Outline::kPath});
+    set(DrawOp::StrokePath,          {true,   Outline::kPath});
     // clang-format on
     return routes;
 }();
-
-// Draws the record whole by its `whole` route; false where it is left to its outline.
-[[gnu::always_inline]] inline bool draw_whole(Whole whole, cairo_t* cr, const DrawRecord& r, std::string_view string,
-                                              const PendingModifiers& pending, const detail::RecordConditions& is) {
-    switch (whole) {
-        case Whole::kText:
-            detail::draw_text(cr, r, string, pending);
-            return true;
-        case Whole::kImage:
-            detail::draw_image(cr, r, pending);
-            return true;
-        case Whole::kBox:
-            return detail::fill_box_directly(is, r.box());
-        case Whole::kNone:
-            break;
-    }
-    return false;
-}
 
 [[gnu::always_inline]] inline Routed draw_outline(Outline outline, ShapeDraw& shape) {
     switch (outline) {
@@ -1771,28 +1855,57 @@ constexpr std::array<RecordRoute, op_code(DrawOp::LayerEnd) + 1> kRecordRoutes =
     return Routed::kNothing;
 }
 
-}  // namespace
+// The conditions the rows of `op` ask of.
+template <DrawOp op>
+constexpr std::uint8_t asked_of_op() {
+    std::uint8_t asked = 0;
+    for (const WholeRow& row : kWholeRows) {
+        if (row.op == op) asked |= row.needs | row.cannot;
+    }
+    for (const ShapeRow& row : kShapeRows) {
+        if (row.op == op) asked |= row.needs | row.cannot;
+    }
+    return asked;
+}
 
-namespace {
+// The record's own conditions, those the rows of `op` ask of alone.
+template <DrawOp op>
+[[gnu::always_inline]] inline std::uint8_t record_conditions(const detail::RecordConditions& is) {
+    constexpr std::uint8_t asked = asked_of_op<op>();
+    std::uint8_t conditions = 0;
+    if (!is.plain()) return conditions;
+    conditions |= kRecordPlain;
+    if constexpr ((asked & kRecordFaint) != 0) {
+        if (is.alpha() / 255.0 <= KeptDiscs::kMaxAlpha) conditions |= kRecordFaint;
+    }
+    if constexpr ((asked & kRecordOpaque) != 0) {
+        if (is.alpha() == 0xFF) conditions |= kRecordOpaque;
+    }
+    if constexpr ((asked & kRecordFilledAgain) != 0) {
+        if (detail::drawing_context().ellipse_filled_again) conditions |= kRecordFilledAgain;
+    }
+    return conditions;
+}
 
-// A record of `op` drawn by its route. The table is read as the code is compiled: each op's
-// route is laid out in the one switch below, as if written there by hand.
+// A record of `op` drawn by its rows and its outline.
 template <DrawOp op>
 [[gnu::always_inline]] inline void draw_by_route(cairo_t* cr, const DrawRecord& r, std::string_view string,
                                                  const PendingModifiers& pending) {
     constexpr RecordRoute route = kRecordRoutes[static_cast<std::size_t>(op_code(op))];
     const detail::RecordConditions is(cr, decode_color(r.color_word()), !pending.gradient);
-    if constexpr (route.whole != Whole::kNone) {
-        if (draw_whole(route.whole, cr, r, string, pending, is)) return;
-    }
+    const std::uint8_t conditions = record_conditions<op>(is);
+    if (offer_whole<op>({is, cr, r, string, pending}, conditions)) return;
     if constexpr (route.outline != Outline::kNone) {
+        ShapeDraw shape{is, cr, r, string, pending, r.box(), conditions};
         // A shape laid straight into the pixels takes its colour as given; cairo is given it to draw.
         detail::GivenColour colour(cr, decode_color(r.color_word()));
+        shape.colour = &colour;
         if (pending.gradient) colour.to_cairo();
         if (route.stroke) apply_stroke_style(cr, pending.stroke_style);
         detail::set_line_width(cr, r.line_width());
-        ShapeDraw shape{is, cr, r, string, pending, colour, r.box()};
+        if (offer<op, Stage::kDirect>(shape)) return;
         if (draw_outline(route.outline, shape) != Routed::kOutlined) return;
+        if (offer<op, Stage::kOnOutline>(shape)) return;
         colour.to_cairo();
         finish_shape(is, shape.box, pending.gradient ? &*pending.gradient : nullptr, route.stroke, r.line_width(),
                      op == DrawOp::FillPolygon);
