@@ -16,8 +16,10 @@
 
 namespace qel_raster::detail {
 
-void draw_text(cairo_t* cr, const DrawRecord& record, std::string_view text, const PendingModifiers& pending);
-void draw_image(cairo_t* cr, const DrawRecord& record, const PendingModifiers& pending);
+// The record as `is` finds it.
+void draw_text(const RecordConditions& is, const DrawRecord& record, std::string_view text,
+               const PendingModifiers& pending);
+void draw_image(const RecordConditions& is, const DrawRecord& record, const PendingModifiers& pending);
 
 // Fills (or strokes, solid) the copies of a plain rectangle or rounded rectangle moved by `offsets`
 // as one path, when no two of them touch a device pixel in common, the transformation turns nothing

@@ -1658,11 +1658,11 @@ struct ShapeRow {
 };
 
 bool draw_text_whole(const WholeDraw& w) {
-    detail::draw_text(w.cr, w.r, w.string, w.pending);
+    detail::draw_text(w.is, w.r, w.string, w.pending);
     return true;
 }
 bool draw_image_whole(const WholeDraw& w) {
-    detail::draw_image(w.cr, w.r, w.pending);
+    detail::draw_image(w.is, w.r, w.pending);
     return true;
 }
 bool fill_box(const WholeDraw& w) { return detail::fill_box_directly(w.is, w.r.box()); }

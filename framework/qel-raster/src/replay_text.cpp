@@ -299,18 +299,6 @@ const cairo_path_t* layout_outline(KeptLayout& kept) {
     return kept.outline.get();
 }
 
-// Whether the transformation turns or slants what it draws. A text drawn so once or twice is
-// filled from its glyphs' outlines: each new turn (a number on a rolling ball) would otherwise have
-// the font hint and rasterise every glyph anew, which costs far more than filling its outline once,
-// while hinting glyphs that lie across the pixel grid makes them no sharper. Copies of one text
-// drawn at one turn again and again share the glyphs rasterised for the first (see
-// `RepeatedTurnedTexts`).
-bool turns(cairo_t* cr) {
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    return ctm.xy != 0 || ctm.yx != 0;
-}
-
 bool repeated_turned(std::string_view text) {
     const std::vector<const char*>* repeated = detail::drawing_context().repeated_turned_texts;
     return repeated != nullptr && !text.empty() && std::binary_search(repeated->begin(), repeated->end(), text.data());
@@ -639,15 +627,15 @@ int halvings_for(cairo_t* cr, SampleRange columns, SampleRange rows) {
     return level;
 }
 
-// Whether the rectangle lies on the device's pixel grid, unturned and with whole-pixel edges: its
-// clip is then a region of pixels, which cairo composites as one box.
-bool on_whole_pixels(cairo_t* cr, double x, double y, double width, double height) {
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
+// Whether the rectangle lies on the device's pixel grid under the user-to-device transformation
+// `ctm`, unturned and with whole-pixel edges: its clip is then a region of pixels, which cairo
+// composites as one box.
+bool on_whole_pixels(const cairo_matrix_t& ctm, double x, double y, double width, double height) {
     if (ctm.xy != 0 || ctm.yx != 0) return false;
     double x0 = x, y0 = y, x1 = x + width, y1 = y + height;
-    cairo_user_to_device(cr, &x0, &y0);
-    cairo_user_to_device(cr, &x1, &y1);
+    // As cairo_user_to_device carries them.
+    cairo_matrix_transform_point(&ctm, &x0, &y0);
+    cairo_matrix_transform_point(&ctm, &x1, &y1);
     auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
     return whole(x0) && whole(y0) && whole(x1) && whole(y1);
 }
@@ -800,7 +788,9 @@ RunSpriteDone lay_run_sprite(cairo_t* cr, const DrawRecord& r) {
     auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
     const bool on_whole = whole(x0) && whole(y0) && whole(x1) && whole(y1);
 #if !defined(NDEBUG)
-    if (on_whole != on_whole_pixels(cr, shown_x, shown_y, sprite.shown_width, sprite.shown_height)) {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (on_whole != on_whole_pixels(ctm, shown_x, shown_y, sprite.shown_width, sprite.shown_height)) {
         std::fprintf(stderr, "a run's sprite is found on whole pixels otherwise than the context finds it\n");
         std::abort();
     }
@@ -897,7 +887,9 @@ ReplayImages::~ReplayImages() {
     if (--drawing_context().replays == 0) trim_kept_images();
 }
 
-void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const PendingModifiers& pending) {
+void draw_text(const RecordConditions& is, const DrawRecord& r, std::string_view text,
+               const PendingModifiers& pending) {
+    cairo_t* const cr = is.cr();
     // The factor from the layout's size to the size shown; text at no size shows nothing.
     const double factor = r.text_size() / kCanvasLayoutSize;
     if (!(factor > 0) || !std::isfinite(factor)) return;
@@ -925,9 +917,15 @@ void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const Pe
         if (vertical == kind_code(Vertical::Baseline)) y -= baseline;
         if (vertical == kind_code(Vertical::Bottom)) y -= height;
     }
+    // A text the transformation turns or slants, drawn so once or twice, is filled from its glyphs'
+    // outlines: each new turn (a number on a rolling ball) would otherwise have the font hint and
+    // rasterise every glyph anew, which costs far more than filling its outline once, while hinting
+    // glyphs that lie across the pixel grid makes them no sharper. Copies of one text drawn at one
+    // turn again and again share the glyphs rasterised for the first (see `RepeatedTurnedTexts`).
+    // Moved and scaled by a positive factor below, the text is turned as the record is.
     const std::uint64_t saved = save_watched(cr);
     if (try_translate(cr, x, y) && try_scale(cr, factor, factor)) {
-        const cairo_path_t* outline = turns(cr) && !repeated_turned(text) ? layout_outline(kept) : nullptr;
+        const cairo_path_t* outline = is.turned() && !repeated_turned(text) ? layout_outline(kept) : nullptr;
         if (outline != nullptr) {
             // Text the target or the context draws without smoothing stays so.
             qel::CairoFontOptions options(cairo_font_options_create());
@@ -950,7 +948,8 @@ void draw_text(cairo_t* cr, const DrawRecord& r, std::string_view text, const Pe
     cairo_new_path(cr);
 }
 
-void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pending) {
+void draw_image(const RecordConditions& is, const DrawRecord& r, const PendingModifiers& pending) {
+    cairo_t* const cr = is.cr();
     // A run's draw is laid with what it shares with the run's others, where it can be.
     bool kept_tried = false;
     if (ImageRun::open() && !pending.image_source) {
@@ -985,8 +984,9 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
     const double shown_x = x + (left - source.x) * scale_x, shown_y = y + (top - source.y) * scale_y;
     const double shown_width = (right - left) * scale_x, shown_height = (bottom - top) * scale_y;
     const double alpha = std::fmax(0.0, std::fmin(r.image_opacity(), 1.0));
+    const bool whole_pixels = on_whole_pixels(is.ctm(), shown_x, shown_y, shown_width, shown_height);
     // A sprite of a run at a place met before is laid from its kept pixels straight away.
-    if (ImageRun::open() && !kept_tried && !on_whole_pixels(cr, shown_x, shown_y, shown_width, shown_height) &&
+    if (ImageRun::open() && !kept_tried && !whole_pixels &&
         lay_kept_in_run(cr, pixbuf.as<GdkPixbuf>(), columns, rows, x, y, scale_x, scale_y,
                         {shown_x, shown_y, shown_width, shown_height}, source.x, source.y, alpha)) {
         return;
@@ -997,7 +997,7 @@ void draw_image(cairo_t* cr, const DrawRecord& r, const PendingModifiers& pendin
     // A turned or fractionally placed image goes through its rectangle's coverage in one composite
     // (sampled here on an image target, by cairo elsewhere); one on whole pixels is a box cairo
     // composites at once through the clip.
-    if (on_whole_pixels(cr, shown_x, shown_y, shown_width, shown_height)) {
+    if (whole_pixels) {
         clip_watched(cr);
         if (try_translate(cr, x, y) && try_scale(cr, scale_x, scale_y) &&
             set_sampled_source(cr, pixbuf.as<GdkPixbuf>(), columns, rows, source.x, source.y)) {
