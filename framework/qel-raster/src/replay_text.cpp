@@ -788,9 +788,9 @@ RunSpriteDone lay_run_sprite(cairo_t* cr, const DrawRecord& r) {
     auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-9; };
     const bool on_whole = whole(x0) && whole(y0) && whole(x1) && whole(y1);
 #if !defined(NDEBUG)
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    if (on_whole != on_whole_pixels(ctm, shown_x, shown_y, sprite.shown_width, sprite.shown_height)) {
+    cairo_matrix_t now;
+    cairo_get_matrix(cr, &now);
+    if (on_whole != on_whole_pixels(now, shown_x, shown_y, sprite.shown_width, sprite.shown_height)) {
         std::fprintf(stderr, "a run's sprite is found on whole pixels otherwise than the context finds it\n");
         std::abort();
     }
