@@ -401,13 +401,12 @@ struct SquareOnImage {
     double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
 };
 
-std::optional<SquareOnImage> square_on_image(cairo_t* cr) {
-    cairo_surface_t* target = cairo_get_group_target(cr);
+std::optional<SquareOnImage> square_on_image(const detail::RecordConditions& is) {
+    cairo_surface_t* target = cairo_get_group_target(is.cr());
     if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return std::nullopt;
+    if (!is.upright()) return std::nullopt;
     SquareOnImage placed;
-    cairo_get_matrix(cr, &placed.ctm);
-    const cairo_matrix_t& ctm = placed.ctm;
-    if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || !(ctm.yy > 0)) return std::nullopt;
+    placed.ctm = is.ctm();
     cairo_surface_get_device_scale(target, &placed.scale_x, &placed.scale_y);
     cairo_surface_get_device_offset(target, &placed.offset_x, &placed.offset_y);
     return placed;
@@ -436,8 +435,9 @@ std::vector<std::uint32_t>& gradient_memory();
 // Sets the raster of a radial gradient, or of a linear one running straight down or across, as
 // the source and hands it to `kept`, which must be let go (`let_go_raster`) once the shape is
 // drawn; false when cairo's own pattern is to paint the gradient.
-bool set_radial_raster_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient,
-                              qel::CairoSurface& kept) {
+bool set_radial_raster_source(const detail::RecordConditions& is, const BoundingBox& box,
+                              const PendingGradient& gradient, qel::CairoSurface& kept) {
+    cairo_t* const cr = is.cr();
     const double radius = gradient.g3;
     const std::optional<Run> run = straight_run(gradient);
     const bool radial = gradient.kind == GradientKind::Radial;
@@ -446,7 +446,7 @@ bool set_radial_raster_source(cairo_t* cr, const BoundingBox& box, const Pending
         (!(radius > 0) || !std::isfinite(radius) || !std::isfinite(gradient.g1) || !std::isfinite(gradient.g2))) {
         return false;
     }
-    const std::optional<SquareOnImage> placed = square_on_image(cr);
+    const std::optional<SquareOnImage> placed = square_on_image(is);
     if (!placed) return false;
     const cairo_matrix_t& ctm = placed->ctm;
     const double scale_x = placed->scale_x, scale_y = placed->scale_y;
@@ -1021,9 +1021,9 @@ struct KeptRadialPlace {
     double pixel_x = 0, pixel_y = 0;
 };
 
-std::optional<KeptRadialPlace> kept_radial_place(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient,
-                                                 bool from_ramp) {
-    const std::optional<SquareOnImage> placed = square_on_image(cr);
+std::optional<KeptRadialPlace> kept_radial_place(const detail::RecordConditions& is, const BoundingBox& box,
+                                                 const PendingGradient& gradient, bool from_ramp) {
+    const std::optional<SquareOnImage> placed = square_on_image(is);
     if (!placed) return std::nullopt;
     const cairo_matrix_t& ctm = placed->ctm;
     KeptRadialPlace at;
@@ -1075,8 +1075,10 @@ bool set_raster_source(cairo_t* cr, cairo_surface_t* raster, const KeptRadialPla
 
 // Makes the kept raster of a radial gradient filling `box` the source; false (and the source left as
 // it was) where the box does not lie square on an image's pixels or is too large to keep.
-bool set_kept_radial_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient) {
-    std::optional<KeptRadialPlace> at = kept_radial_place(cr, box, gradient, false);
+bool set_kept_radial_source(const detail::RecordConditions& is, const BoundingBox& box,
+                            const PendingGradient& gradient) {
+    cairo_t* const cr = is.cr();
+    std::optional<KeptRadialPlace> at = kept_radial_place(is, box, gradient, false);
     if (!at) return false;
     // The raster holds the box and a pixel about it, padded beyond with its edge's colours: an
     // outline that passes further (a path's curves bulging past the box of its ends) is filled
@@ -1112,9 +1114,10 @@ bool fades_within_ellipse(const PendingGradient& gradient) {
 // ellipse's coverage need not be worked out. Only the pixels its edge crosses differ from a fill of
 // the ellipse, each by the last faint step of the gradient there times the part of it outside.
 // False, with nothing drawn, where the raster is not kept (cairo fills the ellipse as before).
-bool fill_faded_ellipse(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient) {
+bool fill_faded_ellipse(const detail::RecordConditions& is, const BoundingBox& box, const PendingGradient& gradient) {
+    cairo_t* const cr = is.cr();
     if (!fades_within_ellipse(gradient)) return false;
-    std::optional<KeptRadialPlace> at = kept_radial_place(cr, box, gradient, true);
+    std::optional<KeptRadialPlace> at = kept_radial_place(is, box, gradient, true);
     if (!at) return false;
     KeptRadials& kept = kept_radials();
     const int pixel_x = static_cast<int>(at->pixel_x), pixel_y = static_cast<int>(at->pixel_y);
@@ -1137,8 +1140,7 @@ bool fill_faded_ellipse(cairo_t* cr, const BoundingBox& box, const PendingGradie
         return true;
     }
     if (!set_raster_source(cr, raster, *at)) return false;
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
+    const cairo_matrix_t& ctm = is.ctm();
     cairo_identity_matrix(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, (at->pixel_x - at->offset_x) / at->scale_x, (at->pixel_y - at->offset_y) / at->scale_y,
@@ -1262,16 +1264,16 @@ KeptDiscs& kept_discs() { return detail::room(detail::drawing_context().shapes).
 // Fills the ellipse `box` with the current solid source through a kept coverage raster; false (and
 // nothing drawn) where the disc is too opaque or large to keep, or does not lie square on an image's
 // pixels.
-bool fill_kept_disc(cairo_t* cr, const BoundingBox& box, double alpha) {
+bool fill_kept_disc(const detail::RecordConditions& is, const BoundingBox& box, double alpha) {
+    cairo_t* const cr = is.cr();
     if (!(alpha <= KeptDiscs::kMaxAlpha) || cairo_get_antialias(cr) != CAIRO_ANTIALIAS_DEFAULT ||
         !detail::pixel_writers_on()) {
         return false;
     }
     cairo_surface_t* target = cairo_get_group_target(cr);
     if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    if (ctm.xy != 0 || ctm.yx != 0 || !(ctm.xx > 0) || !(ctm.yy > 0)) return false;
+    if (!is.upright()) return false;
+    const cairo_matrix_t& ctm = is.ctm();
     double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
     cairo_surface_get_device_scale(target, &scale_x, &scale_y);
     cairo_surface_get_device_offset(target, &offset_x, &offset_y);
@@ -1314,15 +1316,16 @@ bool fill_kept_disc(cairo_t* cr, const BoundingBox& box, double alpha) {
 }
 
 // Sets the gradient source; false when its pattern is not usable and the source stays as it was.
-bool set_gradient_source(cairo_t* cr, const BoundingBox& box, const PendingGradient& gradient, bool stroke,
-                         double line_width, qel::CairoSurface& raster) {
+bool set_gradient_source(const detail::RecordConditions& is, const BoundingBox& box, const PendingGradient& gradient,
+                         bool stroke, double line_width, qel::CairoSurface& raster) {
+    cairo_t* const cr = is.cr();
     double x = box.x, y = box.y, w = box.width, h = box.height;
     switch (gradient.kind) {
         case GradientKind::Radial: {
             // A small box (a ball, a soft shadow) from a raster kept for its size, a large one (a glow
             // over the window) painted from a ramp of its colours, anything else by cairo.
             if (!stroke &&
-                (set_kept_radial_source(cr, box, gradient) || set_radial_raster_source(cr, box, gradient, raster))) {
+                (set_kept_radial_source(is, box, gradient) || set_radial_raster_source(is, box, gradient, raster))) {
                 return true;
             }
             qel::CairoPattern pattern(
@@ -1346,7 +1349,7 @@ bool set_gradient_source(cairo_t* cr, const BoundingBox& box, const PendingGradi
         }
         case GradientKind::Linear: {
             // One over a large fill running straight down or across from a raster of its colours.
-            if (!stroke && set_radial_raster_source(cr, box, gradient, raster)) return true;
+            if (!stroke && set_radial_raster_source(is, box, gradient, raster)) return true;
             qel::CairoPattern pattern(cairo_pattern_create_linear(x + gradient.g1 * w, y + gradient.g2 * h,
                                                                   x + gradient.g3 * w, y + gradient.g4 * h));
             add_stops(pattern.get(), gradient.stops);
@@ -1489,7 +1492,7 @@ void finish_shape(const detail::RecordConditions& is, const BoundingBox& box, co
                   bool stroke, double line_width, bool straight) {
     cairo_t* const cr = is.cr();
     qel::CairoSurface raster;
-    if (gradient != nullptr) set_gradient_source(cr, box, *gradient, stroke, line_width, raster);
+    if (gradient != nullptr) set_gradient_source(is, box, *gradient, stroke, line_width, raster);
     if (stroke) {
         cairo_stroke(cr);
         let_go_raster(cr, raster);
@@ -1672,9 +1675,9 @@ bool stroke_rounded_rect(ShapeDraw& s) {
 bool fill_faint_disc(ShapeDraw& s) {
     // Laid through its kept coverage by cairo.
     s.colour->to_cairo();
-    return fill_kept_disc(s.cr, s.box, s.alpha() / 255.0);
+    return fill_kept_disc(s.is, s.box, s.alpha() / 255.0);
 }
-bool fill_faded(ShapeDraw& s) { return fill_faded_ellipse(s.cr, s.box, *s.pending.gradient); }
+bool fill_faded(ShapeDraw& s) { return fill_faded_ellipse(s.is, s.box, *s.pending.gradient); }
 bool fill_round(ShapeDraw& s) { return detail::fill_round_directly(s.is, s.box); }
 bool stroke_ring(ShapeDraw& s) { return detail::stroke_ring_directly(s.is, s.box, s.r.line_width()); }
 bool fill_through_kept_coverage(ShapeDraw& s) {
