@@ -172,6 +172,23 @@ bool registered_kind(const BoundTree::Store& s, NodeId id, gesture::GestureKind 
            std::find(found->second.begin(), found->second.end(), kind) != found->second.end();
 }
 
+// Hands the node's accessibility record to what reads it: a canvas's text, and the view.
+void apply_record(Node& node) {
+    if (node.kind == "qel.canvas") {
+        if (node.accessibility.hint) {
+            node.text = node.accessibility.hint;
+        } else if (node.accessibility.label) {
+            node.text = node.accessibility.label;
+        }
+    }
+    if (!node.view) return;
+    qel::ObjectRef view = node.view;
+    qel_toolkit_gtk::apply_accessibility(view.as<GtkWidget>(),
+                                         qel_toolkit_gtk::accessibility_props_of(node.accessibility));
+    // The accessible description can stand in for the tooltip; a tooltip given earlier stays.
+    if (node.tooltip_set) qel_toolkit_gtk::set_tooltip(view.as<GtkWidget>(), node.tooltip.value_or(std::string()));
+}
+
 }  // namespace
 
 // --- creation ----------------------------------------------------------------------------------
@@ -194,6 +211,9 @@ NodeId BoundTree::create_element(std::string kind, AnyValue props, layout::Layou
         qel::ObjectRef view = qel_toolkit_gtk::build_view(s.toolkit, built_kind, props, id);
         s.expect(id).view = std::move(view);
     }
+    // The record the element is made with reaches its view now, before the view joins a window:
+    // GTK takes a role only until then.
+    if (s.expect(id).accessibility != Accessibility{}) apply_record(s.expect(id));
     return id;
 }
 
@@ -244,19 +264,7 @@ void BoundTree::set_accessibility(NodeId element, Accessibility record) {
     Node* node = store_->live_node(element);
     if (node == nullptr) return;
     node->accessibility.merge(record);
-    if (node->kind == "qel.canvas") {
-        if (node->accessibility.hint) {
-            node->text = node->accessibility.hint;
-        } else if (node->accessibility.label) {
-            node->text = node->accessibility.label;
-        }
-    }
-    if (!node->view) return;
-    qel::ObjectRef view = node->view;
-    qel_toolkit_gtk::apply_accessibility(view.as<GtkWidget>(),
-                                         qel_toolkit_gtk::accessibility_props_of(node->accessibility));
-    // The accessible description can stand in for the tooltip; a tooltip given earlier stays.
-    if (node->tooltip_set) qel_toolkit_gtk::set_tooltip(view.as<GtkWidget>(), node->tooltip.value_or(std::string()));
+    apply_record(*node);
 }
 
 void BoundTree::set_focusable(NodeId element, bool focusable) {

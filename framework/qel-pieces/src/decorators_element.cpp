@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "qel_core/input/events.hpp"
+#include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_pieces/decorators.hpp"
 #include "qel_reactive/poster.hpp"
@@ -17,9 +18,15 @@ namespace qel_pieces::decorators {
 namespace tree = qel_core::tree;
 
 NodeId accessible(AccessibleDecorator decorator, const NodeId& parent) {
-    NodeId child = decorator.child(parent);
     AccessibilityProps props = accessibility_props(std::move(decorator.spec));
-    tree::set_accessibility(child, props.record);
+    // The child's element takes the record as it is made: a role reaches its view only before the
+    // view is in a window.
+    NodeId taker;
+    NodeId child = tree::mount_with_accessibility(
+        parent, props.record, [&](const NodeId& at) { return decorator.child(at); }, &taker);
+    // An element that was not the one mounted first (a child that mounts a sibling before itself)
+    // still gets the record, as late as before.
+    if (taker != child) tree::set_accessibility(child, props.record);
     if (props.state_function && props.state) {
         qel_reactive::create_render_effect([child, function = props.state_function, last = *props.state]() mutable {
             bool value = (*function)();

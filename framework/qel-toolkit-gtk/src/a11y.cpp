@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "qel/log.hpp"
 #include "qel_toolkit_gtk/animation.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/events.hpp"
@@ -414,10 +415,17 @@ void apply_accessibility(GtkWidget* view, const AccessibilityProps& props) {
         values.push_back(value);
     }
 
-    if (std::optional<GtkAccessibleRole> role = accessible_role_for(props.role)) {
-        // GTK takes a role only before the widget is realised in a window.
-        if (gtk_widget_get_root(view) == nullptr && gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(view)) != *role) {
+    if (std::optional<GtkAccessibleRole> role = accessible_role_for(props.role);
+        role && gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(view)) != *role) {
+        // GTK takes a role only until assistive technology has met the view, which it may once
+        // the view is in a window: the tree gives the role as it builds the view, and a view whose
+        // role must change is built anew.
+        if (gtk_widget_get_root(view) == nullptr) {
             g_object_set(view, "accessible-role", *role, nullptr);
+        } else {
+            QEL_LOG_WARN("qel_toolkit_gtk::a11y",
+                         "a {} in a window keeps its accessible role; build it anew to change it",
+                         G_OBJECT_TYPE_NAME(view));
         }
     }
 

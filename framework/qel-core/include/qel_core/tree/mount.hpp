@@ -7,6 +7,7 @@
 #include "qel_core/tree/node_id.hpp"
 #include "qel_core/tree/values.hpp"
 
+#include <functional>
 #include <string>
 
 namespace qel_core::tree {
@@ -20,5 +21,14 @@ NodeId mount_element(const NodeId& parent, std::string kind, AnyValue props, con
 NodeId mount_element_with_layout(const NodeId& parent, std::string kind, AnyValue props, layout::LayoutHandle layout,
                                  const Accessibility& accessibility, bool layout_boundary,
                                  const layout::LayoutHints& hints = {});
+
+// Runs `build` on `parent` with `record` merged into the accessibility of the first element that
+// `build` mounts directly under `parent`, as that element is created: its native view then takes
+// the record, role included, before it joins a window, where GTK no longer changes a role.
+// Records of nested calls for the same parent merge inner first, outer over them, as records
+// applied one after the other would. Returns what `build` returns; `taken` (when given) is set to
+// the element that took the record, or left alone when none did.
+NodeId mount_with_accessibility(const NodeId& parent, const Accessibility& record,
+                                const std::function<NodeId(const NodeId&)>& build, NodeId* taken = nullptr);
 
 }  // namespace qel_core::tree
