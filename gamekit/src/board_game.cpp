@@ -140,6 +140,7 @@ BoxedPiece pause_button(const std::shared_ptr<BoardContext>& context) {
     return Decorated(decorate::canvas_of(chrome::pause_button_glyph))
         .tap_action(hook_of([context] { pause_tapped(*context); }))
         .accessibility_label(label_gk_pause())
+        .accessibility_role(qel_spec::AccessibleRole::Button)
         .frame(44, 44)
         .padding(6, 6, 6, 6)
         .element_id(context->spec.pause_id)

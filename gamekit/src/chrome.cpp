@@ -77,6 +77,7 @@ BoxedPiece pause_button(ElementId pause_id, std::function<void()> pause_action) 
            }))
         .tap_action(hook_of(std::move(pause_action)))
         .accessibility_label(label_gk_pause())
+        .accessibility_role(qel_spec::AccessibleRole::Button)
         .frame(44, 44)
         .element_id(std::move(pause_id))
         .boxed();
