@@ -305,8 +305,11 @@ Visibility BoundTree::visibility(NodeId element) {
 
 // What the native control itself shows, read from the widget rather than from the element's
 // record: text (a picker's chosen label, a text area's text), checked state, value and enabled.
+// An id on a wrapper without a view of its own reads the view the wrapper stands for, the control
+// a player meets.
 std::optional<NativeSnapshot> BoundTree::control_snapshot(NodeId element) {
-    const Node* node = store_->live_node(element);
+    const std::optional<NodeId> own = store_->view_node(element);
+    const Node* node = own ? store_->live_node(*own) : nullptr;
     if (node == nullptr || !node->view) return std::nullopt;
     qel::ObjectRef view = node->view;
     qel_toolkit_gtk::ViewReport report = qel_toolkit_gtk::view_visibility(view.as<GtkWidget>());
@@ -316,6 +319,9 @@ std::optional<NativeSnapshot> BoundTree::control_snapshot(NodeId element) {
     snapshot.on = report.checked;
     snapshot.enabled = report.enabled;
     snapshot.visible = report.visibility == Visibility::Drawn;
+    if (qel_toolkit_gtk::accessibility_readable(view.as<GtkWidget>())) {
+        snapshot.role = qel_toolkit_gtk::exposed_accessibility(view.as<GtkWidget>()).role;
+    }
     return snapshot;
 }
 

@@ -26,8 +26,6 @@ Response retry(std::string message);
 Response refuse(std::string message);
 Response retry_fast(std::string message);
 Response unsupported(proto::Op op);
-// The ok reply whose data lists the expectations the toolkit could not read (plain ok when none).
-Response unread_reply(const std::vector<std::string>& unread);
 
 // ---- texts -------------------------------------------------------------------------------------
 

@@ -317,14 +317,6 @@ std::string role_name(qel_spec::AccessibleRole role) {
     return std::string(index < kRoleNames.size() ? kRoleNames[index] : kRoleNames[0]);
 }
 
-// The role the toolkit tells assistive technology for the element, when it can be read back.
-std::optional<qel_spec::AccessibleRole> exposed_role(const std::string& id) {
-    for (const qel_core::tree::AccessibilityProbe& probe : qel_core::tree::accessibility_probes()) {
-        if (probe.element_id == id && probe.available) return probe.native.role;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 Response assert_displayed(const proto::AssertDisplayed& step) {
@@ -389,12 +381,14 @@ Response assert_displayed(const proto::AssertDisplayed& step) {
             check("background", fill.has_value(), (*background)[i] / 255.0, displayed[i], opacity_tolerance);
         }
     }
+    // What the view does not report was never compared: the step fails, saying so.
+    for (const std::string& label : unread) mismatches.push_back("displayed " + label + " cannot be read");
     if (!mismatches.empty()) {
         std::string joined;
         for (std::size_t i = 0; i < mismatches.size(); ++i) joined += (i > 0 ? "; " : "") + mismatches[i];
         return refuse(qel::quoted(step.id) + ": " + joined);
     }
-    return unread_reply(unread);
+    return Response::success();
 }
 
 Response assert_native(const proto::AssertNative& step) {
@@ -450,15 +444,18 @@ Response assert_native(const proto::AssertNative& step) {
     }
     check("visible", flag(shown), flag(step.visible), shown == step.visible);
     if (role) {
-        const std::optional<qel_spec::AccessibleRole> exposed = exposed_role(step.id);
+        const std::optional<qel_spec::AccessibleRole> exposed = native ? native->role : std::nullopt;
         check("role", exposed ? std::optional(role_name(*exposed)) : std::nullopt, role_name(*role), exposed == role);
     }
+    // A field the widget does not report was never compared: the step says so instead of passing
+    // (a role with accessibility switched off, a state of an element without a control).
+    for (const std::string& name : unread) mismatches.push_back("native " + name + " cannot be read");
     if (!mismatches.empty()) {
         std::string joined;
         for (std::size_t i = 0; i < mismatches.size(); ++i) joined += (i > 0 ? "; " : "") + mismatches[i];
         return retry(qel::quoted(step.id) + ": " + joined);
     }
-    return unread_reply(unread);
+    return Response::success();
 }
 
 // ---- accessibility ----------------------------------------------------------------------------

@@ -32,15 +32,6 @@ Response unsupported(proto::Op op) {
     return refuse(std::string(proto::op_name(op)) + " is not supported by this app's step executor");
 }
 
-Response unread_reply(const std::vector<std::string>& unread) {
-    Response reply = Response::success();
-    if (unread.empty()) return reply;
-    Json names = Json::array();
-    for (const std::string& name : unread) names.push_back(name);
-    reply.data = Json{{"unread", std::move(names)}};
-    return reply;
-}
-
 std::string without_marks(std::string_view text) { return qel_localization::without_isolation_marks(text); }
 
 std::string localized_text(const std::string& key, const std::optional<proto::JsonMap>& args) {

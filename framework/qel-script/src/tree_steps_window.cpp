@@ -95,7 +95,8 @@ Response screenshot(CaptureHost* host, const proto::Screenshot& step, std::uint3
 
 // ---- pixels -----------------------------------------------------------------------------------
 
-Response unread_pixel() { return unread_reply({"pixel"}); }
+// A pixel the capture cannot give was never compared: the step fails, saying so.
+Response unread_pixel(const std::string& id) { return refuse(qel::quoted(id) + ": the pixel cannot be read"); }
 
 // The element's frame in the coordinates of the main window's root: ancestors with a native view
 // place their children, so their offsets add up; the root itself adds nothing.
@@ -124,7 +125,7 @@ std::uint64_t pixel_index(double value) {
 Response sample_pixel(CaptureHost* host, const proto::SamplePixel& step, std::uint32_t request) {
     std::expected<std::array<std::uint8_t, 3>, std::string> expected = parse_colour(step.color);
     if (!expected) return refuse(expected.error());
-    if (host == nullptr) return unread_pixel();
+    if (host == nullptr) return unread_pixel(step.id);
     if (auto waiting = flush_and_check_settled()) return std::move(*waiting);
     if (auto waiting = await_host_frames()) return std::move(*waiting);
     std::expected<CaptureHost::Readiness, std::string> ready = host->readiness(request);
@@ -141,13 +142,13 @@ Response sample_pixel(CaptureHost* host, const proto::SamplePixel& step, std::ui
     std::expected<std::vector<std::uint8_t>, std::string> png = host->capture_png();
     if (!png) return retry("sample_pixel capture: " + png.error());
     std::expected<png::PngImage, std::string> image = png::decode(*png);
-    if (!image) return unread_pixel();
+    if (!image) return unread_pixel(step.id);
     const double scale = static_cast<double>(image->width) / std::max(window->width, 1.0);
     const double offset_y = std::max(static_cast<double>(image->height) / scale - window->height, 0.0);
     const std::uint64_t px = pixel_index((step.x * element->width + element->x - window->x) * scale);
     const std::uint64_t py = pixel_index((step.y * element->height + element->y + offset_y - window->y) * scale);
     std::expected<std::optional<png::Pixel>, std::string> pixel = png::sample_pixel(*image, px, py);
-    if (!pixel) return unread_pixel();
+    if (!pixel) return unread_pixel(step.id);
     if (!*pixel) return refuse(fmt::format("{}: ({}, {}) is outside the capture", qel::quoted(step.id), px, py));
     const std::uint8_t tolerance = step.tolerance.value_or(kDefaultPixelTolerance);
     const png::Pixel& actual = **pixel;

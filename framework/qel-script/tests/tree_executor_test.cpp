@@ -551,17 +551,16 @@ TEST_F(TreeExecutorTest, FrameDisplayAndNativeAssertionsReportWhatTheToolkitCann
 
     expect_failure(run(R"({"op":"assert_displayed","id":"nowhere","background":"red"})"),
                    R"(assert_displayed: "red" is not #rrggbb)", false);
-    Response displayed = run(R"({"op":"assert_displayed","id":"box","tx":1,"ty":2,"opacity":1})");
-    EXPECT_TRUE(displayed.ok);
-    EXPECT_EQ(displayed.data, (qel_script_protocol::Json{{"unread", {"opacity", "translation"}}}));
+    // What the toolkit cannot read was never compared: the check fails and names it, once.
+    expect_failure(run(R"({"op":"assert_displayed","id":"box","tx":1,"ty":2,"opacity":1})"),
+                   R"("box": displayed opacity cannot be read; displayed translation cannot be read)", false);
 
-    // A native control reports its state; an element without one leaves every check unread.
+    // A native control reports its state; an element without one can answer none of the checks.
     NodeId layout = tree_->create_element("qel.container", {}, {}, {}, false, false, {}, {});
     tree_->append_child(root_, layout);
     tree_->set_element_id(layout, "layout");
-    Response bare = run(R"({"op":"assert_native","id":"layout","checked":true,"enabled":true})");
-    EXPECT_TRUE(bare.ok);
-    EXPECT_EQ(bare.data, (qel_script_protocol::Json{{"unread", {"checked", "enabled"}}}));
+    expect_failure(run(R"({"op":"assert_native","id":"layout","checked":true,"enabled":true})"),
+                   R"("layout": native checked cannot be read; native enabled cannot be read)", true);
     EXPECT_EQ(run(R"({"op":"assert_native","id":"box","enabled":true})"), Response::success());
     tree_->set_enabled(box, false);
     expect_failure(run(R"({"op":"assert_native","id":"box","enabled":true})"),
@@ -627,11 +626,19 @@ TEST_F(TreeExecutorTest, DisplayedAndNativeChecksCompareWhatTheyAreGiven) {
                    R"("tile": native role button ≠ expected slider)", true);
     expect_failure(run(R"({"op":"assert_native","id":"tile","role":"knob"})"), R"(assert_native: "knob" is no role)",
                    false);
-    // An element whose exposed role cannot be read back leaves the role unread.
-    element("plain", {0, 0, 40, 20});
-    Response unread = run(R"({"op":"assert_native","id":"plain","role":"button"})");
-    EXPECT_TRUE(unread.ok);
-    EXPECT_EQ(unread.data, (qel_script_protocol::Json{{"unread", {"role"}}}));
+    // A role that cannot be read back (accessibility switched off) fails the check: any role would
+    // pass unseen otherwise.
+    NodeId plain = element("plain", {0, 0, 40, 20});
+    for (const char* role : {"button", "slider", "switch"}) {
+        expect_failure(run(std::string(R"({"op":"assert_native","id":"plain","role":")") + role + "\"}"),
+                       R"("plain": native role cannot be read)", true);
+    }
+    // A mismatch and an unread field are both told.
+    qel_core::tree::NativeSnapshot going;
+    going.text = "Go";
+    tree_->set_control_state(plain, going);
+    expect_failure(run(R"({"op":"assert_native","id":"plain","text":"Stop","role":"button"})"),
+                   R"("plain": native text "Go" ≠ expected "Stop"; native role cannot be read)", true);
 }
 
 TEST_F(TreeExecutorTest, AccessibilityAuditWantsANameOnEveryShownControl) {

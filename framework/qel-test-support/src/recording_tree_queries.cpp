@@ -372,9 +372,21 @@ void RecordingTree::set_own_enabled(NodeId id, bool enabled) {
 }
 
 std::optional<tree::NativeSnapshot> RecordingTree::control_snapshot(NodeId element) {
-    if (live(element) == nullptr) return std::nullopt;
-    if (auto shown = control_states.find(element.to_u64()); shown != control_states.end()) return shown->second;
-    return native_snapshot(element);
+    const RecordedElement* recorded = live(element);
+    if (recorded == nullptr) return std::nullopt;
+    std::optional<tree::NativeSnapshot> snapshot;
+    if (auto shown = control_states.find(element.to_u64()); shown != control_states.end()) {
+        snapshot = shown->second;
+    } else {
+        snapshot = native_snapshot(element);
+    }
+    // The role comes from what the test says the toolkit exposes for the element's id.
+    if (snapshot && !snapshot->role && recorded->element_id) {
+        if (auto native = native_accessibility.find(*recorded->element_id); native != native_accessibility.end()) {
+            snapshot->role = native->second.role;
+        }
+    }
+    return snapshot;
 }
 
 std::optional<tree::AccessibilitySnapshot> RecordingTree::accessibility_snapshot(NodeId element) {

@@ -142,6 +142,8 @@ struct NativeSnapshot {
     std::optional<bool> on;
     bool enabled = true;
     bool visible = true;
+    // The role the view tells assistive technology, where the toolkit keeps one to read back.
+    std::optional<qel_spec::AccessibleRole> role;
     friend bool operator==(const NativeSnapshot&, const NativeSnapshot&) = default;
 };
 
