@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <set>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -30,9 +31,15 @@ std::atomic<std::uint32_t>& focus_waits() {
 
 // ---- presence, text and values ----------------------------------------------------------------
 
+// The ids a lookup finds now: those of the live elements, each once, in the tree's order. Ids that
+// were set once on elements since removed, and menu entries, which no lookup finds, are left out.
 Response id_mounted() {
     Json ids = Json::array();
-    for (std::string& id : qel_core::tree::mounted_ids()) ids.push_back(std::move(id));
+    std::set<std::string> listed;
+    for (NodeId node : qel_core::tree::all_elements()) {
+        std::optional<std::string> id = qel_core::tree::element_id(node);
+        if (id && listed.insert(*id).second) ids.push_back(std::move(*id));
+    }
     Response reply = Response::success();
     reply.data = std::move(ids);
     return reply;

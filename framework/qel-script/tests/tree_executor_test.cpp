@@ -197,6 +197,24 @@ TEST_F(TreeExecutorTest, AssertionsAndUnsupportedStepsAreNeverAnsweredOk) {
     EXPECT_EQ(run(R"({"op":"pause","secs":30})"), Response::success());
 }
 
+// The mounted ids are the ones a lookup finds: an element removed drops out (its id was set once,
+// but nothing answers to it now), a keyed id is listed whole, and two elements of one id list it once.
+TEST_F(TreeExecutorTest, MountedIdsAreWhatALookupFinds) {
+    element("card_done", {0, 0, 10, 10});
+    NodeId leaving = element("card", {0, 0, 10, 10});
+    element("vote:0", {0, 0, 10, 10});
+    element("vote:1", {0, 0, 10, 10});
+    element("card_done", {0, 0, 10, 10});
+    tree_->remove_from_parent(leaving);
+    Response mounted = run(R"(["id_mounted"])");
+    ASSERT_TRUE(mounted.ok);
+    EXPECT_EQ(mounted.data, (qel_script_protocol::Json::array({"card_done", "vote:0", "vote:1"})));
+    for (const auto& id : *mounted.data) {
+        EXPECT_TRUE(run(R"({"op":"assert_frame","id":")" + id.get<std::string>() + "\"}").ok) << id;
+    }
+    expect_failure(run(R"({"op":"assert_frame","id":"card"})"), R"(no element "card")", true);
+}
+
 TEST_F(TreeExecutorTest, DropHandsTheOfferToTheNearestDropTarget) {
     element("zone", {8, 8, 20, 10});
     expect_failure(run(R"({"op":"drop","id":"zone","text":"x"})"), R"("zone" has no drop target)", true);
