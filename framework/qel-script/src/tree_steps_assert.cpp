@@ -499,8 +499,9 @@ void compare_exposed(const qel_core::tree::AccessibilityProbe& probe, std::vecto
         mismatches.push_back(
             fmt::format("{}: native identifier {} ≠ {}", id, optional_text(native.identifier), qel::quoted(id)));
     }
-    // Two headings are the same role whatever their levels.
-    if (declared.role != AccessibleRole::None && native.role != AccessibleRole::None && declared.role != native.role) {
+    // Two headings are the same role whatever their levels. A view that kept its generic role where
+    // the element asked for one tells assistive technology nothing of what the element is.
+    if (declared.role != AccessibleRole::None && declared.role != native.role) {
         mismatches.push_back(fmt::format("{}: role {} ≠ expected {}", id, role_text(native.role, native.level),
                                          role_text(declared.role, declared.level)));
     }

@@ -703,7 +703,8 @@ TEST_F(TreeExecutorTest, AccessibilityAuditComparesTheNativeLayerWithTheTree) {
         {"score", AccessibleRole::None, 0, std::nullopt, {"score", AccessibleRole::None, 0, std::nullopt, {}}},
         {"level", AccessibleRole::None, 0, "3", {"level", AccessibleRole::None, 0, "Named", "4"}},
         {"plain", AccessibleRole::None, 0, std::nullopt, {"GtkButton", AccessibleRole::Button, 0, "Named", {}}},
-        // A native role of none, or a declared one of none, is not compared.
+        // A declared role of none is not compared; a view that kept the generic role where one was
+        // declared is a finding.
         {"loose", AccessibleRole::Slider, 0, std::nullopt, {"loose", AccessibleRole::None, 0, "Named", {}}},
     };
     for (const Planted& each : planted) {
@@ -729,7 +730,7 @@ TEST_F(TreeExecutorTest, AccessibilityAuditComparesTheNativeLayerWithTheTree) {
     expect_failure(run(R"({"op":"a11y_audit"})"),
                    "a11y_audit: play: role Toggle ≠ expected Button; "
                    R"(score: label None ≠ expected "Named"; level: value Some("4") ≠ expected "3"; )"
-                   R"(plain: native identifier Some("GtkButton") ≠ "plain")",
+                   R"(plain: native identifier Some("GtkButton") ≠ "plain"; loose: role None ≠ expected Slider)",
                    false);
     EXPECT_EQ(run(R"({"op":"a11y_audit","id":"title"})"), Response::success());
     EXPECT_EQ(run(R"({"op":"a11y_audit","id":"unread"})"), Response::success());
