@@ -368,7 +368,10 @@ void install_menu_bar(GtkToolkit& toolkit, const std::vector<MenuItem>& items) {
         gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(button), "open-menu-symbolic");
         gtk_menu_button_set_primary(GTK_MENU_BUTTON(button), TRUE);
         gtk_widget_set_name(button, "qel-primary-menu");
-        gtk_widget_set_tooltip_text(button, qel_localization::tr("qel_menu").c_str());
+        const std::string title = qel_localization::tr("qel_menu");
+        gtk_widget_set_tooltip_text(button, title.c_str());
+        // An icon is all it shows: a screen reader names it by its tooltip's words.
+        gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, title.c_str(), -1);
         // The menu's popover is built when it first opens, not before the window's first frame.
         auto* primary = new ObjectRef(primary_menu_model(items, G_ACTION_MAP(group.get())));
         gtk_menu_button_set_create_popup_func(
