@@ -407,6 +407,37 @@ PendingResult run_action_step(TestAction action, std::shared_ptr<DriverRecord> r
     }
 }
 
+// The native check after an assertion compares what the widget reports. The test asked for the
+// framework's value: a field the widget cannot report is kept in the report as unread, and the
+// check goes on with the fields it can compare.
+PendingResult run_native_follow_up(action::AssertNative check, std::shared_ptr<DriverRecord> record) {
+    std::expected<proto::Step, std::string> step = to_step(TestAction(check));
+    if (!step) co_return std::unexpected(step.error());
+    Response reply = run_step(*step, next_sequence());
+    if (reply.ok) co_return TestResult{};
+    const Json* unread = nullptr;
+    if (reply.data && reply.data->is_object()) {
+        auto found = reply.data->find("unread");
+        if (found != reply.data->end() && found->is_array()) unread = &*found;
+    }
+    if (unread == nullptr && !reply.retryable) {
+        co_return std::unexpected(describe(TestAction(check)) + ": " + reply.error.value_or("failed"));
+    }
+    if (unread != nullptr) {
+        for (const Json& property : *unread) {
+            if (!property.is_string()) continue;
+            const std::string name = property.get<std::string>();
+            record->unread.push_back(check.id + " " + name);
+            if (name == "text") check.text.reset();
+            if (name == "number") check.number.reset();
+            if (name == "checked") check.checked.reset();
+            if (name == "enabled") check.enabled.reset();
+            if (name == "visible") check.visible.reset();
+        }
+    }
+    co_return co_await run_action_step(TestAction(std::move(check)), record);
+}
+
 PendingResult run_action(TestAction action, std::shared_ptr<DriverRecord> record) {
     if (const auto* pause = std::get_if<action::Pause>(&action)) {
         if (const std::uint32_t ms = delay_ms(pause->secs * 1000); ms > 0) co_await present::sleep(ms);
@@ -415,8 +446,7 @@ PendingResult run_action(TestAction action, std::shared_ptr<DriverRecord> record
     std::optional<action::AssertNative> follow_up = native_follow_up(action);
     TestResult result = co_await run_action_step(std::move(action), record);
     if (!result || !follow_up) co_return result;
-    TestAction check = std::move(*follow_up);
-    co_return co_await run_action_step(std::move(check), record);
+    co_return co_await run_native_follow_up(std::move(*follow_up), record);
 }
 
 TestDriver make_driver(std::shared_ptr<DriverRecord> record) {

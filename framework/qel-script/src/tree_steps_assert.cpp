@@ -460,7 +460,10 @@ Response assert_native(const proto::AssertNative& step) {
     if (!mismatches.empty()) {
         std::string joined;
         for (std::size_t i = 0; i < mismatches.size(); ++i) joined += (i > 0 ? "; " : "") + mismatches[i];
-        return retry(qel::quoted(step.id) + ": " + joined);
+        Response reply = retry(qel::quoted(step.id) + ": " + joined);
+        // Which fields went unread, for a caller that checks what it can and reports the rest.
+        if (!unread.empty()) reply.data = Json{{"unread", Json(unread)}};
+        return reply;
     }
     return Response::success();
 }

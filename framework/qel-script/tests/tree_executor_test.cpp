@@ -577,8 +577,9 @@ TEST_F(TreeExecutorTest, FrameDisplayAndNativeAssertionsReportWhatTheToolkitCann
     NodeId layout = tree_->create_element("qel.container", {}, {}, {}, false, false, {}, {});
     tree_->append_child(root_, layout);
     tree_->set_element_id(layout, "layout");
-    expect_failure(run(R"({"op":"assert_native","id":"layout","checked":true,"enabled":true})"),
-                   R"("layout": native checked cannot be read; native enabled cannot be read)", true);
+    Response bare = run(R"({"op":"assert_native","id":"layout","checked":true,"enabled":true})");
+    expect_failure(bare, R"("layout": native checked cannot be read; native enabled cannot be read)", true);
+    EXPECT_EQ(bare.data, (qel_script_protocol::Json{{"unread", {"checked", "enabled"}}}));
     EXPECT_EQ(run(R"({"op":"assert_native","id":"box","enabled":true})"), Response::success());
     tree_->set_enabled(box, false);
     expect_failure(run(R"({"op":"assert_native","id":"box","enabled":true})"),

@@ -424,6 +424,38 @@ TEST_F(ConformanceTest, ShotsAndUnreadNativePropertiesAreRecorded) {
     EXPECT_EQ(record->unread, (std::vector<std::string>{"field text", "field checked"}));
 }
 
+// The native check after a passing text assertion compares what the widget reports: a field the
+// widget cannot report is recorded as unread and the check goes on without it; a field it reports
+// and shows otherwise still fails the test.
+TEST_F(ConformanceTest, TheNativeFollowUpRecordsWhatItCannotReadAndComparesTheRest) {
+    std::vector<proto::Step> natives;
+    bool readable = false;
+    steps_->answer = [&](const proto::Step& step) {
+        if (step.op != proto::Op::AssertNative) return Response::success();
+        natives.push_back(step);
+        const auto* check = step.as<proto::AssertNative>();
+        if (check->text && !readable) {
+            Response unread = Response::failure(R"("board": native text cannot be read)", true);
+            unread.data = proto::Json{{"unread", proto::Json::array({"text"})}};
+            return unread;
+        }
+        if (check->text) return Response::failure(R"("board": native text "b" ≠ expected "a")", true);
+        return Response::success();
+    };
+    auto record = std::make_shared<conf::DriverRecord>();
+    auto drawn = start(conf::run_action(act::AssertText{"board", "a"}, record));
+    EXPECT_EQ(drawn->value(), TestResult{});
+    EXPECT_EQ(record->unread, (std::vector<std::string>{"board text"}));
+    ASSERT_EQ(natives.size(), 2u);
+    EXPECT_FALSE(natives[1].as<proto::AssertNative>()->text.has_value());
+
+    readable = true;
+    auto shown = start(conf::run_action(act::AssertText{"board", "a"}, record));
+    while (!shown->has_value()) loop_->fire();
+    ASSERT_FALSE(shown->value().has_value());
+    EXPECT_NE(shown->value().error().find("native text \"b\""), std::string::npos) << shown->value().error();
+}
+
 // Registered tests and the run --------------------------------------------------------------------
 
 // Test bodies: each operates the app through its driver only.
