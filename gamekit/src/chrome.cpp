@@ -15,8 +15,10 @@
 #include "qel_core/layout/content.hpp"
 #include "qel_core/tree/mount.hpp"
 #include "qel_core/tree/ops.hpp"
+#include "qel_localization_ui/localized.hpp"
 #include "qel_pieces/containers_scroll.hpp"
 #include "qel_pieces/leaves.hpp"
+#include "qel_pieces/text.hpp"
 #include "qel_reactive/reactive.hpp"
 #include "gamekit/screen_hooks.hpp"
 #include "element_ids.hpp"
@@ -139,12 +141,46 @@ BoxedPiece section_label(LocalizedText text) {
                                    .colour = {1, 1, 1, 0.55}});
 }
 
+namespace {
+
+// The drop-down a row's control is, through the wrappers around it (a frame, an id), if it is one.
+std::optional<NodeId> picker_in(NodeId node) {
+    for (int depth = 0; depth < 8; ++depth) {
+        if (qel_core::tree::kind_of(node) == std::optional<std::string>("qel.picker")) return node;
+        if (qel_core::tree::child_count(node) != 1) return std::nullopt;
+        std::optional<NodeId> child = qel_core::tree::first_child(node);
+        if (!child) return std::nullopt;
+        node = *child;
+    }
+    return std::nullopt;
+}
+
+// A drop-down shows only its chosen option: a screen reader names it by its row's text, in the
+// language of the moment. A switch is named where it is made, and a value label reads as itself.
+BoxedPiece named_by_row(LocalizedText text, BoxedPiece control) {
+    return qel_pieces::make_piece([text = std::move(text), control = std::move(control)](const NodeId& parent) mutable {
+        NodeId node = qel_pieces::build(std::move(control), parent);
+        if (std::optional<NodeId> picker = picker_in(node)) {
+            qel_pieces::Text name = qel_pieces::text_from_localized(text);
+            qel_reactive::create_render_effect([picker = *picker, name] {
+                qel_core::Accessibility record;
+                record.label = qel_pieces::text_get(name);
+                qel_reactive::untrack([&] { qel_core::tree::set_accessibility(picker, record); });
+            });
+        }
+        return node;
+    });
+}
+
+}  // namespace
+
 BoxedPiece setting_row(LocalizedText text, BoxedPiece control) {
     std::vector<BoxedPiece> children;
+    LocalizedText name = text;
     children.push_back(Decorated(label(std::move(text), {.kind = TextStyleKind::Body, .colour = {1, 1, 1, 0.85}}))
                            .expand(Axis::Width)
                            .boxed());
-    children.push_back(std::move(control));
+    children.push_back(named_by_row(std::move(name), std::move(control)));
     return Decorated(decorate::stack(containers::Axis::Horizontal, 0, CrossAlignment::Center, std::move(children)))
         .expand(Axis::Width)
         .max_width(300)

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "qel_core/diagnostics/logging.hpp"
 #include "qel_core/tree/mount.hpp"
@@ -12,6 +16,7 @@
 #include "qel_piece_settings/panel.hpp"
 #include "qel_piece_settings/state.hpp"
 #include "qel_pieces/sources.hpp"
+#include "qel_reactive/reactive.hpp"
 #include "qel_reactive/signal.hpp"
 
 namespace qel_piece_settings {
@@ -82,13 +87,43 @@ void RowLayout::place(qel_core::layout::LayoutHost& host, const std::vector<Node
                       number_max((bounds.height - control.height) * 0.5, 0), control.width, control.height});
 }
 
+namespace {
+
+// The switch, drop-down or slider a row's control is, through the wrappers around it, if it is one.
+std::optional<NodeId> named_control_in(NodeId node) {
+    static constexpr std::string_view kNamed[] = {"qel.toggle", "qel.picker", "qel.slider"};
+    for (int depth = 0; depth < 8; ++depth) {
+        std::optional<std::string> kind = qel_core::tree::kind_of(node);
+        if (kind && std::find(std::begin(kNamed), std::end(kNamed), *kind) != std::end(kNamed)) return node;
+        if (qel_core::tree::child_count(node) != 1) return std::nullopt;
+        std::optional<NodeId> child = qel_core::tree::first_child(node);
+        if (!child) return std::nullopt;
+        node = *child;
+    }
+    return std::nullopt;
+}
+
+// Such a control shows no words of its own: a screen reader names it by its row's title, which
+// follows the language.
+void name_by_title(NodeId control, const Text& title) {
+    std::optional<NodeId> named = named_control_in(control);
+    if (!named) return;
+    qel_reactive::create_render_effect([named = *named, title] {
+        qel_core::Accessibility record;
+        record.label = qel_pieces::text_get(title);
+        qel_reactive::untrack([&] { qel_core::tree::set_accessibility(named, record); });
+    });
+}
+
+}  // namespace
+
 NodeId mount_row_piece(RowPiece piece, const NodeId& parent) {
     std::uint64_t key = next_settings_id();
     piece.props.row_key = key;
     NodeId node =
         qel_core::tree::mount_element_with_layout(parent, kRowKind, qel_core::AnyValue(piece.props),
                                                   std::make_shared<RowLayout>(piece.control_width, key), {}, false);
-    if (piece.control) qel_pieces::build(std::move(piece.control), node);
+    if (piece.control) name_by_title(qel_pieces::build(std::move(piece.control), node), piece.title);
     follow_row_text(node, piece.title, RowMessage::Kind::Title);
     if (piece.subtitle) follow_row_text(node, *piece.subtitle, RowMessage::Kind::Subtitle);
     if (piece.enabled) {

@@ -151,7 +151,9 @@ BoxedPiece body_label(LocalizedText shown) {
 BoxedPiece difficulty_row(qel_reactive::Signal<std::optional<std::uint64_t>> chosen) {
     std::vector<BoxedPiece> parts;
     parts.push_back(body_label(gamekit::label_gk_difficulty()));
+    // Named by the caption above it: a drop-down shows only its chosen option.
     parts.push_back(Decorated(picker(std::move(chosen), level_names()))
+                        .accessibility_label(gamekit::label_gk_difficulty())
                         .element_id(ElementId::from_static("fs_difficulty"))
                         .boxed());
     return gamekit::decorate::stack(qel_pieces::containers::Axis::Vertical, 8, qel_core::layout::CrossAlignment::Center,
@@ -168,6 +170,7 @@ BoxedPiece new_game_card(const BoardScreen& screen) {
     rows.push_back(chrome::heading(gamekit::label_gk_new_game(), cards::kText));
     rows.push_back(body_label(text(key::fs_mode)));
     rows.push_back(Decorated(picker(chosen_mode, {text(key::fs_solo), gamekit::label_gk_two_players()}))
+                       .accessibility_label(text(key::fs_mode))
                        .element_id(ElementId::from_static("fs_mode"))
                        .boxed());
     rows.push_back(difficulty_row(chosen_difficulty));

@@ -198,8 +198,9 @@ BoxedPiece picker_caption(qel_localization_ui::LocalizedText caption) {
 BoxedPiece picker_row(qel_localization_ui::LocalizedText caption, BoxedPiece picker,
                       qel_pieces::containers::Axis axis) {
     std::vector<BoxedPiece> children;
-    children.push_back(picker_caption(std::move(caption)));
-    children.push_back(std::move(picker));
+    // A drop-down shows only its chosen option: a screen reader names it by its caption.
+    children.push_back(picker_caption(caption));
+    children.push_back(Decorated(std::move(picker)).accessibility_label(std::move(caption)).boxed());
     const bool below = axis == qel_pieces::containers::Axis::Vertical;
     return Decorated(gamekit::decorate::stack(
                          axis, below ? 6 : 8,
