@@ -363,9 +363,11 @@ BoxedPiece body(const ScreenPtr& screen) {
         [screen] { return side_by_side(screen); }, [screen] { return stacked(screen); });
 }
 
-// The page's background, which is also its key layer: it holds the keyboard focus while play is on.
+// The page's background, which is also its key layer: it holds the keyboard focus while play is on,
+// so a screen reader meets it, and names it by the game.
 BoxedPiece backdrop(const ScreenPtr& screen) {
     BoxedPiece drawn = with_keys(gamekit::decorate::canvas_of(draw_page_background), screen);
+    drawn = Decorated(std::move(drawn)).accessibility_label(title()).boxed();
     BoxedPiece focused = gamekit::decorate::focused(std::move(drawn), screen->keyboard_focus);
     return Decorated(std::move(focused)).element_id(ElementId::from_static("su_backdrop")).expand(Axis::Both).boxed();
 }
