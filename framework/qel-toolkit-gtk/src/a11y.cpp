@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "qel/log.hpp"
 #include "qel_toolkit_gtk/animation.hpp"
@@ -456,6 +458,52 @@ void apply_accessibility(GtkWidget* view, const AccessibilityProps& props) {
                                           state_values.data());
     }
     for (GValue& value : state_values) g_value_unset(&value);
+}
+
+namespace {
+
+// A part that shows only an icon, a placeholder or a label of its own (a search button, its entry,
+// a version button) and has no accessible name: a screen reader read out its widget type. A button
+// is named by its tooltip or the label it holds, an entry by its placeholder, else by the first
+// button named by its tooltip.
+void name_parts_within(GtkWidget* widget, std::string& button_words, std::vector<GtkWidget*>& entries) {
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        name_parts_within(child, button_words, entries);
+    }
+    if (gtk_test_accessible_has_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL)) return;
+    std::string words;
+    if (GTK_IS_SEARCH_ENTRY(widget)) {
+        gchar* placeholder = nullptr;
+        g_object_get(widget, "placeholder-text", &placeholder, nullptr);
+        if (placeholder != nullptr) words = placeholder;
+        g_free(placeholder);
+        if (words.empty()) entries.push_back(widget);
+    } else if (GTK_IS_BUTTON(widget) && gtk_button_get_label(GTK_BUTTON(widget)) == nullptr) {
+        if (const char* tooltip = gtk_widget_get_tooltip_text(widget)) {
+            words = tooltip;
+            if (button_words.empty()) button_words = words;
+        } else if (GtkWidget* child = gtk_button_get_child(GTK_BUTTON(widget));
+                   child != nullptr && GTK_IS_LABEL(child)) {
+            // A label put in as the button's child, not given as its label, names nothing in GTK.
+            words = gtk_label_get_text(GTK_LABEL(child));
+        }
+    }
+    if (!words.empty()) {
+        gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, words.c_str(), -1);
+    }
+}
+
+}  // namespace
+
+void name_unnamed_parts(GtkWidget* window) {
+    std::string button_words;
+    std::vector<GtkWidget*> entries;
+    name_parts_within(window, button_words, entries);
+    if (button_words.empty()) return;
+    for (GtkWidget* entry : entries) {
+        gtk_accessible_update_property(GTK_ACCESSIBLE(entry), GTK_ACCESSIBLE_PROPERTY_LABEL, button_words.c_str(), -1);
+    }
 }
 
 bool announcements_available() { return find_symbol<AnnounceFn>("gtk_accessible_announce") != nullptr; }

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "qel/log.hpp"
 #include "qel/saturating.hpp"
 #include "qel_core/environment/size_classes.hpp"
 #include "qel_spec/platform.hpp"
+#include "qel_toolkit_gtk/a11y.hpp"
 #include "qel_toolkit_gtk/app.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
@@ -98,41 +98,6 @@ GtkWindow* dialog_parent(GtkToolkit& toolkit) {
     return main;
 }
 
-// The preferences window's own search button shows an icon and its entry at most a placeholder:
-// neither has an accessible name, so a screen reader read out their widget types. The button is
-// named by its tooltip, the entry by its placeholder, else by the button that opens it.
-void name_search_parts(GtkWidget* widget, std::string& button_words, std::vector<GtkWidget*>& entries) {
-    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
-         child = gtk_widget_get_next_sibling(child)) {
-        name_search_parts(child, button_words, entries);
-    }
-    if (gtk_test_accessible_has_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL)) return;
-    std::string words;
-    if (GTK_IS_SEARCH_ENTRY(widget)) {
-        gchar* placeholder = nullptr;
-        g_object_get(widget, "placeholder-text", &placeholder, nullptr);
-        if (placeholder != nullptr) words = placeholder;
-        g_free(placeholder);
-        if (words.empty()) entries.push_back(widget);
-    } else if (GTK_IS_BUTTON(widget) && gtk_button_get_label(GTK_BUTTON(widget)) == nullptr) {
-        if (const char* tooltip = gtk_widget_get_tooltip_text(widget)) words = tooltip;
-        if (button_words.empty()) button_words = words;
-    }
-    if (!words.empty()) {
-        gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, words.c_str(), -1);
-    }
-}
-
-void name_search_parts(GtkWidget* window) {
-    std::string button_words;
-    std::vector<GtkWidget*> entries;
-    name_search_parts(window, button_words, entries);
-    if (button_words.empty()) return;
-    for (GtkWidget* entry : entries) {
-        gtk_accessible_update_property(GTK_ACCESSIBLE(entry), GTK_ACCESSIBLE_PROPERTY_LABEL, button_words.c_str(), -1);
-    }
-}
-
 }  // namespace
 
 std::pair<int, int> dialog_content_size(double width, double height, int header_height) {
@@ -209,7 +174,8 @@ GtkWidget* dialog_window_for(std::uint64_t window_key) {
     ObjectRef existing = *record->dialog.borrow();
     if (existing) return ADW_IS_PREFERENCES_WINDOW(existing.get()) ? existing.as<GtkWidget>() : nullptr;
     GtkWidget* dialog = adw_preferences_window_new();
-    name_search_parts(dialog);
+    // Its own search button and entry come without accessible names.
+    name_unnamed_parts(dialog);
     gtk_window_set_title(GTK_WINDOW(dialog), record->title.borrow()->c_str());
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     if (record->parent_window) attach_to_parent(GTK_WINDOW(dialog), record->parent_window.as<GtkWindow>());

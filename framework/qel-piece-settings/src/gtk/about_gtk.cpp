@@ -13,6 +13,7 @@
 #include "qel_piece_settings/model.hpp"
 #include "qel_piece_settings/state.hpp"
 #include "qel_pieces/text.hpp"
+#include "qel_toolkit_gtk/a11y.hpp"
 #include "qel_toolkit_gtk/env.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/windows.hpp"
@@ -130,6 +131,8 @@ GtkWidget* build_about_window(const SettingsState& state) {
         adw_about_window_add_legal_section(about_window, qel_localization::tr("qel_about_licenses").c_str(), nullptr,
                                            GTK_LICENSE_CUSTOM, qel_pieces::text_get_untracked(*about.licences).c_str());
     }
+    // The window's own buttons that show only an icon come without accessible names.
+    qel_toolkit_gtk::name_unnamed_parts(window);
     return window;
 }
 

@@ -54,6 +54,9 @@ qel_core::tree::AccessibleFacts exposed_accessibility(GtkWidget* view);
 // Whether GTK keeps what the view exposes, so that it can be read back: not when accessibility is
 // switched off for the process (GTK_A11Y=none), where GTK keeps no accessible state at all.
 bool accessibility_readable(GtkWidget* view);
+// Names the parts of a window the toolkit built without an accessible name (a library's own search
+// button and entry): a button by its tooltip, an entry by its placeholder or else by that button.
+void name_unnamed_parts(GtkWidget* window);
 // Asks the screen reader to speak `text` (priority 0 medium, 1 high). Nothing where the toolkit
 // offers no announcements or the view has no AT-SPI context.
 void announce(GtkWidget* view, const std::string& text, std::uint8_t priority);
