@@ -31,6 +31,8 @@ packages=(
   fonts-b612
   # test services: virtual display, session bus, sound server, real keyboard and mouse input
   xvfb xauth dbus pulseaudio xdotool
+  # the accessibility bus the scripts that read roles run the program on (its bus launcher)
+  at-spi2-core
   # the window an end-to-end script clicks to switch away from the program (Python's tkinter)
   python3-tk
   # the end-to-end scripts (tests/e2e and each game's e2e folder)

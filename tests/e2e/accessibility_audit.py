@@ -1,22 +1,28 @@
 #!/usr/bin/env python3
-"""What assistive technology is shown matches what the program declared: on the home screen, on the
-screen of the first tile's game reached by a click on its tile, and in the preferences opened with
-Ctrl+, every shown element with an id is exposed natively with that id, and with the role, name and
-value it declared. The screens are reached through the X server as a person reaches them; the
-connection only reads. Every game's screen, the party games' among them, with each card its pause
-card opens, is audited by the shell's registered check in the program's test host.
+"""What a screen reader meets matches what the program declared, read on a real accessibility bus:
+the program runs with its toolkit's AT-SPI backend on the accessibility bus of its private session,
+and the tree is read over AT-SPI as a screen reader reads it.
+
+Every screen a person reaches is visited through the X server: the home screen; each game whose
+tile shows, on its first opening, its board, its pause card and every card the pause card opens;
+the preferences; About. On each, no control a player operates or moves the focus to is without a
+name, and the program's audit finds every shown element with an id exposed with the id, role, name
+and value it declared. A pause button is exposed as a push button. The party games, whose tiles
+stay hidden, are swept by the shell's registered check in the program's test host, on the same bus.
 
 The native-state and displayed-state checks compare what they are given on the real program: the
-sound preference's role is a switch's, not a slider's, and the home grid's last tile, below the
-window's edge, is not displayed at its size."""
+sound preference's role is a switch's, not a slider's; a role that cannot be read fails; and the
+home grid's last tile, below the window's edge, is not displayed at its size."""
 
+import time
+
+import atspi
 from quindle_driver import Program, Skip, home_order, need_xdotool, press_in_window, run
 
 SWEEP = "every-game-screen-passes-the-accessibility-audit"
 
-# GTK's own in-process accessibility backend: it keeps what each widget exposes, so the audit has a
-# native side to read, and starts no services on the bus.
-READABLE = {"GTK_A11Y": "test"}
+# The cards a pause card opens, by the endings of the ids of the buttons that open them.
+OPENERS = ("_settings", "_instructions", "_help")
 
 
 def audit(app, where, element=None):
@@ -30,13 +36,149 @@ def audit(app, where, element=None):
         raise AssertionError(f"{where}: {reply.get('error')}")
 
 
+def findings_here(app, where):
+    """What is wrong on the screen shown now, by the program's audit and by the AT-SPI tree."""
+    found = []
+    reply = app.step({"op": "a11y_audit"})
+    if not reply.get("ok"):
+        found.append(f"{where}: {reply.get('error')}")
+    found.extend(app.accessibility_findings(where))
+    return found
+
+
 def tile_height(app, tile):
     return app.ok({"op": "assert_frame", "id": tile})["data"]["height"]
 
 
+def shown(app, element):
+    """Whether the element is on screen now. Of the checks, only the wait takes a patience of its
+    own: a short one says whether the element has a frame, and the frame check, which answers at
+    once for an element with one, whether it lies on the screen."""
+    if not app.step({"op": "wait_for", "id": element, "timeout_secs": 0.3}).get("ok"):
+        return False
+    reply = app.step({"op": "assert_frame", "id": element})
+    return bool(reply.get("ok") and (reply.get("data") or {}).get("on_screen"))
+
+
+def first_shown(app, endings, seconds=20, leave_out=()):
+    """The first mounted element that shows and whose id ends in one of `endings`, the earlier
+    endings first, once one does."""
+    deadline = time.monotonic() + seconds
+    while True:
+        mounted = app.mounted_ids()
+        for ending in endings:
+            for element in mounted:
+                if element.endswith(ending) and element not in leave_out and shown(app, element):
+                    return element
+        if time.monotonic() > deadline:
+            return None
+        time.sleep(0.2)
+
+
+def gone(app, element, seconds=10):
+    deadline = time.monotonic() + seconds
+    while shown(app, element):
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.1)
+    return True
+
+
+def pause_is_a_button(app, where):
+    """The pause control reaches the accessibility tree as a push button, named."""
+    pauses = [node for node in app.accessibility_tree() if node.name == "Pause"]
+    wrong = [f"{node.role} {node.name!r}" for node in pauses if node.role not in atspi.BUTTON_ROLES]
+    if not pauses:
+        return [f"{where}: no control named 'Pause' in the accessibility tree"]
+    return [f"{where}: the pause control is exposed as {each}, not as a push button" for each in wrong]
+
+
+def visit_game(app, game):
+    """Opens the game from its tile and checks each of its screens; returns what was found."""
+    found = []
+    app.where(f"tile_{game}", 60)
+    app.tap(f"tile_{game}")
+    first = first_shown(app, ("_help_done",) + OPENERS + ("_pause",))
+    if first is None:
+        return [f"{game}: its screen showed neither instructions, a pause button nor a card"]
+    found += findings_here(app, f"{game} on its first opening")
+    # The instructions come up on the first visit; the board lies under them.
+    if first.endswith("_help_done"):
+        app.tap(first)
+        gone(app, first)
+        found += findings_here(app, f"{game} board")
+    pause = first if first.endswith("_pause") else first_shown(app, ("_pause",), seconds=2)
+    if pause:
+        found += pause_is_a_button(app, f"{game} board")
+        app.tap(pause)
+        if first_shown(app, OPENERS, seconds=10) is None:
+            return found + [f"{game}: its pause card offers no card"]
+        found += findings_here(app, f"{game} pause card")
+    # The cards this screen offers, as the pause card (or a screen without one) shows them now.
+    openers = [element for element in app.mounted_ids() if element.endswith(OPENERS) and shown(app, element)]
+    for opener in openers:
+        if pause and not shown(app, opener):
+            # The last card closed to the board: the pause card comes back with the pause button.
+            app.tap(pause)
+            first_shown(app, (opener,), seconds=10)
+        before = set(app.mounted_ids())
+        app.tap(opener)
+        done = first_shown(app, ("_done",), seconds=10, leave_out=before)
+        if done is None:
+            found.append(f"{game}: the card of {opener} shows no Done button")
+            break
+        found += findings_here(app, f"{game} card of {opener}")
+        app.tap(done)
+        gone(app, done)
+    app.ok({"op": "nav_back"})
+    app.where(f"tile_{game}", 30)
+    return found
+
+
+def every_screen_a_player_reaches_is_named_and_declared(binary):
+    need_xdotool()
+    with Program(binary, accessibility_bus=True) as app:
+        app.wait_for("home", 60)
+        found = findings_here(app, "home")
+        mounted = set(app.mounted_ids())
+        for game in [each for each in home_order() if f"tile_{each}" in mounted]:
+            found += visit_game(app, game)
+
+        press_in_window("ctrl+comma")
+        app.wait_for("language_picker")
+        found += findings_here(app, "preferences")
+        audit(app, "preferences", "language_picker")
+        # A check of the role compares it: the sound preference is a switch, not a slider, and the
+        # language picker's control is what is read, not the row that carries its id.
+        app.assert_native("pref:games.sounds", role="switch")
+        bogus = app.step({"op": "assert_native", "id": "pref:games.sounds", "role": "slider", "timeout_secs": 1})
+        assert not bogus.get("ok") and "native role switch ≠ expected slider" in bogus.get("error", ""), bogus
+        app.assert_native("language_picker", text="System")
+        assert not found, "\n".join(found)
+
+    with Program(binary, accessibility_bus=True) as app:
+        app.wait_for("home", 60)
+        # The primary menu's first entry is About.
+        windows = set(app.windows())
+        for _ in range(4):
+            press_in_window("F10")
+            time.sleep(1)
+            if len(set(app.windows()) - windows) > 0:
+                break
+        press_in_window("Down", "Return")
+        deadline = time.monotonic() + 20
+        # About opens in a window of its own beside the main one.
+        while not any(node.role in ("dialog", "frame", "window") and node.name == "About"
+                      for node in app.accessibility_tree()):
+            assert time.monotonic() < deadline, "About did not open from the primary menu"
+            time.sleep(0.5)
+        found = app.accessibility_findings("About")
+        assert not found, "\n".join(found)
+
+
 def home_a_game_and_the_preferences_pass_the_audit(binary):
     need_xdotool()
-    with Program(binary, extra_env=READABLE) as app:
+    with Program(binary, accessibility_bus=True) as app:
         app.wait_for("home", 60)
         game = home_order()[0]
         audit(app, "home")
@@ -52,23 +194,18 @@ def home_a_game_and_the_preferences_pass_the_audit(binary):
 
         # Every game's screen carries the game kit's close button.
         app.open_from_tile(game, "close_game")
-        audit(app, f"the screen of {game}")
         audit(app, f"the screen of {game}", "close_game")
 
-    with Program(binary, extra_env=READABLE) as app:
+    # Without an accessibility bus no role can be read: a check of one fails, whatever the role.
+    with Program(binary) as app:
         app.wait_for("home", 60)
-        press_in_window("ctrl+comma")
-        app.wait_for("language_picker")
-        audit(app, "preferences")
-        audit(app, "preferences", "language_picker")
-        # A check of the role compares it: the sound preference is a switch, not a slider.
-        app.assert_native("pref:games.sounds", role="switch")
-        bogus = app.step({"op": "assert_native", "id": "pref:games.sounds", "role": "slider", "timeout_secs": 1})
-        assert not bogus.get("ok") and "native role switch ≠ expected slider" in bogus.get("error", ""), bogus
+        for role in ("slider", "switch"):
+            reply = app.step({"op": "assert_native", "id": "home", "role": role, "timeout_secs": 1})
+            assert not reply.get("ok") and "native role cannot be read" in reply.get("error", ""), reply
 
 
 def every_game_screen_and_its_cards_pass_the_audit(binary):
-    with Program(binary, extra_env=READABLE) as app:
+    with Program(binary, accessibility_bus=True) as app:
         app.wait_for("home", 60)
         report = app.ok({"op": "run_tests", "filter": [SWEEP], "timeout_secs": 280})["data"]
         [result] = report["tests"]
@@ -76,4 +213,5 @@ def every_game_screen_and_its_cards_pass_the_audit(binary):
 
 
 if __name__ == "__main__":
-    run([home_a_game_and_the_preferences_pass_the_audit, every_game_screen_and_its_cards_pass_the_audit])
+    run([every_screen_a_player_reaches_is_named_and_declared, home_a_game_and_the_preferences_pass_the_audit,
+         every_game_screen_and_its_cards_pass_the_audit])

@@ -33,6 +33,8 @@ import threading
 import time
 import zlib
 
+import atspi
+
 TOKEN = "e2e-driver-token-5c81"
 
 # How long the program may take to start listening (a cold start under a busy virtual display).
@@ -222,6 +224,40 @@ class LogTee:
         return list(self.faults)
 
 
+# Where Debian keeps at-spi2-core's bus launcher.
+BUS_LAUNCHERS = ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher")
+
+
+class AccessibilityBus:
+    """at-spi2-core's bus launcher on the private session bus: it runs the accessibility bus the
+    program's toolkit exposes its widgets on, as on a desktop with a screen reader, and ends with
+    the script. Its sockets lie in the script's folder."""
+
+    def __init__(self, session_address, folder):
+        launcher = next((path for path in BUS_LAUNCHERS if os.access(path, os.X_OK)), None)
+        if launcher is None:
+            raise Skip("at-spi2-core's bus launcher is not installed")
+        runtime = tempfile.mkdtemp(prefix="a11y-", dir=folder)
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=session_address, XDG_RUNTIME_DIR=runtime)
+        self.process = subprocess.Popen([launcher, "--launch-immediately"], env=env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        preexec_fn=_end_with_parent)
+        try:
+            atspi.accessibility_bus_address(session_address)
+        except BaseException:
+            self.close()
+            raise
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
 class Connection:
     """One loopback connection to the program's automation server."""
 
@@ -257,8 +293,14 @@ class Program:
     Program to find what the first one stored.
     """
 
-    def __init__(self, binary, data_dir=None, extra_env=None, connect=True, keep_log=False, preexec_fn=None):
+    def __init__(self, binary, data_dir=None, extra_env=None, connect=True, keep_log=False, preexec_fn=None,
+                 accessibility_bus=False):
         self.binary = binary
+        # With `accessibility_bus` the toolkit exposes the widgets on a real accessibility bus
+        # (read with `accessibility_tree`), which costs the program time: only the scripts that
+        # read roles ask for it.
+        self.accessibility_bus = accessibility_bus
+        self.a11y = None
         # Without a connection (or with `keep_log`) the program's error stream is kept in a file for
         # `log_text`.
         self.connect = connect
@@ -292,6 +334,8 @@ class Program:
     def start(self):
         bus_dir = tempfile.mkdtemp(prefix="bus-", dir=self.dir)
         self.bus = PrivateBus(bus_dir)
+        if self.accessibility_bus:
+            self.a11y = AccessibilityBus(self.bus.address, self.dir)
         self.port = free_port()
         ensure_port_free(self.port)
         env = dict(os.environ)
@@ -303,9 +347,8 @@ class Program:
             "XDG_CACHE_HOME": os.path.join(self.dir, "cache"),
             "QEL_APP_ID": "org.tollivar.QuindleEndToEnd",
             "GSETTINGS_BACKEND": "memory",
-            # No accessibility bus: its services would outlive the private bus. The steps read the
-            # program's own accessibility records, not the desktop's.
-            "GTK_A11Y": "none",
+            # No accessibility bus unless the script asks for one, which it then runs itself.
+            "GTK_A11Y": "atspi" if self.accessibility_bus else "none",
             "QELSCRIPT_PORT": str(self.port),
             "QELSCRIPT_TOKEN": self.token,
         })
@@ -367,6 +410,9 @@ class Program:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        if self.a11y:
+            self.a11y.close()
+            self.a11y = None
         if self.bus:
             self.bus.close()
             self.bus = None
@@ -657,6 +703,23 @@ class Program:
 
     def mounted_ids(self):
         return self.ok({"op": "id_mounted"})["data"]
+
+    def accessibility_tree(self):
+        """What a screen reader meets now, read over AT-SPI (a Program started with
+        `accessibility_bus`)."""
+        tree = atspi.AccessibilityTree(self.bus.address)
+        try:
+            return tree.nodes()
+        finally:
+            tree.close()
+
+    def accessibility_findings(self, where):
+        """The controls a screen reader meets without a name, each said with `where`."""
+        tree = atspi.AccessibilityTree(self.bus.address)
+        try:
+            return [f"{where}: {finding}" for finding in tree.findings()]
+        finally:
+            tree.close()
 
     def screenshot(self, name="shot"):
         """The window's pixels once it painted, decoded from the reply's PNG."""

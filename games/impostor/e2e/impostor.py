@@ -28,7 +28,9 @@ def the_game_stays_hidden_and_its_test_is_listed(binary):
 
 
 def a_round_plays_and_the_reopened_match_goes_on(binary):
-    with Program(binary, extra_env={**SEED, "QEL_WINDOW": "1200x800"}) as app:
+    # On a real accessibility bus: the test's audits of the vote cards and the result read what GTK
+    # exposes there, roles included.
+    with Program(binary, extra_env={**SEED, "QEL_WINDOW": "1200x800"}, accessibility_bus=True) as app:
         app.wait_for("home", 60)
         report = app.ok({"op": "run_tests", "filter": [IMPOSTOR], "shots": "always",
                          "timeout_secs": 120})["data"]

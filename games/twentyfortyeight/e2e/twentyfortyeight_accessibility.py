@@ -15,7 +15,8 @@ def audit(app, where):
 
 
 def twentyfortyeight_passes_the_audit(binary):
-    with Program(binary) as app:
+    # On a real accessibility bus, where GTK keeps what each widget exposes for the audit to read.
+    with Program(binary, accessibility_bus=True) as app:
         app.wait_for("home", 60)
         app.wait_for("tile_twentyfortyeight")
         app.tap("tile_twentyfortyeight")
