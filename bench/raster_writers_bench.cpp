@@ -105,8 +105,8 @@ DrawList records(Kind kind) {
             case Kind::kBox:
                 // Mostly on whole pixels, as a board's cells are.
                 if (dice.chance(0.7)) {
-                    list.op(DrawOp::FillRect, {std::round(x), std::round(y), std::round(w), std::round(h), 0, 0, 0,
-                                               colour(dice)});
+                    list.op(DrawOp::FillRect,
+                            {std::round(x), std::round(y), std::round(w), std::round(h), 0, 0, 0, colour(dice)});
                 } else {
                     list.op(DrawOp::FillRect, {x, y, w, h, 0, 0, 0, colour(dice)});
                 }
@@ -118,8 +118,8 @@ DrawList records(Kind kind) {
                 list.op(DrawOp::FillEllipse, {x, y, w, h, 0, 0, 0, colour(dice)});
                 break;
             case Kind::kLine:
-                list.op(DrawOp::Line, {x, y, x + dice.real(-200, 200), y + dice.real(-200, 200), 0, 0,
-                                       dice.real(1, 6), colour(dice)});
+                list.op(DrawOp::Line, {x, y, x + dice.real(-200, 200), y + dice.real(-200, 200), 0, 0, dice.real(1, 6),
+                                       colour(dice)});
                 break;
             case Kind::kPolygon:
             case Kind::kPolygonStroke: {
@@ -148,8 +148,7 @@ DrawList records(Kind kind) {
             case Kind::kGlow: {
                 const std::uint32_t rgb = static_cast<std::uint32_t>(dice.next()) & 0xFFFFFFu;
                 char stops[96];
-                std::snprintf(stops, sizeof stops, "0,%08x 0.4,%08x 1,%08x", 0xFFu << 24 | rgb, 0x80u << 24 | rgb,
-                              rgb);
+                std::snprintf(stops, sizeof stops, "0,%08x 0.4,%08x 1,%08x", 0xFFu << 24 | rgb, 0x80u << 24 | rgb, rgb);
                 list.op(DrawOp::Gradient, {0.5, 0.5, 0.5, 0, 0, 1}).text(stops);
                 list.op(DrawOp::FillEllipse, {x, y, w, w, 0, 0, 0, 0xFF000000u});
                 break;
@@ -180,7 +179,7 @@ void BM_Replay(benchmark::State& state, Kind kind, bool writers) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-#define QEL_WRITERS_AND_CAIRO(name, kind)                                                \
+#define QEL_WRITERS_AND_CAIRO(name, kind)                                                    \
     BENCHMARK_CAPTURE(BM_Replay, name##_writers, kind, true)->Unit(benchmark::kMicrosecond); \
     BENCHMARK_CAPTURE(BM_Replay, name##_cairo, kind, false)->Unit(benchmark::kMicrosecond)
 
