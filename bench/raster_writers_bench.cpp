@@ -1,6 +1,6 @@
 // The canvas's own pixel writers against cairo, one kind of record at a time: a fixed list of a few
-// hundred such records (boxes, rounded boxes, discs, lines, polygons filled and stroked, gradients,
-// glows) replayed onto a canvas-sized image with the writers in use and again with every one of
+// hundred such records (boxes, rounded boxes, discs, lines, polygons filled and stroked, upright and
+// turned, gradients, glows) replayed onto a canvas-sized image with the writers in use and again with every one of
 // them declined, so that cairo draws each record. The two figures of a kind side by side give what
 // the writers save on it. Needs no display.
 //
@@ -69,7 +69,7 @@ private:
     DrawList list_;
 };
 
-enum class Kind { kBox, kRoundedBox, kDisc, kLine, kPolygon, kPolygonStroke, kGradient, kGlow };
+enum class Kind { kBox, kRoundedBox, kDisc, kLine, kPolygon, kPolygonStroke, kTurnedPolygonStroke, kGradient, kGlow };
 
 constexpr int kWidth = 1280, kHeight = 800;
 constexpr int kRecords = 300;
@@ -122,12 +122,17 @@ DrawList records(Kind kind) {
                                        colour(dice)});
                 break;
             case Kind::kPolygon:
-            case Kind::kPolygonStroke: {
+            case Kind::kPolygonStroke:
+            case Kind::kTurnedPolygonStroke: {
                 const int n = 3 + dice.below(14);
                 const double line = dice.real(1, 4);
+                // A board turned a little and scaled, as a tilted table's pieces are.
+                const bool turned = kind == Kind::kTurnedPolygonStroke;
+                if (turned) list.op(DrawOp::Save, {}).op(DrawOp::Transform, {0.9, 0.3, -0.3, 0.9, 0, 0});
                 list.op(kind == Kind::kPolygon ? DrawOp::FillPolygon : DrawOp::StrokePolygon,
                         {0, 0, 0, 0, 0, 0, line, colour(dice)})
                     .text(points(dice, x, y, w / 2, n));
+                if (turned) list.op(DrawOp::Restore, {});
                 break;
             }
             case Kind::kGradient: {
@@ -189,6 +194,7 @@ QEL_WRITERS_AND_CAIRO(discs, Kind::kDisc);
 QEL_WRITERS_AND_CAIRO(lines, Kind::kLine);
 QEL_WRITERS_AND_CAIRO(polygon_fills, Kind::kPolygon);
 QEL_WRITERS_AND_CAIRO(polygon_strokes, Kind::kPolygonStroke);
+QEL_WRITERS_AND_CAIRO(turned_polygon_strokes, Kind::kTurnedPolygonStroke);
 QEL_WRITERS_AND_CAIRO(gradients, Kind::kGradient);
 QEL_WRITERS_AND_CAIRO(glows, Kind::kGlow);
 
