@@ -183,8 +183,8 @@ bool fill_point_list_directly(const RecordConditions& is, std::string_view text)
 bool fill_straight_through_area(const RecordConditions& is);
 // Strokes the closed outline of a point list `line_width` wide with mitred corners in the current
 // plain colour, where the outline (as `fill_point_list_directly` reads it) is convex, or simple and
-// so are its pushed copies (a jewel's star, a pebble's wavy rim), the
-// transformation scales alike both ways without turning, no dash is set, every corner takes its
+// so are its pushed copies (a jewel's star, a pebble's wavy rim), the transformation scales alike
+// both ways (turned or not, never skewed or mirrored), no dash is set, every corner takes its
 // miter within the limit and the line leaves the outline a hole: the stroke then covers the mitred
 // outline pushed out half the line, less the outline pushed in as far, and each pixel takes that
 // ring's exact area within it (a jewel's rims). False, with nothing drawn and the path as it was,

@@ -2646,9 +2646,13 @@ bool stroke_point_list_directly(const RecordConditions& is, std::string_view tex
         cairo_get_dash_count(cr) != 0 || !(line_width > 0) || !std::isfinite(line_width)) {
         return false;
     }
-    // The pen is round only under a transformation that scales alike both ways and does not turn.
+    // The pen stays round under a transformation that scales alike both ways, turned or not (no
+    // skew, no mirror): the line is then as wide on the device as its width times that scale, in
+    // every direction, and the corners are pushed out on the device as cairo's stroker pushes them
+    // in the record's units. A board drawn turned strokes its outlines so.
     const cairo_matrix_t& ctm = is.ctm();
-    if (is.turned() || !(ctm.xx > 0) || ctm.xx != ctm.yy) return false;
+    const double pen_scale = std::hypot(ctm.xx, ctm.yx);
+    if (ctm.xx != ctm.yy || ctm.xy != -ctm.yx || !(pen_scale > 0) || !std::isfinite(pen_scale)) return false;
     // An outline of more points than are taken here is told by its pairs' commas, before its
     // numbers are read. A pebble's smoothed rim, some hundred and thirty, is well within.
     constexpr std::size_t kMostRimPoints = 4096;
@@ -2681,7 +2685,7 @@ bool stroke_point_list_directly(const RecordConditions& is, std::string_view tex
         twice_area += a.x * b.y - b.x * a.y;
     }
     if (!(std::fabs(twice_area) > 0)) return false;
-    const double half = line_width * ctm.xx / 2;
+    const double half = line_width * pen_scale / 2;
     const double side = twice_area > 0 ? 1 : -1;
     const double limit = cairo_get_miter_limit(cr);
     // Each edge's direction and its normal away from the inside.

@@ -1329,9 +1329,10 @@ TEST(Shapes, PlainPolygonsReadAsCairosFill) {
 // image's pixels by the replay itself, as the ring between the outline pushed out and pushed in half
 // the line, each pixel covered by the ring's exact area within it: each stays within cairo's own
 // departure from that area on the edge pixels of cairo's stroke, opaque or translucent, convex or
-// not, on whole and fractional places, under a scale, on a layer's offset picture, clipped and cut
-// by the target's edge. A corner cairo bevels, a line too wide to leave a hole, an outline crossing
-// itself, another join, a dash, a turn, a scale on the surface or a clip to a circle is cairo's.
+// not, on whole and fractional places, under a scale and a turn, on a layer's offset picture,
+// clipped and cut by the target's edge. A corner cairo bevels, a line too wide to leave a hole, an
+// outline crossing itself, another join, a dash, a scale on the surface or a clip to a circle is
+// cairo's.
 TEST(Shapes, PolygonOutlinesReadAsCairosStroke) {
     struct Case {
         const char* name;
@@ -1403,7 +1404,8 @@ TEST(Shapes, PolygonOutlinesReadAsCairosStroke) {
         {"a star crossing itself", crossing, 1.1, 1, false, 0xE6FFD740u, 0, 0, 0, 0, 0},
         {"round joins", hexagon, 3, 1, false, 0xE6FFE0A0u, 0, 0, 0, 1, 0},
         {"dashed", hexagon, 1.1, 1, false, 0xE6FFE0A0u, 0, 0, 0, 2, 0},
-        {"turned", hexagon, 1.1, 1, false, 0xE6FFE0A0u, 0, 0, 0.4, 0, 0},
+        {"turned", hexagon, 1.1, 1, false, 0xE6FFE0A0u, 0, 0, 0.4, 0, 16},
+        {"turned the other way and scaled", hexagon, 1.1, 0.9, false, 0xC0FF8040u, 0, 0, -0.3, 0, 16},
         {"at twice the scale on the surface", hexagon, 1.1, 2, true, 0xC0204080u, 0, 0, 0, 0, 0},
         {"clipped to a circle", hexagon, 1.1, 1, false, 0xA0664C26u, 0, 2, 0, 0, 0},
     };
@@ -1944,10 +1946,10 @@ TEST(Gradients, ALinearGradientOverAPolygonReadsAsCairosFill) {
 
 // A thin translucent line round a closed outline of gentle corners (a pebble's rim, a smoothed
 // star's) is laid by the replay itself as the ring its mitred stroke covers: each pixel within a
-// few steps of cairo's own stroke, on fractional places, under a scale, on a layer's offset
-// picture, clipped to whole pixels and cut by the target's edge, and so are a triangle's corners
-// within the miter limit, an opaque line and a wide one. Those it leaves to cairo (other joins, a
-// dash, a turn, a clip to a circle, a surface's scale) are cairo's to the byte.
+// few steps of cairo's own stroke, on fractional places, under a scale and a turn, on a layer's
+// offset picture, clipped to whole pixels and cut by the target's edge, and so are a triangle's
+// corners within the miter limit, an opaque line and a wide one. Those it leaves to cairo (other
+// joins, a dash, a clip to a circle, a surface's scale) are cairo's to the byte.
 TEST(Shapes, ThinTranslucentOutlineStrokesReadAsCairosStroke) {
     using Outline = std::vector<std::pair<double, double>>;
     // Corner cutting, each edge from p to q giving 0.75p + 0.25q and 0.25p + 0.75q.
@@ -2003,7 +2005,8 @@ TEST(Shapes, ThinTranslucentOutlineStrokesReadAsCairosStroke) {
         {"bevelled corners", &round, 1, 0x73402A20u, 1, false, 0, 0, 0, 2, false, false, 0},
         {"dashed", &round, 1, 0x73402A20u, 1, false, 0, 0, 0, 0, true, false, 0},
         {"opaque", &round, 1, 0xFF402A20u, 1, false, 0, 0, 0, 0, false, true, 4},
-        {"turned", &round, 1, 0x73402A20u, 1, false, 0, 0, 0.4, 0, false, false, 0},
+        {"turned", &round, 1, 0x73402A20u, 1, false, 0, 0, 0.4, 0, false, true, 4},
+        {"turned the other way and scaled", &star, 1, 0x80FFE0A0u, 0.9, false, 0, 0, -0.3, 0, false, true, 4},
         {"clipped to a circle", &star, 1, 0x80FFE0A0u, 1, false, 0, 2, 0, 0, false, false, 0},
         {"at twice the scale on the surface", &round, 1, 0x73402A20u, 2, true, 0, 0, 0, 0, false, false, 0},
         {"wide", &round, 6, 0x73402A20u, 1, false, 0, 0, 0, 0, false, true, 4},
