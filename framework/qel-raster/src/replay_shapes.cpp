@@ -1404,7 +1404,8 @@ enum FillCondition : std::uint16_t {
     kTurned = 1 << 5,        // the transformation turns or skews
     kTranslucent = 1 << 6,   // the plain colour lets through what lies under it, and is not clear
     kInked = 1 << 7,         // the plain colour is not clear
-    kClipWhole = 1 << 8,     // the clip cuts no pixel: asked only of the rows that need to know
+    kBox = 1 << 8,           // the outline is a rectangle record's
+    kClipWhole = 1 << 9,     // the clip cuts no pixel: asked only of the rows that need to know
 };
 
 struct FillShape {
@@ -1446,6 +1447,10 @@ struct FillRow {
 // Which writer fills a shape, as the first row whose conditions it meets and whose writer does not
 // decline; cairo's own fill takes what no other row does.
 //
+// A translucent rectangle unturned is cairo's: it fills one by its boxes, each edge's coverage worked
+// out once for the edge, faster at every size than an outline's coverage laid here (which cost 1.2
+// to 1.75 times cairo's fill for a few hundred see-through boxes of 2 to 300 pixels a side).
+//
 // A translucent outline or a small polygon in a plain colour is laid straight into the pixels where
 // it can be: cairo's coverage and its composite through it cost over thirty instructions a pixel of
 // a card's shadow, and its scan converter more than a jewel's facet's own pixels. A turned or
@@ -1469,6 +1474,7 @@ constexpr FillRow kFillRows[] = {
     // clang-format off
     //  needs                               cannot         writer
     // a plain colour
+    {kPlain | kTranslucent | kBox,          kTurned,       fill_by_cairo},
     {kPlain | kTranslucent,                 0,             fill_outline},
     {kPlain | kInked | kStraight,           kTranslucent,  fill_outline},
     {kPlain | kInked | kTurned | kClipWhole, 0,             fill_through_mask},
@@ -1487,9 +1493,9 @@ constexpr FillRow kFillRows[] = {
 
 // Paints the current path: with the pending gradient placed in `box` when there is one and its
 // pattern is usable, else with the source already set; stroked or filled. `straight` says the path
-// is a point list's, all straight edges.
+// is a point list's, all straight edges, and `rectangle` that it is a rectangle record's.
 void finish_shape(const detail::RecordConditions& is, const BoundingBox& box, const PendingGradient* gradient,
-                  bool stroke, double line_width, bool straight) {
+                  bool stroke, double line_width, bool straight, bool rectangle) {
     cairo_t* const cr = is.cr();
     qel::CairoSurface raster;
     if (gradient != nullptr) set_gradient_source(is, box, *gradient, stroke, line_width, raster);
@@ -1501,6 +1507,7 @@ void finish_shape(const detail::RecordConditions& is, const BoundingBox& box, co
     FillShape shape{is, straight};
     if (is.turned()) shape.conditions |= kTurned;
     if (straight) shape.conditions |= kStraight;
+    if (rectangle) shape.conditions |= kBox;
     if (gradient == nullptr) {
         shape.conditions |= kPlain;
         if (is.inked()) shape.conditions |= kInked;
@@ -1911,7 +1918,7 @@ template <DrawOp op>
         if (offer<op, Stage::kOnOutline>(shape)) return;
         colour.to_cairo();
         finish_shape(is, shape.box, pending.gradient ? &*pending.gradient : nullptr, route.stroke, r.line_width(),
-                     op == DrawOp::FillPolygon);
+                     op == DrawOp::FillPolygon, op == DrawOp::FillRect);
         if (route.outline == Outline::kPath) cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     }
 }

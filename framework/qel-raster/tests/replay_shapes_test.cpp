@@ -761,6 +761,54 @@ TEST(Shapes, TurnedAndTranslucentPlainFillsReadAsCairosFill) {
     }
 }
 
+// A translucent rectangle that is not turned is cairo's own fill to the byte, between pixels, scaled,
+// mirrored, clipped to whole pixels and on a surface of two pixels to a unit.
+TEST(Shapes, TranslucentUnturnedRectanglesAreCairosOwnFill) {
+    struct Case {
+        const char* name;
+        double xx, yy;  // the transformation's scales (negative mirrors)
+        double x, y, w, h;
+        bool clip;
+        int density;
+    };
+    const Case cases[] = {
+        {"between pixels", 1, 1, 10.3, 22.6, 51.45, 40.8, false, 1},
+        {"scaled unevenly", 1.7, 0.6, 4.2, 30.1, 33.3, 90.7, false, 1},
+        {"mirrored", -1, 1, -80.6, 20.25, 45.5, 50.1, false, 1},
+        {"clipped to whole pixels", 1, 1, 5.5, 5.5, 80.2, 80.2, true, 1},
+        {"on a surface of two pixels a unit", 1, 1, 10.3, 22.6, 51.45, 40.8, false, 2},
+    };
+    for (const Case& c : cases) {
+        constexpr std::uint32_t kArgb = 0x99FF6040u;
+        auto prepare = [&c](cairo_t* cr) {
+            cairo_set_source_rgb(cr, 0.2, 0.1, 0.3);
+            cairo_paint(cr);
+            if (c.clip) {
+                cairo_rectangle(cr, 20, 15, 50, 60);
+                cairo_clip(cr);
+            }
+        };
+        Canvas got(100, 100, c.density);
+        prepare(got.cr());
+        got.replay(ListBuilder()
+                       .op(10, {c.xx, 0, 0, c.yy, 0, 0})
+                       .op(0, {c.x, c.y, c.w, c.h, 0, 0, 0, static_cast<double>(kArgb)}),
+                   c.density);
+        Canvas want(100, 100, c.density);
+        prepare(want.cr());
+        cairo_scale(want.cr(), c.xx, c.yy);
+        cairo_rectangle(want.cr(), c.x, c.y, c.w, c.h);
+        set_argb(want.cr(), kArgb);
+        cairo_fill(want.cr());
+        int differing = 0;
+        for (int y = 0; y < got.height(); ++y) {
+            for (int x = 0; x < got.width(); ++x) differing += got.at(x, y) == want.at(x, y) ? 0 : 1;
+        }
+        EXPECT_EQ(differing, 0) << c.name;
+        EXPECT_NE(got.at(got.width() / 2, got.height() / 2), got.at(0, 0)) << c.name;
+    }
+}
+
 TEST(Shapes, AFaintDiscFromItsKeptCoverageReadsAsCairosFill) {
     struct Case {
         const char* name;
