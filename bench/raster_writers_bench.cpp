@@ -20,6 +20,7 @@
 #include <numbers>
 #include <string>
 
+#include "canvas_fixture.hpp"
 #include "image_sampling.hpp"
 #include "qel/cairo_handles.hpp"
 #include "qel_raster/draw_list.hpp"
@@ -30,44 +31,8 @@ namespace {
 using qel_raster::DrawList;
 using qel_spec::DrawOp;
 
-// splitmix64: the same lists from every standard library.
-class Dice {
-public:
-    explicit Dice(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    double real(double low, double high) { return low + (high - low) * static_cast<double>(next() >> 11) * 0x1p-53; }
-    int below(int count) { return static_cast<int>(next() % static_cast<std::uint64_t>(count)); }
-    bool chance(double p) { return real(0, 1) < p; }
-
-private:
-    std::uint64_t state_;
-};
-
-class Builder {
-public:
-    Builder& op(DrawOp code, std::initializer_list<double> args) {
-        list_.ops.push_back(static_cast<double>(code));
-        std::size_t written = 0;
-        for (const double a : args) {
-            if (written++ < 8) list_.ops.push_back(a);
-        }
-        for (; written < 8; ++written) list_.ops.push_back(0);
-        return *this;
-    }
-    Builder& text(std::string s) {
-        list_.strings.push_back(std::move(s));
-        return *this;
-    }
-    DrawList take() { return std::move(list_); }
-
-private:
-    DrawList list_;
-};
+using qel_raster::testing::Dice;
+using qel_raster::testing::ListBuilder;
 
 enum class Kind { kBox, kRoundedBox, kDisc, kLine, kPolygon, kPolygonStroke, kTurnedPolygonStroke, kGradient, kGlow };
 
@@ -97,7 +62,7 @@ std::string points(Dice& dice, double cx, double cy, double r, int n) {
 // Shapes of the sizes a board's pieces, marks and sparks have, anywhere on the canvas.
 DrawList records(Kind kind) {
     Dice dice(0x5EED0000u + static_cast<std::uint64_t>(kind));
-    Builder list;
+    ListBuilder list;
     for (int i = 0; i < kRecords; ++i) {
         const double x = dice.real(-20, kWidth), y = dice.real(-20, kHeight);
         const double w = dice.real(4, 120), h = dice.chance(0.5) ? w : dice.real(4, 120);
@@ -160,7 +125,7 @@ DrawList records(Kind kind) {
             }
         }
     }
-    return list.take();
+    return list.build();
 }
 
 void BM_Replay(benchmark::State& state, Kind kind, bool writers) {

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -16,6 +17,7 @@
 #include "qel/cairo_handles.hpp"
 #include "qel_raster/draw_list.hpp"
 #include "qel_raster/replay.hpp"
+#include "qel_spec/lower.hpp"
 
 namespace qel_raster {
 
@@ -124,6 +126,34 @@ private:
     cairo_t* cr_;
 };
 
+// Numbers that are the same from every standard library (its distributions are not): splitmix64.
+class Dice {
+public:
+    explicit Dice(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // In [low, high).
+    double real(double low, double high) { return low + (high - low) * static_cast<double>(next() >> 11) * 0x1p-53; }
+    // In [0, count).
+    int below(int count) { return static_cast<int>(next() % static_cast<std::uint64_t>(count)); }
+    bool chance(double p) { return real(0, 1) < p; }
+    // Now and then a value on a whole or half unit, where the writers meet pixel edges exactly.
+    double place(double low, double high) {
+        const double value = real(low, high);
+        const int snap = below(5);
+        if (snap == 0) return std::round(value);
+        if (snap == 1) return std::round(value * 2) / 2;
+        return value;
+    }
+
+private:
+    std::uint64_t state_;
+};
+
 // Appends records (op code then up to eight arguments, missing ones 0) and strings.
 class ListBuilder {
 public:
@@ -135,6 +165,9 @@ public:
         }
         for (; written < 8; ++written) list_.ops.push_back(0);
         return *this;
+    }
+    ListBuilder& op(qel_spec::DrawOp code, std::initializer_list<double> args = {}) {
+        return op(static_cast<double>(code), args);
     }
     ListBuilder& text(std::string s) {
         list_.strings.push_back(std::move(s));

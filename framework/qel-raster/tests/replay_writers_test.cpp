@@ -38,33 +38,7 @@ namespace {
 
 using testing::ListBuilder;
 
-// Numbers that are the same from every standard library (its distributions are not): splitmix64.
-class Dice {
-public:
-    explicit Dice(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // In [low, high).
-    double real(double low, double high) { return low + (high - low) * static_cast<double>(next() >> 11) * 0x1p-53; }
-    // In [0, count).
-    int below(int count) { return static_cast<int>(next() % static_cast<std::uint64_t>(count)); }
-    bool chance(double p) { return real(0, 1) < p; }
-    // Now and then a value on a whole or half unit, where the writers meet pixel edges exactly.
-    double place(double low, double high) {
-        const double value = real(low, high);
-        const int snap = below(5);
-        if (snap == 0) return std::round(value);
-        if (snap == 1) return std::round(value * 2) / 2;
-        return value;
-    }
-
-private:
-    std::uint64_t state_;
-};
+using testing::Dice;
 
 // The kinds of shape the writers take, each with the most a channel of a pixel may differ from
 // cairo's drawing of the same list. Where an edge crosses a pixel, cairo's scan converter reads
