@@ -15,18 +15,13 @@
 #include "qel/panic.hpp"
 #include "qel/testing/capture_logger.hpp"
 #include "qel_toolkit_gtk/app.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
 
 using qel::log::Level;
-
-// Iterates the default main context until `done` holds; the cap only keeps a broken test finite.
-template <class Done>
-bool iterate_until(Done done) {
-    for (int i = 0; i < 10000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
-    return done();
-}
+using qel_test::wait_until;
 
 TEST(FfiGuard, AFailureIsLoggedWithItsMessageAndTheFallbackIsAnswered) {
     auto* logger = qel::testing::CaptureLogger::install();
@@ -82,13 +77,14 @@ TEST(FfiGuard, AFailingSignalHandlerEmitsNothingAndTheNextSignalIsHandled) {
 TEST(Posters, APostedClosureRunsOnceOnTheMainContextFromAnyThread) {
     int runs = 0;
     std::thread([&] { schedule_idle([&] { ++runs; }); }).join();
-    EXPECT_TRUE(iterate_until([&] { return runs == 1; }));
-    g_main_context_iteration(nullptr, FALSE);
+    EXPECT_TRUE(wait_until("the posted closure run", [&] { return runs == 1; }));
+    // A second run would have come by the idle after it.
+    ASSERT_TRUE(qel_test::wait_for_idle());
     EXPECT_EQ(runs, 1);
 
     bool delayed = false;
     schedule_timeout(1, [&] { delayed = true; });
-    EXPECT_TRUE(iterate_until([&] { return delayed; }));
+    EXPECT_TRUE(wait_until("the delayed closure run", [&] { return delayed; }));
 }
 
 TEST(Posters, AClosureWhoseSourceIsRemovedIsDroppedWithoutRunning) {
@@ -108,7 +104,7 @@ TEST(Posters, AFailingClosureIsContainedAndTheLoopGoesOn) {
     bool second = false;
     schedule_idle([] { qel::panic("posted task failed"); });
     schedule_idle([&] { second = true; });
-    EXPECT_TRUE(iterate_until([&] { return second; }));
+    EXPECT_TRUE(wait_until("the closure after the failing one run", [&] { return second; }));
     EXPECT_EQ(logger->count(Level::Error, "panic contained at an FFI boundary: posted task failed"), 1u);
 }
 

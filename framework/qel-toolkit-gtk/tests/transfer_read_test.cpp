@@ -11,6 +11,7 @@
 
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/transfer.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
@@ -31,7 +32,7 @@ DroppedItems read_drop(const spec_transfer::Bytes& data, std::string mime_type,
     transfer::read_dropped_stream(
         stream.as<GInputStream>(), std::move(mime_type), cancellable.as<GCancellable>(),
         [&](DroppedItems items) { answer = std::move(items); }, max_bytes);
-    for (int i = 0; i < 100000 && !answer; ++i) g_main_context_iteration(nullptr, TRUE);
+    EXPECT_TRUE(qel_test::wait_until("the dropped data read", [&] { return answer.has_value(); }));
     return answer.value_or(std::unexpected(std::string("no answer")));
 }
 

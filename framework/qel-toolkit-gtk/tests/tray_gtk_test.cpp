@@ -15,6 +15,7 @@
 #include "qel_platform_linux/dbus_connection.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/shell_tray.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
@@ -120,18 +121,8 @@ TEST_F(TrayOnPrivateBus, TheItemAppearsWithItsMenuAndAClickBecomesACommand) {
                               {DbusValue::Int32{1}, DbusValue::String{"clicked"},
                                DbusValue::variant(DbusValue::Int32{0}), DbusValue::UInt32{0}});
     ASSERT_TRUE(clicked.has_value());
-    // The reader thread posts the click to the main context; a watchdog source ends a wait for a
-    // click that never comes.
-    bool gave_up = false;
-    const guint watchdog = g_timeout_add_seconds(
-        5,
-        [](gpointer flag) {
-            *static_cast<bool*>(flag) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &gave_up);
-    while (commands_.empty() && !gave_up) g_main_context_iteration(nullptr, TRUE);
-    if (!gave_up) g_source_remove(watchdog);
+    // The reader thread posts the click to the main context.
+    EXPECT_TRUE(qel_test::wait_until("the click heard on the UI thread", [&] { return !commands_.empty(); }));
     EXPECT_EQ(commands_, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{qel_core::kAppTarget, 7}}));
 
     // Listed again unchanged: the same item; listed empty: gone from the bus.

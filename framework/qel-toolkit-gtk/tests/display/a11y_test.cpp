@@ -14,13 +14,13 @@
 #include "qel_toolkit_gtk/picker.hpp"
 #include "qel_toolkit_gtk/textarea.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
-#include "main_loop.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
 
 using qel_core::NativeEvent;
-using testing::iterate_until;
+using qel_test::wait_until;
 
 class FocusOnDisplay : public ::testing::Test {
 protected:
@@ -40,7 +40,7 @@ protected:
     }
     void show() {
         gtk_window_present(GTK_WINDOW(window_));
-        ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(box_); }));
+        ASSERT_TRUE(wait_until("the window mapped", [&] { return gtk_widget_get_mapped(box_); }));
     }
     std::vector<bool> focus_reports(std::uint64_t node) const {
         std::vector<bool> out;
@@ -69,7 +69,7 @@ TEST_F(FocusOnDisplay, AViewAskedForFocusBeforeItIsMappedTakesItOnceShown) {
     focus_view(second, true);
     EXPECT_FALSE(gtk_widget_has_focus(second));
     show();
-    ASSERT_TRUE(iterate_until([&] { return gtk_widget_has_focus(second); }));
+    ASSERT_TRUE(wait_until("the view asked for focus to take it", [&] { return gtk_widget_has_focus(second); }));
     EXPECT_EQ(focus_reports(6), std::vector<bool>{true});
 
     // Taking focus away from a view that does not hold it leaves the window's focus alone.
@@ -296,7 +296,7 @@ TEST_F(FocusOnDisplay, BoundsAreInTheWindowContentSpace) {
     gtk_box_append(GTK_BOX(box_), overlay);
     EXPECT_FALSE(view_bounds(child).has_value());  // not mapped yet
     show();
-    ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_width(child) == 50; }));
+    ASSERT_TRUE(wait_until("the child given its width", [&] { return gtk_widget_get_width(child) == 50; }));
 
     std::optional<qel_core::tree::ViewBounds> bounds = view_bounds(child);
     ASSERT_TRUE(bounds.has_value());

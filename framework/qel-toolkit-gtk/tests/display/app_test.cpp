@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 #include "qel_toolkit_gtk/windows.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
@@ -42,31 +44,43 @@ struct Received {
     qel_core::NativeEvent event;
 };
 
-// Runs each step once its condition holds, polling the main loop; gives up (and quits) after a
-// generous number of polls so that a broken step fails instead of hanging.
+// Runs each step once its condition holds, on the application's own main loop: a short timer wakes
+// it to look. A step whose condition has not come within the wait limit fails, named, and ends the
+// run, so that a broken step fails instead of hanging.
 class Steps {
 public:
     using Step = std::function<bool()>;  // true when done
-    void then(Step step) { steps_.push_back(std::move(step)); }
+    void then(std::string what, Step step) { steps_.push_back({std::move(what), std::move(step)}); }
     void start(GApplication* application) {
         application_ = application;
+        started_ = g_get_monotonic_time();
         g_timeout_add(5, &Steps::poll, this);
     }
     bool finished() const { return steps_.empty(); }
 
 private:
+    struct Named {
+        std::string what;
+        Step done;
+    };
     static gboolean poll(gpointer data) {
         auto* self = static_cast<Steps*>(data);
-        while (!self->steps_.empty() && self->steps_.front()()) self->steps_.pop_front();
-        if (self->steps_.empty() || ++self->polls_ > 4000) {
+        while (!self->steps_.empty() && self->steps_.front().done()) {
+            self->steps_.pop_front();
+            self->started_ = g_get_monotonic_time();
+        }
+        const bool late = !self->steps_.empty() && g_get_monotonic_time() - self->started_ >
+                                                       std::chrono::microseconds(qel_test::kWaitLimit).count();
+        if (late) ADD_FAILURE() << "waited " << qel_test::kWaitLimit.count() << " ms for " << self->steps_.front().what;
+        if (self->steps_.empty() || late) {
             g_application_quit(self->application_);
             return G_SOURCE_REMOVE;
         }
         return G_SOURCE_CONTINUE;
     }
-    std::deque<Step> steps_;
+    std::deque<Named> steps_;
     GApplication* application_ = nullptr;
-    int polls_ = 0;
+    gint64 started_ = 0;
 };
 
 bool has_event(const std::vector<Received>& events, std::uint64_t target, EventKind kind) {
@@ -139,22 +153,23 @@ TEST(ApplicationOnDisplay, StartsOpensWindowsAndDialogsAndReportsEvents) {
             held_work_ran = true;
         });
         EXPECT_FALSE(held_work_ran);
-        steps.then([&] { return held_work_ran; });
-        steps.then([&] {
+        steps.then("the work held for after the first frame to run", [&] { return held_work_ran; });
+        steps.then("a check of the first frame", [&] {
             EXPECT_TRUE(painted_before_held_work);
             EXPECT_FALSE(qel_core::present::first_frame_pending());
             return true;
         });
         // The main window reports its content size to the app.
-        steps.then([&] { return has_event(*events, qel_core::kAppTarget, EventKind::SizeChanged); });
+        steps.then("the main window's size reported",
+                   [&] { return has_event(*events, qel_core::kAppTarget, EventKind::SizeChanged); });
         // A second activation builds nothing.
-        steps.then([&, application] {
+        steps.then("a second activation", [&, application] {
             g_application_activate(application);
             EXPECT_EQ(g_list_length(gtk_application_get_windows(GTK_APPLICATION(application))), 1u);
             return true;
         });
         // An event emitted from a widget handler reaches the sink; a failing handler is contained.
-        steps.then([&] {
+        steps.then("a click on a probe button", [&] {
             GtkWidget* button = gtk_button_new_with_label("probe");
             gtk_fixed_put(GTK_FIXED(root.get()), button, 0, 0);
             connect_guarded<void(GtkButton*)>(
@@ -167,7 +182,7 @@ TEST(ApplicationOnDisplay, StartsOpensWindowsAndDialogsAndReportsEvents) {
             return true;
         });
         // A secondary window opens, reports its size and closes with a close request.
-        steps.then([&] {
+        steps.then("a secondary window opened", [&] {
             qel_spec::AppDescription window = qel_spec::AppDescription::new_description();
             window.window_size = {400, 300};
             secondary = shell::open_window(**toolkit, kSecondaryKey, window, shell::ShellWindowKind::Window);
@@ -175,15 +190,17 @@ TEST(ApplicationOnDisplay, StartsOpensWindowsAndDialogsAndReportsEvents) {
             EXPECT_EQ((*toolkit)->windows.size(), 1u);
             return true;
         });
-        steps.then([&] { return has_event(*events, kSecondaryKey, EventKind::SizeChanged); });
-        steps.then([&] {
+        steps.then("the secondary window's size reported",
+                   [&] { return has_event(*events, kSecondaryKey, EventKind::SizeChanged); });
+        steps.then("the secondary window closed", [&] {
             EXPECT_NE(shell::window_for_root(**toolkit, secondary->as<GtkWidget>()), nullptr);
             shell::close_window(**toolkit, secondary->as<GtkWidget>());
             return true;
         });
-        steps.then([&] { return has_event(*events, kSecondaryKey, EventKind::WindowCloseRequest); });
+        steps.then("the secondary window's close reported",
+                   [&] { return has_event(*events, kSecondaryKey, EventKind::WindowCloseRequest); });
         // A plain dialog is built at once, presented on idle, sized, and reports its close.
-        steps.then([&] {
+        steps.then("a dialog opened", [&] {
             qel_spec::AppDescription spec = qel_spec::AppDescription::new_description();
             spec.window_size = {400, 200};
             dialog_root = shell::open_window(**toolkit, kDialogKey, spec, shell::ShellWindowKind::Dialog);
@@ -192,12 +209,13 @@ TEST(ApplicationOnDisplay, StartsOpensWindowsAndDialogsAndReportsEvents) {
             EXPECT_TRUE(record != nullptr);
             return true;
         });
-        steps.then([&] {
+        steps.then("the dialog presented", [&] {
             auto record = shell::dialog_for_root(dialog_root->as<GtkWidget>());
             return record && record->presented;
         });
-        steps.then([&] { return has_event(*events, kDialogKey, EventKind::SizeChanged); });
-        steps.then([&] {
+        steps.then("the dialog's size reported",
+                   [&] { return has_event(*events, kDialogKey, EventKind::SizeChanged); });
+        steps.then("the dialog closed", [&] {
             auto record = shell::dialog_for_root(dialog_root->as<GtkWidget>());
             ObjectRef window = *record->dialog.borrow();
             int width = 0, height = 0;
@@ -207,13 +225,13 @@ TEST(ApplicationOnDisplay, StartsOpensWindowsAndDialogsAndReportsEvents) {
             shell::close_window(**toolkit, dialog_root->as<GtkWidget>());
             return true;
         });
-        steps.then([&] {
+        steps.then("the dialog's activity and close reported and its record gone", [&] {
             return has_event(*events, kDialogKey, EventKind::WindowActive) &&
                    has_event(*events, kDialogKey, EventKind::WindowCloseRequest) &&
                    shell::dialog_for_root(dialog_root->as<GtkWidget>()) == nullptr;
         });
         // A preferences dialog closed before it was ever shown reports its close on a later idle.
-        steps.then([&] {
+        steps.then("a preferences dialog closed before it showed", [&] {
             early_dialog = shell::open_window(**toolkit, kEarlyKey, qel_spec::AppDescription::new_description(),
                                               shell::ShellWindowKind::Preferences);
             EXPECT_TRUE(early_dialog.has_value());
@@ -221,7 +239,8 @@ TEST(ApplicationOnDisplay, StartsOpensWindowsAndDialogsAndReportsEvents) {
             EXPECT_FALSE(has_event(*events, kEarlyKey, EventKind::WindowCloseRequest));
             return true;
         });
-        steps.then([&] { return has_event(*events, kEarlyKey, EventKind::WindowCloseRequest); });
+        steps.then("the early dialog's close reported",
+                   [&] { return has_event(*events, kEarlyKey, EventKind::WindowCloseRequest); });
         steps.start(application);
     });
 

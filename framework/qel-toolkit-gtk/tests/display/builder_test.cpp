@@ -33,7 +33,7 @@
 #include "qel_toolkit_gtk/updates.hpp"
 #include "qel_toolkit_gtk/view_records.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
-#include "main_loop.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
@@ -47,12 +47,9 @@ using qel_core::NodeId;
 constexpr NodeId kNode{3, 7};
 constexpr std::uint64_t kTarget = (std::uint64_t{3} << 32) | 7;
 
-using testing::iterate_until;
-
-void drain_main_loop() {
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-}
+using qel_test::wait_for_frame;
+using qel_test::wait_for_idle;
+using qel_test::wait_until;
 
 struct Reported {
     std::uint64_t target = 0;
@@ -81,7 +78,7 @@ protected:
         set_event_sink([this](std::uint64_t target, NativeEvent event) { reported_.push_back({target, event}); });
     }
     void TearDown() override {
-        drain_main_loop();
+        EXPECT_TRUE(wait_for_idle());
         replace_event_sink(nullptr);
         qel_spec::forget_node(kTarget);
     }
@@ -327,7 +324,7 @@ TEST_F(BuilderOnDisplay, ListItemRowsShowTheirPartsAndFollowEachUpdate) {
     update_view(toolkit_, row.as<GtkWidget>(), "qel.list_item", Update{Update::IconChange{leaves::Icon{}}});
     EXPECT_FALSE(gtk_widget_get_visible(parts.slot));
     EXPECT_EQ(gtk_widget_get_first_child(parts.slot), nullptr);
-    drain_main_loop();
+    ASSERT_TRUE(wait_for_idle());
     EXPECT_TRUE(reported_.empty());
 }
 
@@ -346,16 +343,16 @@ TEST_F(BuilderOnDisplay, BuildingAndShowingViewsReportsNothing) {
     views.push_back(build("qel.text_field", leaves::TextFieldProps{"typed before", "", 1}));
     views.push_back(build("qel.progress", leaves::ProgressProps{0, 0, 1, 0}));
     views.push_back(build("qel.canvas", AnyValue()));
-    drain_main_loop();
+    ASSERT_TRUE(wait_for_idle());
     EXPECT_TRUE(reported_.empty());
 
     for (const ObjectRef& view : views) gtk_box_append(GTK_BOX(box), view.as<GtkWidget>());
     GtkWidget* window = gtk_window_new();
     gtk_window_set_child(GTK_WINDOW(window), box);
     gtk_window_present(GTK_WINDOW(window));
-    ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(box); }));
+    ASSERT_TRUE(wait_until("the box mapped", [&] { return gtk_widget_get_mapped(box); }));
     gtk_window_destroy(GTK_WINDOW(window));
-    drain_main_loop();
+    ASSERT_TRUE(wait_for_idle());
     // Focus moving into the window on presentation is the one thing a display may report.
     for (const Reported& r : reported_) EXPECT_EQ(r.event.kind, EventKind::Focus);
 }
@@ -430,16 +427,17 @@ TEST_F(BuilderOnDisplay, FocusEntersAndLeavesAField) {
     GtkWidget* window = gtk_window_new();
     gtk_window_set_child(GTK_WINDOW(window), box);
     gtk_window_present(GTK_WINDOW(window));
-    ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(box); }));
+    ASSERT_TRUE(wait_until("the box mapped", [&] { return gtk_widget_get_mapped(box); }));
     gtk_widget_grab_focus(other);
-    drain_main_loop();
+    ASSERT_TRUE(wait_for_idle());
     reported_.clear();
 
     gtk_widget_grab_focus(field.as<GtkWidget>());
-    ASSERT_TRUE(iterate_until([&] { return !reported_.empty(); }));
+    ASSERT_TRUE(wait_until("the field's focus reported", [&] { return !reported_.empty(); }));
     EXPECT_EQ(reported_.back().event.focus_gained(), std::optional<bool>(true));
     gtk_widget_grab_focus(other);
-    ASSERT_TRUE(iterate_until([&] { return reported_.back().event.focus_gained() == std::optional<bool>(false); }));
+    ASSERT_TRUE(wait_until("the field's loss of focus reported",
+                           [&] { return reported_.back().event.focus_gained() == std::optional<bool>(false); }));
     gtk_window_destroy(GTK_WINDOW(window));
 }
 
@@ -531,7 +529,8 @@ TEST_F(BuilderOnDisplay, ASelectableLabelReportsByteRangesOnlyWhenTheSelectionCh
         gtk_label_select_region(label, start, end);
         // A cursor move that goes nowhere: it only asks for a check.
         g_signal_emit_by_name(label, "move-cursor", GTK_MOVEMENT_VISUAL_POSITIONS, 0, TRUE);
-        drain_main_loop();
+        // The check runs in an idle.
+        EXPECT_TRUE(wait_for_idle());
     };
     select(0, 1);
     select(0, 1);
@@ -658,8 +657,7 @@ TEST_F(BuilderOnDisplay, EveryViewGoesWithItsOneReference) {
         EXPECT_FALSE(g_object_is_floating(view.get())) << kind;
         WeakRef weak(view.get());
         view.reset();
-        drain_main_loop();
-        EXPECT_FALSE(weak.alive()) << kind;
+        EXPECT_TRUE(wait_until("the view finalised", [&] { return !weak.alive(); })) << kind;
     }
 
     qel_core::tree::NativeView native =
@@ -683,11 +681,10 @@ TEST_F(BuilderOnDisplay, ListAndTreeViewsAreHeldByTheElementUntilItLetsGo) {
         EXPECT_FALSE(g_object_is_floating(view.get())) << kind;
         WeakRef weak(view.get());
         qel_spec::notify_thread_listeners(view.get());
-        drain_main_loop();
+        ASSERT_TRUE(wait_for_idle());
         EXPECT_TRUE(weak.alive()) << kind;
         view.reset();
-        drain_main_loop();
-        EXPECT_FALSE(weak.alive()) << kind;
+        EXPECT_TRUE(wait_until("the view finalised", [&] { return !weak.alive(); })) << kind;
     }
 }
 
@@ -722,7 +719,7 @@ TEST_F(BuilderOnDisplay, ScrollViewsCarryTheWatchesTheirElementAskedFor) {
         gtk_window_set_default_size(GTK_WINDOW(window), 200, 200);
         gtk_window_set_child(GTK_WINDOW(window), view.as<GtkWidget>());
         gtk_window_present(GTK_WINDOW(window));
-        ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(scrolled); })) << c.name;
+        ASSERT_TRUE(wait_until("the scroll view mapped", [&] { return gtk_widget_get_mapped(scrolled); })) << c.name;
         reported_.clear();
         GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled));
         gtk_adjustment_configure(vertical, 40, 0, 1000, 1, 10, 100);
@@ -732,13 +729,14 @@ TEST_F(BuilderOnDisplay, ScrollViewsCarryTheWatchesTheirElementAskedFor) {
             });
         };
         if (c.reports_offset) {
-            EXPECT_TRUE(iterate_until(offset_reported)) << c.name;
+            EXPECT_TRUE(wait_until("the offset reported", offset_reported)) << c.name;
         } else {
-            (void)iterate_until([] { return false; });
+            // Offsets are reported on the frame clock.
+            ASSERT_TRUE(wait_for_frame(scrolled)) << c.name;
             EXPECT_FALSE(offset_reported()) << c.name;
         }
         gtk_window_destroy(GTK_WINDOW(window));
-        drain_main_loop();
+        ASSERT_TRUE(wait_for_idle());
     }
 }
 

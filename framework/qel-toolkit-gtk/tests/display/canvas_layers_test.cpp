@@ -19,13 +19,14 @@
 #include "qel_raster/replay.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 #include "hidden_nodes.hpp"
-#include "main_loop.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
 
 namespace canvas = qel_pieces::canvas;
 using Node = qel::CHandle<GskRenderNode, &gsk_render_node_unref>;
+using qel_test::wait_until;
 
 class CanvasLayers : public ::testing::Test {
 protected:
@@ -135,7 +136,8 @@ TEST_F(CanvasLayers, KeptLayersAreTexturesKeptAcrossFramesAndTheRendererLaysThem
     gtk_widget_set_size_request(area, kBoardWidth, kBoardHeight);
     gtk_window_set_child(GTK_WINDOW(window), area);
     gtk_window_present(GTK_WINDOW(window));
-    ASSERT_TRUE(testing::iterate_until([&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
+    ASSERT_TRUE(wait_until("the canvas mapped and given a width",
+                           [&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
     const int scale = gtk_widget_get_scale_factor(area);
     const int width = gtk_widget_get_width(area), height = gtk_widget_get_height(area);
     // GTK's cairo renderer, which blends 8-bit pixels as cairo does.
@@ -241,7 +243,8 @@ TEST_F(CanvasLayers, KeptLayersOnAFieldShowThroughTheSquaresAroundThemOnceWhatTh
     gtk_widget_set_size_request(area, kWidth, kHeight);
     gtk_window_set_child(GTK_WINDOW(window), area);
     gtk_window_present(GTK_WINDOW(window));
-    ASSERT_TRUE(testing::iterate_until([&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
+    ASSERT_TRUE(wait_until("the canvas mapped and given a width",
+                           [&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
     const int scale = gtk_widget_get_scale_factor(area);
     const int width = gtk_widget_get_width(area), height = gtk_widget_get_height(area);
     ObjectRef renderer = ObjectRef::adopt(gsk_cairo_renderer_new());

@@ -24,14 +24,16 @@
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
-#include "main_loop.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
 
 namespace canvas = qel_pieces::canvas;
 
-using testing::iterate_until;
+using qel_test::wait_for_frame;
+using qel_test::wait_for_idle;
+using qel_test::wait_until;
 
 class CanvasOutput : public ::testing::Test {
 protected:
@@ -40,13 +42,8 @@ protected:
 
 // Runs the main loop until the widget's window has painted a frame, so GTK has drawn what was queued.
 void wait_for_paint(GtkWidget* widget) {
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
-    ASSERT_NE(clock, nullptr);
-    int paints = 0;
-    gulong handler = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](int* count) { ++*count; }), &paints);
     gtk_widget_queue_draw(widget);
-    EXPECT_TRUE(iterate_until([&] { return paints > 0; }));
-    g_signal_handler_disconnect(clock, handler);
+    EXPECT_TRUE(wait_for_frame(widget));
 }
 
 // The widget as its window's renderer paints it, read back as pixels.
@@ -80,7 +77,8 @@ GtkWidget* shown_canvas(GtkWidget* window, std::uint64_t id, int width, int heig
     gtk_widget_set_size_request(area, width, height);
     gtk_window_set_child(GTK_WINDOW(window), area);
     gtk_window_present(GTK_WINDOW(window));
-    EXPECT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
+    EXPECT_TRUE(wait_until("the canvas mapped and given a width",
+                           [&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
     return area;
 }
 
@@ -104,22 +102,27 @@ TEST_F(CanvasOutput, GtkPaintsTheCommandsLastSetOnACanvas) {
     qel_spec::notify_thread_listeners(area);
 }
 
-// How many frames the widget's window paints while the main loop runs for `milliseconds`.
-int paints_within(GtkWidget* widget, int milliseconds) {
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
-    EXPECT_NE(clock, nullptr);
-    if (clock == nullptr) return 0;
-    int paints = 0;
-    gulong handler = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](int* count) { ++*count; }), &paints);
-    bool over = false;
-    g_timeout_add(static_cast<guint>(milliseconds), G_SOURCE_FUNC(+[](bool* done) {
-                      *done = true;
-                      return G_SOURCE_REMOVE;
-                  }),
-                  &over);
-    while (!over) g_main_context_iteration(nullptr, TRUE);
-    g_signal_handler_disconnect(clock, handler);
-    return paints;
+// Whether the widget's window draws anything by the end of the next frame, once what is queued has
+// run. The frame is the test's own: a window renders in it only where something asked to be drawn.
+bool renders_by_the_next_frame(GtkWidget* widget) {
+    EXPECT_TRUE(wait_for_idle());
+    struct Renders {
+        GdkSurface* surface;
+        int count = 0;
+    } renders{gtk_native_get_surface(gtk_widget_get_native(widget))};
+    // An emission hook sees the signal before any handler, and GTK's own handler ends the emission.
+    const guint signal = g_signal_lookup("render", GDK_TYPE_SURFACE);
+    const gulong hook = g_signal_add_emission_hook(
+        signal, 0,
+        +[](GSignalInvocationHint*, guint, const GValue* values, gpointer data) -> gboolean {
+            auto* seen = static_cast<Renders*>(data);
+            if (g_value_get_object(&values[0]) == seen->surface) ++seen->count;
+            return TRUE;
+        },
+        &renders, nullptr);
+    EXPECT_TRUE(wait_for_frame(widget));
+    g_signal_remove_emission_hook(signal, hook);
+    return renders.count > 0;
 }
 
 TEST_F(CanvasOutput, AListTheSameAsTheOneShownIsNotDrawnAgainUnlessAPictureChanged) {
@@ -131,7 +134,8 @@ TEST_F(CanvasOutput, AListTheSameAsTheOneShownIsNotDrawnAgainUnlessAPictureChang
     };
     set_canvas_commands(area, square_at(0));
     wait_for_paint(area);
-    (void)paints_within(area, 50);
+    // Whatever the first list still has to draw is drawn before the cases count.
+    (void)renders_by_the_next_frame(area);
 
     struct Case {
         const char* what;
@@ -155,8 +159,8 @@ TEST_F(CanvasOutput, AListTheSameAsTheOneShownIsNotDrawnAgainUnlessAPictureChang
         set_canvas_commands(area, c.commands);
         const std::shared_ptr<const DrawList> after = canvas_draw_list(area);
         EXPECT_EQ(after != before, c.drawn);
-        // Nothing else in the window changes: it paints only for a list drawn.
-        EXPECT_EQ(paints_within(area, 100) > 0, c.drawn);
+        // Nothing else in the window changes: it draws only for a list drawn.
+        EXPECT_EQ(renders_by_the_next_frame(area), c.drawn);
     }
     int width = 0, height = 0;
     const std::vector<std::uint32_t> pixels = painted(area, width, height);
@@ -361,7 +365,7 @@ TEST_F(CanvasOutput, EachFrameShowsItsOwnListAloneAndAFrameStillHeldKeepsItsPixe
     set_canvas_commands(area, all_red);
     snapshot_node(area).reset();
     gtk_widget_set_size_request(area, 100, 70);
-    ASSERT_TRUE(testing::iterate_until([&] { return gtk_widget_get_width(area) == 100; }));
+    ASSERT_TRUE(wait_until("the canvas resized", [&] { return gtk_widget_get_width(area) == 100; }));
     set_canvas_commands(area, lists[1]);
     EXPECT_EQ(composed_pixels(snapshot_node(area), area), drawn_alone(area));
     set_canvas_commands(area, {canvas::Fill{canvas::Shape::rect(0, 0, 100, 70), red}});
@@ -385,7 +389,8 @@ TEST_F(CanvasOutput, AFrameIsHandedOverByTheInkOfItsSquaresOnWholePixelsAndRende
     gtk_fixed_put(GTK_FIXED(fixed), area, 10.5, 4.25);
     gtk_window_set_child(GTK_WINDOW(window), fixed);
     gtk_window_present(GTK_WINDOW(window));
-    ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
+    ASSERT_TRUE(wait_until("the canvas mapped and given a width",
+                           [&] { return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) > 0; }));
     const int scale = gtk_widget_get_scale_factor(area);
     graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0), at;
     ASSERT_TRUE(gtk_widget_compute_point(area, GTK_WIDGET(gtk_widget_get_native(area)), &origin, &at));

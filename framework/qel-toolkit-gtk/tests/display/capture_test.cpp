@@ -19,12 +19,12 @@
 #include "qel_toolkit_gtk/registries.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/windows.hpp"
-#include "main_loop.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
 
-using testing::iterate_until;
+using qel_test::wait_until;
 
 // A 120 by 80 area: white, with a red box at (20, 10) of 30 by 20.
 void draw_known_box(GtkDrawingArea*, cairo_t* cr, int, int, gpointer) {
@@ -59,7 +59,8 @@ protected:
         gtk_window_set_child(window_.as<GtkWindow>(), area_);
         gtk_window_set_decorated(window_.as<GtkWindow>(), FALSE);
         gtk_window_present(window_.as<GtkWindow>());
-        ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(area_) && gtk_widget_get_width(area_) == 120; }));
+        ASSERT_TRUE(wait_until("the drawing area mapped at its width",
+                               [&] { return gtk_widget_get_mapped(area_) && gtk_widget_get_width(area_) == 120; }));
     }
     void TearDown() override {
         unsetenv("QEL_CAPTURE_SCALE");
@@ -67,9 +68,10 @@ protected:
     }
 
     // Polls the wait step with one request id until it reads painted.
-    bool wait_painted(GtkWidget* view, std::uint32_t request) {
-        return iterate_until(
-            [&] { return std::holds_alternative<CapturePainted>(capture_after_paint(toolkit_, view, request)); });
+    ::testing::AssertionResult wait_painted(GtkWidget* view, std::uint32_t request) {
+        return wait_until("the capture to read painted", [&] {
+            return std::holds_alternative<CapturePainted>(capture_after_paint(toolkit_, view, request));
+        });
     }
 
     GtkToolkit toolkit_;

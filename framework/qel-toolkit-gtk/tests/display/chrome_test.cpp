@@ -17,7 +17,7 @@
 #include "qel_toolkit_gtk/images.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
 #include "qel_toolkit_gtk/window_chrome.hpp"
-#include "main_loop.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
@@ -28,6 +28,7 @@ using qel_core::toolbar::ToolbarItem;
 using qel_core::toolbar::ToolbarItemUpdate;
 using qel_core::toolbar::ToolbarOp;
 using qel_core::toolbar::ToolbarPlacement;
+using qel_test::wait_until;
 
 int count_controllers(GtkWidget* widget, GType type) {
     ObjectRef list = ObjectRef::adopt(gtk_widget_observe_controllers(widget));
@@ -193,7 +194,7 @@ TEST_F(ChromeOnDisplay, UpdatesNeverEchoAndUserInputReportsTheItem) {
     int end = -1;
     gtk_editable_insert_text(GTK_EDITABLE(find), "s", 1, &end);
     g_signal_emit_by_name(find, "activate");
-    ASSERT_TRUE(testing::iterate_until([&] { return toolbar_events().size() >= 3; }));
+    ASSERT_TRUE(wait_until("the three toolbar events", [&] { return toolbar_events().size() >= 3; }));
     EXPECT_EQ(toolbar_events(), (std::vector<ToolbarEvent>{ToolbarEvent{ToolbarEvent::Selected{1}},
                                                            ToolbarEvent{ToolbarEvent::TextChanged{"dogs"}},
                                                            ToolbarEvent{ToolbarEvent::Submitted{"dogs"}}}));

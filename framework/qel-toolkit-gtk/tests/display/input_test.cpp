@@ -6,14 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/input.hpp"
 #include "qel_toolkit_gtk/presentations.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
-#include "main_loop.hpp"
 #include "message_dialogs.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
@@ -21,10 +22,13 @@ namespace {
 using qel_core::EventKind;
 using qel_core::NativeEvent;
 namespace event = qel_core::event;
+using qel_test::wait_until;
 
 constexpr std::uint64_t kTapNode = 11;
 constexpr std::uint64_t kDoubleNode = 12;
 constexpr std::uint64_t kLongNode = 13;
+// A short double-click time keeps the held-back tap brief.
+constexpr std::chrono::milliseconds kDoubleClickTime{5};
 
 template <class T>
 T* controller_of(GtkWidget* widget, GType type) {
@@ -41,8 +45,8 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(gtk_init_check());
         adw_init();
-        // A short double-click time keeps the held-back tap brief; the test waits for it, not a clock.
-        g_object_set(gtk_settings_get_default(), "gtk-double-click-time", 5, nullptr);
+        g_object_set(gtk_settings_get_default(), "gtk-double-click-time", static_cast<int>(kDoubleClickTime.count()),
+                     nullptr);
     }
     void SetUp() override {
         set_event_sink([this](std::uint64_t target, NativeEvent e) { events_.emplace_back(target, std::move(e)); });
@@ -78,14 +82,15 @@ TEST_F(InputOnDisplay, TapsDoubleTapsAndLongPressesReachTheirElements) {
     // Two quick clicks: one double tap and no tap.
     click(clicks, 1, 4, 5);
     click(clicks, 2, 4, 5);
-    for (int i = 0; i < 200; ++i) g_main_context_iteration(nullptr, FALSE);
+    // A tap held back would be reported by then.
+    ASSERT_TRUE(qel_test::wait_for_timer(kDoubleClickTime));
     EXPECT_EQ(kinds(), (std::vector<std::pair<std::uint64_t, EventKind>>{{kDoubleNode, EventKind::DoubleTap}}));
 
     // One click: the tap comes after the double-click time, at the click's point.
     events_.clear();
     click(clicks, 1, 7, 8);
     EXPECT_TRUE(events_.empty());
-    ASSERT_TRUE(testing::iterate_until([&] { return !events_.empty(); }));
+    ASSERT_TRUE(wait_until("the held-back tap reported", [&] { return !events_.empty(); }));
     EXPECT_EQ(events_[0].first, kTapNode);
     EXPECT_EQ(*events_[0].second.as<event::Point>(), (event::Point{7, 8}));
 
@@ -94,7 +99,7 @@ TEST_F(InputOnDisplay, TapsDoubleTapsAndLongPressesReachTheirElements) {
     g_signal_emit_by_name(clicks, "pressed", 1, 3.0, 3.0);
     g_signal_emit_by_name(long_press, "pressed", 3.0, 3.0);
     g_signal_emit_by_name(clicks, "released", 1, 3.0, 3.0);
-    for (int i = 0; i < 200; ++i) g_main_context_iteration(nullptr, FALSE);
+    ASSERT_TRUE(qel_test::wait_for_timer(kDoubleClickTime));
     EXPECT_EQ(kinds(), (std::vector<std::pair<std::uint64_t, EventKind>>{{kLongNode, EventKind::LongPress}}));
 }
 

@@ -16,12 +16,13 @@
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/scroll_input.hpp"
 #include "qel_toolkit_gtk/scroll_views.hpp"
-#include "main_loop.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
 
-using testing::iterate_until;
+using qel_test::wait_for_idle;
+using qel_test::wait_until;
 
 // The core's side of a list: rows are keys; each cell remembers the key mounted in it.
 struct RowBook {
@@ -54,18 +55,18 @@ protected:
         gtk_window_set_default_size(GTK_WINDOW(window_), 300, 300);
         gtk_window_set_child(GTK_WINDOW(window_), list_.as<GtkWidget>());
         gtk_window_present(GTK_WINDOW(window_));
-        iterate_until([&] { return gtk_widget_get_height(list_.as<GtkWidget>()) > 0; });
+        ASSERT_TRUE(wait_until("the list given a height", [&] { return gtk_widget_get_height(view()) > 0; }));
     }
     void TearDown() override {
         if (window_ != nullptr) gtk_window_destroy(GTK_WINDOW(window_));
         window_ = nullptr;
         list_ = ObjectRef();
-        for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+        EXPECT_TRUE(wait_for_idle());
     }
     GtkWidget* view() const { return list_.as<GtkWidget>(); }
     // Waits until the queued changes are applied and GTK has bound the rows they reveal.
-    bool settle(const RowBook& book) {
-        return iterate_until([&] {
+    ::testing::AssertionResult settle(const RowBook& book) {
+        return wait_until("the queued changes applied and every bound row mounted", [&] {
             return !list_refresh_pending(view()) && !list_bound_rows(view()).empty() &&
                    book.mounted.size() == list_bound_rows(view()).size();
         });
@@ -172,7 +173,8 @@ TEST_F(ListOnDisplay, OnlyTheUsersScrollsReachTheSource) {
     // The program's scroll to a far row moves the list without telling the source.
     ASSERT_TRUE(scroll_view_to(
         view(), ListScrollTarget{ListScrollTarget::Mode::Row, 400, scroll::RevealAlignment::Start, false}));
-    ASSERT_TRUE(iterate_until([&] { return !scroll::scroll_request_of(scrolled).has_value(); }));
+    ASSERT_TRUE(wait_until("the scroll to row 400 to arrive",
+                           [&] { return !scroll::scroll_request_of(scrolled).has_value(); }));
     GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled));
     EXPECT_GT(gtk_adjustment_get_value(vertical), 0);
     EXPECT_EQ(*user_scrolls, 0);

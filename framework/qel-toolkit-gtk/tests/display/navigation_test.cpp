@@ -14,12 +14,12 @@
 #include "qel_toolkit_gtk/structure.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 #include "qel_toolkit_gtk/updates.hpp"
-#include "main_loop.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
 
-using testing::iterate_until;
+using qel_test::wait_until;
 
 gboolean press_key(GtkWidget* view, guint keyval, GdkModifierType state = GdkModifierType(0)) {
     gboolean handled = FALSE;
@@ -55,7 +55,8 @@ protected:
         window_ = gtk_window_new();
         gtk_window_set_child(GTK_WINDOW(window_), nav_.as<GtkWidget>());
         gtk_window_present(GTK_WINDOW(window_));
-        iterate_until([&] { return gtk_widget_get_mapped(nav_.as<GtkWidget>()); });
+        ASSERT_TRUE(
+            wait_until("the navigation view mapped", [&] { return gtk_widget_get_mapped(nav_.as<GtkWidget>()); }));
     }
     void TearDown() override {
         gtk_window_destroy(GTK_WINDOW(window_));

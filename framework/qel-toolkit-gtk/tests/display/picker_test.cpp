@@ -14,6 +14,7 @@
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/picker.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
@@ -59,12 +60,12 @@ protected:
         return -1;
     }
 
-    // What a person's click on option `index` does to the widget, and the main loop's turn after
-    // it, where a drop-down hands the choice on.
+    // What a person's click on option `index` does to the widget, and the idle after it, where a
+    // drop-down hands the choice on.
     static void choose(GtkWidget* view, guint index) {
         if (GTK_IS_DROP_DOWN(view)) {
             gtk_drop_down_set_selected(GTK_DROP_DOWN(view), index);
-            while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+            EXPECT_TRUE(qel_test::wait_for_idle());
             return;
         }
         GtkWidget* child = gtk_widget_get_first_child(view);

@@ -13,7 +13,7 @@
 #include "qel_toolkit_gtk/presentations.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
 #include "qel_toolkit_gtk/windows.hpp"
-#include "main_loop.hpp"
+#include "qel_test/main_loop.hpp"
 #include "message_dialogs.hpp"
 
 namespace qel_toolkit_gtk {
@@ -21,7 +21,7 @@ namespace {
 
 using qel_core::EventKind;
 using qel_core::NativeEvent;
-using testing::iterate_until;
+using qel_test::wait_until;
 
 int count_named(GtkWidget* widget, const char* css_name) {
     int count = g_strcmp0(gtk_widget_get_css_name(widget), css_name) == 0 ? 1 : 0;
@@ -47,13 +47,19 @@ protected:
         gtk_window_set_child(window_.as<GtkWindow>(), overlay_);
         gtk_window_set_default_size(window_.as<GtkWindow>(), 300, 200);
         gtk_window_present(window_.as<GtkWindow>());
-        ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(anchor_); }));
+        ASSERT_TRUE(wait_until("the anchor mapped", [&] { return gtk_widget_get_mapped(anchor_); }));
     }
     void TearDown() override {
         replace_event_sink(nullptr);
         gtk_window_destroy(window_.as<GtkWindow>());
     }
 
+    // Waits for a frame to end and for the idles queued until then to run: a close reported late
+    // has been reported by then.
+    void settle() {
+        EXPECT_TRUE(qel_test::wait_for_frame(anchor_));
+        EXPECT_TRUE(qel_test::wait_for_idle());
+    }
     int popover_closed_count() const {
         int count = 0;
         for (const auto& [target, kind] : events_) count += target == kNode && kind == EventKind::PopoverClosed ? 1 : 0;
@@ -79,23 +85,23 @@ TEST_F(Presentations, APopoverClosedByTheUserReportsOnceAndADismissReportsNothin
     gtk_widget_get_size_request(content.as<GtkWidget>(), &width, &height);
     EXPECT_EQ(width, 100);
     EXPECT_EQ(height, 40);
-    ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(popover); }));
+    ASSERT_TRUE(wait_until("the popover mapped", [&] { return gtk_widget_get_mapped(popover); }));
 
     // The user closes it (autohide): reported, and it stays parented until the core dismisses it.
     gtk_popover_popdown(GTK_POPOVER(popover));
-    ASSERT_TRUE(iterate_until([&] { return popover_closed_count() == 1; }));
+    ASSERT_TRUE(wait_until("the user's close reported", [&] { return popover_closed_count() == 1; }));
     EXPECT_EQ(gtk_widget_get_parent(popover), anchor_);
     dismiss_popover(content.as<GtkWidget>());
     EXPECT_EQ(gtk_widget_get_parent(content.as<GtkWidget>()), nullptr);
     EXPECT_EQ(count_named(anchor_, "popover"), 0);
-    iterate_until([] { return false; });
+    settle();
     EXPECT_EQ(popover_closed_count(), 1);
 
     // Shown again and dismissed by the core while open: no report at all.
     events_.clear();
     ASSERT_TRUE(present_popover(anchor_, content.as<GtkWidget>(), kNode, 10, 10));
     dismiss_popover(content.as<GtkWidget>());
-    iterate_until([] { return false; });
+    settle();
     EXPECT_EQ(popover_closed_count(), 0);
     // A view in no popover is left alone.
     dismiss_popover(anchor_);
@@ -139,14 +145,14 @@ TEST_F(Presentations, AnAnsweredAlertThatRefusesToCloseIsClosedOnALaterFrame) {
     GtkWidget* dialog = testing::last_message_dialog();
     ASSERT_NE(dialog, nullptr);
     ObjectRef held = ObjectRef::retain(dialog);
-    ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(dialog); }));
+    ASSERT_TRUE(wait_until("the dialog mapped", [&] { return gtk_widget_get_mapped(dialog); }));
     int requests = 0;
     g_signal_connect(dialog, "close-request",
                      G_CALLBACK(+[](GtkWindow*, int* seen) -> gboolean { return ++*seen <= 2 ? TRUE : FALSE; }),
                      &requests);
     adw_message_dialog_response(ADW_MESSAGE_DIALOG(dialog), "0");
     EXPECT_TRUE(gtk_widget_get_visible(dialog));
-    ASSERT_TRUE(iterate_until([&] { return !gtk_widget_get_visible(dialog); }));
+    ASSERT_TRUE(wait_until("the dialog hidden", [&] { return !gtk_widget_get_visible(dialog); }));
     EXPECT_GE(requests, 3);
     int answers = 0;
     for (const auto& [target, kind] : events_) answers += kind == EventKind::Presentation ? 1 : 0;

@@ -10,18 +10,14 @@
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/scroll_input.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
 
-constexpr std::uint64_t kScrollNode = 31;
+using qel_test::wait_until;
 
-// Blocks on the main loop until the settle timer has run: the timer is always pending here.
-template <class Done>
-bool wait_for_settle(Done done) {
-    for (int i = 0; i < 1000 && !done(); ++i) g_main_context_iteration(nullptr, TRUE);
-    return done();
-}
+constexpr std::uint64_t kScrollNode = 31;
 
 class ScrollPhasesOnDisplay : public ::testing::Test {
 protected:
@@ -66,7 +62,7 @@ TEST_F(ScrollPhasesOnDisplay, WheelStepsReportOneScrollThenRest) {
     wheel();
     wheel();
     EXPECT_EQ(phases_, std::vector<std::uint8_t>{1});
-    ASSERT_TRUE(wait_for_settle([&] { return phases_.size() == 2; }));
+    ASSERT_TRUE(wait_until("the rest reported once the settle timer ran", [&] { return phases_.size() == 2; }));
     EXPECT_EQ(phases_, (std::vector<std::uint8_t>{1, 0}));
 }
 
@@ -76,14 +72,14 @@ TEST_F(ScrollPhasesOnDisplay, AFlingDeceleratesThenRests) {
     g_signal_emit_by_name(controller_.get(), "scroll-end");
     g_signal_emit_by_name(controller_.get(), "decelerate", 300.0, 40.0);
     EXPECT_EQ(phases_, (std::vector<std::uint8_t>{1, 2}));
-    ASSERT_TRUE(wait_for_settle([&] { return phases_.size() == 3; }));
+    ASSERT_TRUE(wait_until("the rest reported once the settle timer ran", [&] { return phases_.size() == 3; }));
     EXPECT_EQ(phases_.back(), 0);
 }
 
 TEST_F(ScrollPhasesOnDisplay, AGestureEndingWithoutSpeedRestsAtOnce) {
     g_signal_emit_by_name(controller_.get(), "scroll-begin");
     g_signal_emit_by_name(controller_.get(), "scroll-end");
-    ASSERT_TRUE(wait_for_settle([&] { return phases_.size() == 2; }));
+    ASSERT_TRUE(wait_until("the rest reported once the settle timer ran", [&] { return phases_.size() == 2; }));
     EXPECT_EQ(phases_, (std::vector<std::uint8_t>{1, 0}));
 }
 

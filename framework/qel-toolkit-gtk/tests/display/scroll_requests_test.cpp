@@ -18,18 +18,17 @@
 #include "qel_toolkit_gtk/scroll_input.hpp"
 #include "qel_toolkit_gtk/scroll_views.hpp"
 #include "qel_toolkit_gtk/structure.hpp"
-#include "main_loop.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
 
-using testing::iterate_until;
+using qel_test::wait_for_idle;
+using qel_test::wait_until;
 
-// Requests run on the frame clock: wait on the main loop (blocking, so frames come) until `done`.
-template <class Done>
-bool run_scroll_frames_until(Done done) {
-    for (int i = 0; i < 5000 && !done(); ++i) g_main_context_iteration(nullptr, TRUE);
-    return done();
+// Requests run on the frame clock, and the window is the request's until it arrives.
+::testing::AssertionResult wait_for_arrival(GtkWidget* scrolled) {
+    return wait_until("the scroll request to arrive", [&] { return !scroll::scroll_request_of(scrolled).has_value(); });
 }
 
 class ScrollRequestsOnDisplay : public ::testing::Test {
@@ -43,7 +42,7 @@ protected:
     void TearDown() override {
         if (window_ != nullptr) gtk_window_destroy(GTK_WINDOW(window_));
         held_ = ObjectRef();
-        for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+        EXPECT_TRUE(wait_for_idle());
         set_event_sink(nullptr);
     }
     GtkWidget* show(GtkWidget* view) {
@@ -52,7 +51,7 @@ protected:
         gtk_window_set_default_size(GTK_WINDOW(window_), 300, 200);
         gtk_window_set_child(GTK_WINDOW(window_), view);
         gtk_window_present(GTK_WINDOW(window_));
-        EXPECT_TRUE(iterate_until([&] { return gtk_widget_get_height(view) > 0; }));
+        EXPECT_TRUE(wait_until("the view given a height", [&] { return gtk_widget_get_height(view) > 0; }));
         return view;
     }
     // A scroll view over a fixed content of `height` pixels.
@@ -62,7 +61,7 @@ protected:
         gtk_widget_set_size_request(content_, 300, height);
         gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), content_);
         show(scrolled);
-        EXPECT_TRUE(iterate_until([&] { return upper(scrolled) >= height; }));
+        EXPECT_TRUE(wait_until("the adjustment to span the content", [&] { return upper(scrolled) >= height; }));
         return scrolled;
     }
     static GtkAdjustment* vertical(GtkWidget* scrolled) {
@@ -87,7 +86,7 @@ TEST_F(ScrollRequestsOnDisplay, RevealsMoveTheLeastAndTheTopWins) {
     EXPECT_DOUBLE_EQ(value(scrolled), 550 - viewport) << "already visible: no movement";
     scroll_adjustment_to(scrolled, 0, 100, 10, viewport + 300, false);
     EXPECT_DOUBLE_EQ(value(scrolled), 100) << "taller than the view: its top";
-    EXPECT_TRUE(run_scroll_frames_until([&] { return !scroll::scroll_request_of(scrolled).has_value(); }));
+    EXPECT_TRUE(wait_for_arrival(scrolled));
     scroll_adjustment_to(gtk_label_new("not scrollable"), 0, 100, 10, 10, false);
 }
 
@@ -96,7 +95,7 @@ TEST_F(ScrollRequestsOnDisplay, ANewerRevealTakesTheWindowOverAndAnimatedOnesEas
     scroll_adjustment_to(scrolled, 0, 1500, 10, 10, true);
     scroll_adjustment_to(scrolled, 0, 300, 10, 10, true);
     std::vector<double> seen;
-    EXPECT_TRUE(run_scroll_frames_until([&] {
+    EXPECT_TRUE(wait_until("the newer reveal to arrive", [&] {
         seen.push_back(value(scrolled));
         return !scroll::scroll_request_of(scrolled).has_value();
     }));
@@ -110,7 +109,7 @@ TEST_F(ScrollRequestsOnDisplay, ARevealWaitsForContentStillBeingLaidOut) {
     // The content is asked to grow; the adjustments follow only after the next layout.
     gtk_widget_set_size_request(content_, 300, 3000);
     scroll_adjustment_to(scrolled, 0, 2500, 10, 50, false);
-    EXPECT_TRUE(run_scroll_frames_until([&] { return !scroll::scroll_request_of(scrolled).has_value(); }));
+    EXPECT_TRUE(wait_for_arrival(scrolled));
     EXPECT_NEAR(value(scrolled), 2550 - page(scrolled), 0.5);
 }
 
@@ -119,8 +118,9 @@ TEST_F(ScrollRequestsOnDisplay, OnlyAPullAtTheTopAsksForARefresh) {
     watch_edge_overshot(scrolled, 12);
     g_signal_emit_by_name(scrolled, "edge-overshot", GTK_POS_BOTTOM);
     g_signal_emit_by_name(scrolled, "edge-overshot", GTK_POS_TOP);
-    EXPECT_TRUE(iterate_until([&] { return !names_.empty(); }));
-    for (int i = 0; i < 20; ++i) g_main_context_iteration(nullptr, FALSE);
+    EXPECT_TRUE(wait_until("the pull at the top reported", [&] { return !names_.empty(); }));
+    // The pull at the bottom would have been reported by an idle posted before the top's.
+    EXPECT_TRUE(wait_for_idle());
     EXPECT_EQ(names_, (std::vector<std::pair<std::uint64_t, std::string>>{{12, "pullrefresh:begin"}}));
 }
 
@@ -150,7 +150,8 @@ protected:
 TEST_F(ListScrollOnDisplay, ScrollsToARowNotYetBoundAndToTheEnd) {
     GtkWidget* list = show(build_list(ListProps{}, 3));
     ASSERT_TRUE(set_list_model(list, source()));
-    ASSERT_TRUE(iterate_until([&] { return !list_refresh_pending(list) && !list_bound_rows(list).empty(); }));
+    ASSERT_TRUE(wait_until("the list to bind its first rows",
+                           [&] { return !list_refresh_pending(list) && !list_bound_rows(list).empty(); }));
     GtkWidget* scrolled = list_scrolled_window(list);
     GtkToolkit toolkit;
 
@@ -158,14 +159,14 @@ TEST_F(ListScrollOnDisplay, ScrollsToARowNotYetBoundAndToTheEnd) {
     to_row.variant = ListUpdate::Variant::ScrollToRow;
     to_row.row = 5000;
     update_arranged_view(toolkit, list, "qel.list", qel_core::AnyValue(to_row));
-    EXPECT_TRUE(run_scroll_frames_until([&] { return !scroll::scroll_request_of(scrolled).has_value(); }));
+    EXPECT_TRUE(wait_for_arrival(scrolled));
     EXPECT_TRUE(row_visible(list, 5000));
 
     ListUpdate to_end;
     to_end.variant = ListUpdate::Variant::ScrollToEnd;
     update_arranged_view(toolkit, list, "qel.list", qel_core::AnyValue(to_end));
-    EXPECT_TRUE(run_scroll_frames_until([&] { return !scroll::scroll_request_of(scrolled).has_value(); }));
-    EXPECT_TRUE(iterate_until([&] { return row_visible(list, 9999); }));
+    EXPECT_TRUE(wait_for_arrival(scrolled));
+    EXPECT_TRUE(wait_until("the last row in view", [&] { return row_visible(list, 9999); }));
     EXPECT_FALSE(scroll_view_to(gtk_label_new("no list"), ListScrollTarget{}));
 }
 
@@ -177,7 +178,8 @@ TEST_F(ListScrollOnDisplay, ARowScrolledToTheTopStopsBelowThePinnedSectionHeader
     auto sections = std::make_shared<ListSource>(*source());
     sections->section_start = [](std::uint64_t row) { return row % 10 == 0; };
     ASSERT_TRUE(set_list_model(list, sections));
-    ASSERT_TRUE(iterate_until([&] { return !list_refresh_pending(list) && !list_bound_rows(list).empty(); }));
+    ASSERT_TRUE(wait_until("the list to bind its first rows",
+                           [&] { return !list_refresh_pending(list) && !list_bound_rows(list).empty(); }));
     GtkWidget* scrolled = list_scrolled_window(list);
     auto row_top = [&](std::uint32_t row) -> std::optional<double> {
         for (const BoundRow& bound : list_bound_rows(list)) {
@@ -196,8 +198,8 @@ TEST_F(ListScrollOnDisplay, ARowScrolledToTheTopStopsBelowThePinnedSectionHeader
         SCOPED_TRACE(c.row);
         ASSERT_TRUE(scroll_view_to(
             list, ListScrollTarget{ListScrollTarget::Mode::Row, c.row, scroll::RevealAlignment::Start, false}));
-        EXPECT_TRUE(run_scroll_frames_until([&] { return !scroll::scroll_request_of(scrolled).has_value(); }));
-        EXPECT_TRUE(iterate_until([&] {
+        EXPECT_TRUE(wait_for_arrival(scrolled));
+        EXPECT_TRUE(wait_until("the row to settle below the header", [&] {
             std::optional<double> top = row_top(static_cast<std::uint32_t>(c.row));
             return top && std::fabs(*top - c.top) <= 1;
         })) << row_top(static_cast<std::uint32_t>(c.row)).value_or(-1);

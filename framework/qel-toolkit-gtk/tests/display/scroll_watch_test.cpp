@@ -10,14 +10,15 @@
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/scroll_input.hpp"
-#include "main_loop.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
 
 using qel_core::EventKind;
 using qel_core::NativeEvent;
-using testing::iterate_until;
+using qel_test::wait_for_frame;
+using qel_test::wait_until;
 
 // The capture-phase controller of `type` the backend added (GTK's own run in the bubble phase); a
 // scroll controller also by its flags.
@@ -50,7 +51,8 @@ protected:
         gtk_window_set_child(window_.as<GtkWindow>(), scrolled_);
         gtk_window_set_default_size(window_.as<GtkWindow>(), 200, 300);
         gtk_window_present(window_.as<GtkWindow>());
-        ASSERT_TRUE(iterate_until([&] { return gtk_adjustment_get_upper(vertical()) >= 2000; }));
+        ASSERT_TRUE(wait_until("the adjustment to span the content",
+                               [&] { return gtk_adjustment_get_upper(vertical()) >= 2000; }));
     }
     void TearDown() override {
         replace_event_sink(nullptr);
@@ -67,14 +69,15 @@ TEST_F(ScrollWatch, OffsetsAreReportedOncePerFrameWithTheLatestValues) {
     scroll::watch_offset(GTK_SCROLLED_WINDOW(scrolled_), 9);
     gtk_adjustment_set_value(vertical(), 40);
     gtk_adjustment_set_value(vertical(), 75);
-    ASSERT_TRUE(iterate_until([&] { return !events_.empty(); }));
-    iterate_until([] { return false; });
+    ASSERT_TRUE(wait_until("the offset reported", [&] { return !events_.empty(); }));
+    // A second report of the same changes would come by the end of the next frame.
+    ASSERT_TRUE(wait_for_frame(scrolled_));
     ASSERT_EQ(events_.size(), 1u);
     EXPECT_EQ(events_[0].first, 9u);
     EXPECT_EQ(events_[0].second.kind, EventKind::ScrollOffset);
     EXPECT_EQ(*events_[0].second.as<qel_core::event::Pair>(), (qel_core::event::Pair{0, 75}));
     gtk_adjustment_set_value(vertical(), 100);
-    ASSERT_TRUE(iterate_until([&] { return events_.size() == 2; }));
+    ASSERT_TRUE(wait_until("the new offset reported", [&] { return events_.size() == 2; }));
     EXPECT_EQ(events_[1].second.as<qel_core::event::Pair>()->second, 100);
 }
 
@@ -128,9 +131,7 @@ TEST_F(ScrollWatch, AScrollingKeyEndsTheProgrammaticScrollAndSettlesTheTree) {
                                         GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES | GTK_EVENT_CONTROLLER_SCROLL_KINETIC),
                           "scroll", 0.0, 1.0, &consumed);
     EXPECT_FALSE(scrolling_settled());
-    // The settle timer is a main-loop source: block on the loop until it has run.
-    for (int i = 0; i < 1000 && !scrolling_settled(); ++i) g_main_context_iteration(nullptr, TRUE);
-    EXPECT_TRUE(scrolling_settled());
+    EXPECT_TRUE(wait_until("the wheel's settle timer to run out", [] { return scrolling_settled(); }));
 }
 
 TEST_F(ScrollWatch, WheelStepsMoveTheAdjustmentAndReportOnlyRealMoves) {

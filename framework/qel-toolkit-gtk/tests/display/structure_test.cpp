@@ -22,12 +22,14 @@
 #include "qel_toolkit_gtk/structure.hpp"
 #include "qel_toolkit_gtk/updates.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
-#include "main_loop.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
 
-using testing::iterate_until;
+using qel_test::wait_for_frame;
+using qel_test::wait_for_idle;
+using qel_test::wait_until;
 
 struct SeenEvent {
     std::uint64_t target = 0;
@@ -57,12 +59,15 @@ protected:
         gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
         gtk_window_set_child(GTK_WINDOW(window_), view);
         gtk_window_present(GTK_WINDOW(window_));
-        EXPECT_TRUE(iterate_until([&] { return gtk_widget_get_width(view) > 0; }));
+        EXPECT_TRUE(wait_until("the view given a width", [&] { return gtk_widget_get_width(view) > 0; }));
         settle();
         return view;
     }
+    // Waits for a frame to end and for the idles queued until then to run: what a change sets off
+    // (a relayout, a report from an idle) has then happened.
     void settle() {
-        for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+        EXPECT_TRUE(wait_for_frame(window_));
+        EXPECT_TRUE(wait_for_idle());
     }
     std::vector<SeenEvent> take(qel_core::EventKind kind) {
         std::vector<SeenEvent> found;
@@ -89,7 +94,8 @@ protected:
 TEST_F(StructureOnDisplay, SplitPlacesItsDividerOnceAndReportsOnlyTheUsersMoves) {
     GtkWidget* split = show(build_split(SplitProps{0.25, 50, SplitOrientation::Horizontal}, 9), 401, 300);
     GtkPaned* paned = GTK_PANED(paned_of(split));
-    EXPECT_TRUE(iterate_until([&] { return gtk_paned_get_position(paned) == 100; })) << gtk_paned_get_position(paned);
+    EXPECT_TRUE(wait_until("the divider placed at a quarter", [&] { return gtk_paned_get_position(paned) == 100; }))
+        << gtk_paned_get_position(paned);
     EXPECT_TRUE(take(qel_core::EventKind::ValueChanged).empty()) << "the first placement is the backend's own";
 
     gtk_paned_set_position(paned, 200);
@@ -125,7 +131,8 @@ TEST_F(StructureOnDisplay, SplitBeforeItsFirstLayoutOnlyStoresTheFractionAndKeep
 
     // Shown now, the first allocation places the stored fraction.
     show(split, 1001, 100);
-    EXPECT_TRUE(iterate_until([&] { return gtk_paned_get_position(paned) == 900; })) << gtk_paned_get_position(paned);
+    EXPECT_TRUE(wait_until("the stored fraction placed", [&] { return gtk_paned_get_position(paned) == 900; }))
+        << gtk_paned_get_position(paned);
 }
 
 TEST_F(StructureOnDisplay, InspectorPanelWidthsAndShowing) {
@@ -142,7 +149,7 @@ TEST_F(StructureOnDisplay, InspectorPanelWidthsAndShowing) {
     update_arranged_view(toolkit_, trailing, "qel.inspector", qel_core::AnyValue(InspectorUpdate{true}));
     EXPECT_TRUE(gtk_widget_get_visible(panel));
     EXPECT_EQ(gtk_paned_get_position(paned), 600);
-    EXPECT_TRUE(iterate_until([&] {
+    EXPECT_TRUE(wait_until("the inspector's size reported", [&] {
         for (const SeenEvent& seen : events_) {
             if (seen.target == 5 && seen.event.kind == qel_core::EventKind::SizeChanged) return true;
         }
@@ -163,7 +170,7 @@ TEST_F(StructureOnDisplay, PanesGoToTheCellTheirSlotNamesAndHearTheirSizes) {
     EXPECT_EQ(gtk_widget_get_parent(automatic), gtk_paned_get_start_child(paned));
 
     show(split, 301, 200);
-    EXPECT_TRUE(iterate_until([&] {
+    EXPECT_TRUE(wait_until("the second pane's size reported", [&] {
         for (const SeenEvent& seen : events_) {
             if (seen.target == 21 && seen.event.kind == qel_core::EventKind::SizeChanged) return true;
         }
@@ -216,9 +223,9 @@ TEST_F(StructureOnDisplay, SidebarToggleAndTheCollapseRule) {
 
     // Too narrow for sidebar and content: the sidebar folds away, and comes back with room.
     gtk_window_set_default_size(GTK_WINDOW(window_), 300, 400);
-    EXPECT_TRUE(iterate_until([&] { return sidebar_shown(nav) == false; }));
+    EXPECT_TRUE(wait_until("the sidebar folded away", [&] { return sidebar_shown(nav) == false; }));
     gtk_window_set_default_size(GTK_WINDOW(window_), 900, 400);
-    EXPECT_TRUE(iterate_until([&] { return sidebar_shown(nav) == true; }));
+    EXPECT_TRUE(wait_until("the sidebar back", [&] { return sidebar_shown(nav) == true; }));
 }
 
 TEST_F(StructureOnDisplay, ViewStackNamesPagesAndReportsThemToTheMenusElement) {

@@ -18,12 +18,12 @@
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/stylesheets.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
-#include "main_loop.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
 
-using testing::iterate_until;
+using qel_test::wait_until;
 
 struct Rgb {
     int r, g, b, a;
@@ -55,7 +55,7 @@ protected:
         gtk_window_set_decorated(window.as<GtkWindow>(), FALSE);
         gtk_window_present(window.as<GtkWindow>());
         const std::uint32_t request = ++request_;
-        EXPECT_TRUE(iterate_until([&] {
+        EXPECT_TRUE(wait_until("the window mapped and painted", [&] {
             return gtk_widget_get_mapped(content) &&
                    std::holds_alternative<CapturePainted>(capture_after_paint(toolkit_, content, request));
         }));
@@ -79,7 +79,7 @@ protected:
         adw_window_set_content(ADW_WINDOW(window.as<GtkWidget>()), content);
         gtk_window_present(window.as<GtkWindow>());
         const std::uint32_t request = ++request_;
-        EXPECT_TRUE(iterate_until([&] {
+        EXPECT_TRUE(wait_until("the window mapped and painted", [&] {
             return gtk_widget_get_mapped(content) &&
                    std::holds_alternative<CapturePainted>(capture_after_paint(toolkit_, content, request));
         }));

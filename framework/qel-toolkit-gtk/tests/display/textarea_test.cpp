@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "main_loop.hpp"
+#include "qel_test/main_loop.hpp"
 #include "qel_core/tree/functions.hpp"
 #include "qel_spec/hooks.hpp"
 #include "qel_toolkit_gtk/events.hpp"
@@ -19,6 +19,7 @@ namespace qel_toolkit_gtk {
 namespace {
 
 using qel_core::AnyValue;
+using qel_test::wait_until;
 
 GtkWidget* text_view_of(GtkWidget* overlay) {
     GtkWidget* scrolled = gtk_overlay_get_child(GTK_OVERLAY(overlay));
@@ -152,7 +153,7 @@ TEST_F(TextAreaOnDisplay, FocusedAreaReportsTheHandlerKeysAndItsFocus) {
     gtk_window_present(GTK_WINDOW(window));
     GtkWidget* view = text_view_of(area);
     gtk_widget_grab_focus(view);
-    ASSERT_TRUE(testing::iterate_until([&] { return gtk_widget_has_focus(view); }));
+    ASSERT_TRUE(wait_until("the text view focused", [&] { return gtk_widget_has_focus(view); }));
     EXPECT_EQ(events_, (std::vector<std::string>{"focus:in"}));
     events_.clear();
 
@@ -169,7 +170,7 @@ TEST_F(TextAreaOnDisplay, FocusedAreaReportsTheHandlerKeysAndItsFocus) {
 
     // Focus elsewhere forgets the held "5": its late release reports nothing.
     gtk_widget_grab_focus(other);
-    ASSERT_TRUE(testing::iterate_until([&] { return !gtk_widget_has_focus(view); }));
+    ASSERT_TRUE(wait_until("the text view's focus gone", [&] { return !gtk_widget_has_focus(view); }));
     release(view, GDK_KEY_5, 14);
     EXPECT_EQ(events_, (std::vector<std::string>{"focus:out"}));
     gtk_window_destroy(GTK_WINDOW(window));

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -14,12 +15,13 @@
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_toolkit_gtk/tree_view.hpp"
-#include "main_loop.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
 
-using testing::iterate_until;
+using qel_test::wait_for_idle;
+using qel_test::wait_until;
 
 // Roots 1 and 2; 1 has children 10 and 11; 10 has child 100.
 struct NodeBook {
@@ -58,20 +60,20 @@ protected:
         gtk_window_set_default_size(GTK_WINDOW(window_), 300, 300);
         gtk_window_set_child(GTK_WINDOW(window_), tree_.as<GtkWidget>());
         gtk_window_present(GTK_WINDOW(window_));
-        iterate_until([&] { return gtk_widget_get_height(tree_.as<GtkWidget>()) > 0; });
+        ASSERT_TRUE(wait_until("the tree given a height", [&] { return gtk_widget_get_height(view()) > 0; }));
     }
     void TearDown() override {
         if (window_ != nullptr) gtk_window_destroy(GTK_WINDOW(window_));
         tree_ = ObjectRef();
-        for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+        EXPECT_TRUE(wait_for_idle());
         set_event_sink(nullptr);
     }
     GtkWidget* view() const { return tree_.as<GtkWidget>(); }
-    bool shows(const std::vector<std::uint64_t>& keys) {
-        // Idle work waits behind GTK's frame work, which can keep one round of iterations busy.
-        auto done = [&] { return !tree_rebuild_pending(view()) && tree_row_keys(view()) == keys; };
-        for (int round = 0; round < 20 && !done(); ++round) iterate_until(done);
-        return done();
+    ::testing::AssertionResult shows(const std::vector<std::uint64_t>& keys) {
+        std::string rows;
+        for (std::uint64_t key : keys) rows += (rows.empty() ? "" : " ") + std::to_string(key);
+        return wait_until("the tree to show the rows " + rows,
+                          [&] { return !tree_rebuild_pending(view()) && tree_row_keys(view()) == keys; });
     }
     // The row of `key` in the tree's model.
     GtkTreeListRow* row_of(std::uint64_t key) {
@@ -140,7 +142,7 @@ TEST_F(TreeOnDisplay, ASecondaryPressOpensTheMenuOfTheRowUnderIt) {
     ASSERT_TRUE(set_tree_model(view(), source));
     ASSERT_TRUE(shows({1, 2}));
     GtkWidget* list_view = tree_list_view(view());
-    ASSERT_TRUE(iterate_until([&] { return first_.mounted.size() == 2; }));
+    ASSERT_TRUE(wait_until("both roots mounted", [&] { return first_.mounted.size() == 2; }));
     auto popovers = [&] {
         int count = 0;
         for (GtkWidget* child = gtk_widget_get_first_child(list_view); child != nullptr;
@@ -158,7 +160,8 @@ TEST_F(TreeOnDisplay, ASecondaryPressOpensTheMenuOfTheRowUnderIt) {
         }
         return std::pair<double, double>{-1, -1};
     };
-    ASSERT_TRUE(iterate_until([&] { return centre_of(1).second > 0 && centre_of(2).second > centre_of(1).second; }));
+    ASSERT_TRUE(wait_until("both roots laid out, 2 below 1",
+                           [&] { return centre_of(1).second > 0 && centre_of(2).second > centre_of(1).second; }));
     auto [x1, y1] = centre_of(1);
     EXPECT_FALSE(tree_open_context_menu(view(), x1, y1)) << "a row without items opens nothing";
     EXPECT_EQ(popovers(), 0);
@@ -170,7 +173,7 @@ TEST_F(TreeOnDisplay, ASecondaryPressOpensTheMenuOfTheRowUnderIt) {
     for (GtkWidget* child = gtk_widget_get_first_child(list_view); child != nullptr;
          child = gtk_widget_get_next_sibling(child))
         if (GTK_IS_POPOVER(child)) gtk_popover_popdown(GTK_POPOVER(child));
-    EXPECT_TRUE(iterate_until([&] { return popovers() == 0; })) << "a closed menu leaves the list view";
+    EXPECT_TRUE(wait_until("the closed menu to leave the list view", [&] { return popovers() == 0; }));
 }
 
 TEST_F(TreeOnDisplay, AnOpenMenuLeavesTheTreeWhenTheTreeIsDestroyed) {
@@ -182,12 +185,13 @@ TEST_F(TreeOnDisplay, AnOpenMenuLeavesTheTreeWhenTheTreeIsDestroyed) {
     };
     ASSERT_TRUE(set_tree_model(view(), source));
     ASSERT_TRUE(shows({1, 2}));
-    ASSERT_TRUE(iterate_until([&] { return first_.mounted.size() == 2; }));
+    ASSERT_TRUE(wait_until("both roots mounted", [&] { return first_.mounted.size() == 2; }));
     GtkWidget* list_view = tree_list_view(view());
     GtkWidget* cell = first_.mounted.begin()->first;
     graphene_rect_t bounds;
-    ASSERT_TRUE(
-        iterate_until([&] { return gtk_widget_compute_bounds(cell, list_view, &bounds) && bounds.size.height > 0; }));
+    ASSERT_TRUE(wait_until("the first cell laid out", [&] {
+        return gtk_widget_compute_bounds(cell, list_view, &bounds) && bounds.size.height > 0;
+    }));
     ASSERT_TRUE(tree_open_context_menu(view(), bounds.origin.x + 2, bounds.origin.y + bounds.size.height / 2));
     ObjectRef popover;
     for (GtkWidget* child = gtk_widget_get_first_child(list_view); child != nullptr;
@@ -202,7 +206,7 @@ TEST_F(TreeOnDisplay, AnOpenMenuLeavesTheTreeWhenTheTreeIsDestroyed) {
     window_ = nullptr;
     qel_spec::notify_thread_listeners(view());
     tree_ = ObjectRef();
-    ASSERT_TRUE(iterate_until([&] { return !weak_list.alive(); }));
+    ASSERT_TRUE(wait_until("the list view finalised", [&] { return !weak_list.alive(); }));
     EXPECT_EQ(gtk_widget_get_parent(popover.as<GtkWidget>()), nullptr);
 }
 

@@ -27,7 +27,7 @@
 #include "qel_toolkit_gtk/textarea.hpp"
 #include "qel_toolkit_gtk/updates.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
-#include "main_loop.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
@@ -35,6 +35,8 @@ namespace {
 namespace leaves = qel_pieces::leaves;
 using qel_core::AnyValue;
 using qel_core::NativeEvent;
+using qel_test::wait_for_frame;
+using qel_test::wait_until;
 
 constexpr qel_core::NodeId kViewNode{5, 1};
 
@@ -45,8 +47,7 @@ protected:
         set_event_sink([this](std::uint64_t, NativeEvent event) { reported_.push_back(std::move(event)); });
     }
     void TearDown() override {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
+        EXPECT_TRUE(qel_test::wait_for_idle());
         replace_event_sink(nullptr);
     }
     ObjectRef build(std::string_view kind, AnyValue props) { return build_view(toolkit_, kind, props, kViewNode); }
@@ -63,13 +64,6 @@ graphene_point_t placed_origin(GtkWidget* parent, GtkWidget* view) {
     if (GskTransform* transform = gtk_fixed_get_child_transform(GTK_FIXED(parent), view))
         gsk_transform_transform_point(transform, &origin, &placed);
     return placed;
-}
-
-// Runs the main loop, waking for frames, until `done()` or a bounded number of wake-ups.
-template <class Done>
-bool run_frames_until(Done done) {
-    for (int i = 0; i < 5000 && !done(); ++i) g_main_context_iteration(nullptr, TRUE);
-    return done();
 }
 
 struct UpdateCase {
@@ -381,9 +375,10 @@ TEST_F(ViewsOnDisplay, ALabelMeasuredAgainAfterAChangeMeasuresAsOneBuiltWithIt) 
     gtk_style_context_add_provider_for_display(gdk_display_get_default(), css.as<GtkStyleProvider>(),
                                                GTK_STYLE_PROVIDER_PRIORITY_USER);
     gtk_widget_add_css_class(plain, "measure-bigger");
-    EXPECT_TRUE(testing::iterate_until([&] { return sizes(plain)[0].first > before[0].first; }));
+    EXPECT_TRUE(wait_until("the label to grow with its style sheet's font",
+                           [&] { return sizes(plain)[0].first > before[0].first; }));
     gtk_widget_remove_css_class(plain, "measure-bigger");
-    EXPECT_TRUE(testing::iterate_until([&] { return sizes(plain) == before; }));
+    EXPECT_TRUE(wait_until("the label back at its first size", [&] { return sizes(plain) == before; }));
     gtk_style_context_remove_provider_for_display(gdk_display_get_default(), css.as<GtkStyleProvider>());
     gtk_window_destroy(GTK_WINDOW(window));
 }
@@ -415,7 +410,7 @@ TEST_F(ViewsOnDisplay, NavigationMenusAndTextAreasMeasureByTheirOwnRules) {
     GtkWidget* window = gtk_window_new();
     gtk_window_set_child(GTK_WINDOW(window), full_area.as<GtkWidget>());
     gtk_window_present(GTK_WINDOW(window));
-    EXPECT_TRUE(testing::iterate_until([&] {
+    EXPECT_TRUE(wait_until("the text view to lay its lines out", [&] {
         return measure_view(toolkit_, full_area.as<GtkWidget>(), "qel.text_area", {200.0, {}}).second >
                2 * floor_height;
     }));
@@ -434,7 +429,7 @@ TEST_F(ViewsOnDisplay, AnimationsEndAtTheirTargetOnTheFrameClock) {
     attach_child(root.as<GtkWidget>(), child.as<GtkWidget>(), 0);
     set_view_frame(child.as<GtkWidget>(), Frame{0, 0, 10, 10}, std::nullopt);
     gtk_window_present(GTK_WINDOW(window));
-    ASSERT_TRUE(testing::iterate_until([&] { return gtk_widget_get_mapped(child.as<GtkWidget>()); }));
+    ASSERT_TRUE(wait_until("the child mapped", [&] { return gtk_widget_get_mapped(child.as<GtkWidget>()); }));
 
     qel_spec::Animation animation;
     animation.duration_ms = 50;
@@ -442,7 +437,7 @@ TEST_F(ViewsOnDisplay, AnimationsEndAtTheirTargetOnTheFrameClock) {
     set_view_frame(child.as<GtkWidget>(), Frame{30, 10, 10, 10}, animation);
     // Still where it was: the change runs on the frame clock.
     EXPECT_EQ(placed_origin(root.as<GtkWidget>(), child.as<GtkWidget>()).x, 0);
-    EXPECT_TRUE(run_frames_until([&] {
+    EXPECT_TRUE(wait_until("the animations at their targets", [&] {
         return placed_origin(root.as<GtkWidget>(), child.as<GtkWidget>()).x == 30 &&
                gtk_widget_get_opacity(child.as<GtkWidget>()) == 0.2;
     }));
@@ -450,7 +445,9 @@ TEST_F(ViewsOnDisplay, AnimationsEndAtTheirTargetOnTheFrameClock) {
     // One frame callback, once.
     int calls = 0;
     qel_core::tree::Subscription handle = add_frame_callback(child.as<GtkWidget>(), [&](double) { ++calls; });
-    EXPECT_TRUE(run_frames_until([&] { return calls == 1; }));
+    EXPECT_TRUE(wait_until("the frame callback called", [&] { return calls == 1; }));
+    ASSERT_TRUE(wait_for_frame(child.as<GtkWidget>()));
+    EXPECT_EQ(calls, 1);
     handle.reset();
     gtk_window_destroy(GTK_WINDOW(window));
 }

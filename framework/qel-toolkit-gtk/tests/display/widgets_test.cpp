@@ -21,13 +21,15 @@
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/style.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
-#include "main_loop.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace qel_toolkit_gtk {
 namespace {
 
 namespace canvas = qel_pieces::canvas;
-using testing::iterate_until;
+using qel_test::wait_for_frame;
+using qel_test::wait_for_idle;
+using qel_test::wait_until;
 
 // A window showing `content`, destroyed with the fixture.
 class ShownWindow {
@@ -37,11 +39,15 @@ public:
         gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
         gtk_window_set_child(GTK_WINDOW(window_), content);
         gtk_window_present(GTK_WINDOW(window_));
-        iterate_until([&] { return gtk_widget_get_mapped(content) && gtk_widget_get_width(content) > 0; });
+        EXPECT_TRUE(wait_until("the content mapped and given a width",
+                               [&] { return gtk_widget_get_mapped(content) && gtk_widget_get_width(content) > 0; }));
     }
     ~ShownWindow() { gtk_window_destroy(GTK_WINDOW(window_)); }
+    // Waits for a frame to end and for the idles queued until then to run: the layout the first
+    // allocation asked for is done.
     void settle() {
-        for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+        EXPECT_TRUE(wait_for_frame(window_));
+        EXPECT_TRUE(wait_for_idle());
     }
 
 private:
@@ -384,13 +390,8 @@ TEST_F(WidgetsOnDisplay, AChildCoveredWholeByAnOpaqueLaterOneIsLeftOutOfTheFrame
         }
         set_canvas_commands(top, drawn);
         // Laid out and painted before its frame is read.
-        int paints = 0;
-        GdkFrameClock* clock = gtk_widget_get_frame_clock(root);
-        const gulong handler =
-            g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](int* count) { ++*count; }), &paints);
         gtk_widget_queue_draw(root);
-        EXPECT_TRUE(iterate_until([&] { return paints > 0; }));
-        g_signal_handler_disconnect(clock, handler);
+        EXPECT_TRUE(wait_for_frame(root));
         ASSERT_EQ(gtk_widget_get_width(root), 120);
         // The frame GTK painted last, as the window's renderer drew it.
         GtkSnapshot* snapshot = gtk_snapshot_new();
@@ -493,12 +494,13 @@ TEST_F(WidgetsOnDisplay, ACanvasOutsideItsScrollViewPaintsOnceItCanShow) {
     // Once the view scrolls, the canvas at the edge is painted whole.
     GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroll));
     gtk_adjustment_set_value(vertical, 20);
-    iterate_until([&] { return bounds_in(edge, scroll).origin.y == 70; });
+    ASSERT_TRUE(wait_until("the scrolled canvas moved up", [&] { return bounds_in(edge, scroll).origin.y == 70; }));
     EXPECT_EQ(centre_of(edge), kRedWord);
 
     // Scrolled into view, it is painted, though its size never changed.
     gtk_adjustment_set_value(vertical, 280);
-    iterate_until([&] { return bounds_in(below, scroll).origin.y == 20; });
+    ASSERT_TRUE(
+        wait_until("the canvas below scrolled into view", [&] { return bounds_in(below, scroll).origin.y == 20; }));
     int width = 0;
     std::vector<std::uint32_t> pixels = rendered(scroll, width);
     EXPECT_EQ(pixels[static_cast<std::size_t>(45) * width + 25], kRedWord);
@@ -506,7 +508,7 @@ TEST_F(WidgetsOnDisplay, ACanvasOutsideItsScrollViewPaintsOnceItCanShow) {
 
     // So is a canvas moved into view.
     set_view_frame(moved, {100, 300, 50, 50});
-    iterate_until([&] { return bounds_in(moved, scroll).origin.x == 100; });
+    ASSERT_TRUE(wait_until("the moved canvas placed", [&] { return bounds_in(moved, scroll).origin.x == 100; }));
     pixels = rendered(scroll, width);
     EXPECT_EQ(pixels[static_cast<std::size_t>(45) * width + 125], kRedWord);
 }
@@ -541,7 +543,7 @@ TEST_F(WidgetsOnDisplay, ACanvasAtTheEdgeOfItsScrollViewWaitsForTheFirstFrame) {
 
     // Painted by the next frame, where it shows.
     qel_core::present::first_frame_shown();
-    EXPECT_TRUE(iterate_until([&] { return pixel_of(edge, 25, 5) == kRedWord; }));
+    EXPECT_TRUE(wait_until("the canvas at the edge painted", [&] { return pixel_of(edge, 25, 5) == kRedWord; }));
     EXPECT_EQ(pixel_of(edge, 25, 25) >> 24, 0u);
 }
 

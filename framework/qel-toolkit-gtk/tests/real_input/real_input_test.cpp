@@ -18,6 +18,7 @@
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/input.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
+#include "qel_test/main_loop.hpp"
 
 // From GDK's X11 backend; its header brings Xlib's macros (None, Bool), which clash with gtest's names.
 extern "C" unsigned long gdk_x11_surface_get_xid(GdkSurface* surface);
@@ -28,6 +29,7 @@ namespace {
 using qel_core::EventKind;
 using qel_core::NativeEvent;
 namespace event = qel_core::event;
+using qel_test::wait_until;
 
 constexpr std::uint64_t kBoardNode = 4101;
 
@@ -59,7 +61,8 @@ protected:
         input::attach_gestures(view_, kBoardNode, input::GestureKind::Pan);
         input::attach_im_context(view_, kBoardNode);
         gtk_window_present(window_);
-        ASSERT_TRUE(wait_for([&] { return gtk_widget_get_mapped(view_) && gtk_widget_get_width(view_) >= 300; }));
+        ASSERT_TRUE(wait_until("the board mapped at its width",
+                               [&] { return gtk_widget_get_mapped(view_) && gtk_widget_get_width(view_) >= 300; }));
         gtk_widget_grab_focus(view_);
         xid_ = std::to_string(gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(window_))));
         // Without a window manager the keyboard goes to the window under the pointer.
@@ -85,23 +88,13 @@ protected:
         ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr));
     }
 
-    // Runs the main loop until `done()` holds, for at most five seconds: the X server's events come
-    // over the display connection in their own time.
-    template <class Done>
-    static bool wait_for(Done done) {
-        const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-        while (!done() && g_get_monotonic_time() < deadline) {
-            if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-        }
-        return done();
-    }
-
-    // Lets what the X server has sent arrive and be handled.
-    void settle() {
-        const gint64 until = g_get_monotonic_time() + G_USEC_PER_SEC / 5;
-        while (g_get_monotonic_time() < until) {
-            if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-        }
+    // Waits until every event the X server made of xdotool's input has been handled. xdotool waits
+    // for the server as it closes its display, so the server has made the events by the time it
+    // exits; a round trip on this program's connection brings each of them into GDK's queue, and the
+    // idle after them runs once GDK has dispatched them all.
+    static void settle() {
+        gdk_display_sync(gdk_display_get_default());
+        EXPECT_TRUE(qel_test::wait_for_idle());
     }
 
     std::vector<NativeEvent> of_kind(EventKind kind) const {
@@ -129,7 +122,7 @@ protected:
 
 TEST_F(RealInput, AClickIsATapAtItsPoint) {
     xdotool({"mousemove", "--window", xid_, "100", "120", "click", "1"});
-    ASSERT_TRUE(wait_for([&] { return !of_kind(EventKind::Tap).empty(); }));
+    ASSERT_TRUE(wait_until("the click's tap", [&] { return !of_kind(EventKind::Tap).empty(); }));
     settle();
     std::vector<NativeEvent> taps = of_kind(EventKind::Tap);
     ASSERT_EQ(taps.size(), 1u);
@@ -145,7 +138,7 @@ TEST_F(RealInput, APressThatMovesIsADragAndNoTap) {
         xdotool({"mousemove", "--window", xid_, std::to_string(50 + step * 10), std::to_string(50 + step * 7)});
     }
     xdotool({"mouseup", "1"});
-    ASSERT_TRUE(wait_for([&] {
+    ASSERT_TRUE(wait_until("the drag's end", [&] {
         std::vector<NativeEvent> drags = of_kind(EventKind::Drag);
         if (drags.empty()) return false;
         const auto* last = drags.back().as<event::Drag>();
@@ -166,7 +159,7 @@ TEST_F(RealInput, TheKeysAGameUsesReachTheFocusedBoardAndTabDoesNot) {
     ASSERT_TRUE(gtk_widget_has_focus(view_));
     xdotool({"key", "--clearmodifiers", "f", "shift+l", "h", "BackSpace", "Delete", "Left", "Return", "Escape", "space",
              "Tab"});
-    ASSERT_TRUE(wait_for([&] { return key_names().size() >= 9; }));
+    ASSERT_TRUE(wait_until("the nine keys a game uses", [&] { return key_names().size() >= 9; }));
     settle();
     EXPECT_EQ(key_names(),
               (std::vector<std::string>{"f", "L", "h", "Backspace", "Delete", "ArrowLeft", "Enter", "Escape", " "}));
@@ -186,21 +179,21 @@ TEST_F(RealInput, ACardKeepsTheTypedKeysAmongItsControls) {
     int pressed = 0;
     g_signal_connect(second, "clicked", G_CALLBACK(+[](GtkButton*, gpointer count) { ++*static_cast<int*>(count); }),
                      &pressed);
-    ASSERT_TRUE(wait_for([&] { return gtk_widget_get_mapped(second); }));
+    ASSERT_TRUE(wait_until("the card's buttons mapped", [&] { return gtk_widget_get_mapped(second); }));
     focus_view(card, true);
     set_modal_focus(card, kCardNode, true);
     ASSERT_TRUE(gtk_widget_has_focus(first));
 
     xdotool({"key", "--clearmodifiers", "Tab", "Tab", "Tab"});
-    ASSERT_TRUE(wait_for([&] { return gtk_widget_has_focus(second); }));
+    ASSERT_TRUE(wait_until("the focus on the second button", [&] { return gtk_widget_has_focus(second); }));
     settle();
     EXPECT_TRUE(gtk_widget_has_focus(second)) << "three Tabs over two controls end on the second";
     xdotool({"key", "--clearmodifiers", "Return"});
-    ASSERT_TRUE(wait_for([&] { return pressed == 1; }));
+    ASSERT_TRUE(wait_until("the focused button pressed", [&] { return pressed == 1; }));
 
     events_.clear();
     xdotool({"key", "--clearmodifiers", "Escape"});
-    ASSERT_TRUE(wait_for([&] { return !events_.empty(); }));
+    ASSERT_TRUE(wait_until("the Escape reported", [&] { return !events_.empty(); }));
     settle();
     ASSERT_EQ(events_.size(), 1u);
     EXPECT_EQ(events_.front().first, kCardNode);
@@ -222,7 +215,7 @@ TEST_F(RealInput, AFocusedPlateTakesEnterAndSpaceAndLeavesEscapeToItsCard) {
     gtk_fixed_put(GTK_FIXED(view_), card, 0, 0);
     qel_spec::mark_handler_node(kPlateNode, qel_spec::KeyUse::Activation);
     set_focusable(plate, kPlateNode, true);
-    ASSERT_TRUE(wait_for([&] { return gtk_widget_get_mapped(plate); }));
+    ASSERT_TRUE(wait_until("the plate mapped", [&] { return gtk_widget_get_mapped(plate); }));
     focus_view(card, true);
     set_modal_focus(card, kCardNode, true);
     ASSERT_TRUE(gtk_widget_has_focus(plate));
@@ -237,7 +230,7 @@ TEST_F(RealInput, AFocusedPlateTakesEnterAndSpaceAndLeavesEscapeToItsCard) {
         }
         return names;
     };
-    ASSERT_TRUE(wait_for([&] { return pressed_at(kCardNode).size() >= 2; }));
+    ASSERT_TRUE(wait_until("both Escapes at the card", [&] { return pressed_at(kCardNode).size() >= 2; }));
     settle();
     EXPECT_EQ(pressed_at(kCardNode), (std::vector<std::string>{"Escape", "Escape"}));
     EXPECT_EQ(pressed_at(kPlateNode), (std::vector<std::string>{"Enter", " "}));
