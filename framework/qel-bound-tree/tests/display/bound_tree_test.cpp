@@ -30,6 +30,7 @@
 #include "qel_pieces/search.hpp"
 #include "qel_pieces/picker.hpp"
 #include "qel_pieces/nav.hpp"
+#include "qel_test/main_loop.hpp"
 #include "qel_test/tree_conformance.hpp"
 #include "qel_reactive/runtime.hpp"
 #include "qel_reactive/signal.hpp"
@@ -56,6 +57,7 @@ namespace {
 using layout::LayoutHost;
 using qel::ObjectRef;
 using qel::WeakRef;
+using qel_test::wait_until;
 
 // Places child i at rects[i] (mirrored by the host in a right-to-left layout).
 class PlacedAt final : public layout::Layout {
@@ -85,8 +87,7 @@ protected:
         set_layout_rtl(false);
         qel_toolkit_gtk::set_event_sink(nullptr);
         install(nullptr);
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
+        EXPECT_TRUE(qel_test::wait_for_idle());
     }
 
     NodeId element(NodeId parent, const char* kind, bool native, layout::LayoutHandle layout = nullptr,
@@ -137,13 +138,6 @@ private:
     std::shared_ptr<std::map<std::uint64_t, double>> heights_;
     std::uint64_t id_;
 };
-
-// Iterates the main loop without blocking until `done()`, within a bound; answers `done()`.
-template <class Done>
-bool loop_until(Done done) {
-    for (int i = 0; i < 20000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
-    return done();
-}
 
 // A shown window around the tree's root view, destroyed with the test.
 struct ShownWindow {
@@ -448,21 +442,21 @@ TEST_F(BoundTreeOnDisplay, ALongListMountsOnlyItsVisibleRowsAndFollowsItsChanges
         }
         return tree_->live_count() == nodes_without_rows + 2 * rows.size();
     };
-    ASSERT_TRUE(loop_until(rows_show_their_items));
+    ASSERT_TRUE(wait_until("every bound row to show its item", rows_show_their_items));
     EXPECT_EQ(qel_toolkit_gtk::list_row_count(view), std::optional<std::uint32_t>(10000));
     const std::size_t bound = qel_toolkit_gtk::list_bound_rows(view).size();
     EXPECT_LT(bound, 300u);
     EXPECT_EQ(qel_toolkit_gtk::list_bound_rows(view).front().row, 0u);
     // Content 30 high between the row padding of 8 above and below: 46.
     auto first_row_height = [&] { return gtk_widget_get_height(qel_toolkit_gtk::list_bound_rows(view).front().cell); };
-    EXPECT_TRUE(loop_until([&] { return first_row_height() == 46; })) << first_row_height();
+    EXPECT_TRUE(wait_until("the first row 46 high", [&] { return first_row_height() == 46; })) << first_row_height();
 
     // An item comes in at 2, the item then at 5 goes, and the first moves to 3.
     ids->insert(ids->begin() + 2, 7);
     ids->erase(ids->begin() + 5);
     std::rotate(ids->begin(), ids->begin() + 1, ids->begin() + 4);
     list_replace_rows(list_node, {list::RowEdit::insert(2), list::RowEdit::remove(5), list::RowEdit::move(0, 3)});
-    ASSERT_TRUE(loop_until(rows_show_their_items));
+    ASSERT_TRUE(wait_until("every bound row to show its item after the edits", rows_show_their_items));
     EXPECT_EQ(qel_toolkit_gtk::list_row_count(view), std::optional<std::uint32_t>(10000));
     EXPECT_FALSE(find_by_id("row:1004").has_value());
 
@@ -476,7 +470,7 @@ TEST_F(BoundTreeOnDisplay, ALongListMountsOnlyItsVisibleRowsAndFollowsItsChanges
             if (row.row == 1) return gtk_widget_get_height(row.cell);
         return 0;
     };
-    EXPECT_TRUE(loop_until([&] { return grown_row_height() == 96; })) << grown_row_height();
+    EXPECT_TRUE(wait_until("the grown row 96 high", [&] { return grown_row_height() == 96; })) << grown_row_height();
 
     // Far down the list, the rows that left the screen took their cells with them.
     list_invoke(list_node, list::ListScroll{5000, list::ScrollAlignment::IfNeeded, false});
@@ -485,7 +479,8 @@ TEST_F(BoundTreeOnDisplay, ALongListMountsOnlyItsVisibleRowsAndFollowsItsChanges
             if (row.row == item) return true;
         return false;
     };
-    ASSERT_TRUE(loop_until([&] { return shows_item(5000) && !shows_item(10) && rows_show_their_items(); }));
+    ASSERT_TRUE(wait_until("row 5000 shown, row 10 gone and every bound row showing its item",
+                           [&] { return shows_item(5000) && !shows_item(10) && rows_show_their_items(); }));
     EXPECT_LT(row_cell_ids(list_node).size(), 300u);
     EXPECT_FALSE(find_by_id("row:" + std::to_string(ids->at(10))).has_value());
 
@@ -551,21 +546,23 @@ TEST_F(BoundTreeOnDisplay, ATreeShowsEachRowsCellAndParksTheIdsOfHiddenRows) {
         }
         return true;
     };
-    ASSERT_TRUE(loop_until([&] { return rows_show({1, 2, 3}); }));
+    ASSERT_TRUE(wait_until("the roots shown", [&] { return rows_show({1, 2, 3}); }));
     const std::size_t nodes = tree_->live_count();
 
     tree_view_update_row(tree_node, 1, AnyValue(), true);
-    ASSERT_TRUE(loop_until([&] { return rows_show({1, 11, 12, 2, 3}); }));
+    ASSERT_TRUE(wait_until("the first root's children shown", [&] { return rows_show({1, 11, 12, 2, 3}); }));
     const std::optional<NodeId> child = find_by_id("node:11");
     EXPECT_EQ(tree_->live_count(), nodes + 4);
 
     tree_view_update_row(tree_node, 1, AnyValue(), false);
-    ASSERT_TRUE(loop_until([&] { return rows_show({1, 2, 3}) && !find_by_id("node:11").has_value(); }));
+    ASSERT_TRUE(wait_until("the first root's children gone", [&] {
+        return rows_show({1, 2, 3}) && !find_by_id("node:11").has_value();
+    }));
     EXPECT_EQ(tree_->live_count(), nodes + 4);
 
     // Shown again, the row has the cell it had.
     tree_view_update_row(tree_node, 1, AnyValue(), true);
-    ASSERT_TRUE(loop_until([&] { return rows_show({1, 11, 12, 2, 3}); }));
+    ASSERT_TRUE(wait_until("the first root's children shown again", [&] { return rows_show({1, 11, 12, 2, 3}); }));
     EXPECT_EQ(find_by_id("node:11"), child);
     EXPECT_EQ(tree_->live_count(), nodes + 4);
 }
@@ -624,18 +621,22 @@ TEST_F(BoundTreeOnDisplay, AScrollViewScrollsToItsEdgesAndToAnOffset) {
     NodeId unplaced = element(content, "qel.container", true);
     run_layout();
     GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(widget(scroll)));
-    ASSERT_TRUE(loop_until(
-        [&] { return gtk_adjustment_get_upper(vertical) >= 2000 && gtk_adjustment_get_page_size(vertical) > 0; }));
+    ASSERT_TRUE(wait_until("the adjustment to span the content", [&] {
+        return gtk_adjustment_get_upper(vertical) >= 2000 && gtk_adjustment_get_page_size(vertical) > 0;
+    }));
     const double end = gtk_adjustment_get_upper(vertical) - gtk_adjustment_get_page_size(vertical);
 
     // Each scroll runs as a request over frames; a later one takes the view over.
     GtkWidget* scrolled = widget(scroll);
     auto settles_at = [&](double value) {
-        // The request runs on the frame clock: wait on its frames until it lets the view go.
-        for (int frame = 0; frame < 2000 && qel_toolkit_gtk::scroll::scroll_request_of(scrolled).has_value(); ++frame)
-            g_main_context_iteration(nullptr, TRUE);
+        // The request runs on the frame clock until it lets the view go.
+        ::testing::AssertionResult arrived = wait_until("the scroll request to let the view go", [&] {
+            return !qel_toolkit_gtk::scroll::scroll_request_of(scrolled).has_value();
+        });
+        if (!arrived) return arrived;
         // An animated scroll stops within half a pixel of its target.
-        return loop_until([&] { return std::abs(gtk_adjustment_get_value(vertical) - value) <= 0.5; });
+        return wait_until("the view at its target",
+                          [&] { return std::abs(gtk_adjustment_get_value(vertical) - value) <= 0.5; });
     };
     scroll_to(scroll, ScrollTarget::to_edge(ScrollEdge::Bottom));
     EXPECT_TRUE(settles_at(end)) << gtk_adjustment_get_value(vertical);
@@ -686,11 +687,14 @@ TEST_F(BoundTreeOnDisplay, ContentBesideAScrollBarThatStaysIsLaidOutInsideTheVie
         run_layout();
         GtkWidget* scrolled = widget(scroll);
         GtkWidget* viewport = gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(scrolled));
-        ASSERT_TRUE(loop_until([&] { return gtk_widget_get_width(viewport) > 0; })) << rtl;
+        ASSERT_TRUE(wait_until("the viewport given a width", [&] { return gtk_widget_get_width(viewport) > 0; }))
+            << rtl;
         // Laid out again now that the view has its style: the bar's width is known.
         mark_all_needs_layout();
         run_layout();
-        ASSERT_TRUE(loop_until([&] { return gtk_widget_get_width(viewport) < 300; })) << rtl;
+        ASSERT_TRUE(wait_until("the viewport narrowed by the bar", [&] {
+            return gtk_widget_get_width(viewport) < 300;
+        })) << rtl;
         const double shown = gtk_widget_get_width(viewport);
         std::optional<Rect> frame = element_frame(content);
         ASSERT_TRUE(frame) << rtl;
@@ -711,7 +715,7 @@ TEST_F(BoundTreeOnDisplay, ContentBesideAScrollBarThatStaysIsLaidOutInsideTheVie
             }
             return rtl ? bar_box.origin.x < view_box.origin.x : bar_box.origin.x > view_box.origin.x;
         };
-        EXPECT_TRUE(loop_until(settled)) << rtl;
+        EXPECT_TRUE(wait_until("the bar beside the content", settled)) << rtl;
         EXPECT_TRUE(gtk_widget_get_mapped(bar)) << rtl;
         EXPECT_TRUE(gtk_widget_get_child_visible(bar)) << rtl;
         EXPECT_GT(bar_box.size.width, 0) << rtl;
@@ -762,19 +766,17 @@ TEST_F(BoundTreeOnDisplay, ATransitionAnimatesTheFadesBelowIt) {
     NodeId outer = element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 80, 40}}));
     NodeId inner = element(outer, "qel.container", true);
     run_layout();
-    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_mapped(widget(inner)); }));
+    ASSERT_TRUE(wait_until("the inner view mapped", [&] { return gtk_widget_get_mapped(widget(inner)); }));
 
     qel_spec::Animation fade;
     fade.duration_ms = 150;
     set_transition(outer, fade);
     animate_opacity(inner, 0.25);
     EXPECT_GT(gtk_widget_get_opacity(widget(inner)), 0.9);  // not at once
-    // The fade runs on the window's frame clock: wait for it in real time.
-    const gint64 until = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
-    while (std::abs(gtk_widget_get_opacity(widget(inner)) - 0.25) >= 0.01 && g_get_monotonic_time() < until) {
-        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-    }
-    EXPECT_NEAR(gtk_widget_get_opacity(widget(inner)), 0.25, 0.01);
+    // The fade runs on the window's frame clock.
+    EXPECT_TRUE(wait_until("the fade to reach its target", [&] {
+        return std::abs(gtk_widget_get_opacity(widget(inner)) - 0.25) < 0.01;
+    })) << gtk_widget_get_opacity(widget(inner));
 
     set_transition(outer, std::nullopt);
     set_transition(outer, std::nullopt);
@@ -795,7 +797,7 @@ TEST_F(BoundTreeOnDisplay, TheDisplayedStateReadsTranslationBackgroundAndClip) {
         AnyValue(qel_pieces::decorators::BackgroundUpdate{qel_draw::canvas::Paint(qel_draw::canvas::Rgba{0, 0, 1, 1})}),
         false);
     run_layout();
-    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_mapped(widget(inner)); }));
+    ASSERT_TRUE(wait_until("the inner view mapped", [&] { return gtk_widget_get_mapped(widget(inner)); }));
     gtk_widget_set_overflow(widget(outer), GTK_OVERFLOW_VISIBLE);
 
     ViewTransform moved;
@@ -836,14 +838,13 @@ TEST_F(BoundTreeOnDisplay, ACaptureOfAMountedRedBoxReadsRed) {
         AnyValue(qel_pieces::decorators::BackgroundUpdate{qel_draw::canvas::Paint(qel_draw::canvas::Rgba{1, 0, 0, 1})}),
         false);
     run_layout();
-    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_width(widget(box)) == 400; }));
+    ASSERT_TRUE(wait_until("the box at the window's width", [&] { return gtk_widget_get_width(widget(box)) == 400; }));
 
     CaptureResult captured = std::unexpected(std::string());
-    for (int frame = 0; frame < 2000; ++frame) {
+    ASSERT_TRUE(wait_until("the capture after the paint", [&] {
         captured = capture_after_paint(box);
-        if (captured.has_value() || captured.error() != "waiting for a paint") break;
-        g_main_context_iteration(nullptr, TRUE);
-    }
+        return captured.has_value() || captured.error() != "waiting for a paint";
+    }));
     ASSERT_TRUE(captured.has_value()) << captured.error();
     ASSERT_EQ(captured->pixels.size(), std::size_t{captured->width} * captured->height * 4);
     const std::size_t middle = (std::size_t{captured->height / 2} * captured->width + captured->width / 2) * 4;
@@ -863,7 +864,8 @@ TEST_F(BoundTreeOnDisplay, ACoversPageFillsTheCoverWhileItIsShown) {
     qel_toolkit_gtk::set_event_sink(
         [](std::uint64_t target, NativeEvent event) { dispatch_event(target, std::move(event)); });
     ShownWindow window(root_view_.as<GtkWidget>());
-    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_height(root_view_.as<GtkWidget>()) == 300; }));
+    ASSERT_TRUE(wait_until("the root at the window's height",
+                           [&] { return gtk_widget_get_height(root_view_.as<GtkWidget>()) == 300; }));
 
     qel_reactive::OwnerKey owner = qel_reactive::create_child_owner();
     qel_reactive::Signal<std::optional<std::string>> item(std::nullopt);
@@ -878,7 +880,7 @@ TEST_F(BoundTreeOnDisplay, ACoversPageFillsTheCoverWhileItIsShown) {
     ASSERT_TRUE(page);
     EXPECT_EQ(element_frame(*page), std::optional<Rect>(Rect{0, 0, 400, 300}));
     EXPECT_EQ(gtk_widget_get_parent(widget(*page)), widget(cover_node));
-    EXPECT_TRUE(loop_until([&] {
+    EXPECT_TRUE(wait_until("the cover's page mapped at the cover's size", [&] {
         return gtk_widget_get_mapped(widget(*page)) && gtk_widget_get_width(widget(*page)) == 400 &&
                gtk_widget_get_height(widget(*page)) == 300;
     }));
@@ -899,7 +901,8 @@ TEST_F(BoundTreeOnDisplay, AShownCoversFrameIsWhereTheBackendPresentedIt) {
     qel_toolkit_gtk::set_event_sink(
         [](std::uint64_t target, NativeEvent event) { dispatch_event(target, std::move(event)); });
     ShownWindow window(root_view_.as<GtkWidget>());
-    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_height(root_view_.as<GtkWidget>()) == 300; }));
+    ASSERT_TRUE(wait_until("the root at the window's height",
+                           [&] { return gtk_widget_get_height(root_view_.as<GtkWidget>()) == 300; }));
 
     // A view at (50, 40, 200, 100) holding the cover at its centre, as an overlay would.
     NodeId box =
@@ -921,7 +924,7 @@ TEST_F(BoundTreeOnDisplay, AShownCoversFrameIsWhereTheBackendPresentedIt) {
     EXPECT_EQ(offset_in_ancestor(*page, root_), (Point{0, 0}));
     EXPECT_EQ(offset_in_ancestor(*page, box), (Point{0, 0}));
     EXPECT_EQ(offset_in_ancestor(*page, holder), (Point{-50, -40}));
-    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_mapped(widget(*page)); }));
+    ASSERT_TRUE(wait_until("the page mapped", [&] { return gtk_widget_get_mapped(widget(*page)); }));
     const graphene_point_t corner = GRAPHENE_POINT_INIT(0, 0);
     graphene_point_t seen;
     ASSERT_TRUE(gtk_widget_compute_point(widget(*page), root_view_.as<GtkWidget>(), &corner, &seen));
@@ -1015,7 +1018,7 @@ TEST_F(BoundTreeOnDisplay, AnIdGivenToAShownElementNamesItsViewAndKeepsItsToolti
     props.text = "12";
     NodeId label = element(root_, "qel.label", true, nullptr, AnyValue(props));
     run_layout();
-    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_mapped(widget(label)); }));
+    ASSERT_TRUE(wait_until("the label mapped", [&] { return gtk_widget_get_mapped(widget(label)); }));
     EXPECT_STREQ(gtk_widget_get_name(widget(label)), "GtkLabel");
     set_tooltip(label, "Points so far");
     set_element_id(label, "score");
@@ -1071,7 +1074,7 @@ TEST_F(BoundTreeOnDisplay, ABackgroundChangeAnimatesUnderATransition) {
     NodeId outer = element(root_, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 80, 40}}));
     NodeId inner = element(outer, "qel.container", true, std::make_shared<PlacedAt>(std::vector<Rect>{}));
     run_layout();
-    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_mapped(widget(inner)); }));
+    ASSERT_TRUE(wait_until("the inner view mapped", [&] { return gtk_widget_get_mapped(widget(inner)); }));
     auto paint = [](double red) {
         return AnyValue(
             qel_pieces::decorators::BackgroundUpdate{qel_draw::canvas::Paint(qel_draw::canvas::Rgba{red, 0, 0, 1})});
@@ -1085,10 +1088,8 @@ TEST_F(BoundTreeOnDisplay, ABackgroundChangeAnimatesUnderATransition) {
     set_transition(outer, fade);
     update_props(inner, paint(1), false);
     EXPECT_LT(view_bounds(inner)->background->red, 0.9);  // not at once
-    const gint64 until = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
-    while (view_bounds(inner)->background->red < 0.99 && g_get_monotonic_time() < until) {
-        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-    }
+    EXPECT_TRUE(
+        wait_until("the background's fade to reach red", [&] { return view_bounds(inner)->background->red >= 0.99; }));
     EXPECT_NEAR(view_bounds(inner)->background->red, 1, 0.01);
     set_transition(outer, std::nullopt);
 }
@@ -1107,7 +1108,7 @@ TEST_F(BoundTreeOnDisplay, TheAccessibilityProbeReadsTheNativeLayerBack) {
     set_accessibility(button, record);
     set_element_id(button, "play");
     run_layout();
-    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_mapped(widget(button)); }));
+    ASSERT_TRUE(wait_until("the button mapped", [&] { return gtk_widget_get_mapped(widget(button)); }));
     auto probe_of = [&](const std::string& id) {
         std::vector<AccessibilityProbe> probes = accessibility_probes();
         auto found = std::ranges::find(probes, id, &AccessibilityProbe::element_id);
@@ -1196,7 +1197,7 @@ TEST_F(BoundTreeOnDisplay, TapsAndButtonMenusAnswerTheCore) {
     ShownWindow window(root_view_.as<GtkWidget>());
     NodeId button =
         element(root_, "qel.button", true, nullptr, AnyValue(qel_pieces::leaves::ButtonProps{"Go", {}, {}, 0, 1, 0}));
-    ASSERT_TRUE(loop_until([&] { return gtk_widget_get_mapped(widget(button)); }));
+    ASSERT_TRUE(wait_until("the button mapped", [&] { return gtk_widget_get_mapped(widget(button)); }));
     g_signal_emit_by_name(widget(button), "clicked");
     EXPECT_EQ(clicks, (std::vector<std::uint64_t>{button.to_u64()}));
     int first = 0;

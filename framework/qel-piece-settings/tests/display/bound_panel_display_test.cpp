@@ -31,6 +31,7 @@
 #include "qel_piece_settings/state.hpp"
 #include "qel_pieces/leaves.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "qel_test/main_loop.hpp"
 #include "qel_test/post_queue.hpp"
 #include "qel_core/layout/layout.hpp"
 #include "qel_toolkit_gtk/controls.hpp"
@@ -49,13 +50,8 @@ using qel_core::NodeId;
 bool bound_hints_default() { return false; }
 const qel_part_preferences::TypedPreference<bool> kBoundHints{"bound.hints", &bound_hints_default, std::nullopt};
 
-template <class Done>
-bool spin_until(Done done) {
-    for (int i = 0; i < 20000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
-    return done();
-}
-
 using display_support::find_widget_of_type;
+using qel_test::wait_until;
 
 // A bound tree installed on a root of its own, 500 × 400, and taken down again with what the main
 // loop still holds for it when the test ends.
@@ -70,8 +66,7 @@ struct InstalledTree {
     InstalledTree& operator=(const InstalledTree&) = delete;
     ~InstalledTree() {
         qel_core::tree::install(nullptr);
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
+        EXPECT_TRUE(qel_test::wait_for_idle());
     }
 };
 
@@ -143,12 +138,12 @@ TEST(SettingsOnTheBoundTree, ControlsMovedIntoTheirRowsWriteTheRowsValuesAndASlo
     GtkWidget* hints_row = gtk_widget_get_ancestor(hints_switch, ADW_TYPE_ACTION_ROW);
     ASSERT_NE(hints_row, nullptr);
     EXPECT_STREQ(adw_preferences_row_get_title(ADW_PREFERENCES_ROW(hints_row)), "Hints");
-    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(hints_switch); }));
+    ASSERT_TRUE(wait_until("the switch mapped", [&] { return gtk_widget_get_mapped(hints_switch); }));
 
     // The user flips it: the typed preference and the store file follow.
     // (The switch may animate before it takes its new state.)
     gtk_widget_activate(hints_switch);
-    ASSERT_TRUE(spin_until([&] { return gtk_switch_get_active(GTK_SWITCH(hints_switch)); }));
+    ASSERT_TRUE(wait_until("the switch on", [&] { return gtk_switch_get_active(GTK_SWITCH(hints_switch)); }));
     qel_reactive::flush_now();
     posted.run();
     EXPECT_TRUE(kBoundHints.signal().get_untracked());
@@ -174,7 +169,7 @@ TEST(SettingsOnTheBoundTree, ControlsMovedIntoTheirRowsWriteTheRowsValuesAndASlo
     qel::ObjectRef slot_held = qel::ObjectRef::retain(slot_widget);
     GtkWidget* host = gtk_widget_get_parent(slot_widget);
     ASSERT_TRUE(gtk::is_slot_host(host));
-    EXPECT_TRUE(spin_until([&] {
+    EXPECT_TRUE(wait_until("the slot laid out at its host's width", [&] {
         qel_reactive::flush_now();
         tree.run_layout();
         auto frame = qel_core::tree::element_frame(*slot);
@@ -307,7 +302,7 @@ TEST(SettingsOnTheBoundTree, ANavigationRowPushesASubpageWhoseContentGoesWhenItC
     EXPECT_EQ(GTK_WIDGET(gtk_widget_get_root(label_widget)), dialog);
 
     adw_preferences_window_close_subpage(ADW_PREFERENCES_WINDOW(dialog));
-    EXPECT_TRUE(spin_until([&] {
+    EXPECT_TRUE(wait_until("the subpage's label taken down", [&] {
         tree.run_layout();
         return !qel_core::tree::find_by_id("more_label");
     }));

@@ -20,6 +20,7 @@
 #include "qel_piece_settings/nav_stack.hpp"
 #include "qel_piece_settings/sidebar.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "qel_test/main_loop.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/navigation.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
@@ -29,11 +30,7 @@
 namespace qel_pieces::nav {
 namespace {
 
-template <class Done>
-bool stack_display_spin_until(Done done) {
-    for (int i = 0; i < 20000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
-    return done();
-}
+using qel_test::wait_until;
 
 BoxedPiece stack_display_page(const std::string& id) {
     return make_piece([id](const NodeId& parent) {
@@ -155,8 +152,9 @@ TEST_F(StackOnTheBoundTree, TheSidebarsListColumnOpensAtTheSidebarsWidth) {
     // The layout's outer divider stands between the list column and the rest.
     GtkWidget* outer = gtk_widget_get_first_child(nav_view);
     ASSERT_TRUE(outer != nullptr && GTK_IS_PANED(outer));
-    EXPECT_TRUE(stack_display_spin_until([&] { return gtk_paned_get_position(GTK_PANED(outer)) == 310; }))
-        << gtk_paned_get_position(GTK_PANED(outer));
+    EXPECT_TRUE(wait_until("the list column at the sidebar's width", [&] {
+        return gtk_paned_get_position(GTK_PANED(outer)) == 310;
+    })) << gtk_paned_get_position(GTK_PANED(outer));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 
 #include "qel/gobject_ref.hpp"
 #include "qel/panic.hpp"
@@ -31,6 +32,7 @@
 #include "qel_piece_settings/state.hpp"
 #include "qel_reactive/poster.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "qel_test/main_loop.hpp"
 #include "qel_test/post_queue.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "qel_toolkit_gtk/events.hpp"
@@ -42,10 +44,7 @@ namespace qel_piece_settings {
 namespace {
 
 using qel_core::NodeId;
-
-void iterate_display(int rounds = 50) {
-    for (int i = 0; i < rounds; ++i) g_main_context_iteration(nullptr, FALSE);
-}
+using qel_test::wait_until;
 
 // A recording tree that also hands every update of a panel element to the panel's widget.
 struct PanelMirrorTree : qel_test::RecordingTree {
@@ -126,7 +125,7 @@ TEST_F(SettingsPanelDisplay, ASmallAppFlipsPicksAndConfirmsInThePreferencesWindo
     GtkWidget* window = gtk::panel_shell(fixed);
     ASSERT_TRUE(ADW_IS_PREFERENCES_WINDOW(window));
     gtk_window_present(GTK_WINDOW(window));
-    iterate_display();
+    ASSERT_TRUE(wait_until("the preferences window mapped", [&] { return gtk_widget_get_mapped(window); }));
 
     const ShellProps& shell = *tree.props_as<ShellProps>(panel);
     const std::vector<PanelRow>& rows = shell.pages.at(0).groups.at(0).rows;
@@ -152,8 +151,9 @@ TEST_F(SettingsPanelDisplay, ASmallAppFlipsPicksAndConfirmsInThePreferencesWindo
     // Picking a language: the window's texts change to it.
     NodeId picker = *tree.first_of_kind("qel.picker");
     tree.dispatch(picker, {qel_core::EventKind::SelectionChanged, std::uint64_t{2}});  // de
-    iterate_display();
-    EXPECT_STREQ(adw_preferences_row_get_title(ADW_PREFERENCES_ROW(language_row)), "Sprache");
+    EXPECT_TRUE(wait_until("the language row titled in German", [&] {
+        return std::string_view(adw_preferences_row_get_title(ADW_PREFERENCES_ROW(language_row))) == "Sprache";
+    }));
     GtkWidget* page = gtk::panel_page(fixed, "general");
     EXPECT_STREQ(adw_preferences_page_get_title(ADW_PREFERENCES_PAGE(page)), "Allgemein");
     qel_part_preferences::flush();  // the store's writer has the change in the file
@@ -253,7 +253,7 @@ TEST_F(SettingsPanelDisplay, ARowElementIsAnActionRowThatReportsActivationAndFol
     gtk_box_append(GTK_BOX(box), caption);
     gtk_window_set_child(GTK_WINDOW(window), box);
     gtk_window_present(GTK_WINDOW(window));
-    iterate_display();
+    ASSERT_TRUE(wait_until("the rows mapped", [&] { return gtk_widget_get_mapped(caption); }));
 
     GtkWidget* list = gtk_widget_get_first_child(fixed);
     ASSERT_TRUE(GTK_IS_LIST_BOX(list));

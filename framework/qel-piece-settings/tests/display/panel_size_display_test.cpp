@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "qel/gobject_ref.hpp"
@@ -15,29 +14,13 @@
 #include "qel_piece_settings/panel.hpp"
 #include "qel_piece_settings/row.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
+#include "qel_test/main_loop.hpp"
 #include "settings_display_support.hpp"
 
 namespace qel_piece_settings {
 namespace {
 
-void sized_panel_iterate(int rounds = 50) {
-    for (int i = 0; i < rounds; ++i) g_main_context_iteration(nullptr, FALSE);
-}
-
-// Runs the main loop until the condition holds; a guard source ends a wait that would never end.
-bool sized_panel_wait_for(const std::function<bool()>& condition) {
-    bool expired = false;
-    const guint guard = g_timeout_add_seconds(
-        5,
-        [](gpointer flag) {
-            *static_cast<bool*>(flag) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &expired);
-    while (!condition() && !expired) g_main_context_iteration(nullptr, TRUE);
-    if (!expired) g_source_remove(guard);
-    return condition();
-}
+using qel_test::wait_until;
 
 // No window of that root: the panel is embedded.
 ShellProps sized_panel_props() { return display_support::two_page_shell("general", 54321); }
@@ -67,13 +50,13 @@ TEST_F(SettingsPanelSize, TheEmbeddedShellFillsTheElementsBoxAndFollowsItsChange
     gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
     gtk_window_set_child(GTK_WINDOW(window), fixed);
     gtk_window_present(GTK_WINDOW(window));
-    EXPECT_TRUE(sized_panel_wait_for([column] { return gtk_widget_get_width(column) > 0; }));
+    EXPECT_TRUE(wait_until("the column given a width", [column] { return gtk_widget_get_width(column) > 0; }));
     EXPECT_EQ(gtk_widget_get_width(column), 420);
     EXPECT_EQ(gtk_widget_get_height(column), 300);
     EXPECT_EQ(gtk_widget_get_width(stack), 420);
 
     gtk_widget_set_size_request(fixed, 520, 360);
-    EXPECT_TRUE(sized_panel_wait_for([column] { return gtk_widget_get_width(column) != 420; }));
+    EXPECT_TRUE(wait_until("the column resized", [column] { return gtk_widget_get_width(column) != 420; }));
     EXPECT_EQ(gtk_widget_get_width(column), 520);
     EXPECT_EQ(gtk_widget_get_height(column), 360);
 
@@ -91,7 +74,7 @@ TEST_F(SettingsPanelSize, TheEmbeddedShellFillsTheElementsBoxAndFollowsItsChange
     gtk::panel_unmount(toolkit, fixed);
     gtk_window_destroy(GTK_WINDOW(window));
     panel_widget.reset();
-    sized_panel_iterate();
+    EXPECT_TRUE(qel_test::wait_for_idle());
 }
 
 TEST_F(SettingsPanelSize, ARowElementSpansTheElementsBox) {
@@ -109,7 +92,7 @@ TEST_F(SettingsPanelSize, ARowElementSpansTheElementsBox) {
     gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
     gtk_window_set_child(GTK_WINDOW(window), fixed);
     gtk_window_present(GTK_WINDOW(window));
-    EXPECT_TRUE(sized_panel_wait_for([list] { return gtk_widget_get_width(list) > 0; }));
+    EXPECT_TRUE(wait_until("the list given a width", [list] { return gtk_widget_get_width(list) > 0; }));
     EXPECT_EQ(gtk_widget_get_width(list), 380);
     EXPECT_EQ(gtk_widget_get_height(list), 56);
 
@@ -117,7 +100,7 @@ TEST_F(SettingsPanelSize, ARowElementSpansTheElementsBox) {
     gtk::row_unmount(toolkit, fixed);
     gtk_window_destroy(GTK_WINDOW(window));
     row_widget.reset();
-    sized_panel_iterate();
+    EXPECT_TRUE(qel_test::wait_for_idle());
 }
 
 }  // namespace

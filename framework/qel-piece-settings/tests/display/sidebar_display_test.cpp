@@ -18,6 +18,7 @@
 #include "qel_core/tree/tree.hpp"
 #include "qel_piece_settings/sidebar.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "qel_test/main_loop.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
 #include "qel_toolkit_gtk/structure.hpp"
@@ -26,11 +27,7 @@
 namespace qel_pieces::nav {
 namespace {
 
-template <class Done>
-bool sidebar_spin_until(Done done) {
-    for (int i = 0; i < 20000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
-    return done();
-}
+using qel_test::wait_until;
 
 NavItem sidebar_destination(const std::string& id, Text title) {
     return NavItem::make(id, std::move(title)).with_page(std::make_shared<const std::function<BoxedPiece()>>([id] {
@@ -104,7 +101,7 @@ TEST(SidebarOnTheBoundTree, ThreeDestinationsShowThreeRowsAndTheChosenRowsPageBe
         std::optional<NodeId> page = bound.find_by_id(id);
         return page ? static_cast<GtkWidget*>(bound.view_of(*page)) : nullptr;
     };
-    ASSERT_TRUE(sidebar_spin_until([&] { return page_view("page:a") != nullptr; }));
+    ASSERT_TRUE(wait_until("the first destination's page built", [&] { return page_view("page:a") != nullptr; }));
     EXPECT_TRUE(sidebar_in_sidebar_pane(menu_view));
     EXPECT_TRUE(gtk_widget_is_ancestor(page_view("page:a"), static_cast<GtkWidget*>(bound.view_of(nav))));
     EXPECT_FALSE(sidebar_in_sidebar_pane(page_view("page:a"))) << "the page went into the list's column";
@@ -112,23 +109,23 @@ TEST(SidebarOnTheBoundTree, ThreeDestinationsShowThreeRowsAndTheChosenRowsPageBe
     // The user chooses the third row: its page is shown and the selection follows.
     gtk_list_box_select_row(box, gtk_list_box_get_row_at_index(box, 2));
     qel_reactive::flush_now();
-    ASSERT_TRUE(sidebar_spin_until([&] { return page_view("page:c") != nullptr; }));
+    ASSERT_TRUE(wait_until("the third destination's page built", [&] { return page_view("page:c") != nullptr; }));
     EXPECT_EQ(selection.get_untracked(), "c");
     EXPECT_FALSE(sidebar_in_sidebar_pane(page_view("page:c")));
 
     // The app chooses the second destination: the menu's selected row follows.
     selection.set("b");
     qel_reactive::flush_now();
-    EXPECT_TRUE(sidebar_spin_until([&] {
+    EXPECT_TRUE(wait_until("the second row selected", [&] {
         GtkListBoxRow* selected = gtk_list_box_get_selected_row(box);
         return selected != nullptr && gtk_list_box_row_get_index(selected) == 1;
     }));
-    EXPECT_TRUE(sidebar_spin_until([&] { return page_view("page:b") != nullptr; }));
+    EXPECT_TRUE(wait_until("the second destination's page built", [&] { return page_view("page:b") != nullptr; }));
 
     // A row's title changes: the row shows it, and the selected row stays selected.
     word.set("Delta");
     qel_reactive::flush_now();
-    EXPECT_TRUE(sidebar_spin_until([&] { return sidebar_row_text(box, 2) == "Delta"; }));
+    EXPECT_TRUE(wait_until("the third row retitled", [&] { return sidebar_row_text(box, 2) == "Delta"; }));
     GtkListBoxRow* selected = gtk_list_box_get_selected_row(box);
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(gtk_list_box_row_get_index(selected), 1);

@@ -13,6 +13,7 @@
 #include "qel_piece_settings/gtk.hpp"
 #include "qel_piece_settings/panel.hpp"
 #include "qel_piece_settings/slots.hpp"
+#include "qel_test/main_loop.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 
@@ -111,10 +112,8 @@ TEST_F(SlotHostDisplay, ASlotsHostTellsThePanelOfEachNewWidthOnceAfterTheAllocat
     const std::uint64_t slot = next_settings_id();
     qel::ObjectRef host = qel::ObjectRef::retain(gtk::slot_host_new(true));
     gtk::set_slot_fill_callback(host.as<GtkWidget>(), slot, 77);
-    auto drain = [] {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-    };
+    // The report waits for an idle after the allocation.
+    auto drain = [] { EXPECT_TRUE(qel_test::wait_for_idle()); };
     gtk_widget_allocate(host.as<GtkWidget>(), 200, 30, -1, nullptr);
     EXPECT_TRUE(fills.empty());  // not during the allocation
     drain();

@@ -20,6 +20,7 @@
 #include "qel_core/tree/tree.hpp"
 #include "qel_piece_settings/tree_piece.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "qel_test/main_loop.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/registries.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
@@ -32,11 +33,7 @@ namespace {
 // A row is (key, parent key).
 using KeyedRow = std::pair<std::string, std::optional<std::string>>;
 
-template <class Done>
-bool tree_spin_until(Done done) {
-    for (int i = 0; i < 20000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
-    return done();
-}
+using qel_test::wait_until;
 
 std::vector<std::uint64_t> ids_of(std::initializer_list<const char*> keys) {
     std::vector<std::uint64_t> ids;
@@ -94,13 +91,13 @@ TEST(TreeViewOnTheBoundTree, ExpansionAndSelectionGoBothWaysAndNewRowsKeepTheirE
     auto* view = static_cast<GtkWidget*>(bound.view_of(node));
     ASSERT_NE(view, nullptr);
     auto shows = [&](std::vector<std::uint64_t> keys) {
-        return tree_spin_until([&] {
+        return wait_until("the tree to show its rows", [&] {
             return !qel_toolkit_gtk::tree_rebuild_pending(view) && qel_toolkit_gtk::tree_row_keys(view) == keys;
         });
     };
     // The row the app expanded shows its children; a row's cell carries the app's content.
     ASSERT_TRUE(shows(ids_of({"a", "a1", "a2", "b"})));
-    EXPECT_TRUE(tree_spin_until([&] { return bound.find_by_id("row:a2").has_value(); }));
+    EXPECT_TRUE(wait_until("the second child's cell built", [&] { return bound.find_by_id("row:a2").has_value(); }));
     EXPECT_TRUE(expansions.empty()) << "the app's own expansion was reported back";
 
     // The user opens "b": the app's expanded keys and its callback hear of it.
@@ -137,11 +134,11 @@ TEST(TreeViewOnTheBoundTree, ExpansionAndSelectionGoBothWaysAndNewRowsKeepTheirE
 
     // The user selects "b1"; the app selecting "b2" moves the view's selection.
     gtk_selection_model_select_item(GTK_SELECTION_MODEL(model_now()), 2, TRUE);
-    ASSERT_TRUE(tree_spin_until([&] { return !selections.empty(); }));
+    ASSERT_TRUE(wait_until("the user's selection reported", [&] { return !selections.empty(); }));
     EXPECT_EQ(selections.back(), (std::vector<std::string>{"b1"}));
     selected.set({"b2"});
     qel_reactive::flush_now();
-    EXPECT_TRUE(tree_spin_until([&] {
+    EXPECT_TRUE(wait_until("the app's selection shown", [&] {
         GtkSelectionModel* selection = GTK_SELECTION_MODEL(model_now());
         return gtk_selection_model_is_selected(selection, 3) && !gtk_selection_model_is_selected(selection, 2);
     }));

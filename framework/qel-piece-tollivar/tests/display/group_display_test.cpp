@@ -24,6 +24,7 @@
 #include "qel_piece_settings/gtk.hpp"
 #include "qel_piece_settings/panel.hpp"
 #include "qel_piece_settings/state.hpp"
+#include "qel_test/main_loop.hpp"
 #include "qel_test/post_queue.hpp"
 #include "qel_test/recording_tree.hpp"
 #include "qel_toolkit_gtk/events.hpp"
@@ -34,10 +35,6 @@ namespace qel_piece_tollivar {
 namespace {
 
 using qel_core::NodeId;
-
-void iterate_group_display(int rounds = 50) {
-    for (int i = 0; i < rounds; ++i) g_main_context_iteration(nullptr, FALSE);
-}
 
 struct GroupMirrorTree : qel_test::RecordingTree {
     std::map<NodeId, GtkWidget*> widgets;
@@ -130,7 +127,7 @@ TEST_F(ProjectGroupDisplay, TheGroupPageShowsNewsAndAppsFromTheShippedFeed) {
     make_slot_widgets();
     GtkWidget* window = qel_piece_settings::gtk::panel_shell(fixed);
     gtk_window_present(GTK_WINDOW(window));
-    iterate_group_display();
+    ASSERT_TRUE(qel_test::wait_until("the preferences window mapped", [&] { return gtk_widget_get_mapped(window); }));
 
     // The group is the one the native content shows, so its page was built with the feed's
     // sections already.

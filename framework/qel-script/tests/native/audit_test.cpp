@@ -18,6 +18,7 @@
 #include "qel_reactive/runtime.hpp"
 #include "qel_script/tree_executor.hpp"
 #include "qel_script_protocol/step.hpp"
+#include "qel_test/main_loop.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 
@@ -25,12 +26,6 @@ namespace {
 
 using qel_core::NodeId;
 using qel_script::Response;
-
-template <class Done>
-bool spin_until(Done done) {
-    for (int i = 0; i < 20000 && !done(); ++i) g_main_context_iteration(nullptr, FALSE);
-    return done();
-}
 
 Response run(qel_script::TreeExecutor& executor, std::string_view json) {
     auto step = qel_script_protocol::deserialize(json);
@@ -63,7 +58,7 @@ TEST(AccessibilityAuditOnGtk, PassesWhatTheTreeDeclaredAndNamesWhatWasChangedBeh
     tree.set_element_id(button, "play");
     tree.run_layout();
     auto* view = static_cast<GtkWidget*>(tree.view_of(button));
-    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(view); }));
+    ASSERT_TRUE(qel_test::wait_until("the button mapped", [&] { return gtk_widget_get_mapped(view); }));
 
     qel_script::TreeExecutor executor;
     EXPECT_EQ(run(executor, R"({"op":"a11y_audit"})"), Response::success());
