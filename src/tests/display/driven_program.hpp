@@ -16,7 +16,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "dbus_daemon.hpp"
@@ -45,14 +44,17 @@ inline std::uint16_t unused_port() {
     return ntohs(address.sin_port);
 }
 
-// Connects once the program's server listens; none when the program ended first or never listens
-// (the bound keeps a broken program from hanging the test).
+// Connects once the program's server listens; none when the program ended first or does not
+// listen within 30 s.
 inline std::optional<DriverConnection> connect_when_listening(const DrivenProgram& program, std::uint16_t port) {
-    for (int attempt = 0; attempt < 1500 && program.running(); ++attempt) {
-        if (auto connected = DriverConnection::connect(port)) return std::move(*connected);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return std::nullopt;
+    std::optional<DriverConnection> connection;
+    (void)program.poll_until(
+        [&] {
+            if (auto connected = DriverConnection::connect(port)) connection.emplace(std::move(*connected));
+            return connection.has_value();
+        },
+        std::chrono::seconds(30));
+    return connection;
 }
 
 inline std::string request(std::string_view token, std::string_view step) {

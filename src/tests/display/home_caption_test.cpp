@@ -23,6 +23,7 @@
 #include "qel_localization_ui/localized.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "qel_test/main_loop.hpp"
 #include "qel_test/post_queue.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
@@ -112,18 +113,9 @@ TEST(HomeCaptions, AOneWordCaptionTooWideForItsTileSettlesInsideItAndTheGridPain
     gtk_window_set_default_size(GTK_WINDOW(window), 720, 780);
     gtk_window_set_child(GTK_WINDOW(window), root.as<GtkWidget>());
     gtk_window_present(GTK_WINDOW(window));
-    bool painted = false;
-    GdkFrameClock* clock = nullptr;
-    for (int i = 0; i < 20000 && clock == nullptr; ++i) {
-        g_main_context_iteration(nullptr, FALSE);
-        clock = gtk_widget_get_frame_clock(window);
-    }
-    ASSERT_NE(clock, nullptr);
-    g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
+    ASSERT_TRUE(qel_test::wait_until("the window mapped", [&] { return gtk_widget_get_mapped(window); }));
     gtk_widget_queue_draw(window);
-    // The main loop turns until the frame is painted (or the test's own time limit ends a grid that
-    // never settles).
-    while (!painted) g_main_context_iteration(nullptr, TRUE);
+    ASSERT_TRUE(qel_test::wait_for_frame(window));
 
     std::map<std::string, Drawn> labels;
     collect_labels(root.as<GtkWidget>(), labels);

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -32,6 +34,20 @@ public:
     ~ProgramProcess() { stop(); }
 
     bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+    // Looks at `holds()` until it holds, the process ends, or `limit` has passed on the monotonic
+    // clock, and answers whether it held. The condition is the process's doing (a port it listens
+    // on, what it shows on the screen) and nothing in this process announces it: it is looked at
+    // every 20 ms.
+    template <class Condition>
+    bool poll_until(Condition holds, std::chrono::milliseconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (running()) {
+            if (holds()) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
     // Waits for the process to end by itself; its exit status.
     int wait() {
         int status = -1;

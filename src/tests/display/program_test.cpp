@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,15 +46,16 @@ std::size_t screen_colours(Display* display) {
     return colours.size();
 }
 
-// Waits until the screen shows more than `wanted` colours, or the program ends; a bound keeps a
-// broken program from hanging the test.
+// Waits until the screen shows more than `wanted` colours, or the program ends, for at most a
+// minute; answers the count last seen.
 std::size_t wait_for_painting(Display* display, const Program& program, std::size_t wanted) {
     std::size_t seen = 0;
-    for (int i = 0; i < 3000 && program.running(); ++i) {
-        seen = screen_colours(display);
-        if (seen > wanted) return seen;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    (void)program.poll_until(
+        [&] {
+            seen = screen_colours(display);
+            return seen > wanted;
+        },
+        std::chrono::minutes(1));
     return seen;
 }
 
@@ -141,10 +141,12 @@ TEST(QuindleProgram, TheWindowCarriesTheAppsOwnId) {
                      "XDG_DATA_HOME=" + (scratch.path() / "data").string(), "GSETTINGS_BACKEND=memory",
                      "GTK_A11Y=none"});
     std::pair<std::string, std::string> names;
-    for (int i = 0; i < 3000 && program.running() && names.second.empty(); ++i) {
-        names = app_window_names(display);
-        if (names.second.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    (void)program.poll_until(
+        [&] {
+            names = app_window_names(display);
+            return !names.second.empty();
+        },
+        std::chrono::minutes(1));
     XCloseDisplay(display);
     EXPECT_EQ(names.second, "org.tollivar.Quindle");
     EXPECT_EQ(names.first, "org.tollivar.Quindle");
