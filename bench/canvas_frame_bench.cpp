@@ -16,6 +16,7 @@
 #include "qel_pieces/draw.hpp"
 #include "qel_toolkit_gtk/canvas.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
+#include "qel_test/main_loop.hpp"
 
 namespace {
 
@@ -81,10 +82,11 @@ void BM_CanvasFrameInPlay(benchmark::State& state) {
     gtk_widget_set_size_request(area, width, height);
     gtk_window_set_child(GTK_WINDOW(window), area);
     gtk_window_present(GTK_WINDOW(window));
-    for (int i = 0; i < 1000 && !(gtk_widget_get_mapped(area) && gtk_widget_get_width(area) >= width); ++i) {
-        g_main_context_iteration(nullptr, TRUE);
-    }
-    if (gtk_widget_get_width(area) < width || gtk_widget_get_height(area) < height) {
+    const bool laid_out = qel_test::run_main_loop_until([&] {
+        return gtk_widget_get_mapped(area) && gtk_widget_get_width(area) >= width &&
+               gtk_widget_get_height(area) >= height;
+    });
+    if (!laid_out) {
         state.SkipWithError("the canvas was not laid out at its size");
         gtk_window_destroy(GTK_WINDOW(window));
         return;

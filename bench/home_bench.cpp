@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "qel_localization/localizer.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/runtime.hpp"
+#include "qel_test/main_loop.hpp"
 #include "qel_test/post_queue.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
@@ -47,7 +49,10 @@ struct HomeWindow {
         gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
         gtk_window_set_child(GTK_WINDOW(window), root.as<GtkWidget>());
         gtk_window_present(GTK_WINDOW(window));
-        for (int i = 0; i < 20000 && !gtk_widget_get_mapped(window); ++i) g_main_context_iteration(nullptr, FALSE);
+        if (!qel_test::run_main_loop_until([&] { return gtk_widget_get_mapped(window); })) {
+            std::fprintf(stderr, "home_bench: the window was not mapped\n");
+            std::exit(1);
+        }
         // The program builds its home before the window shows it: the root joins the window only
         // once the home is built.
         gtk_window_set_child(GTK_WINDOW(window), nullptr);
@@ -72,15 +77,16 @@ quindle::AppStatePtr fresh_state() {
 }
 
 // Runs the main loop until the window has painted a frame: its layout and its drawing, every
-// canvas replaying its list onto its surface.
-void paint(GtkWidget* window) {
+// canvas replaying its list onto its surface. False if no frame came.
+bool paint(GtkWidget* window) {
     bool painted = false;
     GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
     const gulong handler =
         g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
     gtk_widget_queue_draw(window);
-    while (!painted) g_main_context_iteration(nullptr, TRUE);
+    const bool ended = qel_test::run_main_loop_until([&] { return painted; });
     g_signal_handler_disconnect(clock, handler);
+    return ended;
 }
 
 template <bool kStandIns>
@@ -102,7 +108,10 @@ void HomeFirstFrame(benchmark::State& state) {
         tree::run_layout();
         qel_reactive::flush_now();
         gtk_window_set_child(GTK_WINDOW(shown.window), shown.root.as<GtkWidget>());
-        paint(shown.window);
+        if (!paint(shown.window)) {
+            state.SkipWithError("no frame came");
+            break;
+        }
         state.PauseTiming();
         tree::remove_from_parent(page);
         qel_reactive::dispose_owner(owner);
