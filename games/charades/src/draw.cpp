@@ -7,6 +7,7 @@
 
 #include "charades/catalog_entries.hpp"
 #include "charades/texts.hpp"
+#include "gamekit/clock.hpp"
 #include "qel_core/layout/text_measure.hpp"
 
 namespace charades {
@@ -199,9 +200,7 @@ std::string clock_text(double remaining) {
     } else if (up > 0) {
         s = static_cast<std::uint32_t>(up);
     }
-    std::string seconds = std::to_string(s % 60);
-    if (seconds.size() < 2) seconds.insert(0, "0");
-    return std::to_string(s / 60) + ":" + seconds;
+    return gamekit::clock_text(s);
 }
 
 PhaseView phase_view(const Play& play) {

@@ -1,8 +1,8 @@
 #include "mines/texts.hpp"
 
 #include <cmath>
-#include <cstdio>
 
+#include "gamekit/clock.hpp"
 #include "mines/catalog_entries.hpp"
 
 namespace mines {
@@ -53,9 +53,7 @@ std::string time_text(double seconds) {
     } else if (whole > 0) {
         s = static_cast<std::uint32_t>(whole);
     }
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "%u:%02u", s / 60, s % 60);
-    return buffer;
+    return gamekit::clock_text(s);
 }
 
 std::string mines_left_text(const Board& board) { return std::to_string(board.mines_left()); }

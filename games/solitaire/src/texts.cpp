@@ -1,8 +1,6 @@
 #include "solitaire/texts.hpp"
 
-#include <cmath>
-#include <cstdio>
-
+#include "gamekit/clock.hpp"
 #include "solitaire/catalog_entries.hpp"
 
 namespace solitaire {
@@ -24,16 +22,7 @@ std::string resolved(std::string_view key) {
 LocalizedText title() { return text("nav_solitaire"); }
 
 std::string time_text(double seconds) {
-    const double whole = std::floor(seconds);
-    std::uint32_t s = 0;
-    if (whole >= 4294967295.0) {
-        s = 4294967295u;
-    } else if (whole > 0) {
-        s = static_cast<std::uint32_t>(whole);
-    }
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "%u:%02u", s / 60, s % 60);
-    return buffer;
+    return gamekit::clock_text(gamekit::whole_seconds(seconds), {.hours = true});
 }
 
 }  // namespace solitaire

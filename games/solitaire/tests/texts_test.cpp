@@ -41,12 +41,23 @@ TEST(SolitaireCatalog, TextsWithTheirArguments) {
     });
 }
 
-TEST(SolitaireTexts, ClockText) {
+TEST(SolitaireTexts, ClockTextCountsHoursFromAnHourOn) {
     struct Case {
         double seconds;
         const char* shown;
     };
-    const Case cases[] = {{0, "0:00"}, {59.6, "0:59"}, {67.9, "1:07"}, {3725, "62:05"}, {-3, "0:00"}, {NAN, "0:00"}};
+    // From an hour on the hours lead, in the status row and the best times alike.
+    const Case cases[] = {{0, "0:00"},
+                          {59.6, "0:59"},
+                          {67.9, "1:07"},
+                          {3599, "59:59"},
+                          {3599.9, "59:59"},
+                          {3600, "1:00:00"},
+                          {3725, "1:02:05"},
+                          {36000, "10:00:00"},
+                          {-3, "0:00"},
+                          {NAN, "0:00"},
+                          {1e30, "5124095576030431:00:15"}};
     for (const Case& c : cases) EXPECT_EQ(time_text(c.seconds), c.shown) << c.seconds;
 }
 

@@ -4,11 +4,9 @@
 #include "sudoku/screen.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <limits>
 #include <string>
 
+#include "gamekit/clock.hpp"
 #include "gamekit/documents.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
@@ -246,12 +244,6 @@ void on_key(Screen& screen, const qel_core::event::Key& key) {
 
 bool clock_runs(Screen& screen) { return !screen.phase.showing() && screen.game.borrow()->in_play(); }
 
-std::uint64_t whole_seconds(double seconds) {
-    if (std::isnan(seconds) || seconds <= 0) return 0;
-    if (seconds >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
-    return static_cast<std::uint64_t>(seconds);
-}
-
 bool on_clock_tick(Screen& screen, double seconds) {
     bool second_passed = false;
     if (clock_runs(screen)) {
@@ -265,16 +257,7 @@ bool on_clock_tick(Screen& screen, double seconds) {
 }
 
 std::string time_text(std::uint64_t seconds) {
-    char buffer[40];
-    std::uint64_t hours = seconds / 3600;
-    auto minutes = static_cast<unsigned>(seconds / 60 % 60);
-    auto secs = static_cast<unsigned>(seconds % 60);
-    if (hours == 0) {
-        std::snprintf(buffer, sizeof buffer, "%02u:%02u", static_cast<unsigned>(seconds / 60), secs);
-    } else {
-        std::snprintf(buffer, sizeof buffer, "%llu:%02u:%02u", static_cast<unsigned long long>(hours), minutes, secs);
-    }
-    return buffer;
+    return gamekit::clock_text(seconds, {.hours = true, .two_digit_minutes = true});
 }
 
 }  // namespace sudoku

@@ -19,7 +19,8 @@ LocalizedText text(const char* key);
 std::string resolved(std::string_view key);
 // "Solitaire".
 LocalizedText title();
-// Whole seconds (clamped to 0 .. 4294967295) as minutes, a colon and two-digit seconds.
+// The seconds rounded down (0 for a negative time, saturating) as minutes, a colon and two-digit
+// seconds below an hour (0:07, 59:59) and as hours, minutes and seconds from one on (1:00:00).
 std::string time_text(double seconds);
 
 }  // namespace solitaire

@@ -11,6 +11,7 @@
 //
 // UI thread only.
 
+#include "gamekit/clock.hpp"
 #include "gamekit/game_screen.hpp"
 #include "gamekit/still_tile.hpp"
 #include "gamekit/sound.hpp"
@@ -115,7 +116,7 @@ bool on_clock_tick(Screen& screen, double seconds);
 // Whole seconds as 07:05 below an hour and 1:02:09 from an hour on.
 std::string time_text(std::uint64_t seconds);
 // Elapsed seconds as whole seconds: truncated, 0 for a negative or non-number, saturating.
-std::uint64_t whole_seconds(double seconds);
+using gamekit::whole_seconds;
 
 std::optional<BoxedPiece> card_for(const std::shared_ptr<Screen>& screen, Phase phase);
 // The Give Up alert; on confirmation `on_give_up`.
