@@ -59,6 +59,16 @@ void draw_centered_text(canvas::Painter& painter, std::string_view text, Rgba co
     canvas::draw_text(painter, text, style, x, y);
 }
 
+void draw_centered_text_within(canvas::Painter& painter, std::string_view text, Rgba colour, double x, double y,
+                               double size, double max_width, canvas::FontWeight weight) {
+    qel_core::TextStyle font;
+    font.weight = weight;
+    // The fit goes no lower than 1: a text asked for below that keeps its own size.
+    const double drawn = size_or_zero(size);
+    draw_centered_text(painter, text, colour, x, y, std::fmin(fit_font_size(text, font, drawn, max_width), drawn),
+                       weight);
+}
+
 void fill_circle(canvas::Painter& painter, Rgba colour, double cx, double cy, double r) {
     fill_disc(painter, colour, cx, cy, size_or_zero(r));
 }
@@ -115,11 +125,7 @@ void draw_labelled_joystick(canvas::Painter& painter, Rgba colour, double cx, do
     canvas::begin_layer(painter, canvas::Rect{cx - kLabelReach * scale, cy - kJoystickReach * scale,
                                               2 * kLabelReach * scale, 2 * kJoystickReach * scale});
     draw_joystick(painter, colour, cx, cy, scale, dx, dy);
-    qel_core::TextStyle bold;
-    bold.weight = canvas::FontWeight::Bold;
-    const double size = kLabelSize * scale;
-    const double fitted = std::fmin(fit_font_size(label, bold, size, kLabelWidth * scale), size);
-    draw_centered_text(painter, label, colour, cx, cy, fitted);
+    draw_centered_text_within(painter, label, colour, cx, cy, kLabelSize * scale, kLabelWidth * scale);
     canvas::end_layer(painter);
 }
 

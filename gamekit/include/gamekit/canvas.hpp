@@ -38,6 +38,12 @@ void stroke_line(qel_pieces::canvas::Painter& painter, Rgba colour, double x1, d
 void draw_centered_text(qel_pieces::canvas::Painter& painter, std::string_view text, Rgba colour, double x, double y,
                         double size, qel_pieces::canvas::FontWeight weight = qel_pieces::canvas::FontWeight::Bold);
 
+// The same, at `size` or, where the text is wider than `max_width` at that size, at the size it fits
+// in (`fit_font_size`): a name set in a place of its own keeps its ends in every language.
+void draw_centered_text_within(qel_pieces::canvas::Painter& painter, std::string_view text, Rgba colour, double x,
+                               double y, double size, double max_width,
+                               qel_pieces::canvas::FontWeight weight = qel_pieces::canvas::FontWeight::Bold);
+
 // One fill of the disc of radius `r` around (cx, cy).
 void fill_circle(qel_pieces::canvas::Painter& painter, Rgba colour, double cx, double cy, double r);
 

@@ -53,6 +53,11 @@ constexpr std::array<TrailLayer, 4> TRAIL_LAYERS = {{
 // How far a corner's drawing reaches from its button's centre, in its units: the tab turned about
 // the centre reaches 100, the pill 67, and a player's name a little beyond the pill.
 constexpr double kCornerReach = 130;
+// The widest a player's name is set, in the same units: the pill's end is a half circle of 17 units
+// about the point the name is centred over, so 10 units above it, as high as the name's letters
+// reach, it leaves 14 units to either side. A longer name shrinks to that rather than running out
+// onto the board and into the button's rim, whose colour its last letters then vanish in.
+constexpr double kNameWidth = 28;
 // The trail outlives the swing by this long.
 constexpr double kTrailTail = 0.108;
 
@@ -215,7 +220,8 @@ void draw_player_texts(canvas::Painter& painter, std::uint64_t player, std::stri
     } else {
         canvas::transform(painter, 1, 0, 0, 1, 0, 0);
     }
-    gamekit::draw_centered_text(painter, name, BUTTON_COLORS[player], lx, centre.y - 0.2 * g, 0.19 * g);
+    gamekit::draw_centered_text_within(painter, name, BUTTON_COLORS[player], lx, centre.y - 0.2 * g, 0.19 * g,
+                                       kNameWidth * u);
     gamekit::draw_centered_text(painter, score, BUTTON_COLORS[player], lx, centre.y + 0.1 * g, 0.46 * g);
     canvas::restore(painter);
 }

@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fruitduel/effects.hpp"
 #include "fruitduel/geometry.hpp"
 #include "fruitduel/screen.hpp"
+#include "fruitduel/texts.hpp"
 #include "qel_localization/localizer.hpp"
 #include "qel_localization/pseudo.hpp"
 #include "gamekit_testing/layered_frames.hpp"
 #include "qel_test/fresh_thread.hpp"
+#include "qel_test/recording_tree.hpp"
+#include "qel_toolkit_gtk/measure.hpp"
 
 namespace fruitduel {
 namespace {
@@ -54,6 +60,20 @@ canvas::Painter drawn(const Game& game, const Images& images, double width = 400
     return painter;
 }
 
+// Text measured as the screen lays it out (the names are fitted to their place by their width).
+qel_core::TextMetrics measured(const std::string& text, const qel_core::TextStyle& style, double size) {
+    qel_raster::CanvasTextStyle font;
+    if (std::optional<std::uint16_t> weight = style.css_weight()) font.weight = *weight;
+    return qel_toolkit_gtk::measure_text(text, font, size);
+}
+
+void measure_as_the_screen_does() {
+    qel_test::RecordingTree::install().text_measurer = [](const std::string& text, const qel_core::TextStyle& style,
+                                                          double size) {
+        return std::optional(measured(text, style, size));
+    };
+}
+
 Game two_humans_with(ItemKind kind) {
     Game game = Game::new_match(2, 11);
     game.item = static_cast<std::uint64_t>(kind);
@@ -62,6 +82,7 @@ Game two_humans_with(ItemKind kind) {
 
 TEST(BoardLayout, CornersOnA400By700Canvas) {
     on_fresh_thread([] {
+        measure_as_the_screen_does();
         qel_localization::set_locale("en");
         EXPECT_NEAR(board_scale(400, 700), 58.82, 0.005);
         Corners layout = corners(400, 700);
@@ -94,6 +115,45 @@ TEST(BoardLayout, CornersOnA400By700Canvas) {
         // A small canvas keeps the corners at their smallest.
         EXPECT_EQ(corners(240, 1000).unit, 32);
         EXPECT_EQ(corners(1000, 480).unit, 32);
+    });
+}
+
+// A name is set in the player's button colour, which only the pill's dark end sets off: at the size
+// of "Player 1", "Computer" ran out of it onto the board and into the button's rim, and read
+// "Compute". In every language each name, whole and measured as the screen lays text out, keeps
+// within the 28 units the pill leaves it; a name that fits keeps its size.
+TEST(BoardLayout, EveryNameIsSetWholeWithinItsPlace) {
+    on_fresh_thread([] {
+        measure_as_the_screen_does();
+        constexpr std::array<std::string_view, 13> kLocales = {"ar", "de", "en", "es",    "fr", "hi",   "id",
+                                                               "it", "ja", "ko", "pt-BR", "ru", "zh-CN"};
+        for (std::string_view locale : kLocales) {
+            qel_localization::set_locale(locale);
+            for (std::uint64_t humans : {1u, 4u}) {
+                const Game game = Game::new_match(humans, 3);
+                for (double width : {400.0, 240.0, 1200.0}) {
+                    const double unit = corners(width, 700).unit;
+                    const std::vector<canvas::DrawText> shown = texts(drawn(game, {}, width, 700));
+                    ASSERT_EQ(shown.size(), 2 * game.count);
+                    for (std::uint64_t player = 0; player < game.count; ++player) {
+                        const canvas::DrawText& name = shown[2 * player];
+                        EXPECT_EQ(name.text, qel_localization::without_isolation_marks(
+                                                 qel_localization_ui::resolve(player_name(game, player))));
+                        qel_core::TextStyle style;
+                        style.weight = name.weight;
+                        const double room = 28 * unit / 36;
+                        const double full = measured(name.text, style, 0.19 * unit).width;
+                        const double set = measured(name.text, style, name.size).width;
+                        EXPECT_LE(set, room + 0.5) << locale << ": \"" << name.text << "\" at size " << name.size
+                                                   << " is wider than the pill leaves it";
+                        if (full <= room) {
+                            EXPECT_EQ(name.size, 0.19 * unit) << locale << " " << name.text;
+                        }
+                    }
+                }
+            }
+        }
+        qel_localization::set_locale("en");
     });
 }
 
