@@ -1,5 +1,7 @@
 #include "breakout/texts.hpp"
 
+#include <string>
+
 #include "breakout/catalog_entries.hpp"
 
 namespace breakout {
@@ -17,9 +19,8 @@ LocalizedText text(std::string_view key) { return qel_localization_ui::localized
 
 LocalizedText title() { return text(key::nav_breakout); }
 
-LocalizedText level_clear(std::int32_t level) {
-    return text(key::bk_level_clear).arg("n", static_cast<std::int64_t>(level));
-}
+// Plain decimal, as the score and level counters and the card's score are.
+LocalizedText level_clear(std::int32_t level) { return text(key::bk_level_clear).arg("n", std::to_string(level)); }
 
 LaunchHints launch_hints() {
     return {qel_localization_ui::resolve(text(key::bk_tap_to_launch)),

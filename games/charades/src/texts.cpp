@@ -22,10 +22,11 @@ LocalizedText kit_text(std::string_view key) { return qel_localization_ui::local
 
 LocalizedText title() { return text(key::nav_charades); }
 
+// Plain decimal, as every other number of the game is (the rounds played on the settings card over
+// the deck list, the round's clock and score); the catalogs read the count as a number to choose
+// the plural form.
 LocalizedText deck_meta(std::uint64_t count, std::uint64_t best) {
-    return text(key::ch_deck_meta)
-        .arg("count", static_cast<std::int64_t>(count))
-        .arg("best", static_cast<std::int64_t>(best));
+    return text(key::ch_deck_meta).arg("count", std::to_string(count)).arg("best", std::to_string(best));
 }
 
 LocalizedText card_label(std::string_view word) { return text(key::ch_card_a11y).arg("word", std::string(word)); }

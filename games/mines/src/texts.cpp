@@ -1,6 +1,7 @@
 #include "mines/texts.hpp"
 
 #include <cmath>
+#include <string>
 
 #include "gamekit/clock.hpp"
 #include "mines/catalog_entries.hpp"
@@ -32,17 +33,17 @@ LocalizedText difficulty_name(Difficulty difficulty) {
     return text("mi_easy");
 }
 
+// The counts in plain decimal, as the game's clock, mines counter and board are; the catalogs read
+// the mine count as a number to choose the plural form.
 LocalizedText board_detail(const BoardSize& size) {
     return text("mi_board_detail")
-        .arg("cols", static_cast<std::int64_t>(size.cols))
-        .arg("rows", static_cast<std::int64_t>(size.rows))
-        .arg("mines", static_cast<std::int64_t>(size.mines));
+        .arg("cols", std::to_string(size.cols))
+        .arg("rows", std::to_string(size.rows))
+        .arg("mines", std::to_string(size.mines));
 }
 
 LocalizedText record_line(std::uint32_t won, std::uint32_t played) {
-    return text("mi_record_line")
-        .arg("won", static_cast<std::int64_t>(won))
-        .arg("played", static_cast<std::int64_t>(played));
+    return text("mi_record_line").arg("won", std::to_string(won)).arg("played", std::to_string(played));
 }
 
 std::string time_text(double seconds) {

@@ -111,11 +111,9 @@ BoxedPiece draw_picker(const BoardScreen& screen) {
 }
 
 BoxedPiece stats_row(const Stats& stats, DrawMode mode) {
-    LocalizedText line = text(mode == DrawMode::One ? "sol_stats_one" : "sol_stats_three")
-                             .arg("won", static_cast<std::int64_t>(stats.won[mode]))
-                             .arg("played", static_cast<std::int64_t>(stats.played[mode]));
     const std::optional<double>& best = stats.best_time[mode];
-    return cards::record_row(std::move(line), std::nullopt, best ? time_text(*best) : "\u2014");
+    return cards::record_row(stats_line(mode, stats.won[mode], stats.played[mode]), std::nullopt,
+                             best ? time_text(*best) : "\u2014");
 }
 
 BoxedPiece settings_card(const BoardScreen& screen) {
@@ -195,10 +193,7 @@ BoxedPiece win_card(const BoardScreen& screen, const Play& play) {
         .heading = text("sol_you_win"),
         .heading_colour = cards::kGold,
         .subtitle = text(mode == DrawMode::One ? "sol_draw_one" : "sol_draw_three"),
-        .message = text("sol_record")
-                       .arg("won", static_cast<std::int64_t>(play.stats.won[mode]))
-                       .arg("played", static_cast<std::int64_t>(play.stats.played[mode]))
-                       .arg("streak", static_cast<std::int64_t>(play.stats.streak)),
+        .message = record_text(play.stats.won[mode], play.stats.played[mode], play.stats.streak),
         .message_id = ElementId::from_static("sol_record"),
     };
     parts.results.push_back(

@@ -1,5 +1,7 @@
 #include "solitaire/texts.hpp"
 
+#include <string>
+
 #include "gamekit/clock.hpp"
 #include "solitaire/catalog_entries.hpp"
 
@@ -21,8 +23,19 @@ std::string resolved(std::string_view key) {
 
 LocalizedText title() { return text("nav_solitaire"); }
 
-std::string time_text(double seconds) {
-    return gamekit::clock_text(gamekit::whole_seconds(seconds), {.hours = true});
+std::string time_text(double seconds) { return gamekit::clock_text(gamekit::whole_seconds(seconds), {.hours = true}); }
+
+LocalizedText stats_line(DrawMode mode, std::uint32_t won, std::uint32_t played) {
+    return text(mode == DrawMode::One ? "sol_stats_one" : "sol_stats_three")
+        .arg("won", std::to_string(won))
+        .arg("played", std::to_string(played));
+}
+
+LocalizedText record_text(std::uint32_t won, std::uint32_t played, std::uint32_t streak) {
+    return text("sol_record")
+        .arg("won", std::to_string(won))
+        .arg("played", std::to_string(played))
+        .arg("streak", std::to_string(streak));
 }
 
 }  // namespace solitaire

@@ -101,13 +101,11 @@ BoxedPiece cell_piece(const ScreenPtr& screen, std::size_t cell) {
     std::size_t c = cell % 9;
     BoxedPiece drawn = board_canvas(screen, [cell](canvas::Painter& painter, const Game& game, DigitFont font, double w,
                                                    double h) { draw_cell(painter, game, cell, w, h, font); });
-    BoxedPiece cell_canvas =
-        Decorated(with_keys(std::move(drawn), screen))
-            .tap_action(gamekit::hook_of([screen, cell] { on_cell_tap(*screen, cell); }))
-            .accessibility_label(
-                text("su_cell_a11y").arg("row", static_cast<double>(r + 1)).arg("col", static_cast<double>(c + 1)))
-            .element_id(ElementId("su_cell:" + std::to_string(cell)))
-            .boxed();
+    BoxedPiece cell_canvas = Decorated(with_keys(std::move(drawn), screen))
+                                 .tap_action(gamekit::hook_of([screen, cell] { on_cell_tap(*screen, cell); }))
+                                 .accessibility_label(cell_label(r + 1, c + 1))
+                                 .element_id(ElementId("su_cell:" + std::to_string(cell)))
+                                 .boxed();
     return Decorated(aspect(std::move(cell_canvas), 1.0)).expand(Axis::Width).boxed();
 }
 
@@ -284,7 +282,7 @@ BoxedPiece digit_key(const ScreenPtr& screen, std::uint8_t digit) {
         });
     BoxedPiece key = Decorated(with_keys(std::move(drawn), screen))
                          .tap_action(gamekit::hook_of([screen, digit] { on_digit(*screen, digit); }))
-                         .accessibility_label(text("su_key_a11y").arg("n", static_cast<std::int64_t>(digit)))
+                         .accessibility_label(key_label(digit))
                          .element_id(ElementId("su_key:" + std::to_string(digit)))
                          .boxed();
     return Decorated(std::move(key)).frame(kKeySize, kKeySize).boxed();

@@ -62,4 +62,10 @@ LocalizedText hint_label(Difficulty difficulty, std::int32_t hints_remaining) {
     return text("su_hint");
 }
 
+LocalizedText cell_label(std::size_t row, std::size_t column) {
+    return text("su_cell_a11y").arg("row", std::to_string(row)).arg("col", std::to_string(column));
+}
+
+LocalizedText key_label(std::uint8_t digit) { return text("su_key_a11y").arg("n", std::to_string(digit)); }
+
 }  // namespace sudoku

@@ -1,5 +1,7 @@
 #include "twentyfortyeight/texts.hpp"
 
+#include <string>
+
 #include "twentyfortyeight/catalog_entries.hpp"
 
 namespace twentyfortyeight {
@@ -41,8 +43,7 @@ LocalizedText difficulty_detail(Difficulty difficulty) {
     return text(key::tf_detail_normal);
 }
 
-LocalizedText undo_label(std::int32_t undos_left) {
-    return text(key::tf_undo).arg("n", static_cast<std::int64_t>(undos_left));
-}
+// Plain decimal, as the score and best over the board and the tiles are.
+LocalizedText undo_label(std::int32_t undos_left) { return text(key::tf_undo).arg("n", std::to_string(undos_left)); }
 
 }  // namespace twentyfortyeight

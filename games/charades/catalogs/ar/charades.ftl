@@ -2,7 +2,7 @@
 
 nav_charades = التمثيل الصامت
 ch_pick_deck = اختر مجموعة، وضع الهاتف على جبينك، ودع أصدقاءك يعطونك التلميحات.
-ch_deck_meta = { $count ->
+ch_deck_meta = { NUMBER($count) ->
     [zero] لا بطاقات
     [one] بطاقة واحدة
     [two] بطاقتان

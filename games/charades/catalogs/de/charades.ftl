@@ -2,7 +2,7 @@
 
 nav_charades = Scharade
 ch_pick_deck = Such dir ein Kartendeck aus, halte das Handy an die Stirn und lass dir von deinen Freunden Hinweise geben.
-ch_deck_meta = { $count ->
+ch_deck_meta = { NUMBER($count) ->
     [one] { $count } Karte
    *[other] { $count } Karten
 } · Bestwert { $best }

@@ -2,7 +2,7 @@
 
 nav_charades = Charadas
 ch_pick_deck = Elige una baraja, ponte el móvil en la frente y deja que tus amigos te den pistas.
-ch_deck_meta = { $count ->
+ch_deck_meta = { NUMBER($count) ->
     [one] { $count } carta
    *[other] { $count } cartas
 } · Récord { $best }

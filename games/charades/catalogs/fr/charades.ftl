@@ -2,7 +2,7 @@
 
 nav_charades = Charades
 ch_pick_deck = Choisis un paquet, pose le téléphone sur ton front et laisse tes amis te donner des indices.
-ch_deck_meta = { $count ->
+ch_deck_meta = { NUMBER($count) ->
     [one] { $count } carte
    *[other] { $count } cartes
 } · Record { $best }

@@ -2,7 +2,7 @@
 
 nav_charades = डम्ब शराड्स
 ch_pick_deck = कोई डेक चुनें, फ़ोन को माथे पर लगाएँ और दोस्तों को इशारे देने दें।
-ch_deck_meta = { $count ->
+ch_deck_meta = { NUMBER($count) ->
     [one] { $count } कार्ड
    *[other] { $count } कार्ड
 } · सर्वश्रेष्ठ { $best }

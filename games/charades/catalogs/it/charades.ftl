@@ -2,7 +2,7 @@
 
 nav_charades = Sciarade
 ch_pick_deck = Scegli un mazzo, appoggia il telefono sulla fronte e lascia che i tuoi amici ti diano degli indizi.
-ch_deck_meta = { $count ->
+ch_deck_meta = { NUMBER($count) ->
     [one] { $count } carta
    *[other] { $count } carte
 } · Record { $best }

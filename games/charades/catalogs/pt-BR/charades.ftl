@@ -2,7 +2,7 @@
 
 nav_charades = Mímica
 ch_pick_deck = Escolha um baralho, coloque o celular na testa e deixe seus amigos darem as dicas.
-ch_deck_meta = { $count ->
+ch_deck_meta = { NUMBER($count) ->
     [one] { $count } carta
    *[other] { $count } cartas
 } · Recorde { $best }

@@ -2,7 +2,7 @@
 
 nav_charades = Шарады
 ch_pick_deck = Выберите колоду, приложите телефон ко лбу, и пусть друзья подсказывают.
-ch_deck_meta = { $count ->
+ch_deck_meta = { NUMBER($count) ->
     [one] { $count } карточка
     [few] { $count } карточки
     [many] { $count } карточек

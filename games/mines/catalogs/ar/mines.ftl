@@ -10,7 +10,7 @@ mi_choose = اختر لوحة
 mi_easy = سهل
 mi_medium = متوسط
 mi_hard = صعب
-mi_board_detail = { $cols } × { $rows } · { $mines ->
+mi_board_detail = { $cols } × { $rows } · { NUMBER($mines) ->
     [zero] لا ألغام
     [one] لغم واحد
     [two] لغمان

@@ -10,7 +10,7 @@ mi_choose = Spielfeld wählen
 mi_easy = Leicht
 mi_medium = Mittel
 mi_hard = Schwer
-mi_board_detail = { $cols } × { $rows } · { $mines ->
+mi_board_detail = { $cols } × { $rows } · { NUMBER($mines) ->
     [one] { $mines } Mine
    *[other] { $mines } Minen
 }

@@ -10,7 +10,7 @@ mi_choose = Choose a Board
 mi_easy = Easy
 mi_medium = Medium
 mi_hard = Hard
-mi_board_detail = { $cols } × { $rows } · { $mines ->
+mi_board_detail = { $cols } × { $rows } · { NUMBER($mines) ->
     [one] { $mines } mine
    *[other] { $mines } mines
 }

@@ -10,7 +10,7 @@ mi_choose = Elige un tablero
 mi_easy = Fácil
 mi_medium = Medio
 mi_hard = Difícil
-mi_board_detail = { $cols } × { $rows } · { $mines ->
+mi_board_detail = { $cols } × { $rows } · { NUMBER($mines) ->
     [one] { $mines } mina
    *[other] { $mines } minas
 }

@@ -10,7 +10,7 @@ mi_choose = Choisir un plateau
 mi_easy = Facile
 mi_medium = Moyen
 mi_hard = Difficile
-mi_board_detail = { $cols } × { $rows } · { $mines ->
+mi_board_detail = { $cols } × { $rows } · { NUMBER($mines) ->
     [one] { $mines } mine
     [many] { $mines } de mines
    *[other] { $mines } mines

@@ -10,7 +10,7 @@ mi_choose = बोर्ड चुनें
 mi_easy = आसान
 mi_medium = मध्यम
 mi_hard = कठिन
-mi_board_detail = { $cols } × { $rows } · { $mines ->
+mi_board_detail = { $cols } × { $rows } · { NUMBER($mines) ->
     [one] { $mines } माइन
    *[other] { $mines } माइंस
 }

@@ -10,7 +10,7 @@ mi_choose = Scegli un campo
 mi_easy = Facile
 mi_medium = Medio
 mi_hard = Difficile
-mi_board_detail = { $cols } × { $rows } · { $mines ->
+mi_board_detail = { $cols } × { $rows } · { NUMBER($mines) ->
     [one] { $mines } mina
     [many] { $mines } di mine
    *[other] { $mines } mine

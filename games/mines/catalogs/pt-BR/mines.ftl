@@ -10,7 +10,7 @@ mi_choose = Escolha um tabuleiro
 mi_easy = Fácil
 mi_medium = Médio
 mi_hard = Difícil
-mi_board_detail = { $cols } × { $rows } · { $mines ->
+mi_board_detail = { $cols } × { $rows } · { NUMBER($mines) ->
     [one] { $mines } mina
     [many] { $mines } de minas
    *[other] { $mines } minas

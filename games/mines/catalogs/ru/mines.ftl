@@ -10,7 +10,7 @@ mi_choose = Выберите поле
 mi_easy = Лёгкий
 mi_medium = Средний
 mi_hard = Сложный
-mi_board_detail = { $cols } × { $rows } · { $mines ->
+mi_board_detail = { $cols } × { $rows } · { NUMBER($mines) ->
     [one] { $mines } мина
     [few] { $mines } мины
     [many] { $mines } мин

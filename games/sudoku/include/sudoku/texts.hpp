@@ -7,6 +7,7 @@
 #include "qel_localization_ui/localized.hpp"
 #include "sudoku/model.hpp"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace sudoku {
@@ -28,5 +29,11 @@ LocalizedText difficulty_detail(Difficulty difficulty);
 
 // The hint button's label: "Hint (∞)" on Easy, "Hint (2)" on Medium, "Hint" on Hard and Expert.
 LocalizedText hint_label(Difficulty difficulty, std::int32_t hints_remaining);
+
+// What a screen reader says for a board cell ("Row 1, column 9"; row and column from 1) and for a
+// keypad key ("Enter 7"). The numbers are plain decimal in every language, as the board's digits
+// and the clock the same reader meets are.
+LocalizedText cell_label(std::size_t row, std::size_t column);
+LocalizedText key_label(std::uint8_t digit);
 
 }  // namespace sudoku
