@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
 """Sudoku in Arabic, a right-to-left language: the page mirrors, but the board keeps column 1 at the
-left, the arrow keys move the cursor the way they point, and the keypad reads 1 2 3 from the left."""
+left, the arrow keys move the cursor the way they point, and the keypad reads 1 2 3 from the left.
+A screen reader meets the cells and keys named in the digits the board shows."""
 
 import shutil
 import tempfile
+import time
 
 from quindle_driver import Program, run, stored, stored_when
 
 # A fixed seed deals the same puzzles every run.
 SEED = {"QEL_GAMES_SEED": "4242"}
+# The marks that keep a number's direction inside a right-to-left text; a screen reader skips them.
+ISOLATES = dict.fromkeys(map(ord, "\u2066\u2067\u2068\u2069"))
+ARABIC_INDIC = set("٠١٢٣٤٥٦٧٨٩")
 
 
 def new_easy_game(app):
@@ -58,5 +63,25 @@ def arrows_and_keypad_read_left_to_right_in_arabic(binary):
         shutil.rmtree(data, ignore_errors=True)
 
 
+def a_screen_reader_reads_the_cells_and_keys_in_the_boards_digits(binary):
+    """Over AT-SPI, as a screen reader reads the board: the cells and keypad keys are named with the
+    digits the board, the keypad and the hint count show (0-9), none with Arabic-Indic ones."""
+    with Program(binary, extra_env={**SEED, "QEL_LOCALE": "ar"}, accessibility_bus=True) as app:
+        app.open_from_tile("sudoku", "su_board")
+        app.dismiss_card("su_instructions_card", "su_help_done")
+        wanted = {"الصف 1، العمود 1", "الصف 9، العمود 9"} | {f"إدخال {digit}" for digit in range(1, 10)}
+        # The board's nodes reach the bus a moment after the card has gone.
+        deadline = time.monotonic() + 10
+        while True:
+            names = {node.name.translate(ISOLATES) for node in app.accessibility_tree()}
+            if wanted <= names or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
+        assert wanted <= names, f"not read: {sorted(wanted - names)}"
+        mixed = sorted(name for name in names if ARABIC_INDIC & set(name))
+        assert not mixed, f"named in Arabic-Indic digits beside a board of 0-9: {mixed}"
+
+
 if __name__ == "__main__":
-    run([arrows_and_keypad_read_left_to_right_in_arabic])
+    run([arrows_and_keypad_read_left_to_right_in_arabic,
+         a_screen_reader_reads_the_cells_and_keys_in_the_boards_digits])
