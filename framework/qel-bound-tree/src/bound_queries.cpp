@@ -80,8 +80,8 @@ std::vector<AccessibilityProbe> BoundTree::accessibility_probes() {
         AccessibilityProbe probe;
         probe.element_id = *node.element_id;
         const Accessibility& record = node.accessibility;
-        probe.declared =
-            AccessibleFacts{record.identifier, record.role_kind, record.role_level, record.label, record.value};
+        probe.declared = AccessibleFacts{record.identifier, record.role_kind, record.role_level,
+                                         record.label,      record.value,     record.hint};
         GtkWidget* view = widget_of(node);
         probe.available = qel_toolkit_gtk::accessibility_readable(view);
         probe.native = qel_toolkit_gtk::exposed_accessibility(view);

@@ -2,6 +2,7 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <set>
 #include <string_view>
@@ -491,8 +492,24 @@ std::string role_text(qel_spec::AccessibleRole role, std::uint8_t level) {
     return std::string(kNames[index]);
 }
 
+// Whether the view's own value reads as the declared one: as the same number, else the same text.
+bool same_value(const std::string& exposed, const std::string& declared) {
+    auto number = [](const std::string& text) -> std::optional<double> {
+        double value = 0;
+        const char* end = text.data() + text.size();
+        auto [stop, failure] = std::from_chars(text.data(), end, value);
+        if (text.empty() || failure != std::errc() || stop != end) return std::nullopt;
+        return value;
+    };
+    const std::optional<double> a = number(exposed);
+    const std::optional<double> b = number(without_marks(declared));
+    return a && b ? *a == *b : exposed == declared;
+}
+
 // What the native layer exposes must be what the element tree declared: each shown element's
-// identifier always, and its role, label and value where the framework gave one.
+// identifier always, and its role, label, value and hint where the framework gave one. The label is
+// the name read out, which carries the value after it unless the view shows a value of its own;
+// the hint is the description.
 void compare_exposed(const qel_core::tree::AccessibilityProbe& probe, std::vector<std::string>& mismatches) {
     using qel_spec::AccessibleRole;
     const std::string& id = probe.element_id;
@@ -508,13 +525,26 @@ void compare_exposed(const qel_core::tree::AccessibilityProbe& probe, std::vecto
         mismatches.push_back(fmt::format("{}: role {} ≠ expected {}", id, role_text(native.role, native.level),
                                          role_text(declared.role, declared.level)));
     }
-    if (declared.label && native.label != declared.label) {
-        mismatches.push_back(
-            fmt::format("{}: label {} ≠ expected {}", id, optional_text(native.label), qel::quoted(*declared.label)));
+    const bool value_in_name = declared.value && !native.own_value;
+    const std::optional<std::string> name =
+        value_in_name ? qel_spec::accessible_name(declared.label, declared.value) : declared.label;
+    if (name && native.label != name) {
+        // A name that lost the value after its label is the value missing.
+        if (value_in_name && declared.label && native.label == declared.label) {
+            mismatches.push_back(fmt::format("{}: value None ≠ expected {} (read after the label {})", id,
+                                             qel::quoted(*declared.value), qel::quoted(*declared.label)));
+        } else {
+            mismatches.push_back(
+                fmt::format("{}: label {} ≠ expected {}", id, optional_text(native.label), qel::quoted(*name)));
+        }
     }
-    if (declared.value && native.value != declared.value) {
+    if (declared.value && native.own_value && !(native.value && same_value(*native.value, *declared.value))) {
         mismatches.push_back(
             fmt::format("{}: value {} ≠ expected {}", id, optional_text(native.value), qel::quoted(*declared.value)));
+    }
+    if (declared.hint && native.hint != declared.hint) {
+        mismatches.push_back(
+            fmt::format("{}: hint {} ≠ expected {}", id, optional_text(native.hint), qel::quoted(*declared.hint)));
     }
 }
 

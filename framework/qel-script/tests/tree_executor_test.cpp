@@ -638,7 +638,7 @@ TEST_F(TreeExecutorTest, DisplayedAndNativeChecksCompareWhatTheyAreGiven) {
         }
     }
 
-    tree_->native_accessibility["tile"] = {"tile", qel_spec::AccessibleRole::Button, 0, "Play", {}};
+    tree_->native_accessibility["tile"] = {"tile", qel_spec::AccessibleRole::Button, 0, "Play", {}, {}, false};
     EXPECT_EQ(run(R"({"op":"assert_native","id":"tile","role":"button"})"), Response::success());
     EXPECT_EQ(run(R"({"op":"assert_native","id":"tile","role":"Button"})"), Response::success());
     expect_failure(run(R"({"op":"assert_native","id":"tile","role":"slider"})"),
@@ -685,28 +685,69 @@ TEST_F(TreeExecutorTest, AccessibilityAuditWantsANameOnEveryShownControl) {
 }
 
 // The audit compares what the native layer exposes with what the tree declared: the identifier
-// always, the role, label and value where they were declared; probes that cannot be read back, or
-// of elements not shown, say nothing.
+// always, the role, label, value and hint where they were declared. The name read out carries the
+// value after the label, unless the view shows a value of its own, read as a number; the hint is
+// the description. Probes that cannot be read back, or of elements not shown, say nothing.
 TEST_F(TreeExecutorTest, AccessibilityAuditComparesTheNativeLayerWithTheTree) {
     using qel_core::tree::AccessibleFacts;
     using qel_spec::AccessibleRole;
+    using Text = std::optional<std::string>;
     struct Planted {
         const char* id;
         AccessibleRole role;
         std::uint8_t level;
-        std::optional<std::string> value;
+        Text value;
+        Text hint;
         AccessibleFacts native;
+    };
+    auto exposed = [](const char* id, AccessibleRole role, Text name, Text value = {}, Text hint = {},
+                      bool own_value = false, std::uint8_t level = 0) {
+        return AccessibleFacts{id, role, level, std::move(name), std::move(value), std::move(hint), own_value};
     };
     const Planted planted[] = {
         // Headings match whatever their levels.
-        {"title", AccessibleRole::Heading, 2, std::nullopt, {"title", AccessibleRole::Heading, 1, "Named", {}}},
-        {"play", AccessibleRole::Button, 0, std::nullopt, {"play", AccessibleRole::Switch, 0, "Named", {}}},
-        {"score", AccessibleRole::None, 0, std::nullopt, {"score", AccessibleRole::None, 0, std::nullopt, {}}},
-        {"level", AccessibleRole::None, 0, "3", {"level", AccessibleRole::None, 0, "Named", "4"}},
-        {"plain", AccessibleRole::None, 0, std::nullopt, {"GtkButton", AccessibleRole::Button, 0, "Named", {}}},
+        {"title",
+         AccessibleRole::Heading,
+         2,
+         {},
+         {},
+         exposed("title", AccessibleRole::Heading, "Named", {}, {}, false, 1)},
+        {"play", AccessibleRole::Button, 0, {}, {}, exposed("play", AccessibleRole::Switch, "Named")},
+        {"score", AccessibleRole::None, 0, {}, {}, exposed("score", AccessibleRole::None, {})},
+        // The value read after the label, once with it and once lost.
+        {"best", AccessibleRole::None, 0, "3", {}, exposed("best", AccessibleRole::None, "Named 3")},
+        {"level", AccessibleRole::None, 0, "3", {}, exposed("level", AccessibleRole::None, "Named")},
+        {"moves", AccessibleRole::None, 0, "3", {}, exposed("moves", AccessibleRole::None, "Named 4")},
+        // A view with a value of its own is named by the label and read by its number.
+        {"volume",
+         AccessibleRole::Slider,
+         0,
+         "40",
+         {},
+         exposed("volume", AccessibleRole::Slider, "Named", "40", {}, true)},
+        {"speed",
+         AccessibleRole::Slider,
+         0,
+         "40",
+         {},
+         exposed("speed", AccessibleRole::Slider, "Named", "41", {}, true)},
+        // The hint is the description.
+        {"card",
+         AccessibleRole::None,
+         0,
+         {},
+         "The word for Player 1",
+         exposed("card", AccessibleRole::None, "Named", {}, "The word for Player 1")},
+        {"blank",
+         AccessibleRole::None,
+         0,
+         {},
+         "The word for Player 1",
+         exposed("blank", AccessibleRole::None, "Named")},
+        {"plain", AccessibleRole::None, 0, {}, {}, exposed("GtkButton", AccessibleRole::Button, "Named")},
         // A declared role of none is not compared; a view that kept the generic role where one was
         // declared is a finding.
-        {"loose", AccessibleRole::Slider, 0, std::nullopt, {"loose", AccessibleRole::None, 0, "Named", {}}},
+        {"loose", AccessibleRole::Slider, 0, {}, {}, exposed("loose", AccessibleRole::None, "Named")},
     };
     for (const Planted& each : planted) {
         NodeId node = element(each.id, {0, 0, 40, 20});
@@ -715,6 +756,7 @@ TEST_F(TreeExecutorTest, AccessibilityAuditComparesTheNativeLayerWithTheTree) {
         record.role_kind = each.role;
         record.role_level = each.level;
         record.value = each.value;
+        record.hint = each.hint;
         tree_->set_accessibility(node, record);
         tree_->native_accessibility[each.id] = each.native;
     }
@@ -730,13 +772,17 @@ TEST_F(TreeExecutorTest, AccessibilityAuditComparesTheNativeLayerWithTheTree) {
 
     expect_failure(run(R"({"op":"a11y_audit"})"),
                    "a11y_audit: play: role Toggle ≠ expected Button; "
-                   R"(score: label None ≠ expected "Named"; level: value Some("4") ≠ expected "3"; )"
+                   R"(score: label None ≠ expected "Named"; )"
+                   R"(level: value None ≠ expected "3" (read after the label "Named"); )"
+                   R"(moves: label Some("Named 4") ≠ expected "Named 3"; )"
+                   R"(speed: value Some("41") ≠ expected "40"; )"
+                   R"(blank: hint None ≠ expected "The word for Player 1"; )"
                    R"(plain: native identifier Some("GtkButton") ≠ "plain"; loose: role None ≠ expected Slider)",
                    false);
-    EXPECT_EQ(run(R"({"op":"a11y_audit","id":"title"})"), Response::success());
-    EXPECT_EQ(run(R"({"op":"a11y_audit","id":"unread"})"), Response::success());
-    expect_failure(run(R"({"op":"a11y_audit","id":"level"})"), R"(a11y_audit: level: value Some("4") ≠ expected "3")",
-                   false);
+    for (const char* passes : {"title", "best", "volume", "card", "unread"}) {
+        SCOPED_TRACE(passes);
+        EXPECT_EQ(run(std::string(R"({"op":"a11y_audit","id":")") + passes + "\"}"), Response::success());
+    }
     // An element the tree holds but lists no probe for is not there for the audit.
     NodeId layout = tree_->create_element("qel.layout", {}, {}, {}, false, false, {}, {});
     tree_->append_child(root_, layout);

@@ -16,6 +16,13 @@ void Accessibility::merge(const Accessibility& override_record) {
     if (override_record.selected) selected = override_record.selected;
 }
 
+std::optional<std::string> accessible_name(const std::optional<std::string>& label,
+                                           const std::optional<std::string>& value) {
+    if (!value || value->empty()) return label;
+    if (!label || label->empty()) return value;
+    return *label + " " + *value;
+}
+
 AppDescription AppDescription::new_description() {
     AppDescription description;
     description.name = "Qel";

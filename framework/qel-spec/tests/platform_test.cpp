@@ -170,6 +170,30 @@ TEST(Animation, ProgressOverIterations) {
     EXPECT_EQ(at(1).value, 1);
 }
 
+// A value is read after the label, as a labelled range is; alone without a label, and an empty one
+// adds nothing.
+TEST(Accessibility, TheNameReadOutCarriesTheValueAfterTheLabel) {
+    using Text = std::optional<std::string>;
+    struct Case {
+        Text label;
+        Text value;
+        Text name;
+    };
+    const Case cases[] = {
+        {"Score", "2048", "Score 2048"},
+        {"Time", "1:00:00", "Time 1:00:00"},
+        {"Score", std::nullopt, "Score"},
+        {"Score", "", "Score"},
+        {std::nullopt, "12", "12"},
+        {"", "12", "12"},
+        {std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label.value_or("(none)") + " / " + c.value.value_or("(none)"));
+        EXPECT_EQ(qel_spec::accessible_name(c.label, c.value), c.name);
+    }
+}
+
 TEST(Accessibility, MergeReplacesPresentPartsOnly) {
     Accessibility node;
     node.label = "Play";

@@ -412,8 +412,8 @@ std::vector<tree::AccessibilityProbe> RecordingTree::accessibility_probes() {
         tree::AccessibilityProbe probe;
         probe.element_id = *recorded->element_id;
         const qel_core::Accessibility& record = recorded->accessibility;
-        probe.declared =
-            tree::AccessibleFacts{record.identifier, record.role_kind, record.role_level, record.label, record.value};
+        probe.declared = tree::AccessibleFacts{record.identifier, record.role_kind, record.role_level,
+                                               record.label,      record.value,     record.hint};
         if (auto native = native_accessibility.find(probe.element_id); native != native_accessibility.end()) {
             probe.native = native->second;
             probe.available = true;

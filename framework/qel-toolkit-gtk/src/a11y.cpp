@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "qel/log.hpp"
 #include "qel_toolkit_gtk/animation.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
@@ -348,6 +350,16 @@ qel_spec::AccessibleRole element_role_of(GtkAccessibleRole role) {
     }
 }
 
+// Whether GTK shows assistive technology a value of the view's own (its AT-SPI Value interface): a
+// range's, a progress or level bar's, a spin button's, a paned's. Every other view's value is read
+// in its name.
+bool shows_own_value(GtkWidget* view) {
+    return GTK_IS_RANGE(view) || GTK_IS_PROGRESS_BAR(view) || GTK_IS_LEVEL_BAR(view) || GTK_IS_SPIN_BUTTON(view) ||
+           GTK_IS_SCALE_BUTTON(view) || GTK_IS_PANED(view);
+}
+
+std::string number_text(double value) { return fmt::format("{}", value); }
+
 // A text property of the view's accessible as it is set. GTK reads properties back only through
 // its checking call, which answers the property's value whenever it differs from the value asked
 // about; a value nobody sets stands in for the question.
@@ -379,7 +391,11 @@ qel_core::tree::AccessibleFacts exposed_accessibility(GtkWidget* view) {
     facts.identifier = std::string(gtk_widget_get_name(view));
     facts.role = element_role_of(gtk_accessible_get_accessible_role(accessible));
     facts.label = exposed_text(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL);
-    facts.value = exposed_text(accessible, GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT);
+    facts.hint = exposed_text(accessible, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION);
+    facts.own_value = shows_own_value(view);
+    if (facts.own_value) {
+        if (std::optional<double> number = widget_value(view)) facts.value = number_text(*number);
+    }
     if (facts.role == qel_spec::AccessibleRole::Heading &&
         gtk_test_accessible_has_property(accessible, GTK_ACCESSIBLE_PROPERTY_LEVEL)) {
         // The level is read back the same way, as its decimal text.
@@ -406,9 +422,16 @@ void apply_accessibility(GtkWidget* view, const AccessibilityProps& props) {
         properties.push_back(property);
         values.push_back(value);
     };
-    add_text(GTK_ACCESSIBLE_PROPERTY_LABEL, props.label);
+    // GTK 4.8 reads a value text out only for the abstract range role, which no widget takes: a
+    // value is spoken as part of the name, after the label, unless the view shows a value of its own
+    // (a scale's), which GTK reads from the widget.
+    if (shows_own_value(view)) {
+        add_text(GTK_ACCESSIBLE_PROPERTY_LABEL, props.label);
+        add_text(GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT, props.value_text);
+    } else {
+        add_text(GTK_ACCESSIBLE_PROPERTY_LABEL, qel_spec::accessible_name(props.label, props.value_text));
+    }
     add_text(GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, props.description);
-    add_text(GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT, props.value_text);
     if (props.role == qel_spec::AccessibleRole::Heading) {
         GValue value = G_VALUE_INIT;
         g_value_init(&value, G_TYPE_INT);

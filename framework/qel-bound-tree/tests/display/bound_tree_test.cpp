@@ -1095,7 +1095,8 @@ TEST_F(BoundTreeOnDisplay, ABackgroundChangeAnimatesUnderATransition) {
 }
 
 // What the native layer exposes is read back from GTK itself: a label, a value and a role the
-// element declared, and a change made to the widget behind the tree's back shows as a difference.
+// element declared (the value read in the name after the label: a button shows no value of its
+// own), and a change made to the widget behind the tree's back shows as a difference.
 TEST_F(BoundTreeOnDisplay, TheAccessibilityProbeReadsTheNativeLayerBack) {
     ShownWindow window(root_view_.as<GtkWidget>());
     qel_pieces::leaves::ButtonProps props;
@@ -1116,8 +1117,11 @@ TEST_F(BoundTreeOnDisplay, TheAccessibilityProbeReadsTheNativeLayerBack) {
     };
     std::optional<AccessibilityProbe> probe = probe_of("play");
     ASSERT_TRUE(probe.has_value());
-    EXPECT_EQ(probe->native, probe->declared);
+    EXPECT_EQ(probe->native.identifier, probe->declared.identifier);
     EXPECT_EQ(probe->native.role, qel_spec::AccessibleRole::Button);
+    EXPECT_EQ(probe->native.label, std::optional<std::string>("Start the game Level 3"));
+    EXPECT_FALSE(probe->native.own_value);
+    EXPECT_EQ(probe->native.value, std::nullopt);
 
     // Planted behind the tree's back: another label and name on the widget.
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget(button)), GTK_ACCESSIBLE_PROPERTY_LABEL, "Stop", -1);
@@ -1127,7 +1131,7 @@ TEST_F(BoundTreeOnDisplay, TheAccessibilityProbeReadsTheNativeLayerBack) {
     EXPECT_EQ(probe->native.label, std::optional<std::string>("Stop"));
     EXPECT_EQ(probe->native.identifier, std::optional<std::string>("elsewhere"));
     EXPECT_EQ(probe->declared.label, std::optional<std::string>("Start the game"));
-    EXPECT_EQ(probe->native.value, std::optional<std::string>("Level 3"));
+    EXPECT_EQ(probe->declared.value, std::optional<std::string>("Level 3"));
 }
 
 // Without the application there is no window to open: the root made for it goes again.

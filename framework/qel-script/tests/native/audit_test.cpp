@@ -1,5 +1,6 @@
-// The accessibility audit over the bound tree and GTK's own accessibility layer: what the element
-// tree declared is what GTK exposes until a widget is changed behind the tree's back, and then the
+// The accessibility audit over the bound tree and GTK's own accessibility layer, where no
+// accessibility bus is read: what the element tree declared is what GTK exposes (a button's value
+// read in its name, after the label) until a widget is changed behind the tree's back, and then the
 // audit names each difference.
 
 #include <adwaita.h>
@@ -71,7 +72,7 @@ TEST(AccessibilityAuditOnGtk, PassesWhatTheTreeDeclaredAndNamesWhatWasChangedBeh
     EXPECT_FALSE(reply.ok);
     EXPECT_FALSE(reply.retryable);
     EXPECT_EQ(reply.error.value_or(""), R"(a11y_audit: play: native identifier Some("elsewhere") ≠ "play"; )"
-                                        R"(play: label Some("Stop") ≠ expected "Start the game")");
+                                        R"(play: label Some("Stop") ≠ expected "Start the game Level 3")");
 
     gtk_window_destroy(GTK_WINDOW(window));
     qel_core::tree::install(nullptr);

@@ -48,6 +48,13 @@ struct Accessibility {
     friend bool operator==(const Accessibility&, const Accessibility&) = default;
 };
 
+// The name a screen reader reads for an element whose view has no value of its own to show: the
+// label, then the value after a space, as the toolkit itself names a labelled range ("Score 2048");
+// the value alone when there is no label. A view with a value of its own (a scale, a progress bar)
+// is named by its label and read by that value.
+std::optional<std::string> accessible_name(const std::optional<std::string>& label,
+                                           const std::optional<std::string>& value);
+
 struct WindowSize {
     double width = 0;
     double height = 0;

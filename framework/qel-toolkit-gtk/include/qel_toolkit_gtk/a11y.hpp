@@ -46,10 +46,14 @@ void focus_view(GtkWidget* view, bool focus);
 // While on, the keyboard focus stays among the view's controls: Tab and Shift+Tab go round them,
 // and an Escape that none of them takes reaches element `node`'s handlers as a key event.
 void set_modal_focus(GtkWidget* view, std::uint64_t node, bool on);
+// Sets the widget name to the element id and gives GTK's accessible the label, description (the
+// hint), role and states. A value is read in the name, after the label (`qel_spec::accessible_name`),
+// unless the view shows assistive technology a value of its own (a scale's), which GTK reads there.
 void apply_accessibility(GtkWidget* view, const AccessibilityProps& props);
 // What the view exposes to assistive technology, read back from GTK's own accessible: its name as
 // the identifier, its role (a GTK role that no element role gives reads as None), the heading
-// level, and the label and value text properties when they are set.
+// level, the label and description properties when they are set, and the widget's own value where
+// it shows one.
 qel_core::tree::AccessibleFacts exposed_accessibility(GtkWidget* view);
 // Whether GTK keeps what the view exposes, so that it can be read back: not when accessibility is
 // switched off for the process (GTK_A11Y=none), where GTK keeps no accessible state at all.

@@ -192,10 +192,11 @@ TEST_F(FocusOnDisplay, AccessibilityPropertiesRolesAndStates) {
     auto* accessible = heading.as<GtkAccessible>();
     EXPECT_STREQ(gtk_widget_get_name(heading.as<GtkWidget>()), "score-title");
     EXPECT_EQ(gtk_test_accessible_check_property(accessible, GTK_ACCESSIBLE_PROPERTY_LEVEL, 1), nullptr);
-    EXPECT_EQ(gtk_test_accessible_check_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL, "Score"), nullptr);
+    // GTK reads no value text out for a view of this kind: the value is read in the name.
+    EXPECT_EQ(gtk_test_accessible_check_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL, "Score 12"), nullptr);
+    EXPECT_FALSE(gtk_test_accessible_has_property(accessible, GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT));
     EXPECT_EQ(gtk_test_accessible_check_property(accessible, GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Points so far"),
               nullptr);
-    EXPECT_EQ(gtk_test_accessible_check_property(accessible, GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT, "12"), nullptr);
     EXPECT_EQ(gtk_test_accessible_check_state(accessible, GTK_ACCESSIBLE_STATE_SELECTED, TRUE), nullptr);
     EXPECT_EQ(gtk_test_accessible_check_state(accessible, GTK_ACCESSIBLE_STATE_HIDDEN, TRUE), nullptr);
 
@@ -208,6 +209,45 @@ TEST_F(FocusOnDisplay, AccessibilityPropertiesRolesAndStates) {
     late.role = qel_spec::AccessibleRole::Button;
     apply_accessibility(placed, late);
     EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(placed)), before);
+}
+
+// A value is read in the name after the label, unless the view shows a value of its own (a scale's
+// number), which keeps the label as its name; a hint is the description, a tooltip given later
+// included. What GTK holds reads back as what a screen reader is told.
+TEST_F(FocusOnDisplay, AValueIsReadInTheNameUnlessTheViewShowsItsOwn) {
+    ObjectRef cell = ObjectRef::retain(new_qel_fixed());
+    AccessibilityProps props;
+    props.label = "Score";
+    props.value_text = "2048";
+    props.description = "Points so far";
+    apply_accessibility(cell.as<GtkWidget>(), props);
+    qel_core::tree::AccessibleFacts facts = exposed_accessibility(cell.as<GtkWidget>());
+    EXPECT_EQ(facts.label, std::optional<std::string>("Score 2048"));
+    EXPECT_EQ(facts.hint, std::optional<std::string>("Points so far"));
+    EXPECT_FALSE(facts.own_value);
+    EXPECT_EQ(facts.value, std::nullopt);
+
+    // A value given later renames it; a label alone is the whole name.
+    props.value_text = "2052";
+    apply_accessibility(cell.as<GtkWidget>(), props);
+    EXPECT_EQ(exposed_accessibility(cell.as<GtkWidget>()).label, std::optional<std::string>("Score 2052"));
+    ObjectRef plain = ObjectRef::retain(new_qel_fixed());
+    AccessibilityProps named;
+    named.label = "Pause";
+    apply_accessibility(plain.as<GtkWidget>(), named);
+    EXPECT_EQ(exposed_accessibility(plain.as<GtkWidget>()).label, std::optional<std::string>("Pause"));
+
+    GtkWidget* scale = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 100, 1);
+    gtk_range_set_value(GTK_RANGE(scale), 40);
+    ObjectRef held = ObjectRef::retain(scale);
+    AccessibilityProps volume;
+    volume.label = "Volume";
+    volume.value_text = "40";
+    apply_accessibility(scale, volume);
+    facts = exposed_accessibility(scale);
+    EXPECT_EQ(facts.label, std::optional<std::string>("Volume"));
+    EXPECT_TRUE(facts.own_value);
+    EXPECT_EQ(facts.value, std::optional<std::string>("40"));
 }
 
 TEST_F(FocusOnDisplay, TheViewReportReadsTextStateAndVisibility) {

@@ -154,14 +154,19 @@ struct AccessibilitySnapshot {
     friend bool operator==(const AccessibilitySnapshot&, const AccessibilitySnapshot&) = default;
 };
 
-// What assistive technology is told of an element: its identifier (the element ID), role, label
-// and value; a heading's level goes with its role.
+// What assistive technology is told of an element: its identifier (the element ID), role, label,
+// value and hint; a heading's level goes with its role. Declared, they are the element's record; as
+// exposed, the label is the name a screen reader reads, the hint its description, and the value is
+// the view's own value where it shows one (`own_value`: a scale's, a progress bar's), which the
+// name then leaves out.
 struct AccessibleFacts {
     std::optional<std::string> identifier;
     qel_spec::AccessibleRole role = qel_spec::AccessibleRole::None;
     std::uint8_t level = 0;
     std::optional<std::string> label;
     std::optional<std::string> value;
+    std::optional<std::string> hint;
+    bool own_value = false;
     friend bool operator==(const AccessibleFacts&, const AccessibleFacts&) = default;
 };
 
