@@ -172,6 +172,17 @@ bool registered_kind(const BoundTree::Store& s, NodeId id, gesture::GestureKind 
            std::find(found->second.begin(), found->second.end(), kind) != found->second.end();
 }
 
+// Gives the view its tooltip again. GTK makes a tooltip the view's accessible description: the
+// hint of the element's record, where it has one, stays the description.
+void show_tooltip(const Node& node, GtkWidget* view) {
+    qel_toolkit_gtk::set_tooltip(view, node.tooltip.value_or(std::string()));
+    if (node.accessibility.hint) {
+        qel_toolkit_gtk::AccessibilityProps hint;
+        hint.description = node.accessibility.hint;
+        qel_toolkit_gtk::apply_accessibility(view, hint);
+    }
+}
+
 // Hands the node's accessibility record to what reads it: a canvas's text, and the view.
 void apply_record(Node& node) {
     if (node.kind == "qel.canvas") {
@@ -185,8 +196,8 @@ void apply_record(Node& node) {
     qel::ObjectRef view = node.view;
     qel_toolkit_gtk::apply_accessibility(view.as<GtkWidget>(),
                                          qel_toolkit_gtk::accessibility_props_of(node.accessibility));
-    // The accessible description can stand in for the tooltip; a tooltip given earlier stays.
-    if (node.tooltip_set) qel_toolkit_gtk::set_tooltip(view.as<GtkWidget>(), node.tooltip.value_or(std::string()));
+    // A tooltip given earlier stays.
+    if (node.tooltip_set) show_tooltip(node, view.as<GtkWidget>());
 }
 
 }  // namespace
@@ -232,7 +243,7 @@ void BoundTree::set_element_id(NodeId element, std::string id) {
     qel::ObjectRef view = node->view;
     qel_toolkit_gtk::apply_accessibility(view.as<GtkWidget>(),
                                          qel_toolkit_gtk::accessibility_props_of(node->accessibility));
-    if (node->tooltip_set) qel_toolkit_gtk::set_tooltip(view.as<GtkWidget>(), node->tooltip.value_or(std::string()));
+    if (node->tooltip_set) show_tooltip(*node, view.as<GtkWidget>());
 }
 
 std::vector<std::string> BoundTree::mounted_ids() { return store_->known_ids; }
@@ -255,9 +266,9 @@ void BoundTree::set_tooltip(NodeId element, std::string text) {
     std::optional<NodeId> owner = s.view_node(element);
     if (!owner) return;
     Node& node = s.expect(*owner);
-    qel_toolkit_gtk::set_tooltip(widget_of(node), text);
     node.tooltip_set = true;
     node.tooltip = text.empty() ? std::nullopt : std::optional<std::string>(std::move(text));
+    if (GtkWidget* view = widget_of(node)) show_tooltip(node, view);
 }
 
 void BoundTree::set_accessibility(NodeId element, Accessibility record) {
@@ -339,9 +350,7 @@ void BoundTree::update_props(NodeId element, AnyValue update, bool needs_layout)
         const std::string kind = node->kind;
         qel_toolkit_gtk::update_view(s.toolkit, view.as<GtkWidget>(), kind, update, s.effective_transition(element));
         node = s.live_node(element);
-        if (node != nullptr && kind == "qel.button" && node->tooltip_set) {
-            qel_toolkit_gtk::set_tooltip(view.as<GtkWidget>(), node->tooltip.value_or(std::string()));
-        }
+        if (node != nullptr && kind == "qel.button" && node->tooltip_set) show_tooltip(*node, view.as<GtkWidget>());
     }
     if (needs_layout) s.invalidate_up(element);
 }

@@ -1134,6 +1134,37 @@ TEST_F(BoundTreeOnDisplay, TheAccessibilityProbeReadsTheNativeLayerBack) {
     EXPECT_EQ(probe->declared.value, std::optional<std::string>("Level 3"));
 }
 
+// GTK makes a tooltip the accessible description: given before or after the record, the tooltip
+// shows and the hint stays what a screen reader is told.
+TEST_F(BoundTreeOnDisplay, AHintStaysTheDescriptionBesideATooltip) {
+    ShownWindow window(root_view_.as<GtkWidget>());
+    auto description_is = [&](NodeId node, const char* text) {
+        char* differs =
+            gtk_test_accessible_check_property(GTK_ACCESSIBLE(widget(node)), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, text);
+        const bool same = differs == nullptr;
+        g_free(differs);
+        return same;
+    };
+    Accessibility record;
+    record.label = "Card";
+    record.hint = "The word for Player 1";
+
+    NodeId before = element(root_, "qel.container", true);
+    set_tooltip(before, "Hold to see");
+    set_accessibility(before, record);
+    NodeId after = element(root_, "qel.container", true);
+    set_accessibility(after, record);
+    set_tooltip(after, "Hold to see");
+    for (NodeId node : {before, after}) {
+        EXPECT_STREQ(gtk_widget_get_tooltip_text(widget(node)), "Hold to see");
+        EXPECT_TRUE(description_is(node, "The word for Player 1"));
+    }
+    // Without a hint the tooltip is the description, as GTK makes it.
+    NodeId plain = element(root_, "qel.container", true);
+    set_tooltip(plain, "Hold to see");
+    EXPECT_TRUE(description_is(plain, "Hold to see"));
+}
+
 // Without the application there is no window to open: the root made for it goes again.
 TEST_F(BoundTreeOnDisplay, OpeningAWindowBeforeTheApplicationLeavesNoNodeBehind) {
     const std::size_t nodes = tree_->live_count();
