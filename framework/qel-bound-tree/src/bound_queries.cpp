@@ -2,10 +2,14 @@
 // reads, and the lookup of an element by its id.
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 
 #include "bound_store.hpp"
+#include "qel/log.hpp"
 #include "qel_core/windows/windows.hpp"
 #include "qel_toolkit_gtk/a11y.hpp"
+#include "qel_toolkit_gtk/atspi_reading.hpp"
 
 namespace qel_core::tree {
 
@@ -71,22 +75,70 @@ std::optional<AccessibilitySnapshot> BoundTree::accessibility_snapshot(NodeId el
     return AccessibilitySnapshot{record.label, record.value, record.hint};
 }
 
+// What each element with a view declared (one without an id, where it declared anything), beside
+// what its view exposes: read from the accessibility bus as a screen reader reads it where GTK
+// exposes the program on one (the reading takes a few turns of the main loop: until it is in, the
+// probes say so), else from GTK's own accessible.
 std::vector<AccessibilityProbe> BoundTree::accessibility_probes() {
     std::vector<AccessibilityProbe> probes;
+    std::vector<GtkWidget*> views;
+    // A digest of what the views were given: a reading made while a record changed is read again.
+    std::uint64_t records = 14695981039346656037u;
+    auto mix = [&records](std::uint64_t part) { records = (records ^ part) * 1099511628211u; };
     const std::vector<Node>& nodes = store_->nodes;
     for (std::uint32_t index = 0; index < nodes.size(); ++index) {
         const Node& node = nodes[index];
-        if ((node.version & 1u) == 0 || !node.element_id || !node.view) continue;
-        AccessibilityProbe probe;
-        probe.element_id = *node.element_id;
+        if ((node.version & 1u) == 0 || !node.view) continue;
         const Accessibility& record = node.accessibility;
+        // An element without an id is compared too where it declared something; it is named by its
+        // kind and what it declared.
+        const bool declares =
+            record.label || record.value || record.hint || record.role_kind != qel_spec::AccessibleRole::None;
+        if (!node.element_id && !declares) continue;
+        AccessibilityProbe probe;
+        if (node.element_id) {
+            probe.element_id = *node.element_id;
+        } else {
+            const std::optional<std::string>& shown = record.label ? record.label : record.hint;
+            probe.element_id = shown ? node.kind + " " + qel::quoted(*shown) : node.kind;
+        }
         probe.declared = AccessibleFacts{record.identifier, record.role_kind, record.role_level,
                                          record.label,      record.value,     record.hint};
+        for (const std::optional<std::string>* text :
+             {&record.identifier, &record.label, &record.value, &record.hint}) {
+            mix(*text ? std::hash<std::string>{}(**text) : 0);
+        }
+        mix(static_cast<std::uint64_t>(record.role_kind));
         GtkWidget* view = widget_of(node);
-        probe.available = qel_toolkit_gtk::accessibility_readable(view);
-        probe.native = qel_toolkit_gtk::exposed_accessibility(view);
         probe.visibility = qel_toolkit_gtk::view_visibility(view).visibility;
+        views.push_back(view);
         probes.push_back(std::move(probe));
+    }
+    const qel_toolkit_gtk::atspi::Result bus = qel_toolkit_gtk::atspi::read_views(views, records);
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        AccessibilityProbe& probe = probes[i];
+        GtkWidget* view = views[i];
+        switch (bus.state) {
+            case qel_toolkit_gtk::atspi::Reading::Unavailable:
+                probe.available = qel_toolkit_gtk::accessibility_readable(view);
+                probe.native = qel_toolkit_gtk::exposed_accessibility(view);
+                break;
+            case qel_toolkit_gtk::atspi::Reading::Pending:
+                probe.reading = true;
+                break;
+            case qel_toolkit_gtk::atspi::Reading::Done: {
+                const qel_toolkit_gtk::atspi::ViewReading& reading = bus.views[i];
+                // A view GTK keeps from assistive technology has nothing there to compare.
+                probe.available = reading.presented;
+                if (reading.exposed) {
+                    probe.native = qel_toolkit_gtk::atspi::facts_of(view, *reading.exposed);
+                } else {
+                    probe.missing = reading.presented;
+                    probe.native.identifier = std::string(gtk_widget_get_name(view));
+                }
+                break;
+            }
+        }
     }
     return probes;
 }

@@ -515,9 +515,14 @@ void compare_exposed(const qel_core::tree::AccessibilityProbe& probe, std::vecto
     const std::string& id = probe.element_id;
     const qel_core::tree::AccessibleFacts& declared = probe.declared;
     const qel_core::tree::AccessibleFacts& native = probe.native;
-    if (native.identifier != id) {
+    // An element without an id (named by its kind and label) has none to compare.
+    if (declared.identifier && native.identifier != id) {
         mismatches.push_back(
             fmt::format("{}: native identifier {} ≠ {}", id, optional_text(native.identifier), qel::quoted(id)));
+    }
+    if (probe.missing) {
+        mismatches.push_back(id + ": not on the accessibility bus");
+        return;
     }
     // Two headings are the same role whatever their levels. A view that kept its generic role where
     // the element asked for one tells assistive technology nothing of what the element is.
@@ -573,6 +578,10 @@ Response a11y_audit(const proto::A11yAudit& step) {
     if (step.id) {
         std::erase_if(probes, [&](const auto& probe) { return probe.element_id != *step.id; });
         if (probes.empty()) return retry("a11y_audit: no element " + qel::quoted(*step.id));
+    }
+    // The accessibility bus is being read: what it shows comes in while the main loop runs.
+    if (std::ranges::any_of(probes, &qel_core::tree::AccessibilityProbe::reading)) {
+        return retry_fast("a11y_audit: reading what the accessibility bus shows");
     }
     std::vector<std::string> findings;
     for (const qel_core::tree::AccessibilityProbe& probe : probes) {

@@ -53,7 +53,8 @@ void apply_accessibility(GtkWidget* view, const AccessibilityProps& props);
 // What the view exposes to assistive technology, read back from GTK's own accessible: its name as
 // the identifier, its role (a GTK role that no element role gives reads as None), the heading
 // level, the label and description properties when they are set, and the widget's own value where
-// it shows one.
+// it shows one. Where GTK exposes the view on an accessibility bus, `atspi::read_views` reads what
+// arrives there.
 qel_core::tree::AccessibleFacts exposed_accessibility(GtkWidget* view);
 // Whether GTK keeps what the view exposes, so that it can be read back: not when accessibility is
 // switched off for the process (GTK_A11Y=none), where GTK keeps no accessible state at all.

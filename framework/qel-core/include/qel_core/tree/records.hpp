@@ -172,12 +172,16 @@ struct AccessibleFacts {
 
 // An element's accessibility twice: as the framework declared it and as its native view exposes
 // it. `available` says the native side could be read back at all; `visibility` is the view's.
+// `reading`: the native side is being read from the accessibility bus, and a later probe has it.
+// `missing`: the view should reach assistive technology, and the bus shows nothing of it.
 struct AccessibilityProbe {
     std::string element_id;
     AccessibleFacts declared;
     AccessibleFacts native;
     bool available = false;
     Visibility visibility = Visibility::Detached;
+    bool reading = false;
+    bool missing = false;
     friend bool operator==(const AccessibilityProbe&, const AccessibilityProbe&) = default;
 };
 
