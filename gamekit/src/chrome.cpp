@@ -211,6 +211,7 @@ BoxedPiece close_button() {
     return Decorated(canvas_of(close_glyph))
         .tap_action(close_action())
         .accessibility_label(label_gk_close())
+        .accessibility_role(qel_spec::AccessibleRole::Button)
         .frame(44, 44)
         .element_id(ElementId::from_static("close_game"))
         .boxed();

@@ -229,6 +229,8 @@ TEST(CloseButton, IsA44SquareCanvasThatLeavesThroughTheHook) {
         NodeId button = screen.must_find(outer, "qel.canvas");
         EXPECT_EQ(screen.at(button).element_id, std::optional<std::string>("close_game"));
         EXPECT_EQ(screen.at(button).accessibility.label, std::optional<std::string>("Close Game"));
+        // Announced as the button it is, as the pause control beside it.
+        EXPECT_EQ(screen.at(button).accessibility.role_kind, qel_spec::AccessibleRole::Button);
 
         screen.tap(button);  // no hook: nothing happens
 
@@ -505,6 +507,8 @@ TEST(TopBar, CloseTitleAndPauseButtonWithTheGamesIdAndAction) {
         NodeId pause = screen.must_find(parts[2], "qel.canvas");
         EXPECT_EQ(screen.at(pause).element_id, std::optional<std::string>("tf_pause"));
         EXPECT_EQ(screen.at(pause).accessibility.label, std::optional<std::string>("Pause"));
+        EXPECT_EQ(screen.at(close).accessibility.role_kind, qel_spec::AccessibleRole::Button);
+        EXPECT_EQ(screen.at(pause).accessibility.role_kind, qel_spec::AccessibleRole::Button);
         screen.tap(pause);
         EXPECT_EQ(pauses, 1);
 

@@ -126,6 +126,7 @@ BoxedPiece button(LocalizedText title, Rgba fill, ElementId id, std::function<vo
         .rounded_corners(14)
         .tap_action(gamekit::hook_of(std::move(action)))
         .accessibility_label(title)
+        .accessibility_role(qel_spec::AccessibleRole::Button)
         .element_id(std::move(id))
         .boxed();
 }

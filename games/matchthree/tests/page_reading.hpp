@@ -50,11 +50,12 @@ inline std::string shown(const gamekit::test::PageDriver& page, std::string_view
     return shown_label(page, id).text;
 }
 
-// The accessibility label and value set on the element carrying `id`, on an element under it or on
-// one of the decorations around it, the innermost first.
+// The accessibility label, value and role set on the element carrying `id`, on an element under it
+// or on one of the decorations around it, the innermost first.
 struct Spoken {
     std::optional<std::string> label;
     std::optional<std::string> value;
+    qel_spec::AccessibleRole role_kind = qel_spec::AccessibleRole::None;
 };
 
 inline Spoken spoken(const gamekit::test::PageDriver& page, std::string_view id) {
@@ -64,6 +65,7 @@ inline Spoken spoken(const gamekit::test::PageDriver& page, std::string_view id)
         const auto& record = page.tree.at(at).accessibility;
         if (!found.label && record.label) found.label = qel_localization::without_isolation_marks(*record.label);
         if (!found.value && record.value) found.value = qel_localization::without_isolation_marks(*record.value);
+        if (found.role_kind == qel_spec::AccessibleRole::None) found.role_kind = record.role_kind;
     };
     if (!node) return found;
     for (qel_core::NodeId inner : page.all_nodes(*node)) take(inner);

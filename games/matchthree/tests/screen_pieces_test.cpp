@@ -128,6 +128,8 @@ TEST_F(MatchThreePageTest, TheBoardIsDescribedAndTheButtonsAreLabelledPlates) {
             EXPECT_EQ(page.tree.at(page.must(id)).kind, "qel.label") << id;
             EXPECT_EQ(shown(page, id), caption);
             EXPECT_EQ(spoken(page, id).label, std::optional<std::string>(caption)) << id;
+            // Drawn, and still announced as the buttons they are.
+            EXPECT_EQ(spoken(page, id).role_kind, qel_spec::AccessibleRole::Button) << id;
         }
         for (qel_core::NodeId node : page.all_nodes(page.must("mt_pause_card"))) {
             EXPECT_NE(page.tree.at(node).kind, "qel.button") << "the card's buttons are decorated labels";
