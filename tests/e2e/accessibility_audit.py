@@ -6,14 +6,19 @@ and the tree is read over AT-SPI as a screen reader reads it.
 Every screen a person reaches is visited through the X server: the home screen; each game whose
 tile shows, on its first opening, its board, its pause card and every card the pause card opens;
 the preferences; About. On each, no control a player operates or moves the focus to is without a
-name, and the program's audit finds every shown element with an id exposed with the id, role, name
-and value it declared. A pause button is exposed as a push button. The party games, whose tiles
-stay hidden, are swept by the shell's registered check in the program's test host, on the same bus.
+name, and the program's audit compares every shown element's accessibility record (role, label,
+value, hint) with what arrives on the accessibility bus (role, name, description, and the value of
+a view with one of its own): a value is read in the name after its label. A pause button and a
+Close Game control are exposed as push buttons. 2048's score, read over the bus after real moves,
+and Sudoku's and Solitaire's time, read while the pause card holds the clock, are what the screen
+counts. The party games, whose tiles stay hidden, are swept by the shell's registered check in the
+program's test host, on the same bus.
 
 The native-state and displayed-state checks compare what they are given on the real program: the
 sound preference's role is a switch's, not a slider's; a role that cannot be read fails; and the
 home grid's last tile, below the window's edge, is not displayed at its size."""
 
+import re
 import time
 
 import atspi
@@ -84,13 +89,43 @@ def gone(app, element, seconds=10):
     return True
 
 
-def pause_is_a_button(app, where):
+def buttons_named(nodes, name, where):
+    """Whether the tree holds a control named `name`, and what is wrong with each: every one must
+    reach the accessibility tree as a push button. A button's own label, inside it, is no control."""
+    named = [node for node in nodes if node.name == name and not node.inside_control()]
+    return bool(named), [f"{where}: {name!r} is exposed as {node.role}, not as a push button"
+                         for node in named if node.role not in atspi.BUTTON_ROLES]
+
+
+def pause_is_a_button(nodes, where):
     """The pause control reaches the accessibility tree as a push button, named."""
-    pauses = [node for node in app.accessibility_tree() if node.name == "Pause"]
-    wrong = [f"{node.role} {node.name!r}" for node in pauses if node.role not in atspi.BUTTON_ROLES]
-    if not pauses:
-        return [f"{where}: no control named 'Pause' in the accessibility tree"]
-    return [f"{where}: the pause control is exposed as {each}, not as a push button" for each in wrong]
+    present, wrong = buttons_named(nodes, "Pause", where)
+    return wrong if present else [f"{where}: no control named 'Pause' in the accessibility tree"]
+
+
+# The status cells whose value a screen reader must hear after the caption, by game: the cell's id
+# and what its name reads once the value follows its caption.
+STATUS_CELLS = {
+    "twentyfortyeight": ("tf_score", re.compile(r"Score (\d+)")),
+    "sudoku": ("su_time", re.compile(r"Time (\d+:\d\d(?::\d\d)?)")),
+    "solitaire": ("sol_time", re.compile(r"Time (\d+:\d\d(?::\d\d)?)")),
+}
+
+
+def status_cell_reads_its_value(app, game, nodes, where):
+    """The game's status cell reads its caption and then the value the screen counts: the name on
+    the bus carries the value automation reads from the cell."""
+    if game not in STATUS_CELLS:
+        return []
+    cell, name = STATUS_CELLS[game]
+    values = [found.group(1) for found in (name.fullmatch(node.name) for node in nodes) if found]
+    if len(values) != 1:
+        return [f"{where}: {cell}: no single name on the bus reads {name.pattern!r} "
+                f"({[node.name for node in nodes if node.name.startswith(name.pattern.split()[0])]})"]
+    reply = app.step({"op": "assert_value", "id": cell, "value": values[0], "timeout_secs": 2})
+    if not reply.get("ok"):
+        return [f"{where}: {cell}: the bus reads {values[0]!r}, the screen {reply.get('error')}"]
+    return []
 
 
 def visit_game(app, game):
@@ -108,12 +143,30 @@ def visit_game(app, game):
         gone(app, first)
         found += findings_here(app, f"{game} board")
     pause = first if first.endswith("_pause") else first_shown(app, ("_pause",), seconds=2)
+    if game == "twentyfortyeight":
+        # Real moves, so that the score read is one the moves made.
+        press_in_window("Left", "Up", "Right", "Down", "Left")
+        app.ok({"op": "wait_idle"})
+        found += status_cell_reads_its_value(app, game, app.accessibility_tree(), f"{game} board")
+    # The Close Game control of the top bar, or of the pause card where the bar has none.
+    closes = False
     if pause:
-        found += pause_is_a_button(app, f"{game} board")
+        board = app.accessibility_tree()
+        found += pause_is_a_button(board, f"{game} board")
+        present, wrong = buttons_named(board, "Close Game", f"{game} board")
+        closes, found = present, found + wrong
         app.tap(pause)
         if first_shown(app, OPENERS, seconds=10) is None:
             return found + [f"{game}: its pause card offers no card"]
         found += findings_here(app, f"{game} pause card")
+        # The pause card holds the clock: the time read on the bus is the one the screen counts.
+        card = app.accessibility_tree()
+        present, wrong = buttons_named(card, "Close Game", f"{game} pause card")
+        closes, found = closes or present, found + wrong
+        if not closes:
+            found.append(f"{game}: no Close Game button on its board or its pause card")
+        if game != "twentyfortyeight":
+            found += status_cell_reads_its_value(app, game, card, f"{game} pause card")
     # The cards this screen offers, as the pause card (or a screen without one) shows them now.
     openers = [element for element in app.mounted_ids() if element.endswith(OPENERS) and shown(app, element)]
     for opener in openers:

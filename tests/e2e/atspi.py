@@ -22,6 +22,7 @@ FOCUSABLE = 11
 VISIBLE = 30
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
+PROPERTIES = "org.freedesktop.DBus.Properties"
 REGISTRY = "org.a11y.atspi.Registry"
 ROOT = "/org/a11y/atspi/accessible/root"
 
@@ -285,13 +286,15 @@ class Bus:
 
 
 class Node:
-    """One accessible object: its role's name, its name, its state bits and its children."""
+    """One accessible object: its role's name, its name, its description, its state bits and its
+    children."""
 
-    def __init__(self, bus_name, path, role, name, states, children, parent):
+    def __init__(self, bus_name, path, role, name, states, children, parent, description=""):
         self.bus_name = bus_name
         self.path = path
         self.role = role
         self.name = name
+        self.description = description
         self.states = states
         self.children = children
         self.parent = parent
@@ -368,23 +371,30 @@ class AccessibilityTree:
             asked = []
             for name, path, parent in level:
                 serials = (self.bus.send(name, path, ACCESSIBLE, "GetRoleName"),
-                           self.bus.send(name, path, "org.freedesktop.DBus.Properties", "Get", "ss",
-                                         (ACCESSIBLE, "Name")),
+                           self.bus.send(name, path, PROPERTIES, "GetAll", "s", (ACCESSIBLE,)),
                            self.bus.send(name, path, ACCESSIBLE, "GetState"),
                            self.bus.send(name, path, ACCESSIBLE, "GetChildren"))
                 asked.append((name, path, parent, serials))
             level = []
             for name, path, parent, serials in asked:
                 try:
-                    role, label, states, children = (self.bus.reply(serial)[0] for serial in serials)
+                    role, texts, states, children = (self.bus.reply(serial)[0] for serial in serials)
                 except DBusError:
                     # A node gone between the two readings (a card closing) is passed over.
                     continue
-                node = Node(name, path, role, label, states, children, parent)
+                node = Node(name, path, role, texts.get("Name", ""), states, children, parent,
+                            texts.get("Description", ""))
                 found.append(node)
                 level.extend((child_name, child_path, node) for child_name, child_path in children
                              if child_path != "/org/a11y/atspi/null")
         return found
+
+    def description(self, node):
+        """What the node's description reads now (None once the node is gone)."""
+        try:
+            return self.bus.call(node.bus_name, node.path, PROPERTIES, "Get", "ss", (ACCESSIBLE, "Description"))[0]
+        except DBusError:
+            return None
 
     def findings(self):
         """What a screen reader would meet wrongly: a control without a name of its own (a role
