@@ -137,6 +137,16 @@ Decorated&& Decorated::accessibility_label_value(qel_localization_ui::LocalizedT
         });
 }
 
+Decorated&& Decorated::accessibility_label_hint(qel_localization_ui::LocalizedText text, qel_pieces::Text hint) && {
+    return std::move(*this).wrap(
+        [text = std::move(text), hint = std::move(hint)](ChildBuilder child, const NodeId& parent) mutable {
+            qel_pieces::AccessibilitySpec spec;
+            spec.label = qel_pieces::text_from_localized(text);
+            spec.hint = std::move(hint);
+            return decorators::accessible({std::move(spec), std::move(child)}, parent);
+        });
+}
+
 Decorated&& Decorated::accessibility_role(qel_spec::AccessibleRole role) && {
     return std::move(*this).wrap([role](ChildBuilder child, const NodeId& parent) {
         qel_pieces::AccessibilitySpec spec;

@@ -56,6 +56,9 @@ public:
     Decorated&& accessibility_label(qel_pieces::Text text) &&;
     // The label as above and a value read again whenever what the value reads changes.
     Decorated&& accessibility_label_value(qel_localization_ui::LocalizedText text, qel_pieces::Text value) &&;
+    // The label as above and a hint (what a screen reader reads after the name, as its
+    // description) read again whenever what it reads changes.
+    Decorated&& accessibility_label_hint(qel_localization_ui::LocalizedText text, qel_pieces::Text hint) &&;
     // The role assistive technology announces (a tappable card that acts as a button says so).
     Decorated&& accessibility_role(qel_spec::AccessibleRole role) &&;
     Decorated&& element_id(qel_pieces::ElementId id) &&;

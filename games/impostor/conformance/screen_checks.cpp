@@ -60,7 +60,9 @@ PendingResult plays_a_round_and_reopens(TestDriver driver) {
     std::vector<TestAction> round = {act::AssertMissing{"impostor_resume"}, act::AssertVisible{"impostor_reveal"},
                                      enabled("impostor_next", false)};
     for (int player = 0; player < 3; ++player) {
-        for (TestAction& step : hold_card(0.3)) round.push_back(std::move(step));
+        // The first player holds the card a while: long enough for a screen reader reading the bus
+        // to hear what it shows then.
+        for (TestAction& step : hold_card(player == 0 ? 1.0 : 0.3)) round.push_back(std::move(step));
         if (player == 0) round.push_back(act::Shot{"first-card-seen"});
         round.push_back(enabled("impostor_next", true));
         round.push_back(act::Tap{"impostor_next"});

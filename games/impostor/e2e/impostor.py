@@ -5,10 +5,15 @@ in the test host: three players each hold the card and pass it on, the group vot
 round starts; the first card of that round is held, the screen is closed and built again from the
 stored documents, and after Resume the same turn goes on. The script asks for the run and checks
 the report, and on the picture of the discussion, in a window wider than its text, finds its Done
-button in the middle."""
+button in the middle. Meanwhile it reads the reveal card as a screen reader does, over the
+accessibility bus: named "Hold to reveal", it describes itself as "The word for Player 1", then,
+while held, as the word or "You are the impostor!", and once let go as the player's card again."""
 
 import base64
+import threading
+import time
 
+import atspi
 from quindle_driver import Program, decode_png, pixels, run
 
 SEED = {"QEL_GAMES_SEED": "8181"}
@@ -27,13 +32,60 @@ def the_game_stays_hidden_and_its_test_is_listed(binary):
         assert entry["kind"] == "gui" and "game:impostor" in entry["proves"], entry
 
 
+# Isolation marks that localisation puts around an argument ("The word for ⁨Player 1⁩").
+MARKS = str.maketrans("", "", "\u2068\u2069")
+
+
+def card_descriptions(app, running):
+    """What the reveal card's description reads, each change once, for as long as `running` is
+    alive: found by its name, then read alone, many times a second, as the card changes."""
+    tree = atspi.AccessibilityTree(app.bus.address)
+    read = []
+    card = None
+    try:
+        while running.is_alive():
+            if card is None:
+                card = next((node for node in tree.nodes() if node.name == "Hold to reveal"), None)
+                continue
+            description = tree.description(card)
+            if description is None:
+                # The round's view was built anew (the next round, the screen reopened).
+                card = None
+                continue
+            description = description.translate(MARKS)
+            if not read or read[-1] != description:
+                read.append(description)
+            # A few hundred looks a second: the card is held for a second, and the program that
+            # answers each look has a round to play meanwhile.
+            time.sleep(0.005)
+    finally:
+        tree.close()
+    return read
+
+
 def a_round_plays_and_the_reopened_match_goes_on(binary):
     # On a real accessibility bus: the test's audits of the vote cards and the result read what GTK
     # exposes there, roles included.
     with Program(binary, extra_env={**SEED, "QEL_WINDOW": "1200x800"}, accessibility_bus=True) as app:
         app.wait_for("home", 60)
-        report = app.ok({"op": "run_tests", "filter": [IMPOSTOR], "shots": "always",
-                         "timeout_secs": 120})["data"]
+        answer = {}
+
+        def ask():
+            answer["report"] = app.ok({"op": "run_tests", "filter": [IMPOSTOR], "shots": "always",
+                                       "timeout_secs": 120})["data"]
+
+        running = threading.Thread(target=ask)
+        running.start()
+        described = card_descriptions(app, running)
+        running.join()
+        report = answer["report"]
+        # Covered, the card names whose it is; held, it shows the word or the impostor's line; let
+        # go, it is that player's card again.
+        first = described.index("The word for Player 1")
+        held = described[first + 1]
+        assert held == "You are the impostor!" or (held and not held.startswith("The word for")), described
+        assert described[first + 2] == "The word for Player 1", described
+        assert "The word for Player 2" in described[first + 3:], described
         [result] = report["tests"]
         assert result["name"] == IMPOSTOR and result["verdict"] == "pass", result
         assert result["shots"] == ["first-card-seen", "discussion", "result", "reopened"], result

@@ -115,10 +115,10 @@ BoxedPiece reveal_card(const StatePtr& state) {
         });
     });
     return Decorated(canvas::canvas_piece(std::move(piece)))
-        .accessibility_label_value(text("impostor_hold"), qel_pieces::Text::dynamic([state] {
-                                       state->revision.track();
-                                       return card_description(*state);
-                                   }))
+        .accessibility_label_hint(text("impostor_hold"), qel_pieces::Text::dynamic([state] {
+                                      state->revision.track();
+                                      return card_description(*state);
+                                  }))
         .element_id(ElementId::from_static("impostor_reveal"))
         .expand(Axis::Both)
         .boxed();

@@ -109,7 +109,7 @@ TEST_F(ImpostorPage, TheFirstOpeningShowsTheRulesOverTheFirstRound) {
         page.press("impostor_help_done");
         EXPECT_EQ(page.card(), "none");
         EXPECT_TRUE(page.has_text("impostor_next", "Done"));
-        EXPECT_EQ(page.value_of("impostor_reveal"), "The word for Player 1");
+        EXPECT_EQ(page.hint_of("impostor_reveal"), "The word for Player 1");
         EXPECT_TRUE(sounds_played().empty());
     });
 }
@@ -127,10 +127,15 @@ TEST_F(ImpostorPage, HoldingCountsFramesAndDoneWaitsForTheRelease) {
         page.frames_of(1, 0.1);
         EXPECT_EQ(sounds_played(), Strings{"sounds/shared/tap.wav"}) << "seen after a quarter second";
         EXPECT_FALSE(page.enabled("impostor_next")) << "still held";
+        // While held the card's hint is what it shows: the word, or the impostor's line.
+        const std::string held = page.hint_of("impostor_reveal");
+        EXPECT_FALSE(held.empty());
+        EXPECT_NE(held, "The word for Player 1");
         page.touch(qel_core::event::TouchPhase::Ended);
         EXPECT_TRUE(page.enabled("impostor_next"));
+        EXPECT_EQ(page.hint_of("impostor_reveal"), "The word for Player 1") << "covered again once let go";
         page.press("impostor_next");
-        EXPECT_EQ(page.value_of("impostor_reveal"), "The word for Player 2");
+        EXPECT_EQ(page.hint_of("impostor_reveal"), "The word for Player 2");
         EXPECT_FALSE(page.enabled("impostor_next"));
     });
 }

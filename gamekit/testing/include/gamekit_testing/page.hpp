@@ -200,6 +200,10 @@ public:
     std::string value_of(std::string_view id) const {
         return qel_localization::without_isolation_marks(tree.at(must(id)).accessibility.value.value_or(""));
     }
+    // The hint `id` tells assistive technology (read after its name), without isolation marks.
+    std::string hint_of(std::string_view id) const {
+        return qel_localization::without_isolation_marks(tree.at(must(id)).accessibility.hint.value_or(""));
+    }
 
     ClockedTree& tree = qel_test::RecordingTree::install_as<ClockedTree>();
     NodeId window = tree.make_root();
