@@ -20,11 +20,26 @@ def reads(app, element_id, value, wait=0.05):
     return app.step({"op": "assert_value", "id": element_id, "value": value, "timeout_secs": wait}).get("ok")
 
 
-def clock_moves(app, seconds=1.6):
-    """Whether the window changes over `seconds` while nothing else on it moves: the clock ticked."""
+def clock_moves(app, wait=10):
+    """Whether the window changes within `wait` seconds while nothing else on it moves: the clock
+    ticked."""
     before = app.screenshot()
-    time.sleep(seconds)
-    return app.screenshot() != before
+    deadline = time.monotonic() + wait
+    while time.monotonic() < deadline:
+        if app.screenshot() != before:
+            return True
+    return False
+
+
+def clock_stands(app, seconds=1.6):
+    """Whether the window stays as it is in every capture for `seconds` while nothing else on it
+    moves: a clock that ran would have ticked. Standing still is only seen over time."""
+    before = app.screenshot()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if app.screenshot() != before:
+            return False
+    return True
 
 
 def open_mines(app):
@@ -45,7 +60,7 @@ def mines_plays_pauses_and_is_restored(binary):
             app.audit("Mines board")
             assert reads(app, "mi_mines_left", 10, 5), "an Easy board has 10 mines"
             fresh = app.settled_screenshot()
-            assert not clock_moves(app), "the clock runs before the first reveal"
+            assert clock_stands(app), "the clock runs before the first reveal"
             # A long press on a covered cell plants a flag, and a second one lifts it: the field is
             # still covered everywhere, and the top left cell lies a little inside the grid's corner.
             app.long_press("mi_board", 0.2, 0.2)
@@ -78,7 +93,7 @@ def mines_plays_pauses_and_is_restored(binary):
             app.wait_for("mi_pause_menu")
             app.audit("Mines pause card")
             app.settled_screenshot()
-            assert not clock_moves(app, 2.5), "the clock ran under the pause card"
+            assert clock_stands(app, 2.5), "the clock ran under the pause card"
             app.tap("mi_resume")
             app.ok({"op": "assert_missing", "id": "mi_pause_menu"})
             # Escape pauses on the board and resumes on the pause card, whose Resume holds the focus.
