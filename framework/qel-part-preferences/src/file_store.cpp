@@ -136,8 +136,6 @@ struct Memory {
     bool holding_lock = false;
     // That another process holds the lock was logged, since the writer last took it.
     bool lock_wait_logged = false;
-    // Counts the writer's finished turns, so that a flush knows when the turn it waits for is over.
-    std::uint64_t turns = 0;
     // Made anew in a forked child: the parent's writer may be counted among their waiters there,
     // and a wake-up meant for the child's own writer would go to it.
     std::condition_variable* work = new std::condition_variable;
@@ -804,7 +802,6 @@ void run_turn(std::unique_lock<std::mutex>& guard, bool patient) {
         write_pending(guard, path, patient);
     }
     state.writing = false;
-    ++state.turns;
     state.idle->notify_all();
     state.work->notify_one();
 }
