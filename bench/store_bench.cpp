@@ -3,12 +3,20 @@
 //     writer thread (within 4 ms whatever the store holds; microseconds in practice);
 //   - a read of one key, which stats the file and answers from what was last read;
 //   - a change until it is in the file (the writer's whole rewrite, synced, renamed): how much of the
-//     last moment a SIGKILL may lose, since the writer starts on a change at once.
+//     last moment a SIGKILL may lose, since the writer starts on a change at once;
+//   - a read of a key whose value is still to be made (a game's save handed over with `set_later`)
+//     while the writer makes another key's value, which takes it a second: the read makes its own
+//     value and returns, without waiting for the other.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "qel_part_preferences/file.hpp"
@@ -58,6 +66,64 @@ void BM_ChangeUntilInTheFile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ChangeUntilInTheFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A maker that takes a second, unless let go sooner (once the timed read is done, so that each
+// iteration costs no more than the read).
+struct SlowMaker {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool inside = false;
+    bool finished = false;
+    bool release = false;
+
+    std::optional<std::string> make() {
+        std::unique_lock guard(lock);
+        inside = true;
+        changed.notify_all();
+        changed.wait_for(guard, std::chrono::seconds(1), [&] { return release; });
+        finished = true;
+        return std::string("{\"board\":\"slow\"}");
+    }
+    template <class Predicate>
+    void wait(Predicate done) {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return done(); });
+    }
+    void let_go() {
+        std::lock_guard guard(lock);
+        release = true;
+        changed.notify_all();
+    }
+};
+
+void BM_ReadWhileAnotherKeysValueIsMade(benchmark::State& state) {
+    fill_store();
+    for (auto _ : state) {
+        // The writer first makes a value that holds it until both saves below are handed over, so
+        // that they wait for the same turn of the writer, which comes to the slow one first.
+        auto gate = std::make_shared<SlowMaker>();
+        auto slow = std::make_shared<SlowMaker>();
+        qel_part_preferences::set_later("save.gate", [gate] { return gate->make(); });
+        gate->wait([&] { return gate->inside; });
+        qel_part_preferences::set_later("save.slow.v1", [slow] { return slow->make(); });
+        qel_part_preferences::set_later("save.zfast.v1", [] { return std::optional<std::string>("{}"); });
+        gate->let_go();
+        slow->wait([&] { return slow->inside; });
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(qel_part_preferences::get("save.zfast.v1"));
+        const auto took = std::chrono::steady_clock::now() - start;
+        bool waited = false;
+        {
+            std::lock_guard guard(slow->lock);
+            waited = slow->finished;
+        }
+        slow->let_go();
+        qel_part_preferences::flush();
+        if (waited) state.SkipWithError("the read waited for the other key's value");
+        state.SetIterationTime(std::chrono::duration<double>(took).count());
+    }
+}
+BENCHMARK(BM_ReadWhileAnotherKeysValueIsMade)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
 

@@ -156,7 +156,8 @@ TEST_F(Documents, AnUnreadableSaveSetAsideNearTheCapLandsWholeOrNotAtAll) {
         }
         std::string messages = stderr_of([] { EXPECT_EQ(load<GameSettings>("mazes.settings"), std::nullopt); });
         EXPECT_NE(messages.find("setting aside unreadable save mazes.settings"), std::string::npos) << c.name;
-        EXPECT_TRUE(prefs::flush()) << c.name;
+        // A move the store refuses for good is not in the file, and the flush says so.
+        EXPECT_EQ(prefs::flush(), c.moved) << c.name;
         std::string bytes(std::filesystem::file_size(file), '\0');
         std::ifstream(file, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         const prefs::file::Store on_disk = prefs::file::parse(bytes);

@@ -120,6 +120,12 @@ struct Memory {
     // read answered, so that a best score or a setting the file holds is never replaced by one made
     // without it. A read of the key once the file reads again takes the mark back.
     std::map<std::filesystem::path, std::map<std::string, std::optional<std::string>, std::less<>>> unseen;
+    // Per store path, the serials of the changes dropped (refused for good, a value that could not
+    // be made) that no flush has answered for yet: the file never holds them.
+    std::map<std::filesystem::path, std::vector<std::uint64_t>> dropped;
+    // Keys of changes dropped outside the writer (by a read that made their value), which the
+    // writer reports as not written at the end of its next turn.
+    std::vector<std::string> dropped_unreported;
     std::uint64_t next_serial = 1;
 
     // The writer's queue: store paths with changes to write, in the order they first came, and
@@ -161,9 +167,16 @@ Memory& memory() {
     return *state;
 }
 
-// Makes the text of `key`'s change set with `set_later`: none when it could not be made or stored,
-// and the key then keeps what it held before the change.
-std::optional<std::string> make_value(std::string_view key, const MadeValue& make);
+// The text made for a change set with `set_later`. Without one the change is dropped and the key
+// keeps what it held before it: `failed` when that is a failure to report (the maker threw, the
+// text cannot be stored), not when the maker itself gave none.
+struct MadeText {
+    std::optional<std::string> text;
+    bool failed = false;
+};
+
+// Runs `key`'s maker, catching what it throws, on whichever thread makes the value.
+MadeText make_value(std::string_view key, const MadeValue& make);
 
 void lay_over(Store& store, const Changes& changes) {
     for (const auto& [key, change] : changes) {
@@ -279,24 +292,33 @@ const Changes* pending_of(const std::filesystem::path& path) {
 
 void mark_dirty(const std::filesystem::path& path);
 
+// Notes a change of `path` dropped for good: a flush that waited for it answers false, and it is
+// reported as not written (by the writer, unless `reported` says the caller tells it itself).
+// Called with the store lock held.
+void note_dropped(const std::filesystem::path& path, const std::string& key, std::uint64_t serial, bool reported) {
+    Memory& state = memory();
+    state.dropped[path].push_back(serial);
+    if (!reported) state.dropped_unreported.push_back(key);
+}
+
 // Hands over the value made for `key`'s change `serial`, unless a newer change replaced it
 // meanwhile: held from now on, or, when it could not be made, the change is dropped and the key
 // keeps what it held before. Called with the store lock held.
-void hand_over(const std::filesystem::path& path, const std::string& key, std::uint64_t serial,
-               std::optional<std::string> value) {
+void hand_over(const std::filesystem::path& path, const std::string& key, std::uint64_t serial, MadeText made) {
     Memory& state = memory();
     auto changes = state.pending.find(path);
     if (changes == state.pending.end()) return;
     auto found = changes->second.find(key);
     if (found == changes->second.end() || found->second.serial != serial) return;
-    if (value) {
-        found->second.value = std::move(value);
+    if (made.text) {
+        found->second.value = std::move(made.text);
         found->second.make = nullptr;
         found->second.making = false;
         return;
     }
     changes->second.erase(found);
     if (changes->second.empty()) state.pending.erase(changes);
+    if (made.failed) note_dropped(path, key, serial, false);
 }
 
 // Brings `key`'s change, when it is a value still to be made, to its value: made here, outside the
@@ -320,23 +342,25 @@ void settle(std::unique_lock<std::mutex>& guard, const std::filesystem::path& pa
             const std::filesystem::path& path;
             std::string key;
             std::uint64_t serial;
-            std::optional<std::string> value;
-            // Also as a maker throws: the change is then dropped, and no one waits for it for good.
+            MadeText made;
+            // On every way out, so that no one waits for this value for good.
             ~Making() {
                 if (!guard.owns_lock()) guard.lock();
                 Memory& state = memory();
                 --state.makers;
-                const bool made = value.has_value();
-                hand_over(path, key, serial, std::move(value));
-                // The writer passes over a value being made; this one is now its to write.
-                if (made) mark_dirty(path);
+                const bool made_text = made.text.has_value();
+                const bool failed = made.failed;
+                hand_over(path, key, serial, std::move(made));
+                // The writer passes over a value being made; this one is now its to write, or its
+                // failure to report.
+                if (made_text || failed) mark_dirty(path);
                 state.idle->notify_all();
             }
-        } making{guard, path, found->first, found->second.serial, std::nullopt};
+        } making{guard, path, found->first, found->second.serial, {}};
         std::shared_ptr<const MadeValue> make = found->second.make;
         ++state.makers;
         guard.unlock();
-        making.value = make_value(making.key, *make);
+        making.made = make_value(making.key, *make);
     }
 }
 
@@ -615,31 +639,31 @@ void take_back_file_size_signal() {
     }
 }
 
-// Makes the values of `path` still to be made that no one makes yet, outside the store lock, and
-// hands them over at once, before their write: a read waiting for one takes it then. Called with
-// the store lock held.
+// Makes the values of `path` still to be made that no one makes yet, one at a time, outside the
+// store lock, and hands each over as soon as it is made, before their write: a read waiting for one
+// takes it then, and a read of a value the writer has not come to makes it itself, so that no read
+// waits for another key's value. Called with the store lock held.
 void make_values(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path) {
     Memory& state = memory();
-    struct ToMake {
-        std::string key;
-        std::uint64_t serial = 0;
-        std::shared_ptr<const MadeValue> make;
-        std::optional<std::string> value;
-    };
-    std::vector<ToMake> to_make;
-    if (auto changes = state.pending.find(path); changes != state.pending.end()) {
-        for (auto& [key, change] : changes->second) {
-            if (!change.make || change.making) continue;
-            change.making = true;
-            to_make.push_back(ToMake{key, change.serial, change.make, std::nullopt});
-        }
+    // Only the changes made before the turn: a stream of new ones never holds up the write.
+    const std::uint64_t before = state.next_serial;
+    for (;;) {
+        auto changes = state.pending.find(path);
+        if (changes == state.pending.end()) return;
+        auto next = std::ranges::find_if(changes->second, [&](const auto& entry) {
+            return entry.second.make && !entry.second.making && entry.second.serial < before;
+        });
+        if (next == changes->second.end()) return;
+        next->second.making = true;
+        const std::string key = next->first;
+        const std::uint64_t serial = next->second.serial;
+        const std::shared_ptr<const MadeValue> make = next->second.make;
+        guard.unlock();
+        MadeText made = make_value(key, *make);
+        guard.lock();
+        hand_over(path, key, serial, std::move(made));
+        state.idle->notify_all();
     }
-    if (to_make.empty()) return;
-    guard.unlock();
-    for (ToMake& one : to_make) one.value = make_value(one.key, *one.make);
-    guard.lock();
-    for (ToMake& one : to_make) hand_over(path, one.key, one.serial, std::move(one.value));
-    state.idle->notify_all();
 }
 
 // Writes the changes waiting for `path` together, then keeps in memory only those the file did not
@@ -755,6 +779,9 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
         // The file reads again: a later problem with it is news.
         state.read_reports.erase(path);
         state.last_failures.erase(path);
+        for (const auto& [key, change] : snapshot) {
+            if (std::ranges::binary_search(past_cap, key)) note_dropped(path, key, change.serial, true);
+        }
         if (!past_cap.empty()) {
             std::string keys;
             for (const std::string& key : past_cap) keys.append(keys.empty() ? "" : ", ").append(key);
@@ -767,6 +794,7 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
     }
     if (!written.error().keep) {
         forget_written();
+        for (const auto& [key, change] : snapshot) note_dropped(path, key, change.serial, true);
         QEL_LOG_WARN(kLogTarget, "qel-part-preferences: {} is left as it was: {}; the change is refused", path.string(),
                      written.error().cause);
         return;
@@ -784,10 +812,21 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
                  path.string(), written.error().cause, snapshot.size());
 }
 
-// One turn of the writer: the first whole-store job, else the first store with changes to write.
-// Called with the store lock held and something queued.
+// One turn of the writer: the first whole-store job, else the first store with changes to write;
+// then what was dropped outside it is reported. Called with the store lock held and something
+// queued; whatever happens in the turn, it ends with the writer no longer writing.
 void run_turn(std::unique_lock<std::mutex>& guard, bool patient) {
     Memory& state = memory();
+    struct Turn {
+        std::unique_lock<std::mutex>& guard;
+        ~Turn() {
+            if (!guard.owns_lock()) guard.lock();
+            Memory& state = memory();
+            state.writing = false;
+            state.idle->notify_all();
+            state.work->notify_one();
+        }
+    } turn{guard};
     state.writing = true;
     if (!state.jobs.empty()) {
         std::function<void(bool)> job = std::move(state.jobs.front());
@@ -801,9 +840,17 @@ void run_turn(std::unique_lock<std::mutex>& guard, bool patient) {
         state.dirty.pop_front();
         write_pending(guard, path, patient);
     }
-    state.writing = false;
-    state.idle->notify_all();
-    state.work->notify_one();
+    if (!state.dropped_unreported.empty() && state.report) {
+        std::vector<std::string> keys = std::exchange(state.dropped_unreported, {});
+        std::ranges::sort(keys);
+        keys.erase(std::ranges::unique(keys).begin(), keys.end());
+        WriteReport report = state.report;
+        guard.unlock();
+        report(std::move(keys), false);
+        guard.lock();
+    } else {
+        state.dropped_unreported.clear();
+    }
 }
 
 void run_writer() {
@@ -828,13 +875,16 @@ void write_here(std::unique_lock<std::mutex>& guard) {
     sigaddset(&file_size, SIGXFSZ);
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &file_size, &before);
+    struct Restore {
+        sigset_t& before;
+        ~Restore() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+    } restore{before};
     for (;;) {
         // Another thread may be doing the same.
         state.idle->wait(guard, [&] { return !state.writing; });
         if (state.dirty.empty() && state.jobs.empty()) break;
         run_turn(guard, false);
     }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 std::atomic<int> g_writer_start_fault{0};
@@ -869,9 +919,11 @@ void forget_parents_writer() {
 void start_afresh_in_child() {
     forget_parents_writer();
     Memory& state = memory();
-    // With them go the values the parent's threads were making.
+    // With them go the values the parent's threads were making, and what it dropped.
     state.pending.clear();
     state.makers = 0;
+    state.dropped.clear();
+    state.dropped_unreported.clear();
     state.ending.reset();
     state.ending_report.clear();
     io::give_up_locking_at({});
@@ -1005,6 +1057,8 @@ void report_unwritten() {
 bool flush_pending(bool ending) {
     std::unique_lock guard(store_lock());
     Memory& state = memory();
+    // The changes made so far, which the answer is about.
+    const std::uint64_t made_before = state.next_serial;
     if (ending && !state.ending) {
         const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
         state.ending = now + kExitWait;
@@ -1030,13 +1084,39 @@ bool flush_pending(bool ending) {
     }
     if (ending) report_unwritten();
     std::optional<std::filesystem::path> path = store_path();
-    return !path || pending_of(*path) == nullptr;
+    if (!path) return true;
+    bool all = pending_of(*path) == nullptr;
+    // A change dropped for good is not in the file either: said once, by the flush that waited.
+    if (auto dropped = state.dropped.find(*path); dropped != state.dropped.end()) {
+        all = all && std::ranges::none_of(dropped->second, [&](std::uint64_t serial) { return serial < made_before; });
+        std::erase_if(dropped->second, [&](std::uint64_t serial) { return serial < made_before; });
+        if (dropped->second.empty()) state.dropped.erase(dropped);
+    }
+    return all;
 }
 
-std::optional<std::string> make_value(std::string_view key, const MadeValue& make) {
-    std::optional<std::string> text = make();
-    if (!text || !storable(key, *text)) return std::nullopt;
-    return text;
+MadeText make_value(std::string_view key, const MadeValue& make) {
+    // Caught here, on whichever thread makes it: a maker that throws costs its own change alone,
+    // never the writer thread with every other change, nor a read that waits for it.
+    std::optional<std::string> text;
+    try {
+        text = make();
+    } catch (const std::exception& error) {
+        QEL_LOG_WARN(kLogTarget,
+                     "qel-part-preferences: the value of {} could not be made ({}); its change is dropped and the "
+                     "key keeps what it held",
+                     key, error.what());
+        return {std::nullopt, true};
+    } catch (...) {
+        QEL_LOG_WARN(kLogTarget,
+                     "qel-part-preferences: the value of {} could not be made (its maker threw); its change is "
+                     "dropped and the key keeps what it held",
+                     key);
+        return {std::nullopt, true};
+    }
+    if (!text) return {};
+    if (!storable(key, *text)) return {std::nullopt, true};
+    return {std::move(text), false};
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Test helpers: environment variables restored at scope exit, a private temporary directory,
-// whole-file reads and the warnings logged.
+// whole-file reads, the warnings logged and waits for a condition.
 
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -63,6 +64,18 @@ inline bool flush_past_other_writers() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+// Waits until `done` holds, looking again every millisecond, for `limit` at most on the monotonic
+// clock; answers whether it came.
+inline bool wait_for(const std::function<bool()>& done,
+                     std::chrono::steady_clock::duration limit = std::chrono::seconds(20)) {
+    const std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 // The warnings logged since the last call.

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include <fmt/core.h>
@@ -259,7 +260,8 @@ TEST_F(StoreWriter, AValueToBeMadeIsMadeOnceOffTheCallersThreadUnlessAReadNeedsI
 }
 
 // A value that cannot be made (its maker gives none) or that the file could not hold is dropped, by
-// the writer or by a read: the key keeps what it held, in memory and on disk, and nothing waits.
+// the writer or by a read: the key keeps what it held, in memory and on disk, and nothing waits. One
+// the file could not hold is a change lost, and the flush says so.
 TEST_F(StoreWriter, AValueThatCannotBeMadeOrStoredLeavesTheKeyAsItWas) {
     struct Case {
         const char* name;
@@ -286,7 +288,7 @@ TEST_F(StoreWriter, AValueThatCannotBeMadeOrStoredLeavesTheKeyAsItWas) {
             EXPECT_EQ(get("game"), "old") << c.name;
         }
         held.release = true;
-        EXPECT_TRUE(flush()) << c.name;
+        EXPECT_EQ(flush(), c.warning == nullptr) << c.name;
         file::set_save_step_hook({});
         EXPECT_EQ(get("game"), "old") << c.name;
         EXPECT_FALSE(is_unsaved("game")) << c.name;
@@ -296,6 +298,110 @@ TEST_F(StoreWriter, AValueThatCannotBeMadeOrStoredLeavesTheKeyAsItWas) {
             EXPECT_EQ(test::count_containing(warnings, c.warning), 1u) << c.name;
         }
     }
+}
+
+// A maker that throws, wherever its value is made (on the writer thread, by a read that comes
+// first, by the flush of a process whose writer thread could not start), is caught there: logged
+// with its key, its change dropped and told as not written, the key keeping what it held, while
+// every other change is written. Nothing is left waiting for it: the calls after it (a read, a
+// flush, the program's end) return, and the store goes on.
+TEST_F(StoreWriter, AMakerThatThrowsCostsOnlyItsOwnChange) {
+    struct Case {
+        const char* name;
+        bool writer_starts;
+        bool read_first;
+    };
+    const std::vector<Case> cases = {
+        {"made by the writer", true, false},
+        {"made by a read that comes first", true, true},
+        {"made by a flush, with no writer thread", false, false},
+        {"made by a read, with no writer thread", false, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(file::save({{"game", "old"}, {"other", "0"}})) << c.name;
+        Ending ending = run_child([&] {
+            ::alarm(30);  // a call that never returns ends the child, not the test run
+            if (!c.writer_starts) file::set_writer_start_fault(EAGAIN);
+            struct Told {
+                std::mutex lock;
+                std::vector<std::pair<std::vector<std::string>, bool>> writes;
+            };
+            auto* told = new Told;  // the writer thread may still tell it as the child ends
+            file::set_write_report([told](std::vector<std::string> keys, bool written) {
+                std::lock_guard guard(told->lock);
+                told->writes.emplace_back(std::move(keys), written);
+            });
+            test::take_warnings();
+            // So that the read comes before the writer makes the value.
+            auto* held = new HeldWriter;
+            if (c.read_first && c.writer_starts) {
+                held->install();
+                if (!set("busy", "1")) return 9;
+                held->wait_inside();
+            }
+            if (!set_later("game", []() -> std::optional<std::string> { throw std::runtime_error("no document"); }))
+                return 10;
+            if (!set("other", "1")) return 11;
+            if (c.read_first) {
+                try {
+                    if (get("game") != "old") return 12;
+                } catch (...) {
+                    return 13;
+                }
+            }
+            held->release = true;
+            if (flush()) return 14;  // the change of game is not in the file
+            file::set_save_step_hook({});
+            if (get("game") != "old" || !contains("other")) return 15;
+            if (!flush()) return 16;  // said once
+            const std::string busy = c.read_first && c.writer_starts ? "busy=1\n" : "";
+            if (on_disk() != busy + "game=old\nother=1\n") return 17;
+            if (test::count_containing(test::take_warnings(), "the value of game could not be made (no document)") != 1)
+                return 18;
+            {
+                std::lock_guard guard(told->lock);
+                if (std::ranges::count(told->writes, std::pair<std::vector<std::string>, bool>{{"game"}, false}) != 1)
+                    return 19;
+            }
+            if (!set("game", "new") || !flush() || get("game") != "new") return 20;
+            if (!set_later("game", [] { return std::optional<std::string>("made"); }) || !flush_for_exit()) return 21;
+            return 0;
+        });
+        EXPECT_FALSE(ending.signalled) << c.name << ": ended by signal " << ending.code;
+        EXPECT_EQ(ending.code, 0) << c.name;
+        EXPECT_EQ(file::parse(on_disk()).at("game"), "made") << c.name;
+    }
+}
+
+// A read waits for its own key's value only: while the writer makes another key's value, slowly, a
+// read of a key whose value is still to be made makes it itself and returns.
+TEST_F(StoreWriter, AReadNeverWaitsForAnotherKeysValue) {
+    struct Slow {
+        std::atomic<bool> inside{false};
+        std::atomic<bool> release{false};
+        std::atomic<bool> finished{false};
+    };
+    auto slow = std::make_shared<Slow>();
+    // Both values wait for the same turn of the writer.
+    HeldWriter held;
+    held.install();
+    ASSERT_TRUE(set("busy", "1"));
+    held.wait_inside();
+    ASSERT_TRUE(set_later("a.slow", [slow] {
+        slow->inside = true;
+        test::wait_for([&] { return slow->release.load(); });
+        slow->finished = true;
+        return std::optional<std::string>("slow");
+    }));
+    ASSERT_TRUE(set_later("b.fast", [] { return std::optional<std::string>("fast"); }));
+    held.release = true;
+    ASSERT_TRUE(test::wait_for([&] { return slow->inside.load(); }));
+    EXPECT_EQ(get("b.fast"), "fast");
+    EXPECT_FALSE(slow->finished.load()) << "the read waited for the value of a.slow";
+    slow->release = true;
+    EXPECT_TRUE(flush());
+    file::set_save_step_hook({});
+    EXPECT_EQ(on_disk(), "a.slow=slow\nb.fast=fast\nbusy=1\n");
 }
 
 // A made value the file refused stays in memory as made: reads answer it, and the next write that
@@ -460,7 +566,7 @@ TEST_F(StoreWriter, TheCapRefusesOnlyTheChangeThatGrowsTheStorePastIt) {
     ASSERT_TRUE(set("save.other", std::string(1000, 'o')));
     test::take_warnings();
     held.release = true;
-    EXPECT_TRUE(flush());
+    EXPECT_FALSE(flush()) << "save.big is not in the file";
     file::set_save_step_hook({});
     const file::Store expected{{"filler", filler},
                                {"first", "1"},

@@ -46,14 +46,17 @@ std::optional<std::string> get(std::string_view key);
 bool set(std::string_view key, std::string_view value);
 // A value made only when it is first needed: the text, or none when it cannot be made (the maker
 // reports why itself). It runs once, on the writer thread or on the thread of a read that comes
-// first, never under the store's lock; it reads nothing but what it holds.
+// first, never under the store's lock; it reads nothing but what it holds. A maker that throws
+// costs only its own change, which is dropped, logged with its key and reported as not written.
 using MadeValue = std::function<std::optional<std::string>()>;
 // Stores under `key` the value `make` gives, made by the writer as it writes, so that a value that
 // is costly to make (a large document to convert) costs its caller nothing. A read of the key (get,
 // contains, remove, rename_key) answers it: made there when the writer has not begun to make it,
-// else awaited from the writer, so that it is made once. A value that cannot be made, or could not
-// be stored (not UTF-8, past the cap), is dropped with its cause logged and the key keeps what it
-// held before. False when nothing can be stored (no folder for the store, a key that is not UTF-8).
+// else awaited from the writer, so that it is made once; a read never waits for another key's
+// value. A value that cannot be made, or could not be stored (not UTF-8, past the cap), is dropped
+// with its cause logged, and the key keeps what it held before; the change is reported as not
+// written unless the maker itself gave none. False when nothing can be stored (no folder for the
+// store, a key that is not UTF-8).
 bool set_later(std::string_view key, MadeValue make);
 // Deletes `key` for the writer to write; false without writing when the key is absent.
 bool remove(std::string_view key);
@@ -68,9 +71,10 @@ bool contains(std::string_view key);
 bool is_unsaved(std::string_view key);
 // Waits until the writer has written every change made so far; true when the store file holds them
 // all. A change the file refused waits for the next change, as ever (and is tried once more as the
-// program ends); one refused for good (the store would grow past its cap) is logged and dropped.
-// While another process holds the store's lock it does not wait (false): the writer takes the lock
-// once it is free and writes them then.
+// program ends); one dropped for good (the store would grow past its cap, its value could not be
+// made) is logged and answered false by the flush that waited for it. While another process holds
+// the store's lock it does not wait (false): the writer takes the lock once it is free and writes
+// them then.
 bool flush();
 // For the program's end (its quit, a signal that ends it, exit()): tries once more what the file
 // refused and waits for the writer as `flush` does, also while another process holds the lock, but
@@ -103,7 +107,8 @@ inline constexpr std::chrono::seconds kExitWait{3};
 inline constexpr std::chrono::seconds kExitWriteWait{20};
 
 // Told on the writer thread after each write of changes: the keys it carried and whether the file
-// took them. One per process; an empty function removes it. Answers the one it replaces.
+// took them, and the keys of changes dropped for good (their value could not be made) as not
+// written. One per process; an empty function removes it. Answers the one it replaces.
 using WriteReport = std::function<void(std::vector<std::string> keys, bool written)>;
 WriteReport set_write_report(WriteReport report);
 
