@@ -2,7 +2,8 @@
 // with the changes the file has not taken yet laid over them), while one writer thread of the
 // process brings the changes to the file, holding the lock file that every process writing the store
 // shares. A change never waits on the disk; a read checks the file's version (a stat) and reads it
-// again only when it is another one; only `flush` and `save` wait for the writer.
+// again only when it is another one; only `flush` and `save` wait for the writer. Changes the file
+// refused are tried again by the writer on its own, within seconds, until the file takes them.
 
 #include <pthread.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -136,6 +138,13 @@ struct Memory {
     bool writing = false;
     // Values being made by reads, outside the store lock.
     int makers = 0;
+    // When the writer next tries the changes the file refused, which file (the one that last
+    // refused: a store the environment no longer names waits for a change of its own, or the
+    // program's end), and how long it waited before that try: the wait doubles with each failure,
+    // up to a few seconds, and starts again after a write.
+    std::optional<std::chrono::steady_clock::time_point> retry_at;
+    std::filesystem::path retry_path;
+    std::chrono::milliseconds retry_wait{0};
     // The writer waits for the store's lock, which another process holds: a flush does not wait
     // for that. And the writer holds the lock, writing: the program's end lets that write finish.
     bool lock_elsewhere = false;
@@ -666,10 +675,63 @@ void make_values(std::unique_lock<std::mutex>& guard, const std::filesystem::pat
     }
 }
 
+// The time the writer waits before trying again what a file refused: short, so that the changes of
+// an outage reach the file within seconds of its end, and doubling while it lasts.
+constexpr std::chrono::milliseconds kFirstRetry{100};
+constexpr std::chrono::milliseconds kLongestRetry{2000};
+
+// After a write `path` refused: the writer tries it again later on its own. Called with the store
+// lock held.
+void retry_later(const std::filesystem::path& path) {
+    Memory& state = memory();
+    if (state.retry_path != path) state.retry_wait = std::chrono::milliseconds{0};
+    state.retry_wait = state.retry_wait.count() == 0 ? kFirstRetry : std::min(state.retry_wait * 2, kLongestRetry);
+    state.retry_at = std::chrono::steady_clock::now() + state.retry_wait;
+    state.retry_path = path;
+}
+
+bool holds_refused(const Changes& changes) {
+    return std::ranges::any_of(changes, [](const auto& entry) { return entry.second.refused; });
+}
+
+// After a write `path` took: once it holds no change it refused, it has nothing left to try.
+// Called with the store lock held.
+void retried(const std::filesystem::path& path) {
+    Memory& state = memory();
+    if (state.retry_path != path) return;
+    if (const Changes* changes = pending_of(path); changes != nullptr && holds_refused(*changes)) return;
+    state.retry_at.reset();
+    state.retry_path.clear();
+    state.retry_wait = std::chrono::milliseconds{0};
+}
+
+// A cause of failure with the names of temporary files left out, which differ at every try: whether
+// a try failed as the one before did.
+std::string fault_of(std::string_view cause) {
+    constexpr std::string_view kTemporary = ".tmp.";
+    constexpr std::size_t kSuffix = 12;
+    std::string out;
+    for (std::size_t at = 0; at < cause.size();) {
+        std::size_t found = cause.find(kTemporary, at);
+        if (found == std::string_view::npos) {
+            out.append(cause.substr(at));
+            break;
+        }
+        std::size_t end = found + kTemporary.size();
+        out.append(cause.substr(at, end - at));
+        std::size_t suffix = 0;
+        while (suffix < kSuffix && end + suffix < cause.size() &&
+               std::isxdigit(static_cast<unsigned char>(cause[end + suffix])))
+            ++suffix;
+        at = end + (suffix == kSuffix ? suffix : 0);
+    }
+    return out;
+}
+
 // Writes the changes waiting for `path` together, then keeps in memory only those the file did not
-// take: all of them after a failure (so reads answer them and the next change writes them again),
-// and the changes made while the file was written. A value still being made (by a read, or set
-// while this one's were made) waits for the next write, which its maker or its change queues.
+// take: all of them after a failure (so reads answer them, and the writer tries them again), and
+// the changes made while the file was written. A value still being made (by a read, or set while
+// this one's were made) waits for the next write, which its maker or its change queues.
 void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path, bool patient) {
     Memory& state = memory();
     make_values(guard, path);
@@ -724,26 +786,24 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
         take_back_file_size_signal();
     }
     guard.lock();
-    // Told once memory holds the outcome, outside the lock, so that the report may use the store.
+    // What the write tells, once memory holds its outcome, outside the lock so that the report may
+    // use the store: the keys the file took, and those it did not.
+    std::vector<std::string> took;
+    std::vector<std::string> refused;
     struct Tell {
         std::unique_lock<std::mutex>& guard;
-        const Changes& snapshot;
-        const std::vector<std::string>& past_cap;
-        bool written;
+        const std::vector<std::string>& took;
+        const std::vector<std::string>& refused;
         ~Tell() {
             WriteReport report = memory().report;
-            if (!report) return;
-            std::vector<std::string> keys;
-            keys.reserve(snapshot.size());
-            for (const auto& [key, change] : snapshot) {
-                if (!std::ranges::binary_search(past_cap, key)) keys.push_back(key);
-            }
+            if (!report || (took.empty() && refused.empty())) return;
             guard.unlock();
-            if (!keys.empty()) report(std::move(keys), written);
-            if (!past_cap.empty()) report(past_cap, false);
+            if (!took.empty()) report(took, true);
+            if (!refused.empty()) report(refused, false);
             guard.lock();
         }
-    } tell{guard, snapshot, past_cap, written.has_value()};
+    } tell{guard, took, refused};
+
     auto forget_written = [&] {
         auto changes = state.pending.find(path);
         if (changes == state.pending.end()) return;
@@ -755,6 +815,9 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
     };
     if (written) {
         forget_written();
+        for (const auto& [key, change] : snapshot) {
+            (std::ranges::binary_search(past_cap, key) ? refused : took).push_back(key);
+        }
         // The file holds what this process wrote: a later change of the key is made from that.
         if (auto marks = state.unseen.find(path); marks != state.unseen.end()) {
             for (const auto& [key, change] : snapshot) {
@@ -779,6 +842,7 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
         // The file reads again: a later problem with it is news.
         state.read_reports.erase(path);
         state.last_failures.erase(path);
+        retried(path);
         for (const auto& [key, change] : snapshot) {
             if (std::ranges::binary_search(past_cap, key)) note_dropped(path, key, change.serial, true);
         }
@@ -794,21 +858,36 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
     }
     if (!written.error().keep) {
         forget_written();
-        for (const auto& [key, change] : snapshot) note_dropped(path, key, change.serial, true);
+        for (const auto& [key, change] : snapshot) {
+            note_dropped(path, key, change.serial, true);
+            refused.push_back(key);
+        }
         QEL_LOG_WARN(kLogTarget, "qel-part-preferences: {} is left as it was: {}; the change is refused", path.string(),
                      written.error().cause);
         return;
     }
+    // Kept to be tried again: told and logged for the changes this write was the first to carry,
+    // or when the cause is another than before, not at every try.
+    bool news = false;
     if (auto changes = state.pending.find(path); changes != state.pending.end()) {
         for (const auto& [key, change] : snapshot) {
             auto now = changes->second.find(key);
-            if (now != changes->second.end() && now->second.serial == change.serial) now->second.refused = true;
+            if (now == changes->second.end() || now->second.serial != change.serial) continue;
+            if (!change.refused) {
+                news = true;
+                refused.push_back(key);
+            }
+            now->second.refused = true;
         }
     }
+    auto last = state.last_failures.find(path);
+    news = news || last == state.last_failures.end() || fault_of(last->second) != fault_of(written.error().cause);
     state.last_failures.insert_or_assign(path, written.error().cause);
+    retry_later(path);
+    if (!news) return;
     QEL_LOG_WARN(kLogTarget,
-                 "qel-part-preferences: {} was not written: {}; {} unsaved change(s) stay in memory and are written "
-                 "with the next change",
+                 "qel-part-preferences: {} was not written: {}; {} unsaved change(s) stay in memory and are tried "
+                 "again within seconds",
                  path.string(), written.error().cause, snapshot.size());
 }
 
@@ -853,6 +932,10 @@ void run_turn(std::unique_lock<std::mutex>& guard, bool patient) {
     }
 }
 
+// Queues again `path`, or every store, when it holds changes its file refused. Called with the
+// store lock held.
+void queue_refused(const std::filesystem::path* path);
+
 void run_writer() {
     block_file_size_signal();
     Memory& state = memory();
@@ -860,7 +943,18 @@ void run_writer() {
     for (;;) {
         // Never beside a turn that a flush runs itself (while this thread could not start): two
         // writes of one store at once could lay an older change over a newer one.
-        state.work->wait(guard, [&] { return (!state.dirty.empty() || !state.jobs.empty()) && !state.writing; });
+        auto ready = [&] { return (!state.dirty.empty() || !state.jobs.empty()) && !state.writing; };
+        if (state.retry_at) {
+            // What a file refused is tried again on its own, though no change comes after it.
+            if (!state.work->wait_until(guard, *state.retry_at, ready)) {
+                state.retry_at.reset();
+                const std::filesystem::path path = state.retry_path;
+                queue_refused(&path);
+                continue;
+            }
+        } else {
+            state.work->wait(guard, ready);
+        }
         run_turn(guard, true);
     }
 }
@@ -919,9 +1013,13 @@ void forget_parents_writer() {
 void start_afresh_in_child() {
     forget_parents_writer();
     Memory& state = memory();
-    // With them go the values the parent's threads were making, and what it dropped.
+    // With them go the values the parent's threads were making, what it was to try again and
+    // what it dropped.
     state.pending.clear();
     state.makers = 0;
+    state.retry_at.reset();
+    state.retry_path.clear();
+    state.retry_wait = std::chrono::milliseconds{0};
     state.dropped.clear();
     state.dropped_unreported.clear();
     state.ending.reset();
@@ -989,12 +1087,11 @@ void commit(const std::filesystem::path& path, std::string_view key, std::option
     mark_dirty(path);
 }
 
-// Queues again every store holding changes its file refused, so that they are tried once more
-// rather than only with a next change, which never comes once the program ends. Called with the
-// store lock held.
-void queue_refused() {
-    for (const auto& [path, changes] : memory().pending) {
-        if (std::ranges::any_of(changes, [](const auto& entry) { return entry.second.refused; })) mark_dirty(path);
+// So that what a file refused is tried once more rather than only with a next change, which may
+// never come.
+void queue_refused(const std::filesystem::path* path) {
+    for (const auto& [target, changes] : memory().pending) {
+        if ((path == nullptr || target == *path) && holds_refused(changes)) mark_dirty(target);
     }
 }
 
@@ -1065,7 +1162,14 @@ bool flush_pending(bool ending) {
         state.ending_write = now + kExitWriteWait;
         io::give_up_locking_at(*state.ending);
     }
-    if (ending) queue_refused();
+    // What the file refused is tried again at once, as a screen closes (the store the environment
+    // names) and as the program ends (every store), rather than at the writer's next try.
+    std::optional<std::filesystem::path> current = store_path();
+    if (ending) {
+        queue_refused(nullptr);
+    } else if (current) {
+        queue_refused(&*current);
+    }
     if (!ensure_writer()) {
         write_here(guard);
     } else if (state.ending) {
@@ -1083,7 +1187,7 @@ bool flush_pending(bool ending) {
         state.idle->wait(guard, [&] { return idle() || state.lock_elsewhere; });
     }
     if (ending) report_unwritten();
-    std::optional<std::filesystem::path> path = store_path();
+    const std::optional<std::filesystem::path>& path = current;
     if (!path) return true;
     bool all = pending_of(*path) == nullptr;
     // A change dropped for good is not in the file either: said once, by the flush that waited.

@@ -227,7 +227,7 @@ private:
     rlimit saved_{};
 };
 
-TEST_F(StoreFile, AFailedWriteIsLoggedWithItsCauseAndMadeWithTheNextChange) {
+TEST_F(StoreFile, AFailedWriteIsLoggedWithItsCauseAndMadeOnceTheDiskTakesIt) {
     ASSERT_TRUE(set_now("a", "1"));
     ASSERT_TRUE(set_now("b", "2"));
     const std::string progress(4096, 'x');
@@ -365,8 +365,7 @@ TEST_F(StoreFile, AStoreThatIsNotARegularFileIsNeitherReadNorReplaced) {
             << c.name << ": one read report, one failed write";
         EXPECT_EQ(test::count_containing(warnings, "was not written"), 1u) << c.name;
 
-        std::filesystem::remove(store());
-        std::filesystem::rename(dir_.path() / "away", store());
+        test::put_in_place(dir_.path() / "away", store());
         ASSERT_TRUE(set_now("j", "x")) << c.name;
         EXPECT_EQ(read_bytes(store()), "j=x\nk=w\n") << c.name << ": made from the value the file holds";
         EXPECT_FALSE(is_unsaved("k")) << c.name;
@@ -392,8 +391,8 @@ TEST_F(StoreFile, AStoreLargerThanTheCapIsNeitherReadNorReplaced) {
     EXPECT_EQ(get("k"), "v");
     EXPECT_EQ(test::count_containing(test::take_warnings(), "larger than 67108864 bytes"), 2u);
 
-    // Once the file reads again, the next change writes the one that waited.
-    write_bytes(store(), "keep=1\n");
+    // Once the file reads again, the one that waited is written (the next change, if not before).
+    test::replace_bytes(store(), "keep=1\n");
     ASSERT_TRUE(set_now("j", "w"));
     EXPECT_EQ(read_bytes(store()), "j=w\nk=v\nkeep=1\n");
 

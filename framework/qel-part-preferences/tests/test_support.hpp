@@ -1,10 +1,15 @@
 #pragma once
 // Test helpers: environment variables restored at scope exit, a private temporary directory,
-// whole-file reads, the warnings logged and waits for a condition.
+// whole-file reads, the warnings logged, waits for a condition, children that run a sequence and a
+// writer held inside a write.
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +24,7 @@
 
 #include "qel/log.hpp"
 #include "qel_part_preferences/file.hpp"
+#include "qel_part_preferences/save_steps.hpp"
 #include "qel/testing/capture_logger.hpp"
 #include "qel/testing/scoped_env.hpp"
 #include "qel/testing/temp_dir.hpp"
@@ -77,6 +83,66 @@ inline bool wait_for(const std::function<bool()>& done,
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
+
+// Puts `from` in the place of `at` in one step (exchanged with what is there, which is then
+// removed), so that the path never names nothing meanwhile: a writer trying again just then would
+// take that for a store that is missing, and make a new one.
+inline void put_in_place(const std::filesystem::path& from, const std::filesystem::path& at) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, at.c_str(), RENAME_EXCHANGE) == 0) {
+        std::filesystem::remove_all(from);
+        return;
+    }
+    std::filesystem::remove_all(at);
+    std::filesystem::rename(from, at);
+}
+
+// Writes `bytes` to a sibling of `path` and renames it over `path`, as another process's writer
+// does: never a file half written in its place.
+inline void replace_bytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::path sibling = path;
+    sibling += ".by-another";
+    write_bytes(sibling, bytes);
+    std::filesystem::rename(sibling, path);
+}
+
+// How a child ended: its exit code, or the signal that ended it.
+struct Ending {
+    bool signalled = false;
+    int code = 0;
+};
+
+// Runs `body` in a child process and waits for it to end.
+inline Ending run_child(const std::function<int()>& body) {
+    // The parent's writer is idle, so the child inherits no lock in the middle of a turn.
+    qel_part_preferences::flush();
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) return {true, WTERMSIG(status)};
+    return {false, WEXITSTATUS(status)};
+}
+
+// Holds the writer at a step of its write (by default inside its write of the temporary file) until
+// released, so that changes can be made while a write is in flight.
+struct HeldWriter {
+    std::atomic<bool> inside{false};
+    std::atomic<bool> release{false};
+    std::atomic<int> renames{0};
+    file::SaveStep at = file::SaveStep::HalfWritten;
+
+    void install() {
+        file::set_save_step_hook([this](file::SaveStep step) {
+            if (step == file::SaveStep::Renamed) ++renames;
+            if (step != at || release.load()) return;
+            inside = true;
+            while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+    void wait_inside() const {
+        while (!inside.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
 
 // The warnings logged since the last call.
 inline std::vector<std::string> take_warnings() {

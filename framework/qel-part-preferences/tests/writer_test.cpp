@@ -32,42 +32,9 @@ namespace {
 using file::SaveStep;
 using namespace std::chrono_literals;
 
-// How a child ended: its exit code, or the signal that ended it.
-struct Ending {
-    bool signalled = false;
-    int code = 0;
-};
-
-Ending run_child(const std::function<int()>& body) {
-    // The parent's writer is idle, so the child inherits no lock in the middle of a turn.
-    flush();
-    pid_t pid = ::fork();
-    if (pid == 0) ::_exit(body());
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) return {true, WTERMSIG(status)};
-    return {false, WEXITSTATUS(status)};
-}
-
-// Holds the writer inside its write of the temporary file until released, so that changes can be
-// made while a write is in flight.
-struct HeldWriter {
-    std::atomic<bool> inside{false};
-    std::atomic<bool> release{false};
-    std::atomic<int> renames{0};
-
-    void install() {
-        file::set_save_step_hook([this](SaveStep step) {
-            if (step == SaveStep::Renamed) ++renames;
-            if (step != SaveStep::HalfWritten || release.load()) return;
-            inside = true;
-            while (!release.load()) std::this_thread::sleep_for(1ms);
-        });
-    }
-    void wait_inside() const {
-        while (!inside.load()) std::this_thread::sleep_for(1ms);
-    }
-};
+using test::Ending;
+using test::HeldWriter;
+using test::run_child;
 
 class StoreWriter : public ::testing::Test {
 protected:
@@ -420,8 +387,7 @@ TEST_F(StoreWriter, AMadeValueTheFileRefusedIsKeptForTheNextWrite) {
     EXPECT_FALSE(flush());
     EXPECT_EQ(get("game"), "made");
     EXPECT_TRUE(is_unsaved("game"));
-    std::filesystem::remove(folder);
-    std::filesystem::rename(dir_.path() / "away", folder);
+    test::put_in_place(dir_.path() / "away", folder);
     ASSERT_TRUE(test::set_now("c", "4"));
     EXPECT_EQ(test::read_bytes(folder / "writer.store"), "a=1\nc=4\ngame=made\n");
     EXPECT_FALSE(is_unsaved("game"));
@@ -479,10 +445,7 @@ TEST_F(StoreWriter, ARefusedChangeIsWrittenAtQuitOnceTheFaultHasCleared) {
              std::filesystem::rename(store(), away);
              std::filesystem::create_directory(store());
          },
-         [&] {
-             std::filesystem::remove(store());
-             std::filesystem::rename(away, store());
-         }},
+         [&] { test::put_in_place(away, store()); }},
         {"the file-size limit",
          [saved] {
              rlimit limit = saved;
@@ -528,7 +491,7 @@ TEST_F(StoreWriter, ARefusedChangeIsWrittenAtQuitOnceTheFaultHasCleared) {
 
 // A folder that stops taking writes (here a file takes its place, which stops root as well): the
 // changes wait in memory, the latest of a key winning, until the folder takes writes again.
-TEST_F(StoreWriter, AFolderThatStopsTakingWritesKeepsTheChangesForTheNextOne) {
+TEST_F(StoreWriter, AFolderThatStopsTakingWritesKeepsTheChangesUntilItTakesThem) {
     const std::filesystem::path folder = dir_.path() / "sub";
     env_.set("QEL_PREFS_DIR", folder.string());
     ASSERT_TRUE(test::set_now("a", "1"));
@@ -539,9 +502,7 @@ TEST_F(StoreWriter, AFolderThatStopsTakingWritesKeepsTheChangesForTheNextOne) {
     EXPECT_FALSE(flush());
     EXPECT_EQ(get("b"), "3");
     EXPECT_TRUE(is_unsaved("b"));
-    std::filesystem::remove(folder);
-    std::filesystem::rename(dir_.path() / "away", folder);
-    EXPECT_EQ(test::read_bytes(folder / "writer.store"), "a=1\n");
+    test::put_in_place(dir_.path() / "away", folder);
     ASSERT_TRUE(test::set_now("c", "4"));
     EXPECT_EQ(test::read_bytes(folder / "writer.store"), "a=1\nb=3\nc=4\n");
     EXPECT_FALSE(is_unsaved("b"));
@@ -874,19 +835,13 @@ TEST_F(StoreWriter, ValuesMadeWhileTheStoreCouldNotBeReadNeverReplaceWhatItHolds
              std::filesystem::rename(at, away);
              std::filesystem::create_directory(at);
          },
-         [&](const std::filesystem::path& at) {
-             std::filesystem::remove(at);
-             std::filesystem::rename(away, at);
-         }},
+         [&](const std::filesystem::path& at) { test::put_in_place(away, at); }},
         {"a FIFO",
          [&](const std::filesystem::path& at) {
              std::filesystem::rename(at, away);
              ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
          },
-         [&](const std::filesystem::path& at) {
-             std::filesystem::remove(at);
-             std::filesystem::rename(away, at);
-         }},
+         [&](const std::filesystem::path& at) { test::put_in_place(away, at); }},
         {"no permission", [](const std::filesystem::path&) { file::set_read_fault(EACCES); },
          [](const std::filesystem::path&) { file::set_read_fault(0); }},
     };
@@ -932,7 +887,9 @@ TEST_F(StoreWriter, ValuesMadeWhileTheStoreCouldNotBeReadNeverReplaceWhatItHolds
             EXPECT_EQ(get("save.game.settings"), sounds_on) << name;
             EXPECT_FALSE(is_unsaved("save.game.best")) << name;
             if (!read_before) {
-                EXPECT_EQ(test::count_containing(test::take_warnings(), "the file's values stand"), 1u) << name;
+                // Once for each write that gives way: the writer may have tried again before the
+                // change above.
+                EXPECT_GE(test::count_containing(test::take_warnings(), "the file's values stand"), 1u) << name;
             }
             // And what it makes from them is written.
             ASSERT_TRUE(test::set_now("save.game.best", read_before ? "2200" : "1600")) << name;

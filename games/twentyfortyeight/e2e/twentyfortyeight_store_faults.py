@@ -12,16 +12,23 @@ program starts, 2048 opens from its defaults (its instructions again, a best of 
 the file is put back while the screen is open, and the program ends. The match (with its best score)
 and settings the file held stand, and the next start shows the best the file holds.
 
+The store's file becomes a folder during play, after the game read it: the match plays on and the
+screen closes to the home grid, its save refused. The file is put back and the program left idle on
+the home grid, and within a few seconds the store's writer puts the match in the file by itself.
+A SIGKILL then costs nothing: the next start shows the match as it was left, and its best.
+
 The moves are real key presses and the close button a real click, through the X server."""
 
+import ctypes
 import fcntl
 import glob
 import os
 import shutil
 import signal
 import subprocess
+import time
 
-from quindle_driver import Program, need_xdotool, run, stored_text, data_folder
+from quindle_driver import Program, need_xdotool, run, stored, stored_text, data_folder
 
 import twentyfortyeight_endings as endings
 
@@ -131,6 +138,21 @@ def plant_folder(store):
     os.mkdir(store)
 
 
+def put_in_place(source, target):
+    """Puts `source` where `target` is in one step (renameat2 with RENAME_EXCHANGE), then removes
+    what was there: the store's path never names nothing meanwhile, which the program's writer,
+    trying again just then, would take for a store that is missing."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    at_fdcwd, rename_exchange = -100, 2
+    if libc.renameat2(at_fdcwd, os.fsencode(source), at_fdcwd, os.fsencode(target), rename_exchange) != 0:
+        error = ctypes.get_errno()
+        raise OSError(error, os.strerror(error), target)
+    if os.path.isdir(source):
+        shutil.rmtree(source)
+    else:
+        os.remove(source)
+
+
 def plant_fifo(store):
     os.mkfifo(store, 0o600)
 
@@ -162,11 +184,7 @@ def an_unreadable_store_keeps_what_it_holds(binary):
                 assert app.read_number("tf_best") == 0, f"{name}: a best was read from no file"
                 play_until_tiles_merge(app)
                 # The file comes back while the screen is open, which plays on and closes.
-                if os.path.isdir(store):
-                    shutil.rmtree(store)
-                else:
-                    os.remove(store)
-                os.rename(away, store)
+                put_in_place(away, store)
                 app.press(*ARROWS, over="tf_canvas", pause=0.3)
                 app.settled_screenshot()
                 app.ok({"op": "nav_back"})
@@ -188,5 +206,79 @@ def an_unreadable_store_keeps_what_it_holds(binary):
             app.process.wait(timeout=30)
 
 
+# After the file is back, the writer tries the refused save again on its own within 2 s at most; the
+# rest is a busy machine.
+WRITTEN_SECONDS = 10
+
+
+def an_outages_save_reaches_the_file_by_itself(binary):
+    need_xdotool()
+    with data_folder("2048-outage-ends") as data:
+        # A first run leaves a match in the store.
+        with Program(binary, data_dir=data, keep_log=True) as app:
+            endings.open_match(app, True)
+            play_until_tiles_merge(app)
+            app.ok({"op": "nav_back"})
+            app.back_home("twentyfortyeight", "tf_canvas")
+            endings.close_button(app)
+            app.process.wait(timeout=30)
+        store = store_file(data)
+        away = store + ".away"
+        left = stored(data, SAVE_KEY)
+        assert left and left["score"] > 0, f"the first run left {left}"
+
+        app = Program(binary, data_dir=data, keep_log=True)
+        try:
+            app.start()
+            # The game reads its match and best from the file; then the file is gone.
+            endings.open_match(app, False)
+            assert app.read_number("tf_score", left["score"]) == left["score"], "the match left was not resumed"
+            os.rename(store, away)
+            plant_folder(store)
+            score = left["score"]
+            for move in range(64):
+                if score > left["score"]:
+                    break
+                app.press(ARROWS[move % len(ARROWS)], over="tf_canvas")
+                app.settled_screenshot()
+                score = app.read_number("tf_score", score)
+            assert score > left["score"], f"64 moves never merged two tiles (score {score})"
+            best = app.read_number("tf_best", score)
+            # The screen closes: its save cannot be written, and stays in memory.
+            app.ok({"op": "nav_back"})
+            app.back_home("twentyfortyeight", "tf_canvas")
+            assert stored(data, SAVE_KEY) is None, "a save was read from a folder"
+            put_in_place(away, store)
+            # Idle on the home grid: no change, no flush, nothing but the time passing.
+            back = time.monotonic()
+            deadline = back + WRITTEN_SECONDS
+            while time.monotonic() < deadline:
+                saved = stored(data, SAVE_KEY)
+                if saved and saved["score"] == score:
+                    break
+                time.sleep(0.05)
+            took = time.monotonic() - back
+            saved = stored(data, SAVE_KEY)
+            assert saved and saved["score"] == score, \
+                f"{WRITTEN_SECONDS} s after the file came back it still held {saved and saved['score']}, not {score}"
+            print(f"the refused save reached the file {took:.2f} s after the file came back")
+            os.kill(app.process.pid, signal.SIGKILL)
+            app.process.wait(timeout=30)
+            log = app.log_text()
+        finally:
+            app.stop()
+        assert "cannot be read" in log, f"the store's outage was not logged:\n{log[-2000:]}"
+        endings.store_is_whole(data)
+
+        # The next start shows the match as it was left, with its best.
+        with Program(binary, data_dir=data, keep_log=True) as app:
+            endings.open_match(app, False)
+            assert app.read_number("tf_score", score) == score, "the match played during the outage was lost"
+            assert app.read_number("tf_best", best) == best, "the best reached during the outage was lost"
+            endings.close_button(app)
+            app.process.wait(timeout=30)
+
+
 if __name__ == "__main__":
-    run([a_held_lock_freezes_nothing, an_unreadable_store_keeps_what_it_holds])
+    run([a_held_lock_freezes_nothing, an_unreadable_store_keeps_what_it_holds,
+         an_outages_save_reaches_the_file_by_itself])

@@ -16,14 +16,15 @@
 //
 // Nothing is lost to a store that cannot be read or written. A change the file did not take (a full
 // disk, a read-only folder, a write past the process's file-size limit, a store that cannot be read)
-// is logged with its cause and kept in memory: reads answer it, every later change writes it again
-// with its own, and so does the program's end. A store that cannot be read (not a regular file,
-// larger than the cap, no permission) is never written over, and is never taken for an empty one:
-// reads answer its entries as last read, if ever, and a change made after such a read is written
-// only where the file, once it reads again, still holds what that read answered, so that a value
-// made from a default never replaces one the file holds. A line that is not UTF-8 is left out
-// alone; before the first rewrite drops it, the whole file is kept aside as "<store>.corrupt" (or
-// the first free "<store>.corrupt.N").
+// is logged with its cause and kept in memory: reads answer it, and the writer tries it again on its
+// own, within seconds (the wait doubles while the fault lasts, up to 2 s), with every later change
+// and as the program ends, so that it reaches the file soon after the fault is gone. A store that
+// cannot be read (not a regular file, larger than the cap, no permission) is never written over,
+// and is never taken for an empty one: reads answer its entries as last read, if ever, and a change
+// made after such a read is written only where the file, once it reads again, still holds what that
+// read answered, so that a value made from a default never replaces one the file holds. A line that
+// is not UTF-8 is left out alone; before the first rewrite drops it, the whole file is kept aside as
+// "<store>.corrupt" (or the first free "<store>.corrupt.N").
 
 #include "qel_part_preferences/backend.hpp"
 
@@ -70,11 +71,10 @@ bool contains(std::string_view key);
 // has not reached yet is not counted: `flush` waits for it.)
 bool is_unsaved(std::string_view key);
 // Waits until the writer has written every change made so far; true when the store file holds them
-// all. A change the file refused waits for the next change, as ever (and is tried once more as the
-// program ends); one dropped for good (the store would grow past its cap, its value could not be
-// made) is logged and answered false by the flush that waited for it. While another process holds
-// the store's lock it does not wait (false): the writer takes the lock once it is free and writes
-// them then.
+// all. A change the file refused waits in memory for the writer to try it again (false); one
+// dropped for good (the store would grow past its cap, its value could not be made) is logged and
+// answered false by the flush that waited for it. While another process holds the store's lock it
+// does not wait (false): the writer takes the lock once it is free and writes them then.
 bool flush();
 // For the program's end (its quit, a signal that ends it, exit()): tries once more what the file
 // refused and waits for the writer as `flush` does, also while another process holds the lock, but
@@ -106,9 +106,10 @@ bool flush_for_exit();
 inline constexpr std::chrono::seconds kExitWait{3};
 inline constexpr std::chrono::seconds kExitWriteWait{20};
 
-// Told on the writer thread after each write of changes: the keys it carried and whether the file
-// took them, and the keys of changes dropped for good (their value could not be made) as not
-// written. One per process; an empty function removes it. Answers the one it replaces.
+// Told on the writer thread after each write of changes: the keys whose changes the file took, and
+// those it did not (refused for the first time, dropped for good; a change the file keeps refusing
+// is not told again at each try). One per process; an empty function removes it. Answers the one
+// it replaces.
 using WriteReport = std::function<void(std::vector<std::string> keys, bool written)>;
 WriteReport set_write_report(WriteReport report);
 
