@@ -234,6 +234,8 @@ void set_read_fault(int error) { g_read_fault.store(error, std::memory_order_rel
 
 namespace io {
 
+bool read_fault_set() { return g_read_fault.load(std::memory_order_relaxed) != 0; }
+
 Loaded read_store(std::optional<std::filesystem::path> path) {
     Loaded loaded;
     loaded.path = std::move(path);

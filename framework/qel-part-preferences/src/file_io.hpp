@@ -41,6 +41,9 @@ struct Loaded {
 };
 
 Loaded read_store(std::optional<std::filesystem::path> path);
+// Whether reading the store is made to fail (`set_read_fault`): as a file whose permission was
+// taken away, which changes its version, it is then read again rather than known by its version.
+bool read_fault_set();
 
 // Why a step failed, for the log: the step and the strerror of its call.
 using Failure = std::string;

@@ -118,9 +118,11 @@ struct Memory {
     std::map<std::filesystem::path, std::string> last_failures;
     // Per store path, the keys a read answered while the file could not be read, with what it
     // answered (the entry as last read, or none). A caller that saw that may have made its next
-    // value from a default: such a change is written only while the file still holds what the
-    // read answered, so that a best score or a setting the file holds is never replaced by one made
-    // without it. A read of the key once the file reads again takes the mark back.
+    // value from a default: the writer, under the lock file, writes such a change only while the
+    // file still holds what the read answered, so that a best score or a setting the file holds is
+    // never replaced by one made without it. The mark goes once the file reads again and this
+    // process has read the key there or written a change of it; a change that gives way to the file
+    // leaves it, since its caller has still not seen the file's value.
     std::map<std::filesystem::path, std::map<std::string, std::optional<std::string>, std::less<>>> unseen;
     // Per store path, the serials of the changes dropped (refused for good, a value that could not
     // be made) that no flush has answered for yet: the file never holds them.
@@ -138,6 +140,10 @@ struct Memory {
     bool writing = false;
     // Values being made by reads, outside the store lock.
     int makers = 0;
+    // The changes the writer has in hand for `in_flight_path`, outside the store lock: a file read
+    // meanwhile may already hold them, and they are this process's own.
+    const Changes* in_flight = nullptr;
+    std::filesystem::path in_flight_path;
     // When the writer next tries the changes the file refused, which file (the one that last
     // refused: a store the environment no longer names waits for a change of its own, or the
     // program's end), and how long it waited before that try: the wait doubles with each failure,
@@ -251,7 +257,7 @@ FileView file_entries(const std::filesystem::path& path) {
     }
     Signature signature = stated ? Signature::of(info) : Signature{};
     auto found = state.cached.find(path);
-    if (stated && found != state.cached.end() && found->second.signature == signature) {
+    if (stated && found != state.cached.end() && found->second.signature == signature && !io::read_fault_set()) {
         return {&found->second.entries, true};
     }
     Loaded loaded = io::read_store(path);
@@ -386,55 +392,41 @@ void settle_all(std::unique_lock<std::mutex>& guard, const std::filesystem::path
     }
 }
 
-// Drops `key`'s change and every change made as one with it: made without what the file holds,
-// it gives way to the file. Called with the store lock held.
-void give_way(const std::filesystem::path& path, std::string_view key) {
-    Memory& state = memory();
-    auto changes = state.pending.find(path);
-    if (changes == state.pending.end()) return;
-    auto found = changes->second.find(key);
-    if (found == changes->second.end()) return;
-    const std::uint64_t together = found->second.together;
-    changes->second.erase(found);
-    if (together != 0) {
-        std::erase_if(changes->second, [&](const auto& entry) { return entry.second.together == together; });
-    }
-    if (changes->second.empty()) state.pending.erase(changes);
+// The mark `key` carries in `path` from a read while the file could not be read, or null. Called
+// with the store lock held.
+std::optional<std::string>* mark_of(const std::filesystem::path& path, std::string_view key) {
+    auto marks = memory().unseen.find(path);
+    if (marks == memory().unseen.end()) return nullptr;
+    auto mark = marks->second.find(key);
+    return mark == marks->second.end() ? nullptr : &mark->second;
 }
 
-// What this process holds for `key`: its change not yet written, else the file's entry. A change
-// made after a read that could not see the file gives way to what the file holds, once it can be
-// read, unless that is what the read answered. Called with the store lock held, which it may let
-// go while a value is made.
+void drop_mark(const std::filesystem::path& path, std::string_view key) {
+    auto marks = memory().unseen.find(path);
+    if (marks == memory().unseen.end()) return;
+    if (auto mark = marks->second.find(key); mark != marks->second.end()) marks->second.erase(mark);
+    if (marks->second.empty()) memory().unseen.erase(marks);
+}
+
+// What this process holds for `key`: its change not yet written, else the file's entry. A key the
+// file answers while it cannot be read is marked with that answer (see `Memory::unseen`); a read
+// of the file's own entry once it reads again takes the mark back. Called with the store lock
+// held, which it may let go while a value is made.
 std::optional<std::string> lookup(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path,
                                   std::string_view key) {
     Memory& state = memory();
     settle(guard, path, key);
-    auto marks = state.unseen.find(path);
-    auto mark = marks == state.unseen.end() ? decltype(marks->second.end()){} : marks->second.find(key);
-    const bool marked = marks != state.unseen.end() && mark != marks->second.end();
+    // A change waiting is answered as it is: whether it gives way to the file is the writer's to
+    // tell, under the lock file, where no write of this process can be taken for another's.
     if (auto changes = state.pending.find(path); changes != state.pending.end()) {
-        if (auto found = changes->second.find(key); found != changes->second.end()) {
-            if (!marked) return found->second.value;
-            FileView file = file_entries(path);
-            std::optional<std::string> held = value_in(*file.entries, key);
-            if (!file.readable || held == mark->second) return found->second.value;
-            QEL_LOG_WARN(kLogTarget,
-                         "qel-part-preferences: {} reads again and holds another value of {} than was answered "
-                         "while it could not be read; the file's value stands over the change made meanwhile",
-                         path.string(), key);
-            give_way(path, key);
-            marks->second.erase(mark);
-            return held;
-        }
+        if (auto found = changes->second.find(key); found != changes->second.end()) return found->second.value;
     }
     FileView file = file_entries(path);
     std::optional<std::string> held = value_in(*file.entries, key);
     if (!file.readable) {
         state.unseen[path].insert_or_assign(std::string(key), held);
-    } else if (marked) {
-        marks->second.erase(mark);
-        if (marks->second.empty()) state.unseen.erase(marks);
+    } else {
+        drop_mark(path, key);
     }
     return held;
 }
@@ -749,6 +741,8 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
             if (auto mark = marks->second.find(key); mark != marks->second.end()) seen.emplace(key, mark->second);
         }
     }
+    state.in_flight = &snapshot;
+    state.in_flight_path = path;
     guard.unlock();
     std::expected<Cached, Unwritten> written = std::unexpected(Unwritten{});
     // The keys whose changes would have grown the store past its cap, refused while the rest of
@@ -786,6 +780,8 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
         take_back_file_size_signal();
     }
     guard.lock();
+    state.in_flight = nullptr;
+    state.in_flight_path.clear();
     // What the write tells, once memory holds its outcome, outside the lock so that the report may
     // use the store: the keys the file took, and those it did not.
     std::vector<std::string> took;
@@ -816,15 +812,13 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
     if (written) {
         forget_written();
         for (const auto& [key, change] : snapshot) {
-            (std::ranges::binary_search(past_cap, key) ? refused : took).push_back(key);
-        }
-        // The file holds what this process wrote: a later change of the key is made from that.
-        if (auto marks = state.unseen.find(path); marks != state.unseen.end()) {
-            for (const auto& [key, change] : snapshot) {
-                if (std::ranges::find(gave_way, key) != gave_way.end() || std::ranges::binary_search(past_cap, key))
-                    continue;
-                if (auto mark = marks->second.find(key); mark != marks->second.end()) mark->second = change.value;
+            if (std::ranges::binary_search(past_cap, key)) {
+                refused.push_back(key);
+                continue;
             }
+            took.push_back(key);
+            // The file holds what this process wrote: the key is like any other from now on.
+            if (std::ranges::find(gave_way, key) == gave_way.end()) drop_mark(path, key);
         }
         if (!gave_way.empty()) {
             std::string keys;
@@ -1001,6 +995,8 @@ void forget_parents_writer() {
     state.jobs.clear();
     state.lock_elsewhere = false;
     state.holding_lock = false;
+    state.in_flight = nullptr;
+    state.in_flight_path.clear();
     // Made anew over the old ones, which no thread of this process waits on.
     ::new (static_cast<void*>(state.work)) std::condition_variable;
     ::new (static_cast<void*>(state.idle)) std::condition_variable;
@@ -1349,6 +1345,31 @@ bool rename_key(std::string_view from, std::string_view to) {
     if (!value) return false;
     if (from == to) return true;
     if (!storable(to, *value)) return false;
+    // Once answered, the move stands: so it is made only on what the file holds. A key marked by a
+    // read while the file could not be read is settled now, against the file as it reads now (a
+    // value this process is writing there counts as its own): the mark goes where the file holds
+    // what was answered, and otherwise nothing moves, since the value to move, or the one it
+    // replaces, was made without what the file holds.
+    for (std::string_view key : {from, to}) {
+        std::optional<std::string>* mark = mark_of(*path, key);
+        if (mark == nullptr) continue;
+        FileView file = file_entries(*path);
+        std::optional<std::string> held = value_in(*file.entries, key);
+        bool own = false;
+        if (memory().in_flight != nullptr && memory().in_flight_path == *path) {
+            auto writing = memory().in_flight->find(key);
+            own = writing != memory().in_flight->end() && writing->second.value == held;
+        }
+        if (!file.readable || (held != *mark && !own)) {
+            QEL_LOG_WARN(kLogTarget, "qel-part-preferences: {} is not moved to {}: {} {}", from, to, path->string(),
+                         file.readable ? fmt::format("holds another value of {} than was answered while it could not "
+                                                     "be read",
+                                                     key)
+                                       : std::string("cannot be read"));
+            return false;
+        }
+        drop_mark(*path, key);
+    }
     const std::uint64_t together = memory().next_serial;
     commit(*path, to, *value, together);
     commit(*path, from, std::nullopt, together);

@@ -2,6 +2,7 @@
 // its place, no permission, a full disk), and what the store then tells its callers of each change.
 
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,44 @@ const std::vector<Fault>& unreadable_faults() {
          [](const std::filesystem::path&, const std::filesystem::path&) { file::set_read_fault(0); }},
     };
     return faults;
+}
+
+// What the writer tells of each write.
+class Reports {
+public:
+    Reports() {
+        before_ = file::set_write_report([this](std::vector<std::string> keys, bool written) {
+            std::lock_guard guard(lock_);
+            told_.emplace_back(std::move(keys), written);
+        });
+    }
+    Reports(const Reports&) = delete;
+    Reports& operator=(const Reports&) = delete;
+    ~Reports() { file::set_write_report(std::move(before_)); }
+
+    // Whether `key` was last told as written, as not written, or never.
+    std::optional<bool> last(const std::string& key) {
+        std::lock_guard guard(lock_);
+        for (auto told = told_.rbegin(); told != told_.rend(); ++told) {
+            if (std::ranges::find(told->first, key) != told->first.end()) return told->second;
+        }
+        return std::nullopt;
+    }
+    void clear() {
+        std::lock_guard guard(lock_);
+        told_.clear();
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::pair<std::vector<std::string>, bool>> told_;
+    file::WriteReport before_;
+};
+
+std::optional<std::string> value_in_file(const file::Store& store, const std::string& key) {
+    auto found = store.find(key);
+    if (found == store.end()) return std::nullopt;
+    return found->second;
 }
 
 class StoreOutage : public ::testing::Test {
@@ -152,6 +192,233 @@ TEST_F(StoreOutage, AnOutagesChangesReachTheFileOnTheirOwnOnceItEnds) {
         // Later runs start from here.
         std::filesystem::remove(store_);
         std::filesystem::remove(aside(".lock"));
+    }
+}
+
+// A key read while the file could not be read is marked, so that a value made from that answer
+// never replaces another the file holds. The mark ends once the file reads again and this process
+// has read the key there or written a change of it: the key is then like any other, and the last
+// writer wins, also over another process. Until then, a change made on the outage's answer gives way.
+TEST_F(StoreOutage, AMarkEndsOnceTheFileReadsAgainAndTheKeyIsReadOrWritten) {
+    struct Case {
+        const char* name;
+        // After the outage, before the other process writes.
+        std::function<void()> after;
+        // What the file holds in the end, and what this process is told of its last change.
+        std::string file;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"written after the outage", [] { ASSERT_TRUE(test::set_now("k", "b")); }, "d", true},
+        {"read after the outage", [] { ASSERT_EQ(get("k"), "a"); }, "d", true},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        use_store("mark" + std::to_string(run++));
+        test::write_bytes(store_, "k=a\n");
+        ASSERT_EQ(get("k"), "a") << c.name;
+        file::set_read_fault(EACCES);
+        EXPECT_EQ(get("k"), "a") << c.name << ": as last read";
+        file::set_read_fault(0);
+        c.after();
+
+        // Another process (a second instance of the program) sets k=c.
+        test::Ending other = test::run_child([] { return set("k", "c") && test::flush_past_other_writers() ? 0 : 1; });
+        ASSERT_FALSE(other.signalled) << c.name;
+        ASSERT_EQ(other.code, 0) << c.name;
+        ASSERT_EQ(on_disk().at("k"), "c") << c.name;
+
+        Reports reports;
+        ASSERT_TRUE(set("k", "d")) << c.name;
+        EXPECT_EQ(flush(), c.written) << c.name;
+        EXPECT_EQ(on_disk().at("k"), c.file) << c.name;
+        EXPECT_EQ(reports.last("k"), c.written) << c.name;
+        EXPECT_EQ(get("k"), c.file) << c.name;
+        EXPECT_FALSE(is_unsaved("k")) << c.name;
+    }
+}
+
+// The writer's own write of a marked key, in place on disk but not yet noted in memory, is never
+// taken for another process's: a newer change of the key made just then, and read, is written.
+TEST_F(StoreOutage, TheWritersOwnWriteIsNeverTakenForAnothers) {
+    test::write_bytes(store_, "k=a\n");
+    ASSERT_EQ(get("k"), "a");
+    file::set_read_fault(EACCES);
+    ASSERT_EQ(get("k"), "a");
+    file::set_read_fault(0);
+    test::HeldWriter held;
+    held.at = SaveStep::Renamed;
+    held.install();
+    Reports reports;
+    test::take_warnings();
+    ASSERT_TRUE(set("k", "v2"));
+    held.wait_inside();
+    EXPECT_EQ(on_disk().at("k"), "v2");
+    ASSERT_TRUE(set("k", "v3"));
+    EXPECT_EQ(get("k"), "v3");
+    held.release = true;
+    EXPECT_TRUE(flush());
+    file::set_save_step_hook({});
+    EXPECT_EQ(on_disk().at("k"), "v3");
+    EXPECT_EQ(get("k"), "v3");
+    EXPECT_EQ(reports.last("k"), true);
+    EXPECT_EQ(test::count_containing(test::take_warnings(), "stand"), 0u);
+}
+
+// A move answered true stands: it is made only on what the file holds, so nothing later gives it
+// way. Where a key of it was read while the file could not be read, the move is made once the file
+// reads again, where it holds what was answered (a write of this process counts as its own); else
+// it answers false and nothing moves.
+TEST_F(StoreOutage, AMoveAnsweredTrueIsNeverUndone) {
+    struct Case {
+        const char* name;
+        // Between the outage and the move.
+        std::function<void(const std::filesystem::path& store)> meanwhile;
+        // The value moved, or none when nothing moves.
+        std::optional<std::string> moved;
+        // The move comes while this process's own write of the source is in place on disk, before
+        // the writer has noted it.
+        bool own_write_in_flight = false;
+    };
+    const std::vector<Case> cases = {
+        {"the file back as it was", [](const std::filesystem::path&) {}, "v"},
+        // Read there again, the source is the file's own: that is what moves.
+        {"the file back, its source changed by another process",
+         [](const std::filesystem::path& store) { test::replace_bytes(store, "from=theirs\nto=old\n"); }, "theirs"},
+        {"the file back, its target changed by another process",
+         [](const std::filesystem::path& store) { test::replace_bytes(store, "from=v\nto=theirs\n"); }, std::nullopt},
+        {"the file still unreadable", [](const std::filesystem::path&) { file::set_read_fault(EACCES); }, std::nullopt},
+        {"this process's own write of the target in place",
+         [](const std::filesystem::path&) { ASSERT_TRUE(set("to", "mine")); }, "v", true},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        use_store("move" + std::to_string(run++));
+        test::write_bytes(store_, "from=v\nto=old\n");
+        ASSERT_EQ(get("from"), "v") << c.name;
+        ASSERT_EQ(get("to"), "old") << c.name;
+        file::set_read_fault(EACCES);
+        ASSERT_EQ(get("from"), "v") << c.name;
+        ASSERT_EQ(get("to"), "old") << c.name;
+        file::set_read_fault(0);
+        test::HeldWriter held;
+        if (c.own_write_in_flight) {
+            held.at = SaveStep::Renamed;
+            held.install();
+        }
+        c.meanwhile(store_);
+        if (c.own_write_in_flight) {
+            held.wait_inside();
+            ASSERT_EQ(on_disk().at("to"), "mine") << c.name;
+        }
+        const file::Store before = on_disk();
+        const bool answer = rename_key("from", "to");
+        file::set_read_fault(0);
+        held.release = true;
+        EXPECT_EQ(answer, c.moved.has_value()) << c.name;
+        if (answer) {
+            EXPECT_EQ(get("to"), c.moved) << c.name;
+            EXPECT_FALSE(contains("from")) << c.name;
+            EXPECT_TRUE(flush()) << c.name;
+            EXPECT_EQ(on_disk(), (file::Store{{"to", c.moved.value_or("")}})) << c.name;
+        } else {
+            EXPECT_TRUE(flush()) << c.name;
+            EXPECT_EQ(on_disk(), before) << c.name;
+        }
+        file::set_save_step_hook({});
+        // What reads answer is the file's: the value in one place, never in neither or both.
+        EXPECT_EQ(get("to"), on_disk().at("to")) << c.name;
+        EXPECT_EQ(contains("from"), on_disk().contains("from")) << c.name;
+    }
+}
+
+// The same with another process writing the store all along (a second instance of the program),
+// which, when asked, changes a key of the next move between this process's outage and the move.
+// Every move answered true is in the file whole; one answered false left both keys as they were.
+TEST_F(StoreOutage, MovesStandWhileAnotherProcessWritesTheStore) {
+    constexpr int kMoves = 45;
+    test::write_bytes(store_, "");
+    // This process asks through `ask` (a key to set to "theirs", or an empty line to stop), and the
+    // other answers through `done` once the file holds it.
+    int ask[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ask), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    qel_part_preferences::flush();
+    pid_t other = ::fork();
+    if (other == 0) {
+        ::alarm(120);
+        ::fcntl(ask[0], F_SETFL, O_NONBLOCK);
+        std::string line;
+        for (int i = 0;; ++i) {
+            char byte = 0;
+            if (::read(ask[0], &byte, 1) == 1) {
+                if (byte != '\n') {
+                    line.push_back(byte);
+                    continue;
+                }
+                if (line.empty()) ::_exit(0);
+                if (!set(line, "theirs") || !test::flush_past_other_writers()) ::_exit(1);
+                line.clear();
+                (void)!::write(done[1], "x", 1);
+                continue;
+            }
+            if (!set("other", std::to_string(i)) || !test::flush_past_other_writers()) ::_exit(2);
+        }
+    }
+    auto ask_other = [&](const std::string& key) {
+        const std::string line = key + "\n";
+        ASSERT_EQ(::write(ask[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        char byte = 0;
+        ASSERT_EQ(::read(done[0], &byte, 1), 1);
+    };
+    // Per move: the value moved, or none where nothing moves.
+    std::vector<std::optional<std::string>> moved(kMoves);
+    for (int i = 0; i < kMoves; ++i) {
+        const std::string value = "v" + std::to_string(i);
+        const std::string from = "from" + std::to_string(i);
+        const std::string to = "to" + std::to_string(i);
+        ASSERT_TRUE(set(from, value));
+        if (i % 2 == 0) {
+            ASSERT_TRUE(test::flush_past_other_writers());
+        }
+        file::set_read_fault(EACCES);
+        ASSERT_EQ(get(from), value) << i;
+        ASSERT_FALSE(get(to).has_value()) << i;
+        file::set_read_fault(0);
+        std::optional<std::string> expected = value;
+        if (i % 3 == 1) {
+            ask_other(to);  // the target changes under the move: it may not be made
+            expected.reset();
+        } else if (i % 3 == 2 && i % 2 == 0) {
+            ask_other(from);  // the source, read there again, is the file's
+            expected = "theirs";
+        }
+        const bool answer = rename_key(from, to);
+        EXPECT_EQ(answer, expected.has_value()) << i;
+        if (answer) moved[i] = get(to);
+        EXPECT_EQ(moved[i], expected) << i;
+        EXPECT_EQ(contains(from), !answer) << i;
+    }
+    EXPECT_TRUE(test::flush_past_other_writers());
+    ASSERT_EQ(::write(ask[1], "\n", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (int fd : {ask[0], ask[1], done[0], done[1]}) ::close(fd);
+    const file::Store now = on_disk();
+    for (int i = 0; i < kMoves; ++i) {
+        const std::string from = "from" + std::to_string(i);
+        const std::string to = "to" + std::to_string(i);
+        if (moved[i]) {
+            EXPECT_FALSE(now.contains(from)) << i;
+            EXPECT_EQ(value_in_file(now, to), moved[i]) << i;
+        } else {
+            EXPECT_EQ(value_in_file(now, from), "v" + std::to_string(i)) << i;
+            EXPECT_EQ(value_in_file(now, to), i % 3 == 1 ? std::optional<std::string>("theirs") : std::nullopt) << i;
+        }
+        EXPECT_EQ(get(to), value_in_file(now, to)) << i;
+        EXPECT_EQ(get(from), value_in_file(now, from)) << i;
     }
 }
 

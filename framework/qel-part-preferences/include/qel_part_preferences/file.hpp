@@ -20,11 +20,13 @@
 // own, within seconds (the wait doubles while the fault lasts, up to 2 s), with every later change
 // and as the program ends, so that it reaches the file soon after the fault is gone. A store that
 // cannot be read (not a regular file, larger than the cap, no permission) is never written over,
-// and is never taken for an empty one: reads answer its entries as last read, if ever, and a change
-// made after such a read is written only where the file, once it reads again, still holds what that
-// read answered, so that a value made from a default never replaces one the file holds. A line that
-// is not UTF-8 is left out alone; before the first rewrite drops it, the whole file is kept aside as
-// "<store>.corrupt" (or the first free "<store>.corrupt.N").
+// and is never taken for an empty one: reads answer its entries as last read, if ever, and such a
+// read marks its key. A change of a marked key is written only where the file, once it reads again,
+// still holds what that read answered, so that a value made from a default never replaces one the
+// file holds; the writer tells that under the lock file, where no write of this process is taken
+// for another's. The mark goes once the file reads again and this process has read the key there or
+// written a change of it. A line that is not UTF-8 is left out alone; before the first rewrite drops
+// it, the whole file is kept aside as "<store>.corrupt" (or the first free "<store>.corrupt.N").
 
 #include "qel_part_preferences/backend.hpp"
 
@@ -62,8 +64,10 @@ bool set_later(std::string_view key, MadeValue make);
 // Deletes `key` for the writer to write; false without writing when the key is absent.
 bool remove(std::string_view key);
 // Moves the value of `from` to `to`, replacing what `to` held, as one change: the file takes both
-// the new entry and the removal or neither, so the value is never in neither place. False without
-// writing when `from` is absent or nothing can be stored.
+// the new entry and the removal or neither, so the value is never in neither place, and a move
+// answered true is never undone. False without writing when `from` is absent, nothing can be
+// stored, or either key was read while the file could not be read and the file does not read now,
+// or holds another value than that read answered.
 bool rename_key(std::string_view from, std::string_view to);
 bool contains(std::string_view key);
 // Whether a change of `key` waits in memory because the file refused it: reads answer the change,

@@ -27,7 +27,7 @@ void set_save_step_hook(std::function<void(SaveStep)> hook);
 void set_save_fault(SaveStep step, int error);
 
 // From now on reading the store fails with the errno `error` (0 takes it back), as it does for a
-// file this user may not read.
+// file this user may not read (whose permission was taken away, so that it is read again).
 void set_read_fault(int error);
 
 // From now on starting the store's writer thread fails with the errno `error` (0 takes it back), as
