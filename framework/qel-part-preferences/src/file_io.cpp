@@ -366,7 +366,8 @@ std::expected<void, Failure> replace_file(const std::filesystem::path& path, std
     return {};
 }
 
-std::expected<std::filesystem::path, Failure> keep_aside(const std::filesystem::path& path, std::string_view bytes) {
+std::expected<std::filesystem::path, Failure> keep_aside(const std::filesystem::path& path, std::string_view bytes,
+                                                         std::string_view suffix) {
     // Written whole under a temporary name first, so that a copy under the final name is never
     // a partial one.
     std::expected<std::filesystem::path, Failure> temporary = write_temporary(path, bytes, false);
@@ -375,7 +376,7 @@ std::expected<std::filesystem::path, Failure> keep_aside(const std::filesystem::
     int error = EEXIST;
     for (int n = 0; n < 1000 && error == EEXIST; ++n) {
         target = path;
-        target += n == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
+        target += n == 0 ? std::string(suffix) : std::string(suffix) + "." + std::to_string(n);
         error = rename_without_replacing(*temporary, target);
     }
     if (error != 0) {
@@ -386,6 +387,19 @@ std::expected<std::filesystem::path, Failure> keep_aside(const std::filesystem::
     }
     sync_directory(path.parent_path());
     return target;
+}
+
+std::expected<void, Failure> replace_kept(const std::filesystem::path& path, const std::filesystem::path& kept,
+                                          std::string_view bytes) {
+    std::expected<std::filesystem::path, Failure> temporary = write_temporary(path, bytes, false);
+    if (!temporary) return std::unexpected(std::move(temporary.error()));
+    if (::rename(temporary->c_str(), kept.c_str()) != 0) {
+        Failure failure = failed("renaming over", kept);
+        ::unlink(temporary->c_str());
+        return std::unexpected(std::move(failure));
+    }
+    sync_directory(path.parent_path());
+    return {};
 }
 
 }  // namespace io

@@ -75,8 +75,12 @@ bool waiting_for_lock();
 // Replaces the file with `bytes` through a temporary sibling that reaches the disk first.
 std::expected<void, Failure> replace_file(const std::filesystem::path& path, std::string_view bytes);
 
-// Keeps `bytes` under "<store>.corrupt", or the first free "<store>.corrupt.N"; an earlier copy is
-// never replaced. Gives the name used.
-std::expected<std::filesystem::path, Failure> keep_aside(const std::filesystem::path& path, std::string_view bytes);
+// Keeps `bytes` beside the store under "<store><suffix>", or the first free "<store><suffix>.N"; an
+// earlier copy is never replaced. Gives the name used.
+std::expected<std::filesystem::path, Failure> keep_aside(const std::filesystem::path& path, std::string_view bytes,
+                                                         std::string_view suffix);
+// Replaces `kept`, a copy this process kept aside beside the store at `path`, with `bytes`, in one step.
+std::expected<void, Failure> replace_kept(const std::filesystem::path& path, const std::filesystem::path& kept,
+                                          std::string_view bytes);
 
 }  // namespace qel_part_preferences::file::io

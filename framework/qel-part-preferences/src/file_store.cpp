@@ -119,13 +119,17 @@ struct Memory {
     // Per store path, the keys a read answered while the file could not be read, with what it
     // answered (the entry as last read, or none). A caller that saw that may have made its next
     // value from a default: the writer, under the lock file, writes such a change only while the
-    // file still holds what the read answered, so that a best score or a setting the file holds is
-    // never replaced by one made without it. The mark goes once the file reads again and this
-    // process has read the key there or written a change of it; a change that gives way to the file
-    // leaves it, since its caller has still not seen the file's value.
+    // file still holds what the read answered (or the change's own value), so that a best score or a
+    // setting the file holds is never replaced by one made without it. The mark goes once the file
+    // reads again and this process has read the key there or written a change of it; a change that
+    // gives way to the file leaves it, since its caller has still not seen the file's value.
     std::map<std::filesystem::path, std::map<std::string, std::optional<std::string>, std::less<>>> unseen;
-    // Per store path, the serials of the changes dropped (refused for good, a value that could not
-    // be made) that no flush has answered for yet: the file never holds them.
+    // Per store path, where this run keeps the changes that gave way to the file, and what it holds:
+    // one copy a run, rewritten with each later change that gives way, the latest of a key winning.
+    std::map<std::filesystem::path, std::filesystem::path> unmerged_at;
+    std::map<std::filesystem::path, Store> unmerged;
+    // Per store path, the serials of the changes dropped (given way to the file, refused for good,
+    // a value that could not be made) that no flush has answered for yet: the file never holds them.
     std::map<std::filesystem::path, std::vector<std::uint64_t>> dropped;
     // Keys of changes dropped outside the writer (by a read that made their value), which the
     // writer reports as not written at the end of its next turn.
@@ -541,14 +545,16 @@ std::vector<std::string> refuse_past_cap(Store& store, std::vector<Applied>& app
 // Rewrites the file with `change` applied to its readable entries, holding the writer lock from
 // before the read until after the rename, and gives the entries written with the version they are
 // in. When the file would grow past the cap, `trim` is given the entries and the size they would
-// take, and answers what it put back; with every change put back, nothing is written. A file that
-// cannot be read is never replaced, and one with lines that are not UTF-8 is kept aside whole
-// before the rewrite leaves them out. While another process holds the lock, a `patient` writer tries
-// again until it is free (or the program's end gives up on it), and says so to whoever flushes;
-// another gives up at once. Runs on the writer thread (or a flush's, without one), without the
-// store lock.
-template <class Apply, class Trim>
-std::expected<Cached, Unwritten> rewrite(const std::filesystem::path& path, bool patient, Apply change, Trim trim) {
+// take, and answers what it put back; with every change put back, nothing is written. Then `aside`
+// keeps aside what the change left out, still under the lock file, and answers whether the file is
+// to be written at all. A file that cannot be read is never replaced, and one with lines that are
+// not UTF-8 is kept aside whole before the rewrite leaves them out. While another process holds the
+// lock, a `patient` writer tries again until it is free (or the program's end gives up on it), and
+// says so to whoever flushes; another gives up at once. Runs on the writer thread (or a flush's,
+// without one), without the store lock.
+template <class Apply, class Trim, class Aside>
+std::expected<Cached, Unwritten> rewrite(const std::filesystem::path& path, bool patient, Apply change, Trim trim,
+                                         Aside aside) {
     create_parent(path);
     Memory& state = memory();
     auto held_elsewhere = [&] {
@@ -594,13 +600,16 @@ std::expected<Cached, Unwritten> rewrite(const std::filesystem::path& path, bool
         struct stat info {};
         return ::stat(path.c_str(), &info) == 0 ? Signature::of(info) : Signature{};
     };
-    if (trimmed == Trimmed::All) return Cached{signature_now(), std::move(loaded.store)};
     if (trimmed == Trimmed::Some) bytes = serialize(loaded.store);
-    if (bytes.size() > kMaxStoreBytes) {
+    if (trimmed != Trimmed::All && bytes.size() > kMaxStoreBytes) {
         return std::unexpected(Unwritten{fmt::format("the store would grow past {} bytes", kMaxStoreBytes), false});
     }
+    std::expected<bool, Unwritten> kept = aside();
+    if (!kept) return std::unexpected(std::move(kept.error()));
+    // Nothing left to write: the file stays as it is, lines that are not UTF-8 and all.
+    if (!*kept || trimmed == Trimmed::All) return Cached{signature_now(), std::move(loaded.store)};
     if (loaded.condition == Condition::Damaged) {
-        std::expected<std::filesystem::path, io::Failure> copy = io::keep_aside(path, loaded.bytes);
+        std::expected<std::filesystem::path, io::Failure> copy = io::keep_aside(path, loaded.bytes, ".corrupt");
         if (!copy) {
             return std::unexpected(
                 Unwritten{fmt::format("its lines that are not UTF-8 could not be kept aside: {}", copy.error())});
@@ -667,6 +676,26 @@ void make_values(std::unique_lock<std::mutex>& guard, const std::filesystem::pat
     }
 }
 
+// The changes of a batch whose caller could not see what the file holds, and which give way to
+// it: the file holds another value than a read answered while it could not be read, and not the
+// change's own. Changes made as one give way together. Gives their keys.
+std::vector<std::string> giving_way(const Store& file, const Changes& snapshot,
+                                    const std::map<std::string, std::optional<std::string>, std::less<>>& seen) {
+    std::set<std::uint64_t> units;
+    for (const auto& [key, change] : snapshot) {
+        auto answered = seen.find(key);
+        if (answered == seen.end()) continue;
+        std::optional<std::string> held = value_in(file, key);
+        if (held == answered->second || held == change.value) continue;
+        units.insert(change.together != 0 ? change.together : change.serial);
+    }
+    std::vector<std::string> keys;
+    for (const auto& [key, change] : snapshot) {
+        if (units.contains(change.together != 0 ? change.together : change.serial)) keys.push_back(key);
+    }
+    return keys;
+}
+
 // The time the writer waits before trying again what a file refused: short, so that the changes of
 // an outage reach the file within seconds of its end, and doubling while it lasts.
 constexpr std::chrono::milliseconds kFirstRetry{100};
@@ -720,10 +749,18 @@ std::string fault_of(std::string_view cause) {
     return out;
 }
 
+std::string joined(const std::vector<std::string>& keys) {
+    std::string out;
+    for (const std::string& key : keys) out.append(out.empty() ? "" : ", ").append(key);
+    return out;
+}
+
 // Writes the changes waiting for `path` together, then keeps in memory only those the file did not
 // take: all of them after a failure (so reads answer them, and the writer tries them again), and
 // the changes made while the file was written. A value still being made (by a read, or set while
-// this one's were made) waits for the next write, which its maker or its change queues.
+// this one's were made) waits for the next write, which its maker or its change queues. A change
+// that gives way to what the file holds is kept aside beside the store instead, and reported as
+// not written.
 void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path, bool patient) {
     Memory& state = memory();
     make_values(guard, path);
@@ -741,6 +778,11 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
             if (auto mark = marks->second.find(key); mark != marks->second.end()) seen.emplace(key, mark->second);
         }
     }
+    // Where this run keeps what gives way, and what that copy holds already.
+    std::optional<std::filesystem::path> unmerged_at;
+    if (auto at = state.unmerged_at.find(path); at != state.unmerged_at.end()) unmerged_at = at->second;
+    Store unmerged;
+    if (auto held = state.unmerged.find(path); held != state.unmerged.end()) unmerged = held->second;
     state.in_flight = &snapshot;
     state.in_flight_path = path;
     guard.unlock();
@@ -750,25 +792,16 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
     std::vector<std::string> past_cap;
     // The keys whose changes give way to what the file holds (see `Memory::unseen`).
     std::vector<std::string> gave_way;
+    std::vector<std::string> newly_unmerged;
     {
         std::vector<Applied> applied;
         written = rewrite(
             path, patient,
             [&](Store& store) {
-                gave_way.clear();
-                std::set<std::uint64_t> giving_way;
-                for (const auto& [key, change] : snapshot) {
-                    auto answered = seen.find(key);
-                    if (answered == seen.end() || value_in(store, key) == answered->second) continue;
-                    giving_way.insert(change.together != 0 ? change.together : change.serial);
-                }
+                gave_way = giving_way(store, snapshot, seen);
                 Changes batch;
                 for (const auto& [key, change] : snapshot) {
-                    if (giving_way.contains(change.together != 0 ? change.together : change.serial)) {
-                        gave_way.push_back(key);
-                    } else {
-                        batch.emplace(key, change);
-                    }
+                    if (!std::ranges::binary_search(gave_way, key)) batch.emplace(key, change);
                 }
                 applied = apply_batch(store, batch);
             },
@@ -776,12 +809,47 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
                 past_cap = refuse_past_cap(store, applied, size);
                 if (past_cap.empty()) return Trimmed::None;
                 return past_cap.size() == applied.size() ? Trimmed::All : Trimmed::Some;
+            },
+            [&]() -> std::expected<bool, Unwritten> {
+                newly_unmerged.clear();
+                Store kept = unmerged;
+                for (const std::string& key : gave_way) {
+                    const Change& change = snapshot.find(key)->second;
+                    if (!change.value) continue;  // a removal leaves nothing to keep
+                    if (!kept.contains(key)) newly_unmerged.push_back(key);
+                    kept.insert_or_assign(key, *change.value);
+                }
+                if (kept != unmerged) {
+                    const std::string bytes = serialize(kept);
+                    if (unmerged_at) {
+                        std::expected<void, io::Failure> replaced = io::replace_kept(path, *unmerged_at, bytes);
+                        if (!replaced) {
+                            return std::unexpected(Unwritten{fmt::format(
+                                "the changes that give way to it could not be kept aside: {}", replaced.error())});
+                        }
+                    } else {
+                        std::expected<std::filesystem::path, io::Failure> copy =
+                            io::keep_aside(path, bytes, ".unmerged");
+                        if (!copy) {
+                            return std::unexpected(Unwritten{fmt::format(
+                                "the changes that give way to it could not be kept aside: {}", copy.error())});
+                        }
+                        unmerged_at = *copy;
+                    }
+                    unmerged = std::move(kept);
+                }
+                return applied.size() > past_cap.size();
             });
         take_back_file_size_signal();
     }
     guard.lock();
     state.in_flight = nullptr;
     state.in_flight_path.clear();
+    // The copy kept aside is on disk whatever became of the write.
+    if (unmerged_at) {
+        state.unmerged_at.insert_or_assign(path, *unmerged_at);
+        state.unmerged.insert_or_assign(path, unmerged);
+    }
     // What the write tells, once memory holds its outcome, outside the lock so that the report may
     // use the store: the keys the file took, and those it did not.
     std::vector<std::string> took;
@@ -799,7 +867,6 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
             guard.lock();
         }
     } tell{guard, took, refused};
-
     auto forget_written = [&] {
         auto changes = state.pending.find(path);
         if (changes == state.pending.end()) return;
@@ -812,21 +879,34 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
     if (written) {
         forget_written();
         for (const auto& [key, change] : snapshot) {
-            if (std::ranges::binary_search(past_cap, key)) {
+            const bool dropped = std::ranges::binary_search(gave_way, key) || std::ranges::binary_search(past_cap, key);
+            if (dropped) {
+                note_dropped(path, key, change.serial, true);
                 refused.push_back(key);
-                continue;
+            } else {
+                // The file holds what this process wrote: the key is like any other from now on.
+                drop_mark(path, key);
+                took.push_back(key);
             }
-            took.push_back(key);
-            // The file holds what this process wrote: the key is like any other from now on.
-            if (std::ranges::find(gave_way, key) == gave_way.end()) drop_mark(path, key);
         }
         if (!gave_way.empty()) {
-            std::string keys;
-            for (const std::string& key : gave_way) keys.append(keys.empty() ? "" : ", ").append(key);
-            QEL_LOG_WARN(kLogTarget,
-                         "qel-part-preferences: {} holds other values than were answered while it could not be read; "
-                         "the file's values stand over the changes made meanwhile of {}",
-                         path.string(), keys);
+            // Once for each key this run keeps aside; its later changes go to the same copy.
+            std::vector<std::string> removals;
+            for (const std::string& key : gave_way) {
+                if (!snapshot.find(key)->second.value) removals.push_back(key);
+            }
+            if (!newly_unmerged.empty() || !removals.empty()) {
+                std::string kept;
+                if (!newly_unmerged.empty()) {
+                    kept = fmt::format("; the changes of {} are kept as {}", joined(newly_unmerged),
+                                       unmerged_at->string());
+                }
+                if (!removals.empty()) kept += fmt::format("; the removal of {} is not made", joined(removals));
+                QEL_LOG_WARN(kLogTarget,
+                             "qel-part-preferences: {} holds other values than were answered while it could not be "
+                             "read: the file's values stand, and the changes made meanwhile are not written{}",
+                             path.string(), kept);
+            }
         }
         if (written->signature.inode != 0) {
             state.cached.insert_or_assign(path, std::move(*written));
@@ -837,16 +917,11 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
         state.read_reports.erase(path);
         state.last_failures.erase(path);
         retried(path);
-        for (const auto& [key, change] : snapshot) {
-            if (std::ranges::binary_search(past_cap, key)) note_dropped(path, key, change.serial, true);
-        }
         if (!past_cap.empty()) {
-            std::string keys;
-            for (const std::string& key : past_cap) keys.append(keys.empty() ? "" : ", ").append(key);
             QEL_LOG_WARN(kLogTarget,
                          "qel-part-preferences: {} would grow past {} bytes with the change(s) of {}: they are "
                          "refused, and those keys keep what they held; the other changes are written",
-                         path.string(), kMaxStoreBytes, keys);
+                         path.string(), kMaxStoreBytes, joined(past_cap));
         }
         return;
     }
@@ -1010,7 +1085,7 @@ void start_afresh_in_child() {
     forget_parents_writer();
     Memory& state = memory();
     // With them go the values the parent's threads were making, what it was to try again and
-    // what it dropped.
+    // what it dropped. The changes the child gives way with go to a copy of its own.
     state.pending.clear();
     state.makers = 0;
     state.retry_at.reset();
@@ -1018,6 +1093,8 @@ void start_afresh_in_child() {
     state.retry_wait = std::chrono::milliseconds{0};
     state.dropped.clear();
     state.dropped_unreported.clear();
+    state.unmerged_at.clear();
+    state.unmerged.clear();
     state.ending.reset();
     state.ending_report.clear();
     io::give_up_locking_at({});
@@ -1251,7 +1328,7 @@ bool save(const Store& store) {
     state.jobs.emplace_back([&, target = *path](bool patient) {
         std::expected<Cached, Unwritten> written = rewrite(
             target, patient, [&](Store& entries) { entries = store; },
-            [](Store&, std::size_t) { return Trimmed::None; });
+            [](Store&, std::size_t) { return Trimmed::None; }, [] { return std::expected<bool, Unwritten>(true); });
         std::lock_guard relock(store_lock());
         if (!written) {
             QEL_LOG_WARN(kLogTarget, "qel-part-preferences: {} was not written: {}", target.string(),

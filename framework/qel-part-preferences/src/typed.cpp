@@ -25,9 +25,14 @@ struct StringHash {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
+struct Entry {
+    std::any signal;
+    std::function<void()> take_stored;
+};
+
 struct ThreadState {
     std::shared_ptr<PreferenceBackend> backend;
-    std::unordered_map<std::string, std::any, StringHash, std::equal_to<>> registry;
+    std::unordered_map<std::string, Entry, StringHash, std::equal_to<>> registry;
     std::optional<qel_reactive::Signal<std::vector<std::string>>> unsaved;
 };
 
@@ -38,13 +43,17 @@ ThreadState& state() {
 
 // The store file answers a change at once and writes it later on its writer thread: the outcome of
 // each write comes back to the UI thread, where it keeps the unsaved keys up to date and a refused
-// write is logged as the answer of a set would have been.
+// write is logged as the answer of a set would have been. A change the file neither took nor keeps
+// to write again was dropped for good: the preference then shows what the store holds.
 void report_file_writes() {
     file::set_write_report([](std::vector<std::string> keys, bool written) {
         if (!qel_reactive::main_poster_installed()) return;
         qel_reactive::post_main([keys = std::move(keys), written] {
             for (const std::string& key : keys) {
-                if (detail::registry_entry(key) != nullptr) report_write(key, written);
+                auto found = state().registry.find(key);
+                if (found == state().registry.end()) continue;
+                report_write(key, written);
+                if (!written && !file::is_unsaved(key) && found->second.take_stored) found->second.take_stored();
             }
         });
     });
@@ -70,11 +79,11 @@ PreferenceBackend& backend() {
 std::any* registry_entry(std::string_view key) {
     ThreadState& s = state();
     auto found = s.registry.find(key);
-    return found == s.registry.end() ? nullptr : &found->second;
+    return found == s.registry.end() ? nullptr : &found->second.signal;
 }
 
-void register_signal(std::string_view key, std::any signal) {
-    state().registry.insert_or_assign(std::string(key), std::move(signal));
+void register_signal(std::string_view key, std::any signal, std::function<void()> take_stored) {
+    state().registry.insert_or_assign(std::string(key), Entry{std::move(signal), std::move(take_stored)});
 }
 
 }  // namespace detail

@@ -211,6 +211,7 @@ TEST_F(StoreOutage, AMarkEndsOnceTheFileReadsAgainAndTheKeyIsReadOrWritten) {
     const std::vector<Case> cases = {
         {"written after the outage", [] { ASSERT_TRUE(test::set_now("k", "b")); }, "d", true},
         {"read after the outage", [] { ASSERT_EQ(get("k"), "a"); }, "d", true},
+        {"neither read nor written since", [] {}, "c", false},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -420,6 +421,91 @@ TEST_F(StoreOutage, MovesStandWhileAnotherProcessWritesTheStore) {
         EXPECT_EQ(get(to), value_in_file(now, to)) << i;
         EXPECT_EQ(get(from), value_in_file(now, from)) << i;
     }
+}
+
+// A run started while the file could not be read: a screen opens from its defaults, plays and
+// saves; the file comes back holding the player's real match. The save made from defaults gives
+// way to it, and is not dropped in silence: it is kept aside beside the store (one copy a run,
+// holding the latest of each key), named in the log, told as not written, and `flush` answers
+// false. Reads then answer the file's match, and a change made once it was read is written.
+TEST_F(StoreOutage, AChangeThatGivesWayIsKeptAsideAndToldAsNotWritten) {
+    int run = 0;
+    for (const Fault& fault : unreadable_faults()) {
+        use_store("aside" + std::to_string(run++));
+        test::write_bytes(store_, "other=kept\nsave.game.v1=real\n");
+        fault.start(store_, away_);
+        Reports reports;
+        test::take_warnings();
+
+        EXPECT_FALSE(get("save.game.v1").has_value()) << fault.name;
+        ASSERT_TRUE(set("save.game.v1", "fresh")) << fault.name;
+        EXPECT_FALSE(flush()) << fault.name;
+        EXPECT_EQ(reports.last("save.game.v1"), false) << fault.name;
+        reports.clear();
+        fault.clear(store_, away_);
+
+        EXPECT_FALSE(flush()) << fault.name;
+        EXPECT_EQ(reports.last("save.game.v1"), false) << fault.name;
+        EXPECT_EQ(test::read_bytes(aside(".unmerged")), "save.game.v1=fresh\n") << fault.name;
+        EXPECT_EQ(on_disk(), (file::Store{{"other", "kept"}, {"save.game.v1", "real"}})) << fault.name;
+        EXPECT_FALSE(is_unsaved("save.game.v1")) << fault.name;
+        const std::vector<std::string> warnings = test::take_warnings();
+        EXPECT_EQ(
+            test::count_containing(warnings, "the changes of save.game.v1 are kept as " + aside(".unmerged").string()),
+            1u)
+            << fault.name;
+        EXPECT_EQ(test::count_containing(warnings, "the file's values stand"), 1u) << fault.name;
+
+        // The screen still open saves again, from what it knew: the same copy takes it.
+        ASSERT_TRUE(set("save.game.v1", "fresher")) << fault.name;
+        EXPECT_FALSE(flush()) << fault.name;
+        EXPECT_EQ(test::read_bytes(aside(".unmerged")), "save.game.v1=fresher\n") << fault.name;
+        EXPECT_FALSE(std::filesystem::exists(aside(".unmerged.1"))) << fault.name;
+        EXPECT_EQ(reports.last("save.game.v1"), false) << fault.name;
+
+        // A screen opened now reads the file's match, and what it saves from that is written.
+        EXPECT_EQ(get("save.game.v1"), "real") << fault.name;
+        ASSERT_TRUE(set("save.game.v1", "real+1")) << fault.name;
+        EXPECT_TRUE(flush()) << fault.name;
+        EXPECT_EQ(on_disk().at("save.game.v1"), "real+1") << fault.name;
+        EXPECT_EQ(reports.last("save.game.v1"), true) << fault.name;
+        EXPECT_TRUE(flush()) << fault.name << ": a drop is answered once";
+    }
+}
+
+// A copy kept aside by an earlier run is never replaced: this run's goes to the first free name.
+// And where nothing can be kept aside, nothing gives way: the change stays in memory, unwritten,
+// and the file keeps its value.
+TEST_F(StoreOutage, WhatGivesWayNeverReplacesAnEarlierCopy) {
+    test::write_bytes(store_, "k=real\n");
+    test::write_bytes(aside(".unmerged"), "k=earlier run\n");
+    file::set_read_fault(EACCES);
+    EXPECT_FALSE(get("k").has_value());
+    ASSERT_TRUE(set("k", "fresh"));
+    file::set_read_fault(0);
+    EXPECT_FALSE(flush());
+    EXPECT_EQ(test::read_bytes(aside(".unmerged")), "k=earlier run\n");
+    EXPECT_EQ(test::read_bytes(aside(".unmerged.1")), "k=fresh\n");
+
+    use_store("full");
+    test::write_bytes(store_, "k=real\n");
+    file::set_read_fault(EACCES);
+    EXPECT_FALSE(get("k").has_value());
+    ASSERT_TRUE(set("k", "fresh"));
+    file::set_save_fault(SaveStep::TemporaryCreated, ENOSPC);
+    file::set_read_fault(0);
+    test::take_warnings();
+    EXPECT_FALSE(flush());
+    EXPECT_TRUE(is_unsaved("k"));
+    EXPECT_EQ(get("k"), "fresh");
+    EXPECT_EQ(test::count_containing(test::take_warnings(), "could not be kept aside"), 1u);
+    EXPECT_FALSE(std::filesystem::exists(aside(".unmerged")));
+    EXPECT_EQ(on_disk(), (file::Store{{"k", "real"}}));
+    file::set_save_fault(SaveStep::TemporaryCreated, 0);
+    EXPECT_TRUE(test::wait_for([&] { return std::filesystem::exists(aside(".unmerged")); }, 10s));
+    EXPECT_FALSE(flush());
+    EXPECT_EQ(test::read_bytes(aside(".unmerged")), "k=fresh\n");
+    EXPECT_EQ(get("k"), "real");
 }
 
 }  // namespace

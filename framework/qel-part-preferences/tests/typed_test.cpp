@@ -1,5 +1,8 @@
 #include "qel_part_preferences/typed.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -9,6 +12,7 @@
 #include "qel/log.hpp"
 #include "qel/testing/capture_logger.hpp"
 #include "qel_part_preferences/file.hpp"
+#include "qel_part_preferences/save_steps.hpp"
 #include "qel_reactive/poster.hpp"
 #include "test_support.hpp"
 
@@ -269,6 +273,41 @@ TEST_F(Typed, AnUnwritableStoreFileKeepsTheValueForTheRun) {
     EXPECT_EQ(test::count_containing(lines, "the store refused to write `games.sounds`"), 2u);
     EXPECT_EQ(test::count_containing(lines, "was not written: it cannot be read (it is a directory)"), 2u);
     EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "typed.store"));
+}
+
+// A change made while the store could not be read gives way to the value the file holds once it
+// reads again: the key is listed as unsaved, and the preference shows the file's value without
+// writing it back. What the player sets after that is written.
+TEST_F(Typed, AChangeThatGivesWayToTheFileShowsTheFilesValue) {
+    const std::filesystem::path store = dir_.path() / "typed.store";
+    test::write_bytes(store, "qel.appearance=dark\n");
+    file::set_read_fault(EACCES);
+    take_warnings();
+    on_fresh_thread([&] {
+        EXPECT_EQ(kAppearance.signal().get(), Appearance::System) << "the file's value unseen";
+        kAppearance.set(Appearance::Light);
+        settle();
+        EXPECT_EQ(typed::unsaved_keys().get(), std::vector<std::string>{"qel.appearance"});
+
+        file::set_read_fault(0);
+        struct stat before {};
+        ASSERT_EQ(::stat(store.c_str(), &before), 0);
+        settle();
+        EXPECT_EQ(kAppearance.signal().get(), Appearance::Dark);
+        EXPECT_EQ(typed::unsaved_keys().get(), std::vector<std::string>{"qel.appearance"});
+        settle();
+        struct stat after {};
+        ASSERT_EQ(::stat(store.c_str(), &after), 0);
+        EXPECT_EQ(before.st_ino, after.st_ino) << "the file's value was written back";
+        EXPECT_EQ(store_bytes(), "qel.appearance=dark\n");
+
+        kAppearance.set(Appearance::Light);
+        settle();
+        EXPECT_EQ(store_bytes(), "qel.appearance=light\n");
+        EXPECT_TRUE(typed::unsaved_keys().get().empty());
+    });
+    file::set_read_fault(0);
+    EXPECT_EQ(test::count_containing(take_warnings(), "the file's values stand"), 1u);
 }
 
 }  // namespace

@@ -874,9 +874,10 @@ TEST_F(StoreWriter, ValuesMadeWhileTheStoreCouldNotBeReadNeverReplaceWhatItHolds
             EXPECT_FALSE(flush()) << name;
 
             fault.clear(at);
-            // The screen still open goes on from what it knew.
+            // The screen still open goes on from what it knew. What it made from the defaults
+            // gives way to the file, and is kept aside rather than written.
             ASSERT_TRUE(set("save.game.best", best ? "2100" : "19")) << name;
-            EXPECT_TRUE(flush()) << name;
+            EXPECT_EQ(flush(), read_before) << name;
             const file::Store on_file = file::parse(test::read_bytes(at));
             EXPECT_EQ(on_file.at("save.game.best"), read_before ? "2100" : "1540") << name;
             EXPECT_EQ(on_file.at("save.game.settings"), sounds_on) << name;
@@ -887,9 +888,12 @@ TEST_F(StoreWriter, ValuesMadeWhileTheStoreCouldNotBeReadNeverReplaceWhatItHolds
             EXPECT_EQ(get("save.game.settings"), sounds_on) << name;
             EXPECT_FALSE(is_unsaved("save.game.best")) << name;
             if (!read_before) {
-                // Once for each write that gives way: the writer may have tried again before the
-                // change above.
-                EXPECT_GE(test::count_containing(test::take_warnings(), "the file's values stand"), 1u) << name;
+                EXPECT_EQ(test::count_containing(test::take_warnings(), "the file's values stand"), 1u) << name;
+                std::filesystem::path kept = at;
+                kept += ".unmerged";
+                EXPECT_EQ(file::parse(test::read_bytes(kept)),
+                          (file::Store{{"save.game.best", "19"}, {"save.game.settings", defaults}}))
+                    << name;
             }
             // And what it makes from them is written.
             ASSERT_TRUE(test::set_now("save.game.best", read_before ? "2200" : "1600")) << name;

@@ -10,7 +10,8 @@ names what it leaves unwritten, and the store's file is whole and as it was.
 The store's file is replaced for a while by a folder or a FIFO (a sync tool, a failed mount): the
 program starts, 2048 opens from its defaults (its instructions again, a best of 0) and is played,
 the file is put back while the screen is open, and the program ends. The match (with its best score)
-and settings the file held stand, and the next start shows the best the file holds.
+and settings the file held stand, and the next start shows the best the file holds. What was made
+from the defaults is kept beside the store, in "preferences.store.unmerged", and the log says so.
 
 The store's file becomes a folder during play, after the game read it: the match plays on and the
 screen closes to the home grid, its save refused. The file is put back and the program left idle on
@@ -197,6 +198,14 @@ def an_unreadable_store_keeps_what_it_holds(binary):
             now = {key: stored_text(data, key) for key in held}
             assert now == held, f"{name}: values made while the store could not be read replaced its own: " \
                 f"{held} became {now}"
+            # What was made from the defaults is not lost without a word: it is kept beside the
+            # store, and the log names it.
+            kept = store + ".unmerged"
+            assert f"are kept as {kept}" in log, f"{name}: the changes that gave way were not named:\n{log[-2000:]}"
+            with open(kept, encoding="utf-8") as file:
+                unmerged = file.read()
+            assert f"{SAVE_KEY}=" in unmerged, f"{name}: the match played was not kept aside: {unmerged[:200]!r}"
+            os.remove(kept)
 
         # Once the file reads again, a screen shows what it holds.
         with Program(binary, data_dir=data, keep_log=True) as app:

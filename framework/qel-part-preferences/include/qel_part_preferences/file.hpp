@@ -22,11 +22,14 @@
 // cannot be read (not a regular file, larger than the cap, no permission) is never written over,
 // and is never taken for an empty one: reads answer its entries as last read, if ever, and such a
 // read marks its key. A change of a marked key is written only where the file, once it reads again,
-// still holds what that read answered, so that a value made from a default never replaces one the
-// file holds; the writer tells that under the lock file, where no write of this process is taken
-// for another's. The mark goes once the file reads again and this process has read the key there or
-// written a change of it. A line that is not UTF-8 is left out alone; before the first rewrite drops
-// it, the whole file is kept aside as "<store>.corrupt" (or the first free "<store>.corrupt.N").
+// still holds what that read answered (or the change's own value), so that a value made from a
+// default never replaces one the file holds; the writer tells that under the lock file, where no
+// write of this process is taken for another's. The mark goes once the file reads again and this
+// process has read the key there or written a change of it. A change that gives way to the file is
+// kept aside in "<store>.unmerged" (or the first free "<store>.unmerged.N": one copy a run, holding
+// the latest such change of each key), logged, and reported as not written; reads then answer the
+// file's value. A line that is not UTF-8 is left out alone; before the first rewrite drops it, the
+// whole file is kept aside as "<store>.corrupt" (or the first free "<store>.corrupt.N").
 
 #include "qel_part_preferences/backend.hpp"
 
@@ -76,9 +79,10 @@ bool contains(std::string_view key);
 bool is_unsaved(std::string_view key);
 // Waits until the writer has written every change made so far; true when the store file holds them
 // all. A change the file refused waits in memory for the writer to try it again (false); one
-// dropped for good (the store would grow past its cap, its value could not be made) is logged and
-// answered false by the flush that waited for it. While another process holds the store's lock it
-// does not wait (false): the writer takes the lock once it is free and writes them then.
+// dropped for good (it gave way to what the file holds, the store would grow past its cap, its
+// value could not be made) is logged and answered false by the flush that waited for it. While
+// another process holds the store's lock it does not wait (false): the writer takes the lock once
+// it is free and writes them then.
 bool flush();
 // For the program's end (its quit, a signal that ends it, exit()): tries once more what the file
 // refused and waits for the writer as `flush` does, also while another process holds the lock, but
@@ -111,9 +115,9 @@ inline constexpr std::chrono::seconds kExitWait{3};
 inline constexpr std::chrono::seconds kExitWriteWait{20};
 
 // Told on the writer thread after each write of changes: the keys whose changes the file took, and
-// those it did not (refused for the first time, dropped for good; a change the file keeps refusing
-// is not told again at each try). One per process; an empty function removes it. Answers the one
-// it replaces.
+// those it did not (refused for the first time, given way to the file, dropped for good; a change
+// the file keeps refusing is not told again at each try). One per process; an empty function
+// removes it. Answers the one it replaces.
 using WriteReport = std::function<void(std::vector<std::string> keys, bool written)>;
 WriteReport set_write_report(WriteReport report);
 

@@ -5,17 +5,21 @@
 // store only holds values that differ from their defaults.
 //
 // All state is per thread (the UI thread): the backend slot, the registry that makes every record
-// with the same key share one signal, and the list of keys whose last write failed.
+// with the same key share one signal, and the list of keys whose last write failed. Where the store
+// file drops a change for good (it gave way to what the file holds, past its cap), the signal takes
+// the value the store then holds, without writing it back.
 
 #include "qel_reactive/reactive.hpp"
 #include "qel_part_preferences/backend.hpp"
 
 #include <any>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qel_part_preferences {
@@ -55,7 +59,8 @@ namespace detail {
 PreferenceBackend& backend();
 // The registry entry of `key`: a `Signal<T>` held in an any, or null.
 std::any* registry_entry(std::string_view key);
-void register_signal(std::string_view key, std::any signal);
+// Enters `signal` under `key`, with the function that sets it to the value the store holds.
+void register_signal(std::string_view key, std::any signal, std::function<void()> take_stored);
 }  // namespace detail
 
 }  // namespace typed
@@ -79,28 +84,42 @@ qel_reactive::Signal<T> TypedPreference<T>::signal() const {
         if (auto* hit = std::any_cast<Signal<T>>(entry)) return *hit;
     }
 
-    T initial = default_value();
     const char* override_value = env ? std::getenv(std::string(*env).c_str()) : nullptr;
     // With the variable set, its meaning is applied elsewhere; the stored value is not read.
-    if (override_value == nullptr || override_value[0] == '\0') {
-        if (auto stored = typed::detail::backend().get(key)) {
-            if (auto decoded = Codec<T>::decode(*stored)) initial = std::move(*decoded);
+    const bool overridden = override_value != nullptr && override_value[0] != '\0';
+    std::string_view key_copy = key;
+    auto default_fn = default_value;
+    auto stored_value = [key_copy, default_fn] {
+        T value = default_fn();
+        if (auto stored = typed::detail::backend().get(key_copy)) {
+            if (auto decoded = Codec<T>::decode(*stored)) value = std::move(*decoded);
         }
-    }
+        return value;
+    };
+    T initial = overridden ? default_value() : stored_value();
 
     qel_reactive::OwnerKey root = qel_reactive::root_owner();
     Signal<T> signal = qel_reactive::with_owner(root, [&] { return Signal<T>(std::move(initial)); });
-    typed::detail::register_signal(key, signal);
+    // A value taken from the store, which the write effect does not write back.
+    auto taken = std::make_shared<std::optional<T>>();
+    typed::detail::register_signal(key, signal, [signal, taken, stored_value, overridden] {
+        if (overridden) return;
+        T value = stored_value();
+        if (signal.get_untracked() == value) return;
+        *taken = value;
+        signal.set(std::move(value));
+    });
 
     auto remembered = std::make_shared<bool>(false);
-    std::string_view key_copy = key;
-    auto default_fn = default_value;
     qel_reactive::with_owner(root, [&] {
-        qel_reactive::Effect([signal, remembered, key_copy, default_fn] {
+        qel_reactive::Effect([signal, remembered, taken, key_copy, default_fn] {
             T value = signal.get();
             // Creating a preference never writes.
             if (!*remembered) {
                 *remembered = true;
+                return;
+            }
+            if (std::optional<T> from_store = std::exchange(*taken, std::nullopt); from_store && *from_store == value) {
                 return;
             }
             qel_reactive::untrack([&] {
