@@ -822,9 +822,9 @@ def data_folder(game):
 
 
 def wait_until(check, seconds=10):
-    """Whether `check()` holds within `seconds`, asked every tenth of a second."""
-    deadline = time.time() + seconds
-    while time.time() < deadline:
+    """Whether `check()` holds within `seconds` on the monotonic clock, asked every tenth of a second."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
         if check():
             return True
         time.sleep(0.1)
