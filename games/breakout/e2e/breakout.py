@@ -35,9 +35,7 @@ def breakout_plays_and_is_restored(binary):
             assert app.read_number("bk_score") == 0, "a first game starts at 0"
             assert app.read_number("bk_level", 1) == 1, "a first game starts on level 1"
 
-            # The pointer in the lower half steers; then a click launches.
-            app.pointer_to("bk_canvas", 0.3, 0.85)
-            time.sleep(0.5)
+            # A click in the lower half, where the pointer steers, launches the ball.
             app.tap("bk_canvas", 0.3, 0.85)
 
             # Steer with the arrows until the ball breaks a brick or a life is lost.
