@@ -12,6 +12,8 @@ from quindle_driver import Program, data_folder, run, size, stored
 # A fixed seed draws the same launch angle and carriers every run.
 SEED = {"QEL_GAMES_SEED": "5252"}
 SAVE_KEY = "save.breakout.v2"
+# The paddle's colour halfway down its shading, where its middle is.
+PADDLE_MIDDLE = "#939fbf"
 
 
 def as_record(save):
@@ -84,9 +86,11 @@ def breakout_follows_the_pointer_and_launches_by_key(binary):
             app.open_from_tile("breakout", "bk_canvas")
             app.dismiss_card("bk_instructions_card", "bk_help_done")
             width, _ = size(app, "bk_canvas")
-            # The paddle glides to the pointer over the frames that follow.
+            # The paddle glides to the pointer over the frames that follow, until its middle lies under it.
             app.pointer_to("bk_canvas", 0.85, 0.9)
-            time.sleep(1.0)
+            under = {"op": "sample_pixel", "id": "bk_canvas", "x": 0.85, "y": 0.9, "color": PADDLE_MIDDLE,
+                     "tolerance": 24, "timeout_secs": 10}
+            assert app.step(under).get("ok"), "the paddle did not come under the pointer"
             key(app, "ArrowUp")
             key(app, "Escape")
             app.wait_for("bk_pause_menu")
