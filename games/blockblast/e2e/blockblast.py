@@ -5,8 +5,6 @@ the keys, puts a piece picked up by its digit back with Backspace, pauses by Esc
 game on Easy from the pause card and places two more pieces. Left and started again, the program
 shows the board, the score and the best as they were left."""
 
-import time
-
 from quindle_driver import Program, data_folder, run, size, stored
 
 # A fixed seed deals the same pieces every run.
@@ -27,16 +25,10 @@ def layout(app):
 
 
 def settled_number(app, element_id, guess=0):
-    """The number a counter shows once it has stopped counting. A right `guess` is read at once; a
-    wrong one costs the check's whole time."""
-    last = app.read_number(element_id, guess)
-    for _ in range(40):
-        time.sleep(0.2)
-        number = app.read_number(element_id, last)
-        if number == last:
-            return number
-        last = number
-    return last
+    """The number a counter shows once it has stopped counting, when the window has come to rest. A
+    right `guess` is read at once; a wrong one costs the check's whole time."""
+    app.settled_screenshot()
+    return app.read_number(element_id, guess)
 
 
 def key(app, name):
@@ -61,7 +53,7 @@ def blockblast_plays_and_is_restored(binary):
             app.dismiss_card("bb_instructions_card", "bb_help_done")
             assert app.read_number("bb_score") == 0, "a first game starts at 0"
             # The tray drops in first; a mouse over the board keeps the piece under the pointer.
-            time.sleep(0.6)
+            app.settled_screenshot()
             app.pointer_to("bb_canvas")
 
             # The middle piece dragged to the middle of the empty board fits whatever its shape.
@@ -93,7 +85,8 @@ def blockblast_plays_and_is_restored(binary):
             best = settled_number(app, "bb_best", carried)
             assert best == carried, f"the best {best} is not the last game's score {carried}"
 
-            time.sleep(0.6)
+            # The new game's tray drops in first.
+            app.settled_screenshot()
             carry_by_keys(app, "1")
             carry_by_keys(app, "3")
             score = settled_number(app, "bb_score")
