@@ -7,7 +7,6 @@ and the settings card's captions fit the smallest window."""
 
 import shutil
 import tempfile
-import time
 
 from quindle_driver import Program, holds, run, stored, stored_when
 
@@ -29,6 +28,11 @@ def focused(app, element_id, wait=5):
 def unfocused(app, element_id):
     """Whether the element does not hold the keyboard focus (answered at once when it does not)."""
     return app.step({"op": "assert_focused", "id": element_id, "focused": False}).get("ok")
+
+
+def clock_reads(app, seconds, wait=10):
+    """Whether the clock reads out `seconds` (under an hour) within `wait` seconds."""
+    return app.shows_value("su_time", f"{seconds // 60:02}:{seconds % 60:02}", wait)
 
 
 def gone(app, element_id, wait=5):
@@ -157,7 +161,9 @@ def sudoku_plays_and_is_restored(binary):
             cell = next(i for i in range(81) if not game["original"][i])
             app.tap(f"su_cell:{cell}")
             key(app, str(game["solution"][cell]))
-            time.sleep(2.2)
+            # Until the clock reads two seconds; one that read more already will do as well. What
+            # was stored tells.
+            clock_reads(app, 2)
             app.tap("close_game")
             app.wait_for("tile_sudoku")
         left = stored(data, "save.sudoku.v2")
@@ -168,7 +174,8 @@ def sudoku_plays_and_is_restored(binary):
             again.open_from_tile("sudoku", "su_board")
             again.ok({"op": "assert_missing", "id": "su_instructions_card"})
             again.ok({"op": "assert_missing", "id": "su_pause_menu"})
-            time.sleep(1.2)
+            # The clock goes on from the time stored.
+            clock_reads(again, left["elapsed_secs"] + 1)
             again.tap("close_game")
             again.wait_for("tile_sudoku")
         restored = stored(data, "save.sudoku.v2")
