@@ -1,12 +1,14 @@
 // Pickers. Each keeps a record under its root widget: the option widgets it made and the flag that
 // is raised while the backend itself moves the selection, so that only the user's choices are
-// reported.
+// reported. New labels rename the options a picker has rather than making new ones: a new language
+// renames every picker's options, often from inside the user's own choice.
 
 #include "qel_toolkit_gtk/picker.hpp"
 
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -113,12 +115,196 @@ void select_quietly(GtkWidget* view, const PickerRecord& record, std::int64_t in
     });
 }
 
-GtkStringList* string_list(const std::vector<std::string>& labels) {
-    std::vector<const char*> texts;
-    texts.reserve(labels.size() + 1);
-    for (const std::string& label : labels) texts.push_back(label.c_str());
-    texts.push_back(nullptr);
-    return gtk_string_list_new(texts.data());
+// One option of a drop-down: a label that can change in place. The drop-down's list keeps its rows,
+// and the row the keyboard is on, only while its items stay the same objects: with a list made anew
+// the next opening has no keyboard row, Home is lost and the first arrow key only enters the list,
+// so the pick lands a row short of where the user moved, or the keys miss the list altogether.
+struct QelPickerOption {
+    GObject parent;
+    char* label;
+};
+struct QelPickerOptionClass {
+    GObjectClass parent_class;
+};
+
+enum : guint { kOptionLabelProperty = 1 };
+GObjectClass* option_parent_class = nullptr;
+GParamSpec* option_label_spec = nullptr;
+
+void option_finalize(GObject* object) {
+    g_free(reinterpret_cast<QelPickerOption*>(object)->label);
+    option_parent_class->finalize(object);
+}
+
+void option_get_property(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+    if (id != kOptionLabelProperty) {
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        return;
+    }
+    g_value_set_string(value, reinterpret_cast<QelPickerOption*>(object)->label);
+}
+
+GType option_type();
+
+// Renames the option; the rows showing it follow through the label's notification.
+void set_option_label(gpointer object, const char* label) {
+    auto* option = static_cast<QelPickerOption*>(G_TYPE_CHECK_INSTANCE_CAST(object, option_type(), QelPickerOption));
+    if (option->label != nullptr && std::strcmp(option->label, label) == 0) return;
+    g_free(option->label);
+    option->label = g_strdup(label);
+    g_object_notify_by_pspec(G_OBJECT(option), option_label_spec);
+}
+
+void option_set_property(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+    if (id != kOptionLabelProperty) {
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        return;
+    }
+    const char* label = g_value_get_string(value);
+    set_option_label(object, label != nullptr ? label : "");
+}
+
+GType option_type() {
+    static const GType type = g_type_register_static_simple(
+        G_TYPE_OBJECT, g_intern_static_string("QelPickerOption"), sizeof(QelPickerOptionClass),
+        [](gpointer klass, gpointer) {
+            option_parent_class = G_OBJECT_CLASS(g_type_class_peek_parent(klass));
+            auto* object_class = G_OBJECT_CLASS(klass);
+            object_class->finalize = option_finalize;
+            object_class->get_property = option_get_property;
+            object_class->set_property = option_set_property;
+            option_label_spec = g_param_spec_string(
+                "label", nullptr, nullptr, "",
+                static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_EXPLICIT_NOTIFY | G_PARAM_STATIC_STRINGS));
+            g_object_class_install_property(object_class, kOptionLabelProperty, option_label_spec);
+        },
+        sizeof(QelPickerOption), nullptr, GTypeFlags(0));
+    return type;
+}
+
+const char* option_label(gpointer item) {
+    if (item == nullptr || !G_TYPE_CHECK_INSTANCE_TYPE(item, option_type())) return nullptr;
+    return static_cast<QelPickerOption*>(item)->label;
+}
+
+// Gives the list one option per label: the options there are renamed, surplus ones leave from the
+// end and new ones join there.
+void fill_options(GListStore* options, const std::vector<std::string>& labels) {
+    const guint count = g_list_model_get_n_items(G_LIST_MODEL(options));
+    const guint wanted = static_cast<guint>(labels.size());
+    for (guint index = 0; index < std::min(count, wanted); ++index) {
+        ObjectRef option = ObjectRef::adopt(g_list_model_get_item(G_LIST_MODEL(options), index));
+        set_option_label(option.get(), labels[index].c_str());
+    }
+    if (count > wanted) g_list_store_splice(options, wanted, count - wanted, nullptr, 0);
+    for (guint index = count; index < wanted; ++index) {
+        ObjectRef option = ObjectRef::adopt(g_object_new(option_type(), "label", labels[index].c_str(), nullptr));
+        g_list_store_append(options, option.get());
+    }
+}
+
+// A row's label follows its option's: the binding lives while the row shows that option.
+constexpr const char* kRowBinding = "qel-picker-row-binding";
+// The list's rows mark the chosen option, as the toolkit's own drop-down rows do.
+constexpr const char* kRowMark = "qel-picker-row-mark";
+
+GtkWidget* row_label(GtkListItem* row) {
+    GtkWidget* child = gtk_list_item_get_child(row);
+    if (child == nullptr) return nullptr;
+    return GTK_IS_LABEL(child) ? child : gtk_widget_get_first_child(child);
+}
+
+void bind_row_label(GtkListItem* row) {
+    GtkWidget* label = row_label(row);
+    gpointer option = gtk_list_item_get_item(row);
+    if (label == nullptr || option == nullptr) return;
+    GBinding* binding = g_object_bind_property(option, "label", label, "label", G_BINDING_SYNC_CREATE);
+    g_object_set_data_full(G_OBJECT(row), kRowBinding, g_object_ref(binding), g_object_unref);
+}
+
+void unbind_row_label(GtkListItem* row) {
+    auto* binding = static_cast<GBinding*>(g_object_steal_data(G_OBJECT(row), kRowBinding));
+    if (binding == nullptr) return;
+    g_binding_unbind(binding);
+    g_object_unref(binding);
+}
+
+GtkWidget* new_row_label() {
+    GtkWidget* label = gtk_label_new(nullptr);
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0F);
+    return label;
+}
+
+void show_mark(GtkDropDown* drop_down, GtkListItem* row) {
+    GtkWidget* box = gtk_list_item_get_child(row);
+    GtkWidget* mark = box != nullptr ? gtk_widget_get_last_child(box) : nullptr;
+    if (mark == nullptr) return;
+    const bool chosen = gtk_list_item_get_item(row) != nullptr &&
+                        gtk_drop_down_get_selected_item(drop_down) == gtk_list_item_get_item(row);
+    gtk_widget_set_opacity(mark, chosen ? 1.0 : 0.0);
+}
+
+// The factory of the chosen option shown in the drop-down's button: its label only.
+GtkListItemFactory* shown_option_factory() {
+    GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
+    connect_guarded<void(GtkListItemFactory*, GObject*)>(factory, "setup", [](GtkListItemFactory*, GObject* row) {
+        gtk_list_item_set_child(GTK_LIST_ITEM(row), new_row_label());
+    });
+    connect_guarded<void(GtkListItemFactory*, GObject*)>(
+        factory, "bind", [](GtkListItemFactory*, GObject* row) { bind_row_label(GTK_LIST_ITEM(row)); });
+    connect_guarded<void(GtkListItemFactory*, GObject*)>(
+        factory, "unbind", [](GtkListItemFactory*, GObject* row) { unbind_row_label(GTK_LIST_ITEM(row)); });
+    return factory;
+}
+
+// The factory of the open list's rows: the label and a check mark on the chosen option.
+GtkListItemFactory* listed_option_factory(GtkDropDown* drop_down) {
+    GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
+    connect_guarded<void(GtkListItemFactory*, GObject*)>(factory, "setup", [](GtkListItemFactory*, GObject* row) {
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        gtk_box_append(GTK_BOX(box), new_row_label());
+        GtkWidget* mark = GTK_WIDGET(g_object_new(GTK_TYPE_IMAGE, "icon-name", "object-select-symbolic",
+                                                  "accessible-role", GTK_ACCESSIBLE_ROLE_NONE, nullptr));
+        gtk_box_append(GTK_BOX(box), mark);
+        gtk_list_item_set_child(GTK_LIST_ITEM(row), box);
+    });
+    // The factory goes with its drop-down; a row unbound while the drop-down itself goes finds the
+    // handler gone with it.
+    connect_guarded<void(GtkListItemFactory*, GObject*)>(
+        factory, "bind", [weak = WeakRef(drop_down)](GtkListItemFactory*, GObject* object) {
+            ObjectRef chooser = weak.lock();
+            if (!chooser) return;
+            GtkListItem* row = GTK_LIST_ITEM(object);
+            bind_row_label(row);
+            const gulong mark = connect_guarded<void(GtkDropDown*, GParamSpec*)>(
+                chooser.get(), "notify::selected-item", [weak_row = WeakRef(row)](GtkDropDown* drop_down, GParamSpec*) {
+                    if (ObjectRef shown = weak_row.lock()) show_mark(drop_down, shown.as<GtkListItem>());
+                });
+            g_object_set_data(object, kRowMark, reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(mark)));
+            show_mark(chooser.as<GtkDropDown>(), row);
+        });
+    connect_guarded<void(GtkListItemFactory*, GObject*)>(
+        factory, "unbind", [weak = WeakRef(drop_down)](GtkListItemFactory*, GObject* object) {
+            unbind_row_label(GTK_LIST_ITEM(object));
+            const auto mark =
+                static_cast<gulong>(reinterpret_cast<std::uintptr_t>(g_object_steal_data(object, kRowMark)));
+            if (ObjectRef chooser = weak.lock(); chooser && mark != 0) g_signal_handler_disconnect(chooser.get(), mark);
+        });
+    return factory;
+}
+
+GtkWidget* new_drop_down(const std::vector<std::string>& labels) {
+    // The factories come first: the toolkit's own would meet options it cannot read.
+    GtkWidget* view = gtk_drop_down_new(nullptr, nullptr);
+    auto* drop_down = GTK_DROP_DOWN(view);
+    ObjectRef shown = ObjectRef::adopt(shown_option_factory());
+    ObjectRef listed = ObjectRef::adopt(listed_option_factory(drop_down));
+    gtk_drop_down_set_factory(drop_down, shown.as<GtkListItemFactory>());
+    gtk_drop_down_set_list_factory(drop_down, listed.as<GtkListItemFactory>());
+    ObjectRef options = ObjectRef::adopt(g_list_store_new(option_type()));
+    fill_options(options.as<GListStore>(), labels);
+    gtk_drop_down_set_model(drop_down, options.as<GListModel>());
+    return view;
 }
 
 }  // namespace
@@ -134,11 +320,10 @@ GtkWidget* build_picker(const AnyValue& props, std::uint64_t node) {
     record.style = picker->style;
     GtkWidget* view = nullptr;
     if (!is_button_style(picker->style)) {
-        // The drop-down takes the list's only reference.
-        view = gtk_drop_down_new(G_LIST_MODEL(string_list(picker->labels)), nullptr);
+        view = new_drop_down(picker->labels);
         // The choice is handed on once GTK has returned from making it: what it leads to (a new
-        // language renames the options, a new model for the drop-down) would otherwise release the
-        // selection GTK is still notifying from.
+        // language, a page built anew) would otherwise change the drop-down GTK is still notifying
+        // from.
         connect_guarded<void(GtkDropDown*, GParamSpec*)>(
             view, "notify::selected", [node, updating = record.updating](GtkDropDown* drop_down, GParamSpec*) {
                 const guint position = gtk_drop_down_get_selected(drop_down);
@@ -185,10 +370,8 @@ std::int64_t chosen_position(GtkWidget* view, const PickerRecord& record) {
 void replace_labels(GtkWidget* view, PickerRecord& record, const std::vector<std::string>& labels) {
     const std::int64_t chosen = chosen_position(view, record);
     if (!is_button_style(record.style)) {
-        record.updating.while_raised([&] {
-            ObjectRef list = ObjectRef::adopt(string_list(labels));
-            gtk_drop_down_set_model(GTK_DROP_DOWN(view), list.as<GListModel>());
-        });
+        record.updating.while_raised(
+            [&] { fill_options(G_LIST_STORE(gtk_drop_down_get_model(GTK_DROP_DOWN(view))), labels); });
     } else {
         record.updating.while_raised([&] { fill_buttons(view, record, labels); });
     }
@@ -219,8 +402,7 @@ std::optional<std::optional<std::string>> picker_selection_text(GtkWidget* view)
     if (!found) return std::nullopt;
     std::optional<std::string> text;
     if (!is_button_style(found->style)) {
-        GObject* item = static_cast<GObject*>(gtk_drop_down_get_selected_item(GTK_DROP_DOWN(view)));
-        if (item != nullptr && GTK_IS_STRING_OBJECT(item)) text = gtk_string_object_get_string(GTK_STRING_OBJECT(item));
+        if (const char* label = option_label(gtk_drop_down_get_selected_item(GTK_DROP_DOWN(view)))) text = label;
         return text;
     }
     // The first active option decides, labelled or not.

@@ -1,7 +1,8 @@
 // Input as a person gives it: clicks, drags and key presses sent through the X server (XTest, by
 // xdotool) reach a view's recognisers and key filter the way a mouse and keyboard do, not as signals
 // emitted past them. A click is a tap, a press that moves is a drag and no tap, and the keys a game
-// uses (letters, Backspace, Delete) reach a handler node while Tab stays with the focus chain.
+// uses (letters, Backspace, Delete) reach a handler node while Tab stays with the focus chain. A
+// drop-down whose options every choice renames takes each keyboard pick on the row the keys moved to.
 
 #include <adwaita.h>
 #include <gtk/gtk.h>
@@ -9,14 +10,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "qel_pieces/picker.hpp"
 #include "qel_spec/hooks.hpp"
 #include "qel_toolkit_gtk/a11y.hpp"
 #include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/input.hpp"
+#include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_toolkit_gtk/picker.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 #include "qel_test/main_loop.hpp"
 
@@ -236,6 +242,101 @@ TEST_F(RealInput, AFocusedPlateTakesEnterAndSpaceAndLeavesEscapeToItsCard) {
     EXPECT_EQ(pressed_at(kPlateNode), (std::vector<std::string>{"Enter", " "}));
     EXPECT_TRUE(gtk_widget_has_focus(plate));
     qel_spec::forget_node(kPlateNode);
+}
+
+// The options of a drop-down as a language renames them: each option's name followed by the language
+// it is now shown in, which the pick before chose.
+std::vector<std::string> options_in(std::size_t language) {
+    static const std::vector<std::string> kNames = {"System", "Arabic", "German", "English", "Spanish", "French"};
+    std::vector<std::string> labels;
+    for (const std::string& name : kNames) labels.push_back(name + " (" + kNames[language] + ")");
+    return labels;
+}
+
+GtkWidget* first_descendant(GtkWidget* widget, GType type) {
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (G_TYPE_CHECK_INSTANCE_TYPE(child, type)) return child;
+        if (GtkWidget* found = first_descendant(child, type)) return found;
+    }
+    return nullptr;
+}
+
+// The labels of the open list's rows that show the check mark.
+std::vector<std::string> marked_rows(GtkWidget* popover) {
+    std::vector<std::string> marked;
+    GtkWidget* list = first_descendant(popover, GTK_TYPE_LIST_VIEW);
+    if (list == nullptr) return marked;
+    for (GtkWidget* row = gtk_widget_get_first_child(list); row != nullptr; row = gtk_widget_get_next_sibling(row)) {
+        GtkWidget* label = first_descendant(row, GTK_TYPE_LABEL);
+        GtkWidget* mark = first_descendant(row, GTK_TYPE_IMAGE);
+        if (label != nullptr && mark != nullptr && gtk_widget_get_child_visible(row) &&
+            gtk_widget_get_opacity(mark) > 0.5) {
+            marked.emplace_back(gtk_label_get_text(GTK_LABEL(label)));
+        }
+    }
+    return marked;
+}
+
+// A language choice renames every option, from inside the choice itself. The drop-down is opened by
+// a click and the option taken with Home, Down and Enter, pick after pick in the same drop-down, and
+// each lands on the row the keys moved to; the open list marks the option chosen before.
+TEST_F(RealInput, ADropDownRenamedByEachChoiceTakesEveryKeyboardPickOnItsRow) {
+    constexpr std::uint64_t kPickerNode = 4105;
+    qel_pieces::inputs::PickerProps props;
+    props.labels = options_in(0);
+    ObjectRef picker = ObjectRef::retain(build_picker(qel_core::AnyValue(std::move(props)), kPickerNode));
+    GtkWidget* drop_down = picker.as<GtkWidget>();
+    GtkWidget* button = first_descendant(drop_down, GTK_TYPE_TOGGLE_BUTTON);
+    GtkWidget* popover = first_descendant(drop_down, GTK_TYPE_POPOVER);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(popover, nullptr);
+    gtk_fixed_put(GTK_FIXED(view_), drop_down, 20, 20);
+    // The sink outlives the test's body until the fixture replaces it: it holds what it uses.
+    auto reported = std::make_shared<std::vector<std::uint64_t>>();
+    set_event_sink([reported, picker](std::uint64_t target, NativeEvent e) {
+        const auto* index = e.as<std::uint64_t>();
+        if (target != kPickerNode || e.kind != EventKind::SelectionChanged || index == nullptr) return;
+        reported->push_back(*index);
+        apply_picker_update(picker.as<GtkWidget>(), qel_core::AnyValue(qel_pieces::inputs::PickerUpdate{
+                                                        qel_pieces::inputs::PickerUpdate::Labels{options_in(*index)}}));
+    });
+    const std::vector<std::uint64_t>& chosen = *reported;
+    ASSERT_TRUE(wait_until("the drop-down mapped at its width",
+                           [&] { return gtk_widget_get_mapped(drop_down) && gtk_widget_get_width(drop_down) > 0; }));
+
+    const std::vector<std::size_t> picks = {2, 3, 1, 4, 2, 5, 3, 1};
+    std::size_t language = 0;
+    for (std::size_t pick : picks) {
+        SCOPED_TRACE("picking row " + std::to_string(pick));
+        const std::size_t before = chosen.size();
+        // The pointer leaves and comes back to the drop-down, as a hand does, and clicks once GTK has
+        // seen it come: a click from a pointer that has not moved since the list closed over it does
+        // not reach the drop-down under Xvfb.
+        auto hovered = [&] { return (gtk_widget_get_state_flags(button) & GTK_STATE_FLAG_PRELIGHT) != 0; };
+        xdotool({"mousemove", "--window", xid_, "280", "280"});
+        ASSERT_TRUE(wait_until("the pointer off the drop-down", [&] { return !hovered(); }));
+        const int x = 20 + gtk_widget_get_width(drop_down) / 2;
+        const int y = 20 + gtk_widget_get_height(drop_down) / 2;
+        xdotool({"mousemove", "--window", xid_, std::to_string(x), std::to_string(y)});
+        ASSERT_TRUE(wait_until("the pointer over the drop-down", hovered));
+        xdotool({"click", "1"});
+        ASSERT_TRUE(wait_until("the list open with its chosen row marked",
+                               [&] { return gtk_widget_get_mapped(popover) && !marked_rows(popover).empty(); }));
+        EXPECT_EQ(marked_rows(popover), std::vector<std::string>{options_in(language)[language]});
+
+        std::vector<std::string> keys = {"key", "--delay", "40", "Home"};
+        keys.insert(keys.end(), pick, "Down");
+        keys.emplace_back("Return");
+        xdotool(keys);
+        ASSERT_TRUE(wait_until("the pick reported and the list closed",
+                               [&] { return chosen.size() > before && !gtk_widget_get_mapped(popover); }));
+        ASSERT_EQ(chosen.size(), before + 1);
+        EXPECT_EQ(chosen.back(), pick);
+        language = chosen.back();
+        EXPECT_EQ(picker_selection_text(drop_down),
+                  std::optional<std::optional<std::string>>(options_in(language)[language]));
+    }
 }
 
 }  // namespace
