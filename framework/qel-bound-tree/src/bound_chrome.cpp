@@ -393,7 +393,10 @@ bool at_or_above(BoundTree::Store& s, NodeId upper, NodeId lower) {
 
 std::optional<ScreenPresence> BoundTree::screen_presence(NodeId element) {
     Store& s = *store_;
-    std::optional<NodeId> host = element;
+    // Read where the element is drawn: its own view, the one a wrapper without a view stands for (a
+    // tile's tap and label around its background), else the nearest view around it.
+    std::optional<NodeId> host = s.view_node(element);
+    if (!host) host = element;
     for (std::size_t steps = 0; host && steps <= s.nodes.size(); ++steps) {
         const Node* node = s.live_node(*host);
         if (node == nullptr) return std::nullopt;

@@ -609,6 +609,37 @@ TEST_F(BoundTreeOnDisplay, InputBindingsReachTheViewThatStandsForTheElement) {
     EXPECT_EQ(drop_target_of(box)->get_if<qel_spec::DropTarget>()->accepted_types, target.accepted_types);
 }
 
+// An element whose id sits on a wrapper without a view is seen where the view it stands for is
+// drawn, not where the views around it are: outside the window when that view lies outside it,
+// unshown when that view is hidden.
+TEST_F(BoundTreeOnDisplay, AWrapperIsSeenWhereTheViewItStandsForIsDrawn) {
+    ShownWindow window(root_view_.as<GtkWidget>());
+    NodeId holder = element(root_, "qel.container", true,
+                            std::make_shared<PlacedAt>(std::vector<Rect>{{20, 20, 60, 40}, {-200, 20, 60, 40}}));
+    NodeId seen = element(holder, "qel.layout", false, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 60, 40}}));
+    NodeId away = element(holder, "qel.layout", false, std::make_shared<PlacedAt>(std::vector<Rect>{{0, 0, 60, 40}}));
+    NodeId seen_box = element(seen, "qel.container", true);
+    NodeId away_box = element(away, "qel.container", true);
+    run_layout();
+    ASSERT_TRUE(wait_until("both boxes laid out", [&] {
+        return gtk_widget_get_width(widget(seen_box)) > 0 && gtk_widget_get_width(widget(away_box)) > 0;
+    }));
+    auto presence_of = [&](NodeId node) {
+        std::optional<ScreenPresence> presence = screen_presence(node);
+        EXPECT_TRUE(presence.has_value());
+        return presence.value_or(ScreenPresence{});
+    };
+    EXPECT_TRUE(presence_of(holder).shown && presence_of(holder).inside);
+    EXPECT_TRUE(presence_of(seen).shown && presence_of(seen).inside);
+    EXPECT_TRUE(presence_of(away).shown);
+    EXPECT_FALSE(presence_of(away).inside) << "its view lies beyond the window's left edge";
+
+    set_visible(seen_box, false);
+    ASSERT_TRUE(wait_until("the box unmapped", [&] { return !gtk_widget_get_mapped(widget(seen_box)); }));
+    EXPECT_FALSE(presence_of(seen).shown) << "the view it stands for is hidden";
+    EXPECT_TRUE(presence_of(holder).shown);
+}
+
 // A scroll view scrolls to its edges and to an offset, within what its content allows.
 TEST_F(BoundTreeOnDisplay, AScrollViewScrollsToItsEdgesAndToAnOffset) {
     ShownWindow window(root_view_.as<GtkWidget>());

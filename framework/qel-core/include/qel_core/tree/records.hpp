@@ -203,7 +203,8 @@ struct ViewBounds {
 };
 
 // Whether a person looking at the screen sees an element now, as the toolkit shows it: read from the
-// nearest view at or above the element.
+// view that draws the element (its own, or the one a wrapper without a view stands for), else from
+// the nearest view above it.
 struct ScreenPresence {
     // The view is in a window that shows, with a size, and neither it nor anything around it is
     // hidden, unshown (a page that another replaced) or faded out.
