@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The home grid as a user meets it: every tile's id is declared by the app and a tap on one is
-reported as an interaction with it; the grid shows every solo game and no game page, and the
-libraries the grid has no use for are not loaded at start. A click at start, while the grid is still
+reported as an interaction with it; the grid shows every solo game and no game page, each tile
+natively visible while the window shows it, and the libraries the grid has no use for are not
+loaded at start. A click at start, while the grid is still
 being laid out, opens the game of the tile it aims at."""
 
 from quindle_driver import Program, home_order, run
@@ -41,9 +42,13 @@ def home_grid_shows_every_solo_game(binary):
                  if app.ok({"op": "assert_frame", "id": tile})["data"].get("on_screen") is False]
         assert below, "every tile shows in the window at once"
         app.ok({"op": "assert_hidden", "id": below[0]})
+        # A tile's id sits on a wrapper without a widget of its own: the native check reads the view
+        # that draws it, which a tile below the window's edge leaves unseen.
+        app.ok({"op": "assert_native", "id": below[0], "visible": False})
         for tile in tiles:
             app.where(tile)
             app.ok({"op": "assert_visible", "id": tile})
+            app.assert_native(tile, visible=True)
         # No game's page is open: the close button every page carries is not there.
         app.ok({"op": "assert_missing", "id": "close_game"})
         with open(f"/proc/{app.process.pid}/maps") as maps:
@@ -67,6 +72,7 @@ def a_click_right_at_start_opens_the_game_of_its_tile(binary):
                 if other != game:
                     app.ok({"op": "assert_missing", "id": board})
             app.ok({"op": "assert_hidden", "id": f"tile_{game}"})
+            app.ok({"op": "assert_native", "id": f"tile_{game}", "visible": False})
             app.ok({"op": "assert_hidden", "id": "home"})
 
 

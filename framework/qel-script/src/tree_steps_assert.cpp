@@ -443,12 +443,13 @@ Response assert_native(const proto::AssertNative& step) {
     check("checked", flag(checked), flag(step.checked), checked == step.checked);
     const std::optional<bool> enabled = native ? std::optional(native->enabled) : std::nullopt;
     check("enabled", flag(enabled), flag(step.enabled), enabled == step.enabled);
+    // Visible is what a person sees, read where the element is drawn, wrapper or not: its view shows
+    // in a shown window and some of it lies inside the window and every view around it that clips,
+    // so a row scrolled out of its list is not visible, as a page another replaced is not. Only an
+    // element no view draws cannot be read.
     std::optional<bool> shown;
-    if (native) {
-        const qel_core::tree::Visibility visibility = qel_core::tree::visibility(*node);
-        if (visibility != qel_core::tree::Visibility::Detached) {
-            shown = native->visible && visibility == qel_core::tree::Visibility::Drawn;
-        }
+    if (std::optional<qel_core::tree::ScreenPresence> presence = qel_core::tree::screen_presence(*node)) {
+        shown = presence->shown && presence->inside;
     }
     check("visible", flag(shown), flag(step.visible), shown == step.visible);
     if (role) {

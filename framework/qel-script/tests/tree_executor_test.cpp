@@ -660,6 +660,58 @@ TEST_F(TreeExecutorTest, DisplayedAndNativeChecksCompareWhatTheyAreGiven) {
                    R"("plain": native text "Go" ≠ expected "Stop"; native role cannot be read)", true);
 }
 
+// Visible is what a person sees, read where the element is drawn: a wrapper that carries the id and
+// no control of its own reads its drawn view's presence, and an element scrolled out of what its
+// window shows or not on the screen at all is not visible. Only an element no view draws is unread.
+TEST_F(TreeExecutorTest, NativeVisibilityIsWhatThePersonSeesWhereTheElementIsDrawn) {
+    NodeId tile = tree_->create_element("qel.container", {}, {}, {}, false, false, {}, {});
+    tree_->append_child(root_, tile);
+    tree_->set_element_id(tile, "tile");
+    NodeId box = element("box", {0, 0, 40, 20});
+    struct Case {
+        const char* what;
+        NodeId node;
+        std::optional<qel_core::tree::ScreenPresence> presence;
+        const char* step;
+        const char* error;  // nullptr: passes
+    };
+    auto presence = [](bool shown, bool inside) {
+        qel_core::tree::ScreenPresence out;
+        out.shown = shown;
+        out.inside = inside;
+        out.placed = true;
+        return out;
+    };
+    const qel_core::tree::ScreenPresence seen = presence(true, true);
+    const qel_core::tree::ScreenPresence scrolled_away = presence(true, false);
+    const qel_core::tree::ScreenPresence unshown = presence(false, true);
+    const Case cases[] = {
+        {"a drawn wrapper", tile, seen, R"({"op":"assert_native","id":"tile","visible":true})", nullptr},
+        {"a drawn wrapper", tile, seen, R"({"op":"assert_native","id":"tile","visible":false})",
+         R"("tile": native visible true ≠ expected false)"},
+        {"a wrapper scrolled away", tile, scrolled_away, R"({"op":"assert_native","id":"tile","visible":true})",
+         R"("tile": native visible false ≠ expected true)"},
+        {"a wrapper scrolled away", tile, scrolled_away, R"({"op":"assert_native","id":"tile","visible":false})",
+         nullptr},
+        {"a control not on the screen", box, unshown, R"({"op":"assert_native","id":"box","visible":true})",
+         R"("box": native visible false ≠ expected true)"},
+        {"a control not on the screen", box, unshown, R"({"op":"assert_native","id":"box","visible":false})", nullptr},
+        {"a drawn control", box, seen, R"({"op":"assert_native","id":"box","visible":true,"enabled":true})", nullptr},
+        {"nothing that draws it", tile, std::nullopt, R"({"op":"assert_native","id":"tile","visible":true})",
+         R"("tile": native visible cannot be read)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ": " + c.step);
+        tree_->presences.clear();
+        if (c.presence) tree_->presences[c.node.to_u64()] = *c.presence;
+        if (c.error == nullptr) {
+            EXPECT_EQ(run(c.step), Response::success());
+        } else {
+            expect_failure(run(c.step), c.error, true);
+        }
+    }
+}
+
 TEST_F(TreeExecutorTest, AccessibilityAuditWantsANameOnEveryShownControl) {
     NodeId named = element("named", {0, 0, 40, 20});
     qel_core::Accessibility label;

@@ -404,6 +404,13 @@ std::optional<tree::ViewBounds> RecordingTree::view_bounds(NodeId element) {
     return shown->second;
 }
 
+std::optional<tree::ScreenPresence> RecordingTree::screen_presence(NodeId element) {
+    if (live(element) == nullptr) return std::nullopt;
+    auto seen = presences.find(element.to_u64());
+    if (seen == presences.end()) return std::nullopt;
+    return seen->second;
+}
+
 std::vector<tree::AccessibilityProbe> RecordingTree::accessibility_probes() {
     std::vector<tree::AccessibilityProbe> probes;
     for (NodeId id : all_elements()) {

@@ -133,6 +133,9 @@ public:
     std::map<std::uint64_t, tree::NativeSnapshot> control_states;
     // How the toolkit is said to draw an element, by node; elements not listed answer none.
     std::map<std::uint64_t, tree::ViewBounds> displayed;
+    // Whether a person is said to see an element, by node; elements not listed answer none (no view
+    // draws them).
+    std::map<std::uint64_t, tree::ScreenPresence> presences;
     // What a native accessibility layer is said to expose, by element id. Elements with a native
     // view and an element id that are not listed answer a probe that is not available.
     std::map<std::string, tree::AccessibleFacts> native_accessibility;
@@ -213,6 +216,7 @@ public:
     std::vector<NodeId> all_elements() override;
     std::vector<tree::AccessibilityProbe> accessibility_probes() override;
     std::optional<tree::ViewBounds> view_bounds(NodeId element) override;
+    std::optional<tree::ScreenPresence> screen_presence(NodeId element) override;
     std::optional<NodeId> find_by_id(std::string id) override;
     std::optional<qel_core::TextMetrics> measure_text(const std::string& text, const qel_core::TextStyle& style,
                                                       double size) override;
