@@ -62,16 +62,6 @@ inline bool remove_now(std::string_view key) {
     return qel_part_preferences::remove(key) && qel_part_preferences::flush();
 }
 
-// Flushes until the file holds every change, for 10 s at most: a flush does not wait while another
-// process holds the store's lock, and the writer writes once it is free.
-inline bool flush_past_other_writers() {
-    for (int tries = 0; tries < 10000; ++tries) {
-        if (qel_part_preferences::flush()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
-
 // Waits until `done` holds, looking again every millisecond, for `limit` at most on the monotonic
 // clock; answers whether it came.
 inline bool wait_for(const std::function<bool()>& done,
@@ -82,6 +72,12 @@ inline bool wait_for(const std::function<bool()>& done,
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// Flushes until the file holds every change, for 10 s at most on the monotonic clock: a flush does
+// not wait while another process holds the store's lock, and the writer writes once it is free.
+inline bool flush_past_other_writers() {
+    return wait_for([] { return qel_part_preferences::flush(); }, std::chrono::seconds(10));
 }
 
 // Puts `from` in the place of `at` in one step (exchanged with what is there, which is then
