@@ -942,13 +942,21 @@ TEST_F(StoreWriter, AForkedChildNeitherKeepsTheLockNorWritesItsParentsChanges) {
         held->wait_inside();
         Pipes pipes;
         pid_t child = fork_child([&] {
-            if (!set("child", "1") || !test::flush_past_other_writers()) return false;
+            // Its writer meets the lock of the write it was forked in, and waits for it.
+            if (!set("child", "1") || flush()) return false;
+            Pipes::signal(pipes.told[1]);
+            if (!test::flush_past_other_writers()) return false;
             Pipes::signal(pipes.told[1]);
             return Pipes::wait(pipes.go[0]);  // lives on until the parent is done
         });
+        ::close(pipes.told[1]);  // a child that ends without telling is read as the pipe's end
+        if (!Pipes::wait(pipes.told[0])) return 15;
         held->release = true;
-        if (!set("parent", "2") || !flush()) return 11;
+        // The child's writer may take the lock between the parent's writes, for its own write: a
+        // flush then answers that the change waits, and the parent's writer writes it after.
+        if (!set("parent", "2") || !test::flush_past_other_writers()) return 11;
         if (!Pipes::wait(pipes.told[0])) return 12;
+        // The child lives on with its write done: it holds no lock, and the parent waits for none.
         if (!set("parent", "3") || !flush()) return 13;
         Pipes::signal(pipes.go[1]);
         if (!child_succeeded(child)) return 14;
