@@ -20,6 +20,18 @@ namespace qel_raster::detail {
 
 class GivenColour;
 
+// The work the list being replayed on this thread has asked of the replay, in units of about a
+// device pixel of plain fill each (replay.cpp says what each step is charged and why the bound,
+// `kListWorkBound`, is what it is).
+struct ListWorkMeter {
+    std::uint64_t charged = 0;
+    // Charged past the bound: from the step that went past it on, the list draws nothing.
+    bool spent = false;
+    // How many lists are being replayed on this thread, one within another: the meter is the
+    // outermost's, and nothing drawn outside a list is charged.
+    int lists = 0;
+};
+
 struct FillRoom;       // cairo_safe.cpp: the last fill's coverage
 struct ClipRoom;       // clip_watch.cpp: the last clip read and its answers
 struct PointListRoom;  // replay_format.cpp: long point lists read once
@@ -50,6 +62,9 @@ template <class Room>
 using HeldRoom = std::unique_ptr<Room, RoomDeleter>;
 
 struct DrawingContext {
+    // replay.cpp
+    ListWorkMeter work;
+
     // cairo_safe.cpp
     HeldRoom<FillRoom> fill;
     // How many fills took the coverage the fill before them made (counted for the memories' report).
@@ -112,6 +127,14 @@ struct DrawingContext {
 
 // This thread's context.
 DrawingContext& drawing_context();
+
+// Charges `units` of work to the list being replayed on this thread. False once the list has asked
+// for more than `kListWorkBound`, from the charge that went past it on: the step charged is to
+// draw nothing, and so is every step after it in the list (the replay stops at its next record).
+// Always true outside a list. A step is charged before it draws, by what it may cost at most.
+bool charge_work(std::uint64_t units);
+// Whether the list being replayed has spent its bound: a step that would draw now draws nothing.
+inline bool work_spent() { return drawing_context().work.spent; }
 
 // A file's room in `held`, made at its first call on this thread. Called by the file that
 // defines the room (where its type is complete), once per call of the writer that works in it.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include "image_sampling.hpp"
 #include "wide_loops.hpp"
 #include "qel/cairo_handles.hpp"
+#include "qel/log.hpp"
 #include "qel/saturating.hpp"
 #include "qel_raster/composition.hpp"
 #include "qel_raster/image_lookup.hpp"
@@ -238,6 +240,25 @@ struct DeferredCorners {
         const bool within_columns = left >= x0 + reach_x && right <= x1 - reach_x && top >= y0 && bottom <= y1;
         return within_rows || within_columns;
     }
+};
+
+// What each step of a list is charged (see `kListWorkBound`): a unit is about what a device pixel
+// of a plain fill costs cairo's pixel code. A record read costs what a small fill's record costs the
+// sanitizers' build, about 3 µs.
+namespace work {
+constexpr std::uint64_t kRecord = 2048;
+}  // namespace work
+
+// The outermost list replayed on this thread is metered from its start (see `detail::charge_work`).
+class MeteredList {
+public:
+    MeteredList() {
+        detail::ListWorkMeter& meter = detail::drawing_context().work;
+        if (meter.lists++ == 0) meter.charged = 0, meter.spent = false;
+    }
+    ~MeteredList() { --detail::drawing_context().work.lists; }
+    MeteredList(const MeteredList&) = delete;
+    MeteredList& operator=(const MeteredList&) = delete;
 };
 
 // What a Save keeps besides cairo's own state.
@@ -1739,6 +1760,8 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     bool clear_yet = onto_clear;
 
     for (std::size_t i = 0; i < count; ++i) {
+        // Once the list has spent what it may ask for, its rest draws nothing.
+        if (!detail::charge_work(work::kRecord)) break;
         DrawRecord record = read_record(ops, i);
         if (record.code == kLayer) {
             // The layer runs to its own end: the layers within it open and close inside it.
@@ -1803,6 +1826,7 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
                 detail::ImageRun run(std::move(draws), base);
                 for (std::size_t k = i; k < end; ++k) {
                     run.at(k - i);
+                    if (k > i) detail::charge_work(work::kRecord);
                     replay.record(read_record(ops, k));
                 }
                 i = end - 1;
@@ -1923,6 +1947,31 @@ std::vector<const char*> repeated_turned_texts(std::span<const double> ops, std:
 
 }  // namespace
 
+bool detail::charge_work(std::uint64_t units) {
+    ListWorkMeter& meter = drawing_context().work;
+    if (meter.lists == 0) return true;
+    if (meter.spent) return false;
+    if (units <= kListWorkBound - meter.charged) {
+        meter.charged += units;
+        return true;
+    }
+    meter.charged = units > UINT64_MAX - meter.charged ? UINT64_MAX : meter.charged + units;
+    meter.spent = true;
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true)) {
+        QEL_LOG_WARN("qel_raster",
+                     "a draw list asked for more work than a frame may take ({} units): the rest of it is drawn as "
+                     "nothing",
+                     kListWorkBound);
+    }
+    return false;
+}
+
+ListWork last_list_work() {
+    const detail::ListWorkMeter& meter = detail::drawing_context().work;
+    return {meter.charged, meter.spent};
+}
+
 void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale) {
     replay_draw_list(cr, ops, strings, scale, nullptr);
 }
@@ -1934,6 +1983,7 @@ void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const 
 
 void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
                       LayerCache* layers, std::span<const std::uint64_t> forms) {
+    const MeteredList metered;
     if (layers != nullptr) LayerReplay::meet_target(*layers, cairo_get_target(cr));
     const detail::ClipWatch watch;
     detail::ReplayImages images(layers != nullptr);

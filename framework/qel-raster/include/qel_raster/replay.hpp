@@ -329,6 +329,17 @@ inline void replay_draw_list(cairo_t* cr, const DrawList& list, double scale, La
     replay_draw_list(cr, list.ops, list.strings, scale, layers, list.layer_forms);
 }
 
+// The work one list may ask of the replay: whatever its length, a list is drawn within a bounded
+// time. Each step a list asks for is charged before it draws (each record read its share), and once
+// a list has asked for more than `kListWorkBound`, its rest draws nothing (logged once).
+inline constexpr std::uint64_t kListWorkBound = std::uint64_t{1} << 28;
+struct ListWork {
+    std::uint64_t charged = 0;
+    bool spent = false;  // charged past the bound
+};
+// What the last list replayed on this thread (the one under way, while it is) was charged.
+ListWork last_list_work();
+
 // Draws one drawing record: its shadow first when `shadow` is on, then the record. `base` is the
 // matrix the context had when the replay began; shadow blur and offset are measured with it.
 void draw_record(cairo_t* cr, const DrawRecord& record, std::string_view string, const PendingModifiers& pending,
