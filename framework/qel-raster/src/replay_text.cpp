@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -72,6 +73,8 @@ struct KeptLayout {
     guint serial = 0;
     // None when the text cannot be drawn as outlines (a colour glyph has more than its outline).
     qel::CairoPath outline;
+    // The box of the outline's points, control points included: the outline lies within it.
+    double left = 0, top = 0, right = 0, bottom = 0;
 };
 struct CanvasText {
     qel::ObjectRef context;
@@ -295,8 +298,142 @@ const cairo_path_t* layout_outline(KeptLayout& kept) {
             qel::CairoPath path(cairo_copy_path(cr.get()));
             if (path && path->status == CAIRO_STATUS_SUCCESS) kept.outline = std::move(path);
         }
+        if (const cairo_path_t* outline = kept.outline.get(); outline != nullptr) {
+            constexpr double kFar = std::numeric_limits<double>::infinity();
+            double left = kFar, top = kFar, right = -kFar, bottom = -kFar;
+            for (int i = 0; i < outline->num_data; i += outline->data[i].header.length) {
+                for (int point = 1; point < outline->data[i].header.length; ++point) {
+                    const double x = outline->data[i + point].point.x, y = outline->data[i + point].point.y;
+                    left = std::fmin(left, x), right = std::fmax(right, x);
+                    top = std::fmin(top, y), bottom = std::fmax(bottom, y);
+                }
+            }
+            if (!(left <= right)) left = right = top = bottom = 0;
+            kept.left = left, kept.top = top, kept.right = right, kept.bottom = bottom;
+        }
     }
     return kept.outline.get();
+}
+
+// The largest em a text's glyphs are rasterised at by cairo, in the target's pixels; a larger text
+// is filled from its glyphs' outlines. The font library refuses a size of 65,536 pixels or more,
+// and cairo then marks the font's face failed for the rest of the process: every later text in that
+// face at a size cairo had not yet made a font of shows nothing. Well below that, cairo's
+// rasterising a glyph costs far more than filling its outline (a line of fifteen glyphs took 28 ms
+// the first time at 1,000 pixels, 240 ms at 4,000 and 1.1 s at 10,000, where their outlines fill
+// in 8 to 18 ms), and no canvas shows text so large.
+constexpr double kLargestRasterisedText = 1024;
+
+// The em of a text of `size` units under `ctm` in the target's pixels, along the axis it stretches
+// most: at least what the font library is asked for along either of its axes.
+double text_em_pixels(cairo_t* cr, const cairo_matrix_t& ctm, double size) {
+    double scale_x = 1, scale_y = 1;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &scale_x, &scale_y);
+    const double stretch = std::fmax(std::hypot(ctm.xx, ctm.yx), std::hypot(ctm.xy, ctm.yy));
+    return size * stretch * std::fmax(std::fabs(scale_x), std::fabs(scale_y));
+}
+
+// Whether the layout's ink and logical boxes lie within cairo's reach under the context's matrix.
+bool layout_within_reach(cairo_t* cr, PangoLayout* layout) {
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout, &ink, &logical);
+    const double left = std::fmin(ink.x, logical.x) / static_cast<double>(PANGO_SCALE);
+    const double top = std::fmin(ink.y, logical.y) / static_cast<double>(PANGO_SCALE);
+    const double right = std::fmax(ink.x + ink.width, logical.x + logical.width) / static_cast<double>(PANGO_SCALE);
+    const double bottom = std::fmax(ink.y + ink.height, logical.y + logical.height) / static_cast<double>(PANGO_SCALE);
+    const std::array<double, 8> box{left, top, right, top, right, bottom, left, bottom};
+    return detail::within_reach(cr, box);
+}
+
+// How deep a curve of a text's outline is split in two at most while it is flattened: a million
+// pixels of curve in pieces of a quarter pixel.
+constexpr int kDeepestSplit = 22;
+
+// Adds the outline of `kept`'s glyphs under the context's matrix. cairo holds a path's points in
+// fixed point, and the outline of a text far larger than the target reaches beyond its range (see
+// kReach): each of its sub-paths is then handed over as a polygon cut to the reach, its curves
+// flattened within cairo's tolerance where they may cross the target's pixels and replaced by their
+// chords elsewhere. A curve lies within the hull of its four points, so a chord that replaces one
+// wholly off the target changes no pixel of it.
+void add_text_outline(cairo_t* cr, const KeptLayout& kept) {
+    const cairo_path_t* outline = kept.outline.get();
+    const std::array<double, 8> box{kept.left,  kept.top,    kept.right, kept.top,
+                                    kept.right, kept.bottom, kept.left,  kept.bottom};
+    if (detail::within_reach(cr, box)) {
+        cairo_append_path(cr, outline);
+        return;
+    }
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    // What the target shows, in device units, a pixel wider all round.
+    double shown_left = 0, shown_top = 0, shown_right = 0, shown_bottom = 0;
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &shown_left, &shown_top, &shown_right, &shown_bottom);
+    cairo_set_matrix(cr, &ctm);
+    const double margin = 1 + cairo_get_tolerance(cr);
+    shown_left = std::fmax(shown_left, -detail::kReach) - margin;
+    shown_top = std::fmax(shown_top, -detail::kReach) - margin;
+    shown_right = std::fmin(shown_right, detail::kReach) + margin;
+    shown_bottom = std::fmin(shown_bottom, detail::kReach) + margin;
+    const double tolerance = cairo_get_tolerance(cr);
+
+    using Point = detail::OutlinePoint;
+    auto device = [&ctm](Point p) {
+        cairo_matrix_transform_point(&ctm, &p.x, &p.y);
+        return p;
+    };
+    std::vector<Point> polygon;
+    auto flush = [&] {
+        if (polygon.size() >= 3) detail::add_closed_outline(cr, polygon);
+        polygon.clear();
+    };
+    // The curve from the last point of the polygon through c1 and c2 to `to`, as points after it.
+    auto add_curve = [&](auto& self, Point from, Point c1, Point c2, Point to, int depth) -> void {
+        const Point d0 = device(from), d1 = device(c1), d2 = device(c2), d3 = device(to);
+        const double left = std::fmin(std::fmin(d0.x, d1.x), std::fmin(d2.x, d3.x));
+        const double right = std::fmax(std::fmax(d0.x, d1.x), std::fmax(d2.x, d3.x));
+        const double top = std::fmin(std::fmin(d0.y, d1.y), std::fmin(d2.y, d3.y));
+        const double bottom = std::fmax(std::fmax(d0.y, d1.y), std::fmax(d2.y, d3.y));
+        // Off the target (or not a number): its chord. The curve strays from its chord by at most
+        // three quarters of its control points' distance from the points a third of the way along
+        // the chord.
+        const bool off = !(right >= shown_left && left <= shown_right && bottom >= shown_top && top <= shown_bottom);
+        const double strays = 0.75 * std::fmax(std::hypot(d1.x - (2 * d0.x + d3.x) / 3, d1.y - (2 * d0.y + d3.y) / 3),
+                                               std::hypot(d2.x - (d0.x + 2 * d3.x) / 3, d2.y - (d0.y + 2 * d3.y) / 3));
+        if (off || !(strays > tolerance) || depth >= kDeepestSplit) {
+            polygon.push_back(to);
+            return;
+        }
+        auto mid = [](Point a, Point b) { return Point{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+        const Point a = mid(from, c1), b = mid(c1, c2), c = mid(c2, to);
+        const Point ab = mid(a, b), bc = mid(b, c), middle = mid(ab, bc);
+        self(self, from, a, ab, middle, depth + 1);
+        self(self, middle, bc, c, to, depth + 1);
+    };
+    Point start;
+    for (int i = 0; i < outline->num_data; i += outline->data[i].header.length) {
+        const cairo_path_data_t* data = &outline->data[i];
+        switch (data->header.type) {
+            case CAIRO_PATH_MOVE_TO:
+                flush();
+                start = {data[1].point.x, data[1].point.y};
+                polygon.push_back(start);
+                break;
+            case CAIRO_PATH_LINE_TO:
+                if (polygon.empty()) polygon.push_back(start);
+                polygon.push_back({data[1].point.x, data[1].point.y});
+                break;
+            case CAIRO_PATH_CURVE_TO:
+                if (polygon.empty()) polygon.push_back(start);
+                add_curve(add_curve, polygon.back(), {data[1].point.x, data[1].point.y},
+                          {data[2].point.x, data[2].point.y}, {data[3].point.x, data[3].point.y}, 0);
+                break;
+            case CAIRO_PATH_CLOSE_PATH:
+                flush();
+                break;
+        }
+    }
+    flush();
 }
 
 bool repeated_turned(std::string_view text) {
@@ -891,7 +1028,7 @@ void draw_text(const RecordConditions& is, const DrawRecord& r, std::string_view
                const PendingModifiers& pending) {
     cairo_t* const cr = is.cr();
     // The factor from the layout's size to the size shown; text at no size shows nothing.
-    const double factor = r.text_size() / kCanvasLayoutSize;
+    double factor = r.text_size() / kCanvasLayoutSize;
     if (!(factor > 0) || !std::isfinite(factor)) return;
     set_source_packed(cr, decode_color(r.color_word()));
     // The layout keeps the target's font options but not the transformation: the glyphs are placed
@@ -899,6 +1036,19 @@ void draw_text(const RecordConditions& is, const DrawRecord& r, std::string_view
     KeptLayout& kept = canvas_layout(
         canvas_text(cr), font_description(pending.text_style.value_or(CanvasTextStyle{}), kCanvasLayoutSize), text);
     PangoLayout* layout = kept.layout.as<PangoLayout>();
+
+    // A text the transformation turns or slants, drawn so once or twice, is filled from its glyphs'
+    // outlines: each new turn (a number on a rolling ball) would otherwise have the font hint and
+    // rasterise every glyph anew, which costs far more than filling its outline once, while hinting
+    // glyphs that lie across the pixel grid makes them no sharper. Copies of one text drawn at one
+    // turn again and again share the glyphs rasterised for the first (see `RepeatedTurnedTexts`).
+    // A text larger than cairo is given glyphs of is filled from its outlines at any turn; one that
+    // has none (colour glyphs) is drawn at the largest size cairo is given.
+    const double em = text_em_pixels(cr, is.ctm(), r.text_size());
+    const bool too_large = !(em <= kLargestRasterisedText);
+    const cairo_path_t* outline = too_large || (is.turned() && !repeated_turned(text)) ? layout_outline(kept) : nullptr;
+    if (too_large && outline == nullptr) factor *= kLargestRasterisedText / em;
+    if (!(factor > 0) || !std::isfinite(factor)) return;
 
     double x = r.x(), y = r.y();
     auto [horizontal, vertical] = qel_spec::decode_text_alignment(r.text_alignment());
@@ -917,15 +1067,14 @@ void draw_text(const RecordConditions& is, const DrawRecord& r, std::string_view
         if (vertical == kind_code(Vertical::Baseline)) y -= baseline;
         if (vertical == kind_code(Vertical::Bottom)) y -= height;
     }
-    // A text the transformation turns or slants, drawn so once or twice, is filled from its glyphs'
-    // outlines: each new turn (a number on a rolling ball) would otherwise have the font hint and
-    // rasterise every glyph anew, which costs far more than filling its outline once, while hinting
-    // glyphs that lie across the pixel grid makes them no sharper. Copies of one text drawn at one
-    // turn again and again share the glyphs rasterised for the first (see `RepeatedTurnedTexts`).
     // Moved and scaled by a positive factor below, the text is turned as the record is.
     const std::uint64_t saved = save_watched(cr);
     if (try_translate(cr, x, y) && try_scale(cr, factor, factor)) {
-        const cairo_path_t* outline = is.turned() && !repeated_turned(text) ? layout_outline(kept) : nullptr;
+        // cairo places glyphs in fixed point too, and one beyond its range shows somewhere else
+        // (a text 2^24 pixels off shows on the canvas): such a text is filled from its outlines,
+        // which are cut to the reach, or, with none, not drawn.
+        const bool far = outline == nullptr && !layout_within_reach(cr, layout);
+        if (far) outline = layout_outline(kept);
         if (outline != nullptr) {
             // Text the target or the context draws without smoothing stays so.
             qel::CairoFontOptions options(cairo_font_options_create());
@@ -937,9 +1086,9 @@ void draw_text(const RecordConditions& is, const DrawRecord& r, std::string_view
                 cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
             }
             cairo_new_path(cr);
-            cairo_append_path(cr, outline);
+            add_text_outline(cr, kept);
             cairo_fill(cr);
-        } else {
+        } else if (!far) {
             cairo_move_to(cr, 0, 0);
             pango_cairo_show_layout(cr, layout);
         }

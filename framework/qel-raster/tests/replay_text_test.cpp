@@ -1,7 +1,9 @@
 // Canvas text: the font description and placement by alignment code.
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -12,6 +14,7 @@
 #include <pango/pangocairo.h>
 
 #include "canvas_fixture.hpp"
+#include "image_sampling.hpp"
 #include "qel/cairo_handles.hpp"
 
 namespace qel_raster {
@@ -387,6 +390,218 @@ TEST(CanvasText, CopiesOfATextAtOneTurnAreCairosOwnGlyphs) {
         }
         EXPECT_GT(ink, 255 * 40);
     }
+}
+
+// A text far larger than the font library takes glyph sizes for (65,536 pixels and up), or than
+// cairo rasterises glyphs at in good time, is drawn from its glyphs' outlines where it lies: the
+// canvas placed across the left edge of an "H"'s left stem, at the middle of its height, is clear
+// left of where the layout's outline puts that edge and covered right of it.
+TEST(CanvasText, ATextTooLargeToRasteriseIsFilledWhereItLies) {
+    // The layout's outline, and where it first crosses the line through the middle of its ink.
+    Canvas probe(1, 1);
+    PangoLayout* layout = pango_cairo_create_layout(probe.cr());
+    FontDescription font = font_description({}, kCanvasLayoutSize);
+    pango_layout_set_font_description(layout, font.get());
+    pango_layout_set_text(layout, "H", -1);
+    PangoRectangle ink;
+    pango_layout_get_extents(layout, &ink, nullptr);
+    const double middle = (ink.y + ink.height / 2.0) / PANGO_SCALE;
+    cairo_move_to(probe.cr(), 0, 0);
+    pango_cairo_layout_path(probe.cr(), layout);
+    g_object_unref(layout);
+    qel::CairoPath flat(cairo_copy_path_flat(probe.cr()));
+    double edge_x = std::numeric_limits<double>::infinity(), from_x = 0, from_y = 0;
+    for (int i = 0; i < flat->num_data; i += flat->data[i].header.length) {
+        if (flat->data[i].header.type == CAIRO_PATH_CLOSE_PATH) continue;
+        const double to_x = flat->data[i + 1].point.x, to_y = flat->data[i + 1].point.y;
+        if (flat->data[i].header.type == CAIRO_PATH_LINE_TO && (from_y - middle) * (to_y - middle) < 0) {
+            edge_x = std::fmin(edge_x, from_x + (middle - from_y) / (to_y - from_y) * (to_x - from_x));
+        }
+        from_x = to_x;
+        from_y = to_y;
+    }
+    ASSERT_TRUE(std::isfinite(edge_x));
+
+    struct Case {
+        double size;
+        int device_scale;
+    };
+    for (const Case& c : std::vector<Case>{{2000, 1}, {20000, 1}, {131072, 1}, {131072, 2}, {1e6, 1}, {1e9, 1}}) {
+        SCOPED_TRACE(::testing::Message() << c.size << " at " << c.device_scale << " pixels a unit");
+        const double factor = c.size / kCanvasLayoutSize;
+        // The stem's edge at x = 100, the middle of its height at y = 50.
+        Canvas canvas(200, 100, c.device_scale);
+        canvas.replay(
+            ListBuilder().op(7, {100 - edge_x * factor, 50 - middle * factor, 0, 0, c.size, 0, 0, kBlue}).text("H"));
+        const int edge = 100 * c.device_scale, off = 2;
+        for (int row = 0; row < canvas.height(); ++row) {
+            for (int column = 0; column < edge + 60 * c.device_scale; ++column) {
+                if (column < edge - off) {
+                    ASSERT_EQ(canvas.alpha(column, row), 0) << column << "," << row;
+                } else if (column >= edge + off) {
+                    ASSERT_EQ(canvas.alpha(column, row), 255) << column << "," << row;
+                }
+            }
+        }
+    }
+}
+
+// What the replay keeps of a list's texts from one frame to the next (layouts, the fonts and
+// glyphs behind them) must come out of a text's numbers and string as it went in: a list drawn a
+// second time in the same process is drawn as the first time, whatever one of its texts asked for,
+// and the plain texts around such a text are drawn as they are alone. Each row sits between two
+// plain texts, is replayed twice on fresh canvases, both with the canvas's pixel writers and with
+// every one of them declined; the plain texts are then drawn again alone, as a later frame would.
+TEST(CanvasText, NoTextSpoilsWhatTheNextReplaysDraw) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr int kWidth = 260, kHeight = 200;
+    // The plain texts lie above this row; rows that show a text of their own show it below.
+    constexpr int kPlainRows = 160;
+    auto plain_before = [](ListBuilder list) { return list.op(7, {5, 0, 0, 0, 100, 0, 0, kBlue}).text("W"); };
+    auto plain_after = [](ListBuilder list) { return list.op(7, {130, 120, 0, 0, 24, 0, 0, kRed}).text("Weigh 8"); };
+    // A text of `size` far enough right of and below the canvas that none of its ink reaches it.
+    auto far_off = [](double size, const std::string& text = "W") {
+        const double away = std::isfinite(size) ? std::fmax(1e5, 3 * std::fabs(size)) : 1e5;
+        return ListBuilder().op(7, {away, away, 0, 0, size, 0, 0, kBlue}).text(text);
+    };
+    // A turn of about 37 degrees: xx, yx, xy, yy.
+    const double turn[] = {0.8, 0.6, -0.6, 0.8};
+    // Where a row's own records may show: nowhere (the canvas is the plain texts' alone), below the
+    // plain texts, or anywhere.
+    enum class Shows { nothing, below, anywhere };
+    struct Case {
+        const char* name;
+        ListBuilder records;
+        Shows shows = Shows::nothing;
+    };
+    std::vector<Case> cases = {
+        {"a text of 131,072 units far off the canvas", far_off(131072, "X")},
+        {"a text of 65,536 units far off the canvas", far_off(65536)},
+        {"a text of 131,072 units just right of the canvas",
+         ListBuilder().op(7, {300, 0, 0, 0, 131072, 0, 0, kBlue}).text("W")},
+        {"a text of 131,072 units over the whole canvas",
+         ListBuilder().op(7, {-20000, -80000, 0, 0, 131072, 0, 0, kBlue}).text("W"), Shows::anywhere},
+        {"a text of a million units", far_off(1e6)},
+        {"a text of 1e12 units", far_off(1e12)},
+        {"a text of 1e150 units", far_off(1e150)},
+        {"a text of 1e300 units", far_off(1e300)},
+        {"a text of an infinite size", ListBuilder().op(7, {5, 170, 0, 0, kInf, 0, 0, kBlue}).text("W")},
+        {"a text of a size minus infinity", ListBuilder().op(7, {5, 170, 0, 0, -kInf, 0, 0, kBlue}).text("W")},
+        {"a text of a size not a number", ListBuilder().op(7, {5, 170, 0, 0, kNaN, 0, 0, kBlue}).text("W")},
+        {"a text of a negative size", ListBuilder().op(7, {5, 170, 0, 0, -24, 0, 0, kBlue}).text("W")},
+        {"a text of size 0", ListBuilder().op(7, {5, 170, 0, 0, 0, 0, 0, kBlue}).text("W")},
+        {"a text of size 1e-300", ListBuilder().op(7, {5, 170, 0, 0, 1e-300, 0, 0, kBlue}).text("W")},
+        {"a text of size 1e-150", ListBuilder().op(7, {5, 170, 0, 0, 1e-150, 0, 0, kBlue}).text("W")},
+        {"a text of the least size above 0",
+         ListBuilder().op(7, {5, 170, 0, 0, std::numeric_limits<double>::denorm_min(), 0, 0, kBlue}).text("W")},
+        {"a text of 131,072 units turned, far off", ListBuilder()
+                                                        .op(8)
+                                                        .op(10, {turn[0], turn[1], turn[2], turn[3], 4e5, 4e5})
+                                                        .op(7, {0, 0, 0, 0, 131072, 0, 0, kBlue})
+                                                        .text("W")
+                                                        .op(9)},
+        {"a text of 131,072 units turned over the canvas",
+         ListBuilder()
+             .op(8)
+             .op(10, {turn[0], turn[1], turn[2], turn[3], 0, 0})
+             .op(7, {-40000, -80000, 0, 0, 131072, 0, 0, kBlue})
+             .text("W")
+             .op(9),
+         Shows::anywhere},
+        {"a turned text where cairo's fixed point wraps round to the canvas",
+         ListBuilder()
+             .op(8)
+             .op(10, {turn[0], turn[1], turn[2], turn[3], 16777216 + 60, 16777216 + 170})
+             .op(7, {0, 0, 0, 0, 24, 0, 0, kBlue})
+             .text("W")
+             .op(9)},
+        {"a text where cairo's fixed point wraps round to the canvas",
+         ListBuilder().op(7, {16777216 + 60, 16777216 + 170, 0, 0, 24, 0, 0, kBlue}).text("W")},
+        {"a text at 1e15 units", ListBuilder().op(7, {1e15, 1e15, 0, 0, 24, 0, 0, kBlue}).text("W")},
+        {"a text at 1e300 units", ListBuilder().op(7, {1e300, -1e300, 0, 0, 24, 0, 0, kBlue}).text("W")},
+        {"three copies of a text of 131,072 units at one turn",
+         ListBuilder()
+             .op(8)
+             .op(10, {turn[0], turn[1], turn[2], turn[3], 4e5, 4e5})
+             .op(7, {0, 0, 0, 0, 131072, 0, 0, kBlue})
+             .text("Go")
+             .op(7, {1, 0, 0, 0, 131072, 0, 0, kBlue})
+             .text("Go")
+             .op(7, {2, 0, 0, 0, 131072, 0, 0, kBlue})
+             .text("Go")
+             .op(9)},
+        {"a text of 100 units scaled ten thousand times",
+         ListBuilder().op(8).op(10, {1e4, 0, 0, 1e4, 0, 0}).op(7, {100, 100, 0, 0, 100, 0, 0, kBlue}).text("W").op(9)},
+        {"a text stretched a hundred thousand times across and squashed down",
+         ListBuilder().op(8).op(10, {1e5, 0, 0, 1e-3, 0, 0}).op(7, {10, 1.7e5, 0, 0, 30, 0, 0, kBlue}).text("W").op(9)},
+        {"a text of 131,072 units with a shadow", ListBuilder()
+                                                      .op(24, {5, 5, 3, 0, 0, 0, 0, testing::kBlack})
+                                                      .op(7, {4e5, 4e5, 0, 0, 131072, 0, 0, kBlue})
+                                                      .text("W")
+                                                      .op(24)},
+        {"an empty text", ListBuilder().op(7, {5, 170, 0, 0, 20, 0, 0, kBlue}).text(""), Shows::below},
+        {"a text that is not UTF-8", ListBuilder().op(7, {5, 170, 0, 0, 20, 0, 0, kBlue}).text("\xff\xfeW\xc3"),
+         Shows::below},
+        {"a text with an overlong and a surrogate encoding",
+         ListBuilder().op(7, {5, 170, 0, 0, 20, 0, 0, kBlue}).text("\xc0\xaf W \xed\xa0\x80"), Shows::below},
+        {"a text with a zero byte", ListBuilder().op(7, {5, 170, 0, 0, 20, 0, 0, kBlue}).text(std::string("A\0B", 3)),
+         Shows::below},
+        {"a text in a font no one has",
+         ListBuilder().op(19, {700, 1}).text("No Such Family 131072").op(7, {5, 170, 0, 0, 20, 0, 0, kBlue}).text("W"),
+         Shows::below},
+        {"a text style of weights and a family no one has",
+         ListBuilder().op(19, {1e300, kNaN}).text("\xff\xfe,,").op(7, {5, 170, 0, 0, 20, 0, 0, kBlue}).text("W"),
+         Shows::below},
+        {"a text of 131,072 units in a font no one has",
+         ListBuilder().op(19, {900, 1}).text("No Such Family").op(7, {4e5, 4e5, 0, 0, 131072, 0, 0, kBlue}).text("W")},
+    };
+
+    auto pixels = [](const Canvas& canvas, int rows) {
+        std::vector<testing::Pixel> out;
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < canvas.width(); ++x) out.push_back(canvas.at(x, y));
+        }
+        return out;
+    };
+    // How many of the pixels both hold differ.
+    auto differing = [](const std::vector<testing::Pixel>& a, const std::vector<testing::Pixel>& b) {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) count += a[i] == b[i] ? 0 : 1;
+        return count;
+    };
+    auto drawn = [&](const ListBuilder& list) {
+        auto canvas = std::make_unique<Canvas>(kWidth, kHeight);
+        canvas->replay(list);
+        return canvas;
+    };
+    const ListBuilder plain = plain_after(plain_before(ListBuilder()));
+    for (const bool writers : {true, false}) {
+        SCOPED_TRACE(writers ? "writers on" : "writers declined");
+        detail::use_pixel_writers(writers);
+        const auto alone = pixels(*drawn(plain), kHeight);
+        ASSERT_GT(drawn(plain)->inked(), 2000);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ListBuilder list = plain_before(ListBuilder());
+            const DrawList records = c.records.build();
+            for (std::size_t i = 0; i < records.ops.size(); i += 9) {
+                list.op(records.ops[i],
+                        {records.ops[i + 1], records.ops[i + 2], records.ops[i + 3], records.ops[i + 4],
+                         records.ops[i + 5], records.ops[i + 6], records.ops[i + 7], records.ops[i + 8]});
+            }
+            for (const std::string& string : records.strings) list.text(string);
+            list = plain_after(list);
+            const auto first = pixels(*drawn(list), kHeight), second = pixels(*drawn(list), kHeight);
+            EXPECT_EQ(differing(second, first), 0u) << "pixels the second replay drew otherwise";
+            if (c.shows != Shows::anywhere) {
+                const int rows = c.shows == Shows::nothing ? kHeight : kPlainRows;
+                const std::vector<testing::Pixel> shown(first.begin(), first.begin() + rows * kWidth);
+                EXPECT_EQ(differing(shown, alone), 0u) << "pixels drawn otherwise than the plain texts alone";
+            }
+            EXPECT_EQ(differing(pixels(*drawn(plain), kHeight), alone), 0u) << "pixels the plain texts drew otherwise";
+        }
+    }
+    detail::use_pixel_writers(true);
 }
 
 }  // namespace

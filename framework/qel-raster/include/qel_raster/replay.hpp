@@ -430,7 +430,8 @@ FontDescription font_description(const CanvasTextStyle& style, double size);
 // Canvas text is laid out at this size and scaled to the size asked for. Pango sorts the system's
 // fonts again for every size it is asked for (in a thread of its own each time), and a screen of
 // drawings asks for dozens of fractional sizes; at one size it sorts once per family and weight.
-// Glyphs are still rasterised by cairo at the size they are shown.
+// Glyphs are still rasterised by cairo at the size they are shown, up to an em of 1,024 pixels;
+// a larger text is filled from its glyphs' outlines.
 inline constexpr double kCanvasLayoutSize = 32;
 
 }  // namespace qel_raster
