@@ -333,16 +333,74 @@ double text_em_pixels(cairo_t* cr, const cairo_matrix_t& ctm, double size) {
     return size * stretch * std::fmax(std::fabs(scale_x), std::fabs(scale_y));
 }
 
-// Whether the layout's ink and logical boxes lie within cairo's reach under the context's matrix.
-bool layout_within_reach(cairo_t* cr, PangoLayout* layout) {
+// The box of the layout's ink and logical boxes, in its own units.
+struct LayoutBox {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+LayoutBox layout_box(PangoLayout* layout) {
     PangoRectangle ink, logical;
     pango_layout_get_extents(layout, &ink, &logical);
-    const double left = std::fmin(ink.x, logical.x) / static_cast<double>(PANGO_SCALE);
-    const double top = std::fmin(ink.y, logical.y) / static_cast<double>(PANGO_SCALE);
-    const double right = std::fmax(ink.x + ink.width, logical.x + logical.width) / static_cast<double>(PANGO_SCALE);
-    const double bottom = std::fmax(ink.y + ink.height, logical.y + logical.height) / static_cast<double>(PANGO_SCALE);
-    const std::array<double, 8> box{left, top, right, top, right, bottom, left, bottom};
-    return detail::within_reach(cr, box);
+    constexpr double kUnit = PANGO_SCALE;
+    return {std::fmin(ink.x, logical.x) / kUnit, std::fmin(ink.y, logical.y) / kUnit,
+            std::fmax(ink.x + ink.width, logical.x + logical.width) / kUnit,
+            std::fmax(ink.y + ink.height, logical.y + logical.height) / kUnit};
+}
+
+// Whether the layout's box lies within cairo's reach under the context's matrix.
+bool layout_within_reach(cairo_t* cr, const LayoutBox& box) {
+    const std::array<double, 8> corners{box.left,  box.top,    box.right, box.top,
+                                        box.right, box.bottom, box.left,  box.bottom};
+    return detail::within_reach(cr, corners);
+}
+
+// The target's pixels the layout's box may cover under the context's matrix: those of the box
+// around it on the device, within what the clip lets through. None on a target that keeps what is
+// drawn rather than its pixels (a shadow's recording, a page), where whatever lays those pixels
+// later pays for them.
+double covered_pixels(cairo_t* cr, const LayoutBox& box) {
+    if (cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) return 0;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    double left = std::numeric_limits<double>::infinity(), top = left, right = -left, bottom = -left;
+    for (auto [x, y] :
+         {std::pair{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom}}) {
+        cairo_matrix_transform_point(&ctm, &x, &y);
+        left = std::fmin(left, x), right = std::fmax(right, x);
+        top = std::fmin(top, y), bottom = std::fmax(bottom, y);
+    }
+    double shown_left = 0, shown_top = 0, shown_right = 0, shown_bottom = 0;
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &shown_left, &shown_top, &shown_right, &shown_bottom);
+    cairo_set_matrix(cr, &ctm);
+    double scale_x = 1, scale_y = 1;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &scale_x, &scale_y);
+    const double width = std::fmin(right, shown_right) - std::fmax(left, shown_left);
+    const double height = std::fmin(bottom, shown_bottom) - std::fmax(top, shown_top);
+    if (!(width > 0 && height > 0)) return 0;
+    return width * height * std::fabs(scale_x * scale_y);
+}
+
+// What a text is charged of the list's work (see detail::charge_work), in its units of about a
+// device pixel of plain fill (0.8 to 0.9 ns on the 1920 x 1080 image each cost below was measured
+// on, the first time it was paid). A text is charged alike at every replay, as every list is,
+// though its layout and glyphs are kept for the next frame, which then costs a fifth of that.
+namespace text_work {
+// A text record, besides its bytes: a text of one glyph at a size not met before took 40 µs.
+constexpr std::uint64_t kText = 32768;
+// Laying a byte of text out: 1.4 to 1.7 µs.
+constexpr std::uint64_t kLaidByte = 2048;
+// Rasterising a glyph, a byte of text, besides its pixels: 60 µs at an em of 50 pixels (0.85 ms
+// at 1,000, where the em squared is charged besides).
+constexpr std::uint64_t kGlyph = 32768;
+// Making a byte's glyph outline and filling it, besides the pixels the fill covers: 60 µs.
+constexpr std::uint64_t kOutlinedByte = 65536;
+// A pixel an outline's fill may cover: 1 to 5 ns.
+constexpr std::uint64_t kOutlinedPixel = 4;
+}  // namespace text_work
+
+// `count` times `each`, at most the largest charge.
+std::uint64_t times(std::uint64_t count, double each) {
+    return qel::saturating_cast<std::uint64_t>(static_cast<double>(count) * each);
 }
 
 // How deep a curve of a text's outline is split in two at most while it is flattened: a million
@@ -1030,6 +1088,9 @@ void draw_text(const RecordConditions& is, const DrawRecord& r, std::string_view
     // The factor from the layout's size to the size shown; text at no size shows nothing.
     double factor = r.text_size() / kCanvasLayoutSize;
     if (!(factor > 0) || !std::isfinite(factor)) return;
+    // Laying the text out is the first of its costs; each is charged before it is paid.
+    const std::uint64_t bytes = text.size();
+    if (!charge_work(text_work::kText + times(bytes, text_work::kLaidByte))) return;
     set_source_packed(cr, decode_color(r.color_word()));
     // The layout keeps the target's font options but not the transformation: the glyphs are placed
     // in the layout's own units and cairo draws them through the whole transformation below.
@@ -1042,13 +1103,16 @@ void draw_text(const RecordConditions& is, const DrawRecord& r, std::string_view
     // rasterise every glyph anew, which costs far more than filling its outline once, while hinting
     // glyphs that lie across the pixel grid makes them no sharper. Copies of one text drawn at one
     // turn again and again share the glyphs rasterised for the first (see `RepeatedTurnedTexts`).
-    // A text larger than cairo is given glyphs of is filled from its outlines at any turn; one that
-    // has none (colour glyphs) is drawn at the largest size cairo is given.
-    const double em = text_em_pixels(cr, is.ctm(), r.text_size());
+    // A text larger than cairo is given glyphs of is filled from its outlines at any turn; one with
+    // colour glyphs, which have no outline to fill, is shown at the largest size cairo is given.
+    double em = text_em_pixels(cr, is.ctm(), r.text_size());
+    if (!(em <= kLargestRasterisedText) && has_colour_glyphs(layout)) {
+        factor *= kLargestRasterisedText / em;
+        em = kLargestRasterisedText;
+        if (!(factor > 0) || !std::isfinite(factor)) return;
+    }
     const bool too_large = !(em <= kLargestRasterisedText);
-    const cairo_path_t* outline = too_large || (is.turned() && !repeated_turned(text)) ? layout_outline(kept) : nullptr;
-    if (too_large && outline == nullptr) factor *= kLargestRasterisedText / em;
-    if (!(factor > 0) || !std::isfinite(factor)) return;
+    const bool outlined = too_large || (is.turned() && !repeated_turned(text));
 
     double x = r.x(), y = r.y();
     auto [horizontal, vertical] = qel_spec::decode_text_alignment(r.text_alignment());
@@ -1073,8 +1137,15 @@ void draw_text(const RecordConditions& is, const DrawRecord& r, std::string_view
         // cairo places glyphs in fixed point too, and one beyond its range shows somewhere else
         // (a text 2^24 pixels off shows on the canvas): such a text is filled from its outlines,
         // which are cut to the reach, or, with none, not drawn.
-        const bool far = outline == nullptr && !layout_within_reach(cr, layout);
-        if (far) outline = layout_outline(kept);
+        const LayoutBox box = layout_box(layout);
+        const bool far = !layout_within_reach(cr, box);
+        const cairo_path_t* outline = nullptr;
+        if (outlined || far) {
+            const double covered = covered_pixels(cr, box);
+            if (charge_work(times(bytes, text_work::kOutlinedByte) + times(text_work::kOutlinedPixel, covered))) {
+                outline = layout_outline(kept);
+            }
+        }
         if (outline != nullptr) {
             // Text the target or the context draws without smoothing stays so.
             qel::CairoFontOptions options(cairo_font_options_create());
@@ -1088,7 +1159,8 @@ void draw_text(const RecordConditions& is, const DrawRecord& r, std::string_view
             cairo_new_path(cr);
             add_text_outline(cr, kept);
             cairo_fill(cr);
-        } else if (!far) {
+        } else if (!far && !too_large && !work_spent() &&
+                   charge_work(times(bytes, static_cast<double>(text_work::kGlyph) + em * em))) {
             cairo_move_to(cr, 0, 0);
             pango_cairo_show_layout(cr, layout);
         }

@@ -604,5 +604,59 @@ TEST(CanvasText, NoTextSpoilsWhatTheNextReplaysDraw) {
     detail::use_pixel_writers(true);
 }
 
+// A text is charged what it may cost the replay, as every step of a list is, and alike at every
+// replay though its layout and glyphs are kept after the first: a screen of texts costs a small part
+// of what a list may ask, while a list of costly texts stops at the bound, on every replay at the
+// same record. Each list ends with a blue box that shows where the list did not spend the bound.
+TEST(CanvasText, ATextIsChargedWhatItMayCostAlikeEveryReplay) {
+    auto home_screen = [] {
+        ListBuilder list;
+        const char* titles[] = {"Breakout", "Sirtet", "Sudoku", "Block Blast", "Dots and Boxes", "Fruit Merge"};
+        for (int i = 0; i < 18; ++i) {
+            const double x = (i % 4) * 220, y = (i / 4) * 160;
+            list.op(7, {x + 10, y + 130, 0, 0, 13.333, 0, 0, kBlue}).text(titles[i % 6]);
+            for (int n = 1; n <= 4; ++n)
+                list.op(7, {x + 20 * n, y + 40, 0, 0, 8.887, 0, 0, kBlue}).text(std::to_string(1 << n));
+        }
+        return list;
+    };
+    auto many = [](int count, double size, std::size_t bytes, double x, double y) {
+        ListBuilder list;
+        for (int i = 0; i < count; ++i) list.op(7, {x, y, 0, 0, size, 0, 0, kRed}).text(std::string(bytes, 'W'));
+        return list;
+    };
+    struct Case {
+        const char* name;
+        ListBuilder list;
+        bool spent;
+    };
+    const std::vector<Case> cases = {
+        {"a home screen of titles and numbers", home_screen(), false},
+        {"a thousand texts of 200 bytes at an em of 900 pixels", many(1000, 900, 200, 0, 0), true},
+        {"a thousand texts of 131,072 units over the canvas", many(1000, 131072, 20, -20000, -80000), true},
+        {"a text of a million bytes", many(1, 20, 1'000'000, 0, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListBuilder list = c.list;
+        list.op(0, {0, 0, 10, 10, 0, 0, 0, kBlue});
+        Canvas first(200, 100), second(200, 100);
+        first.replay(list);
+        const ListWork first_work = last_list_work();
+        second.replay(list);
+        const ListWork second_work = last_list_work();
+        EXPECT_EQ(first_work.spent, c.spent);
+        EXPECT_EQ(second_work.charged, first_work.charged);
+        EXPECT_EQ(second_work.spent, first_work.spent);
+        if (!c.spent) {
+            EXPECT_LT(first_work.charged, kListWorkBound / 10);
+        }
+        EXPECT_EQ(first.at(5, 5) == testing::kOpaqueBlue, !c.spent);
+        for (int y = 0; y < first.height(); ++y) {
+            for (int x = 0; x < first.width(); ++x) ASSERT_EQ(second.at(x, y), first.at(x, y)) << x << "," << y;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qel_raster
