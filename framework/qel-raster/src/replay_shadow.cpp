@@ -56,17 +56,24 @@ void gaussian_line(const Line& line, const std::vector<double>& kernel, std::vec
     for (std::size_t i = 0; i < line.count; ++i) line[i] = to_pixel(scratch[i]);
 }
 
-// Each output is the mean of the window from `left` pixels before to `right` after; pixels beyond
-// the line's ends count as 0.
-void box_line(const Line& line, std::size_t left, std::size_t right, std::vector<double>& prefix) {
-    prefix.assign(line.count + 1, 0);
-    double* sums = prefix.data();
-    for (std::size_t i = 0; i < line.count; ++i) sums[i + 1] = sums[i] + line[i];
-    const double size = static_cast<double>(left) + static_cast<double>(right) + 1;
-    for (std::size_t i = 0; i < line.count; ++i) {
-        std::size_t begin = i > left ? i - left : 0;
-        std::size_t end = right < line.count - i ? i + right + 1 : line.count;
-        line[i] = to_pixel((sums[end] - sums[begin]) / size);
+// Each output is the mean of the window from `left` pixels before to `right` after, rounded to the
+// nearest whole level (halves up); pixels beyond the line's ends count as 0. The sums are whole
+// numbers and the mean a whole-number division, the same bytes as the mean taken in doubles and
+// rounded: a shadow as large as the frame blurs six such passes over every pixel, and this is the
+// cost of a frame that has one.
+void box_line(const Line& line, std::size_t left, std::size_t right, std::vector<std::uint64_t>& prefix) {
+    const std::size_t count = line.count, step = line.step;
+    prefix.resize(count + 1);
+    std::uint64_t* const sums = prefix.data();
+    std::uint8_t* const first = line.first;
+    sums[0] = 0;
+    for (std::size_t i = 0, at = 0; i < count; ++i, at += step) sums[i + 1] = sums[i] + first[at];
+    // At most 2 × 2^40 + 1 pixels a window, so that twice a sum of them stays well within 64 bits.
+    const std::uint64_t size = static_cast<std::uint64_t>(left) + static_cast<std::uint64_t>(right) + 1;
+    for (std::size_t i = 0, at = 0; i < count; ++i, at += step) {
+        const std::size_t begin = i > left ? i - left : 0;
+        const std::size_t end = right < count - i ? i + right + 1 : count;
+        first[at] = static_cast<std::uint8_t>((2 * (sums[end] - sums[begin]) + size) / (2 * size));
     }
 }
 
@@ -184,8 +191,8 @@ void blur_alpha(std::span<std::uint8_t> pixels, int width, int height, int strid
         static_cast<std::size_t>(stride) * static_cast<std::size_t>(height - 1) + static_cast<std::size_t>(width);
     if (pixels.size() < needed) return;
 
-    std::vector<double> scratch;
     if (sigma < 2) {
+        std::vector<double> scratch;
         auto radius = static_cast<int>(std::fmax(std::ceil(3 * sigma), 1));
         std::vector<double> kernel;
         double total = 0;
@@ -209,10 +216,11 @@ void blur_alpha(std::span<std::uint8_t> pixels, int width, int height, int strid
     // Whole numbers of pixels, at most kMaxBoxReach.
     const auto long_reach = static_cast<std::size_t>(t), short_reach = static_cast<std::size_t>(u);
     const std::size_t reaches[3][2] = {{long_reach, short_reach}, {short_reach, long_reach}, {long_reach, long_reach}};
+    std::vector<std::uint64_t> prefix;
     for (bool rows : {true, false}) {
         for (const auto& reach : reaches) {
             for_each_line(pixels.data(), width, height, stride, rows,
-                          [&](const Line& line) { box_line(line, reach[0], reach[1], scratch); });
+                          [&](const Line& line) { box_line(line, reach[0], reach[1], prefix); });
         }
     }
 }
