@@ -77,6 +77,39 @@ void add_stops(cairo_pattern_t* pattern, const std::vector<ColorStop>& stops) {
 }
 
 // The largest distance from (cx, cy) to a corner of the box.
+// Whether pixman can take a pattern placed by `matrix` (user space to the pattern's) on the
+// context's target: it reads the pattern from the target's pixels in 16.16 fixed point, so every
+// factor of its turn and scale must lie below 32,768. A gradient stretched over a box thinner than
+// a thirty-thousandth of a pixel is beyond it, and cairo then fails the whole context.
+bool pixman_takes(cairo_t* cr, const cairo_matrix_t& matrix) {
+    cairo_matrix_t to_user;
+    cairo_get_matrix(cr, &to_user);
+    double scale_x = 1, scale_y = 1;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &scale_x, &scale_y);
+    cairo_matrix_t scaling;
+    cairo_matrix_init_scale(&scaling, scale_x, scale_y);
+    cairo_matrix_multiply(&to_user, &to_user, &scaling);
+    if (cairo_matrix_invert(&to_user) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_matrix_t from_pixels;
+    cairo_matrix_multiply(&from_pixels, &to_user, &matrix);
+    constexpr double kMost = 32767;
+    return std::fabs(from_pixels.xx) < kMost && std::fabs(from_pixels.yx) < kMost &&
+           std::fabs(from_pixels.xy) < kMost && std::fabs(from_pixels.yy) < kMost;
+}
+
+// The colour a gradient pads with past its last stop: the last of cairo's stops as it orders them,
+// each placed before the first one of a larger offset (offsets held within 0 to 1); clear when
+// there is none.
+std::uint32_t last_stop_color(const std::vector<ColorStop>& stops) {
+    std::vector<std::pair<double, std::uint32_t>> ordered;
+    for (const ColorStop& stop : stops) {
+        const double offset = stop.offset < 0 ? 0 : stop.offset > 1 ? 1 : stop.offset;
+        auto at = std::find_if(ordered.begin(), ordered.end(), [&](const auto& kept) { return offset < kept.first; });
+        ordered.insert(at, {offset, stop.color});
+    }
+    return ordered.empty() ? 0 : ordered.back().second;
+}
+
 double farthest_corner(const BoundingBox& box, double cx, double cy) {
     double farthest = 0;
     for (double x : {box.x, box.x + box.width}) {
@@ -1336,6 +1369,12 @@ bool set_gradient_source(const detail::RecordConditions& is, const BoundingBox& 
             cairo_matrix_init(&matrix, 1 / w, 0, 0, 1 / h, -x / w, -y / h);
             cairo_pattern_set_matrix(pattern.get(), &matrix);
             if (cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS) return false;
+            // A box so thin puts every pixel beyond the gradient's radius, where it pads with its
+            // last colour.
+            if (!pixman_takes(cr, matrix)) {
+                detail::set_source_packed(cr, last_stop_color(gradient.stops));
+                return true;
+            }
             cairo_set_source(cr, pattern.get());
             return true;
         }

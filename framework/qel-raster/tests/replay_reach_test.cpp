@@ -36,7 +36,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kFillRect = 0, kStrokeRect = 1, kFillRoundedRect = 2, kStrokeLine = 6, kSave = 8, kRestore = 9,
                  kTransform = 10;
 constexpr double kBeginOffsets = 20, kAddOffsets = 21;
-constexpr double kFillPolygon = 11, kStrokePolygon = 12, kFillPath = 15, kClip = 17, kImage = 22;
+constexpr double kFillPolygon = 11, kStrokePolygon = 12, kGradient = 14, kFillPath = 15, kClip = 17, kImage = 22;
 constexpr double kClipBox = 0, kClipEllipse = 2, kClipPath = 3, kClipPoints = 4;
 constexpr std::uint64_t kSprite = 1;
 
@@ -198,7 +198,8 @@ TEST(ReplayReach, AnOutlineOfMoreCornersThanCairoDrawsInTimeDrawsNothing) {
     });
 }
 
-// Lists that crashed inside cairo's image compositing (a clip's edges out of its range): each
+// Lists that crashed inside cairo's image compositing (a clip's edges out of its range) or failed
+// its context for good (a gradient stretched over a box too thin for pixman to place it): each
 // draws, and the record after it is drawn.
 TEST(ReplayReach, ListsThatCrashedCairoDrawAndTheContextStaysUsable) {
     qel::ObjectRef sprite = qel::ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 24, 24));
@@ -228,6 +229,12 @@ TEST(ReplayReach, ListsThatCrashedCairoDrawAndTheContextStaysUsable) {
         {"a clip by 30,000 corners a hair apart", clipped_image({1, 0, 0, 0, 0, kClipPoints}, points_text(huddle))},
         {"an ellipse clip wider than cairo holds", clipped_image({5e29, 110.88, -1e30, 34.25, 0, kClipEllipse}, "")},
         {"an ellipse clip ten billion units wide", clipped_image({5e9, 110.88, -1e10, 34.25, 0, kClipEllipse}, "")},
+        {"a radial gradient stroked over a box a hundred-thousandth of a unit high",
+         ListBuilder()
+             .op(kGradient, {0.2, 0.3, 0.5, 0, 2, 1})
+             .text("0,ffff0000 1,ff00ff00")
+             .op(kStrokeRect, {10, 40, 60, 1e-5, 0, 0, 6, kRed})
+             .build()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
