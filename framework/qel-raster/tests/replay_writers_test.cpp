@@ -3,12 +3,13 @@
 // and stroked by cairo_fill and cairo_stroke, in their colour or their gradient's pattern, under the
 // list's transformations and clips, each written out below), and the two pictures compared within
 // what each kind of shape may differ by. Some lists are drawn as a kept layer (in place, into its
-// picture, from its picture, at rest or in motion), some after the same list was drawn whole units
-// away on a target moved back as far, so that what the writers keep of a shape (a polygon's
-// coverage, a round's runs, a sprite's samples, a glow's raster) is laid again.
+// picture, from its picture, at rest or in motion), some of those as a layer within a layer that
+// draws a list of its own, and some after the same list was drawn whole units away on a target
+// moved back as far, so that what the writers keep of a shape (a polygon's coverage, a round's
+// runs, a sprite's samples, a glow's raster) and what the replay keeps of a text are laid again.
 //
-// A fixed set of seeds runs here (200 lists of each kind, about half a second; a second or two in
-// the sanitizer build). A larger run, outside the test suite, sets
+// A fixed set of seeds runs here (200 lists of each kind, about nine seconds in the sanitizer
+// build). A larger run, outside the test suite, sets
 // QEL_WRITER_LISTS to the lists drawn of each kind (and QEL_WRITER_SEED to the first seed):
 //     QEL_WRITER_LISTS=20000 qel-raster_tests --gtest_filter='PixelWriters.*'
 
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include "image_sampling.hpp"
 #include "canvas_fixture.hpp"
@@ -57,6 +59,14 @@ using testing::Dice;
 // but for a translucent polygon's, whose coverage they take through the clip's with one rounding
 // where cairo takes two; where it cuts none, a polygon takes its exact area.
 //
+// A conic gradient, which cairo has no pattern for, is drawn below as cairo's mesh of pieces
+// half as wide as the replay's at their exact colours: the colours lie within two steps of
+// rounding, edges within a grid row; a sudden change of colour (stops at one offset, the turn's
+// start) may lie a pixel to either side, and the pixels about its centre, where every colour
+// meets, take whichever piece the mesh lays there last. A text unturned is the glyphs cairo shows:
+// the same bytes, whatever the replay kept of texts drawn before it (turned texts are filled from
+// their outlines and held to cairo's glyphs in the text tests).
+//
 // cairo flattens curves to within a tenth of a pixel (its stroker's lines pushed out from a curve
 // a little further), which the exact rounds do not follow: so each list is compared at a
 // flattening fine enough that cairo's outline is the true one, within the bounds above, and again
@@ -79,6 +89,8 @@ enum class Kind {
     kClipped,          // fills in colours and gradients cut by rounded, round, path and point-list clips
     kImage,            // images unturned, between pixels, scaled
     kTurnedImage,      // images turned, skewed or mirrored
+    kConic,            // every outline filled, and some stroked, through conic gradients
+    kText,             // texts of any alignment, colour, font and size, moved and scaled but not turned
 };
 struct KindRule {
     Kind kind;
@@ -91,6 +103,10 @@ constexpr int kCurvesAsCairo = 64;
 // A colour read from a ramp where pixman works it out: half a step of the ramp's, and the rounding
 // of the two premultiplications.
 constexpr int kRampColour = 2;
+// A conic gradient is painted as a mesh of pieces two degrees wide, the colours at their ends
+// rounded to 8 bits, where cairo's drawing below takes pieces half as wide at their exact
+// colours: the rounding of each end and of the two premultiplications.
+constexpr int kConicColour = 2;
 constexpr KindRule kRules[] = {
     {Kind::kTranslucentFill, "translucent fill", kGridRow, kCurvesAsCairo},
     {Kind::kPolygon, "polygon", kGridRow, kGridRow},
@@ -104,6 +120,8 @@ constexpr KindRule kRules[] = {
     {Kind::kClipped, "clipped", kGridRow + kRampColour, kGridRow + kRampColour},
     {Kind::kImage, "image", 3, 3},
     {Kind::kTurnedImage, "turned image", kGridRow + 2, kGridRow + 2},
+    {Kind::kConic, "conic", kGridRow + kConicColour, kGridRow + kConicColour},
+    {Kind::kText, "text", 0, 0},
 };
 bool drawn_by_hand(Kind kind) { return kind != Kind::kImage && kind != Kind::kTurnedImage; }
 // A flattening at which cairo's polygon of a curve lies within a few thousandths of a pixel of it.
@@ -232,10 +250,11 @@ std::string random_path(Dice& dice, double cx, double cy, double r) {
     return text + " Z";
 }
 
-// A gradient's record for the shape after it: linear or radial, over its box or beyond, now and
-// then straight down or across (which a raster of its rows paints); its stops anywhere within the
-// gradient, out of order, some at one offset (a sudden change) or a hair apart (a steep one).
-void random_gradient(ListBuilder& list, Dice& dice, bool radial) {
+// A gradient's record for the shape after it: linear (kind 0) or radial (1), over its box or beyond,
+// now and then straight down or across (which a raster of its rows paints), or conic (2) about a
+// point in its box or beyond, from any angle; its stops anywhere within the gradient, out of order,
+// some at one offset (a sudden change) or a hair apart (a steep one).
+void random_gradient(ListBuilder& list, Dice& dice, int kind) {
     const int count = 2 + dice.below(4);
     std::vector<double> offsets;
     for (int i = 0; i < count; ++i) {
@@ -253,8 +272,13 @@ void random_gradient(ListBuilder& list, Dice& dice, bool radial) {
         std::snprintf(stop, sizeof stop, "%.4f,%08x ", offset, word);
         stops += stop;
     }
-    if (radial) {
+    if (kind == 1) {
         list.op(14, {dice.real(-0.2, 1.2), dice.real(-0.2, 1.2), dice.real(0.05, 1.2), 0, 0, 1}).text(stops);
+        return;
+    }
+    if (kind == 2) {
+        const double angle = dice.chance(0.2) ? 90.0 * (dice.below(9) - 4) : dice.real(-400, 400);
+        list.op(14, {dice.place(-0.3, 1.3), dice.place(-0.3, 1.3), angle, 0, 0, 2}).text(stops);
         return;
     }
     double g[4] = {dice.real(-0.3, 1.3), dice.real(-0.3, 1.3), dice.real(-0.3, 1.3), dice.real(-0.3, 1.3)};
@@ -310,7 +334,8 @@ DrawList random_list(Dice& dice, Kind kind, double width, double height) {
     };
     const bool cut_first = clip >= 6 && dice.chance(0.5);
     if (cut_first) cut(clip);
-    const bool turns = kind == Kind::kTurnedImage || (kind != Kind::kImage && kind != Kind::kBox && dice.chance(0.5));
+    const bool turns = kind == Kind::kTurnedImage ||
+                       (kind != Kind::kImage && kind != Kind::kBox && kind != Kind::kText && dice.chance(0.5));
     // The least the transformation shrinks anything by, the smaller of its singular values.
     double least_scale = 1;
     if (kind != Kind::kBox || dice.chance(0.3)) {
@@ -346,7 +371,7 @@ DrawList random_list(Dice& dice, Kind kind, double width, double height) {
                     .text(before.strings[before.strings.size() - (shape_text ? 2 : 1)]);
             }
             list.op(r.code, {r.a1, r.a2, r.a3, r.a4, r.a5, r.a6, r.a7, r.a8});
-            if (r.code == 11 || r.code == 12 || r.code == 15) list.text(before.strings.back());
+            if (r.code == 7 || r.code == 11 || r.code == 12 || r.code == 15) list.text(before.strings.back());
             continue;
         }
         const double x = dice.place(-0.2 * width, 1.1 * width), y = dice.place(-0.2 * height, 1.1 * height);
@@ -413,8 +438,9 @@ DrawList random_list(Dice& dice, Kind kind, double width, double height) {
                 list.op(0, {bx, by, w, h, 0, 0, 0, colour});
                 break;
             }
-            case Kind::kGradient: {
-                random_gradient(list, dice, dice.chance(0.5));
+            case Kind::kGradient:
+            case Kind::kConic: {
+                random_gradient(list, dice, kind == Kind::kConic ? 2 : dice.below(2));
                 const double colour = random_colour(dice, 0);
                 const double w = dice.place(0.3, size), h = dice.place(0.3, size);
                 const double line = dice.real(0.3, 4);
@@ -459,6 +485,31 @@ DrawList random_list(Dice& dice, Kind kind, double width, double height) {
                     list.op(11, {0, 0, 0, 0, 0, 0, 0, colour})
                         .text(random_points(dice, x, y, size, 3 + dice.below(12)));
                 if (form == 3) list.op(2, {x, y, w, h, dice.real(0, size / 2), 0, 0, colour});
+                break;
+            }
+            case Kind::kText: {
+                // Now and then first a text far larger than the canvas and far off it, which draws
+                // nothing here and must leave what the replay keeps of texts as it was.
+                if (dice.chance(0.1)) {
+                    list.op(7, {-1e6, dice.real(-1e6, 1e6), 0, 0, 131072, 0, 0, random_colour(dice, 0)}).text("W");
+                }
+                if (dice.chance(0.3)) {
+                    static const char* const kFamilies[] = {"", "Sans", "Serif", "Monospace"};
+                    list.op(19, {100.0 * (1 + dice.below(9)) * (dice.chance(0.3) ? 0 : 1), dice.chance(0.3) ? 1.0 : 0})
+                        .text(kFamilies[dice.below(4)]);
+                }
+                static const char* const kTexts[] = {"W",
+                                                     "12",
+                                                     "Score: 1,024",
+                                                     "Weigh 8",
+                                                     "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7",
+                                                     "e\xcc\x81t\xc3\xa9",
+                                                     "\xe6\x97\xa5\xe6\x9c\xac",
+                                                     "a b  c"};
+                const double text_size = dice.chance(0.2) ? dice.real(1, 6) : dice.real(4, span * 0.8);
+                list.op(7, {x, y, 0, 0, text_size, static_cast<double>(dice.below(12)), 0,
+                            random_colour(dice, dice.below(2))})
+                    .text(kTexts[dice.below(8)]);
                 break;
             }
             case Kind::kImage:
@@ -518,6 +569,104 @@ void make_target(Target& target, Dice& dice, int width, int height, int pad, int
     cairo_set_tolerance(target.context.get(), flattening);
 }
 
+// A conic gradient as cairo's mesh of pieces a degree wide about (cx, cy), reaching
+// `radius` from it: the colour at an angle a fraction t of the turn past the start angle (measured
+// from the x axis toward the y axis) lies between the stops about t, in proportion and unmixed
+// with alpha; before the first stop the first colour, after the last the last, and where stops share
+// an offset the colour changes at once. Offsets read as they are, held within 0 to 1 and never
+// below the offset before them.
+qel::CairoPattern conic_as_cairo(const PendingGradient& gradient, double cx, double cy, double radius) {
+    qel::CairoPattern mesh(cairo_pattern_create_mesh());
+    struct Colour {
+        double r, g, b, a;
+    };
+    auto colour_of = [](std::uint32_t packed) {
+        return Colour{((packed >> 16) & 0xFF) / 255.0, ((packed >> 8) & 0xFF) / 255.0, (packed & 0xFF) / 255.0,
+                      (packed >> 24) / 255.0};
+    };
+    auto mix = [](Colour a, Colour b, double t) {
+        return Colour{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    };
+    const double start = gradient.g3 * std::numbers::pi / 180;
+    auto piece = [&](double from, double to, Colour a, Colour b) {
+        const int count = std::max(1, static_cast<int>(std::ceil((to - from) * 360)));
+        for (int k = 0; k < count; ++k) {
+            const double t0 = from + (to - from) * k / count, t1 = from + (to - from) * (k + 1) / count;
+            const double a0 = start + t0 * 2 * std::numbers::pi, a1 = start + t1 * 2 * std::numbers::pi;
+            const double h = 4.0 / 3.0 * std::tan((a1 - a0) / 4) * radius;
+            const Colour c0 = mix(a, b, static_cast<double>(k) / count),
+                         c1 = mix(a, b, static_cast<double>(k + 1) / count);
+            cairo_mesh_pattern_begin_patch(mesh.get());
+            cairo_mesh_pattern_move_to(mesh.get(), cx, cy);
+            cairo_mesh_pattern_line_to(mesh.get(), cx + radius * std::cos(a0), cy + radius * std::sin(a0));
+            cairo_mesh_pattern_curve_to(
+                mesh.get(), cx + radius * std::cos(a0) - h * std::sin(a0),
+                cy + radius * std::sin(a0) + h * std::cos(a0), cx + radius * std::cos(a1) + h * std::sin(a1),
+                cy + radius * std::sin(a1) - h * std::cos(a1), cx + radius * std::cos(a1), cy + radius * std::sin(a1));
+            cairo_mesh_pattern_line_to(mesh.get(), cx, cy);
+            cairo_mesh_pattern_line_to(mesh.get(), cx, cy);
+            for (const auto& [corner, c] : {std::pair{0u, c0}, {1u, c0}, {2u, c1}, {3u, c1}}) {
+                cairo_mesh_pattern_set_corner_color_rgba(mesh.get(), corner, c.r, c.g, c.b, c.a);
+            }
+            cairo_mesh_pattern_end_patch(mesh.get());
+        }
+    };
+    std::vector<double> offsets;
+    for (const ColorStop& stop : gradient.stops) {
+        offsets.push_back(std::fmin(std::fmax(stop.offset, offsets.empty() ? 0.0 : offsets.back()), 1.0));
+    }
+    if (offsets.empty()) return mesh;
+    const auto& stops = gradient.stops;
+    if (offsets.front() > 0) piece(0, offsets.front(), colour_of(stops.front().color), colour_of(stops.front().color));
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        if (offsets[i] > offsets[i - 1]) {
+            piece(offsets[i - 1], offsets[i], colour_of(stops[i - 1].color), colour_of(stops[i].color));
+        }
+    }
+    if (offsets.back() < 1) piece(offsets.back(), 1, colour_of(stops.back().color), colour_of(stops.back().color));
+    return mesh;
+}
+
+// A text as cairo shows it: a Pango layout of the text in its font at the canvas's layout size, in
+// a context of the target's font options and no transformation, placed by its alignment (its
+// logical box's corner, middle or end on the point, or its first baseline) and shown through the
+// list's transformation and a scale from the layout size to the text's. A text far larger than any
+// canvas the lists draw on draws nothing on one, and is not shown.
+void draw_text_as_cairo(cairo_t* cr, const DrawRecord& r, std::string_view text, const CanvasTextStyle& style) {
+    const double factor = r.text_size() / kCanvasLayoutSize;
+    if (!(factor > 0) || r.text_size() > 10000) return;
+    qel::ObjectRef context = qel::ObjectRef::adopt(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+    qel::CairoFontOptions options(cairo_font_options_create());
+    cairo_surface_get_font_options(cairo_get_target(cr), options.get());
+    pango_cairo_context_set_font_options(context.as<PangoContext>(), options.get());
+    qel::ObjectRef layout = qel::ObjectRef::adopt(pango_layout_new(context.as<PangoContext>()));
+    PangoLayout* const l = layout.as<PangoLayout>();
+    const FontDescription font = font_description(style, kCanvasLayoutSize);
+    pango_layout_set_font_description(l, font.get());
+    pango_layout_set_single_paragraph_mode(l, TRUE);
+    pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));
+    const auto [horizontal, vertical] = qel_spec::decode_text_alignment(r.text_alignment());
+    PangoRectangle logical;
+    pango_layout_get_extents(l, nullptr, &logical);
+    const double unit = factor / PANGO_SCALE;
+    double x = r.x(), y = r.y();
+    if (horizontal == 1) x -= logical.width * unit / 2;
+    if (horizontal == 2) x -= logical.width * unit;
+    if (vertical == 1) y -= logical.height * unit / 2;
+    if (vertical == 2) y -= pango_layout_get_baseline(l) * unit;
+    if (vertical == 3) y -= logical.height * unit;
+    const std::uint32_t colour = decode_color(r.color_word());
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, factor, factor);
+    cairo_set_source_rgba(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0, (colour & 0xFF) / 255.0,
+                          (colour >> 24) / 255.0);
+    cairo_move_to(cr, 0, 0);
+    pango_cairo_show_layout(cr, l);
+    cairo_restore(cr);
+    cairo_new_path(cr);
+}
+
 // The list drawn by plain cairo as its records mean, on `cr`: each transformation applied, each
 // clip's outline clipped to, each shape's outline filled or stroked (with the stroke style given
 // for it, else butt ends and mitred corners) in its colour or through its gradient's pattern placed
@@ -570,8 +719,18 @@ void draw_as_cairo(cairo_t* cr, const DrawList& list) {
     };
     std::optional<PendingGradient> gradient;
     std::optional<PendingStrokeStyle> style;
+    std::optional<CanvasTextStyle> font;
     for (std::size_t i = 0; i < list.ops.size() / DrawList::kRecordWords; ++i) {
         const DrawRecord r = read_record(list.ops, i);
+        if (r.code == 19) {
+            font = CanvasTextStyle{std::string(string()), r.a1, r.a2 > 0.5};
+            continue;
+        }
+        if (r.code == 7) {
+            draw_text_as_cairo(cr, r, string(), font.value_or(CanvasTextStyle{}));
+            font.reset();
+            continue;
+        }
         if (r.code == 10) {
             cairo_matrix_t m;
             cairo_matrix_init(&m, r.a1, r.a2, r.a3, r.a4, r.a5, r.a6);
@@ -579,7 +738,9 @@ void draw_as_cairo(cairo_t* cr, const DrawList& list) {
             continue;
         }
         if (r.code == 14) {
-            gradient = PendingGradient{r.a6 == 1 ? GradientKind::Radial : GradientKind::Linear,
+            gradient = PendingGradient{r.a6 == 1   ? GradientKind::Radial
+                                       : r.a6 == 2 ? GradientKind::Conic
+                                                   : GradientKind::Linear,
                                        r.a1,
                                        r.a2,
                                        r.a3,
@@ -645,7 +806,12 @@ void draw_as_cairo(cairo_t* cr, const DrawList& list) {
         qel::CairoPattern pattern;
         if (gradient) {
             const auto [x, y, w, h] = box;
-            if (gradient->kind == GradientKind::Radial) {
+            if (gradient->kind == GradientKind::Conic) {
+                const double reach = std::hypot(w, h) + (stroke ? r.a7 * 10 : 0) + 2;
+                pattern = conic_as_cairo(*gradient, x + gradient->g1 * w, y + gradient->g2 * h,
+                                         std::hypot(std::fabs(gradient->g1) + 1, std::fabs(gradient->g2) + 1) * reach);
+                cairo_set_source(cr, pattern.get());
+            } else if (gradient->kind == GradientKind::Radial) {
                 pattern = qel::CairoPattern(cairo_pattern_create_radial(gradient->g1, gradient->g2, 0, gradient->g1,
                                                                         gradient->g2, gradient->g3));
                 cairo_matrix_t matrix;
@@ -656,6 +822,7 @@ void draw_as_cairo(cairo_t* cr, const DrawList& list) {
                                                                         x + gradient->g3 * w, y + gradient->g4 * h));
             }
             for (const ColorStop& stop : gradient->stops) {
+                if (gradient->kind == GradientKind::Conic) break;
                 cairo_pattern_add_color_stop_rgba(pattern.get(), stop.offset, channel(stop.color, 16),
                                                   channel(stop.color, 8), channel(stop.color, 0),
                                                   channel(stop.color, 24));
@@ -696,7 +863,29 @@ struct Found {
     int x = 0, y = 0;
     std::uint32_t drawn = 0, declined = 0;
 };
-Found compare(const Target& a, const Target& b, int most) {
+// Whether `pixel` lies within `most` of a pixel of `target` at (x, y) or beside it.
+bool near_one_beside(std::uint32_t pixel, const Target& target, int x, int y, int most) {
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= target.width || ny >= target.height) continue;
+            const std::uint32_t other =
+                target.pixels[static_cast<std::size_t>(ny) * static_cast<std::size_t>(target.stride) +
+                              static_cast<std::size_t>(nx)];
+            int apart = 0;
+            for (const int shift : {0, 8, 16, 24}) {
+                apart = std::max(apart, std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
+                                                 static_cast<int>((other >> shift) & 0xFF)));
+            }
+            if (apart <= most) return true;
+        }
+    }
+    return false;
+}
+
+// How `a` differs from `b`; with `edges_move`, a pixel of either within `most` of one of the
+// other's beside it is not over (a sudden change of colour that lies a pixel to one side).
+Found compare(const Target& a, const Target& b, int most, bool edges_move = false) {
     Found found;
     for (int y = 0; y < a.height; ++y) {
         for (int x = 0; x < a.width; ++x) {
@@ -709,6 +898,10 @@ Found compare(const Target& a, const Target& b, int most) {
             }
             if (apart > found.worst)
                 found.x = x, found.y = y, found.drawn = a.pixels[at], found.declined = b.pixels[at];
+            if (apart > most && edges_move && near_one_beside(a.pixels[at], b, x, y, most) &&
+                near_one_beside(b.pixels[at], a, x, y, most)) {
+                apart = most;
+            }
             found.worst = std::max(found.worst, apart);
             found.over += apart > most ? 1 : 0;
             found.differing += apart != 0 ? 1 : 0;
@@ -724,8 +917,8 @@ std::string describe(const DrawList& list) {
         const DrawRecord r = read_record(list.ops, i / DrawList::kRecordWords);
         out << "  op " << r.code << " {" << r.a1 << ", " << r.a2 << ", " << r.a3 << ", " << r.a4 << ", " << r.a5 << ", "
             << r.a6 << ", " << r.a7 << ", " << std::hex << static_cast<std::uint32_t>(r.a8) << std::dec << "}";
-        const bool text = r.code == 11 || r.code == 12 || r.code == 14 || r.code == 15 || r.code == 16 ||
-                          r.code == 18 || (r.code == 17 && (r.a6 == 3 || r.a6 == 4));
+        const bool text = r.code == 7 || r.code == 11 || r.code == 12 || r.code == 14 || r.code == 15 || r.code == 16 ||
+                          r.code == 18 || r.code == 19 || (r.code == 17 && (r.a6 == 3 || r.a6 == 4));
         if (text && string < list.strings.size()) out << " \"" << list.strings[string++] << "\"";
         out << "\n";
     }
@@ -745,11 +938,11 @@ std::vector<DrawList> each_shape_alone(const DrawList& list) {
     };
     for (std::size_t i = 0; i < list.ops.size() / DrawList::kRecordWords; ++i) {
         const DrawRecord r = read_record(list.ops, i);
-        const bool text = r.code == 11 || r.code == 12 || r.code == 14 || r.code == 15 || r.code == 16 ||
-                          r.code == 18 || (r.code == 17 && (r.a6 == 3 || r.a6 == 4));
+        const bool text = r.code == 7 || r.code == 11 || r.code == 12 || r.code == 14 || r.code == 15 || r.code == 16 ||
+                          r.code == 18 || r.code == 19 || (r.code == 17 && (r.a6 == 3 || r.a6 == 4));
         if (r.code == 10 || r.code == 17) {
             take(preamble, i, text);
-        } else if (r.code == 14 || r.code == 18 || r.code == 23) {
+        } else if (r.code == 14 || r.code == 18 || r.code == 19 || r.code == 23) {
             take(pending, i, text);
         } else {
             DrawList one = preamble;
@@ -761,6 +954,16 @@ std::vector<DrawList> each_shape_alone(const DrawList& list) {
         }
     }
     return alone;
+}
+
+// The conic gradients a list holds.
+int conic_centres(const DrawList& list) {
+    int count = 0;
+    for (std::size_t i = 0; i < list.ops.size() / DrawList::kRecordWords; ++i) {
+        const DrawRecord r = read_record(list.ops, i);
+        count += r.code == 14 && r.a6 == 2 ? 1 : 0;
+    }
+    return count;
 }
 
 std::uint64_t from_environment(const char* name, std::uint64_t otherwise) {
@@ -801,12 +1004,17 @@ struct Sheet {
     bool layered = false, lasting = false;
     // A layer in motion: its picture scaled by 1 + `swell` about the layer's middle and moved.
     double swell = 0, dx = 0, dy = 0;
+    // A layer at rest holding `outer`, between a save and its restore, and then a layer of its own
+    // over the box `inner` (on whole units) holding the list.
+    bool nested = false;
+    DrawList outer;
+    BoundingBox inner;
 };
 
 // `list` replayed on two targets shaded alike, as the canvas replays it and as cairo draws it (by
 // hand, or for `by_hand` false by the replay with every writer declined), and how they differ.
 Found replay_both(const DrawList& list, const Sheet& sheet, double flattening, int most, Target& drawn,
-                  Target& declined, bool by_hand = true) {
+                  Target& declined, bool by_hand = true, bool edges_move = false) {
     auto fresh = [&](Target& target) {
         Dice shading(sheet.shade);
         make_target(target, shading, sheet.units_w * sheet.scale, sheet.units_h * sheet.scale, sheet.pad, sheet.scale,
@@ -815,10 +1023,19 @@ Found replay_both(const DrawList& list, const Sheet& sheet, double flattening, i
     if (sheet.layered) {
         DrawList layer = ListBuilder().op(26, {0, 0, double(sheet.units_w), double(sheet.units_h), sheet.swell,
                                                sheet.dx, sheet.dy, sheet.lasting ? 1.0 : 0.0});
-        layer.ops.insert(layer.ops.end(), list.ops.begin(), list.ops.end());
-        layer.strings = list.strings;
-        const DrawList end = ListBuilder().op(27, {});
-        layer.ops.insert(layer.ops.end(), end.ops.begin(), end.ops.end());
+        auto append = [&layer](const DrawList& more) {
+            layer.ops.insert(layer.ops.end(), more.ops.begin(), more.ops.end());
+            layer.strings.insert(layer.strings.end(), more.strings.begin(), more.strings.end());
+        };
+        if (sheet.nested) {
+            append(ListBuilder().op(8));
+            append(sheet.outer);
+            append(ListBuilder().op(9).op(26, {sheet.inner.x, sheet.inner.y, sheet.inner.width, sheet.inner.height, 0,
+                                               0, 0, sheet.lasting ? 1.0 : 0.0}));
+        }
+        append(list);
+        append(ListBuilder().op(27, {}));
+        if (sheet.nested) append(ListBuilder().op(27, {}));
         // A layer at rest shows what its records draw; one in motion its picture at rest resampled,
         // which only the replay says how.
         const bool in_motion = sheet.swell != 0 || sheet.dx != 0 || sheet.dy != 0;
@@ -830,10 +1047,28 @@ Found replay_both(const DrawList& list, const Sheet& sheet, double flattening, i
                 qel::CairoSurface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sheet.units_w * sheet.scale,
                                                                      sheet.units_h * sheet.scale));
                 cairo_surface_set_device_scale(picture.get(), sheet.scale, sheet.scale);
-                {
-                    qel::CairoContext painting(cairo_create(picture.get()));
+                auto paint_picture = [&](cairo_surface_t* into, const DrawList& what) {
+                    qel::CairoContext painting(cairo_create(into));
                     cairo_set_tolerance(painting.get(), kCairosFlattening);
-                    draw_as_cairo(painting.get(), list);
+                    draw_as_cairo(painting.get(), what);
+                };
+                if (sheet.nested) {
+                    // The outer layer's records, then the inner layer's picture laid over them: a
+                    // picture of the pixels of its bounds alone, which cut what its records draw.
+                    paint_picture(picture.get(), sheet.outer);
+                    const BoundingBox& in = sheet.inner;
+                    qel::CairoSurface inner(cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
+                                                                       static_cast<int>(in.width) * sheet.scale,
+                                                                       static_cast<int>(in.height) * sheet.scale));
+                    cairo_surface_set_device_scale(inner.get(), sheet.scale, sheet.scale);
+                    cairo_surface_set_device_offset(inner.get(), -in.x * sheet.scale, -in.y * sheet.scale);
+                    paint_picture(inner.get(), list);
+                    cairo_surface_flush(inner.get());
+                    qel::CairoContext laying(cairo_create(picture.get()));
+                    cairo_set_source_surface(laying.get(), inner.get(), 0, 0);
+                    cairo_paint(laying.get());
+                } else {
+                    paint_picture(picture.get(), list);
                 }
                 cairo_surface_flush(picture.get());
                 cairo_set_source_surface(target->context.get(), picture.get(), 0, 0);
@@ -851,7 +1086,7 @@ Found replay_both(const DrawList& list, const Sheet& sheet, double flattening, i
             }
         }
         detail::use_pixel_writers(true);
-        return compare(drawn, declined, most);
+        return compare(drawn, declined, most, edges_move);
     }
     for (Target* target : {&drawn, &declined}) fresh(*target);
     detail::use_pixel_writers(true);
@@ -877,7 +1112,7 @@ Found replay_both(const DrawList& list, const Sheet& sheet, double flattening, i
     }
     cairo_surface_flush(declined.surface.get());
     detail::use_pixel_writers(true);
-    return compare(drawn, declined, most);
+    return compare(drawn, declined, most, edges_move);
 }
 
 std::string describe(const Found& found, int most) {
@@ -918,19 +1153,31 @@ TEST_F(PixelWriters, DrawEveryShapeAsCairoDoesWithinEachKindsTolerance) {
                     if (dice.chance(0.4)) {
                         sheet.swell = dice.chance(0.5) ? 0 : dice.real(-0.3, 0.5);
                         sheet.dx = dice.real(-5, 5), sheet.dy = dice.real(-5, 5);
+                    } else if (dice.chance(0.5)) {
+                        // A layer of the list within a layer of another of its kind.
+                        sheet.nested = true;
+                        sheet.outer = random_list(dice, rule.kind, sheet.units_w, sheet.units_h);
+                        const double ix = dice.below(sheet.units_w), iy = dice.below(sheet.units_h);
+                        sheet.inner = {ix, iy, 1.0 + dice.below(sheet.units_w - static_cast<int>(ix)),
+                                       1.0 + dice.below(sheet.units_h - static_cast<int>(iy))};
                     }
                 }
                 // A layer's picture is painted at cairo's own flattening, whatever the target's; one
                 // in motion is resampled between its pixels, within the bilinear steps of rounding.
                 const int most = (flattening == kFineFlattening && !sheet.layered ? rule.most : rule.most_as_cairo) +
                                  (sheet.swell != 0 || sheet.dx != 0 || sheet.dy != 0 ? 3 : 0);
-                const Found found = replay_both(list, sheet, flattening, most, drawn, declined, by_hand);
+                const bool edges_move = rule.kind == Kind::kConic;
+                const Found found = replay_both(list, sheet, flattening, most, drawn, declined, by_hand, edges_move);
                 worst = std::max(worst, found.worst);
                 differing += static_cast<std::uint64_t>(found.differing);
-                if (found.over == 0 || static_cast<std::uint64_t>(++failed) > shown) continue;
+                // The pixels about a conic gradient's centre, where every colour of the turn meets,
+                // take the colour of whichever of its pieces cairo's mesh lays there last.
+                const int centres =
+                    rule.kind == Kind::kConic ? 4 * (conic_centres(list) + conic_centres(sheet.outer)) : 0;
+                if (found.over <= centres || static_cast<std::uint64_t>(++failed) > shown) continue;
                 std::ostringstream shapes;
                 for (const DrawList& one : each_shape_alone(list)) {
-                    const Found alone = replay_both(one, sheet, flattening, most, drawn, declined, by_hand);
+                    const Found alone = replay_both(one, sheet, flattening, most, drawn, declined, by_hand, edges_move);
                     if (alone.over > 0) shapes << "alone, " << describe(alone, most) << ":\n" << describe(one);
                 }
                 ADD_FAILURE() << rule.name << " flattened to " << flattening << " pixels, seed " << seed << ": "
@@ -938,6 +1185,12 @@ TEST_F(PixelWriters, DrawEveryShapeAsCairoDoesWithinEachKindsTolerance) {
                               << " units at scale " << sheet.scale << ", rows " << sheet.pad << " pixels apart, offset "
                               << sheet.offset << ", met before " << sheet.met_before << " units away"
                               << (sheet.layered ? (sheet.lasting ? ", a lasting layer" : ", a layer") : "")
+                              << (sheet.nested
+                                      ? " over " + std::to_string(sheet.inner.x) + ", " +
+                                            std::to_string(sheet.inner.y) + ", " + std::to_string(sheet.inner.width) +
+                                            " x " + std::to_string(sheet.inner.height) + " within a layer of\n" +
+                                            describe(sheet.outer) + "  the list"
+                                      : "")
                               << " moved by " << sheet.dx << ", " << sheet.dy << ", swollen by " << sheet.swell << "\n"
                               << describe(list) << shapes.str();
             }
@@ -1062,7 +1315,8 @@ TEST_F(PixelWriters, ShapesOnceFoundApartDrawAsCairoDoes) {
     for (const Case& c : cases) {
         const KindRule& rule = kRules[static_cast<std::size_t>(c.kind)];
         for (const int scale : {1, 2}) {
-            const Sheet sheet{c.units_w, c.units_h, scale, 0, 0, 7};
+            Sheet sheet;
+            sheet.units_w = c.units_w, sheet.units_h = c.units_h, sheet.scale = scale, sheet.shade = 7;
             const Found found =
                 replay_both(c.list, sheet, kFineFlattening, rule.most, drawn, declined, drawn_by_hand(c.kind));
             EXPECT_EQ(found.over, 0) << c.name << " at scale " << scale << ": " << describe(found, rule.most);
