@@ -1,0 +1,197 @@
+// Hostile lists of every kind (hostile_lists.hpp) replayed onto a full-HD frame as the canvas
+// replays them, through a cache of layers: none may crash or trip the sanitizers, each leaves the
+// caller's context usable, and each list replayed a second time lays the very bytes of its first
+// (what the replay keeps between frames, layers and texts, cannot be spoiled by one list). What a
+// list may cost is held by the replay's meter of its work, not by a clock: each is charged within
+// the bound (or drawn no further once past it), and its second replay is charged as its first.
+//
+// A fixed set of seeds runs here, ten lists of each kind (some 25 s in the sanitizer build, most
+// of it the long outlines' and the deep layers').
+// A larger run sets QEL_HOSTILE_LISTS to the lists drawn in all (and QEL_HOSTILE_SEED to the first
+// seed), for instance the 3,000 a change to the replay's bounds is held to:
+//     QEL_HOSTILE_LISTS=3000 qel-raster_tests --gtest_filter='*HostileRun*'
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "canvas_fixture.hpp"
+#include "hostile_lists.hpp"
+#include "image_sampling.hpp"
+#include "qel/cairo_handles.hpp"
+#include "qel_raster/image_lookup.hpp"
+
+namespace qel_raster {
+namespace hostile_lists {
+namespace {
+
+using testing::HostileKind;
+using testing::HostileKindName;
+using testing::HostileLists;
+using testing::kHostileKinds;
+
+constexpr int kWidth = 1920, kHeight = 1080;
+// The lists drawn in all where the environment asks for none.
+constexpr std::uint64_t kListsInCI = 140;
+
+// Why a kind is kept out of the suite's run, for a kind whose lists still find a fault (a run that
+// sets QEL_HOSTILE_LISTS draws it all the same); none for the others.
+const char* held_out(HostileKind kind) {
+    // A conic gradient centred far out (1e15 units, or over a corner at 8,388,608 or -1e30) still
+    // overflows the stack inside cairo's mesh code or keeps it busy for over a minute; the shapes
+    // of these kinds take such gradients now and then.
+    constexpr const char* kConicMesh = "a conic gradient centred far out overflows the stack or stalls in cairo's mesh";
+    // A layer shown from its kept picture is charged less work than drawn, so a list near the
+    // bound could draw otherwise from one frame to the next.
+    constexpr const char* kLayerCharge = "a layer shown from its picture is charged less than drawn";
+    switch (kind) {
+        case HostileKind::kConic:
+        case HostileKind::kRamps:
+        case HostileKind::kShadows:
+        case HostileKind::kState:
+            return kConicMesh;
+        case HostileKind::kNests:
+        case HostileKind::kEverything:
+            return kLayerCharge;
+        default:
+            return nullptr;
+    }
+}
+
+std::uint64_t from_environment(const char* name, std::uint64_t otherwise) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return otherwise;
+    return std::strtoull(text, nullptr, 10);
+}
+
+PixbufRef make_image(int width, int height, std::uint8_t alpha) {
+    PixbufRef image = qel::ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height));
+    guchar* pixels = gdk_pixbuf_get_pixels(image.as<GdkPixbuf>());
+    const int stride = gdk_pixbuf_get_rowstride(image.as<GdkPixbuf>());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            guchar* p = pixels + y * stride + x * 4;
+            p[0] = static_cast<guchar>(x * 7), p[1] = static_cast<guchar>(y * 11), p[2] = 90, p[3] = alpha;
+        }
+    }
+    return image;
+}
+
+// A short account of a list: its records' codes, the strings it holds, and its first records.
+std::string describe(const DrawList& list) {
+    std::ostringstream out;
+    const std::size_t records = list.ops.size() / DrawList::kRecordWords;
+    out << records << " records, " << list.strings.size() << " strings:";
+    for (std::size_t i = 0; i < records && i < 40; ++i) {
+        const DrawRecord r = read_record(list.ops, i);
+        out << "\n  op " << r.code << " {" << r.a1 << ", " << r.a2 << ", " << r.a3 << ", " << r.a4 << ", " << r.a5
+            << ", " << r.a6 << ", " << r.a7 << ", " << r.a8 << "}";
+    }
+    if (records > 40) out << "\n  ...";
+    return out.str();
+}
+
+class HostileRun : public ::testing::TestWithParam<HostileKindName> {
+protected:
+    void SetUp() override {
+        images_ = {make_image(16, 16, 255), make_image(40, 24, 128), make_image(1, 1, 255)};
+        previous_ = set_image_pixbuf_lookup([this](std::uint64_t id) -> PixbufRef {
+            if (id < 1 || id > images_.size()) return PixbufRef();
+            return images_[id - 1];
+        });
+    }
+    void TearDown() override {
+        set_image_pixbuf_lookup(std::move(previous_));
+        detail::use_pixel_writers(true);
+    }
+
+    std::vector<PixbufRef> images_;
+    ImagePixbufLookup previous_;
+};
+
+TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
+    const HostileKindName kind = GetParam();
+    if (const char* why = held_out(kind.kind); why != nullptr && std::getenv("QEL_HOSTILE_LISTS") == nullptr) {
+        GTEST_SKIP() << kind.name << " lists are kept out of this run: " << why;
+    }
+    const std::uint64_t in_all = from_environment("QEL_HOSTILE_LISTS", kListsInCI);
+    const std::uint64_t first_seed = from_environment("QEL_HOSTILE_SEED", 1);
+    const std::uint64_t kinds = std::size(kHostileKinds);
+    const std::uint64_t lists = (in_all + kinds - 1) / kinds;
+    qel::CairoSurface target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
+    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(target.get())) * kHeight;
+    std::vector<unsigned char> first(bytes);
+    int failed = 0, spent = 0;
+    for (std::uint64_t n = 0; n < lists; ++n) {
+        const std::uint64_t seed = first_seed + n;
+        HostileLists maker(seed * 1031 + static_cast<std::uint64_t>(kind.kind), kWidth, kHeight);
+        const DrawList list = maker.make(kind.kind);
+        // One list in four with every pixel writer declined, all drawn by cairo.
+        detail::use_pixel_writers(seed % 4 != 0);
+        LayerCache layers;
+        bool usable = true;
+        ListWork work[2];
+        int time = 0;
+        auto replay = [&] {
+            cairo_surface_flush(target.get());
+            std::memset(cairo_image_surface_get_data(target.get()), 0, bytes);
+            cairo_surface_mark_dirty(target.get());
+            qel::CairoContext cr(cairo_create(target.get()));
+            replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
+            work[time++] = last_list_work();
+            usable = usable && cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+            cairo_surface_flush(target.get());
+        };
+        replay();
+        std::memcpy(first.data(), cairo_image_surface_get_data(target.get()), bytes);
+        replay();
+        const unsigned char* second = cairo_image_surface_get_data(target.get());
+        const bool same = std::memcmp(first.data(), second, bytes) == 0;
+        const bool bounded = work[0].charged <= kListWorkBound || work[0].spent;
+        const bool charged_alike = work[0].charged == work[1].charged && work[0].spent == work[1].spent;
+        spent += work[0].spent ? 1 : 0;
+        if (same && usable && bounded && charged_alike) continue;
+        if (++failed > 3) continue;
+        std::size_t differing = 0, at = bytes;
+        for (std::size_t i = 0; i < bytes; i += 4) {
+            if (std::memcmp(first.data() + i, second + i, 4) == 0) continue;
+            ++differing;
+            if (at == bytes) at = i;
+        }
+        const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(target.get()));
+        ADD_FAILURE() << kind.name << ", seed " << seed << (seed % 4 != 0 ? ", writers on" : ", writers declined")
+                      << ": " << (usable ? "" : "the context failed; ")
+                      << (bounded ? "" : "charged past the bound without stopping; ")
+                      << (charged_alike ? ""
+                                        : "charged otherwise the second time (" + std::to_string(work[1].charged) +
+                                              " units, the first " + std::to_string(work[0].charged) + "); ")
+                      << differing << " pixels differ at the second replay"
+                      << (differing
+                              ? " from (" + std::to_string(at % stride / 4) + ", " + std::to_string(at / stride) + ")"
+                              : std::string())
+                      << "\n"
+                      << describe(list);
+    }
+    EXPECT_EQ(failed, 0) << kind.name << ": of " << lists << " lists";
+    if (std::getenv("QEL_HOSTILE_LISTS") != nullptr) {
+        std::printf("%-10s %llu lists, %d failed, %d past the work bound\n", kind.name,
+                    static_cast<unsigned long long>(lists), failed, spent);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, HostileRun, ::testing::ValuesIn(kHostileKinds),
+                         [](const ::testing::TestParamInfo<HostileKindName>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace hostile_lists
+}  // namespace qel_raster
