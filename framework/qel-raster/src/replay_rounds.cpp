@@ -1722,6 +1722,10 @@ bool fill_round_directly(const RecordConditions& is, const BoundingBox& box) {
     Placement placed;
     if (!place(is, placed) || !usable_box(placed, box, 0)) return false;
     const double rx = placed.xx * box.width / 2, ry = placed.yy * box.height / 2;
+    // A round is worked out as a circle stretched by the ratio of its radii: one a billion times
+    // wider than high (a denormal's height) covers no part of a pixel the writer could lay, and
+    // its ratio is beyond what the rows' numbers hold.
+    if (!(std::fmin(rx, ry) > 1e-9 * std::fmax(rx, ry))) return false;
     lay_round(placed, placed.xx * (box.x + box.width / 2) + placed.tx, placed.yy * (box.y + box.height / 2) + placed.ty,
               rx, ry, 0, 0);
     cairo_new_path(cr);

@@ -33,8 +33,8 @@ using testing::kRed;
 using testing::ListBuilder;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kFillRect = 0, kStrokeRect = 1, kFillRoundedRect = 2, kStrokeLine = 6, kSave = 8, kRestore = 9,
-                 kTransform = 10;
+constexpr double kFillRect = 0, kStrokeRect = 1, kFillRoundedRect = 2, kFillEllipse = 3, kStrokeLine = 6, kSave = 8,
+                 kRestore = 9, kTransform = 10;
 constexpr double kBeginOffsets = 20, kAddOffsets = 21;
 constexpr double kFillPolygon = 11, kStrokePolygon = 12, kGradient = 14, kFillPath = 15, kClip = 17, kImage = 22;
 constexpr double kClipBox = 0, kClipEllipse = 2, kClipPath = 3, kClipPoints = 4;
@@ -198,9 +198,10 @@ TEST(ReplayReach, AnOutlineOfMoreCornersThanCairoDrawsInTimeDrawsNothing) {
     });
 }
 
-// Lists that crashed inside cairo's image compositing (a clip's edges out of its range) or failed
-// its context for good (a gradient stretched over a box too thin for pixman to place it): each
-// draws, and the record after it is drawn.
+// Lists that crashed inside cairo's image compositing (a clip's edges out of its range), failed
+// its context for good (a gradient stretched over a box too thin for pixman to place it) or took
+// the writers' numbers past their range (an ellipse a denormal high): each draws, and the record
+// after it is drawn.
 TEST(ReplayReach, ListsThatCrashedCairoDrawAndTheContextStaysUsable) {
     qel::ObjectRef sprite = qel::ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 24, 24));
     gdk_pixbuf_fill(sprite.as<GdkPixbuf>(), 0x3080F0C0);
@@ -235,6 +236,7 @@ TEST(ReplayReach, ListsThatCrashedCairoDrawAndTheContextStaysUsable) {
              .text("0,ffff0000 1,ff00ff00")
              .op(kStrokeRect, {10, 40, 60, 1e-5, 0, 0, 6, kRed})
              .build()},
+        {"an ellipse a denormal high", ListBuilder().op(kFillEllipse, {10, 40, 60, 5e-324, 0, 0, 0, kRed}).build()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
