@@ -509,6 +509,51 @@ bool at_least_visible(cairo_t* cr, double width, double height) {
     return std::hypot(wx, wy) >= kMinImageDevicePixels && std::hypot(hx, hy) >= kMinImageDevicePixels;
 }
 
+// Whether the rectangle (x, y, width, height), as the transformation lays it on the device, meets
+// the clip's box there. pixman places an image by the image's point at the device's origin, in
+// 16.16 fixed point: an image far from it (a sprite two billion pixels away, a strip 10^155 units
+// long lying beside the canvas) is beyond that reach, and cairo then fails the whole context; such
+// an image shows nothing. Its parallelogram and the clip's box are apart when they are along one
+// of the device's axes or across one of the parallelogram's sides.
+bool meets_clip(cairo_t* cr, double x, double y, double width, double height) {
+    double clip[4];
+    cairo_clip_extents(cr, &clip[0], &clip[1], &clip[2], &clip[3]);
+    std::array<std::pair<double, double>, 4> box;
+    int corner = 0;
+    for (double cx : {clip[0], clip[2]}) {
+        for (double cy : {clip[1], clip[3]}) {
+            cairo_user_to_device(cr, &cx, &cy);
+            box[static_cast<std::size_t>(corner++)] = {cx, cy};
+        }
+    }
+    double ox = x, oy = y, ax = width, ay = 0, bx = 0, by = height;
+    cairo_user_to_device(cr, &ox, &oy);
+    cairo_user_to_device_distance(cr, &ax, &ay);
+    cairo_user_to_device_distance(cr, &bx, &by);
+    for (const double v : {ox, oy, ax, ay, bx, by}) {
+        if (!std::isfinite(v)) return true;
+    }
+    // Along the direction (nx, ny): the parallelogram's reach and the box's.
+    auto apart_along = [&](double nx, double ny) {
+        const double o = nx * ox + ny * oy, a = nx * ax + ny * ay, b = nx * bx + ny * by;
+        const double low = o + std::fmin(0.0, a) + std::fmin(0.0, b), high = o + std::fmax(0.0, a) + std::fmax(0.0, b);
+        double box_low = INFINITY, box_high = -INFINITY;
+        for (const auto& [px, py] : box) {
+            box_low = std::fmin(box_low, nx * px + ny * py);
+            box_high = std::fmax(box_high, nx * px + ny * py);
+        }
+        return high < box_low || box_high < low;
+    };
+    auto across = [](double dx, double dy) {
+        const double length = std::hypot(dx, dy);
+        return length > 0 && std::isfinite(length) ? std::pair{-dy / length, dx / length} : std::pair{0.0, 0.0};
+    };
+    const auto [n1x, n1y] = across(ax, ay);
+    const auto [n2x, n2y] = across(bx, by);
+    return !(apart_along(1, 0) || apart_along(0, 1) || ((n1x != 0 || n1y != 0) && apart_along(n1x, n1y)) ||
+             ((n2x != 0 || n2y != 0) && apart_along(n2x, n2y)));
+}
+
 SampleRange sampled_pixels(double from, double to, int size) {
     double first = std::clamp(std::floor(from + 0.5), 0.0, static_cast<double>(size));
     double last = std::clamp(std::ceil(to - 0.5), 0.0, static_cast<double>(size));
@@ -1197,6 +1242,7 @@ void draw_image(const RecordConditions& is, const DrawRecord& r, const PendingMo
     // Shrinking an image that far makes cairo build a filter too large to allocate, which leaves the
     // context in its out-of-memory state for the rest of the frame; such an image shows nothing anyway.
     if (!at_least_visible(cr, width, height)) return;
+    if (!meets_clip(cr, x, y, width, height)) return;
 
     double scale_x = width / source.width, scale_y = height / source.height;
     SampleRange columns = sampled_pixels(left, right, gdk_pixbuf_get_width(pixbuf.as<GdkPixbuf>()));

@@ -199,9 +199,9 @@ TEST(ReplayReach, AnOutlineOfMoreCornersThanCairoDrawsInTimeDrawsNothing) {
 }
 
 // Lists that crashed inside cairo's image compositing (a clip's edges out of its range), failed
-// its context for good (a gradient stretched over a box too thin for pixman to place it) or took
-// the writers' numbers past their range (an ellipse a denormal high): each draws, and the record
-// after it is drawn.
+// its context for good (a gradient stretched over a box too thin for pixman to place it, an image
+// too far from the device's origin for pixman to place it) or took the writers' numbers past their
+// range (an ellipse a denormal high): each draws, and the record after it is drawn.
 TEST(ReplayReach, ListsThatCrashedCairoDrawAndTheContextStaysUsable) {
     qel::ObjectRef sprite = qel::ObjectRef::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 24, 24));
     gdk_pixbuf_fill(sprite.as<GdkPixbuf>(), 0x3080F0C0);
@@ -237,6 +237,20 @@ TEST(ReplayReach, ListsThatCrashedCairoDrawAndTheContextStaysUsable) {
              .op(kStrokeRect, {10, 40, 60, 1e-5, 0, 0, 6, kRed})
              .build()},
         {"an ellipse a denormal high", ListBuilder().op(kFillEllipse, {10, 40, 60, 5e-324, 0, 0, 0, kRed}).build()},
+        {"an image a strip 1e155 units long lying beside the canvas, turned",
+         ListBuilder()
+             .op(kSave)
+             .op(kTransform, {-0.1976, -3.3285, 3.3285, -0.1976, 833.72, 2147483648})
+             .op(kTransform, {-0.8279, 0.3866, -0.3866, -0.8279, -126.97, 579.8})
+             .op(kImage, {-65536, -26.37, 1e155, 273.8, static_cast<double>(kSprite), 1})
+             .op(kRestore)
+             .build()},
+        {"an image two billion pixels away", ListBuilder()
+                                                 .op(kSave)
+                                                 .op(kTransform, {0.8, 0.6, -0.6, 0.8, 0, 2147483648})
+                                                 .op(kImage, {0, 0, 100, 100, static_cast<double>(kSprite), 1})
+                                                 .op(kRestore)
+                                                 .build()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
