@@ -105,7 +105,6 @@ TEST_F(CanvasOutput, GtkPaintsTheCommandsLastSetOnACanvas) {
 // Whether the widget's window draws anything by the end of the next frame, once what is queued has
 // run. The frame is the test's own: a window renders in it only where something asked to be drawn.
 bool renders_by_the_next_frame(GtkWidget* widget) {
-    EXPECT_TRUE(wait_for_idle());
     struct Renders {
         GdkSurface* surface;
         int count = 0;
@@ -120,6 +119,9 @@ bool renders_by_the_next_frame(GtkWidget* widget) {
             return TRUE;
         },
         &renders, nullptr);
+    // The hook is in place before what is queued runs: on a busy machine the idle may come after
+    // the frame clock's next paint, and a render in that paint is the one asked for.
+    EXPECT_TRUE(wait_for_idle());
     EXPECT_TRUE(wait_for_frame(widget));
     g_signal_remove_emission_hook(signal, hook);
     return renders.count > 0;
