@@ -64,6 +64,8 @@ using HeldRoom = std::unique_ptr<Room, RoomDeleter>;
 struct DrawingContext {
     // replay.cpp
     ListWorkMeter work;
+    // How many layers deep within a list the replay on this thread is drawing.
+    int layer_depth = 0;
 
     // cairo_safe.cpp
     HeldRoom<FillRoom> fill;

@@ -242,6 +242,23 @@ struct DeferredCorners {
     }
 };
 
+// Layers within layers are shown from pictures of their own this many deep: a board, a piece on
+// it and the parts of the piece nest three deep, and no drawing nests deeper than that. A layer
+// begun deeper within is drawn as part of the layer around it, its opening and closing records
+// passed over, as the canvas's rule for a layer begun inside a layer has it
+// (`qel_draw::canvas::BeginLayer`): however deep a list nests, it costs at most this many pictures
+// at once, and the replay at most this many of its frames on the stack.
+constexpr int kMostLayerDepth = 8;
+
+// While one lives, the replay on this thread draws a layer's records, one layer deeper.
+class WithinLayer {
+public:
+    WithinLayer() { ++detail::drawing_context().layer_depth; }
+    ~WithinLayer() { --detail::drawing_context().layer_depth; }
+    WithinLayer(const WithinLayer&) = delete;
+    WithinLayer& operator=(const WithinLayer&) = delete;
+};
+
 // What each step of a list is charged (see `kListWorkBound`): a unit is about what a device pixel
 // of a plain fill costs cairo's pixel code. A record read costs what a small fill's record costs the
 // sanitizers' build, about 3 µs.
@@ -1035,7 +1052,10 @@ public:
         detail::reset_clip_watched(cr);
         cairo_set_matrix(cr, &matrix);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        replay_records(cr, ops, strings, scale, layers, false, forms);
+        {
+            const WithinLayer within;
+            replay_records(cr, ops, strings, scale, layers, false, forms);
+        }
         detail::pop_group_to_source_watched(cr);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_identity_matrix(cr);
@@ -1230,6 +1250,7 @@ private:
             qel::CairoContext cr(detail::create_watched(picture.get()));
             cairo_set_matrix(cr.get(), &matrix);
             // On the picture's clear pixels.
+            const WithinLayer within;
             replay_records(cr.get(), ops, strings, scale, layers, false, forms, true);
         }
         cairo_surface_flush(picture.get());
@@ -1759,11 +1780,14 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     // part on clear pixels as well.
     bool clear_yet = onto_clear;
 
+    // Layers begun this deep within are drawn as part of the one around them (see kMostLayerDepth).
+    const bool flat = detail::drawing_context().layer_depth >= kMostLayerDepth;
+
     for (std::size_t i = 0; i < count; ++i) {
         // Once the list has spent what it may ask for, its rest draws nothing.
         if (!detail::charge_work(work::kRecord)) break;
         DrawRecord record = read_record(ops, i);
-        if (record.code == kLayer) {
+        if (record.code == kLayer && !flat) {
             // The layer runs to its own end: the layers within it open and close inside it.
             // Only each record's code is read on the way (and a clip's kind): a jewel's layer runs
             // to a hundred records, and every layer of every frame is walked so.
