@@ -25,6 +25,8 @@ class GivenColour;
 // `kListWorkBound`, is what it is).
 struct ListWorkMeter {
     std::uint64_t charged = 0;
+    // What the list may still be charged.
+    std::uint64_t room = 0;
     // Charged past the bound: from the step that went past it on, the list draws nothing.
     bool spent = false;
     // How many lists are being replayed on this thread, one within another: the meter is the
@@ -32,6 +34,7 @@ struct ListWorkMeter {
     int lists = 0;
 };
 
+struct WorkRoom;       // replay.cpp: the boxes of outlines charged lately
 struct FillRoom;       // cairo_safe.cpp: the last fill's coverage
 struct ClipRoom;       // clip_watch.cpp: the last clip read and its answers
 struct PointListRoom;  // replay_format.cpp: long point lists read once
@@ -46,6 +49,7 @@ class CellRow;         // replay_rounds.cpp: one row of cairo-like coverage cell
 
 // Lets go of a room; each is defined beside the room's own definition.
 struct RoomDeleter {
+    void operator()(WorkRoom* room) const;
     void operator()(FillRoom* room) const;
     void operator()(ClipRoom* room) const;
     void operator()(PointListRoom* room) const;
@@ -64,6 +68,7 @@ using HeldRoom = std::unique_ptr<Room, RoomDeleter>;
 struct DrawingContext {
     // replay.cpp
     ListWorkMeter work;
+    HeldRoom<WorkRoom> work_room;
     // How many layers deep within a list the replay on this thread is drawing.
     int layer_depth = 0;
 
@@ -134,9 +139,20 @@ DrawingContext& drawing_context();
 // for more than `kListWorkBound`, from the charge that went past it on: the step charged is to
 // draw nothing, and so is every step after it in the list (the replay stops at its next record).
 // Always true outside a list. A step is charged before it draws, by what it may cost at most.
-bool charge_work(std::uint64_t units);
+inline bool charge_work(std::uint64_t units);
 // Whether the list being replayed has spent its bound: a step that would draw now draws nothing.
 inline bool work_spent() { return drawing_context().work.spent; }
+// `charge_work` outside a list, and for a step that fills what room the list has or more
+// (replay.cpp).
+bool charge_work_past_room(std::uint64_t units);
+inline bool charge_work(std::uint64_t units) {
+    ListWorkMeter& meter = drawing_context().work;
+    // Every step a frame draws is charged: the charge that fits is made here.
+    if (meter.lists == 0 || units >= meter.room) return charge_work_past_room(units);
+    meter.room -= units;
+    meter.charged += units;
+    return true;
+}
 
 // A file's room in `held`, made at its first call on this thread. Called by the file that
 // defines the room (where its type is complete), once per call of the writer that works in it.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -17,6 +18,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -259,24 +262,307 @@ public:
     WithinLayer& operator=(const WithinLayer&) = delete;
 };
 
-// What each step of a list is charged (see `kListWorkBound`): a unit is about what a device pixel
-// of a plain fill costs cairo's pixel code. A record read costs what a small fill's record costs the
-// sanitizers' build, about 3 µs.
+// What each step of a list is charged (see `kListWorkBound`). A unit is about what a device pixel
+// of a plain fill costs cairo's pixel code, 1 to 1.5 ns in the optimised build and the sanitizers'
+// alike (that code is the system's). A kind that costs more a pixel is charged its multiple, as
+// measured where it costs most, mostly the sanitizers' build, where the replay's own writers are
+// slowest: a translucent disc or rounded box 13 ns a pixel there, an outline's exact area 35, a
+// glow 24, a gradient 12, a blend other than over 14, a stroke 1 to 2 a pixel of its box (the
+// writers cover the box row by row), a shadow's mask and blur 465 (71 optimised), an image
+// magnified 112. An image laid at its own size is charged as the optimised build samples it, 2 to
+// 5 ns a pixel, though sampling between pixels takes 44 under the sanitizers: a game's frame lays
+// millions of sprites' pixels (a long trail's first frame takes 0.9 s there for that alone). What
+// a shape may touch is its box, widened by its line, carried to the device and cut to what the list
+// draws on (the clip it begins with): a shape beyond the canvas costs its record alone, and none
+// costs more than the canvas. A record read costs what a small fill's record costs under the
+// sanitizers, about 3 µs, a string a little a byte, a text's layout and glyphs more.
 namespace work {
 constexpr std::uint64_t kRecord = 2048;
+constexpr std::uint64_t kStringByte = 4;
+// A text's layout and glyphs, a byte of it.
+constexpr std::uint64_t kTextByte = 256;
+// A device pixel of each kind.
+constexpr double kBoxPixel = 1, kRoundPixel = 12, kLinePixel = 2, kOutlinePixel = 24, kImagePixel = 4, kTextPixel = 4;
+constexpr double kLinearPixel = 8, kRadialPixel = 12, kConicPixel = 16;
+constexpr double kBlendPixel = 16, kShadowPixel = 192;
+// An image drawn larger than its pixels, past this many times as many device pixels, and looked up
+// for its size from this many device pixels.
+constexpr double kMagnifiedPixel = 28, kMostMagnified = 1.5, kLookedUpFrom = 16384;
+// A dash cairo lays, about 1 µs.
+constexpr double kDash = 1024;
+// A layer's picture, cleared and laid, and a blend's group, pushed and laid: a unit a pixel each way.
+constexpr double kPicturePixel = 2;
 }  // namespace work
+
+// Whether the list being replayed can still be charged `units` without spending its bound.
+bool affords_work(std::uint64_t units) {
+    const detail::ListWorkMeter& meter = detail::drawing_context().work;
+    return meter.lists == 0 || units <= meter.room;
+}
+
+// Charges `units` where the list can afford them; else charges nothing and answers false.
+bool charge_if_affordable(std::uint64_t units) { return affords_work(units) && detail::charge_work(units); }
 
 // The outermost list replayed on this thread is metered from its start (see `detail::charge_work`).
 class MeteredList {
 public:
     MeteredList() {
         detail::ListWorkMeter& meter = detail::drawing_context().work;
-        if (meter.lists++ == 0) meter.charged = 0, meter.spent = false;
+        if (meter.lists++ == 0) meter.charged = 0, meter.room = kListWorkBound, meter.spent = false;
     }
     ~MeteredList() { --detail::drawing_context().work.lists; }
     MeteredList(const MeteredList&) = delete;
     MeteredList& operator=(const MeteredList&) = delete;
 };
+
+// Where a list draws, for what its steps are charged: the device box of the clip it begins with,
+// and the device pixels a device unit holds.
+struct WorkArea {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double pixels = 1;
+
+    explicit WorkArea(cairo_t* cr) {
+        const std::uint64_t saved = detail::save_watched(cr);
+        cairo_identity_matrix(cr);
+        cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+        detail::restore_watched(cr, saved);
+        double scale_x = 1, scale_y = 1;
+        cairo_surface_get_device_scale(cairo_get_group_target(cr), &scale_x, &scale_y);
+        pixels = std::fabs(scale_x * scale_y);
+        // An unbounded target (a recording) is taken as the widest outline cairo holds.
+        constexpr double kWidest = 1 << 24;
+        x0 = std::isfinite(x0) ? std::clamp(x0, -kWidest, kWidest) : -kWidest;
+        y0 = std::isfinite(y0) ? std::clamp(y0, -kWidest, kWidest) : -kWidest;
+        x1 = std::isfinite(x1) ? std::clamp(x1, x0, kWidest) : kWidest;
+        y1 = std::isfinite(y1) ? std::clamp(y1, y0, kWidest) : kWidest;
+        if (!std::isfinite(pixels) || pixels > 256) pixels = 256;
+    }
+
+    double whole() const { return (x1 - x0) * (y1 - y0) * pixels; }
+
+    // The device pixels the user box [x0, x1] × [y0, y1] may touch under `m`, a device unit more
+    // each side for its soft edges, within the area. A number that is not one reaches across all of
+    // it.
+    double within(const cairo_matrix_t& m, double bx0, double by0, double bx1, double by1) const {
+        const DeviceBox box = DeviceBox::of(m, bx0, by0, bx1, by1);
+        return cut(box.left, box.top, box.right, box.bottom);
+    }
+    // The device pixels of the device box (left, top)–(right, bottom), a unit more each side,
+    // within the area.
+    double cut(double left, double top, double right, double bottom) const {
+        // Compared rather than fmax'ed (a call each): what is not a number comes to the area's edge.
+        left = left - 1 > x0 ? left - 1 : x0, top = top - 1 > y0 ? top - 1 : y0;
+        right = right + 1 < x1 ? right + 1 : x1, bottom = bottom + 1 < y1 ? bottom + 1 : y1;
+        if (!(right > left && bottom > top)) return 0;
+        return (right - left) * (bottom - top) * pixels;
+    }
+
+    // A user box carried to the device by `m`: the box of its four corners there. A number that
+    // is not one (NaN) widens it to the edges of any area.
+    struct DeviceBox {
+        double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+        static DeviceBox of(const cairo_matrix_t& m, double bx0, double by0, double bx1, double by1) {
+            DeviceBox box;
+            if (m.xy == 0 && m.yx == 0) {
+                // Unturned, as most shapes are: two corners tell it. A NaN comes to the area's edges
+                // when it is cut.
+                const double ax = m.xx * bx0 + m.x0, bx = m.xx * bx1 + m.x0;
+                const double ay = m.yy * by0 + m.y0, by = m.yy * by1 + m.y0;
+                box.left = m.xx < 0 ? bx : ax, box.right = m.xx < 0 ? ax : bx;
+                box.top = m.yy < 0 ? by : ay, box.bottom = m.yy < 0 ? ay : by;
+                return box;
+            }
+            for (auto [cx, cy] : {std::pair{bx0, by0}, std::pair{bx1, by0}, std::pair{bx0, by1}, std::pair{bx1, by1}}) {
+                const double x = m.xx * cx + m.xy * cy + m.x0, y = m.yx * cx + m.yy * cy + m.y0;
+                box.left = x < box.left ? x : (x == x ? box.left : -HUGE_VAL);
+                box.right = x > box.right ? x : (x == x ? box.right : HUGE_VAL);
+                box.top = y < box.top ? y : (y == y ? box.top : -HUGE_VAL);
+                box.bottom = y > box.bottom ? y : (y == y ? box.bottom : HUGE_VAL);
+            }
+            return box;
+        }
+    };
+};
+
+// Units for `pixels` of a kind charged `per_pixel` each, held below what a count holds.
+std::uint64_t pixel_work(double pixels, double per_pixel) {
+    // Truncated and one more, rather than rounded up: ceil is a call where the processor's baseline
+    // has no instruction for it, and a frame charges thousands of shapes.
+    const double units = pixels * per_pixel;
+    return units < 0x1p62 ? static_cast<std::uint64_t>(units) + 1 : std::uint64_t{1} << 62;
+}
+
+// The box of a point list's corners as `add_point_list` reads them, a unit wider each way, none
+// without a corner. The pairs the lowering writes (two plain decimals) are read by their whole parts
+// alone, which is all the box needs, each a unit either way of the number; any other pair as
+// `parse_number` reads it, the same pairs as the reading skips being skipped.
+std::optional<BoundingBox> point_list_reach(std::string_view text) {
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    auto add = [&](double x, double y) {
+        x0 = x < x0 ? x : x0, x1 = x > x1 ? x : x1;
+        y0 = y < y0 ? y : y0, y1 = y > y1 ? y : y1;
+    };
+    // The whole part of a plain decimal from `p` (a minus, digits, a point and digits, fifteen
+    // digits at most) and where it ends; null where none is there.
+    auto whole = [](const char* p, const char* end, double& value) -> const char* {
+        const bool negative = p != end && *p == '-';
+        if (negative) ++p;
+        std::uint64_t digits = 0;
+        const char* const first = p;
+        for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p) digits = digits * 10 + (*p - '0');
+        std::ptrdiff_t count = p - first;
+        if (count == 0) return nullptr;
+        if (p != end && *p == '.') {
+            const char* const fraction = ++p;
+            while (p != end && static_cast<unsigned char>(*p - '0') < 10) ++p;
+            if (p == fraction) return nullptr;
+            count += p - fraction;
+        }
+        if (count > 15) return nullptr;
+        value = negative ? -static_cast<double>(digits) : static_cast<double>(digits);
+        return p;
+    };
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    bool any = false;
+    while (p != end) {
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        double x = 0, y = 0;
+        if (const char* comma = whole(p, end, x); comma != nullptr && comma != end && *comma == ',') {
+            if (const char* after = whole(comma + 1, end, y); after != nullptr && (after == end || *after == ' ')) {
+                add(x - 1, y - 1), add(x + 1, y + 1);
+                any = true;
+                p = after;
+                continue;
+            }
+        }
+        const char* space = static_cast<const char*>(std::memchr(p, ' ', static_cast<std::size_t>(end - p)));
+        const char* const token_end = space != nullptr ? space : end;
+        const std::string_view token(p, static_cast<std::size_t>(token_end - p));
+        p = token_end;
+        const std::size_t split = token.find(',');
+        if (split == std::string_view::npos) continue;
+        const std::optional<double> px = parse_number(token.substr(0, split));
+        const std::optional<double> py = parse_number(token.substr(split + 1));
+        if (!px || !py) continue;
+        // A number that is not one reaches anywhere.
+        add(std::isnan(*px) ? -HUGE_VAL : *px, std::isnan(*py) ? -HUGE_VAL : *py);
+        add(std::isnan(*px) ? HUGE_VAL : *px, std::isnan(*py) ? HUGE_VAL : *py);
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    return BoundingBox{x0, y0, x1 - x0, y1 - y0};
+}
+
+// The box of every number of a path's text, control points as well as end points: the outline lies
+// within it. None for a text the replay's reading may take otherwise than these plain numbers (an
+// exponent, "inf", a stray comma, a command of an odd count of numbers): what it draws is then taken
+// to reach anywhere.
+std::optional<BoundingBox> path_reach(std::string_view text) {
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    std::size_t numbers = 0;
+    double x = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == ' ' || (c >= '\t' && c <= '\r')) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && text[end] != ' ' && !(text[end] >= '\t' && text[end] <= '\r')) ++end;
+        const std::string_view token = text.substr(i, end - i);
+        i = end;
+        if (token.size() == 1 &&
+            (token[0] == 'M' || token[0] == 'L' || token[0] == 'Q' || token[0] == 'C' || token[0] == 'Z')) {
+            if (numbers % 2 != 0) return std::nullopt;
+            continue;
+        }
+        // A plain decimal: a leading minus, digits and at most one point.
+        bool point = false, digits = false;
+        for (std::size_t k = token[0] == '-' ? 1 : 0; k < token.size(); ++k) {
+            if (token[k] >= '0' && token[k] <= '9') {
+                digits = true;
+            } else if (token[k] == '.' && !point) {
+                point = true;
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (!digits) return std::nullopt;
+        const std::optional<double> value = parse_number(token);
+        if (!value) return std::nullopt;
+        if (numbers++ % 2 == 0) {
+            x = *value;
+        } else {
+            x0 = std::fmin(x0, x), x1 = std::fmax(x1, x);
+            y0 = std::fmin(y0, *value), y1 = std::fmax(y1, *value);
+        }
+    }
+    if (numbers % 2 != 0) return std::nullopt;
+    if (numbers == 0) return BoundingBox{};
+    return BoundingBox{x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+// The boxes of the point lists and path texts charged lately, each found by its text: a frame draws
+// the same facets and rims as the frame before, often several times, and reading all their numbers
+// again to charge them cost a tenth of a painted frame of jewels, where the writers lay most of them
+// from what they kept without reading them. A text is matched whole, so no outline is ever charged
+// another's box. Each may lie in one of two slots, a new one putting the older out, within a budget
+// of bytes; a text past it is read each time.
+struct detail::WorkRoom {
+    static constexpr std::size_t kSlots = 4096, kMostBytes = std::size_t{4} << 20;
+    struct Slot {
+        std::string text;  // empty: none
+        bool path = false;
+        std::optional<BoundingBox> box;
+    };
+    std::vector<Slot> slots = std::vector<Slot>(kSlots);
+    std::size_t held = 0;  // the texts' bytes
+};
+void detail::RoomDeleter::operator()(WorkRoom* room) const { delete room; }
+
+namespace {
+
+// The box `point_list_reach` (a point list) or `path_reach` (a path) finds of `text`, from those
+// found lately where it is one of them.
+std::optional<BoundingBox> outline_box(std::string_view text, bool path) {
+    auto read = [&] { return path ? path_reach(text) : point_list_reach(text); };
+    if (text.empty()) return read();
+    // Its length, its ends and its middle tell a slot: the lowering writes a list's numbers whole.
+    std::uint64_t head = 0, middle = 0, tail = 0;
+    const std::size_t part = std::min<std::size_t>(text.size(), sizeof head);
+    std::memcpy(&head, text.data(), part);
+    std::memcpy(&middle, text.data() + (text.size() - part) / 2, part);
+    std::memcpy(&tail, text.data() + text.size() - part, part);
+    std::uint64_t hash = (text.size() * 0x9E3779B97F4A7C15ull) ^ (head * 0xC2B2AE3D27D4EB4Full);
+    hash = (hash ^ (middle * 0x165667B19E3779F9ull)) * 0xFF51AFD7ED558CCDull;
+    hash = (hash ^ tail ^ (path ? 1 : 0)) * 0xC4CEB9FE1A85EC53ull;
+    // Two slots it may lie in.
+    detail::WorkRoom& room = detail::room(detail::drawing_context().work_room);
+    detail::WorkRoom::Slot& first = room.slots[(hash ^ (hash >> 29)) % detail::WorkRoom::kSlots];
+    detail::WorkRoom::Slot& second = room.slots[(hash >> 32) % detail::WorkRoom::kSlots];
+    for (detail::WorkRoom::Slot* slot : {&first, &second}) {
+        if (slot->path == path && slot->text.size() == text.size() &&
+            std::memcmp(slot->text.data(), text.data(), text.size()) == 0) {
+            return slot->box;
+        }
+    }
+    // The older of the two goes: the first is moved to the second's place, the new one takes the
+    // first's.
+    if (room.held - second.text.size() + text.size() > detail::WorkRoom::kMostBytes) return read();
+    if (&second != &first) std::swap(first, second);
+    room.held = room.held - first.text.size() + text.size();
+    first.text.assign(text);
+    first.path = path;
+    first.box = read();
+    return first.box;
+}
 
 // What a Save keeps besides cairo's own state.
 struct SavedState {
@@ -289,9 +575,15 @@ struct SavedState {
 class Replay {
 public:
     Replay(cairo_t* cr, std::span<const std::string> strings, double scale)
-        : cr_(cr), strings_(strings), scale_(scale) {
+        : cr_(cr), strings_(strings), scale_(scale), area_(cr) {
         cairo_get_matrix(cr, &base_);
     }
+
+    // Where the list draws, for what its steps are charged.
+    const WorkArea& work_area() const { return area_; }
+    // What drawing `record` (a drawing record) may cost as things stand: each copy the offsets make,
+    // its shadow, its dashes.
+    std::uint64_t drawing_work(const DrawRecord& record, std::string_view string) const;
 
     void record(const DrawRecord& record);
     // Restores what is still saved; used before popping the blend group, which needs the state it
@@ -336,6 +628,7 @@ private:
     std::span<const std::string> strings_;
     std::size_t next_string_ = 0;
     double scale_;
+    WorkArea area_;
     cairo_matrix_t base_;
 
     std::vector<SavedState> saves_;
@@ -476,8 +769,203 @@ void Replay::before_drawing(const DrawRecord& record, std::string_view string) {
     lay_corners();
 }
 
+std::uint64_t Replay::drawing_work(const DrawRecord& record, std::string_view string) const {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    // The user box the record may draw within, before its line, and what a device pixel of it costs.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    auto box = [&](const BoundingBox& b) {
+        const double right = b.x + b.width, bottom = b.y + b.height;
+        x0 = b.width < 0 ? right : b.x, x1 = b.width < 0 ? b.x : right;
+        y0 = b.height < 0 ? bottom : b.y, y1 = b.height < 0 ? b.y : bottom;
+        // A NaN corner reaches anywhere.
+        if (std::isnan(right)) x0 = -HUGE_VAL, x1 = HUGE_VAL;
+        if (std::isnan(bottom)) y0 = -HUGE_VAL, y1 = HUGE_VAL;
+    };
+    auto anywhere = [&] { x0 = y0 = -HUGE_VAL, x1 = y1 = HUGE_VAL; };
+    double per_pixel = work::kBoxPixel;
+    std::uint64_t units = 0;
+    // An arc or a line of no width is filled.
+    bool stroke = is_stroke_record(record.code) &&
+                  !((record.code == kStrokeArc || record.code == kStrokeLine) && record.line_width() == 0);
+    bool outline = false;
+    bool image = false;
+    switch (record.code) {
+        case kFillRect:
+        case kStrokeRect:
+            box(record.box());
+            break;
+        case kFillRoundedRect:
+        case kStrokeRoundedRect:
+        case kFillEllipse:
+        case kStrokeEllipse:
+        case kStrokeArc:
+            box(record.box());
+            // An opaque fill in a plain colour is cairo's; the others' coverage the replay's own.
+            if (!stroke && (pending_.gradient || decode_color(record.color_word()) < 0xFF000000u)) {
+                per_pixel = work::kRoundPixel;
+            }
+            break;
+        case kStrokeLine:
+            box({record.from_x(), record.from_y(), record.to_x() - record.from_x(), record.to_y() - record.from_y()});
+            per_pixel = work::kLinePixel;
+            break;
+        case kFillPolygon:
+        case kStrokePolygon:
+            if (const std::optional<BoundingBox> points = outline_box(string, false)) {
+                box(*points);
+            } else {
+                return 0;
+            }
+            per_pixel = work::kOutlinePixel;
+            outline = true;
+            break;
+        case kFillPath:
+        case kStrokePath:
+            if (const std::optional<BoundingBox> reach = outline_box(string, true)) {
+                box(*reach);
+            } else {
+                anywhere();
+            }
+            per_pixel = work::kOutlinePixel;
+            outline = true;
+            break;
+        case kDrawText: {
+            // A byte a size wide at most and each line one and a half sizes tall, laid beside its
+            // anchor as it is aligned, above or below it.
+            const double size = std::fabs(record.text_size());
+            const double width = size * static_cast<double>(string.size());
+            const double height = 1.5 * size * static_cast<double>(1 + std::count(string.begin(), string.end(), '\n'));
+            const std::uint8_t horizontal = qel_spec::decode_text_alignment(record.text_alignment()).first;
+            const double from = horizontal == kind_code(qel_draw::canvas::HorizontalTextAlignment::Center) ? width / 2
+                                : horizontal == kind_code(qel_draw::canvas::HorizontalTextAlignment::End)  ? width
+                                                                                                           : 0;
+            box({record.x() - from, record.y() - height, width, 2 * height});
+            if (std::isnan(size)) anywhere();
+            per_pixel = work::kTextPixel;
+            units += work::kTextByte * string.size();
+            stroke = false;
+            break;
+        }
+        case kDrawImage:
+            box(record.box());
+            per_pixel = work::kImagePixel;
+            stroke = false;
+            image = true;
+            break;
+        default:
+            return 0;
+    }
+    if (pending_.gradient && record.code != kDrawText && record.code != kDrawImage) {
+        switch (pending_.gradient->kind) {
+            case GradientKind::Radial:
+                per_pixel += work::kRadialPixel;
+                break;
+            case GradientKind::Conic:
+                per_pixel += work::kConicPixel;
+                break;
+            default:
+                per_pixel += work::kLinearPixel;
+                break;
+        }
+    }
+    switch (cairo_get_operator(cr_)) {
+        case CAIRO_OPERATOR_MULTIPLY:
+        case CAIRO_OPERATOR_SCREEN:
+        case CAIRO_OPERATOR_OVERLAY:
+        case CAIRO_OPERATOR_DARKEN:
+        case CAIRO_OPERATOR_LIGHTEN:
+            per_pixel += work::kBlendPixel;
+            break;
+        default:
+            break;
+    }
+    // The line's reach past the outline: half its width, as far as a miter may take it where an
+    // outline's corners are sharp. A stroke costs the writers and cairo about its box's pixels, as
+    // they cover it row by row, however little of it the line covers.
+    double reach = 0;
+    double dashes = 0;
+    if (stroke) {
+        const double width = std::fabs(record.line_width());
+        const PendingStrokeStyle* style = pending_.stroke_style ? &*pending_.stroke_style : nullptr;
+        const bool mitred = style == nullptr || (style->join != kind_code(qel_draw::canvas::LineJoin::Round) &&
+                                                 style->join != kind_code(qel_draw::canvas::LineJoin::Bevel));
+        const double miter = style == nullptr ? 10 : style->miter_limit;
+        reach = width * (outline && mitred ? std::fmax(1.0, std::fmin(miter, 1e9) / 2) : 1.0);
+        if (std::isnan(reach)) reach = HUGE_VAL;
+        if (style != nullptr && !style->dashes.empty()) {
+            // As many dashes as the outline's length holds periods, each period as many as its
+            // entries: the length at most its box's round, or each of an outline's corners' reach
+            // across it.
+            double period = 0;
+            bool valid = true;
+            for (const double dash : style->dashes) {
+                valid = valid && dash >= 0;
+                period += dash;
+            }
+            if (valid && period > 0) {
+                // The outline's length, for its dashes: a line's own, a box's round (an ellipse's is
+                // shorter), an outline's corners each across its box at most (every corner takes four
+                // bytes of its text at least).
+                const double across = std::hypot(x1 - x0, y1 - y0);
+                const double length = record.code == kStrokeLine ? across
+                                      : outline                  ? across * static_cast<double>(string.size() / 4 + 1)
+                                                                 : 2 * ((x1 - x0) + (y1 - y0));
+                dashes = length / period * static_cast<double>(style->dashes.size());
+                if (std::isnan(dashes)) dashes = HUGE_VAL;
+            }
+        }
+    }
+    const double left = x0 - reach, top = y0 - reach, right = x1 + reach, bottom = y1 + reach;
+    // An image drawn over more device pixels than it has is sampled anew at each, several times what
+    // laying one of its own costs. Only a large one is looked up for its size: a sprite's draw costs
+    // little either way.
+    const double shown = image ? std::fabs(m.xx * m.yy - m.xy * m.yx) * area_.pixels * (x1 - x0) * (y1 - y0) : 0;
+    if (image && !(shown <= work::kLookedUpFrom)) {
+        // The part of the image it shows; none where there is no image, which draws nothing.
+        std::optional<double> own;
+        if (pending_.image_source) {
+            own = std::fabs(pending_.image_source->width * pending_.image_source->height);
+        } else if (const PixbufRef pixbuf =
+                       lookup_image_pixbuf(qel::saturating_cast<std::uint64_t>(record.image_id()))) {
+            own = static_cast<double>(gdk_pixbuf_get_width(pixbuf.as<GdkPixbuf>())) *
+                  gdk_pixbuf_get_height(pixbuf.as<GdkPixbuf>());
+        }
+        if (own && !(shown <= work::kMostMagnified * *own)) per_pixel += work::kMagnifiedPixel;
+    }
+    const std::uint64_t dash_work = dashes > 0 ? pixel_work(dashes, work::kDash) : 0;
+    // Most records are drawn once, with no shadow.
+    if (offsets_.empty() && !shadow_.on) {
+        return std::min(units + pixel_work(area_.within(m, left, top, right, bottom), per_pixel) + dash_work,
+                        std::uint64_t{1} << 62);
+    }
+    const std::size_t copies = std::max<std::size_t>(offsets_.size(), 1);
+    for (std::size_t copy = 0; copy < copies; ++copy) {
+        const auto [dx, dy] = offsets_.empty() ? std::pair{0.0, 0.0} : offsets_[copy];
+        const double pixels = area_.within(m, left + dx, top + dy, right + dx, bottom + dy);
+        units += pixel_work(pixels, per_pixel) + dash_work;
+        if (copy > 0) units += work::kRecord;
+        if (shadow_.on) {
+            // Drawn again for its mask, which spreads the blur's reach further and lies moved by the
+            // shadow's offset, both measured as the list began.
+            const WorkArea::DeviceBox shape = WorkArea::DeviceBox::of(m, left + dx, top + dy, right + dx, bottom + dy);
+            double offset_x = shadow_.offset_x, offset_y = shadow_.offset_y;
+            cairo_matrix_transform_distance(&base_, &offset_x, &offset_y);
+            const double spread =
+                3 * std::fmin(shadow_.blur * std::sqrt(std::fabs(base_.xx * base_.yy - base_.yx * base_.xy)),
+                              kMaxShadowBlurRadius) +
+                2;
+            const double mask = area_.cut(shape.left + offset_x - spread, shape.top + offset_y - spread,
+                                          shape.right + offset_x + spread, shape.bottom + offset_y + spread);
+            units += pixel_work(pixels, per_pixel) + pixel_work(mask, work::kShadowPixel);
+        }
+        if (units >= std::uint64_t{1} << 62) break;
+    }
+    return std::min(units, std::uint64_t{1} << 62);
+}
+
 void Replay::draw(const DrawRecord& record, std::string_view string) {
-    if (!collapsed_) {
+    if (!collapsed_ && detail::charge_work(drawing_work(record, string))) {
         before_drawing(record, string);
         if (offsets_.empty()) {
             draw_record(cr_, record, string, pending_, shadow_, base_, scale_);
@@ -503,6 +991,7 @@ void Replay::record(const DrawRecord& record) {
     if (code != kDrawText && code != kSetTextStyle) pending_.text_style.reset();
     if (code != kDrawImage && code != kSetImageSource) pending_.image_source.reset();
     std::string_view string = takes_string(record) ? take_string() : std::string_view();
+    if (!string.empty() && !detail::charge_work(work::kStringByte * string.size())) return;
 
     switch (code) {
         case kSave:
@@ -778,6 +1267,12 @@ struct LayerCache::Entry {
     // What a renderer made of its picture, while the picture is handed as a piece of its own
     // (`compose_draw_list`); let go with the picture.
     std::shared_ptr<KeptPictureSlot> slot;
+    // The work painting its picture was charged (see `kListWorkBound`), and whether the list ran
+    // out of it within the layer, so that the picture holds only a part of it.
+    std::uint64_t work = 0;
+    bool unfinished = false;
+    // The bytes its picture holds.
+    std::size_t picture_bytes = 0;
 };
 
 // Pixels of pictures let go, oldest first.
@@ -889,6 +1384,7 @@ public:
         cairo_get_matrix(cr, &matrix);
         const bool on_pixels = cairo_surface_get_type(cairo_get_group_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
         if (shown && !on_pixels) {
+            // Charged as the layer at rest it is drawn as.
             // A vector target (a printed page) is given the layer's outlines in motion, not a raster.
             const DrawRecord at_rest = still_record(begin);
             const BoundingBox bounds = begin.box();
@@ -901,6 +1397,9 @@ public:
             detail::restore_watched(cr, saved);
             return;
         }
+        // Its picture, cleared and laid, and in motion laid anew over what it reaches; the same
+        // whether it is drawn or shown from a kept picture.
+        if (!detail::charge_work(layer_work(cr, picture_pixels(*pixels), shown))) return;
         if (layers != nullptr) {
             // A layer whose records are those of a kept one and which only moved by whole device
             // pixels (a board that shakes) is the kept picture moved by as many pixels: the same
@@ -993,9 +1492,12 @@ public:
             kept->seen = layers->list_;
             if (layers->members_ != nullptr) layers->members_->push_back(kept);
             if (kept->picture) kept->unproven = false;
-            if (kept->picture ||
-                ((met_before || shown || lasting || costly) && paint(*kept, ops, strings, forms, scale, *layers))) {
-                if (!met_before && !shown && !lasting) {
+            // A picture is charged what drawing the layer was. Where the list cannot afford that, it
+            // runs out within the layer: the layer is drawn in place, to stop where drawing it stops.
+            const bool from_picture = kept->picture && charge_if_affordable(kept->work);
+            if (from_picture || (!kept->picture && (met_before || shown || lasting || costly) &&
+                                 paint(*kept, ops, strings, forms, scale, *layers))) {
+                if (!met_before && !shown && !lasting && !kept->unfinished) {
                     kept->unproven = true;
                     layers->costly_bytes_ += picture_bytes;
                 }
@@ -1003,12 +1505,15 @@ public:
                 mark_members_seen(*kept, layers->list_);
                 // At rest at the list's top, it may stand for the parts of the frame that show it as
                 // it is.
-                if (!shown && layers->composer_ != nullptr && layers->members_ == nullptr) {
+                if (!shown && layers->composer_ != nullptr && layers->members_ == nullptr && !kept->unfinished) {
                     layers->composer_->offer(cr, kept->picture.get(), kept->opaque, kept->slot,
                                              kept->cover.x + shift.first, kept->cover.y + shift.second,
                                              PixelRect{pixels->x, pixels->y, pixels->width, pixels->height});
                 }
                 show(cr, *kept, *pixels, shift, shown, onto_clear);
+                // A picture painted as the list ran out shows what drawing the layer in place showed,
+                // and no more: it is shown this once and not kept.
+                if (kept->unfinished) let_go_picture(*kept);
                 return;
             }
         }
@@ -1237,6 +1742,36 @@ private:
         }
     }
 
+    // Lets go of a picture painted as the list ran out (see `LayerCache::Entry::unfinished`).
+    static void let_go_picture(LayerCache::Entry& entry) {
+        entry.picture.reset();
+        entry.slot.reset();
+        entry.bytes -= entry.picture_bytes;
+        entry.picture_bytes = 0;
+        entry.members.clear();
+        entry.inked.clear();
+        entry.opaque = false;
+        entry.solid = {};
+        entry.unfinished = false;
+    }
+
+    // What a layer's own picture costs, apart from what it is drawn from: its pixels cleared and
+    // laid, and, in motion, sampled over as many pixels as it reaches on the target.
+    static std::uint64_t layer_work(cairo_t* cr, const LayerPixels& cover, const std::optional<LayerShown>& shown) {
+        const double pixels = static_cast<double>(cover.width) * cover.height;
+        std::uint64_t units = pixel_work(pixels, work::kPicturePixel);
+        if (shown) {
+            double reached = pixels * shown->scale * shown->scale;
+            if (cairo_surface_t* target = cairo_get_group_target(cr);
+                cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
+                reached = std::fmin(reached, static_cast<double>(cairo_image_surface_get_width(target)) *
+                                                 cairo_image_surface_get_height(target));
+            }
+            units += pixel_work(reached, work::kImagePixel);
+        }
+        return units;
+    }
+
     // The layer drawn with `matrix` on transparent pixels of its own covering `pixels`, the layers
     // within it shown from `layers`; none when cairo cannot make them.
     static qel::CairoSurface render(const LayerPixels& pixels, const cairo_matrix_t& matrix,
@@ -1300,19 +1835,26 @@ private:
         std::vector<LayerCache::Entry*>* const around = layers.members_;
         layers.members_ = &members;
         qel::CairoSurface picture;
+        const std::uint64_t charged = last_list_work().charged;
         {
             const detail::PaintingKeptPicture painting;
             picture = render(pixels, entry.matrix, ops, strings, forms, scale, &layers);
         }
         layers.members_ = around;
+        // What it asked for, charged when it is shown from the picture; where the list ran out
+        // within it, the picture holds only what was drawn before.
+        entry.work = last_list_work().charged - charged;
+        entry.unfinished = detail::work_spent();
         if (!picture) return false;
         entry.members = std::move(members);
         // A picture on a block of the pool holds all of the block.
         const auto* pooled =
             static_cast<const PooledPixels*>(cairo_surface_get_user_data(picture.get(), &kPooledPixelsKey));
-        entry.bytes += pooled != nullptr ? pooled->capacity
-                                         : static_cast<std::size_t>(cairo_image_surface_get_stride(picture.get())) *
-                                               static_cast<std::size_t>(pixels.height);
+        entry.picture_bytes = pooled != nullptr
+                                  ? pooled->capacity
+                                  : static_cast<std::size_t>(cairo_image_surface_get_stride(picture.get())) *
+                                        static_cast<std::size_t>(pixels.height);
+        entry.bytes += entry.picture_bytes;
         entry.picture = std::move(picture);
         entry.slot.reset();
         note_ink(entry);
@@ -1772,14 +2314,14 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     Replay replay(cr, strings, scale);
     // Blend operators combine with what the list itself drew, not with the widget behind it.
     std::vector<std::size_t> ellipses;
-    bool grouped = needs_group(ops, count, ellipses);
+    bool grouped = needs_group(ops, count, ellipses) &&
+                   detail::charge_work(pixel_work(replay.work_area().whole(), work::kPicturePixel));
     std::size_t next_ellipse = 0;
     if (grouped) detail::push_group_watched(cr);
     // Whether the target still holds nothing: a save or a transformation draws nothing, so a
     // piece's picture whose parts are placed by one (drawn about its own origin) lays its first
     // part on clear pixels as well.
     bool clear_yet = onto_clear;
-
     // Layers begun this deep within are drawn as part of the one around them (see kMostLayerDepth).
     const bool flat = detail::drawing_context().layer_depth >= kMostLayerDepth;
 
@@ -1834,7 +2376,13 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
             while (end < count && qel::saturating_cast<std::int32_t>(ops[end * DrawList::kRecordWords]) == kDrawImage) {
                 ++end;
             }
-            if (end - i >= kImageRunFrom) {
+            // A run lays its draws knowing those after them: it is taken only where the list can
+            // afford every one of them, so that the list stops at the same draw either way.
+            std::uint64_t run_work = 0;
+            for (std::size_t k = i; k < end && end - i >= kImageRunFrom; ++k) {
+                run_work += (k > i ? work::kRecord : 0) + replay.drawing_work(read_record(ops, k), {});
+            }
+            if (end - i >= kImageRunFrom && affords_work(run_work)) {
                 std::vector<detail::RunDraw> draws;
                 std::vector<PixbufRef> images;
                 draws.reserve(end - i);
@@ -1971,15 +2519,17 @@ std::vector<const char*> repeated_turned_texts(std::span<const double> ops, std:
 
 }  // namespace
 
-bool detail::charge_work(std::uint64_t units) {
+bool detail::charge_work_past_room(std::uint64_t units) {
     ListWorkMeter& meter = drawing_context().work;
     if (meter.lists == 0) return true;
     if (meter.spent) return false;
-    if (units <= kListWorkBound - meter.charged) {
+    if (units <= meter.room) {
+        meter.room -= units;
         meter.charged += units;
         return true;
     }
     meter.charged = units > UINT64_MAX - meter.charged ? UINT64_MAX : meter.charged + units;
+    meter.room = 0;
     meter.spent = true;
     static std::atomic<bool> logged{false};
     if (!logged.exchange(true)) {

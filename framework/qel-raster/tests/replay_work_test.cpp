@@ -1,7 +1,9 @@
 // Lists that ask more of the replay than a frame may take: layers nested thousands deep, and lists
 // whose work runs past the bound. Each is drawn as the canvas's rules say, within the bound, and the
 // same whether its layers are drawn or shown from what a canvas kept of them: every replay of a list
-// after the first equals the first, to the byte.
+// after the first equals the first, to the byte and to the unit of work charged.
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <array>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas_fixture.hpp"
+#include "qel_raster/image_lookup.hpp"
 
 namespace qel_raster {
 namespace work_lists {
@@ -22,6 +25,8 @@ namespace {
 using testing::Canvas;
 using testing::ListBuilder;
 using Op = qel_spec::DrawOp;
+
+constexpr double kTranslucentRed = 0x80FF0000u;
 
 std::vector<unsigned char> pixels_of(const Canvas& canvas) {
     cairo_surface_flush(canvas.surface());
@@ -69,7 +74,10 @@ void replay_each_way(Replays& replays, const DrawList& list) {
     const ListWork plain = last_list_work();
     for (const auto& canvas : replays.cached) {
         replay_draw_list(canvas->cr(), list, 1, &replays.layers);
-        EXPECT_EQ(last_list_work().spent, plain.spent);
+        const ListWork work = last_list_work();
+        // Charged the same, to the unit, whatever the canvas kept.
+        EXPECT_EQ(work.charged, plain.charged);
+        EXPECT_EQ(work.spent, plain.spent);
     }
     replays.work = plain;
     const std::vector<unsigned char> first = pixels_of(replays.plain);
@@ -84,15 +92,17 @@ struct Case {
     std::function<void(const Replays&)> check;
 };
 
+// The device pixels of a 1920 × 1080 frame.
+constexpr double kFramePixels = 1920.0 * 1080.0;
+
 TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEveryTime) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 320, 240);
+    gdk_pixbuf_fill(pixbuf, 0x3366cc99);
+    const qel::ObjectRef sprite = qel::ObjectRef::adopt(pixbuf);
+    const ImagePixbufLookup previous =
+        set_image_pixbuf_lookup([&](std::uint64_t) { return qel::ObjectRef::retain(sprite.get()); });
+
     const std::vector<Case> cases = {
-        {"a few records: drawn whole", 100, 100,
-         [] { return then_a_blue_box(3, [](ListBuilder& list, int) { list.op(Op::Save); }); },
-         [](const Replays& r) {
-             EXPECT_FALSE(r.work.spent);
-             EXPECT_GT(r.work.charged, 0u);
-             EXPECT_EQ(r.plain.at(5, 5), testing::kOpaqueBlue);
-         }},
         {"4,500 layers each begun within the one before: the eighth cuts, those within it are passed over", 200, 200,
          [] {
              return nested_layers(4500, [](int depth) {
@@ -136,12 +146,119 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              EXPECT_EQ(r.layers.size(), 8u);
              EXPECT_EQ(r.layers.repaints(), 8u);
          }},
+        {"20,000 fills of the whole frame: drawn until their pixels spend the bound", 1920, 1080,
+         [] {
+             // Each fill's colour is its number.
+             return then_a_blue_box(20000, [](ListBuilder& list, int i) {
+                 list.op(Op::FillRect, {0, 0, 1920, 1080, 0, 0, 0, 0xFF000000u + static_cast<double>(i)});
+             });
+         },
+         [](const Replays& r) {
+             EXPECT_TRUE(r.work.spent);
+             EXPECT_GT(r.work.charged, kListWorkBound);
+             const testing::Pixel last = r.plain.at(5, 5);
+             const double drawn = last.r * 65536.0 + last.g * 256.0 + last.b + 1;
+             // A fill is charged about its pixels: the frame's worth, a little more for its edges.
+             EXPECT_LE(drawn, static_cast<double>(kListWorkBound) / kFramePixels);
+             EXPECT_GE(drawn, static_cast<double>(kListWorkBound) / (2 * kFramePixels));
+         }},
         {"200,000 saves: records alone spend it", 100, 100,
          [] { return then_a_blue_box(200000, [](ListBuilder& list, int) { list.op(Op::Save); }); },
          [](const Replays& r) {
              EXPECT_TRUE(r.work.spent);
-             EXPECT_GT(r.work.charged, kListWorkBound);
              EXPECT_EQ(r.plain.inked(), 0);
+         }},
+        {"4,000 copies of a box the frame's size: the fill that asks for them draws none", 1920, 1080,
+         [] {
+             ListBuilder list;
+             list.op(Op::Positions, {4000});
+             for (int i = 0; i < 1000; ++i) list.op(Op::PositionBatch, {0.5, 0, 1, 0, 2, 0, 3, 0});
+             list.op(Op::FillRect, {0, 0, 1920, 1080, 0, 0, 0, kTranslucentRed});
+             return list.build();
+         },
+         [](const Replays& r) {
+             EXPECT_TRUE(r.work.spent);
+             EXPECT_EQ(r.plain.inked(0, 0, 100, 100), 0);
+         }},
+        {"a shadow blurred across the frame, 1,000 times", 1920, 1080,
+         [] {
+             return then_a_blue_box(1000, [](ListBuilder& list, int) {
+                 list.op(Op::Shadow, {5, 5, 40, 0, 0, 0, 0, kTranslucentRed});
+                 list.op(Op::FillRect, {0, 0, 1920, 1080, 0, 0, 0, kTranslucentRed});
+             });
+         },
+         [](const Replays& r) { EXPECT_TRUE(r.work.spent); }},
+        {"2,000 fills multiplied over what lies beneath", 1920, 1080,
+         [] {
+             ListBuilder list;
+             list.op(Op::Blend, {1});
+             for (int i = 0; i < 2000; ++i) list.op(Op::FillRect, {0.5, 0, 1920, 1080, 0, 0, 0, kTranslucentRed});
+             return list.build();
+         },
+         [](const Replays& r) { EXPECT_TRUE(r.work.spent); }},
+        {"1,000 lines across the frame in dashes a third of a unit long", 1920, 1080,
+         [] {
+             return then_a_blue_box(1000, [](ListBuilder& list, int) {
+                 list.op(Op::StrokeStyle, {0, 0, 10, 0, 2}).text("0.15 0.15");
+                 list.op(Op::Line, {0, 500, 1920, 600, 0, 0, 2, kTranslucentRed});
+             });
+         },
+         [](const Replays& r) { EXPECT_TRUE(r.work.spent); }},
+        {"1,000 pictures sampled across the frame", 1920, 1080,
+         [] {
+             return then_a_blue_box(1000, [](ListBuilder& list, int) {
+                 list.op(Op::Image, {0.5, 0.25, 1920, 1080, 7, 0.8});
+             });
+         },
+         [](const Replays& r) { EXPECT_TRUE(r.work.spent); }},
+        {"1,000 glows across the frame", 1920, 1080,
+         [] {
+             return then_a_blue_box(1000, [](ListBuilder& list, int) {
+                 list.op(Op::Gradient, {0.5, 0.5, 0.7, 0, 2, 1}).text("0,ffff0000 1,800000ff");
+                 list.op(Op::FillEllipse, {0, 0, 1920, 1080, 0, 0, 0, testing::kWhite});
+             });
+         },
+         [](const Replays& r) { EXPECT_TRUE(r.work.spent); }},
+        {"20,000 outlines across the frame, as point lists and as paths", 1920, 1080,
+         [] {
+             return then_a_blue_box(20000, [](ListBuilder& list, int i) {
+                 if (i % 2 == 0) {
+                     list.op(Op::FillPolygon, {1, 0, 0, 0, 0, 0, 0, kTranslucentRed})
+                         .text("0,0 1920.5,10 1900,1080 5,1000");
+                 } else {
+                     list.op(Op::FillPath, {2, 0, 0, 0, 0, 0, 0, kTranslucentRed})
+                         .text("M 0 0 L 1920 10 C 1900 1080 900 1100 5 1000 Z");
+                 }
+             });
+         },
+         [](const Replays& r) { EXPECT_TRUE(r.work.spent); }},
+        {"20,000 outlines beyond the canvas: each costs its record alone", 1920, 1080,
+         [] {
+             return then_a_blue_box(20000, [](ListBuilder& list, int i) {
+                 if (i % 2 == 0) {
+                     list.op(Op::FillPolygon, {1, 0, 0, 0, 0, 0, 0, kTranslucentRed})
+                         .text("-9000,0 -5000.5,10 -5000,900");
+                 } else {
+                     list.op(Op::FillPath, {2, 0, 0, 0, 0, 0, 0, kTranslucentRed})
+                         .text("M 4000 0 L 5000 10 L 4100 900 Z");
+                 }
+             });
+         },
+         [](const Replays& r) {
+             EXPECT_FALSE(r.work.spent);
+             EXPECT_EQ(r.plain.inked(), 100);
+         }},
+        {"20,000 layers side by side, each the frame's size", 1920, 1080,
+         [] {
+             return then_a_blue_box(20000, [](ListBuilder& list, int i) {
+                 list.op(Op::Layer, {0, 0, 1920, 1080});
+                 list.op(Op::FillRect, {static_cast<double>(i % 1900), 0, 10, 10, 0, 0, 0, kTranslucentRed});
+                 list.op(Op::LayerEnd);
+             });
+         },
+         [](const Replays& r) {
+             EXPECT_TRUE(r.work.spent);
+             EXPECT_NE(r.plain.at(5, 5), testing::kOpaqueBlue);
          }},
     };
     for (const Case& c : cases) {
@@ -155,6 +272,55 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
         }
         c.check(replays);
     }
+    set_image_pixbuf_lookup(previous);
+}
+
+// A layer within which the list runs out shows what was drawn of it until then, in every frame, and
+// no later list is shown that part from a picture: a list that affords the whole layer shows all of
+// it, from the first frame that brings it on.
+TEST(ReplayWork, ALayerTheListRanOutWithinIsShownWholeWhenALaterListAffordsIt) {
+    // Fills of the whole frame: the bound affords about this many.
+    const int affordable = static_cast<int>(static_cast<double>(kListWorkBound) / kFramePixels);
+    ASSERT_GT(affordable, 20);
+    auto fills = [](ListBuilder& list, int count, double first_colour) {
+        for (int i = 0; i < count; ++i) {
+            list.op(Op::FillRect, {0, 0, 1920, 1080, 0, 0, 0, first_colour + static_cast<double>(i)});
+        }
+    };
+    // Half as many within a layer, with a blue box last.
+    auto layer = [&](ListBuilder& list) {
+        list.op(Op::Layer, {0, 0, 1920, 1080});
+        fills(list, affordable / 2, 0xFF100000);
+        list.op(Op::FillRect, {0, 0, 10, 10, 0, 0, 0, testing::kBlue});
+        list.op(Op::LayerEnd);
+    };
+    ListBuilder spends, affords;
+    fills(spends, affordable * 3 / 4, 0xFF000000);
+    layer(spends);
+    layer(affords);
+    const DrawList spending = spends, affording = affords;
+    LayerCache layers;
+    Replays cut(1920, 1080), whole(1920, 1080);
+    replay_each_way(cut, spending);
+    EXPECT_TRUE(cut.work.spent);
+    // What was drawn of the layer: some of its own fills, not its last box.
+    EXPECT_EQ(cut.plain.at(100, 100).r, 0x10);
+    EXPECT_NE(cut.plain.at(5, 5), testing::kOpaqueBlue);
+    // On one canvas, two frames of the list that runs out (the second paints the layer's picture as
+    // far as it affords), then one that affords the layer, in turn.
+    for (const auto& canvas : whole.cached) {
+        replay_draw_list(canvas->cr(), spending, 1, &layers);
+        replay_draw_list(canvas->cr(), spending, 1, &layers);
+        cairo_set_operator(canvas->cr(), CAIRO_OPERATOR_CLEAR);
+        cairo_paint(canvas->cr());
+        cairo_set_operator(canvas->cr(), CAIRO_OPERATOR_OVER);
+        replay_draw_list(canvas->cr(), affording, 1, &layers);
+        EXPECT_FALSE(last_list_work().spent);
+        EXPECT_EQ(canvas->at(5, 5), testing::kOpaqueBlue);
+    }
+    replay_draw_list(whole.plain.cr(), affording.ops, affording.strings, 1);
+    const std::vector<unsigned char> drawn = pixels_of(whole.plain);
+    for (const auto& canvas : whole.cached) EXPECT_TRUE(pixels_of(*canvas) == drawn) << "a frame differs";
 }
 
 }  // namespace

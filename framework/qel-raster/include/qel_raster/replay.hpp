@@ -329,9 +329,21 @@ inline void replay_draw_list(cairo_t* cr, const DrawList& list, double scale, La
     replay_draw_list(cr, list.ops, list.strings, scale, layers, list.layer_forms);
 }
 
-// The work one list may ask of the replay: whatever its length, a list is drawn within a bounded
-// time. Each step a list asks for is charged before it draws (each record read its share), and once
-// a list has asked for more than `kListWorkBound`, its rest draws nothing (logged once).
+// The work one list may ask of the replay: whatever its length and its numbers, a list is drawn
+// within a bounded time. Each step a list asks for is charged before it draws, by about what it may
+// cost at most: a device pixel of plain fill it may touch is a unit, a kind that costs more a pixel
+// more, and each record read its share (replay.cpp has the figures). Once a list has asked for more
+// than `kListWorkBound`, its rest draws nothing (logged once). A layer shown from its kept picture
+// is charged what drawing it was, so that a list draws the same, and is charged the same, whichever
+// of its layers are kept.
+//
+// The bound, 2^28 units, is what a third of a second of the costliest kinds asks on a full-HD
+// target in the optimised build (a turned gradient, 0.35 s; most kinds 0.1 to 0.3 s), and about as
+// much under the sanitizers (up to 0.45 s; 0.7 to 1 s for thousands of small translucent shapes or
+// magnified images), all but images sampled between their pixels there (2.4 s). The heaviest
+// frames the games draw ask for a third of it and less, every layer painted: a long trail of
+// 8,300 sprites on a full-HD window 90 million units, a board of jewels 68 million, every other
+// game 40 million or less.
 inline constexpr std::uint64_t kListWorkBound = std::uint64_t{1} << 28;
 struct ListWork {
     std::uint64_t charged = 0;
