@@ -228,6 +228,8 @@ void time_frame(benchmark::State& state, Draw&& draw) {
     }
     state.counters["records"] = static_cast<double>(records);
     state.counters["layers"] = static_cast<double>(layers.size());
+    // What the last frame's list was charged, against the most a list may ask for.
+    state.counters["work"] = static_cast<double>(qel_raster::last_list_work().charged);
 }
 
 // A window resized to a full-HD desktop's size from the default one, and back: the arguments are the
@@ -244,7 +246,8 @@ inline void resize_sizes(benchmark::internal::Benchmark* bench) {
 // makes one at a resize; "first_ms" is the first frame's mean, "next_worst_ms" the mean of each
 // run's slowest frame after the first, "worst_ms" the slowest frame of all; "first_faults" and
 // "next_faults" the pages the first frame and the rest of a run touched for the first time (minor
-// faults, fresh memory each costs a frame). The drawing is handed as to `time_frame`.
+// faults, fresh memory each costs a frame); "work" the most a frame's list was charged (against
+// `qel_raster::kListWorkBound`). The drawing is handed as to `time_frame`.
 inline constexpr std::size_t kResizedFrames = 6;
 
 template <class Draw>
@@ -267,6 +270,7 @@ void time_frames_after_resize(benchmark::State& state, Draw&& draw, const StandI
         return static_cast<double>(usage.ru_minflt);
     };
     std::uint64_t repaints = 0;
+    std::uint64_t most_work = 0;
     std::size_t n = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -295,6 +299,7 @@ void time_frames_after_resize(benchmark::State& state, Draw&& draw, const StandI
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             (k == 0 ? first_faults : next_faults) += faults() - faults_before;
+            most_work = std::max(most_work, qel_raster::last_list_work().charged);
             if (k == 0) {
                 first_total += ms;
             } else {
@@ -315,6 +320,7 @@ void time_frames_after_resize(benchmark::State& state, Draw&& draw, const StandI
     state.counters["first_faults"] = first_faults / runs;
     state.counters["next_faults"] = next_faults / runs;
     state.counters["repaints"] = static_cast<double>(repaints);
+    state.counters["work"] = static_cast<double>(most_work);
 }
 
 }  // namespace gamekit::bench
