@@ -515,22 +515,12 @@ void set_line_width(cairo_t* cr, double width) {
     cairo_set_line_width(cr, width);
 }
 
-bool too_many_corners(std::string_view text, std::size_t words_a_corner) {
-    const std::size_t most_words = kMostCorners * words_a_corner;
-    // Every word takes a byte and a space at least.
-    if (text.size() <= 2 * most_words) return false;
-    std::size_t words = 0;
-    bool in_word = false;
-    for (const char c : text) {
-        const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-        if (!space && !in_word) ++words;
-        in_word = !space;
-    }
-    if (words <= most_words) return false;
+bool too_many_corners(std::size_t corners) {
+    if (corners <= kMostCorners) return false;
     static std::atomic<bool> logged{false};
     if (!logged.exchange(true)) {
-        QEL_LOG_WARN("qel_raster", "an outline of {} corners or more is drawn as nothing: at most {} are drawn",
-                     words / words_a_corner, kMostCorners);
+        QEL_LOG_WARN("qel_raster", "an outline of {} corners is drawn as nothing: at most {} are drawn", corners,
+                     kMostCorners);
     }
     return true;
 }

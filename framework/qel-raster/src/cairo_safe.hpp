@@ -56,14 +56,16 @@ bool within_reach(cairo_t* cr, std::span<const double> coordinates);
 // whole.
 void set_line_width(cairo_t* cr, double width);
 
-// The most corners of a point list or path text handed to cairo. cairo's fills, strokes and clips
-// cost time that grows with the square of an outline's corners where its edges cross each other
-// (a list of 10,000 corners took seconds, one of 100,000 over a minute), and no drawing has
-// outlines of thousands of corners: a longer list draws nothing, as a list without a valid corner,
-// and is logged the first time. `text` takes `words_a_corner` words (point list: 1, a path's
-// command and its numbers: 3).
+// The most corners of a point list or path handed to cairo. cairo's fills, strokes and clips cost
+// time that grows with the square of an outline's corners where its edges cross each other (a list
+// of 10,000 corners took seconds, one of 100,000 over a minute), and no drawing has outlines of
+// thousands of corners: a longer outline draws nothing, as one without a valid corner, and is
+// logged the first time. A point list's corners are its points; a path's are its moves, lines and
+// curves, each ending at one (a close adds none). A curve is one corner however many lines cairo
+// flattens it into: that cost is the curve's size, not the outline's count.
 inline constexpr std::size_t kMostCorners = 2048;
-bool too_many_corners(std::string_view text, std::size_t words_a_corner);
+// Whether an outline of `corners` corners is refused, logging the first refusal.
+bool too_many_corners(std::size_t corners);
 
 // An arc from `angle1` to `angle2` (radians), clockwise on screen when `angle2` is the larger and
 // anticlockwise when it is the smaller, of at most one full turn, with a radius kept within the

@@ -175,7 +175,6 @@ std::vector<double> parse_dash_list(std::string_view text) {
 }
 
 BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
-    if (detail::too_many_corners(text, 3)) return {};
     std::vector<std::string_view> tokens = white_space_tokens(text);
     // The commands that read, each with its numbers.
     struct Command {
@@ -200,6 +199,10 @@ BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
         if (got < wanted) continue;
         commands.push_back({command, v});
     }
+    // Every command but a close ends at a corner of the outline.
+    const auto corners = static_cast<std::size_t>(
+        std::count_if(commands.begin(), commands.end(), [](const Command& c) { return c.command != 'Z'; }));
+    if (detail::too_many_corners(corners)) return {};
     // Its curves bend within the points it names (a quadratic's control points lie between its
     // own and the current point): a path all of whose points lie within cairo's reach stays there.
     // One that reaches beyond cannot be cut as its curves are drawn, and adds nothing (its box is
@@ -412,7 +415,16 @@ void detail::read_point_list(std::string_view text, std::vector<ListPoint>& poin
         return;
     }
     for_each_point(text, [&](double x, double y) { points.push_back({x, y}); });
+    if (too_many_corners(points.size())) points.clear();
     lists.keep(hash, text, points);
+}
+
+bool detail::too_many_points(std::string_view text) {
+    // Each point takes three bytes and a space at least ("0,0 "): a shorter text holds too few.
+    if (text.size() + 1 <= 4 * kMostCorners) return false;
+    std::vector<ListPoint>& points = room(drawing_context().point_lists).added;
+    read_point_list(text, points);
+    return points.empty();
 }
 
 void detail::forget_read_point_lists() { read_point_lists().forget(); }
@@ -425,7 +437,6 @@ std::optional<BoundingBox> detail::point_list_box(std::string_view text) {
 }
 
 std::optional<BoundingBox> add_point_list(cairo_t* cr, std::string_view text) {
-    if (detail::too_many_corners(text, 1)) return std::nullopt;
     // A long list (a pebble's rim, shaded by cairo) is read once for all the times it is laid.
     std::vector<detail::ListPoint>& points = detail::room(detail::drawing_context().point_lists).added;
     detail::read_point_list(text, points);

@@ -165,9 +165,13 @@ private:
     int x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
 };
 
-// The pairs of a point list that read, in order, as `add_point_list` takes them.
+// The pairs of a point list that read, in order, as `add_point_list` takes them; none for a list of
+// more than `kMostCorners` points, which draws nothing (logged the first time).
 using ListPoint = OutlinePoint;
 void read_point_list(std::string_view text, std::vector<ListPoint>& points);
+// Whether a point list long enough to hold more than `kMostCorners` points draws nothing (too many
+// of them, or none that reads), before a writer reads it point by point.
+bool too_many_points(std::string_view text);
 // Lets go of the long lists' points `read_point_list` keeps on this thread.
 void forget_read_point_lists();
 

@@ -1734,7 +1734,7 @@ bool stroke_line(ShapeDraw& s) {
     return stroke_line_directly(s.is, s.r.from_x(), s.r.from_y(), s.r.to_x(), s.r.to_y(), s.r.line_width());
 }
 // A point list of more corners than is sane draws nothing.
-bool refuse_too_many_corners(ShapeDraw& s) { return detail::too_many_corners(s.string, 1); }
+bool refuse_too_many_corners(ShapeDraw& s) { return detail::too_many_points(s.string); }
 bool fill_point_list(ShapeDraw& s) { return detail::fill_point_list_directly(s.is, s.string); }
 bool stroke_point_list(ShapeDraw& s) { return detail::stroke_point_list_directly(s.is, s.string, s.r.line_width()); }
 

@@ -36,7 +36,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kFillRect = 0, kStrokeRect = 1, kFillRoundedRect = 2, kFillEllipse = 3, kStrokeLine = 6, kSave = 8,
                  kRestore = 9, kTransform = 10;
 constexpr double kBeginOffsets = 20, kAddOffsets = 21;
-constexpr double kFillPolygon = 11, kStrokePolygon = 12, kGradient = 14, kFillPath = 15, kClip = 17, kImage = 22;
+constexpr double kFillPolygon = 11, kStrokePolygon = 12, kGradient = 14, kFillPath = 15, kStrokePath = 16, kClip = 17,
+                 kImage = 22;
 constexpr double kClipBox = 0, kClipEllipse = 2, kClipPath = 3, kClipPoints = 4;
 constexpr std::uint64_t kSprite = 1;
 
@@ -148,43 +149,66 @@ TEST(ReplayReach, AnOutlineFarBeyondTheCanvasCoversWhatItWouldOfTheCanvas) {
 }
 
 // A list of every shape and clip an outline of `corners` corners on a ring takes, each followed by
-// a green box that must be drawn.
+// a green box that must be drawn: point lists, paths of lines and paths of curves (a move, then a
+// curve to each corner after the first), each filled or stroked and as a clip.
 std::vector<DrawList> outlines_of(int corners) {
     std::vector<std::pair<double, double>> ring;
-    std::ostringstream path;
+    std::ostringstream lines, curves;
+    lines.precision(17);
+    curves.precision(17);
+    auto at = [&](double turn, double radius) {
+        const double angle = 2 * std::numbers::pi * turn;
+        return std::pair{50 + radius * std::cos(angle), 50 + radius * std::sin(angle)};
+    };
     for (int i = 0; i < corners; ++i) {
-        const double angle = 2 * std::numbers::pi * i / corners;
-        ring.emplace_back(50 + 30 * std::cos(angle), 50 + 30 * std::sin(angle));
-        path << (i == 0 ? "M " : " L ") << ring.back().first << " " << ring.back().second;
+        ring.push_back(at(static_cast<double>(i) / corners, 30));
+        lines << (i == 0 ? "M " : " L ") << ring.back().first << " " << ring.back().second;
+        if (i == 0) {
+            curves << "M " << ring.back().first << " " << ring.back().second;
+            continue;
+        }
+        // Bulging out a little between the corners.
+        const auto [c1x, c1y] = at((i - 0.66) / corners, 31);
+        const auto [c2x, c2y] = at((i - 0.33) / corners, 31);
+        curves << " C " << c1x << " " << c1y << " " << c2x << " " << c2y << " " << ring.back().first << " "
+               << ring.back().second;
     }
-    path << " Z";
+    lines << " Z";
+    curves << " Z";
     const std::string points = points_text(ring);
-    return {
+    std::vector<DrawList> lists = {
         ListBuilder().op(kFillPolygon, {1, 0, 0, 0, 0, 0, 0, kRed}).text(points),
         ListBuilder().op(kStrokePolygon, {1, 0, 0, 0, 0, 0, 3, kRed}).text(points),
-        ListBuilder().op(kFillPath, {1, 0, 0, 0, 0, 0, 0, kRed}).text(path.str()),
         ListBuilder()
             .op(kSave)
             .op(kClip, {1, 0, 0, 0, 0, kClipPoints})
             .text(points)
             .op(kFillRect, {0, 0, 100, 100, 0, 0, 0, kRed})
             .op(kRestore),
-        ListBuilder()
-            .op(kSave)
-            .op(kClip, {1, 0, 0, 0, 0, kClipPath})
-            .text(path.str())
-            .op(kFillRect, {0, 0, 100, 100, 0, 0, 0, kRed})
-            .op(kRestore),
     };
+    for (const std::string& path : {lines.str(), curves.str()}) {
+        lists.push_back(ListBuilder().op(kFillPath, {1, 0, 0, 0, 0, 0, 0, kRed}).text(path));
+        lists.push_back(ListBuilder().op(kStrokePath, {1, 0, 0, 0, 0, 0, 3, kRed}).text(path));
+        lists.push_back(ListBuilder()
+                            .op(kSave)
+                            .op(kClip, {1, 0, 0, 0, 0, kClipPath})
+                            .text(path)
+                            .op(kFillRect, {0, 0, 100, 100, 0, 0, 0, kRed})
+                            .op(kRestore));
+    }
+    return lists;
 }
 
 TEST(ReplayReach, AnOutlineOfMoreCornersThanCairoDrawsInTimeDrawsNothing) {
     both_ways([&] {
         const int most = static_cast<int>(detail::kMostCorners);
-        for (const int corners : {most - 1, most + 1}) {
+        for (const int corners : {most - 1, most, most + 1}) {
             SCOPED_TRACE(corners);
-            const bool drawn = corners < most;
-            for (DrawList list : outlines_of(corners)) {
+            const bool drawn = corners <= most;
+            const std::vector<DrawList> lists = outlines_of(corners);
+            for (std::size_t i = 0; i < lists.size(); ++i) {
+                SCOPED_TRACE(i);
+                DrawList list = lists[i];
                 const DrawList after = ListBuilder().op(kFillRect, {0, 90, 10, 10, 0, 0, 0, kGreen});
                 list.ops.insert(list.ops.end(), after.ops.begin(), after.ops.end());
                 Canvas canvas;
