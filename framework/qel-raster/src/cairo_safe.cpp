@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -115,16 +116,164 @@ std::vector<DevicePoint> cut_to_box(std::vector<DevicePoint> points, const Reach
 }
 
 // Adds points given in device units, under the identity matrix (which keeps the target's device
-// scale), as one sub-path, closed when `closed` says so.
-void add_device_points(cairo_t* cr, const std::vector<DevicePoint>& points, bool closed) {
+// scale), as one sub-path, closed when `closed` says so; with `go_on`, the first is reached by a
+// line from the path's current point.
+void add_device_points(cairo_t* cr, const std::vector<DevicePoint>& points, bool closed, bool go_on = false) {
     if (points.empty()) return;
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     cairo_identity_matrix(cr);
-    cairo_move_to(cr, points.front().x, points.front().y);
+    if (go_on) {
+        cairo_line_to(cr, points.front().x, points.front().y);
+    } else {
+        cairo_move_to(cr, points.front().x, points.front().y);
+    }
     for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x, points[i].y);
     if (closed) cairo_close_path(cr);
     cairo_set_matrix(cr, &ctm);
+}
+
+// The line through `points` (device units) cut to the box: each stretch of it within the box as a
+// sub-path of its own, entering and leaving at the box's edges.
+void add_device_runs(cairo_t* cr, const std::vector<DevicePoint>& points, const ReachBox& box) {
+    std::vector<DevicePoint> run;
+    auto inside = [&](const DevicePoint& p) {
+        return p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom;
+    };
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const DevicePoint a = points[i - 1], b = points[i];
+        // The part of the segment within the box, as the share of the way along it where it enters and leaves.
+        double enter = 0, leave = 1;
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        bool misses = false;
+        for (const auto& [step, room] : std::array<std::pair<double, double>, 4>{
+                 {{-dx, a.x - box.left}, {dx, box.right - a.x}, {-dy, a.y - box.top}, {dy, box.bottom - a.y}}}) {
+            if (step == 0) {
+                misses = misses || room < 0;
+                continue;
+            }
+            const double at = room / step;
+            if (step < 0) {
+                enter = std::fmax(enter, at);
+            } else {
+                leave = std::fmin(leave, at);
+            }
+        }
+        if (misses || !(enter <= leave)) {
+            add_device_points(cr, run, false);
+            run.clear();
+            continue;
+        }
+        const DevicePoint from = enter > 0 ? DevicePoint{a.x + enter * dx, a.y + enter * dy} : a;
+        const DevicePoint to = leave < 1 ? DevicePoint{a.x + leave * dx, a.y + leave * dy} : b;
+        if (run.empty()) run.push_back(from);
+        run.push_back(to);
+        if (!inside(b) || leave < 1) {
+            add_device_points(cr, run, false);
+            run.clear();
+        }
+    }
+    add_device_points(cr, run, false);
+}
+
+// The longest half-axis of an ellipse (or radius of a circle) laid as lines, in the target's pixels:
+// a longer one is laid as this long. Near the target, within the reach of its centre (below), the
+// edge of an ellipse this long lies within a two-millionth of its width of that of any longer one,
+// and its points, worked out in doubles, within a four-thousandth of a pixel of where they belong.
+constexpr double kLongestAxis = 0x1p40;
+// The farthest an ellipse's centre may lie from the target's origin, in its pixels, for any of it
+// to be drawn.
+constexpr double kFarthestCentre = 0x1p30;
+
+// An ellipse (or a circle under a turn) in device units: its points are centre + a cos t + b sin t.
+struct DeviceArc {
+    DevicePoint centre, a, b;
+    Backend backend;
+    // Whether cairo may be handed it as it is: its curves' control points lie within the reach.
+    bool within_reach = false;
+
+    DevicePoint at(double t) const {
+        const double c = std::cos(t), s = std::sin(t);
+        return {centre.x + a.x * c + b.x * s, centre.y + a.y * c + b.y * s};
+    }
+    // The most it stretches a unit's distance: the longest its half-axes could add up to.
+    double stretch() const { return std::hypot(a.x, a.y) + std::hypot(b.x, b.y); }
+};
+
+// The ellipse about (xc, yc) of half-axes `half_x` and `half_y` along the user's axes, in device
+// units, each half-axis held to the longest laid (sizes compared, never their squares, which
+// overflow long before the sizes do); none where its centre lies too far off or a number is NaN.
+std::optional<DeviceArc> device_arc(cairo_t* cr, double xc, double yc, double half_x, double half_y) {
+    if (std::isnan(half_x) || std::isnan(half_y)) return std::nullopt;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    DeviceArc arc;
+    arc.backend = backend_of(cr);
+    arc.centre = device_of(ctm, xc, yc);
+    const double scale = std::fmax(std::fabs(arc.backend.scale_x), std::fabs(arc.backend.scale_y));
+    const double centre_reach = std::fmax(std::fabs(arc.centre.x * arc.backend.scale_x + arc.backend.offset_x),
+                                          std::fabs(arc.centre.y * arc.backend.scale_y + arc.backend.offset_y));
+    if (!(centre_reach <= kFarthestCentre)) return std::nullopt;
+    auto axis = [&](double along_x, double along_y, double half) {
+        const double unit = std::hypot(along_x, along_y) * scale;
+        if (!(std::fabs(half) * unit <= kLongestAxis)) half = std::copysign(kLongestAxis / unit, half);
+        return DevicePoint{along_x * half, along_y * half};
+    };
+    arc.a = axis(ctm.xx, ctm.yx, half_x);
+    arc.b = axis(ctm.xy, ctm.yy, half_y);
+    // The control points of the curves cairo makes of an arc lie a little outside it; the number of
+    // curves it splits one into grows with its size as well.
+    constexpr double kControlReach = 1.2;
+    arc.within_reach = centre_reach <= kReach / 2 && scale * arc.stretch() * kControlReach <= kReach - centre_reach;
+    return arc;
+}
+
+// The most a line laid for an arc may stray from it, in device units: a quarter of cairo's
+// tolerance, so that an arc laid so keeps as close to the true one as cairo keeps its own curves
+// to them, and an edge that runs on beyond the target is as straight as a box's.
+double device_tolerance(cairo_t* cr) {
+    const Backend backend = backend_of(cr);
+    const double scale = std::fmax(std::fabs(backend.scale_x), std::fabs(backend.scale_y));
+    const double tolerance = cairo_get_tolerance(cr) / (scale > 0 ? scale : 1) / 4;
+    return tolerance > 0 ? tolerance : 0.025;
+}
+
+// The points of lines within `tolerance` of the arc from `t0` to `t1` wherever it passes within the
+// box, and of longer lines where it does not: there the line and what lies between it and the arc
+// lie wholly outside the box, so a fill or a clip cut to the box covers what the arc would. From
+// the point at `t0` to the point at `t1`, both included.
+std::vector<DevicePoint> flatten_arc(const DeviceArc& arc, double t0, double t1, const ReachBox& box,
+                                     double tolerance) {
+    // The most a quarter turn is halved: twice what one of the longest axis laid needs.
+    constexpr int kDeepest = 48;
+    std::vector<DevicePoint> points{arc.at(t0)};
+    const double stretch = arc.stretch();
+    auto flatten = [&](auto& self, double from, const DevicePoint& p0, double to, const DevicePoint& p1,
+                       int depth) -> void {
+        // An arc of at most half a turn strays from its chord, and from the chord's box, by at most
+        // this (1 - cos of half its angle, times the stretch).
+        const double quarter = std::sin(std::fabs(to - from) / 4);
+        const double bulge = stretch * 2 * quarter * quarter;
+        const bool outside = std::fmax(p0.x, p1.x) + bulge < box.left || std::fmin(p0.x, p1.x) - bulge > box.right ||
+                             std::fmax(p0.y, p1.y) + bulge < box.top || std::fmin(p0.y, p1.y) - bulge > box.bottom;
+        if (outside || bulge <= tolerance || depth == kDeepest) {
+            points.push_back(p1);
+            return;
+        }
+        const double middle = (from + to) / 2;
+        const DevicePoint pm = arc.at(middle);
+        self(self, from, p0, middle, pm, depth + 1);
+        self(self, middle, pm, to, p1, depth + 1);
+    };
+    // In quarter turns at most, which the bound above holds for.
+    const int quarters = std::max(1, static_cast<int>(std::ceil(std::fabs(t1 - t0) / (std::numbers::pi / 2))));
+    for (int k = 0; k < quarters; ++k) {
+        const double from = t0 + (t1 - t0) * k / quarters;
+        const double to = k + 1 == quarters ? t1 : t0 + (t1 - t0) * (k + 1) / quarters;
+        const DevicePoint start = points.back();
+        flatten(flatten, from, start, to, arc.at(to), 0);
+    }
+    return points;
 }
 
 double channel(std::uint32_t color, int shift) { return static_cast<double>((color >> shift) & 0xFF) / 255.0; }
@@ -350,33 +499,31 @@ bool try_scale(cairo_t* cr, double sx, double sy) {
 }
 
 void add_arc(cairo_t* cr, double xc, double yc, double radius, double angle1, double angle2) {
-    if (!std::isfinite(angle1) || !std::isfinite(angle2)) return;
+    if (!std::isfinite(angle1) || !std::isfinite(angle2) || std::isnan(radius)) return;
     constexpr double kTurn = 2 * std::numbers::pi;
     // cairo_arc would raise a decreasing end angle by whole turns and draw the other way round.
     bool negative = angle2 < angle1;
     if (std::fabs(angle2 - angle1) > kTurn) angle2 = negative ? angle1 - kTurn : angle1 + kTurn;
-
-    // The arc's points, and the control points of the curves cairo makes of it (a little outside
-    // the circle), within the reach about its centre, in the target's pixels; the number of curves
-    // cairo splits it into grows with the radius as well. Where the centre lies beyond the reach,
-    // no part of the arc near the target could be held.
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    const Backend backend = backend_of(cr);
-    const DevicePoint centre = device_of(ctm, xc, yc);
-    const double centre_reach = std::fmax(std::fabs(centre.x * backend.scale_x + backend.offset_x),
-                                          std::fabs(centre.y * backend.scale_y + backend.offset_y));
-    if (!(centre_reach <= kReach / 2)) return;
-    const double scale = std::fmax(std::fabs(backend.scale_x), std::fabs(backend.scale_y));
-    const double stretch = scale * (std::hypot(ctm.xx, ctm.yx) + std::hypot(ctm.xy, ctm.yy));
-    constexpr double kControlReach = 1.2;
-    const double room = (kReach - centre_reach) / kControlReach;
-    if (stretch > 0 && radius > room / stretch) radius = room / stretch;
-    if (negative) {
-        cairo_arc_negative(cr, xc, yc, radius, angle1, angle2);
-    } else {
-        cairo_arc(cr, xc, yc, radius, angle1, angle2);
+    const std::optional<DeviceArc> arc = device_arc(cr, xc, yc, radius, radius);
+    if (!arc) return;
+    if (arc->within_reach) {
+        if (negative) {
+            cairo_arc_negative(cr, xc, yc, radius, angle1, angle2);
+        } else {
+            cairo_arc(cr, xc, yc, radius, angle1, angle2);
+        }
+        return;
     }
+    const ReachBox box = reach_box(cr, backend_of(cr));
+    std::vector<DevicePoint> points = flatten_arc(*arc, angle1, angle2, box, device_tolerance(cr));
+    if (std::all_of(points.begin(), points.end(),
+                    [&](const DevicePoint& point) { return point_within_reach(arc->backend, point); })) {
+        // Near enough to lay as lines that go on from the path's current point, as cairo's arc would.
+        add_device_points(cr, points, false, cairo_has_current_point(cr));
+        return;
+    }
+    // Each stretch of it that passes through the box, as a line of its own.
+    add_device_runs(cr, points, box);
 }
 
 void add_rounded_rect(cairo_t* cr, double x, double y, double width, double height, double radius) {
@@ -412,11 +559,22 @@ void add_rounded_rect(cairo_t* cr, double x, double y, double width, double heig
 }
 
 void add_ellipse(cairo_t* cr, double x, double y, double width, double height) {
-    const std::uint64_t saved = save_watched(cr);
-    if (try_translate(cr, x + width / 2, y + height / 2) && try_scale(cr, width / 2, height / 2)) {
-        add_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+    if (!(width != 0) || !(height != 0)) return;
+    const double xc = x + width / 2, yc = y + height / 2;
+    const std::optional<DeviceArc> arc = device_arc(cr, xc, yc, width / 2, height / 2);
+    if (!arc) return;
+    if (arc->within_reach) {
+        const std::uint64_t saved = save_watched(cr);
+        if (try_translate(cr, xc, yc) && try_scale(cr, width / 2, height / 2)) {
+            cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+        }
+        restore_watched(cr, saved);
+        return;
     }
-    restore_watched(cr, saved);
+    const ReachBox box = reach_box(cr, backend_of(cr));
+    std::vector<DevicePoint> points = flatten_arc(*arc, 0, 2 * std::numbers::pi, box, device_tolerance(cr));
+    points.pop_back();  // the first again
+    add_device_points(cr, cut_to_box(std::move(points), box), true);
 }
 
 bool within_reach(cairo_t* cr, std::span<const double> coordinates) {

@@ -68,14 +68,21 @@ inline constexpr std::size_t kMostCorners = 2048;
 bool too_many_corners(std::size_t corners);
 
 // An arc from `angle1` to `angle2` (radians), clockwise on screen when `angle2` is the larger and
-// anticlockwise when it is the smaller, of at most one full turn, with a radius kept within the
-// reach about its centre (nothing when the centre lies beyond it); adds nothing when an angle is
-// not finite.
+// anticlockwise when it is the smaller, of at most one full turn; adds nothing when an angle or the
+// radius is NaN. One whose curves reach beyond the reach is laid as lines instead, within a quarter
+// of cairo's tolerance of it where it passes over the target, each stretch of it within the reach
+// box a line of its own (a stroke's ends there lie beyond what its line reaches of the target); its
+// size is bounded as an ellipse's below.
 void add_arc(cairo_t* cr, double xc, double yc, double radius, double angle1, double angle2);
 // A rectangle with quarter-circle corners starting at the top right; the radius is limited to half
 // the width and half the height (a NaN limit is ignored) and to at least 0. Closed.
 void add_rounded_rect(cairo_t* cr, double x, double y, double width, double height, double radius);
-// The ellipse inscribed in the box; nothing when the box has no area cairo can scale to.
+// The ellipse inscribed in the box; nothing when the box has no area cairo can scale to. One whose
+// curves reach beyond the reach is laid as lines cut to it as any outline, so that it covers what
+// it would of the target. Its size is compared with the reach, never squared (cairo squares the
+// sizes it is given, and a square of 1e155 overflows into an arc of endless lines): a half-axis of
+// more than 2^40 pixels is laid as one that long, whose edge over the target lies where the longer
+// one's does, and one whose centre lies more than 2^30 pixels out adds nothing.
 void add_ellipse(cairo_t* cr, double x, double y, double width, double height);
 
 // Fills the current path with the current source at `alpha` the way cairo_fill does, for a source

@@ -33,8 +33,8 @@ using testing::kRed;
 using testing::ListBuilder;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kFillRect = 0, kStrokeRect = 1, kFillRoundedRect = 2, kFillEllipse = 3, kStrokeLine = 6, kSave = 8,
-                 kRestore = 9, kTransform = 10;
+constexpr double kFillRect = 0, kStrokeRect = 1, kFillRoundedRect = 2, kFillEllipse = 3, kStrokeEllipse = 4, kArc = 5,
+                 kStrokeLine = 6, kSave = 8, kRestore = 9, kTransform = 10;
 constexpr double kBeginOffsets = 20, kAddOffsets = 21;
 constexpr double kFillPolygon = 11, kStrokePolygon = 12, kGradient = 14, kFillPath = 15, kStrokePath = 16, kClip = 17,
                  kImage = 22;
@@ -132,6 +132,36 @@ TEST(ReplayReach, AnOutlineFarBeyondTheCanvasCoversWhatItWouldOfTheCanvas) {
          ListBuilder().op(kStrokeLine, {-10, 50, 110, 50, 0, 0, 4, kRed})},
         {"a line wider than cairo holds", ListBuilder().op(kStrokeRect, {40, 40, 10, 10, 0, 0, 1e30, kRed}),
          ListBuilder().op(kFillRect, {0, 0, 100, 100, 0, 0, 0, kRed})},
+        // Ellipses whose size squared overflows: over the canvas, their edges are straight.
+        {"an ellipse 2e155 units tall", ListBuilder().op(kFillEllipse, {10, -1e155, 20, 2e155, 0, 0, 0, kRed}),
+         ListBuilder().op(kFillRect, {10, -10, 20, 120, 0, 0, 0, kRed})},
+        {"an ellipse 2e155 units wide", ListBuilder().op(kFillEllipse, {-1e155, 40, 2e155, 20, 0, 0, 0, kRed}),
+         ListBuilder().op(kFillRect, {-10, 40, 120, 20, 0, 0, 0, kRed})},
+        {"an ellipse 2e155 units tall stroked",
+         ListBuilder().op(kStrokeEllipse, {10, -1e155, 20, 2e155, 0, 0, 4, kRed}),
+         ListBuilder()
+             .op(kStrokeLine, {10, -10, 10, 110, 0, 0, 4, kRed})
+             .op(kStrokeLine, {30, -10, 30, 110, 0, 0, 4, kRed})},
+        {"an ellipse clip 2e155 units wide",
+         ListBuilder()
+             .op(kClip, {-1e155, 40.5, 2e155, 20, 0, kClipEllipse})
+             .op(kFillRect, {0, 0, 100, 100, 0, 0, 0, kRed}),
+         ListBuilder().op(kClip, {-10, 40.5, 120, 20, 0, kClipBox}).op(kFillRect, {0, 0, 100, 100, 0, 0, 0, kRed})},
+        {"a circle 2e155 units across", ListBuilder().op(kFillEllipse, {-1e155, -1e155, 2e155, 2e155, 0, 0, 0, kRed}),
+         ListBuilder().op(kFillRect, {0, 0, 100, 100, 0, 0, 0, kRed})},
+        {"a turned ellipse 1e30 units wide",
+         ListBuilder()
+             .op(kTransform, {turn[0], turn[1], turn[2], turn[3], turn[4], turn[5]})
+             .op(kFillEllipse, {-5e29, 10, 1e30, 25.25, 0, 0, 0, kRed}),
+         ListBuilder()
+             .op(kTransform, {turn[0], turn[1], turn[2], turn[3], turn[4], turn[5]})
+             .op(kFillEllipse, {-5e4, 10, 1e5, 25.25, 0, 0, 0, kRed}),
+         10},
+        // A circle beyond the reach whose edge passes over the canvas, as a line, and an arc of it.
+        {"a circle 600,000 units across", ListBuilder().op(kFillEllipse, {-299950, 50, 6e5, 6e5, 0, 0, 0, kRed}),
+         ListBuilder().op(kFillRect, {-10, 50, 120, 60, 0, 0, 0, kRed}), 2},
+        {"an arc of it", ListBuilder().op(kArc, {-299950, 50, 6e5, 6e5, 260, 20, 4, kRed}),
+         ListBuilder().op(kStrokeLine, {-100, 50, 200, 50, 0, 0, 4, kRed}), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +175,58 @@ TEST(ReplayReach, AnOutlineFarBeyondTheCanvasCoversWhatItWouldOfTheCanvas) {
                 EXPECT_EQ(cairo_status(far.cr()), CAIRO_STATUS_SUCCESS);
             }
         });
+    }
+}
+
+// What cairo is handed of an ellipse or arc of any size: points within the reach, and few of
+// them, however large it is (its size squared overflowing or not) and however it is turned.
+TEST(ReplayReach, AnEllipseOrArcOfAnySizeReachesCairoAsFewPointsWithinReach) {
+    struct Case {
+        const char* name;
+        double x, y, width, height;
+    };
+    const std::vector<Case> cases = {
+        {"tall", 10, -1e155, 20, 2e155},          {"wide", -1e155, 40, 2e155, 20},
+        {"round", -1e155, -1e155, 2e155, 2e155},  {"the largest doubles", -1e308, -1e308, 1.7e308, 1.7e308},
+        {"a million", -5e5, 40, 1e6, 1e6},        {"off to one side", 1e8, -1e12, 2e12, 3e12},
+        {"thin and far", -1e30, 1e5, 2e30, 1e-3},
+    };
+    const double turns[][6] = {{1, 0, 0, 1, 0, 0}, {0.866, 0.5, -0.5, 0.866, 30, -20}, {3, 0, 1, 0.25, 5, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& turn : turns) {
+            for (const int scale : {1, 2}) {
+                for (const bool arc : {false, true}) {
+                    SCOPED_TRACE(arc ? "arc" : "ellipse");
+                    Canvas canvas(1920, 1080, scale);
+                    cairo_t* cr = canvas.cr();
+                    cairo_matrix_t matrix;
+                    cairo_matrix_init(&matrix, turn[0], turn[1], turn[2], turn[3], turn[4], turn[5]);
+                    cairo_transform(cr, &matrix);
+                    if (arc) {
+                        detail::add_arc(cr, c.x + c.width / 2, c.y + c.height / 2, std::fmin(c.width, c.height) / 2,
+                                        0.3, 5);
+                    } else {
+                        detail::add_ellipse(cr, c.x, c.y, c.width, c.height);
+                    }
+                    cairo_identity_matrix(cr);
+                    cairo_path_t* path = cairo_copy_path(cr);
+                    ASSERT_EQ(path->status, CAIRO_STATUS_SUCCESS);
+                    int points = 0;
+                    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+                        for (int k = 1; k < path->data[i].header.length; ++k, ++points) {
+                            EXPECT_LE(std::fabs(path->data[i + k].point.x * scale), detail::kReach);
+                            EXPECT_LE(std::fabs(path->data[i + k].point.y * scale), detail::kReach);
+                        }
+                    }
+                    EXPECT_LE(points, 256);
+                    cairo_path_destroy(path);
+                    cairo_set_source_rgb(cr, 1, 0, 0);
+                    cairo_fill(cr);
+                    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+                }
+            }
+        }
     }
 }
 
