@@ -96,18 +96,6 @@ namespace {
 using detail::KeptStrings;
 using detail::LayerPixels;
 
-// The gradient kind a display-list record names; a number it does not know paints as linear.
-GradientKind gradient_kind_of(double number) {
-    switch (qel::saturating_cast<std::uint8_t>(number)) {
-        case kind_code(GradientKind::Radial):
-            return GradientKind::Radial;
-        case kind_code(GradientKind::Conic):
-            return GradientKind::Conic;
-        default:
-            return GradientKind::Linear;
-    }
-}
-
 using qel_spec::ClipKind;
 using BlendMode = qel_draw::canvas::BlendMode;
 
@@ -1011,12 +999,7 @@ void Replay::record(const DrawRecord& record) {
             transform(record);
             break;
         case kSetGradient:
-            pending_.gradient = PendingGradient{gradient_kind_of(record.gradient_kind()),
-                                                record.a1,
-                                                record.a2,
-                                                record.a3,
-                                                record.a4,
-                                                parse_stop_list(string)};
+            pending_.gradient = detail::read_gradient(record, string);
             break;
         case kClip:
             clip(record, string);

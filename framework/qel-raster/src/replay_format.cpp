@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include <glib.h>
 
+#include "qel/log.hpp"
 #include "qel/saturating.hpp"
 #include "qel_spec/text.hpp"
 #include "drawing_context.hpp"
@@ -164,6 +166,61 @@ std::vector<ColorStop> parse_stop_list(std::string_view text) {
         stops.push_back({*offset, color});
     });
     return stops;
+}
+
+PendingGradient detail::read_gradient(const DrawRecord& record, std::string_view text) {
+    PendingGradient gradient;
+    // A kind the list names but this replay does not know paints as linear.
+    switch (qel::saturating_cast<std::uint8_t>(record.gradient_kind())) {
+        case kind_code(GradientKind::Radial):
+            gradient.kind = GradientKind::Radial;
+            break;
+        case kind_code(GradientKind::Conic):
+            gradient.kind = GradientKind::Conic;
+            break;
+        default:
+            gradient.kind = GradientKind::Linear;
+            break;
+    }
+    gradient.stops = parse_stop_list(text);
+    std::vector<ColorStop>& stops = gradient.stops;
+    if (stops.size() > kMostStops) {
+        static std::atomic<bool> logged{false};
+        if (!logged.exchange(true)) {
+            QEL_LOG_WARN("qel_raster", "a gradient of {} stops paints nothing: at most {} are painted", stops.size(),
+                         kMostStops);
+        }
+        stops.clear();
+    }
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        double& offset = stops[i].offset;
+        if (std::isnan(offset)) offset = i == 0 ? 0.0 : stops[i - 1].offset;
+        offset = std::clamp(offset, 0.0, 1.0);
+    }
+    // Far enough that a shape within its box sees the same colours as it would of one farther off,
+    // near enough that a box's corner plus the fraction of its size is a number to work with.
+    constexpr double kFarthest = 0x1p32;
+    const bool conic = gradient.kind == GradientKind::Conic;
+    const std::array<double*, 4> words{&gradient.g1, &gradient.g2, &gradient.g3, &gradient.g4};
+    const std::array<double, 4> given{record.a1, record.a2, record.a3, record.a4};
+    // The words each kind reads: linear all four, radial the centre and radius, conic the centre
+    // and start angle. Those it does not read stay as given.
+    const std::size_t read = gradient.kind == GradientKind::Linear ? 4 : 3;
+    for (std::size_t i = 0; i < 4; ++i) {
+        double value = given[i];
+        if (i < read) {
+            if (conic && i == 2) {
+                if (!std::isfinite(value)) stops.clear();
+                // The same angle, nearer 0: a start of 1e20 degrees keeps no fraction of a degree.
+                value = std::isfinite(value) ? std::fmod(value, 360.0) : 0.0;
+            } else {
+                if (std::isnan(value)) stops.clear();
+                value = std::isnan(value) ? 0.0 : std::clamp(value, -kFarthest, kFarthest);
+            }
+        }
+        *words[i] = value;
+    }
+    return gradient;
 }
 
 std::vector<double> parse_dash_list(std::string_view text) {

@@ -165,6 +165,20 @@ private:
     int x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
 };
 
+// The most stops a gradient paints with. pixman looks a pixel's colour up among a gradient's stops
+// one after another, so a fill's cost grows with them (a window's fill through 10,000 stops took
+// 7 s, through 256 twice what it takes through two), and no drawing has hundreds: a gradient of
+// more paints nothing, as one without a stop, and is logged the first time.
+inline constexpr std::size_t kMostStops = 256;
+// The gradient a gradient record sets for the shape after it (its stops in `stops`), with every
+// number bounded as it is read, so that no writer and no pattern made of it meets one that cairo or
+// its own arithmetic cannot hold: a stop's offset within the gradient (NaN reads as the offset
+// before it, the first's as 0); a position or radius, a fraction of the shape's box, within
+// 2^32 boxes of it either way, which moves no colour the shape shows by a step; a conic start
+// angle within a turn, as the same angle. A gradient with a NaN position or radius, a start angle
+// that is not finite or more stops than `kMostStops` paints nothing, as one without a stop.
+PendingGradient read_gradient(const DrawRecord& record, std::string_view stops);
+
 // The pairs of a point list that read, in order, as `add_point_list` takes them; none for a list of
 // more than `kMostCorners` points, which draws nothing (logged the first time).
 using ListPoint = OutlinePoint;

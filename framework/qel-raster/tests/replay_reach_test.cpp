@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ namespace reach_lists {
 namespace {
 
 using testing::Canvas;
+using testing::kBlue;
 using testing::kGreen;
 using testing::kRed;
 using testing::ListBuilder;
@@ -227,6 +229,88 @@ TEST(ReplayReach, AnEllipseOrArcOfAnySizeReachesCairoAsFewPointsWithinReach) {
                 }
             }
         }
+    }
+}
+
+// A gradient's numbers as its record may hold them, each against the gradient it must paint as
+// (what cairo or the replay can hold of it, the same colours over the shape), or against nothing.
+TEST(ReplayReach, AGradientsNumbersPaintAsTheNearestHeldOrNothing) {
+    constexpr double kLinear = 0, kRadial = 1, kConic = 2;
+    auto gradient = [](double kind, std::initializer_list<double> at, const std::string& stops) {
+        std::vector<double> words(at);
+        words.resize(4);
+        return ListBuilder()
+            .op(kGradient, {words[0], words[1], words[2], words[3], 2, kind})
+            .text(stops)
+            .op(kFillRect, {5, 10, 90, 80, 0, 0, 0, testing::kWhite})
+            .build();
+    };
+    auto plain = [](double colour) { return ListBuilder().op(kFillRect, {5, 10, 90, 80, 0, 0, 0, colour}).build(); };
+    const std::string two = "0,ffff0000 1,ff0000ff";
+    auto many = [](int count) {
+        std::ostringstream stops;
+        for (int i = 0; i < count; ++i) {
+            stops << (i == 0 ? "" : " ") << static_cast<double>(i) / (count - 1) << ","
+                  << (i % 2 == 0 ? "ffff0000" : "ff0000ff");
+        }
+        return stops.str();
+    };
+    struct Case {
+        const char* name;
+        DrawList list;
+        std::optional<DrawList> as;  // none: nothing is painted
+    };
+    const std::vector<Case> cases = {
+        {"NaN offsets, linear", gradient(kLinear, {0, 0, 1, 1}, "nan,ffff0000 0.5,ff00ff00 nan,ff0000ff"),
+         gradient(kLinear, {0, 0, 1, 1}, "0,ffff0000 0.5,ff00ff00 0.5,ff0000ff")},
+        {"NaN offsets, radial", gradient(kRadial, {0.5, 0.5, 0.5}, "nan,ffff0000 0.5,ff00ff00 nan,ff0000ff"),
+         gradient(kRadial, {0.5, 0.5, 0.5}, "0,ffff0000 0.5,ff00ff00 0.5,ff0000ff")},
+        {"NaN offsets, conic", gradient(kConic, {0.5, 0.5, 0}, "nan,ffff0000 0.5,ff00ff00 nan,ff0000ff"),
+         gradient(kConic, {0.5, 0.5, 0}, "0,ffff0000 0.5,ff00ff00 0.5,ff0000ff")},
+        {"infinite offsets, linear", gradient(kLinear, {0, 0, 1, 0}, "-inf,ffff0000 inf,ff0000ff"),
+         gradient(kLinear, {0, 0, 1, 0}, two)},
+        {"infinite offsets, radial", gradient(kRadial, {0.5, 0.5, 0.5}, "-inf,ffff0000 inf,ff0000ff"),
+         gradient(kRadial, {0.5, 0.5, 0.5}, two)},
+        {"a linear gradient ending 1e300 boxes away", gradient(kLinear, {0, 0, 1e300, 0}, two), plain(kRed)},
+        {"a linear gradient beginning infinitely far", gradient(kLinear, {-kInf, 0, 0.5, 0}, two), plain(kBlue)},
+        {"a radial gradient of infinite radius", gradient(kRadial, {0.5, 0.5, kInf}, two), plain(kRed)},
+        {"a conic start of 1e20 degrees", gradient(kConic, {0.3, 0.6, 1e20}, many(5)),
+         gradient(kConic, {0.3, 0.6, std::fmod(1e20, 360.0)}, many(5))},
+        {"a conic centre 1e300 boxes off", gradient(kConic, {0.5, 1e300, 0}, two),
+         gradient(kConic, {0.5, 0x1p32, 0}, two)},
+        {"256 stops", gradient(kLinear, {0, 0, 1, 0}, many(256)), gradient(kLinear, {0, 0, 1, 0}, many(256))},
+        {"257 stops, linear", gradient(kLinear, {0, 0, 1, 0}, many(257)), std::nullopt},
+        {"257 stops, radial", gradient(kRadial, {0.5, 0.5, 0.5}, many(257)), std::nullopt},
+        {"257 stops, conic", gradient(kConic, {0.5, 0.5, 0}, many(257)), std::nullopt},
+        {"a NaN end, linear", gradient(kLinear, {0, 0, kNaN, 1}, two), std::nullopt},
+        {"a NaN radius", gradient(kRadial, {0.5, 0.5, kNaN}, two), std::nullopt},
+        {"a NaN centre, radial", gradient(kRadial, {kNaN, 0.5, 0.5}, two), std::nullopt},
+        {"a NaN centre, conic", gradient(kConic, {0.5, kNaN, 0}, two), std::nullopt},
+        {"an infinite conic start", gradient(kConic, {0.5, 0.5, -kInf}, two), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        both_ways([&] {
+            for (const int scale : {1, 2}) {
+                SCOPED_TRACE(scale);
+                Canvas canvas(100, 100, scale), as(100, 100, scale);
+                DrawList list = c.list;
+                const DrawList after = ListBuilder().op(kFillRect, {90, 90, 10, 10, 0, 0, 0, kGreen});
+                list.ops.insert(list.ops.end(), after.ops.begin(), after.ops.end());
+                canvas.replay(list, scale);
+                EXPECT_EQ(canvas.at(95 * scale, 95 * scale), testing::kOpaqueGreen);
+                EXPECT_EQ(cairo_status(canvas.cr()), CAIRO_STATUS_SUCCESS);
+                if (!c.as) {
+                    EXPECT_EQ(canvas.inked(0, 0, 90 * scale, 90 * scale), 0);
+                    continue;
+                }
+                DrawList reference = *c.as;
+                reference.ops.insert(reference.ops.end(), after.ops.begin(), after.ops.end());
+                as.replay(reference, scale);
+                EXPECT_GT(as.inked(0, 0, 90 * scale, 90 * scale), 0);
+                EXPECT_LE(largest_difference(canvas, as), 1);
+            }
+        });
     }
 }
 

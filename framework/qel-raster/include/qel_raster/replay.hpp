@@ -12,8 +12,10 @@
 // that do not parse, and numbers that cairo would reject (a singular transform, an arc with a
 // non-finite angle, an invalid dash list) are kept away from it, so one bad record never poisons
 // the context for the records after it. So are coordinates and line widths beyond what its fixed
-// point holds: an outline reaching farther is cut to what it covers of the target, and a point
-// list or path of more corners than cairo draws in time (2,048) draws nothing.
+// point holds: an outline reaching farther (an ellipse's and an arc's too) is cut to what it covers
+// of the target, and a point list or path of more corners than cairo draws in time (2,048) draws
+// nothing. A gradient's offsets, positions and angle are bounded as its record is read, and one of
+// more stops than pixman paints in time (256) paints nothing.
 
 #include "qel/c_handle.hpp"
 #include "qel/saturating.hpp"
