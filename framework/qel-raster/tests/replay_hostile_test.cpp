@@ -49,18 +49,12 @@ const char* held_out(HostileKind kind) {
     // overflows the stack inside cairo's mesh code or keeps it busy for over a minute; the shapes
     // of these kinds take such gradients now and then.
     constexpr const char* kConicMesh = "a conic gradient centred far out overflows the stack or stalls in cairo's mesh";
-    // A layer shown from its kept picture is charged less work than drawn, so a list near the
-    // bound could draw otherwise from one frame to the next.
-    constexpr const char* kLayerCharge = "a layer shown from its picture is charged less than drawn";
     switch (kind) {
         case HostileKind::kConic:
         case HostileKind::kRamps:
         case HostileKind::kShadows:
         case HostileKind::kState:
             return kConicMesh;
-        case HostileKind::kNests:
-        case HostileKind::kEverything:
-            return kLayerCharge;
         default:
             return nullptr;
     }
