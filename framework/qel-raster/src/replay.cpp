@@ -137,8 +137,10 @@ bool is_drawing_record(std::int32_t code) {
 }
 
 bool is_stroke_record(std::int32_t code) {
-    return code == kStrokeRect || code == kStrokeEllipse || code == kStrokeArc || code == kStrokeLine ||
-           code == kStrokePolygon || code == kStrokeRoundedRect || code == kStrokePath;
+    // Of a few bits, as every drawing record is asked.
+    constexpr std::uint32_t kStrokes = 1u << kStrokeRect | 1u << kStrokeEllipse | 1u << kStrokeArc | 1u << kStrokeLine |
+                                       1u << kStrokePolygon | 1u << kStrokeRoundedRect | 1u << kStrokePath;
+    return static_cast<std::uint32_t>(code) < 32 && (kStrokes >> code & 1u) != 0;
 }
 
 // Whether a record of `code` takes a string, for every code but a clip's, which takes one by its kind.
@@ -331,7 +333,8 @@ struct WorkArea {
     // The device pixels the user box [x0, x1] × [y0, y1] may touch under `m`, a device unit more
     // each side for its soft edges, within the area. A number that is not one reaches across all of
     // it.
-    double within(const cairo_matrix_t& m, double bx0, double by0, double bx1, double by1) const {
+    [[gnu::always_inline]] double within(const cairo_matrix_t& m, double bx0, double by0, double bx1,
+                                         double by1) const {
         const DeviceBox box = DeviceBox::of(m, bx0, by0, bx1, by1);
         return cut(box.left, box.top, box.right, box.bottom);
     }
@@ -349,7 +352,8 @@ struct WorkArea {
     // is not one (NaN) widens it to the edges of any area.
     struct DeviceBox {
         double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
-        static DeviceBox of(const cairo_matrix_t& m, double bx0, double by0, double bx1, double by1) {
+        [[gnu::always_inline]] static DeviceBox of(const cairo_matrix_t& m, double bx0, double by0, double bx1,
+                                                   double by1) {
             DeviceBox box;
             if (m.xy == 0 && m.yx == 0) {
                 // Unturned, as most shapes are: two corners tell it. A NaN comes to the area's edges
@@ -552,10 +556,25 @@ std::optional<BoundingBox> outline_box(std::string_view text, bool path) {
     return first.box;
 }
 
+// Whether `op` blends through cairo's general pixel code, several times what over costs a pixel.
+bool costs_more_a_pixel(cairo_operator_t op) {
+    switch (op) {
+        case CAIRO_OPERATOR_MULTIPLY:
+        case CAIRO_OPERATOR_SCREEN:
+        case CAIRO_OPERATOR_OVERLAY:
+        case CAIRO_OPERATOR_DARKEN:
+        case CAIRO_OPERATOR_LIGHTEN:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // What a Save keeps besides cairo's own state.
 struct SavedState {
     ShadowState shadow;
     bool collapsed = false;
+    bool blending = false;
     std::optional<DeferredCorners> corners;
     std::uint64_t clip_changes = 0;  // as counted at the save (see clip_watch.hpp)
 };
@@ -563,15 +582,37 @@ struct SavedState {
 class Replay {
 public:
     Replay(cairo_t* cr, std::span<const std::string> strings, double scale)
-        : cr_(cr), strings_(strings), scale_(scale), area_(cr) {
+        : cr_(cr), strings_(strings), scale_(scale), area_(cr), blending_(costs_more_a_pixel(cairo_get_operator(cr))) {
         cairo_get_matrix(cr, &base_);
+        matrix_ = base_;
     }
 
     // Where the list draws, for what its steps are charged.
     const WorkArea& work_area() const { return area_; }
+    // `detail::charge_work`, the charge that fits made here: every record of a frame is charged.
+    bool charge(std::uint64_t units) {
+        if (meter_.lists == 0 || units >= meter_.room) return detail::charge_work_past_room(units);
+        meter_.room -= units;
+        meter_.charged += units;
+        return true;
+    }
     // What drawing `record` (a drawing record) may cost as things stand: each copy the offsets make,
     // its shadow, its dashes.
-    std::uint64_t drawing_work(const DrawRecord& record, std::string_view string) const;
+    std::uint64_t drawing_work(const DrawRecord& record, std::string_view string) const {
+        // Most records of a frame are a box, an ellipse or a rounded box filled once in a plain
+        // colour, with nothing pending: charged straight from their box, here.
+        if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect) &&
+            offsets_.empty() && !shadow_.on && !pending_.gradient && !blending_) {
+            const double right = record.a1 + record.a3, bottom = record.a2 + record.a4;
+            const bool opaque = record.code == kFillRect || record.color_word() >= 0xFF000000u;
+            return pixel_work(
+                area_.within(matrix_, record.a3 < 0 ? right : record.a1, record.a4 < 0 ? bottom : record.a2,
+                             record.a3 < 0 ? record.a1 : right, record.a4 < 0 ? record.a2 : bottom),
+                opaque ? work::kBoxPixel : work::kRoundPixel);
+        }
+        return any_drawing_work(record, string);
+    }
+    std::uint64_t any_drawing_work(const DrawRecord& record, std::string_view string) const;
 
     void record(const DrawRecord& record);
     // Restores what is still saved; used before popping the blend group, which needs the state it
@@ -616,11 +657,17 @@ private:
     std::span<const std::string> strings_;
     std::size_t next_string_ = 0;
     double scale_;
+    detail::ListWorkMeter& meter_ = detail::drawing_context().work;
     WorkArea area_;
     cairo_matrix_t base_;
+    // The context's matrix, as a transform or a restore leaves it: every drawing record is charged
+    // by where it lies, and the context is asked only when it changes.
+    cairo_matrix_t matrix_;
 
     std::vector<SavedState> saves_;
     ShadowState shadow_;
+    // Whether what is drawn blends by an operator that costs more a pixel than over.
+    bool blending_;
     // A transform cairo could not invert maps everything to nothing: until the Restore that undoes
     // it, nothing drawn can show, so nothing is drawn (and cairo never sees the matrix).
     bool collapsed_ = false;
@@ -635,6 +682,7 @@ void Replay::transform(const DrawRecord& record) {
     cairo_matrix_t matrix;
     cairo_matrix_init(&matrix, record.a1, record.a2, record.a3, record.a4, record.a5, record.a6);
     if (!detail::try_transform(cr_, matrix)) collapsed_ = true;
+    cairo_get_matrix(cr_, &matrix_);
 }
 
 void Replay::clip(const DrawRecord& record, std::string_view string) {
@@ -757,9 +805,8 @@ void Replay::before_drawing(const DrawRecord& record, std::string_view string) {
     lay_corners();
 }
 
-std::uint64_t Replay::drawing_work(const DrawRecord& record, std::string_view string) const {
-    cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
+std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_view string) const {
+    const cairo_matrix_t& m = matrix_;
     // The user box the record may draw within, before its line, and what a device pixel of it costs.
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     auto box = [&](const BoundingBox& b) {
@@ -857,17 +904,7 @@ std::uint64_t Replay::drawing_work(const DrawRecord& record, std::string_view st
                 break;
         }
     }
-    switch (cairo_get_operator(cr_)) {
-        case CAIRO_OPERATOR_MULTIPLY:
-        case CAIRO_OPERATOR_SCREEN:
-        case CAIRO_OPERATOR_OVERLAY:
-        case CAIRO_OPERATOR_DARKEN:
-        case CAIRO_OPERATOR_LIGHTEN:
-            per_pixel += work::kBlendPixel;
-            break;
-        default:
-            break;
-    }
+    if (blending_) per_pixel += work::kBlendPixel;
     // The line's reach past the outline: half its width, as far as a miter may take it where an
     // outline's corners are sharp. A stroke costs the writers and cairo about its box's pixels, as
     // they cover it row by row, however little of it the line covers.
@@ -953,7 +990,7 @@ std::uint64_t Replay::drawing_work(const DrawRecord& record, std::string_view st
 }
 
 void Replay::draw(const DrawRecord& record, std::string_view string) {
-    if (!collapsed_ && detail::charge_work(drawing_work(record, string))) {
+    if (!collapsed_ && charge(drawing_work(record, string))) {
         before_drawing(record, string);
         if (offsets_.empty()) {
             draw_record(cr_, record, string, pending_, shadow_, base_, scale_);
@@ -979,20 +1016,22 @@ void Replay::record(const DrawRecord& record) {
     if (code != kDrawText && code != kSetTextStyle) pending_.text_style.reset();
     if (code != kDrawImage && code != kSetImageSource) pending_.image_source.reset();
     std::string_view string = takes_string(record) ? take_string() : std::string_view();
-    if (!string.empty() && !detail::charge_work(work::kStringByte * string.size())) return;
+    if (!string.empty() && !charge(work::kStringByte * string.size())) return;
 
     switch (code) {
         case kSave:
-            saves_.push_back({shadow_, collapsed_, corners_, detail::save_watched(cr_)});
+            saves_.push_back({shadow_, collapsed_, blending_, corners_, detail::save_watched(cr_)});
             break;
         case kRestore:
             if (!saves_.empty()) {
                 shadow_ = saves_.back().shadow;
+                blending_ = saves_.back().blending;
                 collapsed_ = saves_.back().collapsed;
                 corners_ = saves_.back().corners;
                 const std::uint64_t saved = saves_.back().clip_changes;
                 saves_.pop_back();
                 detail::restore_watched(cr_, saved);
+                cairo_get_matrix(cr_, &matrix_);
             }
             break;
         case kTransform:
@@ -1039,6 +1078,7 @@ void Replay::record(const DrawRecord& record) {
         }
         case kSetBlend:
             cairo_set_operator(cr_, blend_operator(decode_code(record.blend_mode())));
+            blending_ = costs_more_a_pixel(cairo_get_operator(cr_));
             break;
         default:
             if (is_drawing_record(code)) draw(record, string);
@@ -2310,7 +2350,7 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
 
     for (std::size_t i = 0; i < count; ++i) {
         // Once the list has spent what it may ask for, its rest draws nothing.
-        if (!detail::charge_work(work::kRecord)) break;
+        if (!replay.charge(work::kRecord)) break;
         DrawRecord record = read_record(ops, i);
         if (record.code == kLayer && !flat) {
             // The layer runs to its own end: the layers within it open and close inside it.
@@ -2381,7 +2421,7 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
                 detail::ImageRun run(std::move(draws), base);
                 for (std::size_t k = i; k < end; ++k) {
                     run.at(k - i);
-                    if (k > i) detail::charge_work(work::kRecord);
+                    if (k > i) replay.charge(work::kRecord);
                     replay.record(read_record(ops, k));
                 }
                 i = end - 1;

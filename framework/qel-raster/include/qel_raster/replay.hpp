@@ -344,8 +344,8 @@ inline void replay_draw_list(cairo_t* cr, const DrawList& list, double scale, La
 // much under the sanitizers (up to 0.45 s; 0.7 to 1 s for thousands of small translucent shapes or
 // magnified images), all but images sampled between their pixels there (2.4 s). The heaviest
 // frames the games draw ask for a third of it and less, every layer painted: a long trail of
-// 8,300 sprites on a full-HD window 90 million units, a board of jewels 68 million, every other
-// game 40 million or less.
+// 8,300 sprites on a full-HD window 90 million units, a board of jewels 71 million, a table of
+// cards and their texts 57 million, every other game 42 million or less.
 inline constexpr std::uint64_t kListWorkBound = std::uint64_t{1} << 28;
 struct ListWork {
     std::uint64_t charged = 0;
