@@ -411,7 +411,14 @@ struct ConicPiece {
 std::vector<ConicPiece> conic_pieces(std::span<const ColorStop> stops, double start_angle);
 // Makes the conic gradient about (cx, cy), reaching `radius`, the source of `cr`; the current path
 // is kept. Vector targets and image targets whose mesh rendering works get a mesh pattern, others
-// a group of flat or linear wedges.
+// a group of flat or linear wedges, laid over what may show of the gradient alone: within the clip,
+// the disc of `radius` and, when a path is laid, the path's box widened by its line. Where the disc
+// is many times larger than that, or reaches beyond the reach outlines are cut to, an image target
+// is given a raster of those of its pixels, each the colour at the angle of its centre, and any
+// other the pieces over that part only (annular pieces where the centre lies outside it, a centre
+// far beyond moved towards it along the same line, which moves no angle seen there by more than a
+// millionth of a radian), so that cairo neither holds numbers it cannot nor steps over patches far
+// larger than what shows. A centre or start angle that is not finite, or no stop, paints nothing.
 void set_conic_source(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy, double radius,
                       double start_angle);
 // The two forms `set_conic_source` chooses between.
