@@ -42,24 +42,6 @@ constexpr int kWidth = 1920, kHeight = 1080;
 // The lists drawn in all where the environment asks for none.
 constexpr std::uint64_t kListsInCI = 140;
 
-// Why a kind is kept out of the suite's run, for a kind whose lists still find a fault (a run that
-// sets QEL_HOSTILE_LISTS draws it all the same); none for the others.
-const char* held_out(HostileKind kind) {
-    // A conic gradient centred far out (1e15 units, or over a corner at 8,388,608 or -1e30) still
-    // overflows the stack inside cairo's mesh code or keeps it busy for over a minute; the shapes
-    // of these kinds take such gradients now and then.
-    constexpr const char* kConicMesh = "a conic gradient centred far out overflows the stack or stalls in cairo's mesh";
-    switch (kind) {
-        case HostileKind::kConic:
-        case HostileKind::kRamps:
-        case HostileKind::kShadows:
-        case HostileKind::kState:
-            return kConicMesh;
-        default:
-            return nullptr;
-    }
-}
-
 std::uint64_t from_environment(const char* name, std::uint64_t otherwise) {
     const char* text = std::getenv(name);
     if (text == nullptr || *text == '\0') return otherwise;
@@ -113,9 +95,6 @@ protected:
 
 TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
     const HostileKindName kind = GetParam();
-    if (const char* why = held_out(kind.kind); why != nullptr && std::getenv("QEL_HOSTILE_LISTS") == nullptr) {
-        GTEST_SKIP() << kind.name << " lists are kept out of this run: " << why;
-    }
     const std::uint64_t in_all = from_environment("QEL_HOSTILE_LISTS", kListsInCI);
     const std::uint64_t first_seed = from_environment("QEL_HOSTILE_SEED", 1);
     const std::uint64_t kinds = std::size(kHostileKinds);
