@@ -793,14 +793,21 @@ std::size_t layer_end(const canvas::DrawCommands& commands, std::size_t begin, s
 // Layers of fewer commands cost less to lower than to compare and keep.
 constexpr std::size_t kLeastKeptCommands = 4;
 
-// Lowers commands [begin, end); the layers kept among them (found or kept now) are noted in `within`,
-// where a layer around them is being kept, by where they lie from `begin`.
+// Layers are kept this deep within one another at most. The canvas draws a layer begun inside
+// another as part of it, so deeper ones are lowered as the plain commands they hold: a list of
+// thousands of layers each inside the last then costs one pass, not a call and a scan to its end for
+// every level. No game nests more than three.
+constexpr int kMostKeptDepth = 8;
+
+// Lowers commands [begin, end), which lie `depth` layers deep; the layers kept among them (found or
+// kept now) are noted in `within`, where a layer around them is being kept, by where they lie from
+// `begin`.
 void lower_range(Lowerer& lowerer, KeptLayers& kept, const canvas::DrawCommands& commands, std::size_t begin,
-                 std::size_t end, std::vector<KeptLayers::Within>* within) {
+                 std::size_t end, std::vector<KeptLayers::Within>* within, int depth = 0) {
     for (std::size_t i = begin; i < end; ++i) {
         const canvas::DrawCommand& command = commands[i];
         lowerer.command(command);
-        if (command.tag != canvas::DrawCommand::Tag::BeginLayer) continue;
+        if (command.tag != canvas::DrawCommand::Tag::BeginLayer || depth >= kMostKeptDepth) continue;
         const std::size_t close = layer_end(commands, i, end);
         if (close == end) continue;
         const std::span<const canvas::DrawCommand> inside(commands.data() + i + 1, close - i - 1);
@@ -814,7 +821,7 @@ void lower_range(Lowerer& lowerer, KeptLayers& kept, const canvas::DrawCommands&
                 const auto [ops_from, strings_from] = lowerer.mark();
                 // Layers within it are found among the kept ones in turn.
                 std::vector<KeptLayers::Within> parts;
-                lower_range(lowerer, kept, commands, i + 1, close, &parts);
+                lower_range(lowerer, kept, commands, i + 1, close, &parts, depth + 1);
                 const std::vector<double>& ops = lowerer.ops();
                 const std::span<const std::string> strings = lowerer.strings();
                 const std::vector<std::uint64_t>& forms = lowerer.forms();
@@ -827,7 +834,7 @@ void lower_range(Lowerer& lowerer, KeptLayers& kept, const canvas::DrawCommands&
             lowerer.forms()[form_at] = layer->form;
             if (within != nullptr) within->push_back({i + 1 - begin, inside.size(), std::move(layer)});
         } else {
-            lower_range(lowerer, kept, commands, i + 1, close, nullptr);
+            lower_range(lowerer, kept, commands, i + 1, close, nullptr, depth + 1);
         }
         lowerer.command(commands[close]);
         i = close;

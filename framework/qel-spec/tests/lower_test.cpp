@@ -481,6 +481,34 @@ TEST(Lowering, ALayerLoweredAgainIsWhatItsCommandsLowerTo) {
     }).join();
 }
 
+// Layers begun inside layers, as deep as a hostile list likes: they lower in one pass (no call per
+// level, which ran the stack out at some thousands under the sanitizers, and no scan to each one's
+// end) to the records they always did. Only the eight outermost are kept and named, the canvas
+// drawing those deeper as part of them; lowered again, the list is the same.
+TEST(Lowering, LayersNestedDeeperThanEightAreLoweredAsTheirCommands) {
+    constexpr std::size_t kDepth = 50'000;
+    DrawCommands commands;
+    for (std::size_t i = 0; i < kDepth; ++i) {
+        commands.push_back(canvas::BeginLayer{canvas::Rect{0, 0, 40, 40}, {}, false});
+        commands.push_back(canvas::Fill{canvas::Shape::rect(1, 1, 2, 2), Color::literal(red())});
+    }
+    for (std::size_t i = 0; i < kDepth; ++i) commands.push_back(canvas::EndLayer{});
+    std::thread([&] {
+        const qel_spec::DrawList first = lower_canvas(commands);
+        const std::vector<double> ops = ops_of(first);
+        ASSERT_EQ(ops.size(), 3 * kDepth);
+        EXPECT_EQ(ops[0], ops[2]);
+        EXPECT_NE(ops[0], ops[1]);
+        EXPECT_EQ(ops[3 * kDepth - 1], ops[2 * kDepth]);
+        ASSERT_EQ(first.layer_forms.size(), kDepth);
+        for (std::size_t i = 0; i < 8; ++i) EXPECT_NE(first.layer_forms[i], 0u) << "layer " << i;
+        for (std::size_t i = 8; i < kDepth; ++i) ASSERT_EQ(first.layer_forms[i], 0u) << "layer " << i;
+        const qel_spec::DrawList again = lower_canvas(commands);
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(again.layer_forms, first.layer_forms);
+    }).join();
+}
+
 TEST(Lowering, AKeptLayerIsTakenOnlyForCommandsEqualInEveryField) {
     auto on_its_own = [](const DrawCommands& commands) {
         qel_spec::DrawList list;
