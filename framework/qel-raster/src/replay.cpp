@@ -380,8 +380,9 @@ struct WorkArea {
 std::uint64_t pixel_work(double pixels, double per_pixel) {
     // Truncated and one more, rather than rounded up: ceil is a call where the processor's baseline
     // has no instruction for it, and a frame charges thousands of shapes.
+    // Below 2^62, a signed count holds it, which the processor converts to in one instruction.
     const double units = pixels * per_pixel;
-    return units < 0x1p62 ? static_cast<std::uint64_t>(units) + 1 : std::uint64_t{1} << 62;
+    return units < 0x1p62 ? static_cast<std::uint64_t>(static_cast<std::int64_t>(units)) + 1 : std::uint64_t{1} << 62;
 }
 
 // The box of a point list's corners as `add_point_list` reads them, a unit wider each way, none
@@ -585,6 +586,7 @@ public:
         : cr_(cr), strings_(strings), scale_(scale), area_(cr), blending_(costs_more_a_pixel(cairo_get_operator(cr))) {
         cairo_get_matrix(cr, &base_);
         matrix_ = base_;
+        matrix_changed();
     }
 
     // Where the list draws, for what its steps are charged.
@@ -597,22 +599,50 @@ public:
         return true;
     }
     // What drawing `record` (a drawing record) may cost as things stand: each copy the offsets make,
-    // its shadow, its dashes.
-    std::uint64_t drawing_work(const DrawRecord& record, std::string_view string) const {
-        // Most records of a frame are a box, an ellipse or a rounded box filled once in a plain
-        // colour, with nothing pending: charged straight from their box, here.
-        if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect) &&
+    // its shadow, its dashes. Most records of a frame are a box, an ellipse or a rounded box filled
+    // once in a plain colour under an unturned transformation, with nothing pending: their charge is
+    // worked out here, inline, in a few operations (a painted floor's thousands of tiles were charged
+    // a call each that saved and restored what the whole reckoning needs, a twentieth of the frame);
+    // any other record, out of line.
+    [[gnu::always_inline]] std::uint64_t drawing_work(const DrawRecord& record, std::string_view string) const {
+        if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect) && upright_ &&
             offsets_.empty() && !shadow_.on && !pending_.gradient && !blending_) {
-            const double right = record.a1 + record.a3, bottom = record.a2 + record.a4;
-            const bool opaque = record.code == kFillRect || record.color_word() >= 0xFF000000u;
-            return pixel_work(
-                area_.within(matrix_, record.a3 < 0 ? right : record.a1, record.a4 < 0 ? bottom : record.a2,
-                             record.a3 < 0 ? record.a1 : right, record.a4 < 0 ? record.a2 : bottom),
-                opaque ? work::kBoxPixel : work::kRoundPixel);
+            // The box of its two corners on the device, as `WorkArea::within` finds it, where they
+            // are finite and so is their distance (else the reckoning out of line tells it).
+            const cairo_matrix_t& m = matrix_;
+            const double per_pixel =
+                record.code == kFillRect || record.color_word() >= 0xFF000000u ? work::kBoxPixel : work::kRoundPixel;
+#if defined(__SSE2__)
+            // Across and down at once: the same operations on each as below, so the same numbers.
+            const __m128d scale = _mm_set_pd(m.yy, m.xx), move = _mm_set_pd(m.y0, m.x0);
+            const __m128d at = _mm_set_pd(record.a2, record.a1), size = _mm_set_pd(record.a4, record.a3);
+            const __m128d from = _mm_add_pd(_mm_mul_pd(scale, at), move);
+            const __m128d to = _mm_add_pd(_mm_mul_pd(scale, _mm_add_pd(at, size)), move);
+            const __m128d apart = _mm_sub_pd(from, to);
+            if (_mm_cvtsd_f64(apart) * _mm_cvtsd_f64(_mm_unpackhi_pd(apart, apart)) * 0 == 0) {
+                const __m128d one = _mm_set1_pd(1);
+                const __m128d low = _mm_max_pd(_mm_sub_pd(_mm_min_pd(from, to), one), _mm_set_pd(area_.y0, area_.x0));
+                const __m128d high = _mm_min_pd(_mm_add_pd(_mm_max_pd(from, to), one), _mm_set_pd(area_.y1, area_.x1));
+                const __m128d extent = _mm_sub_pd(high, low);
+                const double across = _mm_cvtsd_f64(extent), down = _mm_cvtsd_f64(_mm_unpackhi_pd(extent, extent));
+                return pixel_work(_mm_movemask_pd(_mm_cmpgt_pd(high, low)) == 3 ? across * down * area_.pixels : 0,
+                                  per_pixel);
+            }
+#else
+            const double p = m.xx * record.a1 + m.x0, q = m.xx * (record.a1 + record.a3) + m.x0;
+            const double r = m.yy * record.a2 + m.y0, t = m.yy * (record.a2 + record.a4) + m.y0;
+            if ((p - q) * (r - t) * 0 == 0) {
+                double x0 = (p < q ? p : q) - 1, x1 = (p > q ? p : q) + 1;
+                double y0 = (r < t ? r : t) - 1, y1 = (r > t ? r : t) + 1;
+                x0 = x0 > area_.x0 ? x0 : area_.x0, y0 = y0 > area_.y0 ? y0 : area_.y0;
+                x1 = x1 < area_.x1 ? x1 : area_.x1, y1 = y1 < area_.y1 ? y1 : area_.y1;
+                return pixel_work(x1 > x0 && y1 > y0 ? (x1 - x0) * (y1 - y0) * area_.pixels : 0, per_pixel);
+            }
+#endif
         }
         return any_drawing_work(record, string);
     }
-    std::uint64_t any_drawing_work(const DrawRecord& record, std::string_view string) const;
+    [[gnu::noinline]] std::uint64_t any_drawing_work(const DrawRecord& record, std::string_view string) const;
 
     void record(const DrawRecord& record);
     // Restores what is still saved; used before popping the blend group, which needs the state it
@@ -663,6 +693,9 @@ private:
     // The context's matrix, as a transform or a restore leaves it: every drawing record is charged
     // by where it lies, and the context is asked only when it changes.
     cairo_matrix_t matrix_;
+    // Whether it turns nothing (its xy and yx are zero).
+    bool upright_ = true;
+    void matrix_changed() { upright_ = matrix_.xy == 0 && matrix_.yx == 0; }
 
     std::vector<SavedState> saves_;
     ShadowState shadow_;
@@ -683,6 +716,7 @@ void Replay::transform(const DrawRecord& record) {
     cairo_matrix_init(&matrix, record.a1, record.a2, record.a3, record.a4, record.a5, record.a6);
     if (!detail::try_transform(cr_, matrix)) collapsed_ = true;
     cairo_get_matrix(cr_, &matrix_);
+    matrix_changed();
 }
 
 void Replay::clip(const DrawRecord& record, std::string_view string) {
@@ -807,6 +841,15 @@ void Replay::before_drawing(const DrawRecord& record, std::string_view string) {
 
 std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_view string) const {
     const cairo_matrix_t& m = matrix_;
+    // A plain fill turned, or with corners not finite on the device, charged from its box.
+    if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect) &&
+        offsets_.empty() && !shadow_.on && !pending_.gradient && !blending_) {
+        const double right = record.a1 + record.a3, bottom = record.a2 + record.a4;
+        const bool opaque = record.code == kFillRect || record.color_word() >= 0xFF000000u;
+        return pixel_work(area_.within(m, record.a3 < 0 ? right : record.a1, record.a4 < 0 ? bottom : record.a2,
+                                       record.a3 < 0 ? record.a1 : right, record.a4 < 0 ? record.a2 : bottom),
+                          opaque ? work::kBoxPixel : work::kRoundPixel);
+    }
     // The user box the record may draw within, before its line, and what a device pixel of it costs.
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     auto box = [&](const BoundingBox& b) {
@@ -1032,6 +1075,7 @@ void Replay::record(const DrawRecord& record) {
                 saves_.pop_back();
                 detail::restore_watched(cr_, saved);
                 cairo_get_matrix(cr_, &matrix_);
+                matrix_changed();
             }
             break;
         case kTransform:

@@ -323,6 +323,54 @@ TEST(ReplayWork, ALayerTheListRanOutWithinIsShownWholeWhenALaterListAffordsIt) {
     for (const auto& canvas : whole.cached) EXPECT_TRUE(pixels_of(*canvas) == drawn) << "a frame differs";
 }
 
+// A plain fill is charged by its box on the device whichever way the replay works that out: a fill
+// with nothing pending (reckoned inline, in a few operations) and the same fill as one copy at no
+// offset (the reckoning of any record) are charged alike, in lists of as many records.
+TEST(ReplayWork, APlainFillIsChargedAlikeHoweverItIsReckoned) {
+    struct Fill {
+        const char* what;
+        std::array<double, 6> matrix;  // xx, yx, xy, yy, x0, y0
+        Op op;
+        BoundingBox box;
+        double colour;
+    };
+    constexpr std::array<double, 6> kIdentity{1, 0, 0, 1, 0, 0};
+    const Fill fills[] = {
+        {"a box within the frame", kIdentity, Op::FillRect, {10.25, 20.5, 100.75, 50}, testing::kRed},
+        {"a box given from its far corner", kIdentity, Op::FillRect, {300, 200, -120.5, -80.25}, testing::kRed},
+        {"a box scaled and mirrored", {-2.5, 0, 0, 1.5, 400, 30}, Op::FillRect, {10, 10, 50, 40}, testing::kRed},
+        {"a box partly beyond the frame", kIdentity, Op::FillRect, {-50, -30, 200, 100}, testing::kRed},
+        {"a box wholly beyond it", kIdentity, Op::FillRect, {5000, 5000, 10, 10}, testing::kRed},
+        {"a box of no width", kIdentity, Op::FillRect, {20, 20, 0, 10}, testing::kRed},
+        {"a box beyond what doubles hold on the device",
+         {2, 0, 0, 1, 0, 0},
+         Op::FillRect,
+         {1e308, 0, 10, 10},
+         testing::kRed},
+        {"a translucent disc", kIdentity, Op::FillEllipse, {40, 40, 80, 60}, kTranslucentRed},
+        {"an opaque rounded box, turned", {0, 1, -1, 0, 300, 0}, Op::FillRoundedRect, {40, 40, 80, 60}, testing::kRed},
+    };
+    for (const Fill& fill : fills) {
+        const auto& [xx, yx, xy, yy, x0, y0] = fill.matrix;
+        const auto& [x, y, width, height] = fill.box;
+        ListBuilder reckoned_inline, copied;
+        for (ListBuilder* list : {&reckoned_inline, &copied}) list->op(Op::Transform, {xx, yx, xy, yy, x0, y0});
+        reckoned_inline.op(Op::Save);
+        reckoned_inline.op(Op::Save);
+        copied.op(Op::Positions, {1});
+        copied.op(Op::PositionBatch, {0, 0, 0, 0, 0, 0, 0, 0});
+        for (ListBuilder* list : {&reckoned_inline, &copied})
+            list->op(fill.op, {x, y, width, height, 8, 0, 0, fill.colour});
+        const DrawList first = reckoned_inline, second = copied;
+        Canvas a(400, 300), b(400, 300);
+        replay_draw_list(a.cr(), first.ops, first.strings, 1);
+        const ListWork once = last_list_work();
+        replay_draw_list(b.cr(), second.ops, second.strings, 1);
+        EXPECT_EQ(once.charged, last_list_work().charged) << fill.what;
+        EXPECT_TRUE(pixels_of(a) == pixels_of(b)) << fill.what;
+    }
+}
+
 }  // namespace
 }  // namespace work_lists
 }  // namespace qel_raster
