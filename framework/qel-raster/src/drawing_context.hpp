@@ -112,6 +112,16 @@ struct DrawingContext {
 
     // image_sampling.cpp
     HeldRoom<SamplingRoom> sampling;
+    // What `plain_pixel_target` last found of a context's group target, the parts of it that
+    // change only with `clip_changes` (the target's kind, format, scale and offset), for that
+    // context and target at that count; asked again while a clip watch is open.
+    struct KeptTarget {
+        const void* cr = nullptr;
+        const void* surface = nullptr;
+        std::uint64_t changes = 0;
+        bool held = false, plain = false;
+        double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
+    } kept_target;
     // Whether a run's draws at kept placements are laid without going through the context (as
     // they are unless a check turns it off, to compare the two ways), and how many were.
     bool direct_kept_draws = true;

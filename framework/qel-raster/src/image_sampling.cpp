@@ -1844,12 +1844,13 @@ bool clip_on_whole_pixels(cairo_t* cr) {
 
 bool use_pixel_writers(bool on) { return pixel_writers_in_use.exchange(on); }
 
-bool plain_pixel_target(cairo_t* cr, PixelTarget& pixels) {
-    if (!pixel_writers_on()) return false;
-    cairo_surface_t* const target = cairo_get_group_target(cr);
+namespace {
+
+// What of `target` makes it one the writers write into: an image of ARGB32 pixels at a whole
+// pixel's offset and a scale above zero.
+bool plain_pixel_image(cairo_surface_t* target, PixelTarget& pixels) {
     if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || cairo_status(cr) != CAIRO_STATUS_SUCCESS ||
-        cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || cairo_get_antialias(cr) != CAIRO_ANTIALIAS_DEFAULT) {
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) {
         return false;
     }
     double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
@@ -1861,6 +1862,52 @@ bool plain_pixel_target(cairo_t* cr, PixelTarget& pixels) {
     }
     pixels = {target, scale_x, scale_y, offset_x, offset_y};
     return true;
+}
+
+}  // namespace
+
+bool plain_pixel_target(cairo_t* cr, PixelTarget& pixels) {
+    if (!pixel_writers_on()) return false;
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER ||
+        cairo_get_antialias(cr) != CAIRO_ANTIALIAS_DEFAULT) {
+        return false;
+    }
+    // The target's kind, format, scale and offset are asked of cairo once for the shapes drawn
+    // between two changes of what the context draws on (see clip_watch.hpp): a floor's thousands of
+    // tiles each asked it four calls more than it took to write the tile.
+    cairo_surface_t* const target = cairo_get_group_target(cr);
+    DrawingContext& context = drawing_context();
+    DrawingContext::KeptTarget& kept = context.kept_target;
+    if (context.clip_watches != 0 && kept.held && kept.changes == context.clip_changes && kept.cr == cr &&
+        kept.surface == target) {
+#if !defined(NDEBUG)
+        PixelTarget fresh;
+        const bool fresh_plain = plain_pixel_image(target, fresh);
+        if (fresh_plain != kept.plain ||
+            (fresh_plain && (fresh.scale_x != kept.scale_x || fresh.scale_y != kept.scale_y ||
+                             fresh.offset_x != kept.offset_x || fresh.offset_y != kept.offset_y))) {
+            std::fprintf(stderr, "a target kept for the shapes written into pixels is not the context's target\n");
+            std::abort();
+        }
+#endif
+        if (kept.plain) pixels = {target, kept.scale_x, kept.scale_y, kept.offset_x, kept.offset_y};
+        return kept.plain;
+    }
+    PixelTarget found;
+    const bool plain = plain_pixel_image(target, found);
+    if (context.clip_watches != 0) {
+        kept = {cr,
+                target,
+                context.clip_changes,
+                true,
+                plain,
+                found.scale_x,
+                found.scale_y,
+                found.offset_x,
+                found.offset_y};
+    }
+    if (plain) pixels = found;
+    return plain;
 }
 
 namespace {
