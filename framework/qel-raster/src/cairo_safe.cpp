@@ -214,6 +214,21 @@ std::optional<DeviceArc> device_arc(cairo_t* cr, double xc, double yc, double ha
     const double centre_reach = std::fmax(std::fabs(arc.centre.x * arc.backend.scale_x + arc.backend.offset_x),
                                           std::fabs(arc.centre.y * arc.backend.scale_y + arc.backend.offset_y));
     if (!(centre_reach <= kFarthestCentre)) return std::nullopt;
+    // The control points of the curves cairo makes of an arc lie a little outside it; the number of
+    // curves it splits one into grows with its size as well.
+    constexpr double kControlReach = 1.2;
+    // Most arcs lie well within the reach: told so by a bound of each half-axis's length (no
+    // longer than its two sides together, a little more for the roundings), without the square
+    // roots the exact lengths take. Such an arc is shorter than the longest laid by far, so its
+    // axes are its own.
+    const double bound = (std::fabs(ctm.xx) + std::fabs(ctm.yx)) * std::fabs(half_x) +
+                         (std::fabs(ctm.xy) + std::fabs(ctm.yy)) * std::fabs(half_y);
+    if (centre_reach <= kReach / 2 && scale * bound * kControlReach * (1 + 0x1p-20) <= kReach - centre_reach) {
+        arc.a = {ctm.xx * half_x, ctm.yx * half_x};
+        arc.b = {ctm.xy * half_y, ctm.yy * half_y};
+        arc.within_reach = true;
+        return arc;
+    }
     auto axis = [&](double along_x, double along_y, double half) {
         const double unit = std::hypot(along_x, along_y) * scale;
         if (!(std::fabs(half) * unit <= kLongestAxis)) half = std::copysign(kLongestAxis / unit, half);
@@ -221,9 +236,6 @@ std::optional<DeviceArc> device_arc(cairo_t* cr, double xc, double yc, double ha
     };
     arc.a = axis(ctm.xx, ctm.yx, half_x);
     arc.b = axis(ctm.xy, ctm.yy, half_y);
-    // The control points of the curves cairo makes of an arc lie a little outside it; the number of
-    // curves it splits one into grows with its size as well.
-    constexpr double kControlReach = 1.2;
     arc.within_reach = centre_reach <= kReach / 2 && scale * arc.stretch() * kControlReach <= kReach - centre_reach;
     return arc;
 }
