@@ -600,18 +600,31 @@ public:
     }
     // What drawing `record` (a drawing record) may cost as things stand: each copy the offsets make,
     // its shadow, its dashes. Most records of a frame are a box, an ellipse or a rounded box filled
-    // once in a plain colour under an unturned transformation, with nothing pending: their charge is
-    // worked out here, inline, in a few operations (a painted floor's thousands of tiles were charged
-    // a call each that saved and restored what the whole reckoning needs, a twentieth of the frame);
-    // any other record, out of line.
+    // once in a plain colour, or a sprite, under an unturned transformation, with nothing pending:
+    // their charge is worked out here, inline, in a few operations (a painted floor's thousands of
+    // tiles were charged a call each that saved and restored what the whole reckoning needs, a
+    // twentieth of the frame); any other record's, out of line.
     [[gnu::always_inline]] std::uint64_t drawing_work(const DrawRecord& record, std::string_view string) const {
-        if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect) && upright_ &&
-            offsets_.empty() && !shadow_.on && !pending_.gradient && !blending_) {
+        const bool image = record.code == kDrawImage;
+        if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect || image) &&
+            upright_ && offsets_.empty() && !shadow_.on && !pending_.gradient && !blending_) {
             // The box of its two corners on the device, as `WorkArea::within` finds it, where they
             // are finite and so is their distance (else the reckoning out of line tells it).
             const cairo_matrix_t& m = matrix_;
-            const double per_pixel =
-                record.code == kFillRect || record.color_word() >= 0xFF000000u ? work::kBoxPixel : work::kRoundPixel;
+            const double per_pixel = image ? work::kImagePixel
+                                     : record.code == kFillRect || record.color_word() >= 0xFF000000u
+                                         ? work::kBoxPixel
+                                         : work::kRoundPixel;
+            // So is a sprite, shown on too few pixels to be looked up for its own size (as the
+            // reckoning out of line tells it).
+            if (image) {
+                const double right = record.a1 + record.a3, bottom = record.a2 + record.a4;
+                const double across = record.a3 < 0 ? record.a1 - right : right - record.a1;
+                const double down = record.a4 < 0 ? record.a2 - bottom : bottom - record.a2;
+                if (!(std::fabs(m.xx * m.yy - m.xy * m.yx) * area_.pixels * across * down <= work::kLookedUpFrom)) {
+                    return any_drawing_work(record, string);
+                }
+            }
 #if defined(__SSE2__)
             // Across and down at once: the same operations on each as below, so the same numbers.
             const __m128d scale = _mm_set_pd(m.yy, m.xx), move = _mm_set_pd(m.y0, m.x0);

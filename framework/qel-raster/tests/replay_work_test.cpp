@@ -349,6 +349,9 @@ TEST(ReplayWork, APlainFillIsChargedAlikeHoweverItIsReckoned) {
          testing::kRed},
         {"a translucent disc", kIdentity, Op::FillEllipse, {40, 40, 80, 60}, kTranslucentRed},
         {"an opaque rounded box, turned", {0, 1, -1, 0, 300, 0}, Op::FillRoundedRect, {40, 40, 80, 60}, testing::kRed},
+        {"a sprite", kIdentity, Op::Image, {30.5, 40, 64, 48}, 0},
+        {"a sprite given from its far corner, mirrored", {-1, 0, 0, 1, 300, 0}, Op::Image, {50, 50, -40, 30}, 0},
+        {"an image over a third of the frame", kIdentity, Op::Image, {0, 0, 200, 150}, 0},
     };
     for (const Fill& fill : fills) {
         const auto& [xx, yx, xy, yy, x0, y0] = fill.matrix;
