@@ -385,71 +385,6 @@ std::uint64_t pixel_work(double pixels, double per_pixel) {
     return units < 0x1p62 ? static_cast<std::uint64_t>(static_cast<std::int64_t>(units)) + 1 : std::uint64_t{1} << 62;
 }
 
-// The box of a point list's corners as `add_point_list` reads them, a unit wider each way, none
-// without a corner. The pairs the lowering writes (two plain decimals) are read by their whole parts
-// alone, which is all the box needs, each a unit either way of the number; any other pair as
-// `parse_number` reads it, the same pairs as the reading skips being skipped.
-std::optional<BoundingBox> point_list_reach(std::string_view text) {
-    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-    auto add = [&](double x, double y) {
-        x0 = x < x0 ? x : x0, x1 = x > x1 ? x : x1;
-        y0 = y < y0 ? y : y0, y1 = y > y1 ? y : y1;
-    };
-    // The whole part of a plain decimal from `p` (a minus, digits, a point and digits, fifteen
-    // digits at most) and where it ends; null where none is there.
-    auto whole = [](const char* p, const char* end, double& value) -> const char* {
-        const bool negative = p != end && *p == '-';
-        if (negative) ++p;
-        std::uint64_t digits = 0;
-        const char* const first = p;
-        for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p) digits = digits * 10 + (*p - '0');
-        std::ptrdiff_t count = p - first;
-        if (count == 0) return nullptr;
-        if (p != end && *p == '.') {
-            const char* const fraction = ++p;
-            while (p != end && static_cast<unsigned char>(*p - '0') < 10) ++p;
-            if (p == fraction) return nullptr;
-            count += p - fraction;
-        }
-        if (count > 15) return nullptr;
-        value = negative ? -static_cast<double>(digits) : static_cast<double>(digits);
-        return p;
-    };
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    bool any = false;
-    while (p != end) {
-        if (*p == ' ') {
-            ++p;
-            continue;
-        }
-        double x = 0, y = 0;
-        if (const char* comma = whole(p, end, x); comma != nullptr && comma != end && *comma == ',') {
-            if (const char* after = whole(comma + 1, end, y); after != nullptr && (after == end || *after == ' ')) {
-                add(x - 1, y - 1), add(x + 1, y + 1);
-                any = true;
-                p = after;
-                continue;
-            }
-        }
-        const char* space = static_cast<const char*>(std::memchr(p, ' ', static_cast<std::size_t>(end - p)));
-        const char* const token_end = space != nullptr ? space : end;
-        const std::string_view token(p, static_cast<std::size_t>(token_end - p));
-        p = token_end;
-        const std::size_t split = token.find(',');
-        if (split == std::string_view::npos) continue;
-        const std::optional<double> px = parse_number(token.substr(0, split));
-        const std::optional<double> py = parse_number(token.substr(split + 1));
-        if (!px || !py) continue;
-        // A number that is not one reaches anywhere.
-        add(std::isnan(*px) ? -HUGE_VAL : *px, std::isnan(*py) ? -HUGE_VAL : *py);
-        add(std::isnan(*px) ? HUGE_VAL : *px, std::isnan(*py) ? HUGE_VAL : *py);
-        any = true;
-    }
-    if (!any) return std::nullopt;
-    return BoundingBox{x0, y0, x1 - x0, y1 - y0};
-}
-
 // The box of every number of a path's text, control points as well as end points: the outline lies
 // within it. None for a text the replay's reading may take otherwise than these plain numbers (an
 // exponent, "inf", a stray comma, a command of an odd count of numbers): what it draws is then taken
@@ -522,17 +457,23 @@ void detail::RoomDeleter::operator()(WorkRoom* room) const { delete room; }
 
 namespace {
 
-// The box `point_list_reach` (a point list) or `path_reach` (a path) finds of `text`, from those
+// The box `detail::point_list_reach` (a point list) or `path_reach` (a path) finds of `text`, from those
 // found lately where it is one of them.
 std::optional<BoundingBox> outline_box(std::string_view text, bool path) {
-    auto read = [&] { return path ? path_reach(text) : point_list_reach(text); };
+    auto read = [&] { return path ? path_reach(text) : detail::point_list_reach(text); };
     if (text.empty()) return read();
     // Its length, its ends and its middle tell a slot: the lowering writes a list's numbers whole.
     std::uint64_t head = 0, middle = 0, tail = 0;
-    const std::size_t part = std::min<std::size_t>(text.size(), sizeof head);
-    std::memcpy(&head, text.data(), part);
-    std::memcpy(&middle, text.data() + (text.size() - part) / 2, part);
-    std::memcpy(&tail, text.data() + text.size() - part, part);
+    if (text.size() >= sizeof head) {
+        // Most lists: words read whole, rather than byte by byte.
+        std::memcpy(&head, text.data(), sizeof head);
+        std::memcpy(&middle, text.data() + (text.size() - sizeof head) / 2, sizeof head);
+        std::memcpy(&tail, text.data() + text.size() - sizeof head, sizeof head);
+    } else {
+        std::memcpy(&head, text.data(), text.size());
+        std::memcpy(&middle, text.data(), text.size());
+        std::memcpy(&tail, text.data(), text.size());
+    }
     std::uint64_t hash = (text.size() * 0x9E3779B97F4A7C15ull) ^ (head * 0xC2B2AE3D27D4EB4Full);
     hash = (hash ^ (middle * 0x165667B19E3779F9ull)) * 0xFF51AFD7ED558CCDull;
     hash = (hash ^ tail ^ (path ? 1 : 0)) * 0xC4CEB9FE1A85EC53ull;

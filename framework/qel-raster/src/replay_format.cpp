@@ -331,7 +331,9 @@ namespace {
 // A plain decimal as `plain_decimal` reads it, from `p` up to the first byte that is no part of
 // one; null when what lies there does not read so (no digit, a point with no digit after it, more
 // than 15 digits). The caller checks what the number ends at.
-const char* read_plain_decimal(const char* p, const char* const end, double& value) {
+// With `whole_part`, the number's whole part goes there too (its sign kept).
+template <bool kWholePart = false>
+const char* read_plain_decimal(const char* p, const char* const end, double& value, double* whole_part = nullptr) {
     static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const bool negative = p != end && *p == '-';
@@ -340,6 +342,7 @@ const char* read_plain_decimal(const char* p, const char* const end, double& val
     const char* const whole = p;
     for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p) digits = digits * 10 + (*p - '0');
     if (p == whole) return nullptr;
+    if constexpr (kWholePart) *whole_part = negative ? -static_cast<double>(digits) : static_cast<double>(digits);
     std::ptrdiff_t count = p - whole;
     std::ptrdiff_t fraction = 0;
     if (p != end && *p == '.') {
@@ -450,6 +453,9 @@ struct detail::PointListRoom {
     ReadPointLists read;
     // The points of a long list `add_point_list` adds to the path: their room stays allocated.
     std::vector<detail::ListPoint> added;
+    // The list `point_list_reach` read last and its points, for the writer that lays it next.
+    std::string reached_text;
+    std::vector<detail::ListPoint> reached;
 };
 void detail::RoomDeleter::operator()(PointListRoom* room) const { delete room; }
 
@@ -461,17 +467,26 @@ ReadPointLists& read_point_lists() { return detail::room(detail::drawing_context
 
 void detail::read_point_list(std::string_view text, std::vector<ListPoint>& points) {
     points.clear();
+    PointListRoom& room = detail::room(drawing_context().point_lists);
+    // A list is charged before it is laid: the points its charge read are these.
+    auto read = [&] {
+        if (std::string_view(room.reached_text) == text) {
+            points.assign(room.reached.begin(), room.reached.end());
+        } else {
+            for_each_point(text, [&](double x, double y) { points.push_back({x, y}); });
+        }
+    };
     if (text.size() < ReadPointLists::kLeastText) {
-        for_each_point(text, [&](double x, double y) { points.push_back({x, y}); });
+        read();
         return;
     }
-    ReadPointLists& lists = read_point_lists();
+    ReadPointLists& lists = room.read;
     const std::size_t hash = std::hash<std::string_view>{}(text);
-    if (const std::vector<ListPoint>* read = lists.find(hash, text)) {
-        points.assign(read->begin(), read->end());
+    if (const std::vector<ListPoint>* kept = lists.find(hash, text)) {
+        points.assign(kept->begin(), kept->end());
         return;
     }
-    for_each_point(text, [&](double x, double y) { points.push_back({x, y}); });
+    read();
     if (too_many_corners(points.size())) points.clear();
     lists.keep(hash, text, points);
 }
@@ -485,6 +500,86 @@ bool detail::too_many_points(std::string_view text) {
 }
 
 void detail::forget_read_point_lists() { read_point_lists().forget(); }
+
+namespace {
+
+// `detail::point_list_reach` of a list with any pair but two plain decimals, into `points`.
+std::optional<BoundingBox> any_point_list_reach(std::string_view text, std::vector<detail::ListPoint>& points) {
+    points.clear();
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    auto add = [&](double x, double y) {
+        x0 = x < x0 ? x : x0, x1 = x > x1 ? x : x1;
+        y0 = y < y0 ? y : y0, y1 = y > y1 ? y : y1;
+    };
+    // The pairs and their order as `for_each_point` reads them.
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        double x = 0, y = 0, whole_x = 0, whole_y = 0;
+        if (const char* comma = read_plain_decimal<true>(p, end, x, &whole_x);
+            comma != nullptr && comma != end && *comma == ',') {
+            if (const char* after = read_plain_decimal<true>(comma + 1, end, y, &whole_y);
+                after != nullptr && (after == end || *after == ' ')) {
+                points.push_back({x, y});
+                add(whole_x - 1, whole_y - 1), add(whole_x + 1, whole_y + 1);
+                p = after;
+                continue;
+            }
+        }
+        const char* space = static_cast<const char*>(std::memchr(p, ' ', static_cast<std::size_t>(end - p)));
+        const char* const token_end = space != nullptr ? space : end;
+        const std::string_view token(p, static_cast<std::size_t>(token_end - p));
+        p = token_end;
+        const std::size_t split = token.find(',');
+        if (split == std::string_view::npos) continue;
+        const std::optional<double> px = parse_number(token.substr(0, split));
+        const std::optional<double> py = parse_number(token.substr(split + 1));
+        if (!px || !py) continue;
+        points.push_back({*px, *py});
+        // A number that is not one reaches anywhere.
+        add(std::isnan(*px) ? -HUGE_VAL : *px, std::isnan(*py) ? -HUGE_VAL : *py);
+        add(std::isnan(*px) ? HUGE_VAL : *px, std::isnan(*py) ? HUGE_VAL : *py);
+    }
+    if (points.empty()) return std::nullopt;
+    return BoundingBox{x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+std::optional<BoundingBox> detail::point_list_reach(std::string_view text) {
+    PointListRoom& room = detail::room(drawing_context().point_lists);
+    room.reached_text.assign(text);
+    std::vector<ListPoint>& points = room.reached;
+    points.clear();
+    // The lowering writes plain decimals alone: the box of their whole parts, a unit wider each
+    // way, is the box of each one's unit either way, as the whole parts are integers far within a
+    // double's exact range. Any other pair, and the list is read again as any list is.
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        double x = 0, y = 0, whole_x = 0, whole_y = 0;
+        const char* comma = read_plain_decimal<true>(p, end, x, &whole_x);
+        if (comma == nullptr || comma == end || *comma != ',') return any_point_list_reach(text, points);
+        const char* after = read_plain_decimal<true>(comma + 1, end, y, &whole_y);
+        if (after == nullptr || (after != end && *after != ' ')) return any_point_list_reach(text, points);
+        points.push_back({x, y});
+        x0 = whole_x < x0 ? whole_x : x0, x1 = whole_x > x1 ? whole_x : x1;
+        y0 = whole_y < y0 ? whole_y : y0, y1 = whole_y > y1 ? whole_y : y1;
+        p = after;
+    }
+    if (points.empty()) return std::nullopt;
+    x0 -= 1, y0 -= 1, x1 += 1, y1 += 1;
+    return BoundingBox{x0, y0, x1 - x0, y1 - y0};
+}
 
 std::optional<BoundingBox> detail::point_list_box(std::string_view text) {
     BoxBuilder box;

@@ -183,6 +183,12 @@ PendingGradient read_gradient(const DrawRecord& record, std::string_view stops);
 // more than `kMostCorners` points, which draws nothing (logged the first time).
 using ListPoint = OutlinePoint;
 void read_point_list(std::string_view text, std::vector<ListPoint>& points);
+// The box of a point list's corners as `read_point_list` reads them, a unit wider each way, none
+// without a corner. The pairs the lowering writes (two plain decimals) are taken by their whole
+// parts alone, which is all the box needs, each a unit either way of the number; any other pair as
+// `parse_number` reads it. The points read are kept for the next `read_point_list` of the same
+// text on this thread, the writer laying the list charged.
+std::optional<BoundingBox> point_list_reach(std::string_view text);
 // Whether a point list long enough to hold more than `kMostCorners` points draws nothing (too many
 // of them, or none that reads), before a writer reads it point by point.
 bool too_many_points(std::string_view text);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -371,6 +372,31 @@ TEST(ReplayWork, APlainFillIsChargedAlikeHoweverItIsReckoned) {
         replay_draw_list(b.cr(), second.ops, second.strings, 1);
         EXPECT_EQ(once.charged, last_list_work().charged) << fill.what;
         EXPECT_TRUE(pixels_of(a) == pixels_of(b)) << fill.what;
+    }
+}
+
+// A point list is charged and drawn alike however its pairs are read: the lowering's plain
+// decimals on their own path, and the same pairs beside a word that is no pair, which sends the
+// whole list down the reading of any list. Each list fills its outline and strokes it, the stroke
+// charged from the box found for the fill.
+TEST(ReplayWork, APointListIsChargedAndDrawnAlikeHoweverItsPairsAreRead) {
+    const std::string pairs = "10.5,20.25 130,40.75 -0.5,150 -5.25,60.5";
+    auto replayed = [](const std::string& text) {
+        ListBuilder list;
+        list.op(Op::FillPolygon, {1, 0, 0, 0, 0, 0, 0, kTranslucentRed}).text(text);
+        list.op(Op::StrokePolygon, {1, 0, 0, 0, 0, 0, 3, testing::kRed}).text(text);
+        const DrawList drawn = list;
+        Canvas canvas(200, 200);
+        replay_draw_list(canvas.cr(), drawn.ops, drawn.strings, 1);
+        return std::pair{last_list_work().charged, pixels_of(canvas)};
+    };
+    for (const std::string& text : {"x " + pairs, pairs + " 7", pairs + " 1,2,3", ",5 " + pairs}) {
+        // Beside the pairs alone, as long a text (a text's bytes are charged too), spaces
+        // being passed over on either path.
+        const auto [charged, pixels] = replayed(pairs + std::string(text.size() - pairs.size(), ' '));
+        const auto [other_charged, other_pixels] = replayed(text);
+        EXPECT_EQ(other_charged, charged) << text;
+        EXPECT_TRUE(other_pixels == pixels) << text;
     }
 }
 
