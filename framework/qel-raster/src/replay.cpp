@@ -594,9 +594,17 @@ public:
             }
 #endif
         }
+        if ((record.code == kFillPolygon || record.code == kStrokePolygon) && offsets_.empty() && !shadow_.on &&
+            (!pending_.stroke_style || pending_.stroke_style->dashes.empty())) {
+            return point_list_work(record, string);
+        }
         return any_drawing_work(record, string);
     }
     [[gnu::noinline]] std::uint64_t any_drawing_work(const DrawRecord& record, std::string_view string) const;
+    // `any_drawing_work` of a point list filled or stroked once, with no shadow and no dashes (a
+    // jewel's facets and rims, a ball's rim): the same operations on the same numbers, without
+    // those of the other records.
+    [[gnu::noinline]] std::uint64_t point_list_work(const DrawRecord& record, std::string_view string) const;
 
     void record(const DrawRecord& record);
     // Restores what is still saved; used before popping the blend group, which needs the state it
@@ -791,6 +799,45 @@ void Replay::before_drawing(const DrawRecord& record, std::string_view string) {
         }
     }
     lay_corners();
+}
+
+std::uint64_t Replay::point_list_work(const DrawRecord& record, std::string_view string) const {
+    const std::optional<BoundingBox> points = outline_box(string, false);
+    if (!points) return 0;
+    const BoundingBox& b = *points;
+    const double right = b.x + b.width, bottom = b.y + b.height;
+    double x0 = b.width < 0 ? right : b.x, x1 = b.width < 0 ? b.x : right;
+    double y0 = b.height < 0 ? bottom : b.y, y1 = b.height < 0 ? b.y : bottom;
+    // A NaN corner reaches anywhere.
+    if (std::isnan(right)) x0 = -HUGE_VAL, x1 = HUGE_VAL;
+    if (std::isnan(bottom)) y0 = -HUGE_VAL, y1 = HUGE_VAL;
+    double per_pixel = work::kOutlinePixel;
+    if (pending_.gradient) {
+        switch (pending_.gradient->kind) {
+            case GradientKind::Radial:
+                per_pixel += work::kRadialPixel;
+                break;
+            case GradientKind::Conic:
+                per_pixel += work::kConicPixel;
+                break;
+            default:
+                per_pixel += work::kLinearPixel;
+                break;
+        }
+    }
+    if (blending_) per_pixel += work::kBlendPixel;
+    double reach = 0;
+    if (record.code == kStrokePolygon) {
+        const double width = std::fabs(record.line_width());
+        const PendingStrokeStyle* style = pending_.stroke_style ? &*pending_.stroke_style : nullptr;
+        const bool mitred = style == nullptr || (style->join != kind_code(qel_draw::canvas::LineJoin::Round) &&
+                                                 style->join != kind_code(qel_draw::canvas::LineJoin::Bevel));
+        const double miter = style == nullptr ? 10 : style->miter_limit;
+        reach = width * (mitred ? std::fmax(1.0, std::fmin(miter, 1e9) / 2) : 1.0);
+        if (std::isnan(reach)) reach = HUGE_VAL;
+    }
+    return std::min(pixel_work(area_.within(matrix_, x0 - reach, y0 - reach, x1 + reach, y1 + reach), per_pixel),
+                    std::uint64_t{1} << 62);
 }
 
 std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_view string) const {
