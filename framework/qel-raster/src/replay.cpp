@@ -601,6 +601,9 @@ public:
         return any_drawing_work(record, string);
     }
     [[gnu::noinline]] std::uint64_t any_drawing_work(const DrawRecord& record, std::string_view string) const;
+    // The next record drawn is charged `*work`, its `drawing_work` as already reckoned in the same
+    // state (an image of a run, whose draws change nothing any of them is charged by).
+    void known_work(const std::uint64_t* work) { known_work_ = work; }
     // `any_drawing_work` of a point list filled or stroked once, with no shadow and no dashes (a
     // jewel's facets and rims, a ball's rim): the same operations on the same numbers, without
     // those of the other records.
@@ -657,6 +660,7 @@ private:
     cairo_matrix_t matrix_;
     // Whether it turns nothing (its xy and yx are zero).
     bool upright_ = true;
+    const std::uint64_t* known_work_ = nullptr;
     void matrix_changed() { upright_ = matrix_.xy == 0 && matrix_.yx == 0; }
 
     std::vector<SavedState> saves_;
@@ -1034,7 +1038,10 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
 }
 
 void Replay::draw(const DrawRecord& record, std::string_view string) {
-    if (!collapsed_ && charge(drawing_work(record, string))) {
+    // A run's draw was reckoned as the run was taken (see `known_work`).
+    const std::uint64_t* const known = known_work_;
+    known_work_ = nullptr;
+    if (!collapsed_ && charge(known != nullptr ? *known : drawing_work(record, string))) {
         before_drawing(record, string);
         if (offsets_.empty()) {
             draw_record(cr_, record, string, pending_, shadow_, base_, scale_);
@@ -2446,9 +2453,14 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
             }
             // A run lays its draws knowing those after them: it is taken only where the list can
             // afford every one of them, so that the list stops at the same draw either way.
+            // Each draw's charge is kept for when it is drawn: a trail's thousands of sprites were
+            // reckoned twice.
             std::uint64_t run_work = 0;
+            std::vector<std::uint64_t> draw_work;
+            if (end - i >= kImageRunFrom) draw_work.reserve(end - i);
             for (std::size_t k = i; k < end && end - i >= kImageRunFrom; ++k) {
-                run_work += (k > i ? work::kRecord : 0) + replay.drawing_work(read_record(ops, k), {});
+                draw_work.push_back(replay.drawing_work(read_record(ops, k), {}));
+                run_work += (k > i ? work::kRecord : 0) + draw_work.back();
             }
             if (end - i >= kImageRunFrom && affords_work(run_work)) {
                 std::vector<detail::RunDraw> draws;
@@ -2467,7 +2479,9 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
                 for (std::size_t k = i; k < end; ++k) {
                     run.at(k - i);
                     if (k > i) replay.charge(work::kRecord);
+                    replay.known_work(&draw_work[k - i]);
                     replay.record(read_record(ops, k));
+                    replay.known_work(nullptr);
                 }
                 i = end - 1;
                 continue;

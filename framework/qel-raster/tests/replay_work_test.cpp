@@ -375,6 +375,42 @@ TEST(ReplayWork, APlainFillIsChargedAlikeHoweverItIsReckoned) {
     }
 }
 
+// Images drawn one after another are laid as a run, taken only where the list affords all of it:
+// the run is charged what each of its images is charged drawn on its own.
+TEST(ReplayWork, ARunOfImagesIsChargedAsEachOfItsImagesAlone) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 32, 24);
+    gdk_pixbuf_fill(pixbuf, 0x3366cc99);
+    const qel::ObjectRef sprite = qel::ObjectRef::adopt(pixbuf);
+    const ImagePixbufLookup previous =
+        set_image_pixbuf_lookup([&](std::uint64_t) { return qel::ObjectRef::retain(sprite.get()); });
+    const std::array<BoundingBox, 5> boxes = {
+        BoundingBox{10.5, 20, 32, 24}, {300, 40, -64, 48}, {0, 0, 400, 300}, {-100, -100, 50, 50}, {60, 70, 33, 25}};
+    // What a list of the transformation alone is charged.
+    ListBuilder transformed;
+    transformed.op(Op::Transform, {1.5, 0, 0, 1.25, 3, 4});
+    const DrawList alone_transformed = transformed;
+    Canvas blank(400, 300);
+    replay_draw_list(blank.cr(), alone_transformed.ops, alone_transformed.strings, 1);
+    const std::uint64_t bare = last_list_work().charged;
+    std::uint64_t apart = 0;
+    ListBuilder run;
+    run.op(Op::Transform, {1.5, 0, 0, 1.25, 3, 4});
+    for (const BoundingBox& box : boxes) {
+        ListBuilder alone;
+        alone.op(Op::Transform, {1.5, 0, 0, 1.25, 3, 4});
+        for (ListBuilder* list : {&alone, &run}) list->op(Op::Image, {box.x, box.y, box.width, box.height, 7, 0.8});
+        const DrawList one = alone;
+        Canvas canvas(400, 300);
+        replay_draw_list(canvas.cr(), one.ops, one.strings, 1);
+        apart += last_list_work().charged - bare;
+    }
+    const DrawList drawn = run;
+    Canvas canvas(400, 300);
+    replay_draw_list(canvas.cr(), drawn.ops, drawn.strings, 1);
+    EXPECT_EQ(last_list_work().charged - bare, apart);
+    set_image_pixbuf_lookup(previous);
+}
+
 // A point list is charged and drawn alike however its pairs are read: the lowering's plain
 // decimals on their own path, and the same pairs beside a word that is no pair, which sends the
 // whole list down the reading of any list. Each list fills its outline and strokes it, the stroke
