@@ -10,9 +10,13 @@
 // A larger run sets QEL_HOSTILE_LISTS to the lists drawn in all (and QEL_HOSTILE_SEED to the first
 // seed), for instance the 3,000 a change to the replay's bounds is held to:
 //     QEL_HOSTILE_LISTS=3000 qel-raster_tests --gtest_filter='*HostileRun*'
+// It prints a line for each kind: its lists, those that failed, those that spent the bound, and
+// its slowest replay in milliseconds with that list's seed, which should stay under a second on a
+// full-HD frame in the sanitizers' build as in the optimised one.
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +107,10 @@ TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
     const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(target.get())) * kHeight;
     std::vector<unsigned char> first(bytes);
     int failed = 0, spent = 0;
+    // The slowest replay and its list's seed, reported (never checked: the meter bounds the work,
+    // and how long that takes depends on the machine) for a larger run to show what a list costs.
+    double slowest_ms = 0;
+    std::uint64_t slowest_seed = 0;
     for (std::uint64_t n = 0; n < lists; ++n) {
         const std::uint64_t seed = first_seed + n;
         HostileLists maker(seed * 1031 + static_cast<std::uint64_t>(kind.kind), kWidth, kHeight);
@@ -118,7 +126,11 @@ TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
             std::memset(cairo_image_surface_get_data(target.get()), 0, bytes);
             cairo_surface_mark_dirty(target.get());
             qel::CairoContext cr(cairo_create(target.get()));
+            const auto start = std::chrono::steady_clock::now();
             replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (ms > slowest_ms) slowest_ms = ms, slowest_seed = seed;
             work[time++] = last_list_work();
             usable = usable && cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
             cairo_surface_flush(target.get());
@@ -155,8 +167,9 @@ TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
     }
     EXPECT_EQ(failed, 0) << kind.name << ": of " << lists << " lists";
     if (std::getenv("QEL_HOSTILE_LISTS") != nullptr) {
-        std::printf("%-10s %llu lists, %d failed, %d past the work bound\n", kind.name,
-                    static_cast<unsigned long long>(lists), failed, spent);
+        std::printf("%-10s %llu lists, %d failed, %d past the work bound, slowest replay %.0f ms (seed %llu)\n",
+                    kind.name, static_cast<unsigned long long>(lists), failed, spent, slowest_ms,
+                    static_cast<unsigned long long>(slowest_seed));
     }
 }
 
