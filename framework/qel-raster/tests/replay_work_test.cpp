@@ -205,6 +205,17 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              });
          },
          [](const Replays& r) { EXPECT_TRUE(r.work.spent); }},
+        {"4,000 pictures at their own size, sampled between pixels: drawn until their pixels spend the bound", 1920,
+         1080,
+         [] {
+             return then_a_blue_box(4000, [](ListBuilder& list, int i) {
+                 list.op(Op::Image, {0.5 + 320 * (i % 6), 0.25 + 240 * (i / 6 % 4), 320, 240, 7, 1});
+             });
+         },
+         [](const Replays& r) {
+             EXPECT_TRUE(r.work.spent);
+             EXPECT_GT(r.plain.inked(), 0);
+         }},
         {"1,000 pictures sampled across the frame", 1920, 1080,
          [] {
              return then_a_blue_box(1000, [](ListBuilder& list, int) {
