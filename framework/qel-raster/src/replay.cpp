@@ -432,7 +432,7 @@ std::optional<BoundingBox> path_reach(std::string_view text) {
     }
     if (numbers % 2 != 0) return std::nullopt;
     if (numbers == 0) return BoundingBox{};
-    return BoundingBox{x0, y0, x1 - x0, y1 - y0};
+    return detail::spanning_box(x0, y0, x1, y1);
 }
 
 }  // namespace

@@ -545,10 +545,17 @@ std::optional<BoundingBox> any_point_list_reach(std::string_view text, std::vect
         add(std::isnan(*px) ? HUGE_VAL : *px, std::isnan(*py) ? HUGE_VAL : *py);
     }
     if (points.empty()) return std::nullopt;
-    return BoundingBox{x0, y0, x1 - x0, y1 - y0};
+    return detail::spanning_box(x0, y0, x1, y1);
 }
 
 }  // namespace
+
+BoundingBox detail::spanning_box(double x0, double y0, double x1, double y1) {
+    double width = x1 - x0, height = y1 - y0;
+    while (x0 + width < x1) width = std::nextafter(width, HUGE_VAL);
+    while (y0 + height < y1) height = std::nextafter(height, HUGE_VAL);
+    return BoundingBox{x0, y0, width, height};
+}
 
 std::optional<BoundingBox> detail::point_list_reach(std::string_view text) {
     PointListRoom& room = detail::room(drawing_context().point_lists);

@@ -189,6 +189,10 @@ void read_point_list(std::string_view text, std::vector<ListPoint>& points);
 // `parse_number` reads it. The points read are kept for the next `read_point_list` of the same
 // text on this thread, the writer laying the list charged.
 std::optional<BoundingBox> point_list_reach(std::string_view text);
+// The box from (x0, y0) to (x1, y1), its sides widened where its corner plus its size would fall
+// short of the far side (a corner at -1e200 and the far side at 2,000 give a width of 1e200, and
+// the corner plus it 0): a box charged is never narrower than the outline it stands for.
+BoundingBox spanning_box(double x0, double y0, double x1, double y1);
 // Whether a point list long enough to hold more than `kMostCorners` points draws nothing (too many
 // of them, or none that reads), before a writer reads it point by point.
 bool too_many_points(std::string_view text);

@@ -244,6 +244,14 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              });
          },
          [](const Replays& r) { EXPECT_TRUE(r.work.spent); }},
+        {"2,000 slivers reaching across the canvas to a corner 1e200 units beyond it: charged all they cross", 1920,
+         1080,
+         [] {
+             return then_a_blue_box(2000, [](ListBuilder& list, int) {
+                 list.op(Op::FillPolygon, {1, 0, 0, 0, 0, 0, 0, kTranslucentRed}).text("1920,500 -1e200,510 1920,520");
+             });
+         },
+         [](const Replays& r) { EXPECT_TRUE(r.work.spent); }},
         {"20,000 outlines beyond the canvas: each costs its record alone", 1920, 1080,
          [] {
              return then_a_blue_box(20000, [](ListBuilder& list, int i) {
