@@ -559,6 +559,8 @@ public:
             // So is a sprite, shown on too few pixels to be looked up for its own size (as the
             // reckoning out of line tells it).
             if (image) {
+                // An image drawn into a box of no size, or one turned inside out, draws nothing.
+                if (!(record.a3 > 0 && record.a4 > 0)) return 0;
                 const double right = record.a1 + record.a3, bottom = record.a2 + record.a4;
                 const double across = record.a3 < 0 ? record.a1 - right : right - record.a1;
                 const double down = record.a4 < 0 ? record.a2 - bottom : bottom - record.a2;
@@ -931,6 +933,8 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             break;
         }
         case kDrawImage:
+            // An image drawn into a box of no size, or one turned inside out, draws nothing.
+            if (!(record.box().width > 0 && record.box().height > 0)) return 0;
             box(record.box());
             per_pixel = work::kImagePixel;
             stroke = false;

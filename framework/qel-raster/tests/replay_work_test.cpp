@@ -216,6 +216,16 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              EXPECT_TRUE(r.work.spent);
              EXPECT_GT(r.plain.inked(), 0);
          }},
+        {"20,000 pictures drawn into boxes turned inside out: each costs its record alone", 1920, 1080,
+         [] {
+             return then_a_blue_box(20000, [](ListBuilder& list, int) {
+                 list.op(Op::Image, {3729, 3800, -5775, -5775, 7, 1});
+             });
+         },
+         [](const Replays& r) {
+             EXPECT_FALSE(r.work.spent);
+             EXPECT_EQ(r.plain.inked(), 100);
+         }},
         {"1,000 pictures sampled across the frame", 1920, 1080,
          [] {
              return then_a_blue_box(1000, [](ListBuilder& list, int) {
