@@ -278,8 +278,9 @@ constexpr double kBlendPixel = 16, kShadowPixel = 192;
 // An image drawn larger than its pixels, past this many times as many device pixels, and looked up
 // for its size from this many device pixels.
 constexpr double kMagnifiedPixel = 28, kMostMagnified = 1.5, kLookedUpFrom = 16384;
-// A dash cairo lays, about 1 µs.
-constexpr double kDash = 1024;
+// A dash cairo lays, about 1 µs, and what its ends add (see `dash_end_work`): a row of a butt or
+// square end's outline, and of one corner of a round end's fan.
+constexpr double kDash = 1024, kDashRow = 320, kFanRow = 32;
 // A layer's picture, cleared and laid, and a blend's group, pushed and laid: a unit a pixel each way.
 constexpr double kPicturePixel = 2;
 }  // namespace work
@@ -383,6 +384,26 @@ std::uint64_t pixel_work(double pixels, double per_pixel) {
     // Below 2^62, a signed count holds it, which the processor converts to in one instruction.
     const double units = pixels * per_pixel;
     return units < 0x1p62 ? static_cast<std::uint64_t>(static_cast<std::int64_t>(units)) + 1 : std::uint64_t{1} << 62;
+}
+
+// What the ends of one dash add to it, on a line `width` device pixels wide over a list's area
+// `across` pixels wide or high at most (cairo lays no more of it than that). cairo outlines each
+// dash apart, and every edge of the outline is walked over each row it spans: a butt or square
+// end's edges span as many rows as the line is wide, and a round end is a fan of the corners of
+// cairo's pen (a circle within its tolerance, a tenth of a pixel), each spanning half the width.
+// 1,000 dashes a line 1,000 pixels wide cost cairo 80 ms with butt ends, 155 ms with square and
+// 3.4 s with round ones; 10 pixels wide, 3, 4 and 7 ms.
+double dash_end_work(double width, double across, std::int32_t cap) {
+    if (!(width > 0)) return 0;
+    width = std::fmin(width, detail::kReach / 4);  // as `detail::set_line_width` hands it to cairo
+    if (cap == kind_code(qel_draw::canvas::LineCap::Round)) {
+        const double radius = width / 2, tolerance = 0.1;
+        // cairo's pen: as many corners as keep each side within the tolerance, four at least.
+        const double corners = tolerance >= radius ? 4 : std::ceil(2 * M_PI / std::acos(1 - tolerance / radius));
+        return work::kFanRow * std::fmax(corners, 4) * std::fmin(radius, across);
+    }
+    const bool square = cap == kind_code(qel_draw::canvas::LineCap::Square);
+    return work::kDashRow * std::fmin(width, across) * (square ? 2 : 1);
 }
 
 // The box of every number of a path's text, control points as well as end points: the outline lies
@@ -961,7 +982,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     // outline's corners are sharp. A stroke costs the writers and cairo about its box's pixels, as
     // they cover it row by row, however little of it the line covers.
     double reach = 0;
-    double dashes = 0;
+    double dashes = 0, per_dash = work::kDash;
     if (stroke) {
         const double width = std::fabs(record.line_width());
         const PendingStrokeStyle* style = pending_.stroke_style ? &*pending_.stroke_style : nullptr;
@@ -990,6 +1011,11 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
                                                                  : 2 * ((x1 - x0) + (y1 - y0));
                 dashes = length / period * static_cast<double>(style->dashes.size());
                 if (std::isnan(dashes)) dashes = HUGE_VAL;
+                // The line's width and the area's on the device, in pixels.
+                const double scale = std::sqrt(area_.pixels);
+                const double stretch = std::fmax(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy)) * scale;
+                const double spread = std::fmax(area_.x1 - area_.x0, area_.y1 - area_.y0) * scale;
+                per_dash += dash_end_work(width * stretch, spread, style->cap);
             }
         }
     }
@@ -1010,7 +1036,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
         }
         if (own && !(shown <= work::kMostMagnified * *own)) per_pixel += work::kMagnifiedPixel;
     }
-    const std::uint64_t dash_work = dashes > 0 ? pixel_work(dashes, work::kDash) : 0;
+    const std::uint64_t dash_work = dashes > 0 ? pixel_work(dashes, per_dash) : 0;
     // Most records are drawn once, with no shadow.
     if (offsets_.empty() && !shadow_.on) {
         return std::min(units + pixel_work(area_.within(m, left, top, right, bottom), per_pixel) + dash_work,

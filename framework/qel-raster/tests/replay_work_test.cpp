@@ -233,6 +233,18 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              });
          },
          [](const Replays& r) { EXPECT_TRUE(r.work.spent); }},
+        {"20 rings 2,000 wide stroked in round-ended dashes a tenth of a unit long: the first spends the bound", 1920,
+         1080,
+         [] {
+             return then_a_blue_box(20, [](ListBuilder& list, int) {
+                 list.op(Op::StrokeStyle, {1, 2, 10, 0, 2}).text("0.05 0.1");
+                 list.op(Op::StrokeEllipse, {900, 380, 360, 95, 0, 0, 2000, kTranslucentRed});
+             });
+         },
+         [](const Replays& r) {
+             EXPECT_TRUE(r.work.spent);
+             EXPECT_EQ(r.plain.inked(), 0);
+         }},
         {"1,000 glows across the frame", 1920, 1080,
          [] {
              return then_a_blue_box(1000, [](ListBuilder& list, int) {
