@@ -38,6 +38,7 @@ struct WorkRoom;       // replay.cpp: the boxes of outlines charged lately
 struct FillRoom;       // cairo_safe.cpp: the last fill's coverage
 struct ClipRoom;       // clip_watch.cpp: the last clip read and its answers
 struct PointListRoom;  // replay_format.cpp: long point lists read once
+struct ClipWorkRoom;   // clip_work.cpp: the edges a clip's cut is counted over
 struct TextRoom;       // replay_text.cpp: text layouts, image surfaces, a run's sprites
 struct ShapesRoom;     // replay_shapes.cpp: gradients' rasters, glows and faint discs kept
 struct SamplingRoom;   // image_sampling.cpp: coverage raster, the open image run, queued lays
@@ -53,6 +54,7 @@ struct RoomDeleter {
     void operator()(FillRoom* room) const;
     void operator()(ClipRoom* room) const;
     void operator()(PointListRoom* room) const;
+    void operator()(ClipWorkRoom* room) const;
     void operator()(TextRoom* room) const;
     void operator()(ShapesRoom* room) const;
     void operator()(SamplingRoom* room) const;
@@ -91,6 +93,9 @@ struct DrawingContext {
 
     // replay_format.cpp
     HeldRoom<PointListRoom> point_lists;
+
+    // clip_work.cpp
+    HeldRoom<ClipWorkRoom> clip_work;
 
     // replay_text.cpp
     HeldRoom<TextRoom> text;

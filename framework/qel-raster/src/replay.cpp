@@ -31,6 +31,7 @@
 
 #include "cairo_safe.hpp"
 #include "clip_watch.hpp"
+#include "clip_work.hpp"
 #include "composer.hpp"
 #include "drawing_context.hpp"
 #include "image_sampling.hpp"
@@ -283,6 +284,12 @@ constexpr double kMagnifiedPixel = 28, kMostMagnified = 1.5, kLookedUpFrom = 163
 constexpr double kDash = 1024, kDashRow = 320, kFanRow = 32;
 // A layer's picture, cleared and laid, and a blend's group, pushed and laid: a unit a pixel each way.
 constexpr double kPicturePixel = 2;
+// A drawing cut by a clip cairo keeps as outlines (clip_work.hpp): the cut, each edge of the clip's
+// outlines and the drawing's, each crossing of two of them, and each pair of edges the replay looks
+// at to count those. Measured: a disc cut by a jewel's rim of 16 corners costs 10 µs more than
+// uncut, by one of 500 corners 41 µs more; a polygon of 2,000 corners scattered at random, 1.8 to
+// 2.3 µs each of its crossings with itself and the clip (500,000 with itself) more.
+constexpr double kClipCut = 8192, kClipEdge = 64, kCrossing = 2048, kCrossingLook = 8;
 }  // namespace work
 
 // Whether the list being replayed can still be charged `units` without spending its bound.
@@ -540,6 +547,9 @@ struct SavedState {
     bool blending = false;
     std::optional<DeferredCorners> corners;
     std::uint64_t clip_changes = 0;  // as counted at the save (see clip_watch.hpp)
+    // The clip's outlines' edges and their crossings at the save.
+    std::size_t clip_edges = 0;
+    std::uint64_t clip_crossings = 0;
 };
 
 class Replay {
@@ -561,7 +571,7 @@ public:
         return true;
     }
     // What drawing `record` (a drawing record) may cost as things stand: each copy the offsets make,
-    // its shadow, its dashes. Most records of a frame are a box, an ellipse or a rounded box filled
+    // its shadow, its dashes, the clip's outlines. Most records of a frame are a box, an ellipse or a rounded box filled
     // once in a plain colour, or a sprite, under an unturned transformation, with nothing pending:
     // their charge is worked out here, inline, in a few operations (a painted floor's thousands of
     // tiles were charged a call each that saved and restored what the whole reckoning needs, a
@@ -569,7 +579,7 @@ public:
     [[gnu::always_inline]] std::uint64_t drawing_work(const DrawRecord& record, std::string_view string) const {
         const bool image = record.code == kDrawImage;
         if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect || image) &&
-            upright_ && offsets_.empty() && !shadow_.on && !pending_.gradient && !blending_) {
+            upright_ && offsets_.empty() && !shadow_.on && !pending_.gradient && !blending_ && clip_edges_.empty()) {
             // The box of its two corners on the device, as `WorkArea::within` finds it, where they
             // are finite and so is their distance (else the reckoning out of line tells it).
             const cairo_matrix_t& m = matrix_;
@@ -618,7 +628,7 @@ public:
 #endif
         }
         if ((record.code == kFillPolygon || record.code == kStrokePolygon) && offsets_.empty() && !shadow_.on &&
-            (!pending_.stroke_style || pending_.stroke_style->dashes.empty())) {
+            (!pending_.stroke_style || pending_.stroke_style->dashes.empty()) && clip_edges_.empty()) {
             return point_list_work(record, string);
         }
         return any_drawing_work(record, string);
@@ -631,12 +641,24 @@ public:
     // jewel's facets and rims, a ball's rim): the same operations on the same numbers, without
     // those of the other records.
     [[gnu::noinline]] std::uint64_t point_list_work(const DrawRecord& record, std::string_view string) const;
+    // What laying a layer's picture opening with `begin` adds for the clip's outlines.
+    std::uint64_t layer_clip_work(const DrawRecord& begin) const {
+        if (clip_edges_.empty()) return 0;
+        const BoundingBox box = begin.box();
+        std::vector<detail::DeviceEdge>& drawn = detail::drawing_edges();
+        detail::add_box_edges(matrix_, box.x, box.y, box.x + box.width, box.y + box.height, drawn);
+        return clip_work(drawn, false);
+    }
 
     void record(const DrawRecord& record);
     // Restores what is still saved; used before popping the blend group, which needs the state it
     // was pushed in.
     void unwind() {
         for (std::size_t i = 0; i < saves_.size(); ++i) detail::restore_watched(cr_);
+        if (!saves_.empty()) {
+            clip_edges_.resize(saves_.front().clip_edges);
+            clip_crossings_ = saves_.front().clip_crossings;
+        }
         saves_.clear();
     }
     // The strings a layer's records take are passed over by the list around it.
@@ -663,6 +685,18 @@ private:
     }
     void transform(const DrawRecord& record);
     void clip(const DrawRecord& record, std::string_view string);
+    // Counts the edges and crossings the clip's outlines gain by the clip `record` cairo was just
+    // given, charging the count.
+    void add_clip_work(const DrawRecord& record, std::string_view string);
+    // What cutting a drawing of the edges `drawn` by the clip's outlines costs (clip_work.hpp): a
+    // stroke's outline is about four edges a corner of its path (its line's two sides and the
+    // corner's), crossed four times where two of the path's edges cross.
+    std::uint64_t clip_work(std::span<const detail::DeviceEdge> drawn, bool stroke) const;
+    // How many steps of `units` each the list can still afford.
+    std::uint64_t affordable(double units) const {
+        return meter_.lists == 0 ? UINT64_MAX
+                                 : static_cast<std::uint64_t>(static_cast<double>(meter_.room) / units) + 1;
+    }
     bool defer_corners(const DrawRecord& record);
     void lay_corners();
     // Whether the device pixels the user box (x, y, w, h) touches, and `margin` more each side,
@@ -694,6 +728,10 @@ private:
     // it, nothing drawn can show, so nothing is drawn (and cairo never sees the matrix).
     bool collapsed_ = false;
     std::optional<DeferredCorners> corners_;
+    // The edges, on the device, of the outlines the clip cuts by as cairo keeps them (none while it
+    // is boxes alone), and how many times they cross each other (clip_work.hpp).
+    std::vector<detail::DeviceEdge> clip_edges_;
+    std::uint64_t clip_crossings_ = 0;
     PendingModifiers pending_;
     std::vector<std::pair<double, double>> offsets_;
     std::uint64_t expected_offsets_ = 0;
@@ -715,6 +753,36 @@ void Replay::clip(const DrawRecord& record, std::string_view string) {
     add_clip_outline(cr_, record, string);
     detail::clip_watched(cr_);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    add_clip_work(record, string);
+}
+
+void Replay::add_clip_work(const DrawRecord& record, std::string_view string) {
+    const std::size_t before = clip_edges_.size();
+    detail::add_clip_edges(cr_, record, string, clip_edges_);
+    if (clip_edges_.size() == before) return;
+    // Its crossings with itself and the outlines before it, which every drawing under them meets,
+    // counted as far as the list could afford one drawing under them.
+    const std::span<const detail::DeviceEdge> edges(clip_edges_);
+    const detail::EdgeCrossings crossed = detail::count_crossings(
+        edges.subspan(before), edges.first(before), affordable(work::kCrossingLook), affordable(work::kCrossing));
+    clip_crossings_ += crossed.crossings;
+    charge(crossed.cut_short ? std::uint64_t{1} << 62
+                             : pixel_work(static_cast<double>(crossed.looked_at), work::kCrossingLook));
+}
+
+std::uint64_t Replay::clip_work(std::span<const detail::DeviceEdge> drawn, bool stroke) const {
+    const double weight = stroke ? 4 : 1;
+    // Counted no further than the list can afford: a drawing past that draws nothing.
+    const detail::EdgeCrossings crossed = detail::count_crossings_beside(
+        drawn, clip_edges_, affordable(work::kCrossingLook), affordable(work::kCrossing * weight));
+    if (crossed.cut_short) return std::uint64_t{1} << 60;
+    const double units =
+        work::kClipCut +
+        work::kClipEdge * (static_cast<double>(clip_edges_.size()) + weight * static_cast<double>(drawn.size())) +
+        work::kCrossing * (static_cast<double>(clip_crossings_) + weight * static_cast<double>(crossed.crossings)) +
+        work::kCrossingLook * static_cast<double>(crossed.looked_at);
+    // Held well below what a count holds, as it is added to the drawing's other charges.
+    return units < 0x1p60 ? static_cast<std::uint64_t>(units) : std::uint64_t{1} << 60;
 }
 
 bool Replay::defer_corners(const DrawRecord& record) {
@@ -761,6 +829,7 @@ void Replay::lay_corners() {
     add_clip_outline(cr_, corners_->record, {});
     detail::clip_watched(cr_);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    add_clip_work(corners_->record, {});
     cairo_set_matrix(cr_, &now);
     corners_.reset();
 }
@@ -871,7 +940,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     const cairo_matrix_t& m = matrix_;
     // A plain fill turned, or with corners not finite on the device, charged from its box.
     if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect) &&
-        offsets_.empty() && !shadow_.on && !pending_.gradient && !blending_) {
+        offsets_.empty() && !shadow_.on && !pending_.gradient && !blending_ && clip_edges_.empty()) {
         const double right = record.a1 + record.a3, bottom = record.a2 + record.a4;
         const bool opaque = record.code == kFillRect || record.color_word() >= 0xFF000000u;
         return pixel_work(area_.within(m, record.a3 < 0 ? right : record.a1, record.a4 < 0 ? bottom : record.a2,
@@ -1037,16 +1106,28 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
         if (own && !(shown <= work::kMostMagnified * *own)) per_pixel += work::kMagnifiedPixel;
     }
     const std::uint64_t dash_work = dashes > 0 ? pixel_work(dashes, per_dash) : 0;
+    // Cut by a clip cairo keeps as outlines: an outline by its own edges, anything else by its box's.
+    std::uint64_t clip_units = 0;
+    if (!clip_edges_.empty()) {
+        std::vector<detail::DeviceEdge>& drawn = detail::drawing_edges();
+        if (outline) {
+            detail::add_text_outline_edges(cr_, string, record.code == kFillPath || record.code == kStrokePath, drawn);
+        } else {
+            detail::add_box_edges(m, left, top, right, bottom, drawn);
+        }
+        clip_units = clip_work(drawn, stroke);
+    }
     // Most records are drawn once, with no shadow.
     if (offsets_.empty() && !shadow_.on) {
-        return std::min(units + pixel_work(area_.within(m, left, top, right, bottom), per_pixel) + dash_work,
-                        std::uint64_t{1} << 62);
+        return std::min(
+            units + pixel_work(area_.within(m, left, top, right, bottom), per_pixel) + dash_work + clip_units,
+            std::uint64_t{1} << 62);
     }
     const std::size_t copies = std::max<std::size_t>(offsets_.size(), 1);
     for (std::size_t copy = 0; copy < copies; ++copy) {
         const auto [dx, dy] = offsets_.empty() ? std::pair{0.0, 0.0} : offsets_[copy];
         const double pixels = area_.within(m, left + dx, top + dy, right + dx, bottom + dy);
-        units += pixel_work(pixels, per_pixel) + dash_work;
+        units += pixel_work(pixels, per_pixel) + dash_work + clip_units;
         if (copy > 0) units += work::kRecord;
         if (shadow_.on) {
             // Drawn again for its mask, which spreads the blur's reach further and lies moved by the
@@ -1101,7 +1182,8 @@ void Replay::record(const DrawRecord& record) {
 
     switch (code) {
         case kSave:
-            saves_.push_back({shadow_, collapsed_, blending_, corners_, detail::save_watched(cr_)});
+            saves_.push_back({shadow_, collapsed_, blending_, corners_, detail::save_watched(cr_), clip_edges_.size(),
+                              clip_crossings_});
             break;
         case kRestore:
             if (!saves_.empty()) {
@@ -1109,6 +1191,8 @@ void Replay::record(const DrawRecord& record) {
                 blending_ = saves_.back().blending;
                 collapsed_ = saves_.back().collapsed;
                 corners_ = saves_.back().corners;
+                clip_edges_.resize(saves_.back().clip_edges);
+                clip_crossings_ = saves_.back().clip_crossings;
                 const std::uint64_t saved = saves_.back().clip_changes;
                 saves_.pop_back();
                 detail::restore_watched(cr_, saved);
@@ -2466,6 +2550,8 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
             next_form += 1 + nested;
             if (!replay.collapsed()) {
                 replay.before_layer(record);
+                // Its picture is laid through the clip.
+                if (const std::uint64_t cut = replay.layer_clip_work(record); cut > 0 && !replay.charge(cut)) break;
                 // Only the list's first record meets the target as it was handed.
                 LayerReplay::draw(cr, record, body, body_strings, scale, layers, form, body_forms, clear_yet);
             }

@@ -231,13 +231,18 @@ std::vector<double> parse_dash_list(std::string_view text) {
     return dashes;
 }
 
-BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
+namespace {
+
+// A command of path text with its numbers.
+struct PathCommand {
+    char command;
+    std::array<double, 6> v;
+};
+
+// The commands of path text that read, each with its numbers.
+std::vector<PathCommand> read_path_commands(std::string_view text) {
     std::vector<std::string_view> tokens = white_space_tokens(text);
-    // The commands that read, each with its numbers.
-    struct Command {
-        char command;
-        std::array<double, 6> v;
-    };
+    using Command = PathCommand;
     std::vector<Command> commands;
     std::size_t i = 0;
     while (i < tokens.size()) {
@@ -256,16 +261,23 @@ BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
         if (got < wanted) continue;
         commands.push_back({command, v});
     }
+    return commands;
+}
+
+}  // namespace
+
+BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
+    const std::vector<PathCommand> commands = read_path_commands(text);
     // Every command but a close ends at a corner of the outline.
     const auto corners = static_cast<std::size_t>(
-        std::count_if(commands.begin(), commands.end(), [](const Command& c) { return c.command != 'Z'; }));
+        std::count_if(commands.begin(), commands.end(), [](const PathCommand& c) { return c.command != 'Z'; }));
     if (detail::too_many_corners(corners)) return {};
     // Its curves bend within the points it names (a quadratic's control points lie between its
     // own and the current point): a path all of whose points lie within cairo's reach stays there.
     // One that reaches beyond cannot be cut as its curves are drawn, and adds nothing (its box is
     // still the box of its end points).
     BoxBuilder box;
-    if (!std::all_of(commands.begin(), commands.end(), [&](const Command& c) {
+    if (!std::all_of(commands.begin(), commands.end(), [&](const PathCommand& c) {
             return detail::within_reach(cr, std::span<const double>(c.v).first(number_count(c.command)));
         })) {
         for (const auto& [command, v] : commands) {
@@ -324,6 +336,34 @@ BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
         box.add(end_x, end_y);
     }
     return box.box();
+}
+
+bool detail::read_path_corners(cairo_t* cr, std::string_view text, std::vector<ListPoint>& points,
+                               std::vector<std::size_t>& ends) {
+    points.clear(), ends.clear();
+    const std::vector<PathCommand> commands = read_path_commands(text);
+    const auto corners = static_cast<std::size_t>(
+        std::count_if(commands.begin(), commands.end(), [](const PathCommand& c) { return c.command != 'Z'; }));
+    if (corners > kMostCorners) return false;
+    if (!std::all_of(commands.begin(), commands.end(), [&](const PathCommand& c) {
+            return within_reach(cr, std::span<const double>(c.v).first(number_count(c.command)));
+        })) {
+        return false;
+    }
+    auto end_outline = [&] {
+        if (!points.empty() && (ends.empty() || ends.back() != points.size())) ends.push_back(points.size());
+    };
+    for (const auto& [command, v] : commands) {
+        if (command == 'Z') {
+            end_outline();
+            continue;
+        }
+        if (command == 'M') end_outline();
+        // A curve's control points as corners: the curve lies within them.
+        for (std::size_t i = 0; i + 1 < number_count(command); i += 2) points.push_back({v[i], v[i + 1]});
+    }
+    end_outline();
+    return true;
 }
 
 namespace {

@@ -193,6 +193,11 @@ std::optional<BoundingBox> point_list_reach(std::string_view text);
 // short of the far side (a corner at -1e200 and the far side at 2,000 give a width of 1e200, and
 // the corner plus it 0): a box charged is never narrower than the outline it stands for.
 BoundingBox spanning_box(double x0, double y0, double x1, double y1);
+// The corners of path text as `add_path_text` adds it to `cr`'s path, a curve's control points among
+// them, into `points`, and where each of its outlines ends among them into `ends`. False, with
+// none, where it adds nothing (more than `kMostCorners` corners, or one beyond cairo's reach).
+bool read_path_corners(cairo_t* cr, std::string_view text, std::vector<ListPoint>& points,
+                       std::vector<std::size_t>& ends);
 // Whether a point list long enough to hold more than `kMostCorners` points draws nothing (too many
 // of them, or none that reads), before a writer reads it point by point.
 bool too_many_points(std::string_view text);

@@ -6,7 +6,9 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -56,6 +58,22 @@ DrawList then_a_blue_box(int count, const std::function<void(ListBuilder&, int)>
     for (int i = 0; i < count; ++i) add(list, i);
     list.op(Op::FillRect, {0, 0, 10, 10, 0, 0, 0, testing::kBlue});
     return list;
+}
+
+// A point list of `count` corners scattered at random over the box (x0, y0)–(x1, y1), or round its
+// middle in order where `round` (an outline that crosses nowhere).
+std::string points_over(std::uint64_t seed, int count, double x0, double y0, double x1, double y1, bool round = false) {
+    testing::Dice dice(seed);
+    std::string text;
+    char pair[64];
+    for (int i = 0; i < count; ++i) {
+        const double angle = 6.283185307179586 * i / count;
+        const double x = round ? (x0 + x1) / 2 + (x1 - x0) / 2 * std::cos(angle) : dice.real(x0, x1);
+        const double y = round ? (y0 + y1) / 2 + (y1 - y0) / 2 * std::sin(angle) : dice.real(y0, y1);
+        std::snprintf(pair, sizeof pair, "%s%.3f,%.3f", i == 0 ? "" : " ", x, y);
+        text += pair;
+    }
+    return text;
 }
 
 // How a list draws, replayed as each way a canvas meets it.
@@ -274,6 +292,53 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              });
          },
          [](const Replays& r) { EXPECT_TRUE(r.work.spent); }},
+        // cairo cuts what is drawn under a clip it keeps as outlines by finding where their edges cross:
+        // half a million times for 2,000 corners scattered at random, which took it seconds a stroke.
+        {"a clip by 2,040 corners scattered at random over strokes of 2,000-corner polygons: none is drawn", 1920, 1080,
+         [] {
+             ListBuilder list;
+             list.op(Op::Clip, {0, 0, 0, 0, 0, 4}).text(points_over(1, 2040, 460, 40, 1460, 1040));
+             for (int i = 0; i < 24; ++i) {
+                 list.op(Op::StrokePolygon, {1, 0, 0, 0, 0, 0, 2, kTranslucentRed})
+                     .text(points_over(2 + static_cast<std::uint64_t>(i), 2000, 500, 100, 1300, 900));
+             }
+             return list.build();
+         },
+         [](const Replays& r) {
+             EXPECT_TRUE(r.work.spent);
+             EXPECT_EQ(r.plain.inked(), 0);
+         }},
+        {"a clip round 2,040 corners over strokes of 2,000 corners scattered at random: none is drawn", 1920, 1080,
+         [] {
+             ListBuilder list;
+             list.op(Op::Clip, {0, 0, 0, 0, 0, 4}).text(points_over(1, 2040, 460, 40, 1460, 1040, true));
+             for (int i = 0; i < 24; ++i) {
+                 list.op(Op::StrokePolygon, {1, 0, 0, 0, 0, 0, 2, kTranslucentRed})
+                     .text(points_over(2 + static_cast<std::uint64_t>(i), 2000, 500, 100, 1300, 900));
+             }
+             return list.build();
+         },
+         [](const Replays& r) {
+             EXPECT_TRUE(r.work.spent);
+             EXPECT_EQ(r.plain.inked(), 0);
+         }},
+        {"500 discs, each cut by a jewel's rim of 130 corners: every one drawn, for little more", 1920, 1080,
+         [] {
+             ListBuilder list;
+             for (int i = 0; i < 500; ++i) {
+                 const double x = 40 + 44.0 * (i % 40), y = 40 + 44.0 * (i / 40);
+                 list.op(Op::Save);
+                 list.op(Op::Clip, {0, 0, 0, 0, 0, 4}).text(points_over(0, 130, x - 20, y - 20, x + 20, y + 20, true));
+                 list.op(Op::FillEllipse, {x - 21, y - 19, 42, 38, 0, 0, 0, kTranslucentRed});
+                 list.op(Op::Restore);
+             }
+             return list.build();
+         },
+         [](const Replays& r) {
+             EXPECT_FALSE(r.work.spent);
+             EXPECT_LT(r.work.charged, kListWorkBound / 8);
+             EXPECT_GT(r.plain.alpha(40, 40), 0);
+         }},
         {"20,000 outlines beyond the canvas: each costs its record alone", 1920, 1080,
          [] {
              return then_a_blue_box(20000, [](ListBuilder& list, int i) {
