@@ -97,6 +97,29 @@ bool pixman_takes(cairo_t* cr, const cairo_matrix_t& matrix) {
            std::fabs(from_pixels.xy) < kMost && std::fabs(from_pixels.yy) < kMost;
 }
 
+// Whether cairo paints `pattern` onto a pixel of a target like `cr`'s at user point (x, y), as `cr`
+// is placed, without failing.
+bool paints_where(cairo_t* cr, cairo_pattern_t* pattern, double x, double y) {
+    cairo_user_to_device(cr, &x, &y);
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    cairo_surface_get_device_scale(target, &scale_x, &scale_y);
+    cairo_surface_get_device_offset(target, &offset_x, &offset_y);
+    qel::CairoSurface probe(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+    cairo_surface_set_device_scale(probe.get(), scale_x, scale_y);
+    // Its one pixel lies where (x, y) falls on the target, within the reach of cairo's integers.
+    const double pixel_x = std::clamp(std::floor(x), -1e9, 1e9), pixel_y = std::clamp(std::floor(y), -1e9, 1e9);
+    cairo_surface_set_device_offset(probe.get(), offset_x - pixel_x, offset_y - pixel_y);
+    qel::CairoContext probing(cairo_create(probe.get()));
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    cairo_set_matrix(probing.get(), &matrix);
+    cairo_set_source(probing.get(), pattern);
+    cairo_paint(probing.get());
+    return cairo_status(probing.get()) == CAIRO_STATUS_SUCCESS;
+}
+
 // The colour a gradient pads with past its last stop: the last of cairo's stops as it orders them,
 // each placed before the first one of a larger offset (offsets held within 0 to 1); clear when
 // there is none.
@@ -1393,6 +1416,12 @@ bool set_gradient_source(const detail::RecordConditions& is, const BoundingBox& 
                                                                   x + gradient.g3 * w, y + gradient.g4 * h));
             add_stops(pattern.get(), gradient.stops);
             if (cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS) return false;
+            cairo_matrix_t identity;
+            cairo_matrix_init_identity(&identity);
+            // Where a pixel spans more of the list's units than pixman holds, cairo may fail the
+            // whole context on the gradient: it is tried first on one pixel of a scratch target
+            // placed as the box's middle, and left out (the source as it was) where that fails.
+            if (!pixman_takes(cr, identity) && !paints_where(cr, pattern.get(), x + w / 2, y + h / 2)) return false;
             cairo_set_source(cr, pattern.get());
             return true;
         }

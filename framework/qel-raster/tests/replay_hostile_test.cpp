@@ -173,6 +173,28 @@ TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
     }
 }
 
+// Lists a larger run found failing, each replayed on a target of its own: a linear gradient under
+// a transformation that makes a pixel span 2e155 of the list's units, on which cairo failed the
+// context ("out of memory") and with it every record after.
+TEST(HostileFound, ListsThatFailedTheContextLeaveItUsable) {
+    const struct {
+        HostileKind kind;
+        std::uint64_t seed;
+    } found[] = {{HostileKind::kRamps, 253}};
+    for (const auto& [kind, seed] : found) {
+        SCOPED_TRACE(seed);
+        HostileLists maker(seed * 1031 + static_cast<std::uint64_t>(kind), kWidth, kHeight);
+        const DrawList list = maker.make(kind);
+        detail::use_pixel_writers(seed % 4 != 0);
+        qel::CairoSurface target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
+        qel::CairoContext cr(cairo_create(target.get()));
+        LayerCache layers;
+        replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
+        EXPECT_EQ(cairo_status(cr.get()), CAIRO_STATUS_SUCCESS) << describe(list);
+    }
+    detail::use_pixel_writers(true);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryKind, HostileRun, ::testing::ValuesIn(kHostileKinds),
                          [](const ::testing::TestParamInfo<HostileKindName>& info) {
                              return std::string(info.param.name);
