@@ -1078,10 +1078,25 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
                 const double length = record.code == kStrokeLine ? across
                                       : outline                  ? across * static_cast<double>(string.size() / 4 + 1)
                                                                  : 2 * ((x1 - x0) + (y1 - y0));
-                dashes = length / period * static_cast<double>(style->dashes.size());
-                if (std::isnan(dashes)) dashes = HUGE_VAL;
                 // The line's width and the area's on the device, in pixels.
                 const double scale = std::sqrt(area_.pixels);
+                // cairo walks the dashes along the outline as it lies on the device, its corners
+                // rounded to 1/256 of a pixel, and measures each step back in the list's units:
+                // under a matrix that all but flattens one way, that rounding alone spans periods
+                // without end there (an axis scaled by 1e-300 had cairo lay dashes for 4 s until it
+                // ran out of memory). Each step may so lengthen by its ends' rounding over the
+                // matrix's least stretch, at least its determinant over its whole size; cairo lays a
+                // quarter of a curve as about twice the root of its device radius of steps.
+                const double whole = std::sqrt(m.xx * m.xx + m.yx * m.yx + m.xy * m.xy + m.yy * m.yy);
+                const double least = std::fabs(m.xx * m.yy - m.xy * m.yx) / whole * scale;
+                const bool curved = record.code != kStrokeLine && record.code != kStrokeRect && !outline;
+                const double radius = std::fmin(std::fmax(x1 - x0, y1 - y0) * whole * scale, 0x1p24);
+                const double steps = record.code == kStrokeLine ? 1
+                                     : outline                  ? static_cast<double>(string.size() / 4 + 1)
+                                     : curved                   ? 4 + 4 * (2 * std::sqrt(radius) + 1)
+                                                                : 4;
+                dashes = (length + steps / 64 / least) / period * static_cast<double>(style->dashes.size());
+                if (std::isnan(dashes)) dashes = HUGE_VAL;
                 const double stretch = std::fmax(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy)) * scale;
                 const double spread = std::fmax(area_.x1 - area_.x0, area_.y1 - area_.y0) * scale;
                 per_dash += dash_end_work(width * stretch, spread, style->cap);

@@ -12,7 +12,8 @@
 //     QEL_HOSTILE_LISTS=3000 qel-raster_tests --gtest_filter='*HostileRun*'
 // It prints a line for each kind: its lists, those that failed, those that spent the bound, and
 // its slowest replay in milliseconds with that list's seed, which should stay under a second on a
-// full-HD frame in the sanitizers' build as in the optimised one.
+// full-HD frame in the sanitizers' build as in the optimised one; and a line for each replay that
+// took longer.
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -103,18 +104,23 @@ TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
     const std::uint64_t first_seed = from_environment("QEL_HOSTILE_SEED", 1);
     const std::uint64_t kinds = std::size(kHostileKinds);
     const std::uint64_t lists = (in_all + kinds - 1) / kinds;
-    qel::CairoSurface target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
-    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(target.get())) * kHeight;
+    const std::size_t bytes =
+        static_cast<std::size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, kWidth)) * kHeight;
     std::vector<unsigned char> first(bytes);
     int failed = 0, spent = 0;
     // The slowest replay and its list's seed, reported (never checked: the meter bounds the work,
     // and how long that takes depends on the machine) for a larger run to show what a list costs.
     double slowest_ms = 0;
     std::uint64_t slowest_seed = 0;
+    // Each replay over a second is named too.
+    const bool report = std::getenv("QEL_HOSTILE_LISTS") != nullptr;
     for (std::uint64_t n = 0; n < lists; ++n) {
         const std::uint64_t seed = first_seed + n;
         HostileLists maker(seed * 1031 + static_cast<std::uint64_t>(kind.kind), kWidth, kHeight);
         const DrawList list = maker.make(kind.kind);
+        // A target of its own: cairo may mark a surface failed with the context that failed on it,
+        // and every list after would then fail on it too.
+        qel::CairoSurface target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
         // One list in four with every pixel writer declined, all drawn by cairo.
         detail::use_pixel_writers(seed % 4 != 0);
         LayerCache layers;
@@ -131,6 +137,8 @@ TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             if (ms > slowest_ms) slowest_ms = ms, slowest_seed = seed;
+            if (ms > 1000 && report)
+                std::printf("%s, seed %llu: %.0f ms\n", kind.name, static_cast<unsigned long long>(seed), ms);
             work[time++] = last_list_work();
             usable = usable && cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
             cairo_surface_flush(target.get());
@@ -166,21 +174,22 @@ TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
                       << describe(list);
     }
     EXPECT_EQ(failed, 0) << kind.name << ": of " << lists << " lists";
-    if (std::getenv("QEL_HOSTILE_LISTS") != nullptr) {
+    if (report) {
         std::printf("%-10s %llu lists, %d failed, %d past the work bound, slowest replay %.0f ms (seed %llu)\n",
                     kind.name, static_cast<unsigned long long>(lists), failed, spent, slowest_ms,
                     static_cast<unsigned long long>(slowest_seed));
     }
 }
 
-// Lists a larger run found failing, each replayed on a target of its own: a linear gradient under
-// a transformation that makes a pixel span 2e155 of the list's units, on which cairo failed the
-// context ("out of memory") and with it every record after.
+// Lists a larger run found failing, each replayed on a target of its own, on which cairo failed the
+// context ("out of memory") and with it every record after: a linear gradient under a
+// transformation that makes a pixel span 2e155 of the list's units (253); a rounded box stroked in
+// dashes under one that scales an axis by 1e-300, which took cairo 4 s as well (323).
 TEST(HostileFound, ListsThatFailedTheContextLeaveItUsable) {
     const struct {
         HostileKind kind;
         std::uint64_t seed;
-    } found[] = {{HostileKind::kRamps, 253}};
+    } found[] = {{HostileKind::kRamps, 253}, {HostileKind::kRamps, 323}};
     for (const auto& [kind, seed] : found) {
         SCOPED_TRACE(seed);
         HostileLists maker(seed * 1031 + static_cast<std::uint64_t>(kind), kWidth, kHeight);
