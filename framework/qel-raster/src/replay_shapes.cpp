@@ -77,11 +77,18 @@ void add_stops(cairo_pattern_t* pattern, const std::vector<ColorStop>& stops) {
 }
 
 // The largest distance from (cx, cy) to a corner of the box.
-// Whether pixman can take a pattern placed by `matrix` (user space to the pattern's) on the
-// context's target: it reads the pattern from the target's pixels in 16.16 fixed point, so every
-// factor of its turn and scale must lie below 32,768. A gradient stretched over a box thinner than
-// a thirty-thousandth of a pixel is beyond it, and cairo then fails the whole context.
-bool pixman_takes(cairo_t* cr, const cairo_matrix_t& matrix) {
+// How pixman reads a gradient placed by `matrix` (user space to the pattern's) on the context's
+// target: from the target's pixels in 16.16 fixed point.
+struct PixmanReading {
+    // Every factor of its turn and scale lies below 32,768. A gradient stretched over a box thinner
+    // than a thirty-thousandth of a pixel is beyond it, and cairo then fails the whole context.
+    bool takes = false;
+    // The pattern's space lies within that reach too: the device's origin falls within 32,768 of
+    // the pattern's, and the gradient's own numbers (`reach`, the largest of them) are below it.
+    // Otherwise cairo moves the pattern or scales it down to fit, which may fail the context.
+    bool placed = false;
+};
+PixmanReading pixman_reading(cairo_t* cr, const cairo_matrix_t& matrix, double reach) {
     cairo_matrix_t to_user;
     cairo_get_matrix(cr, &to_user);
     double scale_x = 1, scale_y = 1;
@@ -89,12 +96,13 @@ bool pixman_takes(cairo_t* cr, const cairo_matrix_t& matrix) {
     cairo_matrix_t scaling;
     cairo_matrix_init_scale(&scaling, scale_x, scale_y);
     cairo_matrix_multiply(&to_user, &to_user, &scaling);
-    if (cairo_matrix_invert(&to_user) != CAIRO_STATUS_SUCCESS) return false;
+    if (cairo_matrix_invert(&to_user) != CAIRO_STATUS_SUCCESS) return {};
     cairo_matrix_t from_pixels;
     cairo_matrix_multiply(&from_pixels, &to_user, &matrix);
     constexpr double kMost = 32767;
-    return std::fabs(from_pixels.xx) < kMost && std::fabs(from_pixels.yx) < kMost &&
-           std::fabs(from_pixels.xy) < kMost && std::fabs(from_pixels.yy) < kMost;
+    return {std::fabs(from_pixels.xx) < kMost && std::fabs(from_pixels.yx) < kMost &&
+                std::fabs(from_pixels.xy) < kMost && std::fabs(from_pixels.yy) < kMost,
+            std::fabs(from_pixels.x0) < kMost && std::fabs(from_pixels.y0) < kMost && reach < kMost};
 }
 
 // Whether cairo paints `pattern` onto a pixel of a target like `cr`'s at user point (x, y), as `cr`
@@ -1392,12 +1400,18 @@ bool set_gradient_source(const detail::RecordConditions& is, const BoundingBox& 
             cairo_matrix_init(&matrix, 1 / w, 0, 0, 1 / h, -x / w, -y / h);
             cairo_pattern_set_matrix(pattern.get(), &matrix);
             if (cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS) return false;
+            const PixmanReading reading = pixman_reading(
+                cr, matrix,
+                std::fmax(std::fmax(std::fabs(gradient.g1), std::fabs(gradient.g2)), std::fabs(gradient.g3)));
             // A box so thin puts every pixel beyond the gradient's radius, where it pads with its
             // last colour.
-            if (!pixman_takes(cr, matrix)) {
+            if (!reading.takes) {
                 detail::set_source_packed(cr, last_stop_color(gradient.stops));
                 return true;
             }
+            // Placed beyond pixman's reach, it is tried first on one pixel of a scratch target placed
+            // as the box's middle, and left out (the source as it was) where cairo fails there.
+            if (!reading.placed && !paints_where(cr, pattern.get(), x + w / 2, y + h / 2)) return false;
             cairo_set_source(cr, pattern.get());
             return true;
         }
@@ -1412,16 +1426,24 @@ bool set_gradient_source(const detail::RecordConditions& is, const BoundingBox& 
         case GradientKind::Linear: {
             // One over a large fill running straight down or across from a raster of its colours.
             if (!stroke && set_radial_raster_source(is, box, gradient, raster)) return true;
-            qel::CairoPattern pattern(cairo_pattern_create_linear(x + gradient.g1 * w, y + gradient.g2 * h,
-                                                                  x + gradient.g3 * w, y + gradient.g4 * h));
+            const double x0 = x + gradient.g1 * w, y0 = y + gradient.g2 * h;
+            const double x1 = x + gradient.g3 * w, y1 = y + gradient.g4 * h;
+            qel::CairoPattern pattern(cairo_pattern_create_linear(x0, y0, x1, y1));
             add_stops(pattern.get(), gradient.stops);
             if (cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS) return false;
             cairo_matrix_t identity;
             cairo_matrix_init_identity(&identity);
-            // Where a pixel spans more of the list's units than pixman holds, cairo may fail the
-            // whole context on the gradient: it is tried first on one pixel of a scratch target
-            // placed as the box's middle, and left out (the source as it was) where that fails.
-            if (!pixman_takes(cr, identity) && !paints_where(cr, pattern.get(), x + w / 2, y + h / 2)) return false;
+            // Where a pixel spans more of the list's units than pixman holds, or the gradient lies
+            // beyond its reach, cairo may fail the whole context on it: it is tried first on one
+            // pixel of a scratch target placed as the box's middle, and left out (the source as it
+            // was) where that fails.
+            const double reach =
+                std::fmax(std::fmax(std::fmax(std::fabs(x0), std::fabs(y0)), std::fmax(std::fabs(x1), std::fabs(y1))),
+                          std::fmax(std::fabs(x1 - x0), std::fabs(y1 - y0)));
+            const PixmanReading reading = pixman_reading(cr, identity, reach);
+            if (!(reading.takes && reading.placed) && !paints_where(cr, pattern.get(), x + w / 2, y + h / 2)) {
+                return false;
+            }
             cairo_set_source(cr, pattern.get());
             return true;
         }

@@ -184,12 +184,18 @@ TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
 // Lists a larger run found failing, each replayed on a target of its own, on which cairo failed the
 // context ("out of memory") and with it every record after: a linear gradient under a
 // transformation that makes a pixel span 2e155 of the list's units (253); a rounded box stroked in
-// dashes under one that scales an axis by 1e-300, which took cairo 4 s as well (323).
+// dashes under one that scales an axis by 1e-300, which took cairo 4 s as well (323); gradients,
+// linear and radial, whose numbers or whose place on the device lie past the reach of pixman's
+// fixed point, where cairo failed as it moved or scaled them to fit (342, 690, 749).
 TEST(HostileFound, ListsThatFailedTheContextLeaveItUsable) {
     const struct {
         HostileKind kind;
         std::uint64_t seed;
-    } found[] = {{HostileKind::kRamps, 253}, {HostileKind::kRamps, 323}};
+    } found[] = {{HostileKind::kRamps, 253},
+                 {HostileKind::kRamps, 323},
+                 {HostileKind::kRamps, 342},
+                 {HostileKind::kRamps, 690},
+                 {HostileKind::kRamps, 749}};
     for (const auto& [kind, seed] : found) {
         SCOPED_TRACE(seed);
         HostileLists maker(seed * 1031 + static_cast<std::uint64_t>(kind), kWidth, kHeight);
