@@ -210,6 +210,11 @@ std::optional<DeviceArc> device_arc(cairo_t* cr, double xc, double yc, double ha
     DeviceArc arc;
     arc.backend = backend_of(cr);
     arc.centre = device_of(ctm, xc, yc);
+    // A centre that is not a number (a corner at NaN, or one at -1e155 under a scale of 1e155) lies
+    // nowhere; `fmax` below would pass over it, and the arc's points laid along it would all be
+    // NaN across, none of them outside the target to cut the flattening short (15 million points,
+    // 3 s).
+    if (std::isnan(arc.centre.x) || std::isnan(arc.centre.y)) return std::nullopt;
     const double scale = std::fmax(std::fabs(arc.backend.scale_x), std::fabs(arc.backend.scale_y));
     const double centre_reach = std::fmax(std::fabs(arc.centre.x * arc.backend.scale_x + arc.backend.offset_x),
                                           std::fabs(arc.centre.y * arc.backend.scale_y + arc.backend.offset_y));

@@ -191,7 +191,7 @@ TEST(ReplayReach, AnEllipseOrArcOfAnySizeReachesCairoAsFewPointsWithinReach) {
         {"tall", 10, -1e155, 20, 2e155},          {"wide", -1e155, 40, 2e155, 20},
         {"round", -1e155, -1e155, 2e155, 2e155},  {"the largest doubles", -1e308, -1e308, 1.7e308, 1.7e308},
         {"a million", -5e5, 40, 1e6, 1e6},        {"off to one side", 1e8, -1e12, 2e12, 3e12},
-        {"thin and far", -1e30, 1e5, 2e30, 1e-3},
+        {"thin and far", -1e30, 1e5, 2e30, 1e-3}, {"a corner that is not a number", std::nan(""), 40, 2e155, 20},
     };
     const double turns[][6] = {{1, 0, 0, 1, 0, 0}, {0.866, 0.5, -0.5, 0.866, 30, -20}, {3, 0, 1, 0.25, 5, 5}};
     for (const Case& c : cases) {
