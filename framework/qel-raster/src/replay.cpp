@@ -92,6 +92,13 @@ struct KeptStrings {
 
 }  // namespace detail
 
+// Where an outline of the list lies, in the list's units: its box, and for a point list how far its
+// edges (the closing one among them) run across and down in all, and how many they are.
+struct OutlineReach {
+    std::optional<BoundingBox> box;
+    double across = 0, down = 0, edges = 0;
+};
+
 namespace {
 
 using detail::KeptStrings;
@@ -282,6 +289,8 @@ constexpr double kMagnifiedPixel = 28, kMostMagnified = 1.5, kLookedUpFrom = 163
 // A dash cairo lays, about 1 µs, and what its ends add (see `dash_end_work`): a row of a butt or
 // square end's outline, and of one corner of a round end's fan.
 constexpr double kDash = 1024, kDashRow = 320, kFanRow = 32;
+// A row of pixels an edge of a stroked outline's own outline spans (see `outline_stroke_work`).
+constexpr double kStrokeRow = 320;
 // A layer's picture, cleared and laid, and a blend's group, pushed and laid: a unit a pixel each way.
 constexpr double kPicturePixel = 2;
 // A drawing cut by a clip cairo keeps as outlines (clip_work.hpp): the cut, each edge of the clip's
@@ -413,6 +422,27 @@ double dash_end_work(double width, double across, std::int32_t cap) {
     return work::kDashRow * std::fmin(width, across) * (square ? 2 : 1);
 }
 
+// What stroking an outline of `edges` edges, which run `down` device pixels in all, costs cairo on a
+// line `width` device pixels wide, where its box (its line included) spans `rows` rows of the list's
+// area and `height` rows are the area's. cairo outlines the line along each edge by two edges along
+// it and two across it, and its scan converter walks every edge over each row of the area it spans,
+// 0.3 µs a row for each edge (measured on a full-HD frame, however few or many edges cross a row:
+// 50 corners scattered within a 100-pixel square, a pixel wide, 1.2 ms; 2,040 scattered across the
+// frame, 0.6 s). A round join is a fan of the corners of cairo's pen, as a dash's round end is
+// (2,040 corners 1,000 pixels wide: 3.4 s with round joins, 0.7 s without).
+double outline_stroke_work(double edges, double down, double width, double rows, double height, std::int32_t join) {
+    if (!(width > 0 && edges > 0 && rows > 0)) return 0;
+    width = std::fmin(width, detail::kReach / 4);  // as `detail::set_line_width` hands it to cairo
+    const double across = std::fmin(width, rows);
+    // What is not a number spans every row.
+    const double walked = std::fmin(down + edges * width, edges * rows);
+    double units = work::kStrokeRow * 2 * (walked + edges * across);
+    if (join == kind_code(qel_draw::canvas::LineJoin::Round)) {
+        units += edges * dash_end_work(width, height, kind_code(qel_draw::canvas::LineCap::Round));
+    }
+    return units;
+}
+
 // The box of every number of a path's text, control points as well as end points: the outline lies
 // within it. None for a text the replay's reading may take otherwise than these plain numbers (an
 // exponent, "inf", a stray comma, a command of an odd count of numbers): what it draws is then taken
@@ -463,6 +493,20 @@ std::optional<BoundingBox> path_reach(std::string_view text) {
     return detail::spanning_box(x0, y0, x1, y1);
 }
 
+// `OutlineReach` of the points `detail::point_list_reach` just read of `text` into the box `box`.
+OutlineReach point_list_outline(std::string_view text, std::optional<BoundingBox> box) {
+    OutlineReach reach{box};
+    const std::span<const detail::ListPoint> points = detail::reached_points(text);
+    if (!box || points.empty()) return reach;
+    const detail::ListPoint* last = &points.back();
+    for (const detail::ListPoint& point : points) {
+        reach.across += std::fabs(point.x - last->x), reach.down += std::fabs(point.y - last->y);
+        last = &point;
+    }
+    reach.edges = static_cast<double>(points.size());
+    return reach;
+}
+
 }  // namespace
 
 // The boxes of the point lists and path texts charged lately, each found by its text: a frame draws
@@ -476,7 +520,7 @@ struct detail::WorkRoom {
     struct Slot {
         std::string text;  // empty: none
         bool path = false;
-        std::optional<BoundingBox> box;
+        OutlineReach reach;
     };
     std::vector<Slot> slots = std::vector<Slot>(kSlots);
     std::size_t held = 0;  // the texts' bytes
@@ -485,10 +529,13 @@ void detail::RoomDeleter::operator()(WorkRoom* room) const { delete room; }
 
 namespace {
 
-// The box `detail::point_list_reach` (a point list) or `path_reach` (a path) finds of `text`, from those
-// found lately where it is one of them.
-std::optional<BoundingBox> outline_box(std::string_view text, bool path) {
-    auto read = [&] { return path ? path_reach(text) : detail::point_list_reach(text); };
+// The reach of the outline `text` holds: the box `detail::point_list_reach` (a point list) or
+// `path_reach` (a path) finds of it, with a point list's edges, from those found lately where it is
+// one of them.
+OutlineReach outline_reach(std::string_view text, bool path) {
+    auto read = [&] {
+        return path ? OutlineReach{path_reach(text)} : point_list_outline(text, detail::point_list_reach(text));
+    };
     if (text.empty()) return read();
     // Its length, its ends and its middle tell a slot: the lowering writes a list's numbers whole.
     std::uint64_t head = 0, middle = 0, tail = 0;
@@ -512,7 +559,7 @@ std::optional<BoundingBox> outline_box(std::string_view text, bool path) {
     for (detail::WorkRoom::Slot* slot : {&first, &second}) {
         if (slot->path == path && slot->text.size() == text.size() &&
             std::memcmp(slot->text.data(), text.data(), text.size()) == 0) {
-            return slot->box;
+            return slot->reach;
         }
     }
     // The older of the two goes: the first is moved to the second's place, the new one takes the
@@ -522,9 +569,11 @@ std::optional<BoundingBox> outline_box(std::string_view text, bool path) {
     room.held = room.held - first.text.size() + text.size();
     first.text.assign(text);
     first.path = path;
-    first.box = read();
-    return first.box;
+    first.reach = read();
+    return first.reach;
 }
+
+std::optional<BoundingBox> outline_box(std::string_view text, bool path) { return outline_reach(text, path).box; }
 
 // Whether `op` blends through cairo's general pixel code, several times what over costs a pixel.
 bool costs_more_a_pixel(cairo_operator_t op) {
@@ -641,6 +690,11 @@ public:
     // jewel's facets and rims, a ball's rim): the same operations on the same numbers, without
     // those of the other records.
     [[gnu::noinline]] std::uint64_t point_list_work(const DrawRecord& record, std::string_view string) const;
+    // What stroking an outline of `edges` edges `width` units wide costs cairo by its edges
+    // (`outline_stroke_work`), charged where that is more than its box's pixels: they run `down`
+    // device units in all, within the device box `box` (its line's reach included).
+    std::uint64_t outline_stroke_units(double edges, double down, double width, const WorkArea::DeviceBox& box,
+                                       const PendingStrokeStyle* style) const;
     // What laying a layer's picture opening with `begin` adds for the clip's outlines.
     std::uint64_t layer_clip_work(const DrawRecord& begin) const {
         if (clip_edges_.empty()) return 0;
@@ -898,9 +952,9 @@ void Replay::before_drawing(const DrawRecord& record, std::string_view string) {
 }
 
 std::uint64_t Replay::point_list_work(const DrawRecord& record, std::string_view string) const {
-    const std::optional<BoundingBox> points = outline_box(string, false);
-    if (!points) return 0;
-    const BoundingBox& b = *points;
+    const OutlineReach outline = outline_reach(string, false);
+    if (!outline.box) return 0;
+    const BoundingBox& b = *outline.box;
     const double right = b.x + b.width, bottom = b.y + b.height;
     double x0 = b.width < 0 ? right : b.x, x1 = b.width < 0 ? b.x : right;
     double y0 = b.height < 0 ? bottom : b.y, y1 = b.height < 0 ? b.y : bottom;
@@ -931,9 +985,31 @@ std::uint64_t Replay::point_list_work(const DrawRecord& record, std::string_view
         const double miter = style == nullptr ? 10 : style->miter_limit;
         reach = width * (mitred ? std::fmax(1.0, std::fmin(miter, 1e9) / 2) : 1.0);
         if (std::isnan(reach)) reach = HUGE_VAL;
+        const WorkArea::DeviceBox box =
+            WorkArea::DeviceBox::of(matrix_, x0 - reach, y0 - reach, x1 + reach, y1 + reach);
+        // How far its edges run down on the device, from how far they run across and down in its units.
+        const double down = std::fabs(matrix_.yx) * outline.across + std::fabs(matrix_.yy) * outline.down;
+        return std::min(std::max(pixel_work(area_.cut(box.left, box.top, box.right, box.bottom), per_pixel),
+                                 outline_stroke_units(outline.edges, down, width, box, style)),
+                        std::uint64_t{1} << 62);
     }
     return std::min(pixel_work(area_.within(matrix_, x0 - reach, y0 - reach, x1 + reach, y1 + reach), per_pixel),
                     std::uint64_t{1} << 62);
+}
+
+std::uint64_t Replay::outline_stroke_units(double edges, double down, double width, const WorkArea::DeviceBox& box,
+                                           const PendingStrokeStyle* style) const {
+    const cairo_matrix_t& m = matrix_;
+    const double scale = std::sqrt(area_.pixels);
+    const double stretch = std::sqrt(std::fmax(m.xx * m.xx + m.yx * m.yx, m.xy * m.xy + m.yy * m.yy)) * scale;
+    // The rows of the area its box spans; none where it lies beside the area. A NaN reaches across.
+    const double top = box.top > area_.y0 ? box.top : area_.y0, bottom = box.bottom < area_.y1 ? box.bottom : area_.y1;
+    const bool beside = box.right < area_.x0 || box.left > area_.x1;
+    return pixel_work(
+        outline_stroke_work(edges, down * scale, width * stretch, beside ? 0 : (bottom - top) * scale,
+                            (area_.y1 - area_.y0) * scale,
+                            style == nullptr ? kind_code(qel_draw::canvas::LineJoin::Miter) : style->join),
+        1);
 }
 
 std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_view string) const {
@@ -965,6 +1041,8 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
                   !((record.code == kStrokeArc || record.code == kStrokeLine) && record.line_width() == 0);
     bool outline = false;
     bool image = false;
+    // A point list's reach.
+    OutlineReach points;
     switch (record.code) {
         case kFillRect:
         case kStrokeRect:
@@ -987,8 +1065,9 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             break;
         case kFillPolygon:
         case kStrokePolygon:
-            if (const std::optional<BoundingBox> points = outline_box(string, false)) {
-                box(*points);
+            points = outline_reach(string, false);
+            if (points.box) {
+                box(*points.box);
             } else {
                 return 0;
             }
@@ -1052,14 +1131,11 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     // they cover it row by row, however little of it the line covers.
     double reach = 0;
     double dashes = 0, per_dash = work::kDash;
+    // An outline stroked by its edges, where that is more than its pixels.
+    std::uint64_t stroke_units = 0;
     if (stroke) {
         const double width = std::fabs(record.line_width());
         const PendingStrokeStyle* style = pending_.stroke_style ? &*pending_.stroke_style : nullptr;
-        const bool mitred = style == nullptr || (style->join != kind_code(qel_draw::canvas::LineJoin::Round) &&
-                                                 style->join != kind_code(qel_draw::canvas::LineJoin::Bevel));
-        const double miter = style == nullptr ? 10 : style->miter_limit;
-        reach = width * (outline && mitred ? std::fmax(1.0, std::fmin(miter, 1e9) / 2) : 1.0);
-        if (std::isnan(reach)) reach = HUGE_VAL;
         if (style != nullptr && !style->dashes.empty()) {
             // As many dashes as the outline's length holds periods, each period as many as its
             // entries: the length at most its box's round, or each of an outline's corners' reach
@@ -1104,6 +1180,23 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
         }
     }
     const double left = x0 - reach, top = y0 - reach, right = x1 + reach, bottom = y1 + reach;
+    if (stroke && (record.code == kStrokePolygon || record.code == kStrokePath)) {
+        const WorkArea::DeviceBox reached = WorkArea::DeviceBox::of(m, left, top, right, bottom);
+        const PendingStrokeStyle* style = pending_.stroke_style ? &*pending_.stroke_style : nullptr;
+        if (record.code == kStrokePolygon) {
+            const double down = std::fabs(m.yx) * points.across + std::fabs(m.yy) * points.down;
+            stroke_units = outline_stroke_units(points.edges, down, std::fabs(record.line_width()), reached, style);
+        } else {
+            // A path's edges through its corners and its curves' control points, as they lie on the
+            // device.
+            std::vector<detail::DeviceEdge>& edges = detail::drawing_edges();
+            detail::add_text_outline_edges(cr_, string, true, edges);
+            double down = 0;
+            for (const detail::DeviceEdge& e : edges) down += std::fabs(e.y1 - e.y0);
+            stroke_units = outline_stroke_units(static_cast<double>(edges.size()), down, std::fabs(record.line_width()),
+                                                reached, style);
+        }
+    }
     // An image drawn over more device pixels than it has is sampled anew at each, several times what
     // laying one of its own costs. Only a large one is looked up for its size: a sprite's draw costs
     // little either way.
@@ -1134,15 +1227,16 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     }
     // Most records are drawn once, with no shadow.
     if (offsets_.empty() && !shadow_.on) {
-        return std::min(
-            units + pixel_work(area_.within(m, left, top, right, bottom), per_pixel) + dash_work + clip_units,
-            std::uint64_t{1} << 62);
+        return std::min(units +
+                            std::max(pixel_work(area_.within(m, left, top, right, bottom), per_pixel), stroke_units) +
+                            dash_work + clip_units,
+                        std::uint64_t{1} << 62);
     }
     const std::size_t copies = std::max<std::size_t>(offsets_.size(), 1);
     for (std::size_t copy = 0; copy < copies; ++copy) {
         const auto [dx, dy] = offsets_.empty() ? std::pair{0.0, 0.0} : offsets_[copy];
         const double pixels = area_.within(m, left + dx, top + dy, right + dx, bottom + dy);
-        units += pixel_work(pixels, per_pixel) + dash_work + clip_units;
+        units += std::max(pixel_work(pixels, per_pixel), stroke_units) + dash_work + clip_units;
         if (copy > 0) units += work::kRecord;
         if (shadow_.on) {
             // Drawn again for its mask, which spreads the blur's reach further and lies moved by the

@@ -531,6 +531,12 @@ void detail::read_point_list(std::string_view text, std::vector<ListPoint>& poin
     lists.keep(hash, text, points);
 }
 
+std::span<const detail::ListPoint> detail::reached_points(std::string_view text) {
+    const PointListRoom& room = detail::room(drawing_context().point_lists);
+    if (std::string_view(room.reached_text) != text) return {};
+    return room.reached;
+}
+
 bool detail::too_many_points(std::string_view text) {
     // Each point takes three bytes and a space at least ("0,0 "): a shorter text holds too few.
     if (text.size() + 1 <= 4 * kMostCorners) return false;

@@ -189,6 +189,8 @@ void read_point_list(std::string_view text, std::vector<ListPoint>& points);
 // `parse_number` reads it. The points read are kept for the next `read_point_list` of the same
 // text on this thread, the writer laying the list charged.
 std::optional<BoundingBox> point_list_reach(std::string_view text);
+// The points `point_list_reach` read last of `text`, or none where it read another text since.
+std::span<const ListPoint> reached_points(std::string_view text);
 // The box from (x0, y0) to (x1, y1), its sides widened where its corner plus its size would fall
 // short of the far side (a corner at -1e200 and the far side at 2,000 give a width of 1e200, and
 // the corner plus it 0): a box charged is never narrower than the outline it stands for.

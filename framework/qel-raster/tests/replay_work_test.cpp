@@ -5,6 +5,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -321,6 +322,53 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
          [](const Replays& r) {
              EXPECT_TRUE(r.work.spent);
              EXPECT_EQ(r.plain.inked(), 0);
+         }},
+        // cairo walks each edge of a stroke's outline over every row it spans: 2,040 corners
+        // scattered at random took it 0.6 s a stroke, where their box charged 50 million units.
+        {"2,040 corners scattered over the frame stroked, as a point list and as a path: none is drawn", 1920, 1080,
+         [] {
+             return then_a_blue_box(4, [](ListBuilder& list, int i) {
+                 const std::string corners = points_over(7 + static_cast<std::uint64_t>(i), 2040, 0, 0, 1920, 1080);
+                 if (i % 2 == 0) {
+                     list.op(Op::StrokePolygon, {1, 0, 0, 0, 0, 0, 1, kTranslucentRed}).text(corners);
+                 } else {
+                     std::string path = "M " + corners + " Z";
+                     std::replace(path.begin(), path.end(), ',', ' ');
+                     list.op(Op::StrokePath, {2, 0, 0, 0, 0, 0, 1, kTranslucentRed}).text(path);
+                 }
+             });
+         },
+         [](const Replays& r) {
+             EXPECT_TRUE(r.work.spent);
+             EXPECT_EQ(r.plain.inked(), 0);
+         }},
+        {"2,040 corners within a 100-pixel square stroked 10 wide with round joins: charged each join's fan", 1920,
+         1080,
+         [] {
+             ListBuilder list;
+             list.op(Op::StrokeStyle, {0, 1, 10}).text("");
+             list.op(Op::StrokePolygon, {1, 0, 0, 0, 0, 0, 10, kTranslucentRed})
+                 .text(points_over(3, 2040, 800, 500, 900, 600));
+             return list.build();
+         },
+         [](const Replays& r) {
+             // 0.17 s of cairo's, where its box charged a third of a million units.
+             EXPECT_GT(r.work.charged, kListWorkBound / 4);
+             EXPECT_GT(r.plain.alpha(850, 550), 0);
+         }},
+        {"2,000 rims of 16 corners stroked 2 wide: every one drawn, charged its box's pixels", 1920, 1080,
+         [] {
+             ListBuilder list;
+             for (int i = 0; i < 2000; ++i) {
+                 const double x = 20 + 44.0 * (i % 43), y = 20 + 44.0 * (i / 43 % 24);
+                 list.op(Op::StrokePolygon, {1, 0, 0, 0, 0, 0, 2, kTranslucentRed})
+                     .text(points_over(0, 16, x - 18, y - 18, x + 18, y + 18, true));
+             }
+             return list.build();
+         },
+         [](const Replays& r) {
+             EXPECT_FALSE(r.work.spent);
+             EXPECT_GT(r.plain.alpha(38, 20), 0);
          }},
         {"500 discs, each cut by a jewel's rim of 130 corners: every one drawn, for little more", 1920, 1080,
          [] {
