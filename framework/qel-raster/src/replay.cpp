@@ -282,7 +282,9 @@ constexpr std::uint64_t kTextByte = 256;
 // A device pixel of each kind.
 constexpr double kBoxPixel = 1, kRoundPixel = 12, kLinePixel = 2, kOutlinePixel = 24, kImagePixel = 4, kTextPixel = 4;
 constexpr double kLinearPixel = 8, kRadialPixel = 12, kConicPixel = 16;
-constexpr double kBlendPixel = 16, kShadowPixel = 192;
+// A pixel of a shadow's mask, drawn, blurred in six passes and laid: about 150 ns under the
+// sanitizers (a mask of 10 million pixels, 1.6 s), a third of that optimised.
+constexpr double kBlendPixel = 16, kShadowPixel = 64;
 // An image drawn larger than its pixels, past this many times as many device pixels, and looked up
 // for its size from this many device pixels.
 constexpr double kMagnifiedPixel = 28, kMostMagnified = 1.5, kLookedUpFrom = 16384;
@@ -1239,18 +1241,33 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
         units += std::max(pixel_work(pixels, per_pixel), stroke_units) + dash_work + clip_units;
         if (copy > 0) units += work::kRecord;
         if (shadow_.on) {
-            // Drawn again for its mask, which spreads the blur's reach further and lies moved by the
-            // shadow's offset, both measured as the list began.
+            // Drawn again for its mask, moved by the shadow's offset and blurred over its ink and
+            // as far again as the blur reaches, where that may show: over the area and as far
+            // again beyond its edges as twice the blur's reach, where what lies there bleeds in (a
+            // shape off the frame whose shadow's blurred edge alone shows blurs a mask far larger
+            // than the frame's share of it). Its offset and blur are measured as the list began, at
+            // the replay's scale, as they are drawn.
             const WorkArea::DeviceBox shape = WorkArea::DeviceBox::of(m, left + dx, top + dy, right + dx, bottom + dy);
             double offset_x = shadow_.offset_x, offset_y = shadow_.offset_y;
             cairo_matrix_transform_distance(&base_, &offset_x, &offset_y);
-            const double spread =
-                3 * std::fmin(shadow_.blur * std::sqrt(std::fabs(base_.xx * base_.yy - base_.yx * base_.xy)),
-                              kMaxShadowBlurRadius) +
-                2;
-            const double mask = area_.cut(shape.left + offset_x - spread, shape.top + offset_y - spread,
-                                          shape.right + offset_x + spread, shape.bottom + offset_y + spread);
-            units += pixel_work(pixels, per_pixel) + pixel_work(mask, work::kShadowPixel);
+            const double radius =
+                std::fmin(shadow_.blur * std::sqrt(std::fabs(base_.xx * base_.yy - base_.yx * base_.xy)) * scale_,
+                          kMaxShadowBlurRadius);
+            const double reach = shadow_mask_padding(radius) / scale_;
+            // Compared rather than fmax'ed: what is not a number comes to the widened area's edge.
+            const double near_x = area_.x0 - 2 * reach, near_y = area_.y0 - 2 * reach;
+            const double far_x = area_.x1 + 2 * reach, far_y = area_.y1 + 2 * reach;
+            const double mask_left = shape.left + offset_x - reach > near_x ? shape.left + offset_x - reach : near_x;
+            const double mask_top = shape.top + offset_y - reach > near_y ? shape.top + offset_y - reach : near_y;
+            const double mask_right = shape.right + offset_x + reach < far_x ? shape.right + offset_x + reach : far_x;
+            const double mask_bottom =
+                shape.bottom + offset_y + reach < far_y ? shape.bottom + offset_y + reach : far_y;
+            const double mask = mask_right > mask_left && mask_bottom > mask_top
+                                    ? (mask_right - mask_left) * (mask_bottom - mask_top) * scale_ * scale_
+                                    : 0;
+            // A mask larger than shadows are made is not made: the record is drawn without one.
+            units +=
+                pixel_work(pixels, per_pixel) + (mask > kMaxShadowPixels ? 0 : pixel_work(mask, work::kShadowPixel));
         }
         if (units >= std::uint64_t{1} << 62) break;
     }

@@ -14,8 +14,6 @@ namespace qel_raster {
 
 namespace {
 
-// Masks above this many pixels are not made; such a shadow is skipped.
-constexpr double kMaxShadowPixels = 67108864;
 // Box reaches beyond this leave every output below one half, the same as any larger reach.
 constexpr double kMaxBoxReach = 1099511627776.0;
 
@@ -119,32 +117,29 @@ void draw_shadow(cairo_t* cr, const DrawRecord& record, std::string_view string,
     // The mask grows with the blur, and its cost with it; past the cap a shadow looks no different.
     if (radius > kMaxShadowBlurRadius) radius = kMaxShadowBlurRadius;
     double sigma = radius / 2;
-    double padding = blur_spread(sigma) + 1;
+    double padding = shadow_mask_padding(radius);
     double offset_x = shadow.offset_x, offset_y = shadow.offset_y;
     cairo_matrix_transform_distance(&base, &offset_x, &offset_y);
     offset_x *= scale;
     offset_y *= scale;
 
     double left = ink_x, top = ink_y, right = ink_x + ink_width, bottom = ink_y + ink_height;
-    // Only the part that can show through the clip, moved back by the offset, needs a mask.
+    // Only the part that can show through the clip, moved back by the offset, needs a mask. The
+    // clip is asked for on the device: under a matrix that all but flattens an axis its extents in
+    // the user's space are infinite, and the mask was then made over all the shape's ink, however
+    // far off the target (a shape 30,000 pixels away blurred 10 million pixels, 1.6 s).
     double clip[4];
-    cairo_clip_extents(cr, &clip[0], &clip[1], &clip[2], &clip[3]);
+    {
+        const std::uint64_t saved = detail::save_watched(cr);
+        cairo_identity_matrix(cr);
+        cairo_clip_extents(cr, &clip[0], &clip[1], &clip[2], &clip[3]);
+        detail::restore_watched(cr, saved);
+    }
     if (std::all_of(std::begin(clip), std::end(clip), [](double v) { return std::isfinite(v); })) {
-        double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
-        for (double x : {clip[0], clip[2]}) {
-            for (double y : {clip[1], clip[3]}) {
-                double dx = x, dy = y;
-                cairo_matrix_transform_point(&device, &dx, &dy);
-                min_x = std::fmin(min_x, dx);
-                min_y = std::fmin(min_y, dy);
-                max_x = std::fmax(max_x, dx);
-                max_y = std::fmax(max_y, dy);
-            }
-        }
-        left = std::fmax(left, min_x - offset_x - padding);
-        top = std::fmax(top, min_y - offset_y - padding);
-        right = std::fmin(right, max_x - offset_x + padding);
-        bottom = std::fmin(bottom, max_y - offset_y + padding);
+        left = std::fmax(left, clip[0] * scale - offset_x - padding);
+        top = std::fmax(top, clip[1] * scale - offset_y - padding);
+        right = std::fmin(right, clip[2] * scale - offset_x + padding);
+        bottom = std::fmin(bottom, clip[3] * scale - offset_y + padding);
     }
     left = std::floor(left - padding);
     top = std::floor(top - padding);
@@ -184,6 +179,8 @@ void draw_shadow(cairo_t* cr, const DrawRecord& record, std::string_view string,
 }
 
 }  // namespace
+
+double shadow_mask_padding(double radius) { return blur_spread(radius / 2) + 1; }
 
 void blur_alpha(std::span<std::uint8_t> pixels, int width, int height, int stride, double sigma) {
     if (width <= 0 || height <= 0 || !(sigma > 0) || stride < width) return;

@@ -436,6 +436,11 @@ bool mesh_rendering_works();
 
 // The largest shadow blur radius drawn, in device pixels; a larger blur is drawn as this one.
 inline constexpr double kMaxShadowBlurRadius = 256;
+// Shadow masks above this many pixels are not made; such a shadow is skipped.
+inline constexpr double kMaxShadowPixels = 67108864;
+// How far a shadow's mask reaches past what it may show, and past the shape's own ink, in device
+// pixels, for a blur of `radius` device pixels: what lies that far from a pixel still bleeds into it.
+double shadow_mask_padding(double radius);
 
 // Blurs an 8-bit alpha image in place: an exact Gaussian below sigma 2, three box passes above.
 // Nothing happens when a size or sigma is not above 0 or `pixels` is shorter than the image.
