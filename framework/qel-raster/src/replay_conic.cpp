@@ -295,7 +295,19 @@ std::optional<ConicSpan> conic_span(cairo_t* cr, double cx, double cy, double ra
     ConicSpan span;
     cairo_matrix_t to_device = from_device;
     cairo_matrix_invert(&to_device);
-    const Box shown = carried(to_device, box);
+    // What shows, on the device: the box carried there, within the clip's device box. Under a
+    // turned matrix that squeezes one way the box carried is many times wider than the target (a
+    // target's box taken back to the user's axes is a long parallelogram's box), and a disc many
+    // times wider than the target passed for one of the size of what shows: cairo laid its patches
+    // over all of it (a line 32,768 units wide took 1.3 s so, charged for the target's pixels).
+    Box shown = carried(to_device, box);
+    Box device_clip;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &device_clip.x0, &device_clip.y0, &device_clip.x1, &device_clip.y1);
+    cairo_set_matrix(cr, &ctm);
+    shown.cut(device_clip);
     // The disc as asked for, where it holds: within the reach, and at most sixteen times as wide as
     // what shows, in the target's pixels (and 64 more for a part of a few pixels), as a shape drawn
     // whole or in good part on the target is. cairo steps over each of its patches however little of

@@ -227,6 +227,35 @@ TEST(ConicGradients, CairoIsHandedAFewPatchesNoLargerThanWhatShows) {
     }
 }
 
+// A disc many times wider than the window, seen under a matrix that turns and squeezes one way, as
+// a line 32,768 units wide had it: the user box the window's pixels come back to is far wider than
+// the window there, and passed the disc for one about the size of what shows. cairo laid patches
+// over all of it, in 1.3 s; the window's own pixels are handed instead.
+TEST(ConicGradients, ADiscFarWiderThanTheWindowUnderATurnIsNotHandedAsPatches) {
+    const std::vector<ColorStop> stops = {{0, 0xFFFF0000u}, {1, 0xFF0000FFu}};
+    Canvas canvas(1920, 1080);
+    cairo_t* cr = canvas.cr();
+    cairo_scale(cr, 0.4546, 0.0136936);
+    const cairo_matrix_t turn{2.68223, -2.40435, 2.40435, 2.68223, 1577.01, -157.388};
+    cairo_transform(cr, &turn);
+    cairo_scale(cr, 0.864942, 1.19779);
+    cairo_set_line_width(cr, 32768);
+    cairo_set_miter_limit(cr, 1.76564);
+    cairo_move_to(cr, 905.847, 824.57);
+    cairo_line_to(cr, 381.524, 1760.29);
+    set_conic_source(cr, stops, 688.972, 976.41, 29772.3, 80.457);
+    const Handed source = handed(cr);
+    if (source.type == CAIRO_PATTERN_TYPE_MESH) {
+        EXPECT_LE(source.farthest, 17 * 1920);
+    } else {
+        EXPECT_EQ(source.type, CAIRO_PATTERN_TYPE_SURFACE);
+        EXPECT_LE(source.width, 1920);
+        EXPECT_LE(source.height, 1080);
+    }
+    cairo_stroke(cr);
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+}
+
 // The wedges, for where cairo paints no mesh, are laid over what shows as the patches are.
 TEST(ConicGradients, WedgesShowTheColourAtEachPixelsAngleWhereverTheCentreLies) {
     const std::vector<ColorStop> stops = {{0, 0xFFFF0000u}, {1, 0xFF0000FFu}};
