@@ -630,10 +630,7 @@ public:
     [[gnu::always_inline]] std::uint64_t drawing_work(const DrawRecord& record, std::string_view string) const {
         const bool image = record.code == kDrawImage;
         if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect || image) &&
-            upright_ && offsets_.empty() && !shadow_.on && !pending_.gradient && !blending_ && clip_edges_.empty()) {
-            // The box of its two corners on the device, as `WorkArea::within` finds it, where they
-            // are finite and so is their distance (else the reckoning out of line tells it).
-            const cairo_matrix_t& m = matrix_;
+            plain_box_state()) {
             const double per_pixel = image ? work::kImagePixel
                                      : record.code == kFillRect || record.color_word() >= 0xFF000000u
                                          ? work::kBoxPixel
@@ -644,39 +641,12 @@ public:
                 // An image drawn into a box of no size, or one turned inside out, draws nothing.
                 if (!(record.a3 > 0 && record.a4 > 0)) return 0;
                 const double right = record.a1 + record.a3, bottom = record.a2 + record.a4;
-                const double across = record.a3 < 0 ? record.a1 - right : right - record.a1;
-                const double down = record.a4 < 0 ? record.a2 - bottom : bottom - record.a2;
-                if (!(std::fabs(m.xx * m.yy - m.xy * m.yx) * area_.pixels * across * down <= work::kLookedUpFrom)) {
-                    return any_drawing_work(record, string);
-                }
+                const double across = right - record.a1, down = bottom - record.a2;
+                if (!(shown_scale() * across * down <= work::kLookedUpFrom)) return any_drawing_work(record, string);
             }
-#if defined(__SSE2__)
-            // Across and down at once: the same operations on each as below, so the same numbers.
-            const __m128d scale = _mm_set_pd(m.yy, m.xx), move = _mm_set_pd(m.y0, m.x0);
-            const __m128d at = _mm_set_pd(record.a2, record.a1), size = _mm_set_pd(record.a4, record.a3);
-            const __m128d from = _mm_add_pd(_mm_mul_pd(scale, at), move);
-            const __m128d to = _mm_add_pd(_mm_mul_pd(scale, _mm_add_pd(at, size)), move);
-            const __m128d apart = _mm_sub_pd(from, to);
-            if (_mm_cvtsd_f64(apart) * _mm_cvtsd_f64(_mm_unpackhi_pd(apart, apart)) * 0 == 0) {
-                const __m128d one = _mm_set1_pd(1);
-                const __m128d low = _mm_max_pd(_mm_sub_pd(_mm_min_pd(from, to), one), _mm_set_pd(area_.y0, area_.x0));
-                const __m128d high = _mm_min_pd(_mm_add_pd(_mm_max_pd(from, to), one), _mm_set_pd(area_.y1, area_.x1));
-                const __m128d extent = _mm_sub_pd(high, low);
-                const double across = _mm_cvtsd_f64(extent), down = _mm_cvtsd_f64(_mm_unpackhi_pd(extent, extent));
-                return pixel_work(_mm_movemask_pd(_mm_cmpgt_pd(high, low)) == 3 ? across * down * area_.pixels : 0,
-                                  per_pixel);
+            if (std::uint64_t units = 0; box_work(record.a1, record.a2, record.a3, record.a4, per_pixel, units)) {
+                return units;
             }
-#else
-            const double p = m.xx * record.a1 + m.x0, q = m.xx * (record.a1 + record.a3) + m.x0;
-            const double r = m.yy * record.a2 + m.y0, t = m.yy * (record.a2 + record.a4) + m.y0;
-            if ((p - q) * (r - t) * 0 == 0) {
-                double x0 = (p < q ? p : q) - 1, x1 = (p > q ? p : q) + 1;
-                double y0 = (r < t ? r : t) - 1, y1 = (r > t ? r : t) + 1;
-                x0 = x0 > area_.x0 ? x0 : area_.x0, y0 = y0 > area_.y0 ? y0 : area_.y0;
-                x1 = x1 < area_.x1 ? x1 : area_.x1, y1 = y1 < area_.y1 ? y1 : area_.y1;
-                return pixel_work(x1 > x0 && y1 > y0 ? (x1 - x0) * (y1 - y0) * area_.pixels : 0, per_pixel);
-            }
-#endif
         }
         if ((record.code == kFillPolygon || record.code == kStrokePolygon) && offsets_.empty() && !shadow_.on &&
             (!pending_.stroke_style || pending_.stroke_style->dashes.empty()) && clip_edges_.empty()) {
@@ -688,6 +658,12 @@ public:
     // The next record drawn is charged `*work`, its `drawing_work` as already reckoned in the same
     // state (an image of a run, whose draws change nothing any of them is charged by).
     void known_work(const std::uint64_t* work) { known_work_ = work; }
+    // The `drawing_work` of each of the image draws [from, to) of `ops` (a run), in the state as it
+    // stands, into `work`; answers their sum, a record's charge added for each but the first. Their
+    // state is the same for all of them: what tells the inline reckoning from the one out of line
+    // is asked once.
+    [[gnu::noinline]] std::uint64_t image_run_work(std::span<const double> ops, std::size_t from, std::size_t to,
+                                                   std::uint64_t* work) const;
     // `any_drawing_work` of a point list filled or stroked once, with no shadow and no dashes (a
     // jewel's facets and rims, a ball's rim): the same operations on the same numbers, without
     // those of the other records.
@@ -760,6 +736,47 @@ private:
     bool clear_of_corners(double x, double y, double w, double h, int margin) const;
     void before_drawing(const DrawRecord& record, std::string_view string);
     void draw(const DrawRecord& record, std::string_view string);
+
+    // Whether a box's fill (or a sprite) is charged inline: drawn once, under an unturned
+    // transformation, in a plain colour, with nothing pending and no clip kept as outlines.
+    [[gnu::always_inline]] bool plain_box_state() const {
+        return upright_ && offsets_.empty() && !shadow_.on && !pending_.gradient && !blending_ && clip_edges_.empty();
+    }
+    // The device pixels a user unit of area covers, for an image's size on the device.
+    double shown_scale() const { return std::fabs(matrix_.xx * matrix_.yy - matrix_.xy * matrix_.yx) * area_.pixels; }
+    // The units of the box (x, y, w, h) at `per_pixel`, under the unturned matrix, into `units`: the
+    // box of its two corners on the device, as `WorkArea::within` finds it, where they are finite
+    // and so is their distance (else false, and the reckoning out of line tells it).
+    [[gnu::always_inline]] bool box_work(double x, double y, double w, double h, double per_pixel,
+                                         std::uint64_t& units) const {
+        const cairo_matrix_t& m = matrix_;
+#if defined(__SSE2__)
+        // Across and down at once: the same operations on each as below, so the same numbers.
+        const __m128d scale = _mm_set_pd(m.yy, m.xx), move = _mm_set_pd(m.y0, m.x0);
+        const __m128d at = _mm_set_pd(y, x), size = _mm_set_pd(h, w);
+        const __m128d from = _mm_add_pd(_mm_mul_pd(scale, at), move);
+        const __m128d to = _mm_add_pd(_mm_mul_pd(scale, _mm_add_pd(at, size)), move);
+        const __m128d apart = _mm_sub_pd(from, to);
+        if (!(_mm_cvtsd_f64(apart) * _mm_cvtsd_f64(_mm_unpackhi_pd(apart, apart)) * 0 == 0)) return false;
+        const __m128d one = _mm_set1_pd(1);
+        const __m128d low = _mm_max_pd(_mm_sub_pd(_mm_min_pd(from, to), one), _mm_set_pd(area_.y0, area_.x0));
+        const __m128d high = _mm_min_pd(_mm_add_pd(_mm_max_pd(from, to), one), _mm_set_pd(area_.y1, area_.x1));
+        const __m128d extent = _mm_sub_pd(high, low);
+        const double across = _mm_cvtsd_f64(extent), down = _mm_cvtsd_f64(_mm_unpackhi_pd(extent, extent));
+        units = pixel_work(_mm_movemask_pd(_mm_cmpgt_pd(high, low)) == 3 ? across * down * area_.pixels : 0, per_pixel);
+        return true;
+#else
+        const double p = m.xx * x + m.x0, q = m.xx * (x + w) + m.x0;
+        const double r = m.yy * y + m.y0, t = m.yy * (y + h) + m.y0;
+        if (!((p - q) * (r - t) * 0 == 0)) return false;
+        double x0 = (p < q ? p : q) - 1, x1 = (p > q ? p : q) + 1;
+        double y0 = (r < t ? r : t) - 1, y1 = (r > t ? r : t) + 1;
+        x0 = x0 > area_.x0 ? x0 : area_.x0, y0 = y0 > area_.y0 ? y0 : area_.y0;
+        x1 = x1 < area_.x1 ? x1 : area_.x1, y1 = y1 < area_.y1 ? y1 : area_.y1;
+        units = pixel_work(x1 > x0 && y1 > y0 ? (x1 - x0) * (y1 - y0) * area_.pixels : 0, per_pixel);
+        return true;
+#endif
+    }
 
     cairo_t* cr_;
     std::span<const std::string> strings_;
@@ -951,6 +968,35 @@ void Replay::before_drawing(const DrawRecord& record, std::string_view string) {
         }
     }
     lay_corners();
+}
+
+std::uint64_t Replay::image_run_work(std::span<const double> ops, std::size_t from, std::size_t to,
+                                     std::uint64_t* const each) const {
+    std::uint64_t total = 0;
+    if (!plain_box_state()) {
+        for (std::size_t k = from; k < to; ++k) {
+            each[k - from] = drawing_work(read_record(ops, k), {});
+            total += (k > from ? work::kRecord : 0) + each[k - from];
+        }
+        return total;
+    }
+    // As `drawing_work` reckons a sprite, without reading the rest of its record.
+    const double scale = shown_scale();
+    const double* words = ops.data() + from * DrawList::kRecordWords;
+    for (std::size_t k = from; k < to; ++k, words += DrawList::kRecordWords) {
+        const double x = words[1], y = words[2], w = words[3], h = words[4];
+        std::uint64_t units = 0;
+        if (w > 0 && h > 0) {
+            const double right = x + w, bottom = y + h;
+            const double across = right - x, down = bottom - y;
+            if (!(scale * across * down <= work::kLookedUpFrom) || !box_work(x, y, w, h, work::kImagePixel, units)) {
+                units = any_drawing_work(read_record(ops, k), {});
+            }
+        }
+        each[k - from] = units;
+        total += units;
+    }
+    return total + (to - from - 1) * work::kRecord;
 }
 
 std::uint64_t Replay::point_list_work(const DrawRecord& record, std::string_view string) const {
@@ -2697,12 +2743,12 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
             // afford every one of them, so that the list stops at the same draw either way.
             // Each draw's charge is kept for when it is drawn: a trail's thousands of sprites were
             // reckoned twice.
+            // Each written before it is read: a trail's thousands need not be cleared first.
+            std::unique_ptr<std::uint64_t[]> draw_work;
             std::uint64_t run_work = 0;
-            std::vector<std::uint64_t> draw_work;
-            if (end - i >= kImageRunFrom) draw_work.reserve(end - i);
-            for (std::size_t k = i; k < end && end - i >= kImageRunFrom; ++k) {
-                draw_work.push_back(replay.drawing_work(read_record(ops, k), {}));
-                run_work += (k > i ? work::kRecord : 0) + draw_work.back();
+            if (end - i >= kImageRunFrom) {
+                draw_work.reset(new std::uint64_t[end - i]);
+                run_work = replay.image_run_work(ops, i, end, draw_work.get());
             }
             if (end - i >= kImageRunFrom && affords_work(run_work)) {
                 std::vector<detail::RunDraw> draws;
