@@ -648,9 +648,10 @@ public:
                 return units;
             }
         }
-        if ((record.code == kFillPolygon || record.code == kStrokePolygon) && offsets_.empty() && !shadow_.on &&
-            (!pending_.stroke_style || pending_.stroke_style->dashes.empty()) && clip_edges_.empty()) {
-            return point_list_work(record, string);
+        if (offsets_.empty() && !shadow_.on && clip_edges_.empty() &&
+            (!pending_.stroke_style || pending_.stroke_style->dashes.empty())) {
+            if (record.code == kFillPolygon || record.code == kStrokePolygon) return point_list_work(record, string);
+            if (usual_kind(record)) return usual_drawing_work(record, string);
         }
         return any_drawing_work(record, string);
     }
@@ -664,6 +665,21 @@ public:
     // is asked once.
     [[gnu::noinline]] std::uint64_t image_run_work(std::span<const double> ops, std::size_t from, std::size_t to,
                                                    std::uint64_t* work) const;
+    // Whether `usual_drawing_work` reckons `record`, drawn once with no shadow, no dashes and no clip
+    // kept as outlines: a fill of a box, rounded box or ellipse with a gradient or blending (a
+    // jewel's and a ball's shading; one with neither is reckoned inline or, turned, out of line), a
+    // line, a box's, rounded box's, ellipse's or arc's stroke, and a text.
+    [[gnu::always_inline]] bool usual_kind(const DrawRecord& record) const {
+        constexpr std::uint32_t kStrokes = 1u << kStrokeRect | 1u << kStrokeEllipse | 1u << kStrokeArc |
+                                           1u << kStrokeLine | 1u << kStrokeRoundedRect | 1u << kDrawText;
+        constexpr std::uint32_t kFills = 1u << kFillRect | 1u << kFillRoundedRect | 1u << kFillEllipse;
+        const auto code = static_cast<std::uint32_t>(record.code);
+        return code < 32 &&
+               ((kStrokes >> code & 1u) != 0 || ((kFills >> code & 1u) != 0 && (pending_.gradient || blending_)));
+    }
+    // `any_drawing_work` of a record `usual_kind` tells, drawn once with no shadow, no dashes and no
+    // clip kept as outlines: the same operations on the same numbers, without those of the rest.
+    [[gnu::noinline]] std::uint64_t usual_drawing_work(const DrawRecord& record, std::string_view string) const;
     // `any_drawing_work` of a point list filled or stroked once, with no shadow and no dashes (a
     // jewel's facets and rims, a ball's rim): the same operations on the same numbers, without
     // those of the other records.
@@ -1058,6 +1074,75 @@ std::uint64_t Replay::outline_stroke_units(double edges, double down, double wid
                             (area_.y1 - area_.y0) * scale,
                             style == nullptr ? kind_code(qel_draw::canvas::LineJoin::Miter) : style->join),
         1);
+}
+
+std::uint64_t Replay::usual_drawing_work(const DrawRecord& record, std::string_view string) const {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    auto box = [&](double x, double y, double width, double height) {
+        const double right = x + width, bottom = y + height;
+        x0 = width < 0 ? right : x, x1 = width < 0 ? x : right;
+        y0 = height < 0 ? bottom : y, y1 = height < 0 ? y : bottom;
+        // A NaN corner reaches anywhere.
+        if (std::isnan(right)) x0 = -HUGE_VAL, x1 = HUGE_VAL;
+        if (std::isnan(bottom)) y0 = -HUGE_VAL, y1 = HUGE_VAL;
+    };
+    double per_pixel = work::kBoxPixel;
+    std::uint64_t units = 0;
+    double reach = 0;
+    const std::int32_t code = record.code;
+    if (code == kDrawText) {
+        // A byte a size wide at most and each line one and a half sizes tall, laid beside its
+        // anchor as it is aligned, above or below it.
+        const double size = std::fabs(record.text_size());
+        const double width = size * static_cast<double>(string.size());
+        const double height = 1.5 * size * static_cast<double>(1 + std::count(string.begin(), string.end(), '\n'));
+        const std::uint8_t horizontal = qel_spec::decode_text_alignment(record.text_alignment()).first;
+        const double from = horizontal == kind_code(qel_draw::canvas::HorizontalTextAlignment::Center) ? width / 2
+                            : horizontal == kind_code(qel_draw::canvas::HorizontalTextAlignment::End)  ? width
+                                                                                                       : 0;
+        box(record.x() - from, record.y() - height, width, 2 * height);
+        if (std::isnan(size)) x0 = y0 = -HUGE_VAL, x1 = y1 = HUGE_VAL;
+        per_pixel = work::kTextPixel;
+        units += work::kTextByte * string.size();
+    } else {
+        // An arc or a line of no width is filled.
+        const bool stroke = code != kFillRect && code != kFillRoundedRect && code != kFillEllipse &&
+                            !((code == kStrokeArc || code == kStrokeLine) && record.line_width() == 0);
+        if (code == kStrokeLine) {
+            box(record.from_x(), record.from_y(), record.to_x() - record.from_x(), record.to_y() - record.from_y());
+            per_pixel = work::kLinePixel;
+        } else {
+            box(record.a1, record.a2, record.a3, record.a4);
+            // An opaque fill in a plain colour is cairo's; the others' coverage the replay's own.
+            if (code != kFillRect && code != kStrokeRect && !stroke &&
+                (pending_.gradient || decode_color(record.color_word()) < 0xFF000000u)) {
+                per_pixel = work::kRoundPixel;
+            }
+        }
+        if (pending_.gradient) {
+            switch (pending_.gradient->kind) {
+                case GradientKind::Radial:
+                    per_pixel += work::kRadialPixel;
+                    break;
+                case GradientKind::Conic:
+                    per_pixel += work::kConicPixel;
+                    break;
+                default:
+                    per_pixel += work::kLinearPixel;
+                    break;
+            }
+        }
+        // The line's reach past the box: half its width, and a pixel of its box costs about what one
+        // of a fill does.
+        if (stroke) {
+            reach = std::fabs(record.line_width()) * 1.0;
+            if (std::isnan(reach)) reach = HUGE_VAL;
+        }
+    }
+    if (blending_) per_pixel += work::kBlendPixel;
+    return std::min(
+        units + pixel_work(area_.within(matrix_, x0 - reach, y0 - reach, x1 + reach, y1 + reach), per_pixel),
+        std::uint64_t{1} << 62);
 }
 
 std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_view string) const {

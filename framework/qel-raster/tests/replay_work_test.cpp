@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -526,6 +527,172 @@ TEST(ReplayWork, APlainFillIsChargedAlikeHoweverItIsReckoned) {
         replay_draw_list(b.cr(), second.ops, second.strings, 1);
         EXPECT_EQ(once.charged, last_list_work().charged) << fill.what;
         EXPECT_TRUE(pixels_of(a) == pixels_of(b)) << fill.what;
+    }
+}
+
+// A shaded fill, a line, a shape's stroke and a text, each drawn once with no dashes, are charged
+// alike whether reckoned as the usual kinds they are or as one copy at no offset (the reckoning of
+// any record), in lists of as many records.
+TEST(ReplayWork, AUsualDrawingIsChargedAlikeHoweverItIsReckoned) {
+    struct Drawing {
+        const char* what;
+        std::array<double, 6> matrix;  // xx, yx, xy, yy, x0, y0
+        // What is set before it: a gradient or a stroke style (with its text), or a blend.
+        std::optional<std::pair<Op, std::array<double, 6>>> before;
+        const char* before_text;
+        Op op;
+        std::array<double, 8> args;
+        const char* text;  // a text's, else none
+    };
+    constexpr std::array<double, 6> kIdentity{1, 0, 0, 1, 0, 0};
+    constexpr std::array<double, 6> kTurned{0.8, 0.6, -0.6, 0.8, 200, 10};
+    const double nan = std::nan("");
+    using Before = std::pair<Op, std::array<double, 6>>;
+    const Before linear{Op::Gradient, {0, 0, 1, 1, 0, 0}}, radial{Op::Gradient, {0.5, 0.5, 0.7, 0, 1, 0}};
+    const Before conic{Op::Gradient, {0.5, 0.5, 30, 0, 2, 0}}, multiplied{Op::Blend, {1}};
+    const Before round_joins{Op::StrokeStyle, {1, 1, 10, 0}};
+    const char* const stops = "0,ffff0000 1,800000ff";
+    const Drawing drawings[] = {
+        {"a disc shaded by a linear gradient",
+         kIdentity,
+         linear,
+         stops,
+         Op::FillEllipse,
+         {40, 40, 80, 60, 0, 0, 0, testing::kWhite},
+         nullptr},
+        {"a box shaded by a radial gradient, turned",
+         kTurned,
+         radial,
+         stops,
+         Op::FillRect,
+         {10, 20, 100, 50, 0, 0, 0, testing::kWhite},
+         nullptr},
+        {"a rounded box given from its far corner, shaded by a conic gradient",
+         kIdentity,
+         conic,
+         stops,
+         Op::FillRoundedRect,
+         {300, 200, -120.5, -80.25, 8, 0, 0, testing::kRed},
+         nullptr},
+        {"a translucent disc multiplied",
+         kIdentity,
+         multiplied,
+         nullptr,
+         Op::FillEllipse,
+         {40, 40, 80, 60, 0, 0, 0, kTranslucentRed},
+         nullptr},
+        {"a box's stroke",
+         kIdentity,
+         std::nullopt,
+         nullptr,
+         Op::StrokeRect,
+         {10.25, 20.5, 100.75, 50, 0, 0, 3, testing::kRed},
+         nullptr},
+        {"a rounded box's stroke, scaled and mirrored",
+         {-2.5, 0, 0, 1.5, 400, 30},
+         std::nullopt,
+         nullptr,
+         Op::StrokeRoundedRect,
+         {10, 10, 50, 40, 6, 0, 2, testing::kRed},
+         nullptr},
+        {"an ellipse's stroke with round joins, turned",
+         kTurned,
+         round_joins,
+         "",
+         Op::StrokeEllipse,
+         {40, 40, 80, 60, 0, 0, 4.5, kTranslucentRed},
+         nullptr},
+        {"an arc shaded by a gradient",
+         kIdentity,
+         linear,
+         stops,
+         Op::Arc,
+         {50, 50, 100, 100, 30, 200, 2, testing::kRed},
+         nullptr},
+        {"an arc of no width, filled",
+         kIdentity,
+         std::nullopt,
+         nullptr,
+         Op::Arc,
+         {50, 50, 100, 100, 30, 200, 0, kTranslucentRed},
+         nullptr},
+        {"a line multiplied",
+         kIdentity,
+         multiplied,
+         nullptr,
+         Op::Line,
+         {0, 100, 390, 120, 0, 0, 2, testing::kRed},
+         nullptr},
+        {"a line of no width",
+         kIdentity,
+         std::nullopt,
+         nullptr,
+         Op::Line,
+         {390, 10, 5, 280, 0, 0, 0, testing::kRed},
+         nullptr},
+        {"a line of a width that is not a number",
+         kIdentity,
+         std::nullopt,
+         nullptr,
+         Op::Line,
+         {10, 10, 50, 50, 0, 0, nan, testing::kRed},
+         nullptr},
+        {"a line beyond what doubles hold on the device",
+         {2, 0, 0, 1, 0, 0},
+         std::nullopt,
+         nullptr,
+         Op::Line,
+         {1e308, 0, 10, 10, 0, 0, 1, testing::kRed},
+         nullptr},
+        {"a text from its start",
+         kIdentity,
+         std::nullopt,
+         nullptr,
+         Op::Text,
+         {20, 40, 0, 0, 16, 0, 0, testing::kRed},
+         "Score 120"},
+        {"a text centred over two lines, turned",
+         kTurned,
+         std::nullopt,
+         nullptr,
+         Op::Text,
+         {100, 100, 0, 0, 24, 4, 0, testing::kRed},
+         "Level\ncleared"},
+        {"a text ending at its anchor, multiplied",
+         kIdentity,
+         multiplied,
+         nullptr,
+         Op::Text,
+         {390, 290, 0, 0, 12, 8, 0, testing::kRed},
+         "x"},
+    };
+    for (const Drawing& drawing : drawings) {
+        const auto& [xx, yx, xy, yy, x0, y0] = drawing.matrix;
+        ListBuilder reckoned_usually, copied;
+        for (ListBuilder* list : {&reckoned_usually, &copied}) {
+            list->op(Op::Transform, {xx, yx, xy, yy, x0, y0});
+            if (drawing.before) {
+                const auto& [a1, a2, a3, a4, a5, a6] = drawing.before->second;
+                list->op(drawing.before->first, {a1, a2, a3, a4, a5, a6});
+                if (drawing.before_text != nullptr) list->text(drawing.before_text);
+            }
+        }
+        reckoned_usually.op(Op::Save);
+        reckoned_usually.op(Op::Save);
+        copied.op(Op::Positions, {1});
+        copied.op(Op::PositionBatch, {0, 0, 0, 0, 0, 0, 0, 0});
+        for (ListBuilder* list : {&reckoned_usually, &copied}) {
+            const auto& [a1, a2, a3, a4, a5, a6, a7, a8] = drawing.args;
+            list->op(drawing.op, {a1, a2, a3, a4, a5, a6, a7, a8});
+            if (drawing.text != nullptr) list->text(drawing.text);
+        }
+        const DrawList first = reckoned_usually, second = copied;
+        Canvas a(400, 300), b(400, 300);
+        replay_draw_list(a.cr(), first.ops, first.strings, 1);
+        const ListWork once = last_list_work();
+        replay_draw_list(b.cr(), second.ops, second.strings, 1);
+        EXPECT_EQ(once.charged, last_list_work().charged) << drawing.what;
+        EXPECT_GT(once.charged, 0u) << drawing.what;
     }
 }
 
