@@ -1269,6 +1269,11 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     if (stroke) {
         const double width = std::fabs(record.line_width());
         const PendingStrokeStyle* style = pending_.stroke_style ? &*pending_.stroke_style : nullptr;
+        const bool mitred = style == nullptr || (style->join != kind_code(qel_draw::canvas::LineJoin::Round) &&
+                                                 style->join != kind_code(qel_draw::canvas::LineJoin::Bevel));
+        const double miter = style == nullptr ? 10 : style->miter_limit;
+        reach = width * (outline && mitred ? std::fmax(1.0, std::fmin(miter, 1e9) / 2) : 1.0);
+        if (std::isnan(reach)) reach = HUGE_VAL;
         if (style != nullptr && !style->dashes.empty()) {
             // As many dashes as the outline's length holds periods, each period as many as its
             // entries: the length at most its box's round, or each of an outline's corners' reach
