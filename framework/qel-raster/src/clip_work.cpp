@@ -53,13 +53,14 @@ bool edges_cross(const DeviceEdge& a, const DeviceEdge& b) {
     return (d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0);
 }
 
+// std::fmin and std::fmax, a NaN giving the other number as they do, without their calls: a
+// drawing under a clip reads each of its edges and the clip's beside it so.
+double least(double a, double b) { return a < b || b != b ? a : b; }
+double most(double a, double b) { return a > b || b != b ? a : b; }
+
 CountedEdge counted_edge(const DeviceEdge& edge, bool added) {
-    return {std::fmin(edge.y0, edge.y1),
-            std::fmax(edge.y0, edge.y1),
-            std::fmin(edge.x0, edge.x1),
-            std::fmax(edge.x0, edge.x1),
-            &edge,
-            added};
+    return {
+        least(edge.y0, edge.y1), most(edge.y0, edge.y1), least(edge.x0, edge.x1), most(edge.x0, edge.x1), &edge, added};
 }
 
 bool edges_overlap(const CountedEdge& a, const CountedEdge& b) {
@@ -133,27 +134,29 @@ EdgeCrossings count_crossings(std::span<const DeviceEdge> added, std::span<const
         return true;
     };
     const std::uint64_t n = added.size(), k = fixed.size();
+    // Each edge as the count reads it, read once: the added ones, then the others.
+    ClipWorkRoom& room = clip_work_room();
+    std::vector<CountedEdge>& swept_edges = room.swept;
+    swept_edges.clear();
+    for (const DeviceEdge& edge : added) swept_edges.push_back(counted_edge(edge, true));
+    for (const DeviceEdge& edge : fixed) swept_edges.push_back(counted_edge(edge, false));
     if (n * (n + 2 * k) / 2 <= kSweptFrom) {
+        const CountedEdge* const counted = swept_edges.data();
         for (std::size_t i = 0; i < n; ++i) {
-            const CountedEdge a = counted_edge(added[i], true);
+            const CountedEdge& a = counted[i];
             for (std::size_t j = i + 1; j < n; ++j) {
-                if (!look(a, counted_edge(added[j], true))) return counted_so_far;
+                if (!look(a, counted[j])) return counted_so_far;
             }
-            for (const DeviceEdge& f : fixed) {
-                if (!look(a, counted_edge(f, false))) return counted_so_far;
+            for (std::size_t j = n; j < n + k; ++j) {
+                if (!look(a, counted[j])) return counted_so_far;
             }
         }
         return counted_so_far;
     }
     // Swept from top to bottom: an edge is looked at against the edges begun above it that reach
     // its top, added ones against both kinds and the others against added ones alone.
-    ClipWorkRoom& room = clip_work_room();
-    std::vector<CountedEdge>& swept_edges = room.swept;
     std::vector<std::uint32_t>& open_added_edges = room.open_added;
     std::vector<std::uint32_t>& open_fixed_edges = room.open_fixed;
-    swept_edges.clear();
-    for (const DeviceEdge& edge : added) swept_edges.push_back(counted_edge(edge, true));
-    for (const DeviceEdge& edge : fixed) swept_edges.push_back(counted_edge(edge, false));
     std::sort(swept_edges.begin(), swept_edges.end(),
               [](const CountedEdge& a, const CountedEdge& b) { return a.top < b.top; });
     open_added_edges.clear(), open_fixed_edges.clear();
@@ -183,14 +186,14 @@ EdgeCrossings count_crossings_beside(std::span<const DeviceEdge> drawn, std::spa
                                      std::uint64_t most_looks, std::uint64_t most_crossings) {
     double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
     for (const DeviceEdge& e : drawn) {
-        left = std::fmin(left, std::fmin(e.x0, e.x1)), right = std::fmax(right, std::fmax(e.x0, e.x1));
-        top = std::fmin(top, std::fmin(e.y0, e.y1)), bottom = std::fmax(bottom, std::fmax(e.y0, e.y1));
+        left = least(left, least(e.x0, e.x1)), right = most(right, most(e.x0, e.x1));
+        top = least(top, least(e.y0, e.y1)), bottom = most(bottom, most(e.y0, e.y1));
     }
     std::vector<DeviceEdge>& beside = clip_work_room().beside;
     beside.clear();
     for (const DeviceEdge& e : clip) {
-        if (std::fmax(e.x0, e.x1) >= left && std::fmin(e.x0, e.x1) <= right && std::fmax(e.y0, e.y1) >= top &&
-            std::fmin(e.y0, e.y1) <= bottom) {
+        if (most(e.x0, e.x1) >= left && least(e.x0, e.x1) <= right && most(e.y0, e.y1) >= top &&
+            least(e.y0, e.y1) <= bottom) {
             beside.push_back(e);
         }
     }
