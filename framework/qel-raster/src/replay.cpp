@@ -533,8 +533,8 @@ namespace {
 
 // The reach of the outline `text` holds: the box `detail::point_list_reach` (a point list) or
 // `path_reach` (a path) finds of it, with a point list's edges, from those found lately where it is
-// one of them.
-OutlineReach outline_reach(std::string_view text, bool path) {
+// one of them; `kept_room` holds the thread's room of them once found.
+OutlineReach outline_reach(std::string_view text, bool path, detail::WorkRoom*& kept_room) {
     auto read = [&] {
         return path ? OutlineReach{path_reach(text)} : point_list_outline(text, detail::point_list_reach(text));
     };
@@ -555,7 +555,8 @@ OutlineReach outline_reach(std::string_view text, bool path) {
     hash = (hash ^ (middle * 0x165667B19E3779F9ull)) * 0xFF51AFD7ED558CCDull;
     hash = (hash ^ tail ^ (path ? 1 : 0)) * 0xC4CEB9FE1A85EC53ull;
     // Two slots it may lie in.
-    detail::WorkRoom& room = detail::room(detail::drawing_context().work_room);
+    if (kept_room == nullptr) kept_room = &detail::room(detail::drawing_context().work_room);
+    detail::WorkRoom& room = *kept_room;
     detail::WorkRoom::Slot& first = room.slots[(hash ^ (hash >> 29)) % detail::WorkRoom::kSlots];
     detail::WorkRoom::Slot& second = room.slots[(hash >> 32) % detail::WorkRoom::kSlots];
     for (detail::WorkRoom::Slot* slot : {&first, &second}) {
@@ -567,7 +568,12 @@ OutlineReach outline_reach(std::string_view text, bool path) {
     // The older of the two goes: the first is moved to the second's place, the new one takes the
     // first's.
     if (room.held - second.text.size() + text.size() > detail::WorkRoom::kMostBytes) return read();
-    if (&second != &first) std::swap(first, second);
+    if (&second != &first) {
+        // Member by member: a slot's text swaps its buffer, not its bytes.
+        first.text.swap(second.text);
+        std::swap(first.path, second.path);
+        std::swap(first.reach, second.reach);
+    }
     room.held = room.held - first.text.size() + text.size();
     first.text.assign(text);
     first.path = path;
@@ -575,7 +581,9 @@ OutlineReach outline_reach(std::string_view text, bool path) {
     return first.reach;
 }
 
-std::optional<BoundingBox> outline_box(std::string_view text, bool path) { return outline_reach(text, path).box; }
+std::optional<BoundingBox> outline_box(std::string_view text, bool path, detail::WorkRoom*& kept_room) {
+    return outline_reach(text, path, kept_room).box;
+}
 
 // Whether `op` blends through cairo's general pixel code, several times what over costs a pixel.
 bool costs_more_a_pixel(cairo_operator_t op) {
@@ -807,6 +815,8 @@ private:
     // Whether it turns nothing (its xy and yx are zero).
     bool upright_ = true;
     const std::uint64_t* known_work_ = nullptr;
+    // The thread's boxes of outlines charged lately (see `outline_reach`), once a list has asked.
+    mutable detail::WorkRoom* work_room_ = nullptr;
     void matrix_changed() { upright_ = matrix_.xy == 0 && matrix_.yx == 0; }
 
     std::vector<SavedState> saves_;
@@ -1016,7 +1026,7 @@ std::uint64_t Replay::image_run_work(std::span<const double> ops, std::size_t fr
 }
 
 std::uint64_t Replay::point_list_work(const DrawRecord& record, std::string_view string) const {
-    const OutlineReach outline = outline_reach(string, false);
+    const OutlineReach outline = outline_reach(string, false, work_room_);
     if (!outline.box) return 0;
     const BoundingBox& b = *outline.box;
     const double right = b.x + b.width, bottom = b.y + b.height;
@@ -1198,7 +1208,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             break;
         case kFillPolygon:
         case kStrokePolygon:
-            points = outline_reach(string, false);
+            points = outline_reach(string, false, work_room_);
             if (points.box) {
                 box(*points.box);
             } else {
@@ -1209,7 +1219,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             break;
         case kFillPath:
         case kStrokePath:
-            if (const std::optional<BoundingBox> reach = outline_box(string, true)) {
+            if (const std::optional<BoundingBox> reach = outline_box(string, true, work_room_)) {
                 box(*reach);
             } else {
                 anywhere();
