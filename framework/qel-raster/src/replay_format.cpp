@@ -231,7 +231,8 @@ std::vector<double> parse_dash_list(std::string_view text) {
     return dashes;
 }
 
-namespace {
+// Path text's commands as the thread's room of this file keeps them (see `ReadPointLists` below).
+namespace replay_format_types {
 
 // A command of path text with its numbers.
 struct PathCommand {
@@ -239,8 +240,63 @@ struct PathCommand {
     std::array<double, 6> v;
 };
 
-// The commands of path text that read, each with its numbers.
-std::vector<PathCommand> read_path_commands(std::string_view text) {
+// The commands of the path texts read lately, each found by its text: a pool table's cushions clip
+// every frame by the same path, read for cairo's path and again for the edges the clip is charged
+// by, its hundreds of numbers each time. A path's commands are a function of its text alone. A few
+// slots, a new text putting out the one kept longest; a long text is read each time.
+class KeptPaths {
+public:
+    static constexpr std::size_t kMostText = 16384;
+
+    const std::vector<PathCommand>* find(std::string_view text) const {
+        for (const Slot& slot : slots_) {
+            if (slot.text.size() == text.size() && !slot.text.empty() &&
+                std::memcmp(slot.text.data(), text.data(), text.size()) == 0) {
+                return &slot.commands;
+            }
+        }
+        return nullptr;
+    }
+    const std::vector<PathCommand>& keep(std::string_view text, std::vector<PathCommand>&& commands) {
+        Slot& slot = slots_[next_];
+        next_ = (next_ + 1) % kSlots;
+        slot.text.assign(text);
+        slot.commands = std::move(commands);
+        return slot.commands;
+    }
+    void forget() {
+        for (Slot& slot : slots_) slot.text.clear(), slot.commands.clear(), slot.commands.shrink_to_fit();
+    }
+
+private:
+    static constexpr std::size_t kSlots = 8;
+    struct Slot {
+        std::string text;  // empty: none
+        std::vector<PathCommand> commands;
+    };
+    std::array<Slot, kSlots> slots_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace replay_format_types
+
+using replay_format_types::KeptPaths;
+using replay_format_types::PathCommand;
+
+namespace {
+
+// The thread's paths read lately, and the commands of one read without being kept.
+KeptPaths& kept_paths();
+std::vector<PathCommand>& unkept_path();
+
+// The commands of path text that read, each with its numbers, as kept on this thread until the next
+// call (see `KeptPaths`).
+const std::vector<PathCommand>& read_path_commands(std::string_view text) {
+    KeptPaths& kept = kept_paths();
+    const bool keeps = !text.empty() && text.size() <= KeptPaths::kMostText;
+    if (keeps) {
+        if (const std::vector<PathCommand>* found = kept.find(text)) return *found;
+    }
     std::vector<std::string_view> tokens = white_space_tokens(text);
     using Command = PathCommand;
     std::vector<Command> commands;
@@ -261,13 +317,16 @@ std::vector<PathCommand> read_path_commands(std::string_view text) {
         if (got < wanted) continue;
         commands.push_back({command, v});
     }
-    return commands;
+    if (keeps) return kept.keep(text, std::move(commands));
+    std::vector<PathCommand>& unkept = unkept_path();
+    unkept = std::move(commands);
+    return unkept;
 }
 
 }  // namespace
 
 BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
-    const std::vector<PathCommand> commands = read_path_commands(text);
+    const std::vector<PathCommand>& commands = read_path_commands(text);
     // Every command but a close ends at a corner of the outline.
     const auto corners = static_cast<std::size_t>(
         std::count_if(commands.begin(), commands.end(), [](const PathCommand& c) { return c.command != 'Z'; }));
@@ -341,7 +400,7 @@ BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
 bool detail::read_path_corners(cairo_t* cr, std::string_view text, std::vector<ListPoint>& points,
                                std::vector<std::size_t>& ends) {
     points.clear(), ends.clear();
-    const std::vector<PathCommand> commands = read_path_commands(text);
+    const std::vector<PathCommand>& commands = read_path_commands(text);
     const auto corners = static_cast<std::size_t>(
         std::count_if(commands.begin(), commands.end(), [](const PathCommand& c) { return c.command != 'Z'; }));
     if (corners > kMostCorners) return false;
@@ -496,10 +555,16 @@ struct detail::PointListRoom {
     // The list `point_list_reach` read last and its points, for the writer that lays it next.
     std::string reached_text;
     std::vector<detail::ListPoint> reached;
+    // The paths read lately, and the last one read that was not kept.
+    KeptPaths paths;
+    std::vector<PathCommand> unkept_path;
 };
 void detail::RoomDeleter::operator()(PointListRoom* room) const { delete room; }
 
 namespace {
+
+KeptPaths& kept_paths() { return detail::room(detail::drawing_context().point_lists).paths; }
+std::vector<PathCommand>& unkept_path() { return detail::room(detail::drawing_context().point_lists).unkept_path; }
 
 ReadPointLists& read_point_lists() { return detail::room(detail::drawing_context().point_lists).read; }
 
@@ -545,7 +610,10 @@ bool detail::too_many_points(std::string_view text) {
     return points.empty();
 }
 
-void detail::forget_read_point_lists() { read_point_lists().forget(); }
+void detail::forget_read_point_lists() {
+    read_point_lists().forget();
+    kept_paths().forget();
+}
 
 namespace {
 

@@ -203,7 +203,8 @@ bool read_path_corners(cairo_t* cr, std::string_view text, std::vector<ListPoint
 // Whether a point list long enough to hold more than `kMostCorners` points draws nothing (too many
 // of them, or none that reads), before a writer reads it point by point.
 bool too_many_points(std::string_view text);
-// Lets go of the long lists' points `read_point_list` keeps on this thread.
+// Lets go of the long lists' points `read_point_list` keeps on this thread, and of the paths' commands
+// kept as they were read.
 void forget_read_point_lists();
 
 // Fills the closed outline of a point list in the current plain colour, as `fill_outline_directly`

@@ -2,6 +2,7 @@
 // clips, transforms and blend modes.
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -284,6 +285,36 @@ TEST(ReplayClip, EachKindKeepsItsShape) {
         for (const Probe& p : c.probes)
             EXPECT_EQ(canvas.alpha(p.x, p.y) > 0, p.inked) << c.name << " at " << p.x << "," << p.y;
         EXPECT_EQ(cairo_status(canvas.cr()), CAIRO_STATUS_SUCCESS) << c.name;
+    }
+}
+
+// A path's text is read once and found again by the whole text: paths of texts as long as each
+// other, more of them than are kept, filled and clipped by in turn, each frame again, each draw
+// their own shape.
+TEST(ReplayPaths, PathsOfTextsAsLongAsEachOtherAreEachDrawnAsTheirOwn) {
+    auto square = [](int left) {
+        char text[64];
+        std::snprintf(text, sizeof text, "M %02d 10 L %02d 10 L %02d 30 L %02d 30 Z", left, left + 8, left + 8, left);
+        return std::string(text);
+    };
+    for (int frame = 0; frame < 2; ++frame) {
+        for (int i = 0; i < 10; ++i) {
+            const std::string shape = square(9 * i + 1);
+            // Filled, then clipped by before a box over the whole canvas is filled.
+            for (const DrawList& list : {ListBuilder().op(15, {1, 0, 0, 0, 0, 0, 0, kRed}).text(shape).build(),
+                                         ListBuilder()
+                                             .op(17, {1, 0, 0, 0, 0, 3})
+                                             .text(shape)
+                                             .op(0, {0, 0, 100, 100, 0, 0, 0, kRed})
+                                             .build()}) {
+                Canvas canvas;
+                canvas.replay(list);
+                for (int j = 0; j < 10; ++j) {
+                    EXPECT_EQ(canvas.alpha(9 * j + 5, 20) > 0, i == j)
+                        << "frame " << frame << ", square " << i << ", probed at square " << j;
+                }
+            }
+        }
     }
 }
 
