@@ -200,26 +200,25 @@ PendingGradient detail::read_gradient(const DrawRecord& record, std::string_view
     // Far enough that a shape within its box sees the same colours as it would of one farther off,
     // near enough that a box's corner plus the fraction of its size is a number to work with.
     constexpr double kFarthest = 0x1p32;
-    const bool conic = gradient.kind == GradientKind::Conic;
-    const std::array<double*, 4> words{&gradient.g1, &gradient.g2, &gradient.g3, &gradient.g4};
-    const std::array<double, 4> given{record.a1, record.a2, record.a3, record.a4};
+    auto position = [&](double value) {
+        if (std::isnan(value)) {
+            stops.clear();
+            return 0.0;
+        }
+        return std::clamp(value, -kFarthest, kFarthest);
+    };
     // The words each kind reads: linear all four, radial the centre and radius, conic the centre
     // and start angle. Those it does not read stay as given.
-    const std::size_t read = gradient.kind == GradientKind::Linear ? 4 : 3;
-    for (std::size_t i = 0; i < 4; ++i) {
-        double value = given[i];
-        if (i < read) {
-            if (conic && i == 2) {
-                if (!std::isfinite(value)) stops.clear();
-                // The same angle, nearer 0: a start of 1e20 degrees keeps no fraction of a degree.
-                value = std::isfinite(value) ? std::fmod(value, 360.0) : 0.0;
-            } else {
-                if (std::isnan(value)) stops.clear();
-                value = std::isnan(value) ? 0.0 : std::clamp(value, -kFarthest, kFarthest);
-            }
-        }
-        *words[i] = value;
+    gradient.g1 = position(record.a1);
+    gradient.g2 = position(record.a2);
+    if (gradient.kind == GradientKind::Conic) {
+        if (!std::isfinite(record.a3)) stops.clear();
+        // The same angle, nearer 0: a start of 1e20 degrees keeps no fraction of a degree.
+        gradient.g3 = std::isfinite(record.a3) ? std::fmod(record.a3, 360.0) : 0.0;
+    } else {
+        gradient.g3 = position(record.a3);
     }
+    gradient.g4 = gradient.kind == GradientKind::Linear ? position(record.a4) : record.a4;
     return gradient;
 }
 
