@@ -181,31 +181,46 @@ TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
     }
 }
 
-// Lists a larger run found failing, each replayed on a target of its own, on which cairo failed the
-// context ("out of memory") and with it every record after: a linear gradient under a
-// transformation that makes a pixel span 2e155 of the list's units (253); a rounded box stroked in
-// dashes under one that scales an axis by 1e-300, which took cairo 4 s as well (323); gradients,
-// linear and radial, whose numbers or whose place on the device lie past the reach of pixman's
-// fixed point, where cairo failed as it moved or scaled them to fit (342, 690, 749).
-TEST(HostileFound, ListsThatFailedTheContextLeaveItUsable) {
+// Lists a larger run found failing, each replayed twice on a target of its own through one cache of
+// layers: its context is left usable, and its second replay lays the same pixels and is charged the
+// same work as its first. Ramps on which cairo failed the context ("out of memory") and with it
+// every record after: a linear gradient under a transformation that makes a pixel span 2e155 of the
+// list's units (253); a rounded box stroked in dashes under one that scales an axis by 1e-300, which
+// took cairo 4 s as well (323); gradients, linear and radial, whose numbers or whose place on the
+// device lie past the reach of pixman's fixed point, where cairo failed as it moved or scaled them
+// to fit (342, 690, 749). Everything: a shadow under a sheared matrix, its mask sized by the clip's
+// box in user units carried back to the device, twenty times the frame's pixels, blurred in 10 s
+// (1824).
+TEST(HostileFound, ListsThatFailedLeaveTheContextUsableAndDrawAgainAsAtFirst) {
     const struct {
         HostileKind kind;
         std::uint64_t seed;
-    } found[] = {{HostileKind::kRamps, 253},
-                 {HostileKind::kRamps, 323},
-                 {HostileKind::kRamps, 342},
-                 {HostileKind::kRamps, 690},
-                 {HostileKind::kRamps, 749}};
+    } found[] = {{HostileKind::kRamps, 253}, {HostileKind::kRamps, 323}, {HostileKind::kRamps, 342},
+                 {HostileKind::kRamps, 690}, {HostileKind::kRamps, 749}, {HostileKind::kEverything, 1824}};
+    qel::CairoSurface target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
+    const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(target.get())) * kHeight;
+    std::vector<unsigned char> first(bytes);
     for (const auto& [kind, seed] : found) {
         SCOPED_TRACE(seed);
         HostileLists maker(seed * 1031 + static_cast<std::uint64_t>(kind), kWidth, kHeight);
         const DrawList list = maker.make(kind);
         detail::use_pixel_writers(seed % 4 != 0);
-        qel::CairoSurface target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
-        qel::CairoContext cr(cairo_create(target.get()));
         LayerCache layers;
-        replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
-        EXPECT_EQ(cairo_status(cr.get()), CAIRO_STATUS_SUCCESS) << describe(list);
+        ListWork work[2];
+        for (int time = 0; time < 2; ++time) {
+            cairo_surface_flush(target.get());
+            std::memset(cairo_image_surface_get_data(target.get()), 0, bytes);
+            cairo_surface_mark_dirty(target.get());
+            qel::CairoContext cr(cairo_create(target.get()));
+            replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
+            work[time] = last_list_work();
+            EXPECT_EQ(cairo_status(cr.get()), CAIRO_STATUS_SUCCESS) << describe(list);
+            cairo_surface_flush(target.get());
+            if (time == 0) std::memcpy(first.data(), cairo_image_surface_get_data(target.get()), bytes);
+        }
+        EXPECT_EQ(std::memcmp(first.data(), cairo_image_surface_get_data(target.get()), bytes), 0) << describe(list);
+        EXPECT_EQ(work[1].charged, work[0].charged);
+        EXPECT_EQ(work[1].spent, work[0].spent);
     }
     detail::use_pixel_writers(true);
 }
