@@ -2505,12 +2505,27 @@ private:
         };
         auto opaque_ink = [](std::uint8_t ink) { return ink == kOpaqueInk; };
         auto some_ink = [](std::uint8_t ink) { return ink == kSomeInk; };
+        // A picture with no ink on the pixels the layer covers lays nothing, yet the target is drawn
+        // on all the same, as cairo takes it of a picture painted over it. A target cairo still
+        // holds to be clear (a blend's group just pushed) has what is drawn on it next laid as a
+        // copy rather than over it, a step of rounding away from the frame that painted the layer
+        // in place (a stroke's edge pixels one level apart in a colour).
+        auto none_laid = [&] {
+            cairo_surface_t* target = cairo_get_group_target(cr);
+            cairo_surface_flush(target);
+            cairo_surface_mark_dirty_rectangle(target, 0, 0, 0, 0);
+        };
         if (detail::PictureLaying laying; laying.begin(cr, entry.picture.get())) {
-            runs(opaque_ink,
-                 [&](int left, int top, int right, int bottom) { laying.lay(x0, y0, left, top, right, bottom, true); });
+            bool laid = false;
+            runs(opaque_ink, [&](int left, int top, int right, int bottom) {
+                laying.lay(x0, y0, left, top, right, bottom, true);
+                laid = true;
+            });
             runs(some_ink, [&](int left, int top, int right, int bottom) {
                 laying.lay(x0, y0, left, top, right, bottom, false);
+                laid = true;
             });
+            if (!laid) none_laid();
             return;
         }
         const std::uint64_t saved = detail::save_watched(cr);
@@ -2518,6 +2533,7 @@ private:
         cairo_matrix_t to_device;
         cairo_matrix_init_scale(&to_device, at.scale_x, at.scale_y);
         const bool copies = detail::clip_is_whole_pixels(cr, to_device);
+        bool laid = false;
         auto lay = [&](auto&& takes, cairo_operator_t op) {
             bool any = false;
             runs(takes, [&](int left, int top, int right, int bottom) {
@@ -2526,6 +2542,7 @@ private:
                 any = true;
             });
             if (!any) return;
+            laid = true;
             cairo_set_operator(cr, op);
             cairo_set_source_surface(cr, entry.picture.get(), shift.first / at.scale_x, shift.second / at.scale_y);
             cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
@@ -2538,6 +2555,7 @@ private:
             lay([](std::uint8_t ink) { return ink != kNoInk; }, CAIRO_OPERATOR_OVER);
         }
         detail::restore_watched(cr, saved);
+        if (!laid) none_laid();
     }
 
     // Notes which squares of a large picture hold ink, and which hold opaque pixels alone, when some

@@ -190,13 +190,16 @@ TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
 // device lie past the reach of pixman's fixed point, where cairo failed as it moved or scaled them
 // to fit (342, 690, 749). Everything: a shadow under a sheared matrix, its mask sized by the clip's
 // box in user units carried back to the device, twenty times the frame's pixels, blurred in 10 s
-// (1824).
+// (1824); a layer holding one far off the frame, in a blend's group, shown the second time from its
+// kept picture, which had no ink and laid nothing: cairo, holding the group still clear, laid the
+// stroke after it as a copy, its edge pixels a level apart from the first replay's (1523).
 TEST(HostileFound, ListsThatFailedLeaveTheContextUsableAndDrawAgainAsAtFirst) {
     const struct {
         HostileKind kind;
         std::uint64_t seed;
-    } found[] = {{HostileKind::kRamps, 253}, {HostileKind::kRamps, 323}, {HostileKind::kRamps, 342},
-                 {HostileKind::kRamps, 690}, {HostileKind::kRamps, 749}, {HostileKind::kEverything, 1824}};
+    } found[] = {{HostileKind::kRamps, 253},      {HostileKind::kRamps, 323}, {HostileKind::kRamps, 342},
+                 {HostileKind::kRamps, 690},      {HostileKind::kRamps, 749}, {HostileKind::kEverything, 1824},
+                 {HostileKind::kEverything, 1523}};
     qel::CairoSurface target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
     const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(target.get())) * kHeight;
     std::vector<unsigned char> first(bytes);
