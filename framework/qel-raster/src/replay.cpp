@@ -395,6 +395,13 @@ struct WorkArea {
     };
 };
 
+// What a device pixel of a gradient of `kind` adds to a drawing's own.
+[[gnu::always_inline]] inline double gradient_pixel_work(GradientKind kind) {
+    return kind == GradientKind::Radial  ? work::kRadialPixel
+           : kind == GradientKind::Conic ? work::kConicPixel
+                                         : work::kLinearPixel;
+}
+
 // Units for `pixels` of a kind charged `per_pixel` each, held below what a count holds.
 std::uint64_t pixel_work(double pixels, double per_pixel) {
     // Truncated and one more, rather than rounded up: ceil is a call where the processor's baseline
@@ -1036,19 +1043,7 @@ std::uint64_t Replay::point_list_work(const DrawRecord& record, std::string_view
     if (std::isnan(right)) x0 = -HUGE_VAL, x1 = HUGE_VAL;
     if (std::isnan(bottom)) y0 = -HUGE_VAL, y1 = HUGE_VAL;
     double per_pixel = work::kOutlinePixel;
-    if (pending_.gradient) {
-        switch (pending_.gradient->kind) {
-            case GradientKind::Radial:
-                per_pixel += work::kRadialPixel;
-                break;
-            case GradientKind::Conic:
-                per_pixel += work::kConicPixel;
-                break;
-            default:
-                per_pixel += work::kLinearPixel;
-                break;
-        }
-    }
+    if (pending_.gradient) per_pixel += gradient_pixel_work(pending_.gradient->kind);
     if (blending_) per_pixel += work::kBlendPixel;
     double reach = 0;
     if (record.code == kStrokePolygon) {
@@ -1129,19 +1124,7 @@ std::uint64_t Replay::usual_drawing_work(const DrawRecord& record, std::string_v
                 per_pixel = work::kRoundPixel;
             }
         }
-        if (pending_.gradient) {
-            switch (pending_.gradient->kind) {
-                case GradientKind::Radial:
-                    per_pixel += work::kRadialPixel;
-                    break;
-                case GradientKind::Conic:
-                    per_pixel += work::kConicPixel;
-                    break;
-                default:
-                    per_pixel += work::kLinearPixel;
-                    break;
-            }
-        }
+        if (pending_.gradient) per_pixel += gradient_pixel_work(pending_.gradient->kind);
         // The line's reach past the box: half its width, and a pixel of its box costs about what one
         // of a fill does.
         if (stroke) {
@@ -1256,17 +1239,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             return 0;
     }
     if (pending_.gradient && record.code != kDrawText && record.code != kDrawImage) {
-        switch (pending_.gradient->kind) {
-            case GradientKind::Radial:
-                per_pixel += work::kRadialPixel;
-                break;
-            case GradientKind::Conic:
-                per_pixel += work::kConicPixel;
-                break;
-            default:
-                per_pixel += work::kLinearPixel;
-                break;
-        }
+        per_pixel += gradient_pixel_work(pending_.gradient->kind);
     }
     if (blending_) per_pixel += work::kBlendPixel;
     // The line's reach past the outline: half its width, as far as a miter may take it where an
