@@ -45,7 +45,9 @@ bool dashes_are_valid(const std::vector<double>& dashes) {
         if (dash < 0) return false;
         total += dash;
     }
-    return total != 0;
+    // cairo walks a period it can add up: one past a double's range (or not a number) it walks
+    // without end.
+    return total != 0 && std::isfinite(total);
 }
 
 void apply_stroke_style(cairo_t* cr, const std::optional<PendingStrokeStyle>& style) {

@@ -207,6 +207,11 @@ TEST(StrokeStyles, CapsJoinsMiterLimitAndDashes) {
         {"invalid dashes draw solid",
          ListBuilder().op(18, {0, 0, 10, 0, 2}).text("0 0").op(6, {0, 50, 100, 50, 0, 0, 4, kRed}),
          {{2, 50, true}, {50, 50, true}, {97, 50, true}}},
+        // A period past what a double holds: cairo, moving a negative offset into it, went on
+        // taking the dashes' lengths from an infinite one without end.
+        {"dashes whose period is not a number draw solid",
+         ListBuilder().op(18, {0, 0, 10, -77, 2}).text("1e308 1e308").op(6, {0, 50, 100, 50, 0, 0, 4, kRed}),
+         {{2, 50, true}, {50, 50, true}, {97, 50, true}}},
     };
     for (const Case& c : cases) {
         Canvas canvas;
