@@ -395,6 +395,19 @@ struct WorkArea {
     };
 };
 
+// The box a text record may draw within: a byte a size wide at most and each line one and a half
+// sizes tall, laid beside its anchor as it is aligned, above or below it.
+[[gnu::always_inline]] inline BoundingBox text_box(const DrawRecord& record, std::string_view string) {
+    const double size = std::fabs(record.text_size());
+    const double width = size * static_cast<double>(string.size());
+    const double height = 1.5 * size * static_cast<double>(1 + std::count(string.begin(), string.end(), '\n'));
+    const std::uint8_t horizontal = qel_spec::decode_text_alignment(record.text_alignment()).first;
+    const double from = horizontal == kind_code(qel_draw::canvas::HorizontalTextAlignment::Center) ? width / 2
+                        : horizontal == kind_code(qel_draw::canvas::HorizontalTextAlignment::End)  ? width
+                                                                                                   : 0;
+    return {record.x() - from, record.y() - height, width, 2 * height};
+}
+
 // What a device pixel of a gradient of `kind` adds to a drawing's own.
 [[gnu::always_inline]] inline double gradient_pixel_work(GradientKind kind) {
     return kind == GradientKind::Radial  ? work::kRadialPixel
@@ -1096,17 +1109,9 @@ std::uint64_t Replay::usual_drawing_work(const DrawRecord& record, std::string_v
     double reach = 0;
     const std::int32_t code = record.code;
     if (code == kDrawText) {
-        // A byte a size wide at most and each line one and a half sizes tall, laid beside its
-        // anchor as it is aligned, above or below it.
-        const double size = std::fabs(record.text_size());
-        const double width = size * static_cast<double>(string.size());
-        const double height = 1.5 * size * static_cast<double>(1 + std::count(string.begin(), string.end(), '\n'));
-        const std::uint8_t horizontal = qel_spec::decode_text_alignment(record.text_alignment()).first;
-        const double from = horizontal == kind_code(qel_draw::canvas::HorizontalTextAlignment::Center) ? width / 2
-                            : horizontal == kind_code(qel_draw::canvas::HorizontalTextAlignment::End)  ? width
-                                                                                                       : 0;
-        box(record.x() - from, record.y() - height, width, 2 * height);
-        if (std::isnan(size)) x0 = y0 = -HUGE_VAL, x1 = y1 = HUGE_VAL;
+        const BoundingBox text = text_box(record, string);
+        box(text.x, text.y, text.width, text.height);
+        if (std::isnan(record.text_size())) x0 = y0 = -HUGE_VAL, x1 = y1 = HUGE_VAL;
         per_pixel = work::kTextPixel;
         units += work::kTextByte * string.size();
     } else {
@@ -1211,17 +1216,8 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             outline = true;
             break;
         case kDrawText: {
-            // A byte a size wide at most and each line one and a half sizes tall, laid beside its
-            // anchor as it is aligned, above or below it.
-            const double size = std::fabs(record.text_size());
-            const double width = size * static_cast<double>(string.size());
-            const double height = 1.5 * size * static_cast<double>(1 + std::count(string.begin(), string.end(), '\n'));
-            const std::uint8_t horizontal = qel_spec::decode_text_alignment(record.text_alignment()).first;
-            const double from = horizontal == kind_code(qel_draw::canvas::HorizontalTextAlignment::Center) ? width / 2
-                                : horizontal == kind_code(qel_draw::canvas::HorizontalTextAlignment::End)  ? width
-                                                                                                           : 0;
-            box({record.x() - from, record.y() - height, width, 2 * height});
-            if (std::isnan(size)) anywhere();
+            box(text_box(record, string));
+            if (std::isnan(record.text_size())) anywhere();
             per_pixel = work::kTextPixel;
             units += work::kTextByte * string.size();
             stroke = false;
