@@ -559,21 +559,7 @@ OutlineReach outline_reach(std::string_view text, bool path, detail::WorkRoom*& 
         return path ? OutlineReach{path_reach(text)} : point_list_outline(text, detail::point_list_reach(text));
     };
     if (text.empty()) return read();
-    // Its length, its ends and its middle tell a slot: the lowering writes a list's numbers whole.
-    std::uint64_t head = 0, middle = 0, tail = 0;
-    if (text.size() >= sizeof head) {
-        // Most lists: words read whole, rather than byte by byte.
-        std::memcpy(&head, text.data(), sizeof head);
-        std::memcpy(&middle, text.data() + (text.size() - sizeof head) / 2, sizeof head);
-        std::memcpy(&tail, text.data() + text.size() - sizeof head, sizeof head);
-    } else {
-        std::memcpy(&head, text.data(), text.size());
-        std::memcpy(&middle, text.data(), text.size());
-        std::memcpy(&tail, text.data(), text.size());
-    }
-    std::uint64_t hash = (text.size() * 0x9E3779B97F4A7C15ull) ^ (head * 0xC2B2AE3D27D4EB4Full);
-    hash = (hash ^ (middle * 0x165667B19E3779F9ull)) * 0xFF51AFD7ED558CCDull;
-    hash = (hash ^ tail ^ (path ? 1 : 0)) * 0xC4CEB9FE1A85EC53ull;
+    const std::uint64_t hash = detail::text_hash(text) ^ (path ? 0x5851F42D4C957F2Dull : 0);
     // Two slots it may lie in.
     if (kept_room == nullptr) kept_room = &detail::room(detail::drawing_context().work_room);
     detail::WorkRoom& room = *kept_room;

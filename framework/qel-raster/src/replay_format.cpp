@@ -585,7 +585,7 @@ void detail::read_point_list(std::string_view text, std::vector<ListPoint>& poin
         return;
     }
     ReadPointLists& lists = room.read;
-    const std::size_t hash = std::hash<std::string_view>{}(text);
+    const std::size_t hash = detail::text_hash(text);
     if (const std::vector<ListPoint>* kept = lists.find(hash, text)) {
         points.assign(kept->begin(), kept->end());
         return;

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -15,6 +17,27 @@
 #include "qel_raster/replay.hpp"
 
 namespace qel_raster::detail {
+
+// The hash the replay files an outline's text under, from its length, ends and middle, a few
+// operations however long it is: hashing every byte of each point list was a tenth of what finding
+// a board's kept facets cost. Texts that share those are told apart where they are matched, whole:
+// the tables this files into hold a slot or two a hash and nothing chained, so a run of like texts
+// costs them misses alone. The lowering writes a list's numbers whole, so lists differ at the ends.
+inline std::uint64_t text_hash(std::string_view text) {
+    std::uint64_t head = 0, middle = 0, tail = 0;
+    if (text.size() >= sizeof head) {
+        std::memcpy(&head, text.data(), sizeof head);
+        std::memcpy(&middle, text.data() + (text.size() - sizeof head) / 2, sizeof head);
+        std::memcpy(&tail, text.data() + text.size() - sizeof head, sizeof head);
+    } else if (!text.empty()) {
+        std::memcpy(&head, text.data(), text.size());
+        middle = tail = head;
+    }
+    std::uint64_t hash = (text.size() * 0x9E3779B97F4A7C15ull) ^ (head * 0xC2B2AE3D27D4EB4Full);
+    hash = (hash ^ (middle * 0x165667B19E3779F9ull)) * 0xFF51AFD7ED558CCDull;
+    hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return hash ^ (hash >> 29);
+}
 
 // The record as `is` finds it.
 void draw_text(const RecordConditions& is, const DrawRecord& record, std::string_view text,

@@ -2309,7 +2309,7 @@ public:
     };
 
     static std::uint64_t hash_of(std::string_view text, const Place& place) {
-        std::uint64_t hash = std::hash<std::string_view>{}(text);
+        std::uint64_t hash = text_hash(text);
         auto mix = [&hash](double value) {
             std::uint64_t bits = 0;
             std::memcpy(&bits, &value, sizeof bits);
