@@ -147,8 +147,13 @@ struct DrawingContext {
     bool painting_kept_picture = false;
 };
 
-// This thread's context.
-DrawingContext& drawing_context();
+// This thread's context: the one per-thread object of the pixel code, everything else it keeps on
+// a thread is in here. Inline, as a frame asks for it tens of thousands of times (each rooms and
+// meter it reaches), where a call for each was half a percent of a painted frame.
+inline DrawingContext& drawing_context() {
+    thread_local DrawingContext context;
+    return context;
+}
 
 // Charges `units` of work to the list being replayed on this thread. False once the list has asked
 // for more than `kListWorkBound`, from the charge that went past it on: the step charged is to
