@@ -293,6 +293,9 @@ constexpr double kMagnifiedPixel = 28, kMostMagnified = 1.5, kLookedUpFrom = 163
 constexpr double kDash = 1024, kDashRow = 320, kFanRow = 32;
 // A row of pixels an edge of a stroked outline's own outline spans (see `outline_stroke_work`).
 constexpr double kStrokeRow = 320;
+// A row an edge of an outline filled in a gradient spans, for each of its edges (see
+// `gradient_fill_work`).
+constexpr double kGradientEdgeRow = 1;
 // A layer's picture, cleared and laid, and a blend's group, pushed and laid: a unit a pixel each way.
 constexpr double kPicturePixel = 2;
 // A drawing cut by a clip cairo keeps as outlines (clip_work.hpp): the cut, each edge of the clip's
@@ -463,6 +466,18 @@ double outline_stroke_work(double edges, double down, double width, double rows,
         units += edges * dash_end_work(width, height, kind_code(qel_draw::canvas::LineCap::Round));
     }
     return units;
+}
+
+// What filling an outline of `edges` edges in a gradient costs by its edges, where they span `rows`
+// rows of the list's area in all (charged where that is more than its pixels). cairo fills such an outline from a raster of the gradient's
+// colours, or from the gradient, span by span, and where its edges cross each other every row holds
+// many: a point list of 2,000 corners scattered over a full-HD frame took 1.2 s in a radial
+// gradient (0.18 s in a plain colour or a linear one), of 500 corners 0.1 s. It grows with the rows
+// times the edges, about a nanosecond each, far less than the pixels of a jewel's facet or a
+// pebble's rim.
+double gradient_fill_work(double edges, double rows) {
+    const double units = work::kGradientEdgeRow * edges * rows;
+    return units >= 0 ? units : 0;
 }
 
 // The box of every number of a path's text, control points as well as end points: the outline lies
@@ -698,6 +713,9 @@ public:
     // jewel's facets and rims, a ball's rim): the same operations on the same numbers, without
     // those of the other records.
     [[gnu::noinline]] std::uint64_t point_list_work(const DrawRecord& record, std::string_view string) const;
+    // The device rows the point list's edges (`outline`) span in the list's area, each edge at most
+    // all of the area's rows (see `gradient_fill_work`).
+    double point_list_rows(const OutlineReach& outline) const;
     // What stroking an outline of `edges` edges `width` units wide costs cairo by its edges
     // (`outline_stroke_work`), charged where that is more than its box's pixels: they run `down`
     // device units in all, within the device box `box` (its line's reach included).
@@ -1061,8 +1079,19 @@ std::uint64_t Replay::point_list_work(const DrawRecord& record, std::string_view
                                  outline_stroke_units(outline.edges, down, width, box, style)),
                         std::uint64_t{1} << 62);
     }
-    return std::min(pixel_work(area_.within(matrix_, x0 - reach, y0 - reach, x1 + reach, y1 + reach), per_pixel),
-                    std::uint64_t{1} << 62);
+    std::uint64_t units = pixel_work(area_.within(matrix_, x0 - reach, y0 - reach, x1 + reach, y1 + reach), per_pixel);
+    if (pending_.gradient) {
+        units = std::max(units, pixel_work(gradient_fill_work(outline.edges, point_list_rows(outline)), 1));
+    }
+    return std::min(units, std::uint64_t{1} << 62);
+}
+
+double Replay::point_list_rows(const OutlineReach& outline) const {
+    // How far its edges run down on the device, each at most across the area's rows.
+    const double scale = std::sqrt(area_.pixels);
+    const double down = (std::fabs(matrix_.yx) * outline.across + std::fabs(matrix_.yy) * outline.down) * scale;
+    const double most = outline.edges * (area_.y1 - area_.y0) * scale;
+    return down < most ? down : most;  // compared: what is not a number spans every row
 }
 
 std::uint64_t Replay::outline_stroke_units(double edges, double down, double width, const WorkArea::DeviceBox& box,
@@ -1229,7 +1258,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     // they cover it row by row, however little of it the line covers.
     double reach = 0;
     double dashes = 0, per_dash = work::kDash;
-    // An outline stroked by its edges, where that is more than its pixels.
+    // An outline stroked, or filled in a gradient, by its edges, where that is more than its pixels.
     std::uint64_t stroke_units = 0;
     if (stroke) {
         const double width = std::fabs(record.line_width());
@@ -1299,6 +1328,23 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             for (const detail::DeviceEdge& e : edges) down += std::fabs(e.y1 - e.y0);
             stroke_units = outline_stroke_units(static_cast<double>(edges.size()), down, std::fabs(record.line_width()),
                                                 reached, style);
+        }
+    }
+    // A point list or path filled in a gradient, by its edges' rows.
+    if (!stroke && outline && pending_.gradient) {
+        if (record.code == kFillPolygon) {
+            stroke_units = pixel_work(gradient_fill_work(points.edges, point_list_rows(points)), 1);
+        } else {
+            std::vector<detail::DeviceEdge>& edges = detail::drawing_edges();
+            detail::add_text_outline_edges(cr_, string, true, edges);
+            const double scale = std::sqrt(area_.pixels);
+            double rows = 0;
+            for (const detail::DeviceEdge& e : edges) {
+                const double top = std::fmax(std::fmin(e.y0, e.y1), area_.y0);
+                const double bottom = std::fmin(std::fmax(e.y0, e.y1), area_.y1);
+                if (bottom > top) rows += (bottom - top) * scale;
+            }
+            stroke_units = pixel_work(gradient_fill_work(static_cast<double>(edges.size()), rows), 1);
         }
     }
     // An image drawn over more device pixels than it has is sampled anew at each, several times what

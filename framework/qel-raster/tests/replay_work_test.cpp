@@ -343,6 +343,45 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              EXPECT_TRUE(r.work.spent);
              EXPECT_EQ(r.plain.inked(), 0);
          }},
+        // cairo fills an outline in a gradient span by span, and crossing edges make a row's spans
+        // many: 2,000 corners scattered at random took it 1.2 s in a radial gradient.
+        {"2,040 corners scattered over the frame filled in a radial gradient, as a point list and as a path: none is "
+         "drawn",
+         1920, 1080,
+         [] {
+             return then_a_blue_box(4, [](ListBuilder& list, int i) {
+                 const std::string corners = points_over(11 + static_cast<std::uint64_t>(i), 2040, 0, 0, 1920, 1080);
+                 list.op(Op::Gradient, {0.5, 0.5, 0.7, 0, 1, 0}).text("0,ffff0000 1,800000ff");
+                 if (i % 2 == 0) {
+                     list.op(Op::FillPolygon, {1, 0, 0, 0, 0, 0, 0, testing::kWhite}).text(corners);
+                 } else {
+                     std::string path = "M " + corners + " Z";
+                     std::replace(path.begin(), path.end(), ',', ' ');
+                     list.op(Op::FillPath, {2, 0, 0, 0, 0, 0, 0, testing::kWhite}).text(path);
+                 }
+             });
+         },
+         [](const Replays& r) {
+             EXPECT_TRUE(r.work.spent);
+             EXPECT_EQ(r.plain.inked(), 0);
+         }},
+        {"500 rims of 130 corners filled in a radial gradient: every one drawn, charged its box's pixels", 1920, 1080,
+         [] {
+             ListBuilder list;
+             for (int i = 0; i < 500; ++i) {
+                 const double x = 40 + 44.0 * (i % 40), y = 40 + 44.0 * (i / 40);
+                 list.op(Op::Gradient, {0.5, 0.5, 0.7, 0, 1, 0}).text("0,ffff0000 1,800000ff");
+                 list.op(Op::FillPolygon, {1, 0, 0, 0, 0, 0, 0, testing::kWhite})
+                     .text(points_over(0, 130, x - 20, y - 20, x + 20, y + 20, true));
+             }
+             return list.build();
+         },
+         [](const Replays& r) {
+             // Their pixels, some 73,000 units each: their edges' rows are fewer than that.
+             EXPECT_FALSE(r.work.spent);
+             EXPECT_LT(r.work.charged, 500 * 80'000);
+             EXPECT_GT(r.plain.alpha(40, 40), 0);
+         }},
         {"2,040 corners within a 100-pixel square stroked 10 wide with round joins: charged each join's fan", 1920,
          1080,
          [] {
@@ -552,7 +591,25 @@ TEST(ReplayWork, AUsualDrawingIsChargedAlikeHoweverItIsReckoned) {
     const Before conic{Op::Gradient, {0.5, 0.5, 30, 0, 2, 0}}, multiplied{Op::Blend, {1}};
     const Before round_joins{Op::StrokeStyle, {1, 1, 10, 0}};
     const char* const stops = "0,ffff0000 1,800000ff";
+    // Scattered, so that its edges' rows cost more than its pixels.
+    const std::string scattered = points_over(5, 300, 0, 0, 400, 300);
+    std::string scattered_path = "M " + scattered + " Z";
+    std::replace(scattered_path.begin(), scattered_path.end(), ',', ' ');
     const Drawing drawings[] = {
+        {"300 corners scattered, filled in a radial gradient",
+         kIdentity,
+         radial,
+         stops,
+         Op::FillPolygon,
+         {1, 0, 0, 0, 0, 0, 0, testing::kWhite},
+         scattered.c_str()},
+        {"a path through them, filled in a radial gradient, turned",
+         kTurned,
+         radial,
+         stops,
+         Op::FillPath,
+         {2, 0, 0, 0, 0, 0, 0, testing::kWhite},
+         scattered_path.c_str()},
         {"a disc shaded by a linear gradient",
          kIdentity,
          linear,
