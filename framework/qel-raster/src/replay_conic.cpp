@@ -59,6 +59,19 @@ Point on_circle(double cx, double cy, double radius, double angle) {
     return {cx + radius * std::cos(angle), cy + radius * std::sin(angle)};
 }
 
+// Whether a double holds every entry of the inverse of the context's transformation. One whose
+// determinant lies hundreds of orders below its entries (1e-301 of a scale of 1e9) collapses what it
+// draws all but onto a line, and cairo inverts it none the less, into entries past a double's range:
+// a pattern set under it is carried back through that inverse, and cairo asserts (ending the
+// program) on a mesh whose place then holds no number. A conic gradient under it paints nothing.
+bool inverse_holds(cairo_t* cr) {
+    cairo_matrix_t inverse;
+    cairo_get_matrix(cr, &inverse);
+    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
+    return std::isfinite(inverse.xx) && std::isfinite(inverse.yx) && std::isfinite(inverse.xy) &&
+           std::isfinite(inverse.yy) && std::isfinite(inverse.x0) && std::isfinite(inverse.y0);
+}
+
 bool is_vector_target(cairo_t* cr) {
     cairo_surface_type_t type = cairo_surface_get_type(cairo_get_target(cr));
     return type == CAIRO_SURFACE_TYPE_PDF || type == CAIRO_SURFACE_TYPE_PS || type == CAIRO_SURFACE_TYPE_SVG;
@@ -480,7 +493,7 @@ void set_conic_source_wedges(cairo_t* cr, std::span<const ColorStop> stops, doub
 
 void set_conic_source(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy, double radius,
                       double start_angle) {
-    if (!std::isfinite(cx) || !std::isfinite(cy) || conic_pieces(stops, start_angle).empty()) {
+    if (!std::isfinite(cx) || !std::isfinite(cy) || conic_pieces(stops, start_angle).empty() || !inverse_holds(cr)) {
         cairo_set_source_rgba(cr, 0, 0, 0, 0);
         return;
     }

@@ -197,9 +197,9 @@ TEST(HostileFound, ListsThatFailedLeaveTheContextUsableAndDrawAgainAsAtFirst) {
     const struct {
         HostileKind kind;
         std::uint64_t seed;
-    } found[] = {{HostileKind::kRamps, 253},      {HostileKind::kRamps, 323}, {HostileKind::kRamps, 342},
-                 {HostileKind::kRamps, 690},      {HostileKind::kRamps, 749}, {HostileKind::kEverything, 1824},
-                 {HostileKind::kEverything, 1523}};
+    } found[] = {{HostileKind::kRamps, 253},       {HostileKind::kRamps, 323},      {HostileKind::kRamps, 342},
+                 {HostileKind::kRamps, 690},       {HostileKind::kRamps, 749},      {HostileKind::kEverything, 1824},
+                 {HostileKind::kEverything, 1523}, {HostileKind::kEverything, 5362}};
     qel::CairoSurface target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
     const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(target.get())) * kHeight;
     std::vector<unsigned char> first(bytes);
