@@ -509,6 +509,19 @@ bool at_least_visible(cairo_t* cr, double width, double height) {
     return std::hypot(wx, wy) >= kMinImageDevicePixels && std::hypot(hx, hy) >= kMinImageDevicePixels;
 }
 
+// Whether a source pixel of an image drawn `scale_x` by `scale_y` units a pixel spans at most 32,768
+// device pixels either way. pixman reads the transformation from the device back to the image's
+// pixels in 16.16 fixed point, and one magnifying further rounds to nothing there: cairo then fails
+// the whole context ("out of memory"), as a sprite 16 pixels tall drawn 10^30 units tall did. Across
+// any window such an image shows a pixel or two of its source; it is left out.
+bool within_magnification(cairo_t* cr, double scale_x, double scale_y) {
+    double ax = scale_x, ay = 0, bx = 0, by = scale_y;
+    cairo_user_to_device_distance(cr, &ax, &ay);
+    cairo_user_to_device_distance(cr, &bx, &by);
+    constexpr double kMost = 32768;
+    return std::hypot(ax, ay) <= kMost && std::hypot(bx, by) <= kMost;
+}
+
 // Whether the rectangle (x, y, width, height), as the transformation lays it on the device, meets
 // the clip's box there. pixman places an image by the image's point at the device's origin, in
 // 16.16 fixed point: an image far from it (a sprite two billion pixels away, a strip 10^155 units
@@ -1245,6 +1258,7 @@ void draw_image(const RecordConditions& is, const DrawRecord& r, const PendingMo
     if (!meets_clip(cr, x, y, width, height)) return;
 
     double scale_x = width / source.width, scale_y = height / source.height;
+    if (!within_magnification(cr, scale_x, scale_y)) return;
     SampleRange columns = sampled_pixels(left, right, gdk_pixbuf_get_width(pixbuf.as<GdkPixbuf>()));
     SampleRange rows = sampled_pixels(top, bottom, gdk_pixbuf_get_height(pixbuf.as<GdkPixbuf>()));
 

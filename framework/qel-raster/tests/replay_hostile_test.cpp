@@ -80,7 +80,8 @@ std::string describe(const DrawList& list) {
     return out.str();
 }
 
-class HostileRun : public ::testing::TestWithParam<HostileKindName> {
+// The lists' images: three of their ids draw one each.
+class HostileFound : public ::testing::Test {
 protected:
     void SetUp() override {
         images_ = {make_image(16, 16, 255), make_image(40, 24, 128), make_image(1, 1, 255)};
@@ -97,6 +98,8 @@ protected:
     std::vector<PixbufRef> images_;
     ImagePixbufLookup previous_;
 };
+
+class HostileRun : public HostileFound, public ::testing::WithParamInterface<HostileKindName> {};
 
 TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
     const HostileKindName kind = GetParam();
@@ -192,14 +195,17 @@ TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
 // box in user units carried back to the device, twenty times the frame's pixels, blurred in 10 s
 // (1824); a layer holding one far off the frame, in a blend's group, shown the second time from its
 // kept picture, which had no ink and laid nothing: cairo, holding the group still clear, laid the
-// stroke after it as a copy, its edge pixels a level apart from the first replay's (1523).
-TEST(HostileFound, ListsThatFailedLeaveTheContextUsableAndDrawAgainAsAtFirst) {
+// stroke after it as a copy, its edge pixels a level apart from the first replay's (1523); a conic
+// gradient under a matrix whose inverse overflows a double, on which cairo asserted, ending the
+// program (5362). Shadows: a sprite 16 pixels tall drawn 10^30 units tall, with every writer
+// declined, which cairo failed the context on (4388).
+TEST_F(HostileFound, ListsThatFailedLeaveTheContextUsableAndDrawAgainAsAtFirst) {
     const struct {
         HostileKind kind;
         std::uint64_t seed;
-    } found[] = {{HostileKind::kRamps, 253},       {HostileKind::kRamps, 323},      {HostileKind::kRamps, 342},
-                 {HostileKind::kRamps, 690},       {HostileKind::kRamps, 749},      {HostileKind::kEverything, 1824},
-                 {HostileKind::kEverything, 1523}, {HostileKind::kEverything, 5362}};
+    } found[] = {{HostileKind::kShadows, 4388},    {HostileKind::kRamps, 253},       {HostileKind::kRamps, 323},
+                 {HostileKind::kRamps, 342},       {HostileKind::kRamps, 690},       {HostileKind::kRamps, 749},
+                 {HostileKind::kEverything, 1824}, {HostileKind::kEverything, 1523}, {HostileKind::kEverything, 5362}};
     qel::CairoSurface target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
     const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(target.get())) * kHeight;
     std::vector<unsigned char> first(bytes);
