@@ -1278,7 +1278,9 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
                 valid = valid && dash >= 0;
                 period += dash;
             }
-            // A period that is not finite is drawn solid (see `dashes_are_valid`).
+            // An odd count is laid twice over; a period that is not finite is drawn solid (see
+            // `dashes_are_valid`).
+            if (style->dashes.size() % 2 == 1) period *= 2;
             if (valid && period > 0 && std::isfinite(period)) {
                 // The outline's length, for its dashes: a line's own, a box's round (an ellipse's is
                 // shorter), an outline's corners each across its box at most (every corner takes four

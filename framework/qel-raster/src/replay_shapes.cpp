@@ -46,8 +46,9 @@ bool dashes_are_valid(const std::vector<double>& dashes) {
         total += dash;
     }
     // cairo walks a period it can add up: one past a double's range (or not a number) it walks
-    // without end.
-    return total != 0 && std::isfinite(total);
+    // without end. An odd count of dashes is laid twice over, on and off in turn, in a period of
+    // twice their sum.
+    return total != 0 && std::isfinite(dashes.size() % 2 == 1 ? 2 * total : total);
 }
 
 void apply_stroke_style(cairo_t* cr, const std::optional<PendingStrokeStyle>& style) {

@@ -212,6 +212,13 @@ TEST(StrokeStyles, CapsJoinsMiterLimitAndDashes) {
         {"dashes whose period is not a number draw solid",
          ListBuilder().op(18, {0, 0, 10, -77, 2}).text("1e308 1e308").op(6, {0, 50, 100, 50, 0, 0, 4, kRed}),
          {{2, 50, true}, {50, 50, true}, {97, 50, true}}},
+        // One dash is laid on and off in turn: twice the largest double is past its range.
+        {"a dash whose period laid twice is not a number draws solid",
+         ListBuilder()
+             .op(18, {0, 0, 10, -32767, 1})
+             .text("1.7976931348623157e+308")
+             .op(6, {0, 50, 100, 50, 0, 0, 4, kRed}),
+         {{2, 50, true}, {50, 50, true}, {97, 50, true}}},
     };
     for (const Case& c : cases) {
         Canvas canvas;
