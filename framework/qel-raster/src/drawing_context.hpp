@@ -148,8 +148,8 @@ struct DrawingContext {
 };
 
 // This thread's context: the one per-thread object of the pixel code, everything else it keeps on
-// a thread is in here. Inline, as a frame asks for it tens of thousands of times (each rooms and
-// meter it reaches), where a call for each was half a percent of a painted frame.
+// a thread is in here. Inline, as a frame asks for it tens of thousands of times (for each room
+// and for the meter), where a call each time was half a percent of a painted frame.
 inline DrawingContext& drawing_context() {
     thread_local DrawingContext context;
     return context;
