@@ -2113,6 +2113,20 @@ public:
         layers.costly_bytes_ = 0;
     }
 
+    // cairo keeps of an image whether it still holds nothing, and lays a shape drawn on it while it
+    // does as a copy, which rounds its edge pixels a level or so otherwise than laying it over. How a
+    // layer was laid decides what cairo holds of its target: drawn in place from a picture cairo
+    // knows to be empty, the target is left clear; shown from its kept picture, only the squares
+    // that hold ink are laid, and the pixel writers tell cairo only of pixels they wrote. After any
+    // layer the target is held drawn on, so that what follows (a translucent shape in a blend's
+    // group just pushed) is laid alike at every replay.
+    static void leave_drawn_on(cairo_t* cr) {
+        cairo_surface_t* target = cairo_get_group_target(cr);
+        if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return;
+        cairo_surface_flush(target);
+        cairo_surface_mark_dirty_rectangle(target, 0, 0, 0, 0);
+    }
+
 private:
     static std::uint64_t hash_of(const LayerPixels& pixels, const cairo_matrix_t& matrix, std::span<const double> ops,
                                  std::span<const std::string> strings) {
@@ -2509,27 +2523,12 @@ private:
         };
         auto opaque_ink = [](std::uint8_t ink) { return ink == kOpaqueInk; };
         auto some_ink = [](std::uint8_t ink) { return ink == kSomeInk; };
-        // A picture with no ink on the pixels the layer covers lays nothing, yet the target is drawn
-        // on all the same, as cairo takes it of a picture painted over it. A target cairo still
-        // holds to be clear (a blend's group just pushed) has what is drawn on it next laid as a
-        // copy rather than over it, a step of rounding away from the frame that painted the layer
-        // in place (a stroke's edge pixels one level apart in a colour).
-        auto none_laid = [&] {
-            cairo_surface_t* target = cairo_get_group_target(cr);
-            cairo_surface_flush(target);
-            cairo_surface_mark_dirty_rectangle(target, 0, 0, 0, 0);
-        };
         if (detail::PictureLaying laying; laying.begin(cr, entry.picture.get())) {
-            bool laid = false;
-            runs(opaque_ink, [&](int left, int top, int right, int bottom) {
-                laying.lay(x0, y0, left, top, right, bottom, true);
-                laid = true;
-            });
+            runs(opaque_ink,
+                 [&](int left, int top, int right, int bottom) { laying.lay(x0, y0, left, top, right, bottom, true); });
             runs(some_ink, [&](int left, int top, int right, int bottom) {
                 laying.lay(x0, y0, left, top, right, bottom, false);
-                laid = true;
             });
-            if (!laid) none_laid();
             return;
         }
         const std::uint64_t saved = detail::save_watched(cr);
@@ -2537,7 +2536,6 @@ private:
         cairo_matrix_t to_device;
         cairo_matrix_init_scale(&to_device, at.scale_x, at.scale_y);
         const bool copies = detail::clip_is_whole_pixels(cr, to_device);
-        bool laid = false;
         auto lay = [&](auto&& takes, cairo_operator_t op) {
             bool any = false;
             runs(takes, [&](int left, int top, int right, int bottom) {
@@ -2546,7 +2544,6 @@ private:
                 any = true;
             });
             if (!any) return;
-            laid = true;
             cairo_set_operator(cr, op);
             cairo_set_source_surface(cr, entry.picture.get(), shift.first / at.scale_x, shift.second / at.scale_y);
             cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
@@ -2559,7 +2556,6 @@ private:
             lay([](std::uint8_t ink) { return ink != kNoInk; }, CAIRO_OPERATOR_OVER);
         }
         detail::restore_watched(cr, saved);
-        if (!laid) none_laid();
     }
 
     // Notes which squares of a large picture hold ink, and which hold opaque pixels alone, when some
@@ -2848,6 +2844,7 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
                 if (const std::uint64_t cut = replay.layer_clip_work(record); cut > 0 && !replay.charge(cut)) break;
                 // Only the list's first record meets the target as it was handed.
                 LayerReplay::draw(cr, record, body, body_strings, scale, layers, form, body_forms, clear_yet);
+                LayerReplay::leave_drawn_on(cr);
             }
             clear_yet = false;
             i = end;

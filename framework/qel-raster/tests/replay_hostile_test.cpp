@@ -197,15 +197,19 @@ TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
 // kept picture, which had no ink and laid nothing: cairo, holding the group still clear, laid the
 // stroke after it as a copy, its edge pixels a level apart from the first replay's (1523); a conic
 // gradient under a matrix whose inverse overflows a double, on which cairo asserted, ending the
-// program (5362). Shadows: a sprite 16 pixels tall drawn 10^30 units tall, with every writer
-// declined, which cairo failed the context on (4388).
+// program (5362); two empty layers, one within the other, before a translucent ellipse in a blend's
+// group: drawn in place from a picture cairo held clear, the first replay left the group clear, and
+// the ellipse was laid on it as a copy, two edge pixels a level apart from the second replay's
+// (4292). Shadows: a sprite 16 pixels tall drawn 10^30 units tall, with every writer declined,
+// which cairo failed the context on (4388).
 TEST_F(HostileFound, ListsThatFailedLeaveTheContextUsableAndDrawAgainAsAtFirst) {
     const struct {
         HostileKind kind;
         std::uint64_t seed;
     } found[] = {{HostileKind::kShadows, 4388},    {HostileKind::kRamps, 253},       {HostileKind::kRamps, 323},
                  {HostileKind::kRamps, 342},       {HostileKind::kRamps, 690},       {HostileKind::kRamps, 749},
-                 {HostileKind::kEverything, 1824}, {HostileKind::kEverything, 1523}, {HostileKind::kEverything, 5362}};
+                 {HostileKind::kEverything, 1824}, {HostileKind::kEverything, 1523}, {HostileKind::kEverything, 5362},
+                 {HostileKind::kEverything, 4292}};
     qel::CairoSurface target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
     const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(target.get())) * kHeight;
     std::vector<unsigned char> first(bytes);

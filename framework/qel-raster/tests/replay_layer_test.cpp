@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas_fixture.hpp"
+#include "image_sampling.hpp"
 #include "qel_pieces/canvas.hpp"
 #include "qel_spec/lower.hpp"
 #include "qel_raster/image_lookup.hpp"
@@ -656,6 +658,70 @@ TEST(ReplayLayers, ALayerShowsNothingOutsideItsBoundsNorDoesALayerWithinItAndEnd
         EXPECT_EQ(target.inked(), 400);
         EXPECT_EQ(target.at(15, 15), testing::kOpaqueRed);
         EXPECT_EQ(target.at(45, 45), testing::kClear);
+    }
+}
+
+// cairo lays a shape drawn on an image it holds to be clear as a copy, which rounds its edge pixels
+// a level otherwise than laying it over. Layers that lay nothing on the pixels they cover, met in
+// place the first time and shown from their kept pictures after, before a translucent shape: a
+// layer holding only an empty one, a layer holding a shape far off the frame, and one holding ink
+// off its own bounds; in a blend's group just pushed and at the top of a target cleared by cairo,
+// with the pixel writers on and declined. Each list lays the same bytes at every replay.
+TEST(ReplayLayers, ALayerThatLaysNothingLeavesWhatFollowsItLaidAlikeAtEveryReplay) {
+    using qel_spec::DrawOp;
+    // A grey at a quarter, whose edge pixels round apart either way.
+    const double translucent = 0x40808080u;
+    auto list = [&](auto&& layer_body, bool blend) {
+        testing::ListBuilder list;
+        // Large enough for its picture to be read in squares, which are laid only where they hold ink.
+        list.op(DrawOp::Layer, {10, 0, 300, 240});
+        layer_body(list);
+        list.op(DrawOp::LayerEnd);
+        list.op(DrawOp::FillEllipse, {10.3, 7.7, 300.6, 245.2, 0, 0, 0, translucent});
+        if (blend) list.op(DrawOp::Blend, {3});
+        return list.build();
+    };
+    const struct {
+        const char* name;
+        std::function<void(testing::ListBuilder&)> body;
+    } bodies[] = {
+        {"an empty layer within",
+         [](testing::ListBuilder& b) {
+             b.op(DrawOp::Layer, {40, 250, 20, 20}).op(DrawOp::LayerEnd);
+         }},
+        {"a shape far off the frame",
+         [](testing::ListBuilder& b) {
+             b.op(DrawOp::FillRect, {-5000, -5000, 10, 10, 0, 0, 0, testing::kRed});
+         }},
+        {"ink off its bounds",
+         [](testing::ListBuilder& b) {
+             b.op(DrawOp::FillRect, {10, 245, 20, 10, 0, 0, 0, testing::kBlue});
+         }},
+    };
+    for (const auto& body : bodies) {
+        for (bool blend : {true, false}) {
+            for (bool writers : {true, false}) {
+                SCOPED_TRACE(std::string(body.name) + (blend ? ", blended" : "") +
+                             (writers ? ", writers on" : ", writers declined"));
+                const bool were = detail::use_pixel_writers(writers);
+                const DrawList drawn = list(body.body, blend);
+                LayerCache layers;
+                Canvas target(320, 260);
+                replay_cached(target, drawn, layers);
+                const std::vector<unsigned char> first(
+                    cairo_image_surface_get_data(target.surface()),
+                    cairo_image_surface_get_data(target.surface()) +
+                        static_cast<std::size_t>(cairo_image_surface_get_stride(target.surface())) * 260);
+                for (int time = 1; time < 3; ++time) {
+                    replay_cached(target, drawn, layers);
+                    EXPECT_EQ(std::memcmp(first.data(), cairo_image_surface_get_data(target.surface()), first.size()),
+                              0)
+                        << "replay " << time + 1;
+                }
+                EXPECT_GT(target.inked(), 50000);
+                detail::use_pixel_writers(were);
+            }
+        }
     }
 }
 
