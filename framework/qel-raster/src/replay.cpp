@@ -2796,7 +2796,18 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     bool grouped = needs_group(ops, count, ellipses) &&
                    detail::charge_work(pixel_work(replay.work_area().whole(), work::kPicturePixel));
     std::size_t next_ellipse = 0;
-    if (grouped) detail::push_group_watched(cr);
+    // The group is pushed, and laid on the target, in the target's own space: laid under the list's
+    // transformation it is carried through its inverse, which a transformation cairo still takes
+    // (a scale of 1e-310) overflows, and cairo asserts as it bounds the group's pattern.
+    std::uint64_t before_group = 0;
+    if (grouped) {
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr, &matrix);
+        before_group = detail::save_watched(cr);
+        cairo_identity_matrix(cr);
+        detail::push_group_watched(cr);
+        cairo_set_matrix(cr, &matrix);
+    }
     // Whether the target still holds nothing: a save or a transformation draws nothing, so a
     // piece's picture whose parts are placed by one (drawn about its own origin) lays its first
     // part on clear pixels as well.
@@ -2913,6 +2924,7 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
         replay.unwind();
         detail::pop_group_to_source_watched(cr);
         if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) cairo_paint(cr);
+        detail::restore_watched(cr, before_group);
     }
     if (top && layers != nullptr) LayerReplay::trim(*layers);
 }

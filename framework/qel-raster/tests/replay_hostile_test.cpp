@@ -200,8 +200,10 @@ TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
 // program (5362); two empty layers, one within the other, before a translucent ellipse in a blend's
 // group: drawn in place from a picture cairo held clear, the first replay left the group clear, and
 // the ellipse was laid on it as a copy, two edge pixels a level apart from the second replay's
-// (4292). Shadows: a sprite 16 pixels tall drawn 10^30 units tall, with every writer declined,
-// which cairo failed the context on (4388).
+// (4292); a layer's blend group under a scale of 1e-310, which cairo takes though its inverse
+// overflows: laid under it, the group was carried through that inverse, and cairo asserted as it
+// bounded the group's pattern, ending the program (1968). Shadows: a sprite 16 pixels tall drawn
+// 10^30 units tall, with every writer declined, which cairo failed the context on (4388).
 TEST_F(HostileFound, ListsThatFailedLeaveTheContextUsableAndDrawAgainAsAtFirst) {
     const struct {
         HostileKind kind;
@@ -209,7 +211,7 @@ TEST_F(HostileFound, ListsThatFailedLeaveTheContextUsableAndDrawAgainAsAtFirst) 
     } found[] = {{HostileKind::kShadows, 4388},    {HostileKind::kRamps, 253},       {HostileKind::kRamps, 323},
                  {HostileKind::kRamps, 342},       {HostileKind::kRamps, 690},       {HostileKind::kRamps, 749},
                  {HostileKind::kEverything, 1824}, {HostileKind::kEverything, 1523}, {HostileKind::kEverything, 5362},
-                 {HostileKind::kEverything, 4292}};
+                 {HostileKind::kEverything, 4292}, {HostileKind::kEverything, 1968}};
     qel::CairoSurface target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
     const std::size_t bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(target.get())) * kHeight;
     std::vector<unsigned char> first(bytes);
