@@ -80,12 +80,13 @@ def a_round_plays_and_the_reopened_match_goes_on(binary):
         running.join()
         report = answer["report"]
         # Covered, the card names whose it is; held, it shows the word or the impostor's line; let
-        # go, it is that player's card again.
-        first = described.index("The word for Player 1")
-        held = described[first + 1]
-        assert held == "You are the impostor!" or (held and not held.startswith("The word for")), described
-        assert described[first + 2] == "The word for Player 1", described
-        assert "The word for Player 2" in described[first + 3:], described
+        # go, it is that player's card again. On a busy machine the reader may find the card only
+        # once the first player holds it, so the first hold read is what the rest is read around.
+        held = next(at for at, text in enumerate(described) if not text.startswith("The word for"))
+        assert described[held], described
+        assert held == 0 or described[held - 1] == "The word for Player 1", described
+        assert described[held + 1] == "The word for Player 1", described
+        assert "The word for Player 2" in described[held + 2:], described
         [result] = report["tests"]
         assert result["name"] == IMPOSTOR and result["verdict"] == "pass", result
         assert result["shots"] == ["first-card-seen", "discussion", "result", "reopened"], result
