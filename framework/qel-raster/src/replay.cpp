@@ -2812,6 +2812,8 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     // piece's picture whose parts are placed by one (drawn about its own origin) lays its first
     // part on clear pixels as well.
     bool clear_yet = onto_clear;
+    // Whether a layer has held the target drawn on (see `LayerReplay::leave_drawn_on`).
+    bool held_drawn_on = false;
     // Layers begun this deep within are drawn as part of the one around them (see kMostLayerDepth).
     const bool flat = detail::drawing_context().layer_depth >= kMostLayerDepth;
 
@@ -2855,7 +2857,9 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
                 if (const std::uint64_t cut = replay.layer_clip_work(record); cut > 0 && !replay.charge(cut)) break;
                 // Only the list's first record meets the target as it was handed.
                 LayerReplay::draw(cr, record, body, body_strings, scale, layers, form, body_forms, clear_yet);
-                LayerReplay::leave_drawn_on(cr);
+                // Once held drawn on, the target stays so: nothing the list draws clears it whole.
+                if (!held_drawn_on) LayerReplay::leave_drawn_on(cr);
+                held_drawn_on = true;
             }
             clear_yet = false;
             i = end;
