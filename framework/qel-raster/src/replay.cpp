@@ -2117,9 +2117,9 @@ public:
     // does as a copy, which rounds its edge pixels a level or so otherwise than laying it over. How a
     // layer was laid decides what cairo holds of its target: drawn in place from a picture cairo
     // knows to be empty, the target is left clear; shown from its kept picture, only the squares
-    // that hold ink are laid, and the pixel writers tell cairo only of pixels they wrote. After any
-    // layer the target is held drawn on, so that what follows (a translucent shape in a blend's
-    // group just pushed) is laid alike at every replay.
+    // that hold ink are laid, and the pixel writers tell cairo only of pixels they wrote. After a
+    // list's first layer its target is held drawn on, so that what follows (a translucent shape in a
+    // blend's group just pushed) is laid alike at every replay.
     static void leave_drawn_on(cairo_t* cr) {
         cairo_surface_t* target = cairo_get_group_target(cr);
         if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return;
