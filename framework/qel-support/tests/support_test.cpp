@@ -45,6 +45,24 @@ TEST(SaturatingCast, ClampsAndMapsNanToZero) {
     EXPECT_EQ(qel::saturating_cast<std::int64_t>(1e300), INT64_MAX);
     EXPECT_EQ(qel::saturating_cast<std::uint8_t>(-5.0), 0);
     EXPECT_EQ(qel::saturating_cast<std::uint8_t>(300.0), 255);
+    // At and around each type's bounds, where a double holds them exactly and where it does not.
+    EXPECT_EQ(qel::saturating_cast<std::int32_t>(-2147483648.0), INT32_MIN);
+    EXPECT_EQ(qel::saturating_cast<std::int32_t>(-2147483647.5), -2147483647);
+    EXPECT_EQ(qel::saturating_cast<std::int32_t>(2147483646.5), 2147483646);
+    EXPECT_EQ(qel::saturating_cast<std::int32_t>(-0.0), 0);
+    EXPECT_EQ(qel::saturating_cast<std::int64_t>(0x1p63), INT64_MAX);
+    EXPECT_EQ(qel::saturating_cast<std::int64_t>(0x1p63 - 1024), INT64_MAX - 1023);
+    EXPECT_EQ(qel::saturating_cast<std::int64_t>(-0x1p63), INT64_MIN);
+    EXPECT_EQ(qel::saturating_cast<std::int64_t>(-inf), INT64_MIN);
+    EXPECT_EQ(qel::saturating_cast<std::int64_t>(std::nan("")), 0);
+    EXPECT_EQ(qel::saturating_cast<std::uint64_t>(0x1p64), UINT64_MAX);
+    EXPECT_EQ(qel::saturating_cast<std::uint64_t>(0x1p64 - 2048), UINT64_MAX - 2047);
+    EXPECT_EQ(qel::saturating_cast<std::uint64_t>(-0.5), 0u);
+    EXPECT_EQ(qel::saturating_cast<std::uint64_t>(-0.0), 0u);
+    EXPECT_EQ(qel::saturating_cast<std::uint64_t>(std::nan("")), 0u);
+    EXPECT_EQ(qel::saturating_cast<std::uint8_t>(255.0), 255);
+    EXPECT_EQ(qel::saturating_cast<std::uint8_t>(254.99), 254);
+    static_assert(qel::saturating_cast<std::int32_t>(-7.9) == -7);
 }
 
 TEST(SaturatingAdd, StopsAtTheBoundsInsteadOfWrapping) {

@@ -13,13 +13,14 @@ namespace qel {
 
 template <std::integral T>
 constexpr T saturating_cast(double value) {
-    if (std::isnan(value)) return T{0};
     constexpr auto lo = std::numeric_limits<T>::min();
     constexpr auto hi = std::numeric_limits<T>::max();
-    if (value <= static_cast<double>(lo)) return lo;
-    // hi may not be exactly representable (2^63 - 1 rounds up to 2^63), so compare with >=.
-    if (value >= static_cast<double>(hi)) return hi;
-    return static_cast<T>(value);
+    // Strictly between the bounds (a NaN is not) the plain cast is defined; a replayed list decodes
+    // every word of every record so, and asking for NaN apart first cost a third more.
+    // hi may not be exactly representable (2^63 - 1 rounds up to 2^63), so compare with <.
+    if (value > static_cast<double>(lo) && value < static_cast<double>(hi)) return static_cast<T>(value);
+    if (std::isnan(value)) return T{0};
+    return value <= static_cast<double>(lo) ? lo : hi;
 }
 
 template <std::integral T>
