@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "qel_raster/replay.hpp"
+
 namespace qel_raster::detail {
 
 class GivenColour;
@@ -24,9 +26,11 @@ class GivenColour;
 // device pixel of plain fill each (replay.cpp says what each step is charged and why the bound,
 // `kListWorkBound`, is what it is).
 struct ListWorkMeter {
+    // What the list was charged, once it has spent its bound; until then the bound less `room`,
+    // so that a step that fits is charged by one subtraction.
     std::uint64_t charged = 0;
     // What the list may still be charged.
-    std::uint64_t room = 0;
+    std::uint64_t room = kListWorkBound;
     // Charged past the bound: from the step that went past it on, the list draws nothing.
     bool spent = false;
     // How many lists are being replayed on this thread, one within another: the meter is the
@@ -170,7 +174,6 @@ inline bool charge_work(std::uint64_t units) {
     // Every step a frame draws is charged: the charge that fits is made here.
     if (meter.lists == 0 || units >= meter.room) return charge_work_past_room(units);
     meter.room -= units;
-    meter.charged += units;
     return true;
 }
 

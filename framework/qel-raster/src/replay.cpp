@@ -647,7 +647,6 @@ public:
     bool charge(std::uint64_t units) {
         if (meter_.lists == 0 || units >= meter_.room) return detail::charge_work_past_room(units);
         meter_.room -= units;
-        meter_.charged += units;
         return true;
     }
     // What drawing `record` (a drawing record) may cost as things stand: each copy the offsets make,
@@ -3030,10 +3029,10 @@ bool detail::charge_work_past_room(std::uint64_t units) {
     if (meter.spent) return false;
     if (units <= meter.room) {
         meter.room -= units;
-        meter.charged += units;
         return true;
     }
-    meter.charged = units > UINT64_MAX - meter.charged ? UINT64_MAX : meter.charged + units;
+    const std::uint64_t charged = kListWorkBound - meter.room;
+    meter.charged = units > UINT64_MAX - charged ? UINT64_MAX : charged + units;
     meter.room = 0;
     meter.spent = true;
     static std::atomic<bool> logged{false};
@@ -3048,7 +3047,7 @@ bool detail::charge_work_past_room(std::uint64_t units) {
 
 ListWork last_list_work() {
     const detail::ListWorkMeter& meter = detail::drawing_context().work;
-    return {meter.charged, meter.spent};
+    return {meter.spent ? meter.charged : kListWorkBound - meter.room, meter.spent};
 }
 
 void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale) {
