@@ -1531,15 +1531,29 @@ void Replay::record(const DrawRecord& record) {
 
 // Whether the list blends otherwise than over what it drew before, and where its ellipse fills lie,
 // in order, into `ellipses`. Every layer painted walks its records so: only the op code is read of
-// each.
-bool needs_group(std::span<const double> ops, std::size_t count, std::vector<std::size_t>& ellipses) {
+// each. A whole list's walk also tells `turns_and_texts`, whether it both transforms and draws text
+// (see `repeated_turned_texts`), which a second walk of every record of the frame had told.
+template <bool kWhole>
+bool needs_group(std::span<const double> ops, std::size_t count, std::vector<std::size_t>& ellipses,
+                 bool* turns_and_texts) {
+    // The codes the walk notes; every other record is passed over on one test.
+    constexpr std::uint32_t kNoted =
+        1u << kSetBlend | 1u << kFillEllipse | (kWhole ? 1u << kTransform : 0) | (kWhole ? 1u << kDrawText : 0);
+    static_assert(kSetBlend < 32 && kFillEllipse < 32 && kTransform < 32 && kDrawText < 32);
     bool grouped = false;
+    bool turns = false, texts = false;
     for (std::size_t i = 0; i < count; ++i) {
         const double* words = ops.data() + i * DrawList::kRecordWords;
-        const std::int32_t code = decode_code(words[0]);
+        const auto code = static_cast<std::uint32_t>(decode_code(words[0]));
+        if (code >= 32 || (kNoted >> code & 1u) == 0) continue;
         if (code == kSetBlend && decode_code(words[1]) != kind_code(BlendMode::Normal)) grouped = true;
         if (code == kFillEllipse) ellipses.push_back(i);
+        if constexpr (kWhole) {
+            turns |= code == kTransform;
+            texts |= code == kDrawText;
+        }
     }
+    if constexpr (kWhole) *turns_and_texts = turns && texts;
     return grouped;
 }
 
@@ -1700,6 +1714,7 @@ std::optional<std::pair<int, int>> whole_pixel_shift(const cairo_matrix_t& kept_
 // `onto_clear` tells that the target holds nothing yet (a picture being painted).
 void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
                     LayerCache* layers, bool top, std::span<const std::uint64_t> forms, bool onto_clear = false);
+std::vector<const char*> repeated_turned_texts(std::span<const double> ops, std::span<const std::string> strings);
 
 }  // namespace
 
@@ -2792,8 +2807,13 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     Replay replay(cr, strings, scale);
     // Blend operators combine with what the list itself drew, not with the widget behind it.
     std::vector<std::size_t> ellipses;
-    bool grouped = needs_group(ops, count, ellipses) &&
+    bool turns_and_texts = false;
+    bool grouped = (top ? needs_group<true>(ops, count, ellipses, &turns_and_texts)
+                        : needs_group<false>(ops, count, ellipses, nullptr)) &&
                    detail::charge_work(pixel_work(replay.work_area().whole(), work::kPicturePixel));
+    // The texts a whole list draws through their glyphs at any turn, for the time it is replayed.
+    std::optional<detail::RepeatedTurnedTexts> turned_texts;
+    if (top) turned_texts.emplace(turns_and_texts ? repeated_turned_texts(ops, strings) : std::vector<const char*>{});
     std::size_t next_ellipse = 0;
     // The group is pushed, and laid on the target, in the target's own space: laid under the list's
     // transformation it is carried through its inverse, which a transformation cairo still takes
@@ -2934,19 +2954,12 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
 
 // The texts of the list drawn turned in three or more copies at one turn, size and font (see
 // `detail::RepeatedTurnedTexts`), named by where their strings lie. The transformation is followed
-// from the list's own start: the target's transformation scales alike every text of the list.
+// from the list's own start: the target's transformation scales alike every text of the list. Only
+// a transformation turns a text: a list without one, or without texts (a board of pieces and
+// sparks), has none turned and is not walked here (see `needs_group`).
 std::vector<const char*> repeated_turned_texts(std::span<const double> ops, std::span<const std::string> strings) {
     constexpr std::size_t kCopies = 3;
     const std::size_t count = ops.size() / DrawList::kRecordWords;
-    // Only a transformation turns a text: a list without one, or without texts (a board of pieces
-    // and sparks), has none turned, which one look at each op code tells.
-    bool turns = false, texts = false;
-    for (std::size_t i = 0; i < count && !(turns && texts); ++i) {
-        const std::int32_t code = decode_code(ops[i * DrawList::kRecordWords]);
-        turns |= code == kTransform;
-        texts |= code == kDrawText;
-    }
-    if (!turns || !texts) return {};
     std::vector<cairo_matrix_t> saved;
     cairo_matrix_t current;
     cairo_matrix_init_identity(&current);
@@ -3065,7 +3078,6 @@ void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const 
     if (layers != nullptr) LayerReplay::meet_target(*layers, cairo_get_target(cr));
     const detail::ClipWatch watch;
     detail::ReplayImages images(layers != nullptr);
-    const detail::RepeatedTurnedTexts texts(repeated_turned_texts(ops, strings));
     replay_records(cr, ops, strings, scale, layers, true, forms);
 }
 
