@@ -2745,21 +2745,81 @@ private:
 
 namespace {
 
+// Each ellipse fill looks this far ahead for a fill of the same box (see `ellipse_filled_again`).
+constexpr std::size_t kEllipseAhead = 48;
+
+// Where each of a list's ellipse fills (`ellipses`, where they lie in order) is next filled on the
+// same box, as stored (a NaN matches itself and 0 never matches -0), into `next`: `kNoneLater` where
+// no later fill within `kEllipseAhead` records has it, `kLookLater` where the table below gave up on
+// it. Each fill of a frame of bricks and balls lies within a few dozen records of dozens of others,
+// and comparing it with each of them was a fortieth of the frame; each box is now looked up once.
+// A list of fewer fills (a ball and its shading, a layer of a few) is left to the look ahead, which
+// costs it less than the table: `next` is left empty.
+constexpr std::size_t kNoneLater = SIZE_MAX, kLookLater = SIZE_MAX - 1;
+void next_fills_of_same_box(std::span<const double> ops, std::span<const std::size_t> ellipses,
+                            std::vector<std::size_t>& next) {
+    constexpr std::size_t kTabledFrom = 32;
+    next.clear();
+    if (ellipses.size() < kTabledFrom) return;
+    next.assign(ellipses.size(), kNoneLater);
+    std::size_t size = 16;
+    while (size < 2 * ellipses.size()) size *= 2;
+    // Each slot holds a place in `ellipses`, the latest met of its box; a box that finds no slot
+    // within a few steps is left to the look ahead of `ellipse_filled_again`. The table's room is
+    // the thread's, kept from one list to the next.
+    constexpr std::size_t kEmpty = SIZE_MAX, kMostSteps = 32;
+    thread_local std::vector<std::size_t> table;
+    table.assign(size, kEmpty);
+    auto box_of = [&](std::size_t k) { return ops.data() + ellipses[k] * DrawList::kRecordWords + 1; };
+    for (std::size_t k = ellipses.size(); k-- > 0;) {
+        const double* const box = box_of(k);
+        std::uint64_t words[4];
+        std::memcpy(words, box, sizeof words);
+        std::uint64_t hash = (words[0] * 0x9E3779B97F4A7C15ull) ^ (words[1] * 0xC2B2AE3D27D4EB4Full);
+        hash = (hash ^ (words[2] * 0x165667B19E3779F9ull) ^ (words[3] * 0xFF51AFD7ED558CCDull));
+        hash ^= hash >> 29;
+        next[k] = kLookLater;
+        std::size_t slot = hash & (size - 1);
+        for (std::size_t step = 0; step < kMostSteps; ++step, slot = (slot + 1) & (size - 1)) {
+            std::size_t& entry = table[slot];
+            if (entry == kEmpty) {
+                next[k] = kNoneLater;
+                entry = k;
+                break;
+            }
+            if (std::memcmp(box_of(entry), box, 4 * sizeof(double)) == 0) {
+                next[k] = ellipses[entry];
+                entry = k;
+                break;
+            }
+        }
+    }
+}
+
 // Whether the ellipse fill at record `at` is filled again on the same box before the list moves,
-// cuts or ends what it is drawn under, within the next few records; `later_ellipses` are where the
-// list's ellipse fills after it lie, in order.
-bool ellipse_filled_again(std::span<const double> ops, std::size_t at, std::size_t count,
+// cuts or ends what it is drawn under, within the next few records; `next_same` is where the next
+// fill of its box lies, as `next_fills_of_same_box` found it, and `later_ellipses` where the list's
+// ellipse fills after it lie, in order.
+bool ellipse_filled_again(std::span<const double> ops, std::size_t at, std::size_t count, std::size_t next_same,
                           std::span<const std::size_t> later_ellipses) {
-    // Each ellipse fill looks this far ahead. Most (sparks, glints) have no fill of the same box
-    // near them, which the list's ellipse fills after it tell without walking the records between.
-    constexpr std::size_t kAhead = 48;
+    // Most (sparks, glints) have no fill of the same box near them, which the fills after it tell
+    // without walking the records between.
+    constexpr std::size_t kAhead = kEllipseAhead;
     const double* const fill = ops.data() + at * DrawList::kRecordWords;
-    bool any = false;
-    for (const std::size_t later : later_ellipses) {
-        if (later > at + kAhead) break;
-        if (std::memcmp(ops.data() + later * DrawList::kRecordWords + 1, fill + 1, 4 * sizeof(double)) == 0) {
-            any = true;
-            break;
+    bool any = next_same <= at + kAhead;
+    if (next_same == kLookLater) {
+        // The box's first word, as stored, tells most others apart before the rest are compared.
+        std::uint64_t left = 0;
+        std::memcpy(&left, fill + 1, sizeof left);
+        for (const std::size_t later : later_ellipses) {
+            if (later > at + kAhead) break;
+            const double* const words = ops.data() + later * DrawList::kRecordWords;
+            std::uint64_t later_left = 0;
+            std::memcpy(&later_left, words + 1, sizeof later_left);
+            if (later_left == left && std::memcmp(words + 2, fill + 2, 3 * sizeof(double)) == 0) {
+                any = true;
+                break;
+            }
         }
     }
     if (!any) return false;
@@ -2815,6 +2875,8 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     std::optional<detail::RepeatedTurnedTexts> turned_texts;
     if (top) turned_texts.emplace(turns_and_texts ? repeated_turned_texts(ops, strings) : std::vector<const char*>{});
     std::size_t next_ellipse = 0;
+    std::vector<std::size_t> next_same_box;
+    next_fills_of_same_box(ops, ellipses, next_same_box);
     // The group is pushed, and laid on the target, in the target's own space: laid under the list's
     // transformation it is carried through its inverse, which a transformation cairo still takes
     // (a scale of 1e-310) overflows, and cairo asserts as it bounds the group's pattern.
@@ -2932,7 +2994,11 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
             while (next_ellipse < ellipses.size() && ellipses[next_ellipse] <= i) ++next_ellipse;
         }
         if (record.code == kFillEllipse &&
-            ellipse_filled_again(ops, i, count, std::span<const std::size_t>(ellipses).subspan(next_ellipse))) {
+            ellipse_filled_again(ops, i, count,
+                                 !next_same_box.empty() && next_ellipse > 0 && ellipses[next_ellipse - 1] == i
+                                     ? next_same_box[next_ellipse - 1]
+                                     : kLookLater,
+                                 std::span<const std::size_t>(ellipses).subspan(next_ellipse))) {
             {
                 const detail::FlagScope filled_again(detail::drawing_context().ellipse_filled_again);
                 replay.record(record);
