@@ -1530,24 +1530,31 @@ void Replay::record(const DrawRecord& record) {
 }
 
 // Whether the list blends otherwise than over what it drew before, and where its ellipse fills lie,
-// in order, into `ellipses`. Every layer painted walks its records so: only the op code is read of
-// each. A whole list's walk also tells `turns_and_texts`, whether it both transforms and draws text
-// (see `repeated_turned_texts`), which a second walk of every record of the frame had told.
+// in order, into `ellipses`: those it draws itself, not those within its layers (each layer's own
+// replay finds them), unless it is `flat` and draws what its layers hold as its own. Every layer
+// painted walks its records so: only the op code is read of each. A whole list's walk also tells
+// `turns_and_texts`, whether it both transforms and draws text (see `repeated_turned_texts`), which
+// a second walk of every record of the frame had told.
 template <bool kWhole>
-bool needs_group(std::span<const double> ops, std::size_t count, std::vector<std::size_t>& ellipses,
+bool needs_group(std::span<const double> ops, std::size_t count, bool flat, std::vector<std::size_t>& ellipses,
                  bool* turns_and_texts) {
     // The codes the walk notes; every other record is passed over on one test.
-    constexpr std::uint32_t kNoted =
-        1u << kSetBlend | 1u << kFillEllipse | (kWhole ? 1u << kTransform : 0) | (kWhole ? 1u << kDrawText : 0);
-    static_assert(kSetBlend < 32 && kFillEllipse < 32 && kTransform < 32 && kDrawText < 32);
+    constexpr std::uint32_t kNoted = 1u << kSetBlend | 1u << kFillEllipse | 1u << kLayer | 1u << kLayerEnd |
+                                     (kWhole ? 1u << kTransform : 0) | (kWhole ? 1u << kDrawText : 0);
+    static_assert(kSetBlend < 32 && kFillEllipse < 32 && kLayer < 32 && kLayerEnd < 32 && kTransform < 32 &&
+                  kDrawText < 32);
     bool grouped = false;
     bool turns = false, texts = false;
+    // How deep within the list's layers the walk is, as the replay opens and closes them.
+    std::size_t depth = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const double* words = ops.data() + i * DrawList::kRecordWords;
         const auto code = static_cast<std::uint32_t>(decode_code(words[0]));
         if (code >= 32 || (kNoted >> code & 1u) == 0) continue;
         if (code == kSetBlend && decode_code(words[1]) != kind_code(BlendMode::Normal)) grouped = true;
-        if (code == kFillEllipse) ellipses.push_back(i);
+        if (code == kFillEllipse && depth == 0) ellipses.push_back(i);
+        if (code == kLayer && !flat) ++depth;
+        if (code == kLayerEnd && depth > 0) --depth;
         if constexpr (kWhole) {
             turns |= code == kTransform;
             texts |= code == kDrawText;
@@ -2868,8 +2875,10 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     // Blend operators combine with what the list itself drew, not with the widget behind it.
     std::vector<std::size_t> ellipses;
     bool turns_and_texts = false;
-    bool grouped = (top ? needs_group<true>(ops, count, ellipses, &turns_and_texts)
-                        : needs_group<false>(ops, count, ellipses, nullptr)) &&
+    // Layers begun this deep within are drawn as part of the one around them (see kMostLayerDepth).
+    const bool flat = detail::drawing_context().layer_depth >= kMostLayerDepth;
+    bool grouped = (top ? needs_group<true>(ops, count, flat, ellipses, &turns_and_texts)
+                        : needs_group<false>(ops, count, flat, ellipses, nullptr)) &&
                    detail::charge_work(pixel_work(replay.work_area().whole(), work::kPicturePixel));
     // The texts a whole list draws through their glyphs at any turn, for the time it is replayed.
     std::optional<detail::RepeatedTurnedTexts> turned_texts;
@@ -2895,8 +2904,6 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     bool clear_yet = onto_clear;
     // Whether a layer has held the target drawn on (see `LayerReplay::leave_drawn_on`).
     bool held_drawn_on = false;
-    // Layers begun this deep within are drawn as part of the one around them (see kMostLayerDepth).
-    const bool flat = detail::drawing_context().layer_depth >= kMostLayerDepth;
 
     for (std::size_t i = 0; i < count; ++i) {
         // Once the list has spent what it may ask for, its rest draws nothing.
