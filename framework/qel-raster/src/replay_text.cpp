@@ -527,8 +527,29 @@ bool within_magnification(cairo_t* cr, double scale_x, double scale_y) {
 // 16.16 fixed point: an image far from it (a sprite two billion pixels away, a strip 10^155 units
 // long lying beside the canvas) is beyond that reach, and cairo then fails the whole context; such
 // an image shows nothing. Its parallelogram and the clip's box are apart when they are along one
-// of the device's axes or across one of the parallelogram's sides.
+// of the device's axes or across one of the parallelogram's sides. An image whose pixels all lie
+// well within that reach is drawn and cut by the clip as any shape is: a game's sprite is told so
+// without the clip's box, which cost most of what telling took (a court's sprites each asked for
+// about a thousand instructions).
 bool meets_clip(cairo_t* cr, double x, double y, double width, double height) {
+    double ox = x, oy = y, ax = width, ay = 0, bx = 0, by = height;
+    cairo_user_to_device(cr, &ox, &oy);
+    cairo_user_to_device_distance(cr, &ax, &ay);
+    cairo_user_to_device_distance(cr, &bx, &by);
+    for (const double v : {ox, oy, ax, ay, bx, by}) {
+        if (!std::isfinite(v)) return true;
+    }
+    {
+        cairo_surface_t* target = cairo_get_group_target(cr);
+        double scale_x = 1, scale_y = 1, offset_x = 0, offset_y = 0;
+        cairo_surface_get_device_scale(target, &scale_x, &scale_y);
+        cairo_surface_get_device_offset(target, &offset_x, &offset_y);
+        // The farthest any corner lies from the target's first pixel, in its pixels, each way.
+        const double across = std::fabs(ox * scale_x + offset_x) + std::fabs(ax * scale_x) + std::fabs(bx * scale_x);
+        const double down = std::fabs(oy * scale_y + offset_y) + std::fabs(ay * scale_y) + std::fabs(by * scale_y);
+        constexpr double kWellWithin = 16384;
+        if (across <= kWellWithin && down <= kWellWithin) return true;
+    }
     double clip[4];
     cairo_clip_extents(cr, &clip[0], &clip[1], &clip[2], &clip[3]);
     std::array<std::pair<double, double>, 4> box;
@@ -538,13 +559,6 @@ bool meets_clip(cairo_t* cr, double x, double y, double width, double height) {
             cairo_user_to_device(cr, &cx, &cy);
             box[static_cast<std::size_t>(corner++)] = {cx, cy};
         }
-    }
-    double ox = x, oy = y, ax = width, ay = 0, bx = 0, by = height;
-    cairo_user_to_device(cr, &ox, &oy);
-    cairo_user_to_device_distance(cr, &ax, &ay);
-    cairo_user_to_device_distance(cr, &bx, &by);
-    for (const double v : {ox, oy, ax, ay, bx, by}) {
-        if (!std::isfinite(v)) return true;
     }
     // Along the direction (nx, ny): the parallelogram's reach and the box's.
     auto apart_along = [&](double nx, double ny) {
