@@ -75,6 +75,12 @@ struct KeptLayout {
     qel::CairoPath outline;
     // The box of the outline's points, control points included: the outline lies within it.
     double left = 0, top = 0, right = 0, bottom = 0;
+    // The layout's ink and logical extents and its baseline, as read at its serial `metrics_serial`
+    // (none yet at 0, a serial Pango never gives): a frame's texts are mostly the last frame's, and
+    // reading them again cost a twentieth of drawing a kept text.
+    guint metrics_serial = 0;
+    PangoRectangle ink{}, logical{};
+    int baseline = 0;
 };
 struct CanvasText {
     qel::ObjectRef context;
@@ -337,9 +343,21 @@ double text_em_pixels(cairo_t* cr, const cairo_matrix_t& ctm, double size) {
 struct LayoutBox {
     double left = 0, top = 0, right = 0, bottom = 0;
 };
-LayoutBox layout_box(PangoLayout* layout) {
-    PangoRectangle ink, logical;
-    pango_layout_get_extents(layout, &ink, &logical);
+// `kept` with its layout's extents and baseline read as the layout stands.
+const KeptLayout& with_metrics(KeptLayout& kept) {
+    PangoLayout* layout = kept.layout.as<PangoLayout>();
+    const guint serial = pango_layout_get_serial(layout);
+    if (kept.metrics_serial == 0 || kept.metrics_serial != serial) {
+        pango_layout_get_extents(layout, &kept.ink, &kept.logical);
+        kept.baseline = pango_layout_get_baseline(layout);
+        kept.metrics_serial = serial;
+    }
+    return kept;
+}
+
+LayoutBox layout_box(const KeptLayout& kept) {
+    const PangoRectangle& ink = kept.ink;
+    const PangoRectangle& logical = kept.logical;
     constexpr double kUnit = PANGO_SCALE;
     return {std::fmin(ink.x, logical.x) / kUnit, std::fmin(ink.y, logical.y) / kUnit,
             std::fmax(ink.x + ink.width, logical.x + logical.width) / kUnit,
@@ -1191,12 +1209,11 @@ void draw_text(const RecordConditions& is, const DrawRecord& r, std::string_view
     using Horizontal = qel_draw::canvas::HorizontalTextAlignment;
     using Vertical = qel_draw::canvas::VerticalTextAlignment;
     if (horizontal != kind_code(Horizontal::Start) || vertical != kind_code(Vertical::Top)) {
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
+        const PangoRectangle& logical = with_metrics(kept).logical;
         const double unit = factor / PANGO_SCALE;
         double width = logical.width * unit;
         double height = logical.height * unit;
-        double baseline = pango_layout_get_baseline(layout) * unit;
+        double baseline = kept.baseline * unit;
         if (horizontal == kind_code(Horizontal::Center)) x -= width / 2;
         if (horizontal == kind_code(Horizontal::End)) x -= width;
         if (vertical == kind_code(Vertical::Middle)) y -= height / 2;
@@ -1209,7 +1226,7 @@ void draw_text(const RecordConditions& is, const DrawRecord& r, std::string_view
         // cairo places glyphs in fixed point too, and one beyond its range shows somewhere else
         // (a text 2^24 pixels off shows on the canvas): such a text is filled from its outlines,
         // which are cut to the reach, or, with none, not drawn.
-        const LayoutBox box = layout_box(layout);
+        const LayoutBox box = layout_box(with_metrics(kept));
         const bool far = !layout_within_reach(cr, box);
         const cairo_path_t* outline = nullptr;
         if (outlined || far) {
