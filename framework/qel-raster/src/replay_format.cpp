@@ -322,6 +322,19 @@ const std::vector<PathCommand>& read_path_commands(std::string_view text) {
     return unkept;
 }
 
+// Whether every point `commands` name lies within cairo's reach under the context's matrix
+// (`detail::within_reach`), asked once for all of them: asked command by command, the matrix and
+// the target's scale were read anew for each, most of what checking a cushion's path cost.
+bool commands_within_reach(cairo_t* cr, const std::vector<PathCommand>& commands) {
+    thread_local std::vector<double> coordinates;
+    coordinates.clear();
+    for (const PathCommand& c : commands) {
+        coordinates.insert(coordinates.end(), c.v.begin(),
+                           c.v.begin() + static_cast<std::ptrdiff_t>(number_count(c.command)));
+    }
+    return detail::within_reach(cr, coordinates);
+}
+
 }  // namespace
 
 BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
@@ -335,9 +348,7 @@ BoundingBox add_path_text(cairo_t* cr, std::string_view text) {
     // One that reaches beyond cannot be cut as its curves are drawn, and adds nothing (its box is
     // still the box of its end points).
     BoxBuilder box;
-    if (!std::all_of(commands.begin(), commands.end(), [&](const PathCommand& c) {
-            return detail::within_reach(cr, std::span<const double>(c.v).first(number_count(c.command)));
-        })) {
+    if (!commands_within_reach(cr, commands)) {
         for (const auto& [command, v] : commands) {
             if (const std::size_t wanted = number_count(command); wanted >= 2) box.add(v[wanted - 2], v[wanted - 1]);
         }
@@ -403,11 +414,7 @@ bool detail::read_path_corners(cairo_t* cr, std::string_view text, std::vector<L
     const auto corners = static_cast<std::size_t>(
         std::count_if(commands.begin(), commands.end(), [](const PathCommand& c) { return c.command != 'Z'; }));
     if (corners > kMostCorners) return false;
-    if (!std::all_of(commands.begin(), commands.end(), [&](const PathCommand& c) {
-            return within_reach(cr, std::span<const double>(c.v).first(number_count(c.command)));
-        })) {
-        return false;
-    }
+    if (!commands_within_reach(cr, commands)) return false;
     auto end_outline = [&] {
         if (!points.empty() && (ends.empty() || ends.back() != points.size())) ends.push_back(points.size());
     };
