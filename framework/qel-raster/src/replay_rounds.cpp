@@ -1471,6 +1471,8 @@ struct ChainWalk {
     }
     // Where the edge's line lies at y.
     double x_at(double y) const { return chain[edge].x + (y - chain[edge].y) * slope[edge]; }
+    // The first grid row the next edge covers, where the walk moves on to it (none past the last).
+    std::int64_t next_edge_row() const { return edge + 2 < chain.size() ? grid[edge + 1] : INT64_MAX; }
     // Whether one edge covers the grid's rows [g, g_end).
     bool covers(std::int64_t g, std::int64_t g_end) const { return grid[edge] <= g && grid[edge + 1] >= g_end; }
     // Whether each edge within the row [y, y + 1) moves a pixel across it at most.
@@ -1521,19 +1523,40 @@ public:
         carried_ = 0;
     }
 
-    // One grid row's run between the chains, [from, to) in 256ths, clamped to the row.
-    void add_run(std::int64_t from, std::int64_t to) {
-        from = std::clamp<std::int64_t>(from, 0, std::int64_t{width_} << 8);
-        to = std::clamp<std::int64_t>(to, 0, std::int64_t{width_} << 8);
-        if (from >= to) return;
-        const int i1 = static_cast<int>(from >> 8), i2 = static_cast<int>(to >> 8);
-        const int f1 = static_cast<int>(from & 255), f2 = static_cast<int>(to & 255);
-        if (i1 == i2) {
-            add_cell(0, i1, 0, 2 * (f1 - f2) * kGridRowUnits);
-            return;
+    // The runs between the chains on the grid rows [g, g_end), in 256ths: each side's end where its
+    // line (through (x, y) at `slope`, `left` left of the row's first pixel) crosses a grid row's
+    // middle. Each run is clamped to the row, so its left cell lies within it: only a right end at
+    // the row's end falls past it. The cells the slots touch are gathered in registers, where a call
+    // a run wrote them back: small outlines (a jewel's facets) turn in most of their rows and are
+    // summed grid row by grid row.
+    void add_sampled_runs(std::int64_t g, std::int64_t g_end, double left, const double (&x)[2], const double (&y)[2],
+                          const double (&slope)[2]) {
+        std::int64_t* const covered = covered_.data();
+        std::int64_t* const uncovered = uncovered_.data();
+        const std::int64_t row_end = std::int64_t{width_} << 8;
+        int first_start = reach_[0].first, first_end = reach_[0].second;
+        int second_start = reach_[1].first, second_end = reach_[1].second;
+        for (; g < g_end; ++g) {
+            const double sample = (static_cast<double>(g) + 0.5) / kGridRows;
+            const std::int64_t a = floor_of((x[0] + (sample - y[0]) * slope[0] - left) * 256);
+            const std::int64_t b = floor_of((x[1] + (sample - y[1]) * slope[1] - left) * 256);
+            const std::int64_t from = std::clamp<std::int64_t>(std::min(a, b), 0, row_end);
+            const std::int64_t to = std::clamp<std::int64_t>(std::max(a, b), 0, row_end);
+            if (from >= to) continue;
+            const int i1 = static_cast<int>(from >> 8), i2 = static_cast<int>(to >> 8);
+            const int f1 = static_cast<int>(from & 255), f2 = static_cast<int>(to & 255);
+            first_start = std::min(first_start, i1), first_end = std::max(first_end, i1);
+            if (i1 == i2) {
+                uncovered[i1] += 2 * (f1 - f2) * kGridRowUnits;
+                continue;
+            }
+            covered[i1] += kGridRowUnits, uncovered[i1] += 2 * f1 * kGridRowUnits;
+            if (i2 < width_) {
+                covered[i2] -= kGridRowUnits, uncovered[i2] -= 2 * f2 * kGridRowUnits;
+                second_start = std::min(second_start, i2), second_end = std::max(second_end, i2);
+            }
         }
-        add_cell(0, i1, kGridRowUnits, 2 * f1 * kGridRowUnits);
-        add_cell(1, i2, -kGridRowUnits, -2 * f2 * kGridRowUnits);
+        reach_[0] = {first_start, first_end}, reach_[1] = {second_start, second_end};
     }
 
     // One straight edge `height` units tall, from x1 at its top to x2 at its bottom in pixels
@@ -1671,7 +1694,6 @@ void lay_chains(const Placement& placed, const Chains& chains) {
     row.reset(width);
     ChainWalk walks[2] = {{chains.chain[0], chains.slope[0], chains.grid[0]},
                           {chains.chain[1], chains.slope[1], chains.grid[1]}};
-    auto fixed = [left](double x) { return floor_of((x - left) * 256); };
     for (int y = top; y < bottom; ++y) {
         auto* out =
             reinterpret_cast<std::uint32_t*>(placed.pixels + static_cast<std::ptrdiff_t>(y) * placed.stride) + left;
@@ -1692,11 +1714,19 @@ void lay_chains(const Placement& placed, const Chains& chains) {
                 walks[side].add_pieces(row, y, left, side == before ? 1 : -1, side == before ? 0 : 1);
             }
         } else {
-            for (std::int64_t g = std::max(g0, grid_top); g < std::min(g1, grid_bottom); ++g) {
-                const double sample = (static_cast<double>(g) + 0.5) / kGridRows;
+            // Stretch by stretch of grid rows over which neither side turns.
+            const std::int64_t g_end = std::min(g1, grid_bottom);
+            for (std::int64_t g = std::max(g0, grid_top); g < g_end;) {
                 walks[0].reach(g), walks[1].reach(g);
-                const std::int64_t a = fixed(walks[0].x_at(sample)), b = fixed(walks[1].x_at(sample));
-                row.add_run(std::min(a, b), std::max(a, b));
+                const std::int64_t stop = std::min({g_end, walks[0].next_edge_row(), walks[1].next_edge_row()});
+                double x[2], y[2], slope[2];
+                for (int side = 0; side < 2; ++side) {
+                    const ChainWalk& walk = walks[side];
+                    x[side] = walk.chain[walk.edge].x, y[side] = walk.chain[walk.edge].y;
+                    slope[side] = walk.slope[walk.edge];
+                }
+                row.add_sampled_runs(g, stop, left, x, y, slope);
+                g = stop;
             }
         }
         row.lay(placed, out);
