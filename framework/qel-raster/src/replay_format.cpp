@@ -241,8 +241,11 @@ struct PathCommand {
 
 // The commands of the path texts read lately, each found by its text: a pool table's cushions clip
 // every frame by the same path, read for cairo's path and again for the edges the clip is charged
-// by, its hundreds of numbers each time. A path's commands are a function of its text alone. A few
-// slots, a new text putting out the one kept longest; a long text is read each time.
+// by, its hundreds of numbers each time. A path's commands are a function of its text alone. Enough
+// slots for the clips a frame sets (each of a table's sixteen balls clips its number to its spot,
+// which eight slots put out again before the next frame met them), a new text putting out the one
+// kept longest, within a budget of bytes that holds as much as eight of the longest did; a long
+// text, or one past the budget, is read each time.
 class KeptPaths {
 public:
     static constexpr std::size_t kMostText = 16384;
@@ -256,25 +259,33 @@ public:
         }
         return nullptr;
     }
+    // Whether `keep` takes `text`.
+    bool takes(std::string_view text) const {
+        return !text.empty() && text.size() <= kMostText &&
+               held_ - slots_[next_].text.size() + text.size() <= kMostBytes;
+    }
     const std::vector<PathCommand>& keep(std::string_view text, std::vector<PathCommand>&& commands) {
         Slot& slot = slots_[next_];
         next_ = (next_ + 1) % kSlots;
+        held_ = held_ - slot.text.size() + text.size();
         slot.text.assign(text);
         slot.commands = std::move(commands);
         return slot.commands;
     }
     void forget() {
         for (Slot& slot : slots_) slot.text.clear(), slot.commands.clear(), slot.commands.shrink_to_fit();
+        held_ = 0;
     }
 
 private:
-    static constexpr std::size_t kSlots = 8;
+    static constexpr std::size_t kSlots = 32, kMostBytes = 8 * kMostText;
     struct Slot {
         std::string text;  // empty: none
         std::vector<PathCommand> commands;
     };
     std::array<Slot, kSlots> slots_;
     std::size_t next_ = 0;
+    std::size_t held_ = 0;  // the texts' bytes
 };
 
 }  // namespace replay_format_types
@@ -292,8 +303,7 @@ std::vector<PathCommand>& unkept_path();
 // call (see `KeptPaths`).
 const std::vector<PathCommand>& read_path_commands(std::string_view text) {
     KeptPaths& kept = kept_paths();
-    const bool keeps = !text.empty() && text.size() <= KeptPaths::kMostText;
-    if (keeps) {
+    if (!text.empty() && text.size() <= KeptPaths::kMostText) {
         if (const std::vector<PathCommand>* found = kept.find(text)) return *found;
     }
     std::vector<std::string_view> tokens = white_space_tokens(text);
@@ -316,7 +326,7 @@ const std::vector<PathCommand>& read_path_commands(std::string_view text) {
         if (got < wanted) continue;
         commands.push_back({command, v});
     }
-    if (keeps) return kept.keep(text, std::move(commands));
+    if (kept.takes(text)) return kept.keep(text, std::move(commands));
     std::vector<PathCommand>& unkept = unkept_path();
     unkept = std::move(commands);
     return unkept;
