@@ -1516,6 +1516,7 @@ public:
     void reset(int width) {
         covered_.assign(static_cast<std::size_t>(width) + 2, 0);
         uncovered_.assign(static_cast<std::size_t>(width) + 2, 0);
+        if (cover_.size() < static_cast<std::size_t>(width)) cover_.resize(static_cast<std::size_t>(width));
         width_ = width;
     }
     void begin() {
@@ -1593,9 +1594,10 @@ public:
         }
     }
 
-    // Lays the row and clears it: the pixels of the cells one by one, the stretch between the two
-    // slots' cells at the one coverage they leave.
-    void lay(const Placement& placed, std::uint32_t* out) {
+    // Lays the row in `through` (the placed colour) and clears it: the pixels of the cells by their
+    // coverage bytes, four at a time, the stretch between the two slots' cells at the one coverage
+    // they leave.
+    void lay(const Placement& placed, const ColourThroughCoverage& through, std::uint32_t* out) {
         const auto [first_start, first_end] = reach_[0];
         const auto [second_start, second_end] = reach_[1];
         std::int64_t cover = carried_ * 2 * 256;
@@ -1605,16 +1607,18 @@ public:
             if (m != 0) lay_constant(placed, out, width_, m);
             return;
         }
+        // No cell past the row's last pixel is ever touched (see `add_cell`).
         auto lay_cells = [&](int from, int to) {
-            for (int i = std::max(from, 0); i <= to; ++i) {
+            from = std::max(from, 0), to = std::min(to, width_ - 1);
+            unsigned char* const bytes = cover_.data();
+            for (int i = from; i <= to; ++i) {
                 const auto at = static_cast<std::size_t>(i);
                 cover += covered_[at] * 2 * 256;
                 const std::int64_t area = cover - uncovered_[at];
                 covered_[at] = 0, uncovered_[at] = 0;
-                if (i >= width_) continue;
-                const std::uint32_t m = coverage_byte(area);
-                if (m != 0) lay_pixel(placed, out + i, m);
+                bytes[i - from] = static_cast<unsigned char>(coverage_byte(area));
             }
+            if (to >= from) through.lay(out + from, bytes, to - from + 1);
         };
         // Left of the first cell the row takes what its start carries in (an edge left of it in
         // every grid row, or in some of them), and right of the last what is left once every cell
@@ -1657,6 +1661,8 @@ private:
     }
 
     std::vector<std::int64_t> covered_, uncovered_;
+    // The coverage bytes of the cells laid last.
+    std::vector<unsigned char> cover_;
     std::int64_t carried_ = 0;
     int width_ = 0;
     // The cells each slot touched: the left ends of the runs and the left edge's (0), the right ones
@@ -1692,6 +1698,7 @@ void lay_chains(const Placement& placed, const Chains& chains) {
     const int width = right - left;
     CellRow& row = room(drawing_context().cell_row);
     row.reset(width);
+    const ColourThroughCoverage through(placed.source());
     ChainWalk walks[2] = {{chains.chain[0], chains.slope[0], chains.grid[0]},
                           {chains.chain[1], chains.slope[1], chains.grid[1]}};
     for (int y = top; y < bottom; ++y) {
@@ -1729,7 +1736,7 @@ void lay_chains(const Placement& placed, const Chains& chains) {
                 g = stop;
             }
         }
-        row.lay(placed, out);
+        row.lay(placed, through, out);
     }
     mark_laid(placed, left, top, width, bottom - top);
 }
