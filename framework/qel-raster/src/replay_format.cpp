@@ -103,32 +103,46 @@ std::size_t number_count(char command) {
     }
 }
 
-// The plain decimals outlines are lowered to ("-12.345678"): read exactly without the general
-// reader. With at most 15 digits both the digits as an integer and the power of ten are exact
-// doubles, so their one division rounds as correctly as any decimal reader; anything else (a sign
-// other than a leading minus, an exponent, more digits, "inf") is left to the general reader.
-std::optional<double> plain_decimal(std::string_view text) {
+// A plain decimal, from `p` up to the first byte that is no part of one: the plain decimals
+// outlines are lowered to ("-12.345678"), read exactly without the general reader. With at most 15
+// digits both the digits as an integer and the power of ten are exact doubles, so their one division
+// rounds as correctly as any decimal reader. Null when what lies there does not read so (no digit,
+// a point with no digit after it, more than 15 digits); the caller checks what the number ends at.
+// With `whole_part`, the number's whole part goes there too (its sign kept).
+template <bool kWholePart = false>
+const char* read_plain_decimal(const char* p, const char* const end, double& value, double* whole_part = nullptr) {
     static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const char* p = text.data();
-    const char* const end = p + text.size();
     const bool negative = p != end && *p == '-';
     if (negative) ++p;
     std::uint64_t digits = 0;
-    int count = 0;
-    int fraction = 0;
     const char* const whole = p;
-    for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p, ++count) digits = digits * 10 + (*p - '0');
-    if (p == whole) return std::nullopt;
+    for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p) digits = digits * 10 + (*p - '0');
+    if (p == whole) return nullptr;
+    if constexpr (kWholePart) *whole_part = negative ? -static_cast<double>(digits) : static_cast<double>(digits);
+    std::ptrdiff_t count = p - whole;
+    std::ptrdiff_t fraction = 0;
     if (p != end && *p == '.') {
         const char* const first = ++p;
-        for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p, ++count) digits = digits * 10 + (*p - '0');
-        fraction = static_cast<int>(p - first);
-        if (fraction == 0) return std::nullopt;
+        for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p) digits = digits * 10 + (*p - '0');
+        fraction = p - first;
+        if (fraction == 0) return nullptr;
+        count += fraction;
     }
-    if (p != end || count > 15) return std::nullopt;
-    const double value = static_cast<double>(digits) / kPowersOfTen[fraction];
-    return negative ? -value : value;
+    if (count > 15) return nullptr;
+    const double read = static_cast<double>(digits) / kPowersOfTen[fraction];
+    value = negative ? -read : read;
+    return p;
+}
+
+// `read_plain_decimal` of the whole of `text`; none where it does not read so, for the general
+// reader (a sign other than a leading minus, an exponent, more digits, "inf").
+std::optional<double> plain_decimal(std::string_view text) {
+    double value = 0;
+    const char* const end = text.data() + text.size();
+    const char* const read = read_plain_decimal(text.data(), end, value);
+    if (read == nullptr || read != end) return std::nullopt;
+    return value;
 }
 
 }  // namespace
@@ -299,20 +313,71 @@ namespace {
 KeptPaths& kept_paths();
 std::vector<PathCommand>& unkept_path();
 
+// Whether `token` names a path command.
+bool is_path_command(std::string_view token) {
+    return token.size() == 1 && std::string_view("MLQCZ").find(token[0]) != std::string_view::npos;
+}
+
+// The commands of an ASCII path text (the lowering's) into `commands`, in one pass over its bytes,
+// each token read as `read_any_path` reads it; false at the first byte past ASCII, whose text
+// may split at Unicode's white space too. A list of every token, and the general reader called on
+// each plain decimal, had cost a clip's path more than its numbers.
+bool read_ascii_path(std::string_view text, std::vector<PathCommand>& commands) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    bool ascii = true;
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    // The next token; false past the last or at a byte past ASCII.
+    auto next = [&](std::string_view& token) {
+        while (p != end && space(*p)) ++p;
+        const char* const from = p;
+        for (; p != end && !space(*p); ++p) {
+            if (static_cast<unsigned char>(*p) >= 0x80) {
+                ascii = false;
+                return false;
+            }
+        }
+        token = std::string_view(from, static_cast<std::size_t>(p - from));
+        return p != from;
+    };
+    std::string_view token;
+    while (next(token)) {
+        if (!is_path_command(token)) continue;
+        const char command = token[0];
+        std::array<double, 6> v{};
+        const std::size_t wanted = number_count(command);
+        std::size_t got = 0;
+        while (got < wanted) {
+            // A plain decimal is read as its bytes are met; any other token is told apart first.
+            while (p != end && space(*p)) ++p;
+            double number = 0;
+            if (const char* after = read_plain_decimal(p, end, number);
+                after != nullptr && (after == end || space(*after))) {
+                p = after;
+                v[got++] = number;
+                continue;
+            }
+            if (!next(token)) break;
+            const std::optional<double> value = parse_number(token);
+            if (!value) break;
+            v[got++] = *value;
+        }
+        if (got < wanted) continue;
+        commands.push_back({command, v});
+    }
+    return ascii;
+}
+
 // The commands of path text that read, each with its numbers, as kept on this thread until the next
 // call (see `KeptPaths`).
-const std::vector<PathCommand>& read_path_commands(std::string_view text) {
-    KeptPaths& kept = kept_paths();
-    if (!text.empty() && text.size() <= KeptPaths::kMostText) {
-        if (const std::vector<PathCommand>* found = kept.find(text)) return *found;
-    }
+// The commands of any path text into `commands`: its tokens split at any Unicode white space, each
+// command followed by its numbers.
+void read_any_path(std::string_view text, std::vector<PathCommand>& commands) {
     std::vector<std::string_view> tokens = white_space_tokens(text);
-    using Command = PathCommand;
-    std::vector<Command> commands;
     std::size_t i = 0;
     while (i < tokens.size()) {
         std::string_view token = tokens[i++];
-        if (token.size() != 1 || std::string_view("MLQCZ").find(token[0]) == std::string_view::npos) continue;
+        if (!is_path_command(token)) continue;
         const char command = token[0];
         // Reading stops at the first token that is not a number; that token is spent with the command.
         std::array<double, 6> v{};
@@ -325,6 +390,20 @@ const std::vector<PathCommand>& read_path_commands(std::string_view text) {
         }
         if (got < wanted) continue;
         commands.push_back({command, v});
+    }
+}
+
+// The commands of path text that read, each with its numbers, as kept on this thread until the next
+// call (see `KeptPaths`).
+const std::vector<PathCommand>& read_path_commands(std::string_view text) {
+    KeptPaths& kept = kept_paths();
+    if (!text.empty() && text.size() <= KeptPaths::kMostText) {
+        if (const std::vector<PathCommand>* found = kept.find(text)) return *found;
+    }
+    std::vector<PathCommand> commands;
+    if (!read_ascii_path(text, commands)) {
+        commands.clear();
+        read_any_path(text, commands);
     }
     if (kept.takes(text)) return kept.keep(text, std::move(commands));
     std::vector<PathCommand>& unkept = unkept_path();
@@ -442,36 +521,6 @@ bool detail::read_path_corners(cairo_t* cr, std::string_view text, std::vector<L
 }
 
 namespace {
-
-// A plain decimal as `plain_decimal` reads it, from `p` up to the first byte that is no part of
-// one; null when what lies there does not read so (no digit, a point with no digit after it, more
-// than 15 digits). The caller checks what the number ends at.
-// With `whole_part`, the number's whole part goes there too (its sign kept).
-template <bool kWholePart = false>
-const char* read_plain_decimal(const char* p, const char* const end, double& value, double* whole_part = nullptr) {
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const bool negative = p != end && *p == '-';
-    if (negative) ++p;
-    std::uint64_t digits = 0;
-    const char* const whole = p;
-    for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p) digits = digits * 10 + (*p - '0');
-    if (p == whole) return nullptr;
-    if constexpr (kWholePart) *whole_part = negative ? -static_cast<double>(digits) : static_cast<double>(digits);
-    std::ptrdiff_t count = p - whole;
-    std::ptrdiff_t fraction = 0;
-    if (p != end && *p == '.') {
-        const char* const first = ++p;
-        for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p) digits = digits * 10 + (*p - '0');
-        fraction = p - first;
-        if (fraction == 0) return nullptr;
-        count += fraction;
-    }
-    if (count > 15) return nullptr;
-    const double read = static_cast<double>(digits) / kPowersOfTen[fraction];
-    value = negative ? -read : read;
-    return p;
-}
 
 // Calls `visit(x, y)` for each "x,y" pair of a point list in turn, skipping any pair that does not read.
 // Pairs are runs between single spaces, split at their first comma, each side a number as

@@ -205,6 +205,8 @@ TEST(PathText, CommandsBuildTheOutlineAndTheBoxOfEndPoints) {
          {1, 2, 2, 2}},
         {"carriage returns, tabs and form feeds", "M\r1\v2\fL\r\n3 4\t", "M 1 2 L 3 4", {1, 2, 2, 2}},
         {"bad number drops the command and the token", "M 1 x L 3 4", "M 3 4", {3, 4, 0, 0}},
+        {"a number run into other bytes is no number", "M 1 2x L 3 4.5.6 L 5 6", "M 5 6", {5, 6, 0, 0}},
+        {"numbers the lowering does not write", "M -.5 1e1 L +3 0.25e1", "M -0.5 10 L 3 2.5", {-0.5, 2.5, 3.5, 7.5}},
         {"a failed command spends only what it read", "C x L 5 6", "M 5 6", {5, 6, 0, 0}},
         {"missing numbers at the end", "M 1 2 C 1 2 3", "M 1 2", {1, 2, 0, 0}},
         {"unknown tokens are skipped", "MM 9 9 m 1 2 L 5 6 \xff", "M 5 6", {5, 6, 0, 0}},
