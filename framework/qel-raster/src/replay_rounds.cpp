@@ -1823,28 +1823,26 @@ struct RoundedBox {
     double rho;
     double centre_left, centre_top, centre_right, centre_bottom;
 
-    // The area of the rounded rectangle within the pixel at (x, y).
-    double area(int x, int y) const {
+    // The area of the rounded rectangle within the pixel at (x, y), which meets the square of the
+    // corner `corner` (the left ones even, the top ones below 2) and no other corner's: each
+    // corner's square less its quarter disc is outside, and the others' would take nothing away.
+    double area(int x, int y, int corner) const {
         const double x0 = x, y0 = y, x1 = x + 1.0, y1 = y + 1.0;
         const double across = std::min(x1, right) - std::max(x0, left), down = std::min(y1, bottom) - std::max(y0, top);
         if (!(across > 0) || !(down > 0)) return 0;
-        double area = across * down;
-        // Each corner's square less its quarter disc is outside.
-        for (int corner = 0; corner < 4; ++corner) {
-            const bool on_left = (corner & 1) == 0, on_top = corner < 2;
-            const double cx = on_left ? centre_left : centre_right, cy = on_top ? centre_top : centre_bottom;
-            // The square reaches the box's edges, where the straight edges lie on cairo's grid.
-            const double sx0 = on_left ? left : cx, sx1 = on_left ? cx : right;
-            const double sy0 = on_top ? top : cy, sy1 = on_top ? cy : bottom;
-            const double ax0 = std::max(x0, sx0), ax1 = std::min(x1, sx1);
-            const double ay0 = std::max(y0, sy0), ay1 = std::min(y1, sy1);
-            if (!(ax0 < ax1) || !(ay0 < ay1)) continue;
-            // The part within the square, in the frame about the centre running outwards.
-            const double u0 = on_left ? cx - ax1 : ax0 - cx, u1 = on_left ? cx - ax0 : ax1 - cx;
-            const double v0 = on_top ? cy - ay1 : ay0 - cy, v1 = on_top ? cy - ay0 : ay1 - cy;
-            area -= (ax1 - ax0) * (ay1 - ay0) - quarter_disc_area(rho, u0, u1, v0, v1);
-        }
-        return area;
+        const double area = across * down;
+        const bool on_left = (corner & 1) == 0, on_top = corner < 2;
+        const double cx = on_left ? centre_left : centre_right, cy = on_top ? centre_top : centre_bottom;
+        // The square reaches the box's edges, where the straight edges lie on cairo's grid.
+        const double sx0 = on_left ? left : cx, sx1 = on_left ? cx : right;
+        const double sy0 = on_top ? top : cy, sy1 = on_top ? cy : bottom;
+        const double ax0 = std::max(x0, sx0), ax1 = std::min(x1, sx1);
+        const double ay0 = std::max(y0, sy0), ay1 = std::min(y1, sy1);
+        if (!(ax0 < ax1) || !(ay0 < ay1)) return area;
+        // The part within the square, in the frame about the centre running outwards.
+        const double u0 = on_left ? cx - ax1 : ax0 - cx, u1 = on_left ? cx - ax0 : ax1 - cx;
+        const double v0 = on_top ? cy - ay1 : ay0 - cy, v1 = on_top ? cy - ay0 : ay1 - cy;
+        return area - ((ax1 - ax0) * (ay1 - ay0) - quarter_disc_area(rho, u0, u1, v0, v1));
     }
 };
 
@@ -1958,7 +1956,10 @@ bool stroke_rounded_rect_directly(const RecordConditions& is, const BoundingBox&
                 continue;
             }
             if (!clear_of_ring(x, y)) {
-                const double area = outer.area(x, y) - inner.area(x, y);
+                // Left of the middle columns, or right of them, and above the middle rows or
+                // below: the corners' squares share no column and no row.
+                const int corner = (x < corner_left_end ? 0 : 1) | (y < corner_top_end ? 0 : 2);
+                const double area = outer.area(x, y, corner) - inner.area(x, y, corner);
                 if (const std::uint32_t m = coverage(area)) lay_pixel(placed, out + x, m);
             }
             ++x;
