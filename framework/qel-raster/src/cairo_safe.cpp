@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -326,9 +328,7 @@ bool is_pixel_box(const cairo_path_t* path) {
 // declared in drawing_context.hpp, and private to this file all the same.
 namespace cairo_safe_types {
 
-// The last coverage made on this thread, with all it was made from: a ball's body and the shading
-// over it fill one disc, the same path on the same pixels, and the second takes the first's
-// coverage rather than scan-converting the disc again.
+// A coverage made on this thread, with all it was made from.
 struct KeptFillCoverage {
     std::vector<cairo_path_data_t> path;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0, scale_x = 1, scale_y = 1, tolerance = 0, alpha = 0;
@@ -366,35 +366,107 @@ struct KeptFillCoverage {
         }
         return true;
     }
+
+    // What `holds` compares, hashed in part: the box the coverage covers, the count of the path's
+    // entries and its first point (two shapes alike in all of these are told apart by `holds`),
+    // read in a few steps where a frame fills hundreds of shapes so. A header's unused half holds
+    // whatever the allocator left there, and is never read.
+    static std::uint64_t hash_of(const cairo_path_t* path, const KeptFillCoverage& key) {
+        std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(path->num_data);
+        auto mix = [&hash](double value) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            hash = (hash ^ bits) * 0xFF51AFD7ED558CCDull;
+            hash ^= hash >> 32;
+        };
+        mix(key.x0), mix(key.y0), mix(key.x1), mix(key.y1), mix(key.alpha);
+        if (path->num_data >= 2 && path->data[0].header.length >= 2) {
+            mix(path->data[1].point.x), mix(path->data[1].point.y);
+        }
+        return hash;
+    }
+};
+
+// The coverages made lately, each found by all it was made from: a ball's body and the shading over
+// it fill one disc, the same path on the same pixels, and a board's pieces at rest are filled so
+// again at every frame, each shaded by its gradient through its coverage; each takes the coverage
+// made before rather than scan-converting its outline again. Kept in two generations, as the
+// polygons' coverage is: when the newer one is full (in coverages or in their bytes) it becomes the
+// older and the oldest is let go, so that a board's pieces, met once a frame, stay, and a piece in
+// motion, at another place each frame, is let go soon.
+class KeptFills {
+public:
+    const KeptFillCoverage* find(std::uint64_t hash, const cairo_path_t* path, const KeptFillCoverage& key) {
+        if (auto at = newer_.find(hash); at != newer_.end() && at->second->holds(path, key)) return at->second.get();
+        auto at = older_.find(hash);
+        if (at == older_.end() || !at->second->holds(path, key)) return nullptr;
+        // Met again: into the newer generation, which it outlives the older with.
+        std::unique_ptr<KeptFillCoverage> met = std::move(at->second);
+        const std::size_t bytes = bytes_of(*met);
+        older_.erase(at);
+        older_bytes_ -= bytes;
+        return &place(hash, std::move(met), bytes);
+    }
+    void keep(std::uint64_t hash, std::unique_ptr<KeptFillCoverage> made) {
+        const std::size_t bytes = bytes_of(*made);
+        if (bytes > kMostBytes) return;
+        place(hash, std::move(made), bytes);
+    }
+    std::size_t count() const { return newer_.size() + older_.size(); }
+    void forget() {
+        newer_.clear(), older_.clear();
+        newer_bytes_ = older_bytes_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kGeneration = 256, kMostBytes = std::size_t{4} << 20;
+    using Generation = std::unordered_map<std::uint64_t, std::unique_ptr<KeptFillCoverage>>;
+
+    static std::size_t bytes_of(const KeptFillCoverage& kept) {
+        return static_cast<std::size_t>(cairo_image_surface_get_stride(kept.coverage)) *
+                   static_cast<std::size_t>(cairo_image_surface_get_height(kept.coverage)) +
+               kept.path.size() * sizeof(cairo_path_data_t);
+    }
+    KeptFillCoverage& place(std::uint64_t hash, std::unique_ptr<KeptFillCoverage> kept, std::size_t bytes) {
+        if (newer_.size() >= kGeneration || newer_bytes_ + bytes > kMostBytes) {
+            older_ = std::move(newer_);
+            older_bytes_ = newer_bytes_;
+            newer_.clear();
+            newer_bytes_ = 0;
+        }
+        // One of another path that shares the hash gives way.
+        if (auto at = newer_.find(hash); at != newer_.end()) {
+            newer_bytes_ -= bytes_of(*at->second);
+            newer_.erase(at);
+        }
+        newer_bytes_ += bytes;
+        return *newer_.emplace(hash, std::move(kept)).first->second;
+    }
+
+    Generation newer_, older_;
+    std::size_t newer_bytes_ = 0, older_bytes_ = 0;
 };
 
 }  // namespace cairo_safe_types
 
 using cairo_safe_types::KeptFillCoverage;
+using cairo_safe_types::KeptFills;
 
 // What the fills through a coverage keep on a thread.
 struct FillRoom {
-    // The coverage the last fill made, for a fill of the same path on the same pixels after it.
-    KeptFillCoverage kept;
+    KeptFills kept;
 };
 void RoomDeleter::operator()(FillRoom* room) const { delete room; }
 
 namespace {
 
-KeptFillCoverage& kept_fill() { return room(drawing_context().fill).kept; }
+KeptFills& kept_fills() { return room(drawing_context().fill).kept; }
 
 }  // namespace
 
-ShapeMemory fill_memory() {
-    return {kept_fill().coverage != nullptr ? std::size_t{1} : 0, drawing_context().fills_found};
-}
+ShapeMemory fill_memory() { return {kept_fills().count(), drawing_context().fills_found}; }
 
-void forget_fill_memory() {
-    KeptFillCoverage& kept = kept_fill();
-    if (kept.coverage != nullptr) cairo_surface_destroy(kept.coverage);
-    kept.coverage = nullptr;
-    kept.path = {};
-}
+void forget_fill_memory() { kept_fills().forget(); }
 
 bool fill_through_coverage(cairo_t* cr, double alpha) {
     if (!pixel_writers_on()) return false;
@@ -433,16 +505,17 @@ bool fill_through_coverage(cairo_t* cr, double alpha) {
         cairo_set_matrix(cr, &ctm);
         return false;
     }
-    KeptFillCoverage& kept = kept_fill();
+    KeptFills& kept = kept_fills();
     KeptFillCoverage key;
     key.x0 = x0, key.y0 = y0, key.x1 = x1, key.y1 = y1, key.scale_x = scale_x, key.scale_y = scale_y;
     key.tolerance = cairo_get_tolerance(cr), key.alpha = alpha;
     key.antialias = cairo_get_antialias(cr), key.fill_rule = cairo_get_fill_rule(cr);
-    if (path->status == CAIRO_STATUS_SUCCESS && kept.holds(path, key)) {
+    const std::uint64_t hash = path->status == CAIRO_STATUS_SUCCESS ? KeptFillCoverage::hash_of(path, key) : 0;
+    if (const KeptFillCoverage* found = path->status == CAIRO_STATUS_SUCCESS ? kept.find(hash, path, key) : nullptr) {
         ++drawing_context().fills_found;
         cairo_path_destroy(path);
         cairo_new_path(cr);
-        cairo_mask_surface(cr, kept.coverage, x0 / scale_x, y0 / scale_y);
+        cairo_mask_surface(cr, found->coverage, x0 / scale_x, y0 / scale_y);
         cairo_set_matrix(cr, &ctm);
         return true;
     }
@@ -471,11 +544,12 @@ bool fill_through_coverage(cairo_t* cr, double alpha) {
         // The source keeps the user space it was set in; the mask lies on the device's pixels.
         cairo_surface_set_device_scale(coverage, scale_x, scale_y);
         cairo_mask_surface(cr, coverage, x0 / scale_x, y0 / scale_y);
-        kept.path.assign(path->data, path->data + path->num_data);
-        std::memcpy(&kept.x0, &key.x0, sizeof(double) * 8);
-        kept.antialias = key.antialias, kept.fill_rule = key.fill_rule;
-        if (kept.coverage != nullptr) cairo_surface_destroy(kept.coverage);
-        kept.coverage = cairo_surface_reference(coverage);
+        auto made_of = std::make_unique<KeptFillCoverage>();
+        made_of->path.assign(path->data, path->data + path->num_data);
+        std::memcpy(&made_of->x0, &key.x0, sizeof(double) * 8);
+        made_of->antialias = key.antialias, made_of->fill_rule = key.fill_rule;
+        made_of->coverage = cairo_surface_reference(coverage);
+        kept.keep(hash, std::move(made_of));
     }
     cairo_path_destroy(path);
     cairo_surface_destroy(coverage);

@@ -39,7 +39,7 @@ struct ListWorkMeter {
 };
 
 struct WorkRoom;       // replay.cpp: the boxes of outlines charged lately
-struct FillRoom;       // cairo_safe.cpp: the last fill's coverage
+struct FillRoom;       // cairo_safe.cpp: the coverages fills made lately
 struct ClipRoom;       // clip_watch.cpp: the last clip read and its answers
 struct PointListRoom;  // replay_format.cpp: long point lists read once
 struct ClipWorkRoom;   // clip_work.cpp: the edges a clip's cut is counted over

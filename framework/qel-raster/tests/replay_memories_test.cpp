@@ -188,6 +188,59 @@ TEST(DrawnShapeMemories, APolygonPaintedIntoAKeptPictureIsFoundAtItsNextMeeting)
     }).join();
 }
 
+// A board of pieces at rest, each an ellipse shaded by a gradient through its coverage off the
+// pixel grid: the next frame fills every piece from the coverage the first made, though others were
+// filled between, with the same bytes; a piece moved by a fraction of a pixel is made anew.
+TEST(DrawnShapeMemories, PiecesAtRestAreShadedFromTheirKeptCoverageAtTheNextFrame) {
+    std::thread([] {
+        const canvas::LinearGradient shade{.stops = {{0, canvas::Color::literal(canvas::Rgba{1, 1, 1, 0.9})},
+                                                     {1, canvas::Color::literal(canvas::Rgba{0.1, 0.2, 0.6, 0.7})}},
+                                           .start_x = 0,
+                                           .start_y = 0,
+                                           .end_x = 1,
+                                           .end_y = 1};
+        constexpr int kPieces = 40;
+        auto board = [&](double moved) {
+            canvas::Painter painter;
+            for (int i = 0; i < kPieces; ++i) {
+                const double x = 3.3 + (i % 8) * 24.37 + (i == 0 ? moved : 0), y = 2.6 + (i / 8) * 22.41;
+                canvas::fill(painter, canvas::Shape::ellipse(x, y, 19.5, 17.25), shade);
+            }
+            return qel_spec::lower_canvas(painter.commands);
+        };
+        struct Drawn {
+            std::uint64_t found = 0, kept = 0;
+            std::vector<unsigned char> pixels;
+        };
+        auto draw = [](const DrawList& list) {
+            Canvas target(200, 120);
+            const std::uint64_t before = drawn_shape_memories().fills.found;
+            replay_draw_list(target.cr(), list.ops, list.strings, 1);
+            cairo_surface_flush(target.surface());
+            const unsigned char* data = cairo_image_surface_get_data(target.surface());
+            const DrawnShapeMemories memories = drawn_shape_memories();
+            return Drawn{memories.fills.found - before,
+                         memories.fills.kept,
+                         {data, data + cairo_image_surface_get_stride(target.surface()) * target.height()}};
+        };
+        const Drawn first = draw(board(0));
+        const Drawn next = draw(board(0));
+        const Drawn moved = draw(board(0.25));
+        EXPECT_EQ(first.found, 0u);
+        EXPECT_EQ(first.kept, std::uint64_t{kPieces});
+        EXPECT_EQ(next.found, std::uint64_t{kPieces});
+        EXPECT_EQ(next.kept, first.kept);
+        EXPECT_TRUE(next.pixels == first.pixels);
+        EXPECT_EQ(moved.found, std::uint64_t{kPieces - 1});
+        EXPECT_EQ(moved.kept, first.kept + 1);
+        EXPECT_FALSE(moved.pixels == first.pixels);
+        forget_drawn_shapes();
+        const Drawn fresh = draw(board(0));
+        EXPECT_EQ(fresh.found, 0u);
+        EXPECT_TRUE(fresh.pixels == first.pixels);
+    }).join();
+}
+
 // A gradient's raster is found again by numbers equal to those it was kept for, a zero's sign
 // included: a centre at 0 and one at -0 are the same glow, laid from the same raster with the same
 // bytes, and a centre elsewhere is another.
