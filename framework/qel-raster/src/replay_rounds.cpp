@@ -1973,6 +1973,31 @@ bool stroke_rounded_rect_directly(const RecordConditions& is, const BoundingBox&
 // Boxes of more pixels than this are filled by cairo.
 constexpr std::int64_t kMostBoxPixels = 65536;
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Fills `height` rows of `width` pixels from `first` (rows `stride` bytes apart) with `argb`, eight
+// pixels a store, the last few of a row through a mask: a board's squares and cells are hundreds of
+// thousands of pixels a frame, and four a store were most of what filling them cost.
+[[gnu::target("avx2")]] void fill_rows_wide(unsigned char* first, std::ptrdiff_t stride, int width, int height,
+                                            std::uint32_t argb) {
+    const __m256i eight = _mm256_set1_epi32(static_cast<int>(argb));
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i last = _mm256_cmpgt_epi32(_mm256_set1_epi32(width % 8), lanes);
+    const int whole = width - width % 8;
+    for (int y = 0; y < height; ++y) {
+        auto* out = reinterpret_cast<std::uint32_t*>(first + y * stride);
+        int x = 0;
+        for (; x + 32 <= whole; x += 32) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), eight);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8), eight);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 16), eight);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 24), eight);
+        }
+        for (; x < whole; x += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), eight);
+        if (whole < width) _mm256_maskstore_epi32(reinterpret_cast<int*>(out + whole), last, eight);
+    }
+}
+#endif
+
 bool fill_box_directly(const RecordConditions& is, const BoundingBox& box) {
     // cairo fills such a box through a general set-up of its source, path, clip and composite of
     // some four thousand instructions, whatever its size: a floor's thousands of painted tiles are
@@ -2012,6 +2037,14 @@ bool fill_box_directly(const RecordConditions& is, const BoundingBox& box) {
         return false;
     }
     const int stride = writing.stride();
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wide_rounds()) {
+        fill_rows_wide(pixels + static_cast<std::ptrdiff_t>(top) * stride + std::ptrdiff_t{left} * 4, stride,
+                       right - left, bottom - top, argb);
+        writing.wrote(left, top, right - left, bottom - top);
+        return true;
+    }
+#endif
     for (int y = top; y < bottom; ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
         int x = left;
