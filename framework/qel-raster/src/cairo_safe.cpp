@@ -205,12 +205,12 @@ struct DeviceArc {
 // The ellipse about (xc, yc) of half-axes `half_x` and `half_y` along the user's axes, in device
 // units, each half-axis held to the longest laid (sizes compared, never their squares, which
 // overflow long before the sizes do); none where its centre lies too far off or a number is NaN.
-std::optional<DeviceArc> device_arc(cairo_t* cr, double xc, double yc, double half_x, double half_y) {
+// `ctm` and `backend` are the context's matrix and target, read by the caller.
+std::optional<DeviceArc> device_arc(const cairo_matrix_t& ctm, const Backend& backend, double xc, double yc,
+                                    double half_x, double half_y) {
     if (std::isnan(half_x) || std::isnan(half_y)) return std::nullopt;
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
     DeviceArc arc;
-    arc.backend = backend_of(cr);
+    arc.backend = backend;
     arc.centre = device_of(ctm, xc, yc);
     // A centre that is not a number (a corner at NaN, or one at -1e155 under a scale of 1e155) lies
     // nowhere; `fmax` below would pass over it, and the arc's points laid along it would all be
@@ -245,6 +245,12 @@ std::optional<DeviceArc> device_arc(cairo_t* cr, double xc, double yc, double ha
     arc.b = axis(ctm.xy, ctm.yy, half_y);
     arc.within_reach = centre_reach <= kReach / 2 && scale * arc.stretch() * kControlReach <= kReach - centre_reach;
     return arc;
+}
+
+std::optional<DeviceArc> device_arc(cairo_t* cr, double xc, double yc, double half_x, double half_y) {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    return device_arc(ctm, backend_of(cr), xc, yc, half_x, half_y);
 }
 
 // The most a line laid for an arc may stray from it, in device units: a quarter of cairo's
@@ -589,13 +595,19 @@ bool try_scale(cairo_t* cr, double sx, double sy) {
     return try_transform(cr, matrix);
 }
 
-void add_arc(cairo_t* cr, double xc, double yc, double radius, double angle1, double angle2) {
+namespace {
+
+// `add_arc` under the context's matrix `ctm` and on its target `backend`, read by the caller once for
+// all the arcs of an outline: a rounded box's four corners read them four times, most of what
+// laying its path cost.
+void add_arc_on(cairo_t* cr, const cairo_matrix_t& ctm, const Backend& backend, double xc, double yc, double radius,
+                double angle1, double angle2) {
     if (!std::isfinite(angle1) || !std::isfinite(angle2) || std::isnan(radius)) return;
     constexpr double kTurn = 2 * std::numbers::pi;
     // cairo_arc would raise a decreasing end angle by whole turns and draw the other way round.
     bool negative = angle2 < angle1;
     if (std::fabs(angle2 - angle1) > kTurn) angle2 = negative ? angle1 - kTurn : angle1 + kTurn;
-    const std::optional<DeviceArc> arc = device_arc(cr, xc, yc, radius, radius);
+    const std::optional<DeviceArc> arc = device_arc(ctm, backend, xc, yc, radius, radius);
     if (!arc) return;
     if (arc->within_reach) {
         if (negative) {
@@ -617,11 +629,25 @@ void add_arc(cairo_t* cr, double xc, double yc, double radius, double angle1, do
     add_device_runs(cr, points, box);
 }
 
+}  // namespace
+
+void add_arc(cairo_t* cr, double xc, double yc, double radius, double angle1, double angle2) {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    add_arc_on(cr, ctm, backend_of(cr), xc, yc, radius, angle1, angle2);
+}
+
 void add_rounded_rect(cairo_t* cr, double x, double y, double width, double height, double radius) {
     constexpr double kPi = std::numbers::pi;
     double r = std::fmax(std::fmin(std::fmin(radius, width / 2), height / 2), 0.0);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    const Backend backend = backend_of(cr);
     const std::array<double, 8> box{x, y, x + width, y, x + width, y + height, x, y + height};
-    if (!within_reach(cr, box)) {
+    bool within = true;
+    for (std::size_t i = 0; i < box.size(); i += 2)
+        within = within && point_within_reach(backend, device_of(ctm, box[i], box[i + 1]));
+    if (!within) {
         // A box reaching beyond cairo's reach (a field far wider than the window): its corners as
         // short chords, which a corner near the target shows within a tenth of a pixel up to a
         // radius of 40 pixels, the whole outline then cut to the reach as any other.
@@ -642,10 +668,10 @@ void add_rounded_rect(cairo_t* cr, double x, double y, double width, double heig
         return;
     }
     cairo_new_sub_path(cr);
-    add_arc(cr, x + width - r, y + r, r, -kPi / 2, 0);
-    add_arc(cr, x + width - r, y + height - r, r, 0, kPi / 2);
-    add_arc(cr, x + r, y + height - r, r, kPi / 2, kPi);
-    add_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
+    add_arc_on(cr, ctm, backend, x + width - r, y + r, r, -kPi / 2, 0);
+    add_arc_on(cr, ctm, backend, x + width - r, y + height - r, r, 0, kPi / 2);
+    add_arc_on(cr, ctm, backend, x + r, y + height - r, r, kPi / 2, kPi);
+    add_arc_on(cr, ctm, backend, x + r, y + r, r, kPi, 3 * kPi / 2);
     cairo_close_path(cr);
 }
 
