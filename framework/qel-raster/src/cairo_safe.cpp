@@ -597,6 +597,14 @@ bool try_scale(cairo_t* cr, double sx, double sy) {
 
 namespace {
 
+// `within_reach` under the context's matrix `ctm` and on its target `backend`, read by the caller.
+bool within_reach_on(const cairo_matrix_t& ctm, const Backend& backend, std::span<const double> coordinates) {
+    for (std::size_t i = 0; i + 1 < coordinates.size(); i += 2) {
+        if (!point_within_reach(backend, device_of(ctm, coordinates[i], coordinates[i + 1]))) return false;
+    }
+    return true;
+}
+
 // `add_arc` under the context's matrix `ctm` and on its target `backend`, read by the caller once for
 // all the arcs of an outline: a rounded box's four corners read them four times, most of what
 // laying its path cost.
@@ -644,10 +652,7 @@ void add_rounded_rect(cairo_t* cr, double x, double y, double width, double heig
     cairo_get_matrix(cr, &ctm);
     const Backend backend = backend_of(cr);
     const std::array<double, 8> box{x, y, x + width, y, x + width, y + height, x, y + height};
-    bool within = true;
-    for (std::size_t i = 0; i < box.size(); i += 2)
-        within = within && point_within_reach(backend, device_of(ctm, box[i], box[i + 1]));
-    if (!within) {
+    if (!within_reach_on(ctm, backend, box)) {
         // A box reaching beyond cairo's reach (a field far wider than the window): its corners as
         // short chords, which a corner near the target shows within a tenth of a pixel up to a
         // radius of 40 pixels, the whole outline then cut to the reach as any other.
@@ -697,11 +702,7 @@ void add_ellipse(cairo_t* cr, double x, double y, double width, double height) {
 bool within_reach(cairo_t* cr, std::span<const double> coordinates) {
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
-    const Backend backend = backend_of(cr);
-    for (std::size_t i = 0; i + 1 < coordinates.size(); i += 2) {
-        if (!point_within_reach(backend, device_of(ctm, coordinates[i], coordinates[i + 1]))) return false;
-    }
-    return true;
+    return within_reach_on(ctm, backend_of(cr), coordinates);
 }
 
 void add_rectangle(cairo_t* cr, double x, double y, double width, double height) {

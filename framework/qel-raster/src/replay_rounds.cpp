@@ -1528,8 +1528,8 @@ public:
     // line (through (x, y) at `slope`, `left` left of the row's first pixel) crosses a grid row's
     // middle. Each run is clamped to the row, so its left cell lies within it: only a right end at
     // the row's end falls past it. The cells the slots touch are gathered in registers, where a call
-    // a run wrote them back: small outlines (a jewel's facets) turn in most of their rows and are
-    // summed grid row by grid row.
+    // for each run wrote them back to memory: small outlines (a jewel's facets) turn in most of their
+    // rows and are summed grid row by grid row.
     void add_sampled_runs(std::int64_t g, std::int64_t g_end, double left, const double (&x)[2], const double (&y)[2],
                           const double (&slope)[2]) {
         std::int64_t* const covered = covered_.data();
