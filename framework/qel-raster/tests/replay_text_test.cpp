@@ -581,6 +581,16 @@ TEST(CanvasText, NoTextSpoilsWhatTheNextReplaysDraw) {
              .op(7, {2, 0, 0, 0, 131072, 0, 0, kBlue})
              .text("Go")
              .op(9)},
+        {"a text of 1,500 units over the canvas, then the same text turned",
+         ListBuilder()
+             .op(7, {-300, -700, 0, 0, 1500, 0, 0, kBlue})
+             .text("W")
+             .op(8)
+             .op(10, {turn[0], turn[1], turn[2], turn[3], 60, 175})
+             .op(7, {0, 0, 0, 0, 24, 0, 0, kBlue})
+             .text("W")
+             .op(9),
+         Shows::anywhere},
         {"a text of 100 units scaled ten thousand times",
          ListBuilder().op(8).op(10, {1e4, 0, 0, 1e4, 0, 0}).op(7, {100, 100, 0, 0, 100, 0, 0, kBlue}).text("W").op(9)},
         {"a text stretched a hundred thousand times across and squashed down",
