@@ -926,10 +926,11 @@ def accessible_name(app, prefix):
 def resize_while_playing(app, window, keys, read, rounds, late=0.12):
     """Plays a key, then within `late` seconds resizes the window (by the X server, as a person
     dragging its edge does) to the next size of RESIZE_SEQUENCE, takes two captures 0.1 s apart and
-    reads the game with `read(app)`: `rounds` times through the sequence. Answers what was read,
-    in order. The keyboard goes to the window under the pointer, which is put back into the window
-    at each size."""
-    readings = []
+    reads the game with `read(app)`: `rounds` times through the sequence. Fails when a reading is
+    lower than the one before (a score or a clock gone back); answers the readings, the one before
+    the first key first. The keyboard goes to the window under the pointer, which is put back into
+    the window at each size."""
+    readings = [read(app)]
     turn = 0
     for _ in range(rounds):
         for width, height in RESIZE_SEQUENCE:
@@ -943,6 +944,8 @@ def resize_while_playing(app, window, keys, read, rounds, late=0.12):
                     time.sleep(0.1)
                 app.ok({"op": "screenshot", "name": f"resized-{width}x{height}", "timeout_secs": 20})
             readings.append(read(app))
+    went_back = [(before, after) for before, after in zip(readings, readings[1:]) if after < before]
+    assert not went_back, f"went back {went_back} in {readings}"
     return readings
 
 
