@@ -260,7 +260,7 @@ public:
     WithinLayer& operator=(const WithinLayer&) = delete;
 };
 
-// What each step of a list is charged (see `kListWorkBound`). A unit is about what a device pixel
+// What each step of a list is charged (see `list_work_bound`). A unit is about what a device pixel
 // of a plain fill costs cairo's pixel code, 1 to 1.5 ns in the optimised build and the sanitizers'
 // alike (that code is the system's). A kind that costs more a pixel is charged its multiple, as
 // measured where it costs most, mostly the sanitizers' build, where the replay's own writers are
@@ -315,17 +315,6 @@ bool affords_work(std::uint64_t units) {
 // Charges `units` where the list can afford them; else charges nothing and answers false.
 bool charge_if_affordable(std::uint64_t units) { return affords_work(units) && detail::charge_work(units); }
 
-// The outermost list replayed on this thread is metered from its start (see `detail::charge_work`).
-class MeteredList {
-public:
-    MeteredList() {
-        detail::ListWorkMeter& meter = detail::drawing_context().work;
-        if (meter.lists++ == 0) meter.charged = 0, meter.room = kListWorkBound, meter.spent = false;
-    }
-    ~MeteredList() { --detail::drawing_context().work.lists; }
-    MeteredList(const MeteredList&) = delete;
-    MeteredList& operator=(const MeteredList&) = delete;
-};
 
 // Where a list draws, for what its steps are charged: the device box of the clip it begins with,
 // and the device pixels a device unit holds.
@@ -396,6 +385,25 @@ struct WorkArea {
             return box;
         }
     };
+};
+
+// The outermost list replayed on this thread is metered from its start (see `detail::charge_work`),
+// within the bound of the device box of the clip it begins with.
+class MeteredList {
+public:
+    explicit MeteredList(cairo_t* cr) {
+        detail::ListWorkMeter& meter = detail::drawing_context().work;
+        if (meter.lists++ > 0) return;
+        const WorkArea area(cr);
+        const double side = std::sqrt(area.pixels);
+        // Rounded up, and held within what an int holds (the bound goes no higher long before).
+        auto device = [&](double from, double to) { return static_cast<int>(std::fmin(std::ceil((to - from) * side), 1 << 30)); };
+        meter.bound = list_work_bound(device(area.x0, area.x1), device(area.y0, area.y1));
+        meter.charged = 0, meter.room = meter.bound, meter.spent = false;
+    }
+    ~MeteredList() { --detail::drawing_context().work.lists; }
+    MeteredList(const MeteredList&) = delete;
+    MeteredList& operator=(const MeteredList&) = delete;
 };
 
 // The box a text record may draw within: a byte a size wide at most and each line one and a half
@@ -1753,7 +1761,7 @@ struct LayerCache::Entry {
     // What a renderer made of its picture, while the picture is handed as a piece of its own
     // (`compose_draw_list`); let go with the picture.
     std::shared_ptr<KeptPictureSlot> slot;
-    // The work painting its picture was charged (see `kListWorkBound`), and whether the list ran
+    // The work painting its picture was charged (see `list_work_bound`), and whether the list ran
     // out of it within the layer, so that the picture holds only a part of it.
     std::uint64_t work = 0;
     bool unfinished = false;
@@ -3117,7 +3125,7 @@ bool detail::charge_work_past_room(std::uint64_t units) {
         meter.room -= units;
         return true;
     }
-    const std::uint64_t charged = kListWorkBound - meter.room;
+    const std::uint64_t charged = meter.bound - meter.room;
     meter.charged = units > UINT64_MAX - charged ? UINT64_MAX : charged + units;
     meter.room = 0;
     meter.spent = true;
@@ -3126,14 +3134,14 @@ bool detail::charge_work_past_room(std::uint64_t units) {
         QEL_LOG_WARN("qel_raster",
                      "a draw list asked for more work than a frame may take ({} units): the rest of it is drawn as "
                      "nothing",
-                     kListWorkBound);
+                     meter.bound);
     }
     return false;
 }
 
 ListWork last_list_work() {
     const detail::ListWorkMeter& meter = detail::drawing_context().work;
-    return {meter.spent ? meter.charged : kListWorkBound - meter.room, meter.spent};
+    return {meter.spent ? meter.charged : meter.bound - meter.room, meter.spent, meter.bound};
 }
 
 void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale) {
@@ -3147,7 +3155,7 @@ void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const 
 
 void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
                       LayerCache* layers, std::span<const std::uint64_t> forms) {
-    const MeteredList metered;
+    const MeteredList metered(cr);
     if (layers != nullptr) LayerReplay::meet_target(*layers, cairo_get_target(cr));
     const detail::ClipWatch watch;
     detail::ReplayImages images(layers != nullptr);

@@ -151,7 +151,7 @@ TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
         replay();
         const unsigned char* second = cairo_image_surface_get_data(target.get());
         const bool same = std::memcmp(first.data(), second, bytes) == 0;
-        const bool bounded = work[0].charged <= kListWorkBound || work[0].spent;
+        const bool bounded = work[0].charged <= work[0].bound || work[0].spent;
         const bool charged_alike = work[0].charged == work[1].charged && work[0].spent == work[1].spent;
         spent += work[0].spent ? 1 : 0;
         if (same && usable && bounded && charged_alike) continue;

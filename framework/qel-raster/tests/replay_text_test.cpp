@@ -649,7 +649,7 @@ TEST(CanvasText, ATextIsChargedWhatItMayCostAlikeEveryReplay) {
         EXPECT_EQ(second_work.charged, first_work.charged);
         EXPECT_EQ(second_work.spent, first_work.spent);
         if (!c.spent) {
-            EXPECT_LT(first_work.charged, kListWorkBound / 10);
+            EXPECT_LT(first_work.charged, first_work.bound / 10);
         }
         EXPECT_EQ(first.at(5, 5) == testing::kOpaqueBlue, !c.spent);
         for (int y = 0; y < first.height(); ++y) {

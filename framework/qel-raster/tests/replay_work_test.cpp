@@ -146,7 +146,7 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
               }); },
          [](const Replays& r) {
              EXPECT_FALSE(r.work.spent);
-             EXPECT_LT(r.work.charged, kListWorkBound / 8);
+             EXPECT_LT(r.work.charged, r.work.bound / 8);
              EXPECT_EQ(r.plain.inked(), 50 * 50);
              EXPECT_EQ(r.layers.size(), 8u);
          }},
@@ -176,12 +176,12 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
          },
          [](const Replays& r) {
              EXPECT_TRUE(r.work.spent);
-             EXPECT_GT(r.work.charged, kListWorkBound);
+             EXPECT_GT(r.work.charged, r.work.bound);
              const testing::Pixel last = r.plain.at(5, 5);
              const double drawn = last.r * 65536.0 + last.g * 256.0 + last.b + 1;
              // A fill is charged about its pixels: the frame's worth, a little more for its edges.
-             EXPECT_LE(drawn, static_cast<double>(kListWorkBound) / kFramePixels);
-             EXPECT_GE(drawn, static_cast<double>(kListWorkBound) / (2 * kFramePixels));
+             EXPECT_LE(drawn, static_cast<double>(list_work_bound(1920, 1080)) / kFramePixels);
+             EXPECT_GE(drawn, static_cast<double>(r.work.bound) / (2 * kFramePixels));
          }},
         {"200,000 saves: records alone spend it", 100, 100,
          [] { return then_a_blue_box(200000, [](ListBuilder& list, int) { list.op(Op::Save); }); },
@@ -393,7 +393,7 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
          },
          [](const Replays& r) {
              // 0.17 s of cairo's, where its box charged a third of a million units.
-             EXPECT_GT(r.work.charged, kListWorkBound / 4);
+             EXPECT_GT(r.work.charged, r.work.bound / 4);
              EXPECT_GT(r.plain.alpha(850, 550), 0);
          }},
         {"2,000 rims of 16 corners stroked 2 wide: every one drawn, charged its box's pixels", 1920, 1080,
@@ -424,7 +424,7 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
          },
          [](const Replays& r) {
              EXPECT_FALSE(r.work.spent);
-             EXPECT_LT(r.work.charged, kListWorkBound / 8);
+             EXPECT_LT(r.work.charged, r.work.bound / 8);
              EXPECT_GT(r.plain.alpha(40, 40), 0);
          }},
         {"20,000 outlines beyond the canvas: each costs its record alone", 1920, 1080,
@@ -475,7 +475,7 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
 // it, from the first frame that brings it on.
 TEST(ReplayWork, ALayerTheListRanOutWithinIsShownWholeWhenALaterListAffordsIt) {
     // Fills of the whole frame: the bound affords about this many.
-    const int affordable = static_cast<int>(static_cast<double>(kListWorkBound) / kFramePixels);
+    const int affordable = static_cast<int>(static_cast<double>(list_work_bound(1920, 1080)) / kFramePixels);
     ASSERT_GT(affordable, 20);
     auto fills = [](ListBuilder& list, int count, double first_colour) {
         for (int i = 0; i < count; ++i) {

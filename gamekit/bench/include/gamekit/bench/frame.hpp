@@ -247,7 +247,7 @@ inline void resize_sizes(benchmark::internal::Benchmark* bench) {
 // run's slowest frame after the first, "worst_ms" the slowest frame of all; "first_faults" and
 // "next_faults" the pages the first frame and the rest of a run touched for the first time (minor
 // faults, fresh memory each costs a frame); "work" the most a frame's list was charged (against
-// `qel_raster::kListWorkBound`). The drawing is handed as to `time_frame`.
+// `qel_raster::list_work_bound`). The drawing is handed as to `time_frame`.
 inline constexpr std::size_t kResizedFrames = 6;
 
 template <class Draw>
