@@ -635,8 +635,8 @@ struct SavedState {
     bool blending = false;
     std::optional<DeferredCorners> corners;
     std::uint64_t clip_changes = 0;  // as counted at the save (see clip_watch.hpp)
-    // The clip's outlines' edges and their crossings at the save.
-    std::size_t clip_edges = 0;
+    // The clip's outlines' edges at the save, and those of them whose crossings were counted then.
+    std::size_t clip_edges = 0, counted_edges = 0;
     std::uint64_t clip_crossings = 0;
 };
 
@@ -743,8 +743,7 @@ public:
     void unwind() {
         for (std::size_t i = 0; i < saves_.size(); ++i) detail::restore_watched(cr_);
         if (!saves_.empty()) {
-            clip_edges_.resize(saves_.front().clip_edges);
-            clip_crossings_ = saves_.front().clip_crossings;
+            restore_clip_edges(saves_.front());
         }
         saves_.clear();
     }
@@ -772,9 +771,17 @@ private:
     }
     void transform(const DrawRecord& record);
     void clip(const DrawRecord& record, std::string_view string);
-    // Counts the edges and crossings the clip's outlines gain by the clip `record` cairo was just
-    // given, charging the count.
+    // Adds the edges the clip's outlines gain by the clip `record` cairo was just given.
     void add_clip_work(const DrawRecord& record, std::string_view string);
+    // Puts the clip's outlines back as `saved` had them: the crossings counted of edges it had.
+    void restore_clip_edges(const SavedState& saved) {
+        clip_edges_.resize(saved.clip_edges);
+        if (counted_edges_ > saved.clip_edges) counted_edges_ = saved.counted_edges, clip_crossings_ = saved.clip_crossings;
+    }
+    // Counts the crossings of the clip's edges not counted yet with each other and those before
+    // them, as far as the list can afford, charging the pairs looked at: false where it could not
+    // afford them all.
+    bool count_clip_crossings() const;
     // What cutting a drawing of the edges `drawn` by the clip's outlines costs (clip_work.hpp): a
     // stroke's outline is about four edges a corner of its path (its line's two sides and the
     // corner's), crossed four times where two of the path's edges cross.
@@ -860,8 +867,13 @@ private:
     std::optional<DeferredCorners> corners_;
     // The edges, on the device, of the outlines the clip cuts by as cairo keeps them (none while it
     // is boxes alone), and how many times they cross each other (clip_work.hpp).
+    // Their crossings are counted when something is first drawn under them, not as each clip is
+    // laid: a list may nest thousands of clips and draw under the last alone, and counting each
+    // against all before it would cost far more than cairo's drawing does. `clip_crossings_` counts
+    // those of the first `counted_edges_`.
     std::vector<detail::DeviceEdge> clip_edges_;
-    std::uint64_t clip_crossings_ = 0;
+    mutable std::size_t counted_edges_ = 0;
+    mutable std::uint64_t clip_crossings_ = 0;
     PendingModifiers pending_;
     std::vector<std::pair<double, double>> offsets_;
     std::uint64_t expected_offsets_ = 0;
@@ -887,22 +899,28 @@ void Replay::clip(const DrawRecord& record, std::string_view string) {
 }
 
 void Replay::add_clip_work(const DrawRecord& record, std::string_view string) {
-    const std::size_t before = clip_edges_.size();
     detail::add_clip_edges(cr_, record, string, clip_edges_);
-    if (clip_edges_.size() == before) return;
-    // Its crossings with itself and the outlines before it, which every drawing under them meets,
-    // counted as far as the list could afford one drawing under them.
+}
+
+bool Replay::count_clip_crossings() const {
+    if (counted_edges_ == clip_edges_.size()) return true;
     const std::span<const detail::DeviceEdge> edges(clip_edges_);
-    const detail::EdgeCrossings crossed = detail::count_crossings(
-        edges.subspan(before), edges.first(before), affordable(work::kCrossingLook), affordable(work::kCrossing));
+    const detail::EdgeCrossings crossed =
+        detail::count_crossings(edges.subspan(counted_edges_), edges.first(counted_edges_),
+                                affordable(work::kCrossingLook), affordable(work::kCrossing));
     clip_crossings_ += crossed.crossings;
-    charge(crossed.cut_short ? std::uint64_t{1} << 62
-                             : pixel_work(static_cast<double>(crossed.looked_at), work::kCrossingLook));
+    counted_edges_ = clip_edges_.size();
+    // Charged once, by whichever drawing first meets them.
+    return detail::charge_work(crossed.cut_short ? std::uint64_t{1} << 62
+                                                 : pixel_work(static_cast<double>(crossed.looked_at), work::kCrossingLook));
 }
 
 std::uint64_t Replay::clip_work(std::span<const detail::DeviceEdge> drawn, bool stroke) const {
     const double weight = stroke ? 4 : 1;
-    // Counted no further than the list can afford: a drawing past that draws nothing.
+    // The clip's own crossings, every drawing under it meets, counted at the first; then the
+    // drawing's with it. Counted no further than the list can afford: a drawing past that draws
+    // nothing.
+    if (!count_clip_crossings()) return std::uint64_t{1} << 60;
     const detail::EdgeCrossings crossed = detail::count_crossings_beside(
         drawn, clip_edges_, affordable(work::kCrossingLook), affordable(work::kCrossing * weight));
     if (crossed.cut_short) return std::uint64_t{1} << 60;
@@ -1466,7 +1484,7 @@ void Replay::record(const DrawRecord& record) {
     switch (code) {
         case kSave:
             saves_.push_back({shadow_, collapsed_, blending_, corners_, detail::save_watched(cr_), clip_edges_.size(),
-                              clip_crossings_});
+                              counted_edges_, clip_crossings_});
             break;
         case kRestore:
             if (!saves_.empty()) {
@@ -1474,8 +1492,7 @@ void Replay::record(const DrawRecord& record) {
                 blending_ = saves_.back().blending;
                 collapsed_ = saves_.back().collapsed;
                 corners_ = saves_.back().corners;
-                clip_edges_.resize(saves_.back().clip_edges);
-                clip_crossings_ = saves_.back().clip_crossings;
+                restore_clip_edges(saves_.back());
                 const std::uint64_t saved = saves_.back().clip_changes;
                 saves_.pop_back();
                 detail::restore_watched(cr_, saved);
