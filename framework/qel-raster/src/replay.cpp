@@ -260,42 +260,38 @@ public:
     WithinLayer& operator=(const WithinLayer&) = delete;
 };
 
-// What each step of a list is charged (see `list_work_bound`). A unit is about what a device pixel
-// of a plain fill costs cairo's pixel code, 1 to 1.5 ns in the optimised build and the sanitizers'
-// alike (that code is the system's). A kind that costs more a pixel is charged its multiple, as
-// measured where it costs most, mostly the sanitizers' build, where the replay's own writers are
-// slowest: a translucent disc or rounded box 13 ns a pixel there, an outline's exact area 35, a
-// glow 24, a gradient 12, a blend other than over 14, a stroke 1 to 2 a pixel of its box (the
-// writers cover the box row by row), a shadow's mask and blur 465 (71 optimised), an image
-// magnified 112. An image laid at its own size is charged as the optimised build samples it, 2 to
-// 5 ns a pixel, though sampling between pixels takes 44 under the sanitizers: a game's frame lays
-// millions of sprites' pixels (a long trail's first frame takes 0.9 s there for that alone). What
-// a shape may touch is its box, widened by its line, carried to the device and cut to what the list
-// draws on (the clip it begins with): a shape beyond the canvas costs its record alone, and none
-// costs more than the canvas. A record read costs what a small fill's record costs under the
-// sanitizers, about 3 µs, a string a little a byte, a text's layout and glyphs more.
+// What each step of a list is charged (see `list_work_bound`). A unit is what a device pixel of an
+// opaque plain fill costs, 0.07 ns in the optimised build, and each kind is charged so that a unit
+// of it costs about as much, 0.07 to 0.2 ns, as the optimised build draws it where it costs most
+// (bench/raster_units_bench.cpp prints each kind's figure): a translucent box, disc or rounded box
+// 0.3 to 0.8 ns a pixel, an outline's exact area 0.3 to 1, a stroked round 0.6 to 1.9 a pixel of its
+// box (the writers cover the box row by row), a linear gradient 6 and a conic one 50, a blend other
+// than over 9, a shadow's mask and blur 30, an image 0.5 to 1.4 and a few hundred nanoseconds for
+// each draw. What a shape may touch is its box, widened by its line, carried to the device and cut
+// to what the list draws on (the clip it begins with): a shape beyond the canvas costs its record
+// alone, and none costs more than the canvas. A record read costs about 40 ns, a string a little a
+// byte; a text's layout and glyphs are charged as it is drawn (replay_text.cpp).
 namespace work {
-constexpr std::uint64_t kRecord = 2048;
+constexpr std::uint64_t kRecord = 448;
 constexpr std::uint64_t kStringByte = 4;
-// A text's layout and glyphs, a byte of it.
-constexpr std::uint64_t kTextByte = 256;
 // A device pixel of each kind.
-constexpr double kBoxPixel = 1, kRoundPixel = 12, kLinePixel = 2, kOutlinePixel = 24, kImagePixel = 4, kTextPixel = 4;
-constexpr double kLinearPixel = 8, kRadialPixel = 12, kConicPixel = 16;
-// A pixel of a shadow's mask, drawn, blurred in six passes and laid: about 150 ns under the
-// sanitizers (a mask of 10 million pixels, 1.6 s), a third of that optimised.
-constexpr double kBlendPixel = 16, kShadowPixel = 64;
+constexpr double kBoxPixel = 1, kRoundPixel = 5, kRoundStrokePixel = 11, kOpaqueRoundStrokePixel = 18, kLinePixel = 3.5, kOutlinePixel = 7;
+constexpr double kImagePixel = 6, kTextPixel = 0.4;
+constexpr double kLinearPixel = 43, kRadialPixel = 9, kConicPixel = 400;
+constexpr double kBlendPixel = 65, kShadowPixel = 128;
+// An image drawn, besides its pixels: its surface found and its pattern made.
+constexpr double kImageDraw = 6144;
 // An image drawn larger than its pixels, past this many times as many device pixels, and looked up
 // for its size from this many device pixels.
-constexpr double kMagnifiedPixel = 28, kMostMagnified = 1.5, kLookedUpFrom = 16384;
+constexpr double kMagnifiedPixel = 5, kMostMagnified = 1.5, kLookedUpFrom = 16384;
 // A dash cairo lays, about 1 µs, and what its ends add (see `dash_end_work`): a row of a butt or
 // square end's outline, and of one corner of a round end's fan.
-constexpr double kDash = 1024, kDashRow = 320, kFanRow = 32;
+constexpr double kDash = 1024, kDashRow = 640, kFanRow = 480;
 // A row of pixels an edge of a stroked outline's own outline spans (see `outline_stroke_work`).
-constexpr double kStrokeRow = 320;
+constexpr double kStrokeRow = 1280;
 // A row an edge of an outline filled in a gradient spans, for each of its edges (see
 // `gradient_fill_work`).
-constexpr double kGradientEdgeRow = 1;
+constexpr double kGradientEdgeRow = 4;
 // A layer's picture, cleared and laid, and a blend's group, pushed and laid: a unit a pixel each way.
 constexpr double kPicturePixel = 2;
 // A drawing cut by a clip cairo keeps as outlines (clip_work.hpp): the cut, each edge of the clip's
@@ -303,7 +299,7 @@ constexpr double kPicturePixel = 2;
 // at to count those. Measured: a disc cut by a jewel's rim of 16 corners costs 10 µs more than
 // uncut, by one of 500 corners 41 µs more; a polygon of 2,000 corners scattered at random, 1.8 to
 // 2.3 µs each of its crossings with itself and the clip (500,000 with itself) more.
-constexpr double kClipCut = 8192, kClipEdge = 64, kCrossing = 2048, kCrossingLook = 8;
+constexpr double kClipCut = 45056, kClipEdge = 360, kCrossing = 11264, kCrossingLook = 40;
 }  // namespace work
 
 // Whether the list being replayed can still be charged `units` without spending its bound.
@@ -417,6 +413,12 @@ public:
                         : horizontal == kind_code(qel_draw::canvas::HorizontalTextAlignment::End)  ? width
                                                                                                    : 0;
     return {record.x() - from, record.y() - height, width, 2 * height};
+}
+
+// What a device pixel of the box of a round stroked (an ellipse, an arc, a rounded box) costs: cairo
+// strokes an opaque one, the replay's writers a translucent one.
+inline double round_stroke_pixel_work(const DrawRecord& record) {
+    return decode_color(record.color_word()) >= 0xFF000000u ? work::kOpaqueRoundStrokePixel : work::kRoundStrokePixel;
 }
 
 // What a device pixel of a gradient of `kind` adds to a drawing's own.
@@ -667,10 +669,9 @@ public:
         const bool image = record.code == kDrawImage;
         if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect || image) &&
             plain_box_state()) {
-            const double per_pixel = image ? work::kImagePixel
-                                     : record.code == kFillRect || record.color_word() >= 0xFF000000u
-                                         ? work::kBoxPixel
-                                         : work::kRoundPixel;
+            const double per_pixel = image                                ? work::kImagePixel
+                                     : record.color_word() >= 0xFF000000u ? work::kBoxPixel
+                                                                          : work::kRoundPixel;
             // So is a sprite, shown on too few pixels to be looked up for its own size (as the
             // reckoning out of line tells it).
             if (image) {
@@ -681,7 +682,7 @@ public:
                 if (!(shown_scale() * across * down <= work::kLookedUpFrom)) return any_drawing_work(record, string);
             }
             if (std::uint64_t units = 0; box_work(record.a1, record.a2, record.a3, record.a4, per_pixel, units)) {
-                return units;
+                return image ? units + static_cast<std::uint64_t>(work::kImageDraw) : units;
             }
         }
         if (offsets_.empty() && !shadow_.on && clip_edges_.empty() &&
@@ -1066,6 +1067,8 @@ std::uint64_t Replay::image_run_work(std::span<const double> ops, std::size_t fr
             const double across = right - x, down = bottom - y;
             if (!(scale * across * down <= work::kLookedUpFrom) || !box_work(x, y, w, h, work::kImagePixel, units)) {
                 units = any_drawing_work(read_record(ops, k), {});
+            } else {
+                units += static_cast<std::uint64_t>(work::kImageDraw);
             }
         }
         each[k - from] = units;
@@ -1153,7 +1156,6 @@ std::uint64_t Replay::usual_drawing_work(const DrawRecord& record, std::string_v
         box(text.x, text.y, text.width, text.height);
         if (std::isnan(record.text_size())) x0 = y0 = -HUGE_VAL, x1 = y1 = HUGE_VAL;
         per_pixel = work::kTextPixel;
-        units += work::kTextByte * string.size();
     } else {
         // An arc or a line of no width is filled.
         const bool stroke = code != kFillRect && code != kFillRoundedRect && code != kFillEllipse &&
@@ -1163,9 +1165,11 @@ std::uint64_t Replay::usual_drawing_work(const DrawRecord& record, std::string_v
             per_pixel = work::kLinePixel;
         } else {
             box(record.a1, record.a2, record.a3, record.a4);
-            // An opaque fill in a plain colour is cairo's; the others' coverage the replay's own.
-            if (code != kFillRect && code != kStrokeRect && !stroke &&
-                (pending_.gradient || decode_color(record.color_word()) < 0xFF000000u)) {
+            // An opaque fill in a plain colour is cairo's; the others' coverage the replay's own. A
+            // stroked round is covered row by row over its box.
+            if (stroke) {
+                if (code != kStrokeRect) per_pixel = round_stroke_pixel_work(record);
+            } else if (decode_color(record.color_word()) < 0xFF000000u || (pending_.gradient && code != kFillRect)) {
                 per_pixel = work::kRoundPixel;
             }
         }
@@ -1189,7 +1193,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect) &&
         offsets_.empty() && !shadow_.on && !pending_.gradient && !blending_ && clip_edges_.empty()) {
         const double right = record.a1 + record.a3, bottom = record.a2 + record.a4;
-        const bool opaque = record.code == kFillRect || record.color_word() >= 0xFF000000u;
+        const bool opaque = record.color_word() >= 0xFF000000u;
         return pixel_work(area_.within(m, record.a3 < 0 ? right : record.a1, record.a4 < 0 ? bottom : record.a2,
                                        record.a3 < 0 ? record.a1 : right, record.a4 < 0 ? record.a2 : bottom),
                           opaque ? work::kBoxPixel : work::kRoundPixel);
@@ -1218,6 +1222,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
         case kFillRect:
         case kStrokeRect:
             box(record.box());
+            if (!stroke && decode_color(record.color_word()) < 0xFF000000u) per_pixel = work::kRoundPixel;
             break;
         case kFillRoundedRect:
         case kStrokeRoundedRect:
@@ -1225,8 +1230,11 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
         case kStrokeEllipse:
         case kStrokeArc:
             box(record.box());
-            // An opaque fill in a plain colour is cairo's; the others' coverage the replay's own.
-            if (!stroke && (pending_.gradient || decode_color(record.color_word()) < 0xFF000000u)) {
+            // An opaque fill in a plain colour is cairo's; the others' coverage the replay's own. A
+            // stroked round is covered row by row over its box.
+            if (stroke) {
+                per_pixel = round_stroke_pixel_work(record);
+            } else if (pending_.gradient || decode_color(record.color_word()) < 0xFF000000u) {
                 per_pixel = work::kRoundPixel;
             }
             break;
@@ -1259,7 +1267,6 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             box(text_box(record, string));
             if (std::isnan(record.text_size())) anywhere();
             per_pixel = work::kTextPixel;
-            units += work::kTextByte * string.size();
             stroke = false;
             break;
         }
@@ -1268,6 +1275,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             if (!(record.box().width > 0 && record.box().height > 0)) return 0;
             box(record.box());
             per_pixel = work::kImagePixel;
+            units += static_cast<std::uint64_t>(work::kImageDraw);
             stroke = false;
             image = true;
             break;

@@ -403,16 +403,17 @@ double covered_pixels(cairo_t* cr, const LayoutBox& box) {
 // on, the first time it was paid). A text is charged alike at every replay, as every list is,
 // though its layout and glyphs are kept for the next frame, which then costs a fifth of that.
 namespace text_work {
-// A text record, besides its bytes: a text of one glyph at a size not met before took 40 µs.
-constexpr std::uint64_t kText = 32768;
-// Laying a byte of text out: 1.4 to 1.7 µs.
-constexpr std::uint64_t kLaidByte = 2048;
-// Rasterising a glyph, a byte of text, besides its pixels: 60 µs at an em of 50 pixels (0.85 ms
-// at 1,000, where the em squared is charged besides).
-constexpr std::uint64_t kGlyph = 32768;
-// Making a byte's glyph outline and filling it, besides the pixels the fill covers: 60 µs.
-constexpr std::uint64_t kOutlinedByte = 65536;
-// A pixel an outline's fill may cover: 1 to 5 ns.
+// In the meter's units (replay.cpp), as the optimised build lays a text it met before; one met for
+// the first time (its layout made, its glyphs rasterised) costs a few times that, which the bound
+// leaves room for. A text record, besides its bytes.
+constexpr std::uint64_t kText = 8192;
+// Laying a byte of text out.
+constexpr std::uint64_t kLaidByte = 512;
+// Showing a glyph, a byte of text, besides its pixels (the em squared, charged besides).
+constexpr std::uint64_t kGlyph = 1024;
+// Making a byte's glyph outline and filling it, besides the pixels the fill covers.
+constexpr std::uint64_t kOutlinedByte = 16384;
+// A pixel an outline's fill may cover.
 constexpr std::uint64_t kOutlinedPixel = 4;
 }  // namespace text_work
 

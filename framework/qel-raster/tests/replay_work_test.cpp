@@ -183,11 +183,13 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              EXPECT_LE(drawn, static_cast<double>(list_work_bound(1920, 1080)) / kFramePixels);
              EXPECT_GE(drawn, static_cast<double>(r.work.bound) / (2 * kFramePixels));
          }},
-        {"200,000 saves: records alone spend it", 100, 100,
+        // The least bound takes two million records alone to spend: each is charged its reading.
+        {"200,000 saves: each charged as a record, though none touches a pixel", 100, 100,
          [] { return then_a_blue_box(200000, [](ListBuilder& list, int) { list.op(Op::Save); }); },
          [](const Replays& r) {
-             EXPECT_TRUE(r.work.spent);
-             EXPECT_EQ(r.plain.inked(), 0);
+             EXPECT_FALSE(r.work.spent);
+             EXPECT_GE(r.work.charged, 200000u * 256);
+             EXPECT_EQ(r.plain.inked(), 100);
          }},
         {"4,000 copies of a box the frame's size: the fill that asks for them draws none", 1920, 1080,
          [] {
@@ -286,10 +288,10 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              });
          },
          [](const Replays& r) { EXPECT_TRUE(r.work.spent); }},
-        {"2,000 slivers reaching across the canvas to a corner 1e200 units beyond it: charged all they cross", 1920,
+        {"4,000 slivers reaching across the canvas to a corner 1e200 units beyond it: charged all they cross", 1920,
          1080,
          [] {
-             return then_a_blue_box(2000, [](ListBuilder& list, int) {
+             return then_a_blue_box(4000, [](ListBuilder& list, int) {
                  list.op(Op::FillPolygon, {1, 0, 0, 0, 0, 0, 0, kTranslucentRed}).text("1920,500 -1e200,510 1920,520");
              });
          },
@@ -377,9 +379,9 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              return list.build();
          },
          [](const Replays& r) {
-             // Their pixels, some 73,000 units each: their edges' rows are fewer than that.
+             // Some 104,000 units each, far within the bound.
              EXPECT_FALSE(r.work.spent);
-             EXPECT_LT(r.work.charged, 500 * 80'000);
+             EXPECT_LT(r.work.charged, 500 * 120'000);
              EXPECT_GT(r.plain.alpha(40, 40), 0);
          }},
         {"2,040 corners within a 100-pixel square stroked 10 wide with round joins: charged each join's fan", 1920,

@@ -341,13 +341,14 @@ inline void replay_draw_list(cairo_t* cr, const DrawList& list, double scale, La
 //
 // What a frame honestly costs grows with the pixels it shows, and nothing beyond the clip and the
 // target is charged, so the bound is one per device pixel of the target the list begins on (the
-// device box of its clip): 128 units a pixel, never less than a full-HD target's 2^28 (a small
-// window's frame still reads all its records, which costs what it does on any size), never more than
-// a target of 2^26 pixels (8192 × 8192) asks. On a full-HD target that is a third of a second of the
-// costliest kinds in the optimised build. The heaviest frames the games draw ask for a third of
-// their bound and less at every size, every layer painted: a long trail of 8,300 sprites on a
-// full-HD window 90 million units, a board of jewels 71 million.
-inline constexpr std::uint64_t kWorkPerPixel = 128;
+// device box of its clip): 512 units a pixel, never less than a full-HD target's 2^30 (a small
+// window's frame still reads all its records, which costs what it does on any size), never more
+// than a target of 2^26 pixels (8192 × 8192) asks. A unit costs 0.07 to 0.25 ns of any kind in the
+// optimised build (replay.cpp), so a full-HD target's bound is 0.1 to 0.3 s, and a pixel's share of
+// it lets a frame lay several layers of the dearest kinds over every pixel (a conic gradient over
+// the whole target asks 400 units a pixel). The heaviest frames the games draw ask for a tenth of
+// their bound or less at every size.
+inline constexpr std::uint64_t kWorkPerPixel = 512;
 inline constexpr std::uint64_t kLeastBoundPixels = std::uint64_t{1} << 21, kMostBoundPixels = std::uint64_t{1} << 26;
 constexpr std::uint64_t list_work_bound(int device_width, int device_height) {
     const std::uint64_t width = device_width > 0 ? static_cast<std::uint64_t>(device_width) : 0;
