@@ -25,8 +25,8 @@ function(qel_benchmark name)
     target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>)
   endif()
   add_test(NAME ${name}_smoke COMMAND ${name} --benchmark_min_time=0.01)
-  set_tests_properties(${name}_smoke PROPERTIES LABELS bench)
-  if(ARG_ENVIRONMENT)
-    set_tests_properties(${name}_smoke PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
-  endif()
+  # QEL_BENCH_SMOKE_RUN tells a benchmark it runs as the short run, which leaves out what only the
+  # figures need (the games' frames on large screens).
+  set(smoke_environment QEL_BENCH_SMOKE_RUN=1 ${ARG_ENVIRONMENT})
+  set_tests_properties(${name}_smoke PROPERTIES LABELS bench ENVIRONMENT "${smoke_environment}")
 endfunction()

@@ -64,17 +64,31 @@ struct LayoutKeyEqual {
 };
 // Enough for every text of a busy frame; past it the kept layouts are dropped and made again.
 constexpr std::size_t kKeptLayouts = 512;
-// A layout and, once a text of it is drawn turned, the outlines of its glyphs at the layout size.
-struct KeptLayout {
-    qel::ObjectRef layout;
-    bool outlined = false;
+// The outlines of a layout's glyphs in its own units, made once for the layout as it stands.
+struct KeptOutline {
+    bool made = false;
     // The layout's serial the outlines were made at: Pango lays it out again when the context's
     // font options change, and the glyphs may then lie elsewhere.
     guint serial = 0;
     // None when the text cannot be drawn as outlines (a colour glyph has more than its outline).
-    qel::CairoPath outline;
+    qel::CairoPath path;
     // The box of the outline's points, control points included: the outline lies within it.
     double left = 0, top = 0, right = 0, bottom = 0;
+};
+// Which of a layout's outlines a text is filled from.
+enum class OutlineForm : std::uint8_t {
+    // The glyphs as the font hints them at the layout size, which is what cairo shows of a text
+    // drawn at that size: a turned text reads as the same glyphs drawn straight.
+    hinted,
+    // The glyphs as drawn, unhinted: hinting at the layout size moves an edge by up to a pixel of
+    // it, which a text magnified past what cairo rasterises would show dozens of pixels large,
+    // where cairo's own glyphs just below that size are hinted at their size, hardly at all.
+    unhinted,
+};
+// A layout and, once a text of it is drawn from outlines, those of its glyphs at the layout size.
+struct KeptLayout {
+    qel::ObjectRef layout;
+    std::array<KeptOutline, 2> outlines;
     // The layout's ink and logical extents and its baseline, as read at its serial `metrics_serial`
     // (none yet at 0, a serial Pango never gives): a frame's texts are mostly the last frame's, and
     // reading them again cost a twentieth of drawing a kept text.
@@ -177,11 +191,13 @@ using replay_text_types::CanvasText;
 using replay_text_types::HalvedPart;
 using replay_text_types::KeptImage;
 using replay_text_types::KeptLayout;
+using replay_text_types::KeptOutline;
 using replay_text_types::KeptSurfaces;
 using replay_text_types::kHalvings;
 using replay_text_types::kKeptLayouts;
 using replay_text_types::kRunSprites;
 using replay_text_types::LayoutKey;
+using replay_text_types::OutlineForm;
 using replay_text_types::ReducedPart;
 using replay_text_types::RunSprite;
 using replay_text_types::RunSprites;
@@ -287,38 +303,72 @@ bool has_colour_glyphs(PangoLayout* layout) {
     return false;
 }
 
-// The outlines of the layout's glyphs in its own units, its top left corner at the origin, made
-// once per layout; null when the text is not to be drawn from outlines.
-const cairo_path_t* layout_outline(KeptLayout& kept) {
+// The path of `layout`'s glyphs, its top left corner at the origin; null when it has none to give.
+qel::CairoPath layout_path(PangoLayout* layout) {
+    qel::CairoSurface scratch(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
+    qel::CairoContext cr(detail::create_watched(scratch.get()));
+    cairo_move_to(cr.get(), 0, 0);
+    pango_cairo_layout_path(cr.get(), layout);
+    qel::CairoPath path(cairo_copy_path(cr.get()));
+    if (path && path->status == CAIRO_STATUS_SUCCESS) return path;
+    return qel::CairoPath();
+}
+
+// The path of `layout`'s glyphs unhinted, on its baseline: the same text laid out in a context of
+// its own that differs from the layout's in its hinting alone. Glyphs are placed as unhinted as
+// hinted (their advances come from the shaper, rounded alike), and the baseline, which hinted
+// metrics may round otherwise, is the layout's.
+qel::CairoPath unhinted_layout_path(PangoLayout* layout, std::string_view text) {
+    PangoContext* context = pango_layout_get_context(layout);
+    qel::ObjectRef own = qel::ObjectRef::adopt(pango_font_map_create_context(pango_context_get_font_map(context)));
+    const cairo_font_options_t* options = pango_cairo_context_get_font_options(context);
+    qel::CairoFontOptions unhinted(options != nullptr ? cairo_font_options_copy(options) : cairo_font_options_create());
+    cairo_font_options_set_hint_style(unhinted.get(), CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(own.as<PangoContext>(), unhinted.get());
+    qel::ObjectRef copy = qel::ObjectRef::adopt(pango_layout_new(own.as<PangoContext>()));
+    pango_layout_set_font_description(copy.as<PangoLayout>(), pango_layout_get_font_description(layout));
+    pango_layout_set_single_paragraph_mode(copy.as<PangoLayout>(), TRUE);
+    const int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+    pango_layout_set_text(copy.as<PangoLayout>(), text.empty() ? "" : text.data(), length);
+    qel::CairoPath path = layout_path(copy.as<PangoLayout>());
+    if (!path) return path;
+    const double drop =
+        static_cast<double>(pango_layout_get_baseline(layout) - pango_layout_get_baseline(copy.as<PangoLayout>())) /
+        PANGO_SCALE;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        for (int point = 1; point < path->data[i].header.length; ++point) path->data[i + point].point.y += drop;
+    }
+    return path;
+}
+
+// The outlines of the layout of `text` in `form`, made once per layout; null when the text is not
+// to be drawn from outlines.
+const KeptOutline* layout_outline(KeptLayout& kept, std::string_view text, OutlineForm form) {
     PangoLayout* layout = kept.layout.as<PangoLayout>();
+    KeptOutline& outline = kept.outlines[static_cast<std::size_t>(form)];
     const guint serial = pango_layout_get_serial(layout);
-    if (!kept.outlined || kept.serial != serial) {
-        kept.outlined = true;
-        kept.serial = serial;
-        kept.outline.reset();
+    if (!outline.made || outline.serial != serial) {
+        outline.made = true;
+        outline.serial = serial;
+        outline.path.reset();
         if (!has_colour_glyphs(layout)) {
-            qel::CairoSurface scratch(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
-            qel::CairoContext cr(detail::create_watched(scratch.get()));
-            cairo_move_to(cr.get(), 0, 0);
-            pango_cairo_layout_path(cr.get(), layout);
-            qel::CairoPath path(cairo_copy_path(cr.get()));
-            if (path && path->status == CAIRO_STATUS_SUCCESS) kept.outline = std::move(path);
+            outline.path = form == OutlineForm::hinted ? layout_path(layout) : unhinted_layout_path(layout, text);
         }
-        if (const cairo_path_t* outline = kept.outline.get(); outline != nullptr) {
+        if (const cairo_path_t* path = outline.path.get(); path != nullptr) {
             constexpr double kFar = std::numeric_limits<double>::infinity();
             double left = kFar, top = kFar, right = -kFar, bottom = -kFar;
-            for (int i = 0; i < outline->num_data; i += outline->data[i].header.length) {
-                for (int point = 1; point < outline->data[i].header.length; ++point) {
-                    const double x = outline->data[i + point].point.x, y = outline->data[i + point].point.y;
+            for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+                for (int point = 1; point < path->data[i].header.length; ++point) {
+                    const double x = path->data[i + point].point.x, y = path->data[i + point].point.y;
                     left = std::fmin(left, x), right = std::fmax(right, x);
                     top = std::fmin(top, y), bottom = std::fmax(bottom, y);
                 }
             }
             if (!(left <= right)) left = right = top = bottom = 0;
-            kept.left = left, kept.top = top, kept.right = right, kept.bottom = bottom;
+            outline.left = left, outline.top = top, outline.right = right, outline.bottom = bottom;
         }
     }
-    return kept.outline.get();
+    return outline.path ? &outline : nullptr;
 }
 
 // The largest em a text's glyphs are rasterised at by cairo, in the target's pixels; a larger text
@@ -426,14 +476,14 @@ std::uint64_t times(std::uint64_t count, double each) {
 // pixels of curve in pieces of a quarter pixel.
 constexpr int kDeepestSplit = 22;
 
-// Adds the outline of `kept`'s glyphs under the context's matrix. cairo holds a path's points in
+// Adds the outline of a layout's glyphs under the context's matrix. cairo holds a path's points in
 // fixed point, and the outline of a text far larger than the target reaches beyond its range (see
 // kReach): each of its sub-paths is then handed over as a polygon cut to the reach, its curves
 // flattened within cairo's tolerance where they may cross the target's pixels and replaced by their
 // chords elsewhere. A curve lies within the hull of its four points, so a chord that replaces one
 // wholly off the target changes no pixel of it.
-void add_text_outline(cairo_t* cr, const KeptLayout& kept) {
-    const cairo_path_t* outline = kept.outline.get();
+void add_text_outline(cairo_t* cr, const KeptOutline& kept) {
+    const cairo_path_t* outline = kept.path.get();
     const std::array<double, 8> box{kept.left,  kept.top,    kept.right, kept.top,
                                     kept.right, kept.bottom, kept.left,  kept.bottom};
     if (detail::within_reach(cr, box)) {
@@ -1229,11 +1279,11 @@ void draw_text(const RecordConditions& is, const DrawRecord& r, std::string_view
         // which are cut to the reach, or, with none, not drawn.
         const LayoutBox box = layout_box(with_metrics(kept));
         const bool far = !layout_within_reach(cr, box);
-        const cairo_path_t* outline = nullptr;
+        const KeptOutline* outline = nullptr;
         if (outlined || far) {
             const double covered = covered_pixels(cr, box);
             if (charge_work(times(bytes, text_work::kOutlinedByte) + times(text_work::kOutlinedPixel, covered))) {
-                outline = layout_outline(kept);
+                outline = layout_outline(kept, text, too_large ? OutlineForm::unhinted : OutlineForm::hinted);
             }
         }
         if (outline != nullptr) {
@@ -1247,7 +1297,7 @@ void draw_text(const RecordConditions& is, const DrawRecord& r, std::string_view
                 cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
             }
             cairo_new_path(cr);
-            add_text_outline(cr, kept);
+            add_text_outline(cr, *outline);
             cairo_fill(cr);
         } else if (!far && !too_large && !work_spent() &&
                    charge_work(times(bytes, static_cast<double>(text_work::kGlyph) + em * em))) {

@@ -446,6 +446,57 @@ TEST(CanvasText, ATextTooLargeToRasteriseIsFilledWhereItLies) {
     }
 }
 
+// A text keeps its shape and place on either side of the size above which it is filled from its
+// glyphs' outlines rather than rasterised by cairo: a "W" (and a word, whose glyphs must lie alike
+// too) just below and just above that size is as tall and as wide as plain Pango draws it at that
+// size, and lies where the other does, within a hundredth. (Its place is the layout's, laid out at
+// the layout size, not plain Pango's.)
+TEST(CanvasText, ATextKeepsItsShapeWhereItIsFilledFromOutlines) {
+    struct Ink {
+        double left, top, width, height;
+    };
+    auto ink_of = [](const Canvas& canvas) {
+        const Canvas::Extent e = canvas.ink_extent(127);
+        return Ink{double(e.x0), double(e.y0), double(e.x1 - e.x0), double(e.y1 - e.y0)};
+    };
+    struct Case {
+        const char* text;
+        int width;
+    };
+    for (const Case& c : std::vector<Case>{{"W", 1100}, {"Quindle", 4600}}) {
+        std::vector<Ink> drawn_inks;
+        for (const double size : {1023.9, 1024.1}) {
+            SCOPED_TRACE(::testing::Message() << c.text << " at " << size << " pixels");
+            Canvas drawn(c.width, 1500), plain(c.width, 1500);
+            drawn.replay(ListBuilder().op(7, {0, 0, 0, 0, size, 0, 0, kBlue}).text(c.text));
+            PangoLayout* layout = pango_cairo_create_layout(plain.cr());
+            FontDescription font = font_description({}, size);
+            pango_layout_set_font_description(layout, font.get());
+            pango_layout_set_text(layout, c.text, -1);
+            cairo_set_source_rgba(plain.cr(), 0, 0, 0, 1);
+            cairo_move_to(plain.cr(), 0, 0);
+            pango_cairo_show_layout(plain.cr(), layout);
+            g_object_unref(layout);
+            cairo_surface_flush(plain.surface());
+
+            const Ink drawn_ink = ink_of(drawn), plain_ink = ink_of(plain);
+            ASSERT_GT(plain_ink.height, 0.6 * size);
+            ASSERT_LT(plain_ink.left + plain_ink.width, c.width - 10);
+            ASSERT_LT(std::max(plain_ink.top + plain_ink.height, drawn_ink.top + drawn_ink.height), 1490);
+            EXPECT_NEAR(drawn_ink.width, plain_ink.width, plain_ink.width / 100);
+            EXPECT_NEAR(drawn_ink.height, plain_ink.height, plain_ink.height / 100);
+            drawn_inks.push_back(drawn_ink);
+        }
+        SCOPED_TRACE(c.text);
+        const Ink& below = drawn_inks[0];
+        const Ink& above = drawn_inks[1];
+        EXPECT_NEAR(above.width, below.width, below.width / 100);
+        EXPECT_NEAR(above.height, below.height, below.height / 100);
+        EXPECT_NEAR(above.left, below.left, below.width / 100);
+        EXPECT_NEAR(above.top, below.top, below.height / 100);
+    }
+}
+
 // What the replay keeps of a list's texts from one frame to the next (layouts, the fonts and
 // glyphs behind them) must come out of a text's numbers and string as it went in: a list drawn a
 // second time in the same process is drawn as the first time, whatever one of its texts asked for,
@@ -530,6 +581,16 @@ TEST(CanvasText, NoTextSpoilsWhatTheNextReplaysDraw) {
              .op(7, {2, 0, 0, 0, 131072, 0, 0, kBlue})
              .text("Go")
              .op(9)},
+        {"a text of 1,500 units over the canvas, then the same text turned",
+         ListBuilder()
+             .op(7, {-300, -700, 0, 0, 1500, 0, 0, kBlue})
+             .text("W")
+             .op(8)
+             .op(10, {turn[0], turn[1], turn[2], turn[3], 60, 175})
+             .op(7, {0, 0, 0, 0, 24, 0, 0, kBlue})
+             .text("W")
+             .op(9),
+         Shows::anywhere},
         {"a text of 100 units scaled ten thousand times",
          ListBuilder().op(8).op(10, {1e4, 0, 0, 1e4, 0, 0}).op(7, {100, 100, 0, 0, 100, 0, 0, kBlue}).text("W").op(9)},
         {"a text stretched a hundred thousand times across and squashed down",

@@ -108,7 +108,8 @@ void BM_PerfectClearFrame(benchmark::State& state) {
     }
     game.tray = {Piece{0, 5}, Piece{10, 1}, Piece{25, 2}};
     BoardView view = BoardView::at_rest(game, 99);
-    view.layout = Layout::of(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)));
+    const gamekit::bench::LogicalSize size = gamekit::bench::logical_size(state);
+    view.layout = Layout::of(size.width, size.height);
     view.appear_clocks = {kAppearTime, kAppearTime, kAppearTime};
     view.hold = Hold::Keyboard;
     view.key_row = 3;

@@ -91,7 +91,8 @@ BENCHMARK(BM_AllLayers)->Unit(benchmark::kMicrosecond);
 // What the player waits for at each frame: the moving layer drawn and replayed, the wall's and the
 // backdrop's canvases kept as they were; and the frame a brick breaks, which redraws the wall too.
 breakout::Game frame_game(const benchmark::State& state) {
-    return mid_play(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)));
+    const gamekit::bench::LogicalSize size = gamekit::bench::logical_size(state);
+    return mid_play(size.width, size.height);
 }
 
 void BM_MovingFrame(benchmark::State& state) {

@@ -62,8 +62,9 @@ void BM_FullWellFrame(benchmark::State& state) {
     game.prow = -3;
     game.pcol = 2;
     game.banner = sirtet::ClearBanner{4, 0.2};
-    game.board_width = static_cast<double>(state.range(0));
-    game.board_height = static_cast<double>(state.range(1));
+    const gamekit::bench::LogicalSize size = gamekit::bench::logical_size(state);
+    game.board_width = size.width;
+    game.board_height = size.height;
     gamekit::bench::time_frame(state, [&](qel_pieces::canvas::Painter& painter, double width, double height) {
         sirtet::draw_board(game, painter, width, height);
     });

@@ -151,9 +151,9 @@ BENCHMARK(BM_DealStatistics)->Arg(0)->Arg(1)->ArgName("three")->Iterations(1)->U
 
 // --- the table -----------------------------------------------------------------------------------------
 
-solitaire::Play table_at(double width, double height) {
+solitaire::Play table_at(gamekit::bench::LogicalSize size) {
     solitaire::Play play;
-    play.table.set_canvas(width, height);
+    play.table.set_canvas(size.width, size.height);
     play.table.game = solitaire::Game::start(solitaire::deal(0x5EED), DrawMode::One, false);
     return play;
 }
@@ -164,7 +164,7 @@ std::string key_text(std::string_view key) { return std::string(key); }
 // second apart taking turns, so that every card in the air has moved from one frame to the next.
 void BM_MotionLayerDuringDeal(benchmark::State& state) {
     auto dealt = [&](int frames) {
-        solitaire::Play play = table_at(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)));
+        solitaire::Play play = table_at(gamekit::bench::logical_size(state));
         solitaire::begin_deal(play.table, DrawMode::One, 0x5EED, false);
         for (int i = 0; i < 60 && play.table.deal_pending(); ++i) solitaire::tick(play.table, 1.0 / 60);
         for (int i = 0; i < frames; ++i) solitaire::tick(play.table, 1.0 / 60);
@@ -183,7 +183,7 @@ BENCHMARK(BM_MotionLayerDuringDeal)->Apply(gamekit::bench::frame_sizes);
 // A celebration with 200 trail stamps, cards in the air and 180 confetti pieces.
 void BM_MotionLayerDuringCelebration(benchmark::State& state) {
     auto celebrating = [&](int frames) {
-        solitaire::Play play = table_at(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)));
+        solitaire::Play play = table_at(gamekit::bench::logical_size(state));
         solitaire::Table won;
         for (std::uint8_t suit = 0; suit < 4; ++suit)
             for (std::uint8_t rank = 0; rank < 13; ++rank)
@@ -213,8 +213,8 @@ BENCHMARK(BM_MotionLayerDuringCelebration)->Apply(gamekit::bench::frame_sizes);
 // The still layer as the screen redraws it when a card lands: the felt and the piles, the top card
 // of the last column moving to the first and back from one frame to the next.
 void BM_TableLayer(benchmark::State& state) {
-    solitaire::Play play = table_at(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)));
-    solitaire::Play moved = table_at(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)));
+    solitaire::Play play = table_at(gamekit::bench::logical_size(state));
+    solitaire::Play moved = table_at(gamekit::bench::logical_size(state));
     auto& columns = moved.table.game.table.columns;
     columns.front().push_back(columns.back().back());
     columns.back().pop_back();
@@ -229,7 +229,7 @@ BENCHMARK(BM_TableLayer)->Apply(gamekit::bench::frame_sizes);
 
 // What one pointer event costs: the poses and a hit test.
 void BM_PosesAndHitTest(benchmark::State& state) {
-    solitaire::Play play = table_at(1280, 800);
+    solitaire::Play play = table_at({1280, 800});
     double x = 0;
     for (auto _ : state) {
         const solitaire::Poses poses = solitaire::card_poses(play.table);

@@ -28,10 +28,12 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,17 +44,53 @@
 
 namespace gamekit::bench {
 
-// A full-HD desktop's window, then the default window: the arguments are width, height and whether
-// the canvas's kept layers are shown (1, "kept"), every layer is painted (0), or the kept layers
-// are handed apart (2, "composed"; at the larger size alone).
+// The most a frame's list may ask of the replay on a target of `device_width` by `device_height`
+// pixels; every figure the benchmarks give against the bound reads it here.
+inline std::uint64_t work_bound(int device_width, int device_height) {
+    return qel_raster::list_work_bound(device_width, device_height);
+}
+
+// Whether the benchmark runs as the test suite's short run (the test sets QEL_BENCH_SMOKE_RUN),
+// which only keeps the benchmarks from rotting.
+inline bool smoke_run() {
+    const char* smoke = std::getenv("QEL_BENCH_SMOKE_RUN");
+    return smoke != nullptr && *smoke != '\0' && *smoke != '0';
+}
+
+// A full-HD desktop's window, then the default window, then windows maximised on large screens:
+// the arguments are the target's width and height in device pixels, whether the canvas's kept
+// layers are shown (1, "kept"), every layer is painted (0), or the kept layers are handed apart (2,
+// "composed"; at full HD alone), and the device scale (device pixels a unit: the drawing is
+// handed the width and height over it, as the canvas hands a widget's size). The large screens'
+// frames, a 5K one taking up to a tenth of a second, show what a frame asks of the replay where it
+// asks the most ("work_of_bound", "cut_frames"); the test suite's short run replays a small window
+// at scale 2 in their place.
 inline void frame_sizes(benchmark::internal::Benchmark* bench) {
-    bench->Args({1920, 1080, 1})
-        ->Args({1920, 1080, 2})
-        ->Args({1920, 1080, 0})
-        ->Args({1280, 800, 1})
-        ->Args({1280, 800, 0})
-        ->ArgNames({"width", "height", "kept"})
-        ->Unit(benchmark::kMillisecond);
+    bench->Args({1920, 1080, 1, 1})
+        ->Args({1920, 1080, 2, 1})
+        ->Args({1920, 1080, 0, 1})
+        ->Args({1280, 800, 1, 1})
+        ->Args({1280, 800, 0, 1});
+    if (smoke_run()) {
+        bench->Args({1280, 800, 1, 2});
+    } else {
+        for (const auto& [width, height, scale] :
+             {std::array<std::int64_t, 3>{3840, 2160, 1}, std::array<std::int64_t, 3>{3840, 2160, 2},
+              std::array<std::int64_t, 3>{5120, 2880, 2}}) {
+            bench->Args({width, height, 1, scale})->Args({width, height, 0, scale});
+        }
+    }
+    bench->ArgNames({"width", "height", "kept", "scale"})->Unit(benchmark::kMillisecond);
+}
+
+// The width and height a benchmark of `frame_sizes` hands the drawing: the target's over its device
+// scale, as the canvas hands the widget's size. A scene laid out for its window is laid out at it.
+struct LogicalSize {
+    double width = 0, height = 0;
+};
+inline LogicalSize logical_size(const benchmark::State& state) {
+    const double scale = static_cast<double>(state.range(3));
+    return {static_cast<double>(state.range(0)) / scale, static_cast<double>(state.range(1)) / scale};
 }
 
 // Sprites stand in as half-transparent rasters of the size the list shows them at, as the program
@@ -67,7 +105,8 @@ using StandInRaster = std::function<qel::ObjectRef(std::uint64_t id, int width, 
 
 class SpriteStandIns {
 public:
-    explicit SpriteStandIns(const qel_spec::DrawList& list, const StandInRaster& raster = {}) {
+    // `scale` is the target's device scale: an image drawn whole is rastered for its device pixels.
+    explicit SpriteStandIns(const qel_spec::DrawList& list, const StandInRaster& raster = {}, double scale = 1) {
         struct Extent {
             double width = 1, height = 1;
         };
@@ -103,8 +142,8 @@ public:
                         extent.width = std::max(extent.width, source->a1 + source->a3);
                         extent.height = std::max(extent.height, source->a2 + source->a4);
                     } else {
-                        const double sx = std::hypot(current.xx, current.yx);
-                        const double sy = std::hypot(current.xy, current.yy);
+                        const double sx = scale * std::hypot(current.xx, current.yx);
+                        const double sy = scale * std::hypot(current.xy, current.yy);
                         extent.width = std::max(extent.width, std::ceil(record.a3 * sx));
                         extent.height = std::max(extent.height, std::ceil(record.a4 * sy));
                     }
@@ -153,40 +192,60 @@ template <class Frame>
 // The list of frame `n` at width by height: a drawing that takes the frame's number is handed 0, 1,
 // 0, 1 ... (see `time_frame`).
 template <class Draw>
-qel_pieces::canvas::Painter frame_list(Draw& draw, std::size_t n, int width, int height) {
+qel_pieces::canvas::Painter frame_list(Draw& draw, std::size_t n, double width, double height) {
     qel_pieces::canvas::Painter painter;
     if constexpr (std::is_invocable_v<Draw&, qel_pieces::canvas::Painter&, double, double, std::size_t>) {
-        draw(painter, static_cast<double>(width), static_cast<double>(height), n % 2);
+        draw(painter, width, height, n % 2);
     } else {
         (void)n;
-        draw(painter, static_cast<double>(width), static_cast<double>(height));
+        draw(painter, width, height);
     }
     return painter;
 }
 
 }  // namespace detail
 
-// Times one frame at the benchmark's width and height: `draw(painter, width, height)` builds the
-// list, which is lowered and replayed onto an image surface of that size, its sprites standing in
-// as above. A drawing that also takes the frame's number (`draw(painter, width, height, n)`) is
-// handed 0, 1, 0, 1 ... so that what moves differs between two frames in a row, as in play; what it
-// draws the same in both is what the canvas may keep. Kept layers and shapes live across the timed
-// frames, as on screen, unless the benchmark's third argument is 0: then both are let go before
-// each frame, untimed.
+// Times one frame at the benchmark's width, height and device scale (see `frame_sizes`):
+// `draw(painter, width, height)` builds the list at the width and height over the scale, which is
+// lowered and replayed, as the canvas replays it, onto an image surface of the device size at that
+// scale, its sprites standing in as above. A drawing that also takes the frame's number
+// (`draw(painter, width, height, n)`) is handed 0, 1, 0, 1 ... so that what moves differs between
+// two frames in a row, as in play; what it draws the same in both is what the canvas may keep.
+// Kept layers and shapes live across the timed frames, as on screen, unless the benchmark's third
+// argument is 0: then both are let go before each frame, untimed.
+//
+// Counters: "work" is what the last frame's list was charged, "work_of_bound" the most any frame's
+// list was charged (those before the timing too) over the bound at that target, and "cut_frames"
+// the share of frames whose lists asked past it, whose rest the replay did not draw.
 template <class Draw>
 void time_frame(benchmark::State& state, Draw&& draw) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const bool kept = state.range(2) != 0;
     const bool composed = state.range(2) == 2;
-    auto build = [&](std::size_t n) { return detail::frame_list(draw, n, width, height); };
-    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    const double scale = static_cast<double>(state.range(3));
+    const LogicalSize logical = logical_size(state);
+    auto build = [&](std::size_t n) { return detail::frame_list(draw, n, logical.width, logical.height); };
+    auto target = [&] {
+        qel::CairoSurface made(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+        cairo_surface_set_device_scale(made.get(), scale, scale);
+        return made;
+    };
+    qel::CairoSurface surface = target();
     // A composed frame is compared with the one before, which the memory holds: the two images
     // take turns.
-    qel::CairoSurface other(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    qel::CairoSurface other = target();
     qel_raster::FrameMemory memory;
-    const SpriteStandIns sprites(qel_spec::lower_canvas(build(0).commands));
+    const SpriteStandIns sprites(qel_spec::lower_canvas(build(0).commands), {}, scale);
     qel_raster::LayerCache layers;
+    std::uint64_t most_work = 0;
+    std::size_t frames = 0, cut = 0;
+    auto count_work = [&] {
+        const qel_raster::ListWork work = qel_raster::last_list_work();
+        most_work = std::max(most_work, work.charged);
+        ++frames;
+        cut += work.spent ? 1 : 0;
+    };
     // Each frame's list is lowered over the last one's, as the canvas lowers a list over the one it
     // showed until then.
     qel_spec::DrawList list;
@@ -194,7 +253,8 @@ void time_frame(benchmark::State& state, Draw&& draw) {
     for (std::size_t n = 0; n < 4; ++n) {
         qel_spec::lower_canvas(build(n).commands, list);
         qel::CairoContext cr(cairo_create(surface.get()));
-        qel_raster::replay_draw_list(cr.get(), list, 1, &layers);
+        qel_raster::replay_draw_list(cr.get(), list, scale, &layers);
+        count_work();
     }
     std::size_t records = 0;
     std::size_t n = 0;
@@ -211,25 +271,27 @@ void time_frame(benchmark::State& state, Draw&& draw) {
             if (composed) std::swap(surface, other);
             qel::CairoContext cr(cairo_create(surface.get()));
             if (composed) {
-                const bool opaque = qel_raster::paints_whole_frame_opaque(list, 1, width, height);
+                const bool opaque = qel_raster::paints_whole_frame_opaque(list, scale, width, height);
                 if (!opaque) {
                     cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
                     cairo_paint(cr.get());
                     cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
                 }
                 benchmark::DoNotOptimize(
-                    qel_raster::compose_draw_list(cr.get(), list, 1, layers, opaque, &memory).pieces.size());
+                    qel_raster::compose_draw_list(cr.get(), list, scale, layers, opaque, &memory).pieces.size());
             } else {
-                qel_raster::replay_draw_list(cr.get(), list, 1, &layers);
+                qel_raster::replay_draw_list(cr.get(), list, scale, &layers);
             }
             cairo_surface_flush(surface.get());
             return list.record_count();
         });
+        count_work();
     }
     state.counters["records"] = static_cast<double>(records);
     state.counters["layers"] = static_cast<double>(layers.size());
-    // What the last frame's list was charged, against the most a list may ask for.
     state.counters["work"] = static_cast<double>(qel_raster::last_list_work().charged);
+    state.counters["work_of_bound"] = static_cast<double>(most_work) / static_cast<double>(work_bound(width, height));
+    state.counters["cut_frames"] = static_cast<double>(cut) / static_cast<double>(std::max<std::size_t>(frames, 1));
 }
 
 // A window resized to a full-HD desktop's size from the default one, and back: the arguments are the
@@ -247,7 +309,7 @@ inline void resize_sizes(benchmark::internal::Benchmark* bench) {
 // run's slowest frame after the first, "worst_ms" the slowest frame of all; "first_faults" and
 // "next_faults" the pages the first frame and the rest of a run touched for the first time (minor
 // faults, fresh memory each costs a frame); "work" the most a frame's list was charged (against
-// `qel_raster::list_work_bound`). The drawing is handed as to `time_frame`.
+// `work_bound`). The drawing is handed as to `time_frame`.
 inline constexpr std::size_t kResizedFrames = 6;
 
 template <class Draw>
