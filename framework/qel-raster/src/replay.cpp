@@ -139,7 +139,7 @@ enum Code : std::int32_t {
     kLayerEnd = op_code(qel_spec::DrawOp::LayerEnd),
 };
 
-bool is_drawing_record(std::int32_t code) {
+constexpr bool is_drawing_record(std::int32_t code) {
     return (code >= kFillRect && code <= kDrawText) || code == kFillPolygon || code == kStrokePolygon ||
            code == kStrokeRoundedRect || code == kFillPath || code == kStrokePath || code == kDrawImage;
 }
@@ -288,7 +288,7 @@ constexpr double kMagnifiedPixel = 5, kMostMagnified = 1.5, kLookedUpFrom = 1638
 // square end's outline, and of one corner of a round end's fan.
 constexpr double kDash = 1024, kDashRow = 640, kFanRow = 480;
 // A row of pixels an edge of a stroked outline's own outline spans (see `outline_stroke_work`).
-constexpr double kStrokeRow = 1280;
+constexpr double kStrokeRow = 320;
 // A row an edge of an outline filled in a gradient spans, for each of its edges (see
 // `gradient_fill_work`).
 constexpr double kGradientEdgeRow = 4;
@@ -415,18 +415,41 @@ public:
     return {record.x() - from, record.y() - height, width, 2 * height};
 }
 
-// What a device pixel of the box of a round stroked (an ellipse, an arc, a rounded box) costs: cairo
-// strokes an opaque one, the replay's writers a translucent one.
-inline double round_stroke_pixel_work(const DrawRecord& record) {
-    return decode_color(record.color_word()) >= 0xFF000000u ? work::kOpaqueRoundStrokePixel : work::kRoundStrokePixel;
-}
-
 // What a device pixel of a gradient of `kind` adds to a drawing's own.
 [[gnu::always_inline]] inline double gradient_pixel_work(GradientKind kind) {
     return kind == GradientKind::Radial  ? work::kRadialPixel
            : kind == GradientKind::Conic ? work::kConicPixel
                                          : work::kLinearPixel;
 }
+
+// What a device pixel of each kind of drawing record costs, in a plain opaque colour and otherwise
+// (translucent or in a gradient: the replay's own coverage), before a gradient's and a blend's own:
+// one row a kind, read by every reckoning of a record's charge. A drawing record the table gives no
+// cost fails to build.
+struct KindWork {
+    double opaque = 0, otherwise = 0;
+};
+constexpr std::array<KindWork, kLayerEnd + 1> kKindWork = [] {
+    std::array<KindWork, kLayerEnd + 1> kinds{};
+    kinds[kFillRect] = kinds[kFillRoundedRect] = kinds[kFillEllipse] = {work::kBoxPixel, work::kRoundPixel};
+    kinds[kStrokeRect] = {work::kBoxPixel, work::kBoxPixel};
+    // A round stroked is covered row by row over its box: by cairo when opaque, the writers else.
+    kinds[kStrokeEllipse] = kinds[kStrokeArc] = kinds[kStrokeRoundedRect] = {work::kOpaqueRoundStrokePixel,
+                                                                              work::kRoundStrokePixel};
+    kinds[kStrokeLine] = {work::kLinePixel, work::kLinePixel};
+    kinds[kFillPolygon] = kinds[kStrokePolygon] = kinds[kFillPath] = kinds[kStrokePath] = {work::kOutlinePixel,
+                                                                                          work::kOutlinePixel};
+    kinds[kDrawText] = {work::kTextPixel, work::kTextPixel};
+    kinds[kDrawImage] = {work::kImagePixel, work::kImagePixel};
+    return kinds;
+}();
+constexpr bool every_drawing_kind_costs() {
+    for (std::int32_t code = 0; code <= kLayerEnd; ++code) {
+        if (is_drawing_record(code) && !(kKindWork[code].opaque > 0 && kKindWork[code].otherwise > 0)) return false;
+    }
+    return true;
+}
+static_assert(every_drawing_kind_costs(), "every drawing record is charged its pixels");
 
 // Units for `pixels` of a kind charged `per_pixel` each, held below what a count holds.
 std::uint64_t pixel_work(double pixels, double per_pixel) {
@@ -436,6 +459,20 @@ std::uint64_t pixel_work(double pixels, double per_pixel) {
     const double units = pixels * per_pixel;
     return units < 0x1p62 ? static_cast<std::uint64_t>(static_cast<std::int64_t>(units)) + 1 : std::uint64_t{1} << 62;
 }
+
+// What a device pixel of the drawing `record` costs as things stand: its kind's (an arc or line of
+// no width is filled, an arc as an ellipse), and what a gradient (a text or an image has none) and a
+// blend other than over add.
+inline double record_pixel_work(const DrawRecord& record, bool stroke, const std::optional<PendingGradient>& gradient,
+                                bool blending) {
+    const std::int32_t code = !stroke && record.code == kStrokeArc ? kFillEllipse : record.code;
+    const KindWork& kind = kKindWork[static_cast<std::uint32_t>(code) <= kLayerEnd ? code : kFillRect];
+    const bool painted = code != kDrawText && code != kDrawImage;
+    double per_pixel = gradient || decode_color(record.color_word()) < 0xFF000000u ? kind.otherwise : kind.opaque;
+    if (gradient && painted) per_pixel += gradient_pixel_work(gradient->kind);
+    return blending ? per_pixel + work::kBlendPixel : per_pixel;
+}
+
 
 // What the ends of one dash add to it, on a line `width` device pixels wide over a list's area
 // `across` pixels wide or high at most (cairo lays no more of it than that). cairo outlines each
@@ -471,7 +508,10 @@ double outline_stroke_work(double edges, double down, double width, double rows,
     const double across = std::fmin(width, rows);
     // What is not a number spans every row.
     const double walked = std::fmin(down + edges * width, edges * rows);
-    double units = work::kStrokeRow * 2 * (walked + edges * across);
+    // The converter keeps the edges a row meets in order: a row many meet (an outline whose edges
+    // cross the frame again and again) costs far more than one a few meet (a jewel's rim).
+    const double meeting = walked / std::fmax(rows, 1);
+    double units = work::kStrokeRow * 2 * (walked + edges * across) * (1 + meeting / 16);
     if (join == kind_code(qel_draw::canvas::LineJoin::Round)) {
         units += edges * dash_end_work(width, height, kind_code(qel_draw::canvas::LineCap::Round));
     }
@@ -669,9 +709,8 @@ public:
         const bool image = record.code == kDrawImage;
         if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect || image) &&
             plain_box_state()) {
-            const double per_pixel = image                                ? work::kImagePixel
-                                     : record.color_word() >= 0xFF000000u ? work::kBoxPixel
-                                                                          : work::kRoundPixel;
+            const KindWork& kind = kKindWork[record.code];
+            const double per_pixel = record.color_word() >= 0xFF000000u ? kind.opaque : kind.otherwise;
             // So is a sprite, shown on too few pixels to be looked up for its own size (as the
             // reckoning out of line tells it).
             if (image) {
@@ -1087,9 +1126,7 @@ std::uint64_t Replay::point_list_work(const DrawRecord& record, std::string_view
     // A NaN corner reaches anywhere.
     if (std::isnan(right)) x0 = -HUGE_VAL, x1 = HUGE_VAL;
     if (std::isnan(bottom)) y0 = -HUGE_VAL, y1 = HUGE_VAL;
-    double per_pixel = work::kOutlinePixel;
-    if (pending_.gradient) per_pixel += gradient_pixel_work(pending_.gradient->kind);
-    if (blending_) per_pixel += work::kBlendPixel;
+    const double per_pixel = record_pixel_work(record, record.code == kStrokePolygon, pending_.gradient, blending_);
     double reach = 0;
     if (record.code == kStrokePolygon) {
         const double width = std::fabs(record.line_width());
@@ -1147,44 +1184,28 @@ std::uint64_t Replay::usual_drawing_work(const DrawRecord& record, std::string_v
         if (std::isnan(right)) x0 = -HUGE_VAL, x1 = HUGE_VAL;
         if (std::isnan(bottom)) y0 = -HUGE_VAL, y1 = HUGE_VAL;
     };
-    double per_pixel = work::kBoxPixel;
-    std::uint64_t units = 0;
     double reach = 0;
     const std::int32_t code = record.code;
+    // An arc or a line of no width is filled.
+    const bool stroke = code != kFillRect && code != kFillRoundedRect && code != kFillEllipse && code != kDrawText &&
+                        !((code == kStrokeArc || code == kStrokeLine) && record.line_width() == 0);
     if (code == kDrawText) {
         const BoundingBox text = text_box(record, string);
         box(text.x, text.y, text.width, text.height);
         if (std::isnan(record.text_size())) x0 = y0 = -HUGE_VAL, x1 = y1 = HUGE_VAL;
-        per_pixel = work::kTextPixel;
+    } else if (code == kStrokeLine) {
+        box(record.from_x(), record.from_y(), record.to_x() - record.from_x(), record.to_y() - record.from_y());
     } else {
-        // An arc or a line of no width is filled.
-        const bool stroke = code != kFillRect && code != kFillRoundedRect && code != kFillEllipse &&
-                            !((code == kStrokeArc || code == kStrokeLine) && record.line_width() == 0);
-        if (code == kStrokeLine) {
-            box(record.from_x(), record.from_y(), record.to_x() - record.from_x(), record.to_y() - record.from_y());
-            per_pixel = work::kLinePixel;
-        } else {
-            box(record.a1, record.a2, record.a3, record.a4);
-            // An opaque fill in a plain colour is cairo's; the others' coverage the replay's own. A
-            // stroked round is covered row by row over its box.
-            if (stroke) {
-                if (code != kStrokeRect) per_pixel = round_stroke_pixel_work(record);
-            } else if (decode_color(record.color_word()) < 0xFF000000u || (pending_.gradient && code != kFillRect)) {
-                per_pixel = work::kRoundPixel;
-            }
-        }
-        if (pending_.gradient) per_pixel += gradient_pixel_work(pending_.gradient->kind);
-        // The line's reach past the box: half its width, and a pixel of its box costs about what one
-        // of a fill does.
-        if (stroke) {
-            reach = std::fabs(record.line_width()) * 1.0;
-            if (std::isnan(reach)) reach = HUGE_VAL;
-        }
+        box(record.a1, record.a2, record.a3, record.a4);
     }
-    if (blending_) per_pixel += work::kBlendPixel;
-    return std::min(
-        units + pixel_work(area_.within(matrix_, x0 - reach, y0 - reach, x1 + reach, y1 + reach), per_pixel),
-        std::uint64_t{1} << 62);
+    // The line's reach past the box: half its width.
+    if (stroke) {
+        reach = std::fabs(record.line_width()) * 1.0;
+        if (std::isnan(reach)) reach = HUGE_VAL;
+    }
+    return std::min(pixel_work(area_.within(matrix_, x0 - reach, y0 - reach, x1 + reach, y1 + reach),
+                               record_pixel_work(record, stroke, pending_.gradient, blending_)),
+                    std::uint64_t{1} << 62);
 }
 
 std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_view string) const {
@@ -1193,10 +1214,9 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect) &&
         offsets_.empty() && !shadow_.on && !pending_.gradient && !blending_ && clip_edges_.empty()) {
         const double right = record.a1 + record.a3, bottom = record.a2 + record.a4;
-        const bool opaque = record.color_word() >= 0xFF000000u;
         return pixel_work(area_.within(m, record.a3 < 0 ? right : record.a1, record.a4 < 0 ? bottom : record.a2,
                                        record.a3 < 0 ? record.a1 : right, record.a4 < 0 ? record.a2 : bottom),
-                          opaque ? work::kBoxPixel : work::kRoundPixel);
+                          record_pixel_work(record, false, pending_.gradient, blending_));
     }
     // The user box the record may draw within, before its line, and what a device pixel of it costs.
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -1209,7 +1229,6 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
         if (std::isnan(bottom)) y0 = -HUGE_VAL, y1 = HUGE_VAL;
     };
     auto anywhere = [&] { x0 = y0 = -HUGE_VAL, x1 = y1 = HUGE_VAL; };
-    double per_pixel = work::kBoxPixel;
     std::uint64_t units = 0;
     // An arc or a line of no width is filled.
     bool stroke = is_stroke_record(record.code) &&
@@ -1219,28 +1238,8 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     // A point list's reach.
     OutlineReach points;
     switch (record.code) {
-        case kFillRect:
-        case kStrokeRect:
-            box(record.box());
-            if (!stroke && decode_color(record.color_word()) < 0xFF000000u) per_pixel = work::kRoundPixel;
-            break;
-        case kFillRoundedRect:
-        case kStrokeRoundedRect:
-        case kFillEllipse:
-        case kStrokeEllipse:
-        case kStrokeArc:
-            box(record.box());
-            // An opaque fill in a plain colour is cairo's; the others' coverage the replay's own. A
-            // stroked round is covered row by row over its box.
-            if (stroke) {
-                per_pixel = round_stroke_pixel_work(record);
-            } else if (pending_.gradient || decode_color(record.color_word()) < 0xFF000000u) {
-                per_pixel = work::kRoundPixel;
-            }
-            break;
         case kStrokeLine:
             box({record.from_x(), record.from_y(), record.to_x() - record.from_x(), record.to_y() - record.from_y()});
-            per_pixel = work::kLinePixel;
             break;
         case kFillPolygon:
         case kStrokePolygon:
@@ -1250,7 +1249,6 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             } else {
                 return 0;
             }
-            per_pixel = work::kOutlinePixel;
             outline = true;
             break;
         case kFillPath:
@@ -1260,13 +1258,11 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             } else {
                 anywhere();
             }
-            per_pixel = work::kOutlinePixel;
             outline = true;
             break;
         case kDrawText: {
             box(text_box(record, string));
             if (std::isnan(record.text_size())) anywhere();
-            per_pixel = work::kTextPixel;
             stroke = false;
             break;
         }
@@ -1274,18 +1270,16 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             // An image drawn into a box of no size, or one turned inside out, draws nothing.
             if (!(record.box().width > 0 && record.box().height > 0)) return 0;
             box(record.box());
-            per_pixel = work::kImagePixel;
             units += static_cast<std::uint64_t>(work::kImageDraw);
             stroke = false;
             image = true;
             break;
         default:
-            return 0;
+            // Boxes, rounded boxes, ellipses and arcs, filled and stroked.
+            box(record.box());
+            break;
     }
-    if (pending_.gradient && record.code != kDrawText && record.code != kDrawImage) {
-        per_pixel += gradient_pixel_work(pending_.gradient->kind);
-    }
-    if (blending_) per_pixel += work::kBlendPixel;
+    double per_pixel = record_pixel_work(record, stroke, pending_.gradient, blending_);
     // The line's reach past the outline: half its width, as far as a miter may take it where an
     // outline's corners are sharp. A stroke costs the writers and cairo about its box's pixels, as
     // they cover it row by row, however little of it the line covers.

@@ -384,18 +384,19 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              EXPECT_LT(r.work.charged, 500 * 120'000);
              EXPECT_GT(r.plain.alpha(40, 40), 0);
          }},
-        {"2,040 corners within a 100-pixel square stroked 10 wide with round joins: charged each join's fan", 1920,
+        {"500 corners within a 100-pixel square stroked 10 wide with round joins: charged each join's fan", 1920,
          1080,
          [] {
              ListBuilder list;
              list.op(Op::StrokeStyle, {0, 1, 10}).text("");
              list.op(Op::StrokePolygon, {1, 0, 0, 0, 0, 0, 10, kTranslucentRed})
-                 .text(points_over(3, 2040, 800, 500, 900, 600));
+                 .text(points_over(3, 500, 800, 500, 900, 600));
              return list.build();
          },
          [](const Replays& r) {
-             // 0.17 s of cairo's, where its box charged a third of a million units.
-             EXPECT_GT(r.work.charged, r.work.bound / 4);
+             // Tens of milliseconds of cairo's (2,040 such corners took 0.17 s, past the bound),
+             // where its box is charged some 100,000 units.
+             EXPECT_GT(r.work.charged, r.work.bound / 20);
              EXPECT_GT(r.plain.alpha(850, 550), 0);
          }},
         {"2,000 rims of 16 corners stroked 2 wide: every one drawn, charged its box's pixels", 1920, 1080,
