@@ -409,9 +409,12 @@ LayoutBox layout_box(const KeptLayout& kept) {
     const PangoRectangle& ink = kept.ink;
     const PangoRectangle& logical = kept.logical;
     constexpr double kUnit = PANGO_SCALE;
+    // Summed as doubles: a layout of a million bytes spans more Pango units than an int holds, and
+    // Pango's own extents of it are then past any sum of two of them.
+    auto end = [](int from, int size) { return static_cast<double>(from) + static_cast<double>(size); };
     return {std::fmin(ink.x, logical.x) / kUnit, std::fmin(ink.y, logical.y) / kUnit,
-            std::fmax(ink.x + ink.width, logical.x + logical.width) / kUnit,
-            std::fmax(ink.y + ink.height, logical.y + logical.height) / kUnit};
+            std::fmax(end(ink.x, ink.width), end(logical.x, logical.width)) / kUnit,
+            std::fmax(end(ink.y, ink.height), end(logical.y, logical.height)) / kUnit};
 }
 
 // Whether the layout's box lies within cairo's reach under the context's matrix.
