@@ -261,6 +261,37 @@ TEST_F(AuditOverTheBus, WhatTheBusShowsIsWhatTheElementsDeclared) {
                                         R"(volume: value Some("60") ≠ expected "40")");
 }
 
+// Drawn text keeps a name in its own direction with isolation marks; a screen reader is given the
+// words without them, and the audit names a mark that reaches it anyway.
+TEST_F(AuditOverTheBus, NamesReachTheBusWithoutDirectionIsolationMarks) {
+    qel_core::Accessibility word;
+    word.label = "The word for \u2068Player \u20681\u2069\u2069";
+    word.hint = "Held by \u2068Player 2\u2069";
+    const NodeId card = element("qel.container", qel_core::AnyValue(), word, "word");
+    qel_core::Accessibility score;
+    score.label = "Score";
+    score.value = "\u206812\u2069";
+    const NodeId cell = element("qel.container", qel_core::AnyValue(), score, "score");
+    shown({card, cell});
+
+    EXPECT_EQ(audit(), Response::success());
+    const std::vector<AccessibilityProbe> read = probes();
+    ASSERT_NE(probe_of(read, "word"), nullptr);
+    EXPECT_EQ(probe_of(read, "word")->native.label, std::optional<std::string>("The word for Player 1"));
+    EXPECT_EQ(probe_of(read, "word")->native.hint, std::optional<std::string>("Held by Player 2"));
+    ASSERT_NE(probe_of(read, "score"), nullptr);
+    EXPECT_EQ(probe_of(read, "score")->native.label, std::optional<std::string>("Score 12"));
+
+    gtk_accessible_update_property(GTK_ACCESSIBLE(view(card)), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   "The word for \u2068Player 1\u2069", -1);
+    const Response reply = audit();
+    EXPECT_FALSE(reply.ok);
+    EXPECT_NE(reply.error.value_or("").find("word: label Some(\"The word for \u2068Player 1\u2069\") carries "
+                                            "direction isolation marks"),
+              std::string::npos)
+        << reply.error.value_or("");
+}
+
 // What was read while a record changed shows the record as it was: it is read again, and the
 // audit compares what the bus shows now.
 TEST_F(AuditOverTheBus, ARecordChangedWhileTheBusIsReadIsReadAgain) {
