@@ -531,6 +531,11 @@ void compare_exposed(const qel_core::tree::AccessibilityProbe& probe, std::vecto
         mismatches.push_back(fmt::format("{}: role {} ≠ expected {}", id, role_text(native.role, native.level),
                                          role_text(declared.role, declared.level)));
     }
+    // A screen reader presses a button through the actions it offers.
+    if (declared.role == AccessibleRole::Button && native.role == AccessibleRole::Button && native.actions &&
+        *native.actions == 0) {
+        mismatches.push_back(id + ": a button that offers assistive technology no action to press it");
+    }
     // Assistive technology is given the texts without the direction isolation marks of drawn text:
     // one that still carries them has them read out.
     for (const auto& [what, text] : {std::pair{"label", &native.label}, std::pair{"hint", &native.hint}}) {

@@ -457,6 +457,12 @@ void apply_accessibility(GtkWidget* view, const AccessibilityProps& props) {
         }
     }
 
+    // A view drawn by the framework that acts as a button is pressed by assistive technology as
+    // GTK's own buttons are.
+    if (props.role != qel_spec::AccessibleRole::None) {
+        set_click_action(view, props.role == qel_spec::AccessibleRole::Button);
+    }
+
     if (!properties.empty()) {
         gtk_accessible_update_property_value(GTK_ACCESSIBLE(view), static_cast<int>(properties.size()),
                                              properties.data(), values.data());

@@ -25,6 +25,7 @@ namespace {
 constexpr const char* kTarget = "qel_toolkit_gtk::atspi";
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 constexpr const char* kValue = "org.a11y.atspi.Value";
+constexpr const char* kAction = "org.a11y.atspi.Action";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
 constexpr const char* kNullPath = "/org/a11y/atspi/null";
@@ -35,7 +36,7 @@ constexpr gint64 kFreshFor = 2 * G_TIME_SPAN_SECOND;
 
 // What a reading asks: the bus's applications, an application's process, and of one object on the
 // bus its children, its role, its name and description, its interfaces and its value.
-enum class Ask : std::uint8_t { Applications, Process, Children, Role, Texts, Interfaces, Value };
+enum class Ask : std::uint8_t { Applications, Process, Children, Role, Texts, Interfaces, Value, Actions };
 
 struct BusNode {
     Exposed exposed;
@@ -228,11 +229,19 @@ void take(Reader& r, const Call& call, GVariant* reply) {
             g_variant_get(reply, "(as)", &iter);
             const char* interface = nullptr;
             bool valued = false;
-            while (g_variant_iter_next(iter, "&s", &interface)) valued = valued || g_strcmp0(interface, kValue) == 0;
+            bool acting = false;
+            while (g_variant_iter_next(iter, "&s", &interface)) {
+                valued = valued || g_strcmp0(interface, kValue) == 0;
+                acting = acting || g_strcmp0(interface, kAction) == 0;
+            }
             g_variant_iter_free(iter);
             if (valued) {
                 send(r, r.application.c_str(), call.key, kProperties, "Get",
                      g_variant_new("(ss)", kValue, "CurrentValue"), "(v)", Ask::Value, call.key);
+            }
+            if (acting) {
+                send(r, r.application.c_str(), call.key, kProperties, "Get", g_variant_new("(ss)", kAction, "NActions"),
+                     "(v)", Ask::Actions, call.key);
             }
             return;
         }
@@ -243,6 +252,15 @@ void take(Reader& r, const Call& call, GVariant* reply) {
                 r.nodes[call.key].exposed.value = g_variant_get_double(value);
             }
             g_variant_unref(value);
+            return;
+        }
+        case Ask::Actions: {
+            GVariant* count = nullptr;
+            g_variant_get(reply, "(v)", &count);
+            if (g_variant_is_of_type(count, G_VARIANT_TYPE_INT32)) {
+                r.nodes[call.key].exposed.actions = g_variant_get_int32(count);
+            }
+            g_variant_unref(count);
             return;
         }
     }
@@ -405,6 +423,8 @@ qel_core::tree::AccessibleFacts facts_of(GtkWidget* view, const Exposed& exposed
         facts.own_value = true;
         facts.value = number_text(*exposed.value);
     }
+    // A view that takes no input offers no action; only one that does says what it offers.
+    if (view != nullptr && gtk_widget_is_sensitive(view)) facts.actions = exposed.actions;
     return facts;
 }
 

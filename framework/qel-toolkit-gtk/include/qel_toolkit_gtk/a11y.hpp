@@ -49,7 +49,8 @@ void set_modal_focus(GtkWidget* view, std::uint64_t node, bool on);
 // Sets the widget name to the element id and gives GTK's accessible the label, description (the
 // hint), role and states. A value is read in the name, after the label (`qel_spec::accessible_name`),
 // unless the view shows assistive technology a value of its own (a scale's), which GTK reads there.
-// The texts go without the direction isolation marks drawn text carries (U+2068, U+2069).
+// The texts go without the direction isolation marks drawn text carries (U+2068, U+2069). A view
+// drawn by the framework that takes the button role offers the action "click" (`set_click_action`).
 void apply_accessibility(GtkWidget* view, const AccessibilityProps& props);
 // What the view exposes to assistive technology, read back from GTK's own accessible: its name as
 // the identifier, its role (a GTK role that no element role gives reads as None), the heading
