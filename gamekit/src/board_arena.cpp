@@ -182,11 +182,17 @@ BoxedPiece drawn_status_cell(const std::shared_ptr<BoardContext>& context, std::
         });
     std::vector<BoxedPiece> parts;
     parts.push_back(chrome::accent_caption(spec.caption));
-    parts.push_back(Decorated(std::move(drawn))
-                        .accessibility_label(spec.drawn_label.value_or(spec.caption))
-                        .element_id(spec.id)
-                        .frame(spec.drawn->width, spec.drawn->height)
-                        .boxed());
+    LocalizedText label = spec.drawn_label.value_or(spec.caption);
+    // A picture of a count (a row of lives) is heard as the count, after the label, as a counter
+    // cell's value is.
+    BoxedPiece named = spec.drawn_count
+                           ? Decorated(std::move(drawn))
+                                 .accessibility_label_value(std::move(label),
+                                                            qel_pieces::Text::dynamic([value] { return value.get(); }))
+                                 .boxed()
+                           : Decorated(std::move(drawn)).accessibility_label(std::move(label)).boxed();
+    parts.push_back(
+        Decorated(std::move(named)).element_id(spec.id).frame(spec.drawn->width, spec.drawn->height).boxed());
     return decorate::stack(qel_pieces::containers::Axis::Vertical, 2, qel_core::layout::CrossAlignment::Center,
                            std::move(parts));
 }

@@ -204,15 +204,16 @@ BoxedPiece player_card(LocalizedText name, LocalizedText value, LocalizedText sa
     Rgba value_colour = look.active ? colour : kInactiveText;
 
     std::vector<BoxedPiece> rows;
-    rows.push_back(Decorated(chrome::styled_text(std::move(name), canvas::FontWeight::SemiBold, name_colour, 12))
+    rows.push_back(Decorated(chrome::styled_text(name, canvas::FontWeight::SemiBold, name_colour, 12))
                        .expand(Axis::Width)
                        .boxed());
     BoxedPiece value_canvas =
         canvas_of([value, sample, value_colour](canvas::Painter& painter, double width, double height) {
             score_value(painter, width, height, value, sample, value_colour);
         });
+    // The score is heard after whose it is, as a status cell's value after its caption.
     rows.push_back(Decorated(std::move(value_canvas))
-                       .accessibility_label(std::move(value))
+                       .accessibility_label_value(std::move(name), qel_pieces::text_from_localized(value))
                        .frame(std::nullopt, 27)
                        .expand(Axis::Width)
                        .boxed());

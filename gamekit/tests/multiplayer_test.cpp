@@ -148,7 +148,7 @@ TEST(PlayerCard, WinnerTintMatchesTheKnownValues) {
     });
 }
 
-TEST(PlayerCard, ValueRowIsFramed27HighWithTheValueAsItsAccessibleText) {
+TEST(PlayerCard, ValueRowIsFramed27HighAndHeardAsTheNameAndTheValue) {
     on_fresh_thread([] {
         Screen screen;
         NodeId outer = screen.mount(
@@ -157,7 +157,9 @@ TEST(PlayerCard, ValueRowIsFramed27HighWithTheValueAsItsAccessibleText) {
         NodeId frame = screen.only_child(card.rows[1]);
         EXPECT_EQ(screen.layout_as<layout::FrameLayout>(frame)->height, std::optional(27.0));
         NodeId value = screen.must_find(frame, "qel.canvas");
-        EXPECT_EQ(screen.at(value).accessibility.label, std::optional<std::string>("42"));
+        ASSERT_TRUE(screen.at(value).accessibility.label);
+        EXPECT_EQ(plain(*screen.at(value).accessibility.label), "Player 1");
+        EXPECT_EQ(screen.at(value).accessibility.value, std::optional<std::string>("42"));
         for (NodeId row : card.rows) EXPECT_TRUE(screen.at(row).hints.fill_width);
     });
 }

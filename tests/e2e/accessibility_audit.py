@@ -8,11 +8,13 @@ tile shows, on its first opening, its board, its pause card and every card the p
 the preferences; About. On each, no control a player operates or moves the focus to is without a
 name, and the program's audit compares every shown element's accessibility record (role, label,
 value, hint) with what arrives on the accessibility bus (role, name, description, and the value of
-a view with one of its own): a value is read in the name after its label. A pause button and a
-Close Game control are exposed as push buttons. 2048's score, read over the bus after real moves,
-and Sudoku's and Solitaire's time, read while the pause card holds the clock, are what the screen
-counts. The party games, whose tiles stay hidden, are swept by the shell's registered check in the
-program's test host, on the same bus.
+a view with one of its own): a value is read in the name after its label. No name or description
+carries the direction isolation marks of drawn text, and every button offers an action to press
+it. A pause button and a Close Game control are exposed as push buttons. 2048's score, read over
+the bus after real moves, Breakout's lives, and Sudoku's and Solitaire's time, read while the pause
+card holds the clock, are what the screen counts; Memory's and Pool's player cards read each
+player's name, then the score. The party games, whose tiles stay hidden, are swept by the shell's
+registered check in the program's test host, on the same bus.
 
 The native-state and displayed-state checks compare what they are given on the real program: the
 sound preference's role is a switch's, not a slider's; a role that cannot be read fails; and the
@@ -107,6 +109,8 @@ def pause_is_a_button(nodes, where):
 # and what its name reads once the value follows its caption.
 STATUS_CELLS = {
     "twentyfortyeight": ("tf_score", re.compile(r"Score (\d+)")),
+    # A row of lives, drawn as dots, is heard as their count.
+    "breakout": ("bk_lives", re.compile(r"Lives (\d+)")),
     "sudoku": ("su_time", re.compile(r"Time (\d+:\d\d(?::\d\d)?)")),
     "solitaire": ("sol_time", re.compile(r"Time (\d+:\d\d(?::\d\d)?)")),
 }
@@ -125,6 +129,23 @@ def status_cell_reads_its_value(app, game, nodes, where):
     reply = app.step({"op": "assert_value", "id": cell, "value": values[0], "timeout_secs": 2})
     if not reply.get("ok"):
         return [f"{where}: {cell}: the bus reads {values[0]!r}, the screen {reply.get('error')}"]
+    return []
+
+
+# The games whose players' cards show each player's score: a card is heard as whose it is, then the
+# score ("Player 1 0").
+PLAYER_PANELS = {"memory", "pool"}
+PANEL = re.compile(r"(?:Player \d|Computer) (\d+)")
+
+
+def panels_read_their_scores(game, nodes, where):
+    """Each player's card (the player and the computer in a game for one) reads the player's name
+    and then the score."""
+    if game not in PLAYER_PANELS:
+        return []
+    panels = [node.name for node in nodes if PANEL.fullmatch(node.name)]
+    if len(panels) < 2:
+        return [f"{where}: the players' cards read {panels}, not a name and a score each"]
     return []
 
 
@@ -153,6 +174,7 @@ def visit_game(app, game):
     if pause:
         board = app.accessibility_tree()
         found += pause_is_a_button(board, f"{game} board")
+        found += panels_read_their_scores(game, board, f"{game} board")
         present, wrong = buttons_named(board, "Close Game", f"{game} board")
         closes, found = present, found + wrong
         app.tap(pause)

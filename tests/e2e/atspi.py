@@ -19,9 +19,11 @@ import urllib.parse
 # AT-SPI state bits (AtspiStateType).
 EDITABLE = 7
 FOCUSABLE = 11
+SENSITIVE = 24
 VISIBLE = 30
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
+ACTION = "org.a11y.atspi.Action"
 PROPERTIES = "org.freedesktop.DBus.Properties"
 REGISTRY = "org.a11y.atspi.Registry"
 ROOT = "/org/a11y/atspi/accessible/root"
@@ -34,6 +36,8 @@ CONTROL_ROLES = {
 }
 # The names GTK gives a button's role.
 BUTTON_ROLES = {"button", "push button"}
+# The direction isolation marks drawn text carries: a screen reader would read them out.
+ISOLATION_MARKS = ("\u2068", "\u2069")
 
 
 # What holds controls rather than being one: a scroll area that takes the focus to scroll by keys
@@ -226,6 +230,9 @@ class Bus:
         for code, value in zip(signature, args):
             if code == "s":
                 body.string(value)
+            elif code == "i":
+                body.pad(4)
+                body.data += struct.pack("<i", value)
             else:
                 raise ValueError(f"cannot send an argument of {code}")
         fields = [(1, "o", path), (2, "s", interface), (3, "s", member), (6, "s", destination)]
@@ -313,6 +320,15 @@ class Node:
             node = node.parent
         return False
 
+    def within(self, other):
+        """Whether the node lies inside `other`."""
+        node = self.parent
+        while node is not None:
+            if node is other:
+                return True
+            node = node.parent
+        return False
+
     def where(self):
         """The roles and names from the window down to this node, to say where a finding lies."""
         chain = []
@@ -396,15 +412,39 @@ class AccessibilityTree:
         except DBusError:
             return None
 
+    def actions(self, node):
+        """The names of the actions assistive technology can take on the node (a button's press),
+        in their order; empty once the node is gone."""
+        try:
+            return [name for name, _, _ in self.bus.call(node.bus_name, node.path, ACTION, "GetActions")[0]]
+        except DBusError:
+            return []
+
+    def do_action(self, node, index):
+        """Takes the node's action `index` as a screen reader does (its "activate"); whether the
+        program says it was done."""
+        return self.bus.call(node.bus_name, node.path, ACTION, "DoAction", "i", (index,))[0]
+
     def findings(self):
         """What a screen reader would meet wrongly: a control without a name of its own (a role
-        that is operated, or anything a player can move the focus to)."""
+        that is operated, or anything a player can move the focus to), a button without an action
+        to press it, and a name or description that carries direction isolation marks."""
         out = []
-        for node in self.nodes():
+        nodes = self.nodes()
+        for node in nodes:
             control = node.role in CONTROL_ROLES or (node.has(FOCUSABLE) and node.role not in CONTAINER_ROLES)
             # A text one can only read (a licence, release notes) is read out as its text.
             if node.role in ("text box", "text") and not node.has(EDITABLE):
                 control = False
             if control and node.has(VISIBLE) and not node.inside_control() and _generic_name(node.name):
                 out.append(f"{node.where()}: no accessible name")
+            # A screen reader presses a button through its actions, as GTK's own offer "click" (a
+            # menu button through the button it holds).
+            if (node.role in BUTTON_ROLES and node.has(VISIBLE) and node.has(SENSITIVE) and not self.actions(node)
+                    and not any(inner.role in BUTTON_ROLES and inner.within(node) and self.actions(inner)
+                                for inner in nodes)):
+                out.append(f"{node.where()}: a button without an action to press it")
+            for what, text in (("name", node.name), ("description", node.description)):
+                if any(mark in text for mark in ISOLATION_MARKS):
+                    out.append(f"{node.where()}: its {what} {text!r} carries direction isolation marks")
         return out

@@ -531,12 +531,28 @@ void compare_exposed(const qel_core::tree::AccessibilityProbe& probe, std::vecto
         mismatches.push_back(fmt::format("{}: role {} ≠ expected {}", id, role_text(native.role, native.level),
                                          role_text(declared.role, declared.level)));
     }
+    // A screen reader presses a button through the actions it offers.
+    if (declared.role == AccessibleRole::Button && native.role == AccessibleRole::Button && native.actions &&
+        *native.actions == 0) {
+        mismatches.push_back(id + ": a button that offers assistive technology no action to press it");
+    }
+    // Assistive technology is given the texts without the direction isolation marks of drawn text:
+    // one that still carries them has them read out.
+    for (const auto& [what, text] : {std::pair{"label", &native.label}, std::pair{"hint", &native.hint}}) {
+        if (*text && without_marks(**text) != **text) {
+            mismatches.push_back(
+                fmt::format("{}: {} {} carries direction isolation marks", id, what, optional_text(*text)));
+        }
+    }
     const bool value_in_name = declared.value && !native.own_value;
+    auto unmarked = [](const std::optional<std::string>& text) {
+        return text ? std::optional<std::string>(without_marks(*text)) : std::nullopt;
+    };
     const std::optional<std::string> name =
-        value_in_name ? qel_spec::accessible_name(declared.label, declared.value) : declared.label;
+        unmarked(value_in_name ? qel_spec::accessible_name(declared.label, declared.value) : declared.label);
     if (name && native.label != name) {
         // A name that lost the value after its label is the value missing.
-        if (value_in_name && declared.label && native.label == declared.label) {
+        if (value_in_name && declared.label && native.label == unmarked(declared.label)) {
             mismatches.push_back(fmt::format("{}: value None ≠ expected {} (read after the label {})", id,
                                              qel::quoted(*declared.value), qel::quoted(*declared.label)));
         } else {
@@ -548,7 +564,7 @@ void compare_exposed(const qel_core::tree::AccessibilityProbe& probe, std::vecto
         mismatches.push_back(
             fmt::format("{}: value {} ≠ expected {}", id, optional_text(native.value), qel::quoted(*declared.value)));
     }
-    if (declared.hint && native.hint != declared.hint) {
+    if (declared.hint && native.hint != unmarked(declared.hint)) {
         mismatches.push_back(
             fmt::format("{}: hint {} ≠ expected {}", id, optional_text(native.hint), qel::quoted(*declared.hint)));
     }

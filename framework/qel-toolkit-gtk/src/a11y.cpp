@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "qel/log.hpp"
+#include "qel_localization/pseudo.hpp"
 #include "qel_toolkit_gtk/animation.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/events.hpp"
@@ -418,7 +419,9 @@ void apply_accessibility(GtkWidget* view, const AccessibilityProps& props) {
         if (!text) return;
         GValue value = G_VALUE_INIT;
         g_value_init(&value, G_TYPE_STRING);
-        g_value_set_string(&value, text->c_str());
+        // Direction isolation marks keep a name or number in its own direction where the text is
+        // drawn; a screen reader would read them out as characters.
+        g_value_set_string(&value, qel_localization::without_isolation_marks(*text).c_str());
         properties.push_back(property);
         values.push_back(value);
     };
@@ -452,6 +455,12 @@ void apply_accessibility(GtkWidget* view, const AccessibilityProps& props) {
                          "a {} in a window keeps its accessible role; build it anew to change it",
                          G_OBJECT_TYPE_NAME(view));
         }
+    }
+
+    // A view drawn by the framework that acts as a button is pressed by assistive technology as
+    // GTK's own buttons are.
+    if (props.role != qel_spec::AccessibleRole::None) {
+        set_click_action(view, props.role == qel_spec::AccessibleRole::Button);
     }
 
     if (!properties.empty()) {
@@ -518,6 +527,32 @@ void name_parts_within(GtkWidget* widget, std::string& button_words, std::vector
 }
 
 }  // namespace
+
+namespace {
+
+// Sets a text property GTK gave the view itself (from a label's or button's text, a tooltip) again
+// without direction isolation marks, where it carries any.
+void unmark_property(GtkAccessible* accessible, GtkAccessibleProperty property) {
+    std::optional<std::string> text = exposed_text(accessible, property);
+    if (!text) return;
+    const std::string plain = qel_localization::without_isolation_marks(*text);
+    if (plain.size() == text->size()) return;
+    gtk_accessible_update_property(accessible, property, plain.c_str(), -1);
+}
+
+}  // namespace
+
+void name_plainly(GtkWidget* view) {
+    if (view == nullptr || !GTK_IS_ACCESSIBLE(view)) return;
+    unmark_property(GTK_ACCESSIBLE(view), GTK_ACCESSIBLE_PROPERTY_LABEL);
+    unmark_property(GTK_ACCESSIBLE(view), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION);
+    // A button's title is a label inside it, which assistive technology reads too.
+    if (GTK_IS_BUTTON(view)) {
+        if (GtkWidget* child = gtk_button_get_child(GTK_BUTTON(view)); child != nullptr && GTK_IS_LABEL(child)) {
+            name_plainly(child);
+        }
+    }
+}
 
 void name_unnamed_parts(GtkWidget* window) {
     std::string button_words;

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <expected>
 #include <memory>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -17,6 +20,7 @@
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
+#include "qel_platform_linux/dbus_connection.hpp"
 
 namespace qel_toolkit_gtk::atspi {
 
@@ -25,6 +29,7 @@ namespace {
 constexpr const char* kTarget = "qel_toolkit_gtk::atspi";
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 constexpr const char* kValue = "org.a11y.atspi.Value";
+constexpr const char* kAction = "org.a11y.atspi.Action";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
 constexpr const char* kNullPath = "/org/a11y/atspi/null";
@@ -35,7 +40,7 @@ constexpr gint64 kFreshFor = 2 * G_TIME_SPAN_SECOND;
 
 // What a reading asks: the bus's applications, an application's process, and of one object on the
 // bus its children, its role, its name and description, its interfaces and its value.
-enum class Ask : std::uint8_t { Applications, Process, Children, Role, Texts, Interfaces, Value };
+enum class Ask : std::uint8_t { Applications, Process, Children, Role, Texts, Interfaces, Value, Actions };
 
 struct BusNode {
     Exposed exposed;
@@ -49,6 +54,8 @@ using Layout = std::vector<std::pair<GtkWidget*, std::size_t>>;
 
 struct Reader {
     ObjectRef connection;
+    // Whether the bus's address was asked for (once).
+    bool looked_up = false;
     // The program's own name on the bus, once found.
     std::string application;
     enum class Phase : std::uint8_t { Idle, Reading, Done } phase = Phase::Idle;
@@ -228,11 +235,19 @@ void take(Reader& r, const Call& call, GVariant* reply) {
             g_variant_get(reply, "(as)", &iter);
             const char* interface = nullptr;
             bool valued = false;
-            while (g_variant_iter_next(iter, "&s", &interface)) valued = valued || g_strcmp0(interface, kValue) == 0;
+            bool acting = false;
+            while (g_variant_iter_next(iter, "&s", &interface)) {
+                valued = valued || g_strcmp0(interface, kValue) == 0;
+                acting = acting || g_strcmp0(interface, kAction) == 0;
+            }
             g_variant_iter_free(iter);
             if (valued) {
                 send(r, r.application.c_str(), call.key, kProperties, "Get",
                      g_variant_new("(ss)", kValue, "CurrentValue"), "(v)", Ask::Value, call.key);
+            }
+            if (acting) {
+                send(r, r.application.c_str(), call.key, kProperties, "Get", g_variant_new("(ss)", kAction, "NActions"),
+                     "(v)", Ask::Actions, call.key);
             }
             return;
         }
@@ -243,6 +258,15 @@ void take(Reader& r, const Call& call, GVariant* reply) {
                 r.nodes[call.key].exposed.value = g_variant_get_double(value);
             }
             g_variant_unref(value);
+            return;
+        }
+        case Ask::Actions: {
+            GVariant* count = nullptr;
+            g_variant_get(reply, "(v)", &count);
+            if (g_variant_is_of_type(count, G_VARIANT_TYPE_INT32)) {
+                r.nodes[call.key].exposed.actions = g_variant_get_int32(count);
+            }
+            g_variant_unref(count);
             return;
         }
     }
@@ -275,19 +299,47 @@ void answered(GObject* source, GAsyncResult* result, gpointer data) {
     });
 }
 
-// The accessibility bus GTK exposes the program on: the address GTK keeps on the display once it
-// has found its bus (from the environment, the X server or the bus launcher). Where GTK found none,
-// or exposes nothing on one, there is nothing to read.
+// Whether GTK exposes the program on an accessibility bus at all: not with accessibility switched
+// off or kept for tests (GTK_A11Y "none" or "test"), which GTK reads once.
+bool exposed_on_a_bus() {
+    static const bool exposed = [] {
+        const char* mode = g_getenv("GTK_A11Y");
+        return mode == nullptr || *mode == '\0' || g_strcmp0(mode, "atspi") == 0;
+    }();
+    return exposed;
+}
+
+// The accessibility bus's address, found as a screen reader finds it: the one the environment names
+// (AT_SPI_BUS_ADDRESS), else the bus launcher's answer on the session bus (org.a11y.Bus.GetAddress).
+std::optional<std::string> accessibility_bus_address() {
+    if (const char* named = g_getenv("AT_SPI_BUS_ADDRESS"); named != nullptr && *named != '\0') return named;
+    namespace dbus = qel_platform_linux::dbus;
+    std::expected<dbus::Connection, dbus::DbusError> session = dbus::Connection::session();
+    if (!session) {
+        QEL_LOG_INFO(kTarget, "no session bus to ask for the accessibility bus: {}", session.error());
+        return std::nullopt;
+    }
+    auto reply = session->call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", {});
+    if (!reply) {
+        QEL_LOG_INFO(kTarget, "the session bus names no accessibility bus: {}", reply.error());
+        return std::nullopt;
+    }
+    const auto* address = reply->empty() ? nullptr : reply->front().get_if<dbus::DbusValue::String>();
+    if (address == nullptr || address->text.empty()) return std::nullopt;
+    return address->text;
+}
+
+// A connection to the accessibility bus GTK exposes the program on, looked up once, as GTK looks up
+// its own. Where there is none, or GTK exposes nothing, there is nothing to read.
 bool bus_available(Reader& r) {
     if (r.connection) return true;
-    GdkDisplay* display = gdk_display_get_default();
-    const auto* address = display != nullptr
-                              ? static_cast<const char*>(g_object_get_data(G_OBJECT(display), "-gtk-atspi-bus-address"))
-                              : nullptr;
-    if (address == nullptr) return false;
+    if (r.looked_up || !exposed_on_a_bus()) return false;
+    r.looked_up = true;
+    const std::optional<std::string> address = accessibility_bus_address();
+    if (!address) return false;
     GError* error = nullptr;
     GDBusConnection* bus =
-        g_dbus_connection_new_for_address_sync(address,
+        g_dbus_connection_new_for_address_sync(address->c_str(),
                                                GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                                     G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
                                                nullptr, nullptr, &error);
@@ -405,6 +457,8 @@ qel_core::tree::AccessibleFacts facts_of(GtkWidget* view, const Exposed& exposed
         facts.own_value = true;
         facts.value = number_text(*exposed.value);
     }
+    // A view that takes no input offers no action; only one that does says what it offers.
+    if (view != nullptr && gtk_widget_is_sensitive(view)) facts.actions = exposed.actions;
     return facts;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "qel_toolkit_gtk/a11y.hpp"
 #include "qel_toolkit_gtk/builder.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/label_style.hpp"
@@ -161,6 +162,7 @@ GtkWidget* build_label(const leaves::LabelProps& props, std::uint64_t node) {
     const LabelState snapshot = *state;
     store_label_state(label, std::move(state));
     apply_label_state(label, snapshot);
+    name_plainly(label);
     if (props.dim) gtk_widget_add_css_class(label, "dim-label");
     // Runs with a link must take presses, though a label otherwise never does.
     if (std::any_of(props.runs.begin(), props.runs.end(),

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "qel_toolkit_gtk/a11y.hpp"
 #include "qel_toolkit_gtk/builder.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
 #include "qel_toolkit_gtk/menus.hpp"
@@ -60,6 +61,7 @@ void on_button_clicked(GtkButton* button, std::uint64_t node) {
 
 GtkWidget* build_button(const leaves::ButtonProps& props, std::uint64_t node) {
     GtkWidget* button = gtk_button_new_with_label(props.title.c_str());
+    name_plainly(button);
     (void)apply_button_style(button, props.look);
     gtk_widget_set_sensitive(button, props.enabled);
 

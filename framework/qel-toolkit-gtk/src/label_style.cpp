@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qel/saturating.hpp"
+#include "qel_toolkit_gtk/a11y.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 
 namespace qel_toolkit_gtk {
@@ -180,6 +181,7 @@ void apply_label_state(GtkWidget* widget, const LabelState& state) {
     if (state.runs) {
         gtk_label_set_attributes(label, nullptr);
         gtk_label_set_markup(label, pango_markup_for_runs(*state.runs, state, dpi).c_str());
+        name_plainly(widget);
     } else {
         AttrList attributes(label_attributes(state, dpi));
         gtk_label_set_attributes(label, attributes.get());

@@ -22,6 +22,7 @@
 #include "qel_toolkit_gtk/label_style.hpp"
 #include "qel_toolkit_gtk/list_item.hpp"
 #include "qel_toolkit_gtk/picker.hpp"
+#include "qel_toolkit_gtk/a11y.hpp"
 #include "qel_toolkit_gtk/state.hpp"
 #include "qel_toolkit_gtk/structure.hpp"
 #include "qel_toolkit_gtk/style.hpp"
@@ -38,6 +39,7 @@ using qel_core::AnyValue;
 void set_label_text(GtkLabel* label, const std::string& text) {
     if (std::strcmp(gtk_label_get_text(label), text.c_str()) == 0) return;
     gtk_label_set_text(label, text.c_str());
+    name_plainly(GTK_WIDGET(label));
 }
 
 void reapply_label(GtkWidget* label, const std::shared_ptr<LabelState>& state) {
@@ -93,9 +95,11 @@ void update_button(GtkWidget* view, const AnyValue& update) {
             using T = std::decay_t<decltype(variant)>;
             if constexpr (std::is_same_v<T, leaves::ButtonUpdate::Title>) {
                 gtk_button_set_label(GTK_BUTTON(view), variant.title.c_str());
+                name_plainly(view);
             } else if constexpr (std::is_same_v<T, leaves::ButtonUpdate::TitleAndIcon>) {
                 // The icon itself is placed by the icon code; the title is this step's.
                 gtk_button_set_label(GTK_BUTTON(view), variant.title.c_str());
+                name_plainly(view);
             } else if constexpr (std::is_same_v<T, leaves::ButtonUpdate::Enabled>) {
                 gtk_widget_set_sensitive(view, variant.enabled);
             } else if constexpr (std::is_same_v<T, leaves::ButtonUpdate::Selected>) {

@@ -18,7 +18,9 @@
 #include "qel_spec/hooks.hpp"
 #include "qel_toolkit_gtk/borrow.hpp"
 #include "qel_toolkit_gtk/canvas.hpp"
+#include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/ffi_guard.hpp"
+#include "qel_toolkit_gtk/input.hpp"
 #include "qel_toolkit_gtk/object_ref.hpp"
 #include "qel_raster/replay.hpp"
 #include "hidden_nodes.hpp"
@@ -46,6 +48,30 @@ GType register_type(GType parent, const char* name, guint class_size, GClassInit
                                                instance_size, instance_init, GTypeFlags(0));
     *private_offset = g_type_add_instance_private(type, private_size);
     return type;
+}
+
+// --- The press of assistive technology --------------------------------------------------------
+
+// GTK offers assistive technology a widget's own enabled actions that take no parameter (AT-SPI's
+// Action interface); its buttons offer "click". A container or canvas that acts as a button offers
+// the same, and it presses the view as a tap in its middle does.
+constexpr const char* kClickAction = "click";
+
+void press_from_assistive_technology(GtkWidget* widget, const char*, GVariant*) {
+    ffi_guard([&] {
+        std::optional<std::uint64_t> node = input::gesture_node(widget, input::GestureKind::Tap);
+        if (!node) return;
+        emit_event(*node, native_event::tap(gtk_widget_get_width(widget) / 2.0, gtk_widget_get_height(widget) / 2.0));
+    });
+}
+
+void install_click_action(gpointer klass) {
+    gtk_widget_class_install_action(GTK_WIDGET_CLASS(klass), kClickAction, nullptr, press_from_assistive_technology);
+}
+
+// Offered only by the views that act as buttons (`set_click_action`).
+void withhold_click_action(GTypeInstance* instance) {
+    gtk_widget_action_set_enabled(GTK_WIDGET(instance), kClickAction, FALSE);
 }
 
 // --- QelFixed ----------------------------------------------------------------------------------
@@ -218,9 +244,13 @@ void fixed_class_init(gpointer klass, gpointer) {
     G_OBJECT_CLASS(klass)->finalize = fixed_finalize;
     GTK_WIDGET_CLASS(klass)->contains = fixed_contains;
     GTK_WIDGET_CLASS(klass)->snapshot = fixed_snapshot;
+    install_click_action(klass);
 }
 
-void fixed_init(GTypeInstance* instance, gpointer) { new (detail::fixed_private(instance)) detail::FixedPrivate(); }
+void fixed_init(GTypeInstance* instance, gpointer) {
+    new (detail::fixed_private(instance)) detail::FixedPrivate();
+    withhold_click_action(instance);
+}
 
 // --- QelCanvas ---------------------------------------------------------------------------------
 
@@ -244,9 +274,13 @@ void canvas_class_init(gpointer klass, gpointer) {
     G_OBJECT_CLASS(klass)->finalize = canvas_finalize;
     GTK_WIDGET_CLASS(klass)->contains = canvas_contains;
     GTK_WIDGET_CLASS(klass)->snapshot = snapshot_canvas;
+    install_click_action(klass);
 }
 
-void canvas_init(GTypeInstance* instance, gpointer) { new (detail::canvas_private(instance)) detail::CanvasPrivate(); }
+void canvas_init(GTypeInstance* instance, gpointer) {
+    new (detail::canvas_private(instance)) detail::CanvasPrivate();
+    withhold_click_action(instance);
+}
 
 // --- QelCell -----------------------------------------------------------------------------------
 
@@ -373,6 +407,11 @@ GType register_qel_canvas() {
 GType register_qel_cell() {
     return register_type(GTK_TYPE_WIDGET, "QelCell", sizeof(QelCellClass), cell_class_init, sizeof(QelCell), cell_init,
                          sizeof(detail::CellPrivate), &detail::g_cell_private_offset);
+}
+
+void set_click_action(GtkWidget* view, bool offered) {
+    if (view == nullptr || !(is_qel_fixed(view) || is_qel_canvas(view))) return;
+    gtk_widget_action_set_enabled(view, kClickAction, offered);
 }
 
 GType qel_fixed_get_type() {

@@ -204,6 +204,9 @@ struct StatusCell {
     std::optional<arena::Size> drawn{};
     // The drawn canvas's accessibility label (what the picture shows); none: the caption.
     std::optional<LocalizedText> drawn_label{};
+    // The picture shows the cell's `status_value` as a count (one dot a life): the value is read
+    // after the label.
+    bool drawn_count = false;
 };
 
 // The bar over the board.

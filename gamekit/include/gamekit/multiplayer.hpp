@@ -35,8 +35,8 @@ using qel_localization_ui::LocalizedText;
 using qel_pieces::BoxedPiece;
 
 // A player's scoreboard card: the name, the value shown large (sized by `sample`, the widest value
-// the game expects, which is never shown), the badge and, when given, a progress bar. A player index
-// above 3 is a programming error and panics.
+// the game expects, which is never shown), the badge and, when given, a progress bar. The value is
+// heard after the name. A player index above 3 is a programming error and panics.
 BoxedPiece player_card(LocalizedText name, LocalizedText value, LocalizedText sample, std::size_t player,
                        PartyBadge badge, std::optional<double> progress);
 

@@ -125,6 +125,7 @@ BoxedPiece pause_control(const ScreenPtr& screen) {
             });
         }))
         .accessibility_label(gamekit::label_gk_paused())
+        .accessibility_role(qel_spec::AccessibleRole::Button)
         .frame(44, 44)
         .padding(12, 12, 12, 12)
         .element_id(ElementId::from_static("basketball_pause"))

@@ -42,7 +42,9 @@ LocalizedText difficulty_detail(Difficulty difficulty) {
 }
 
 std::string name_text(std::string_view key, std::optional<std::int64_t> n) {
-    if (n) return qel_localization_ui::resolve(text(key).arg("n", *n));
+    // The count in plain decimal, as the score and best beside the praise are; the catalogs read it
+    // as a number to choose the plural form.
+    if (n) return qel_localization_ui::resolve(text(key).arg("n", std::to_string(*n)));
     return qel_localization_ui::resolve(text(key));
 }
 

@@ -44,6 +44,13 @@ TEST(BlockBlastCatalog, PraiseCountsAndNames) {
         EXPECT_EQ(shown("bb_lines", 5), "5 линий");
         qel_localization::set_locale("de");
         EXPECT_EQ(shown("bb_lines", 4), "4 Reihen");
+        // The game writes its numbers with 0-9 in every language, these counts too, and the plural
+        // form still follows the count.
+        qel_localization::set_locale("ar");
+        EXPECT_EQ(shown("bb_lines", 3), "3 خطوط");
+        EXPECT_EQ(shown("bb_lines", 11), "11 خطًا");
+        EXPECT_EQ(shown("bb_lines", 2), "خطان");
+        EXPECT_EQ(shown("bb_combo", 4), "سلسلة ×4");
     });
 }
 

@@ -255,7 +255,8 @@ void moving_layer(const ScreenState& screen, canvas::Painter& painter) {
 board_game::StatusCell lives_cell() {
     return {.caption = breakout::text(key::bk_lives),
             .id = ElementId::from_static("bk_lives"),
-            .drawn = gamekit::arena::Size{62, 22}};
+            .drawn = gamekit::arena::Size{62, 22},
+            .drawn_count = true};
 }
 
 Phase phase_of(BoardCard card) {

@@ -214,6 +214,9 @@ TEST_F(BreakoutPageTest, TheLastLifeLostEndsTheGameWithItsFiguresAndTheHighScore
     store_save(in_flight({280, 460, 0, 380}, 50, 1));
     on_fresh_thread([] {
         Page page;
+        // The row of lives is heard as its count after its label.
+        EXPECT_EQ(page.labels("bk_lives"), (Names{"Lives"}));
+        EXPECT_EQ(page.value_of("bk_lives"), "1");
         page.press("bk_resume");
         page.run_frames();
         ASSERT_EQ(page.card(), "bk_game_over");
@@ -230,6 +233,7 @@ TEST_F(BreakoutPageTest, TheLastLifeLostEndsTheGameWithItsFiguresAndTheHighScore
         EXPECT_EQ(page.counter("bk_score"), "0");
         SaveState saved = page.saved();
         EXPECT_EQ(saved.lives, 3);
+        EXPECT_EQ(page.value_of("bk_lives"), "3");
         EXPECT_FALSE(saved.game_over);
         EXPECT_EQ(prefs::get("save.breakout.best"), std::optional<std::string>("50"));
     });

@@ -2,8 +2,9 @@
 // in the test host for a home count of 1 (three players), a whole round held, passed, discussed,
 // voted and scored (the vote cards and the result pass the accessibility audit), then a second
 // round's first card held, the screen closed and built again from the stored documents, where the
-// same turn goes on after Resume. The case starts with nothing of the game stored, so it passes
-// alone or after any other.
+// same turn goes on after Resume. A second case leaves the vote open for a screen reader on the bus
+// to press a card. Each starts with nothing of the game stored, so it passes alone or after any
+// other.
 
 #include <optional>
 #include <string>
@@ -50,7 +51,9 @@ std::vector<TestAction> hold_card(double seconds) {
     return steps;
 }
 
-PendingResult plays_a_round_and_reopens(TestDriver driver) {
+// Past the instructions of a first visit, each of the three players holds the card and passes it
+// on, and the group ends its discussion: the vote opens.
+PendingResult until_the_vote(TestDriver driver, bool shots) {
     // The instructions come up on a first visit only.
     TestAction help_done = act::Tap{"impostor_help_done"};
     (void)co_await gamekit::conformance::run_step(driver, help_done);
@@ -63,16 +66,24 @@ PendingResult plays_a_round_and_reopens(TestDriver driver) {
         // The first player holds the card a while: long enough for a screen reader reading the bus
         // to hear what it shows then.
         for (TestAction& step : hold_card(player == 0 ? 1.0 : 0.3)) round.push_back(std::move(step));
-        if (player == 0) round.push_back(act::Shot{"first-card-seen"});
+        if (player == 0 && shots) round.push_back(act::Shot{"first-card-seen"});
         round.push_back(enabled("impostor_next", true));
         round.push_back(act::Tap{"impostor_next"});
     }
-    round.insert(round.end(),
-                 {act::AssertVisible{"impostor_discussed"}, act::Shot{"discussion"}, act::Tap{"impostor_discussed"},
-                  act::AssertVisible{"impostor_vote:1"}, act::A11yAudit{}, enabled("impostor_confirm", false),
-                  act::Tap{"impostor_vote:1"}, enabled("impostor_confirm", true), act::Tap{"impostor_confirm"},
-                  act::AssertVisible{"impostor_next_round"}, act::A11yAudit{}, act::Shot{"result"},
-                  act::Tap{"impostor_next_round"}, act::AssertVisible{"impostor_reveal"}});
+    round.push_back(act::AssertVisible{"impostor_discussed"});
+    if (shots) round.push_back(act::Shot{"discussion"});
+    round.insert(round.end(), {act::Tap{"impostor_discussed"}, act::AssertVisible{"impostor_vote:1"}});
+    co_return co_await gamekit::conformance::run_steps(driver, std::move(round));
+}
+
+PendingResult plays_a_round_and_reopens(TestDriver driver) {
+    TestResult voting = co_await until_the_vote(driver, true);
+    if (!voting) co_return voting;
+    std::vector<TestAction> round;
+    round.insert(round.end(), {act::A11yAudit{}, enabled("impostor_confirm", false), act::Tap{"impostor_vote:1"},
+                               enabled("impostor_confirm", true), act::Tap{"impostor_confirm"},
+                               act::AssertVisible{"impostor_next_round"}, act::A11yAudit{}, act::Shot{"result"},
+                               act::Tap{"impostor_next_round"}, act::AssertVisible{"impostor_reveal"}});
     TestResult played = co_await gamekit::conformance::run_steps(driver, std::move(round));
     if (!played) co_return played;
 
@@ -99,18 +110,42 @@ PendingResult plays_a_round_and_reopens(TestDriver driver) {
     co_return co_await gamekit::conformance::run_steps(driver, std::move(reopened));
 }
 
-}  // namespace
+// The vote stays open a while, for a screen reader on the accessibility bus to press a card as it
+// presses GTK's own buttons; then the first player's card is picked, so the round goes on whether or
+// not one did. What the press chose is read on the bus, by the reader.
+PendingResult leaves_the_vote_to_a_screen_reader(TestDriver driver) {
+    TestResult voting = co_await until_the_vote(driver, false);
+    if (!voting) co_return voting;
+    std::vector<TestAction> vote;
+    for (double open = 0; open < 3.0; open += 0.02) vote.push_back(act::Pause{0.02});
+    vote.insert(vote.end(), {act::Tap{"impostor_vote:0"}, enabled("impostor_confirm", true),
+                             act::Tap{"impostor_confirm"}, act::AssertVisible{"impostor_next_round"}});
+    co_return co_await gamekit::conformance::run_steps(driver, std::move(vote));
+}
 
-void impostor_plays_a_round_and_reopens(qel_core::conformance::TestCase& test) {
+// A fresh screen for a home count of 1 (three players), with nothing of the game stored, played by
+// `body`.
+void fresh_case(qel_core::conformance::TestCase& test, PendingResult (*body)(TestDriver)) {
     test.proves = {"game:impostor"};
     test.time_limit = 60.0;
     gamekit::conformance::show_fresh_screen(
         test, kAccent, {.forget = {std::string(kSaveKey), std::string(kSettingsKey), std::string(kFeedbackKey)}},
         [] { return open_screen(1); });
     test.body = std::make_shared<const std::function<PendingResult(TestDriver)>>(
-        [](TestDriver driver) { return plays_a_round_and_reopens(std::move(driver)); });
+        [body](TestDriver driver) { return body(std::move(driver)); });
+}
+
+}  // namespace
+
+void impostor_leaves_the_vote_to_a_screen_reader(qel_core::conformance::TestCase& test) {
+    fresh_case(test, leaves_the_vote_to_a_screen_reader);
+}
+
+void impostor_plays_a_round_and_reopens(qel_core::conformance::TestCase& test) {
+    fresh_case(test, plays_a_round_and_reopens);
 }
 
 }  // namespace impostor::conformance
 
 QEL_TEST("impostor", impostor::conformance::impostor_plays_a_round_and_reopens);
+QEL_TEST("impostor", impostor::conformance::impostor_leaves_the_vote_to_a_screen_reader);

@@ -7,7 +7,10 @@ stored documents, and after Resume the same turn goes on. The script asks for th
 the report, and on the picture of the discussion, in a window wider than its text, finds its Done
 button in the middle. Meanwhile it reads the reveal card as a screen reader does, over the
 accessibility bus: named "Hold to reveal", it describes itself as "The word for Player 1", then,
-while held, as the word or "You are the impostor!", and once let go as the player's card again."""
+while held, as the word or "You are the impostor!", and once let go as the player's card again.
+In a second registered test, which leaves the vote open, it presses the third player's card
+through the card's AT-SPI action, as a screen reader's "activate" does, and the confirm button then
+asks for a vote for that player."""
 
 import base64
 import threading
@@ -104,5 +107,45 @@ def a_round_plays_and_the_reopened_match_goes_on(binary):
         app.wait_for("home")
 
 
+VOTE = "impostor-leaves-the-vote-to-a-screen-reader"
+
+
+def a_vote_card_is_pressed_as_a_screen_reader_presses_it(binary):
+    """While the registered test leaves the vote open, the third player's card is found over the
+    accessibility bus by its name and role and pressed through its first action, as a screen
+    reader's "activate" does; the confirm button then asks for a vote for that player."""
+    with Program(binary, extra_env=SEED, accessibility_bus=True) as app:
+        app.wait_for("home", 60)
+        answer = {}
+
+        def ask():
+            answer["report"] = app.ok({"op": "run_tests", "filter": [VOTE], "timeout_secs": 120})["data"]
+
+        running = threading.Thread(target=ask)
+        running.start()
+        found = {}
+        tree = atspi.AccessibilityTree(app.bus.address)
+        try:
+            while running.is_alive() and "pressed" not in found:
+                card = next((node for node in tree.nodes()
+                             if node.name == "Player 3" and node.role in atspi.BUTTON_ROLES), None)
+                if card is not None:
+                    found["actions"] = tree.actions(card)
+                    found["pressed"] = tree.do_action(card, 0)
+            while running.is_alive() and "asked" not in found:
+                asked = {node.name for node in tree.nodes() if node.name.startswith("Vote for")}
+                if asked:
+                    found["asked"] = asked
+        finally:
+            tree.close()
+        running.join()
+        [result] = answer["report"]["tests"]
+        assert result["name"] == VOTE and result["verdict"] == "pass", result
+        # The card offers the press GTK's own buttons offer, and the press chose the player.
+        assert found.get("actions") == ["click"] and found.get("pressed") is True, found
+        assert found.get("asked") == {"Vote for Player 3?"}, found
+
+
 if __name__ == "__main__":
-    run([the_game_stays_hidden_and_its_test_is_listed, a_round_plays_and_the_reopened_match_goes_on])
+    run([the_game_stays_hidden_and_its_test_is_listed, a_round_plays_and_the_reopened_match_goes_on,
+         a_vote_card_is_pressed_as_a_screen_reader_presses_it])

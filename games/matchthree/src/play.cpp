@@ -170,10 +170,12 @@ std::string status_line(const Screen& screen) {
         if (front.kind == MoveStepKind::Reshuffle) return resolve(text("mt_shuffling"));
         std::uint32_t depth = depth_of(front);
         if (depth <= 1) return resolve(text("mt_matching"));
-        return resolve(text("mt_cascade").arg("n", static_cast<std::int64_t>(depth)));
+        // Counts in plain decimal, as the header's score and moves are; the catalogs read them as
+        // numbers to choose the plural form.
+        return resolve(text("mt_cascade").arg("n", std::to_string(depth)));
     }
     std::uint32_t moves = screen.save.borrow()->game.moves;
-    if (low_moves(moves)) return resolve(text("mt_moves_low").arg("n", static_cast<std::int64_t>(moves)));
+    if (low_moves(moves)) return resolve(text("mt_moves_low").arg("n", std::to_string(moves)));
     return resolve(text("mt_swap_hint"));
 }
 

@@ -318,6 +318,17 @@ TEST_F(MatchThreeScreenTest, TheHeaderShowsItsNumbersInPlainDecimalInEveryLangua
             EXPECT_EQ(qel_localization::without_isolation_marks(goal_count(*screen, 0)), "1234 / 1600") << locale;
             EXPECT_EQ(qel_localization::without_isolation_marks(goal_count(*screen, 1)), "0 / 18") << locale;
         }
+        // The status line's count beside them too, with the plural form it takes.
+        qel_localization::set_locale("ar");
+        screen->save.borrow_mut()->game.moves = 4;
+        EXPECT_EQ(qel_localization::without_isolation_marks(status_line(*screen)), "بقيت 4 حركات فقط!");
+        screen->save.borrow_mut()->game.moves = 2;
+        EXPECT_EQ(qel_localization::without_isolation_marks(status_line(*screen)), "بقيت حركتان فقط!");
+        MoveStep wave = MoveStep::snapshot(screen->save.borrow()->game, MoveStepKind::Clear);
+        wave.wave = 3;
+        screen->steps.push_back(wave);
+        EXPECT_EQ(qel_localization::without_isolation_marks(status_line(*screen)), "سلسلة ×3");
+        screen->steps.clear();
         qel_localization::set_locale("en");
         qel_reactive::dispose_owner(owner);
     });

@@ -101,8 +101,9 @@ struct Page : gamekit::test::PartyPage {
 
     // A label as last shown: its latest text update, else the text it was built with.
     std::string label(std::string_view id) const { return shown_text(id); }
-    // The accessible labels under `id` (the player cards' names, scores and badges).
-    Strings drawn(std::string_view id) const { return labels(id); }
+    // What a screen reader hears of the player cards under `id`: each name, the score after the
+    // name, and the badge.
+    Strings drawn(std::string_view id) const { return heard(id); }
     void tap_at(double x, double y) {
         tree.dispatch(must("memory_board"), qel_core::NativeEvent::tap(x, y));
         qel_reactive::flush_now();
@@ -175,7 +176,8 @@ TEST_F(MemoryPage, HomeCountsAreClampedAndTheComputerTakesSeatTwo) {
     gamekit::store(kSettingsKey, kSeen);
     on_fresh_thread([] {
         Page page(0);
-        EXPECT_EQ(page.drawn("memory_scores"), (Strings{"Player 1", "0", "Turn", "Computer", "0", "Waiting"}));
+        EXPECT_EQ(page.drawn("memory_scores"),
+                  (Strings{"Player 1", "Player 1 0", "Turn", "Computer", "Computer 0", "Waiting"}));
         EXPECT_EQ(page.status(), "Player 1's turn");
         page.close();
     });
@@ -200,7 +202,8 @@ TEST_F(MemoryPage, APairKeepsTheTurnWithAPointAndItsCollectSoundPlaysOnceAFrame)
         page.tap_card(partner(match, a));
         EXPECT_EQ(page.board_value(), where(partner(match, a)) + ": Matched");
         EXPECT_EQ(page.status(), "Player 1's turn") << "a pair keeps the turn";
-        EXPECT_EQ(page.drawn("memory_scores"), (Strings{"Player 1", "1", "Turn", "Player 2", "0", "Waiting"}));
+        EXPECT_EQ(page.drawn("memory_scores"),
+                  (Strings{"Player 1", "Player 1 1", "Turn", "Player 2", "Player 2 0", "Waiting"}));
         // A second pair at once: both pairs' clocks cross 1 s in the same frame.
         page.tap_card(b);
         page.tap_card(partner(match, b));
@@ -238,7 +241,8 @@ TEST_F(MemoryPage, AMismatchPassesToTheComputerWhoseTimerThePauseCardStops) {
         EXPECT_EQ(page.card(), "none") << "Escape resumes";
         page.frames(9);  // the first frame after the pause measures no time
         EXPECT_EQ(page.status(), "Computer's turn");
-        EXPECT_EQ(page.drawn("memory_scores"), (Strings{"Player 1", "0", "Waiting", "Computer", "0", "Turn"}));
+        EXPECT_EQ(page.drawn("memory_scores"),
+                  (Strings{"Player 1", "Player 1 0", "Waiting", "Computer", "Computer 0", "Turn"}));
         // On the computer's turn a tap only moves the selection.
         page.tap_card(5);
         page.key("Enter");
@@ -329,7 +333,8 @@ TEST_F(MemoryPage, TheLastPairOpensTheResultCardAndPlayAgainKeepsTheSeriesNewGam
         page.tap_card(partner(almost, last));
         EXPECT_EQ(sounds_played(), (Strings{kFlip, kPair}));
         EXPECT_EQ(page.status(), "Player 1 wins!");
-        EXPECT_EQ(page.drawn("memory_scores"), (Strings{"Player 1", "15", "Winner", "Player 2", "0", "Finished"}));
+        EXPECT_EQ(page.drawn("memory_scores"),
+                  (Strings{"Player 1", "Player 1 15", "Winner", "Player 2", "Player 2 0", "Finished"}));
         page.frames(51);  // the first measures no time: 2.5 s
         EXPECT_EQ(page.card(), "none");
         page.frames(3);

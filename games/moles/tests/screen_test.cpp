@@ -122,7 +122,8 @@ TEST_F(MolesPage, TheCountdownTicksThenTouchesHitMissAndScuff) {
     on_fresh_thread([] {
         Page page(2);
         EXPECT_EQ(page.status(), "Starting in 3…");
-        EXPECT_EQ(page.labels("moles_scores"), (Strings{"Player 1", "0", "Playing", "Player 2", "0", "Playing"}));
+        EXPECT_EQ(page.heard("moles_scores"),
+                  (Strings{"Player 1", "Player 1 0", "Playing", "Player 2", "Player 2 0", "Playing"}));
         // A tap in the countdown is ignored; the dirt is silent then too.
         page.touch_at("moles_board", 2, 2);
         EXPECT_TRUE(sounds_played().empty());
@@ -150,7 +151,8 @@ TEST_F(MolesPage, HitsByTouchAndByKeysScoreForTheMolesColour) {
         page.press("moles_resume");
         page.touch_hole(4);
         EXPECT_EQ(count_of(sounds_played(), kHitSound), 1U);
-        EXPECT_EQ(page.labels("moles_scores"), (Strings{"Player 1", "0", "Playing", "Player 2", "1", "Playing"}));
+        EXPECT_EQ(page.heard("moles_scores"),
+                  (Strings{"Player 1", "Player 1 0", "Playing", "Player 2", "Player 2 1", "Playing"}));
         // A mole younger than 0.12 s is a miss, and the mole stays.
         page.touch_hole(0);
         EXPECT_EQ(count_of(sounds_played(), kMissSound), 1U);

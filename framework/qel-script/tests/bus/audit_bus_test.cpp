@@ -31,6 +31,7 @@
 #include "qel_script/tree_executor.hpp"
 #include "qel_script_protocol/step.hpp"
 #include "qel_test/main_loop.hpp"
+#include "qel_toolkit_gtk/events.hpp"
 #include "qel_toolkit_gtk/toolkit.hpp"
 #include "qel_toolkit_gtk/widgets.hpp"
 
@@ -259,6 +260,82 @@ TEST_F(AuditOverTheBus, WhatTheBusShowsIsWhatTheElementsDeclared) {
                                         R"(play: label Some("Stop") ≠ expected "Start the game"; )"
                                         R"(qel.container "Best": label Some("Worst") ≠ expected "Best"; )"
                                         R"(volume: value Some("60") ≠ expected "40")");
+}
+
+// Drawn text keeps a name in its own direction with isolation marks; a screen reader is given the
+// words without them, and the audit names a mark that reaches it anyway.
+TEST_F(AuditOverTheBus, NamesReachTheBusWithoutDirectionIsolationMarks) {
+    qel_core::Accessibility word;
+    word.label = "The word for \u2068Player \u20681\u2069\u2069";
+    word.hint = "Held by \u2068Player 2\u2069";
+    const NodeId card = element("qel.container", qel_core::AnyValue(), word, "word");
+    qel_core::Accessibility score;
+    score.label = "Score";
+    score.value = "\u206812\u2069";
+    const NodeId cell = element("qel.container", qel_core::AnyValue(), score, "score");
+    shown({card, cell});
+
+    EXPECT_EQ(audit(), Response::success());
+    const std::vector<AccessibilityProbe> read = probes();
+    ASSERT_NE(probe_of(read, "word"), nullptr);
+    EXPECT_EQ(probe_of(read, "word")->native.label, std::optional<std::string>("The word for Player 1"));
+    EXPECT_EQ(probe_of(read, "word")->native.hint, std::optional<std::string>("Held by Player 2"));
+    ASSERT_NE(probe_of(read, "score"), nullptr);
+    EXPECT_EQ(probe_of(read, "score")->native.label, std::optional<std::string>("Score 12"));
+
+    gtk_accessible_update_property(GTK_ACCESSIBLE(view(card)), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   "The word for \u2068Player 1\u2069", -1);
+    const Response reply = audit();
+    EXPECT_FALSE(reply.ok);
+    EXPECT_NE(reply.error.value_or("").find("word: label Some(\"The word for \u2068Player 1\u2069\") carries "
+                                            "direction isolation marks"),
+              std::string::npos)
+        << reply.error.value_or("");
+}
+
+// A view the framework draws that acts as a button offers assistive technology the press GTK's own
+// buttons offer: the action "click", which taps it; a view that is no button offers none.
+TEST_F(AuditOverTheBus, AButtonDrawnByTheFrameworkIsPressedThroughItsAction) {
+    qel_core::Accessibility vote;
+    vote.label = "Player 2";
+    vote.role_kind = qel_spec::AccessibleRole::Button;
+    const NodeId card =
+        tree_->create_element("qel.container", qel_core::AnyValue(), std::make_shared<qel_core::layout::LeafLayout>(),
+                              vote, true, false, qel_reactive::current_owner(), {});
+    tree_->append_child(*tree_->root_node(), card);
+    tree_->set_element_id(card, "vote");
+    tree_->enable_gesture(card, qel_core::gesture::GestureKind::Tap, true);
+    // What the backend hands the tree: the taps aimed at the card.
+    std::vector<std::pair<double, double>> taps;
+    qel_toolkit_gtk::set_event_sink([&taps, target = card.to_u64()](std::uint64_t to, qel_core::NativeEvent event) {
+        if (to != target || event.kind != qel_core::EventKind::Tap) return;
+        const auto* tap = event.as<qel_core::event::Point>();
+        if (tap != nullptr) taps.emplace_back(tap->x, tap->y);
+    });
+    qel_core::Accessibility plain;
+    plain.label = "Round 3";
+    const NodeId caption = element("qel.container", qel_core::AnyValue(), plain, "caption");
+    shown({card, caption});
+    EXPECT_EQ(audit(), Response::success());
+    const std::vector<AccessibilityProbe> read = probes();
+    ASSERT_NE(probe_of(read, "vote"), nullptr);
+    EXPECT_EQ(probe_of(read, "vote")->native.actions, std::optional<std::int32_t>(1));
+    ASSERT_NE(probe_of(read, "caption"), nullptr);
+    EXPECT_EQ(probe_of(read, "caption")->native.actions, std::optional<std::int32_t>(0));
+
+    // The press assistive technology asks for runs the element's tap.
+    EXPECT_TRUE(gtk_widget_activate_action(view(card), "click", nullptr));
+    ASSERT_EQ(taps.size(), 1u);
+    EXPECT_EQ(taps[0].first, gtk_widget_get_width(view(card)) / 2.0);
+    EXPECT_EQ(taps[0].second, gtk_widget_get_height(view(card)) / 2.0);
+    qel_toolkit_gtk::set_event_sink(nullptr);
+
+    // Withheld behind the tree's back, the press is gone, and the audit says so.
+    gtk_widget_action_set_enabled(view(card), "click", FALSE);
+    const Response reply = audit();
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.error.value_or(""),
+              "a11y_audit: vote: a button that offers assistive technology no action to press it");
 }
 
 // What was read while a record changed shows the record as it was: it is read again, and the

@@ -49,6 +49,8 @@ void set_modal_focus(GtkWidget* view, std::uint64_t node, bool on);
 // Sets the widget name to the element id and gives GTK's accessible the label, description (the
 // hint), role and states. A value is read in the name, after the label (`qel_spec::accessible_name`),
 // unless the view shows assistive technology a value of its own (a scale's), which GTK reads there.
+// The texts go without the direction isolation marks drawn text carries (U+2068, U+2069). A view
+// drawn by the framework that takes the button role offers the action "click" (`set_click_action`).
 void apply_accessibility(GtkWidget* view, const AccessibilityProps& props);
 // What the view exposes to assistive technology, read back from GTK's own accessible: its name as
 // the identifier, its role (a GTK role that no element role gives reads as None), the heading
@@ -59,6 +61,10 @@ qel_core::tree::AccessibleFacts exposed_accessibility(GtkWidget* view);
 // Whether GTK keeps what the view exposes, so that it can be read back: not when accessibility is
 // switched off for the process (GTK_A11Y=none), where GTK keeps no accessible state at all.
 bool accessibility_readable(GtkWidget* view);
+// GTK names a label or a button by the text it shows, and describes a view by its tooltip; where
+// that text carries direction isolation marks, the view is named (described) by the text without
+// them. Called whenever such a text is set.
+void name_plainly(GtkWidget* view);
 // Names the parts of a window the toolkit built without an accessible name (a library's own search
 // button and entry): a button by its tooltip, an entry by its placeholder or else by that button.
 void name_unnamed_parts(GtkWidget* window);

@@ -27,6 +27,7 @@ struct Exposed {
     std::string name;
     std::string description;
     std::optional<double> value;  // the view's own value, where it offers one (a scale's)
+    std::int32_t actions = 0;     // the actions of its Action interface (a button's press)
 };
 
 enum class Reading : std::uint8_t {

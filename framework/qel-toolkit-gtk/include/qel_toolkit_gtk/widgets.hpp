@@ -54,6 +54,11 @@ bool is_qel_cell(const void* widget);
 bool is_qel_fixed(const void* widget);
 bool is_qel_canvas(const void* widget);
 
+// Whether a QelFixed or QelCanvas offers assistive technology the action "click" (AT-SPI's Action
+// interface, as GTK's buttons do), which presses it as a tap in its middle does. Off until a view
+// takes the button role; other widgets are left alone.
+void set_click_action(GtkWidget* view, bool offered);
+
 // Where a view takes pointer input beyond its bounds, in logical pixels; leading and trailing
 // follow the text direction.
 struct HitInsets {

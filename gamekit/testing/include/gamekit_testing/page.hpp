@@ -21,6 +21,7 @@
 #include "qel_pieces/leaves.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_reactive/reactive.hpp"
+#include "qel_spec/app.hpp"
 #include "qel_test/framed_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,18 @@ public:
         for (NodeId node : all_nodes(must(id))) {
             if (const std::optional<std::string>& label = tree.at(node).accessibility.label)
                 found.push_back(qel_localization::without_isolation_marks(*label));
+        }
+        return found;
+    }
+    // The names a screen reader hears under `id`, in tree order: each accessible label with the
+    // value after it (`qel_spec::accessible_name`), without isolation marks.
+    std::vector<std::string> heard(std::string_view id) const {
+        std::vector<std::string> found;
+        for (NodeId node : all_nodes(must(id))) {
+            const qel_core::Accessibility& record = tree.at(node).accessibility;
+            if (!record.label) continue;
+            found.push_back(qel_localization::without_isolation_marks(
+                qel_spec::accessible_name(record.label, record.value).value()));
         }
         return found;
     }

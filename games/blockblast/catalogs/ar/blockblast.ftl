@@ -28,7 +28,7 @@ bb_msg_nice = جميل!
 bb_msg_good = جيد!
 bb_msg_sweet = حلو!
 bb_combo = سلسلة ×{ $n }
-bb_lines = { $n ->
+bb_lines = { NUMBER($n) ->
     [zero] لا خطوط
     [one] خط واحد
     [two] خطان

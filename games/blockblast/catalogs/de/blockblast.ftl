@@ -28,7 +28,7 @@ bb_msg_nice = Schön!
 bb_msg_good = Gut!
 bb_msg_sweet = Prima!
 bb_combo = Kombo ×{ $n }
-bb_lines = { $n ->
+bb_lines = { NUMBER($n) ->
     [one] { $n } Reihe
    *[other] { $n } Reihen
 }

@@ -28,7 +28,7 @@ bb_msg_nice = Nice!
 bb_msg_good = Good!
 bb_msg_sweet = Sweet!
 bb_combo = Combo ×{ $n }
-bb_lines = { $n ->
+bb_lines = { NUMBER($n) ->
     [one] { $n } Line
    *[other] { $n } Lines
 }

@@ -28,7 +28,7 @@ bb_msg_nice = ¡Bien!
 bb_msg_good = ¡Bueno!
 bb_msg_sweet = ¡Dulce!
 bb_combo = Combo ×{ $n }
-bb_lines = { $n ->
+bb_lines = { NUMBER($n) ->
     [one] { $n } línea
    *[other] { $n } líneas
 }

@@ -28,7 +28,7 @@ bb_msg_nice = Joli !
 bb_msg_good = Bien !
 bb_msg_sweet = Chouette !
 bb_combo = Combo ×{ $n }
-bb_lines = { $n ->
+bb_lines = { NUMBER($n) ->
     [one] { $n } ligne
    *[other] { $n } lignes
 }

@@ -28,7 +28,7 @@ bb_msg_nice = अच्छा!
 bb_msg_good = ठीक!
 bb_msg_sweet = वाह!
 bb_combo = कॉम्बो ×{ $n }
-bb_lines = { $n ->
+bb_lines = { NUMBER($n) ->
     [one] { $n } लाइन
    *[other] { $n } लाइनें
 }

@@ -28,7 +28,7 @@ bb_msg_nice = Bello!
 bb_msg_good = Bene!
 bb_msg_sweet = Dolce!
 bb_combo = Combo ×{ $n }
-bb_lines = { $n ->
+bb_lines = { NUMBER($n) ->
     [one] { $n } linea
    *[other] { $n } linee
 }

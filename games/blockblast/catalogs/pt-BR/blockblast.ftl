@@ -28,7 +28,7 @@ bb_msg_nice = Boa!
 bb_msg_good = Bom!
 bb_msg_sweet = Show!
 bb_combo = Combo ×{ $n }
-bb_lines = { $n ->
+bb_lines = { NUMBER($n) ->
     [one] { $n } linha
    *[other] { $n } linhas
 }

@@ -28,7 +28,7 @@ bb_msg_nice = Неплохо!
 bb_msg_good = Хорошо!
 bb_msg_sweet = Классно!
 bb_combo = Комбо ×{ $n }
-bb_lines = { $n ->
+bb_lines = { NUMBER($n) ->
     [one] { $n } линия
     [few] { $n } линии
     [many] { $n } линий

@@ -49,7 +49,7 @@ mt_goal_count = { $have } / { $need }
 mt_goals_complete = اكتملت كل الأهداف!
 mt_still_needed = ما زال مطلوبًا: { $list }
 mt_score_not_enough = بلغت النقاط المطلوبة! وللفوز ما زال مطلوبًا: { $list }
-mt_moves_low = { $n ->
+mt_moves_low = { NUMBER($n) ->
     [zero] لا حركات متبقية!
     [one] آخر حركة!
     [two] بقيت حركتان فقط!

@@ -37,7 +37,7 @@ mt_goal_count = { $have } / { $need }
 mt_goals_complete = Alle Ziele erreicht!
 mt_still_needed = Noch nötig: { $list }
 mt_score_not_enough = Punktzahl erreicht! Zum Sieg fehlen noch: { $list }
-mt_moves_low = { $n ->
+mt_moves_low = { NUMBER($n) ->
     [one] Letzter Zug!
    *[other] Nur noch { $n } Züge!
 }

@@ -38,7 +38,7 @@ mt_goal_count = { $have } / { $need }
 mt_goals_complete = All goals complete!
 mt_still_needed = Still needed: { $list }
 mt_score_not_enough = Score reached! Still needed to win: { $list }
-mt_moves_low = { $n ->
+mt_moves_low = { NUMBER($n) ->
     [one] Last move!
    *[other] Only { $n } moves left!
 }

@@ -37,7 +37,7 @@ mt_goal_count = { $have } / { $need }
 mt_goals_complete = ¡Todos los objetivos cumplidos!
 mt_still_needed = Falta: { $list }
 mt_score_not_enough = ¡Puntuación alcanzada! Para ganar aún falta: { $list }
-mt_moves_low = { $n ->
+mt_moves_low = { NUMBER($n) ->
     [one] ¡Último movimiento!
    *[other] ¡Solo quedan { $n } movimientos!
 }

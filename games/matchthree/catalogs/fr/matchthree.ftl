@@ -37,7 +37,7 @@ mt_goal_count = { $have } / { $need }
 mt_goals_complete = Tous les objectifs sont atteints !
 mt_still_needed = Il reste : { $list }
 mt_score_not_enough = Score atteint ! Pour gagner, il reste : { $list }
-mt_moves_low = { $n ->
+mt_moves_low = { NUMBER($n) ->
     [one] Dernier coup !
    *[other] Plus que { $n } coups !
 }

@@ -37,7 +37,7 @@ mt_goal_count = { $have } / { $need }
 mt_goals_complete = सारे लक्ष्य पूरे!
 mt_still_needed = अभी चाहिए: { $list }
 mt_score_not_enough = अंक पूरे! जीतने के लिए अभी चाहिए: { $list }
-mt_moves_low = { $n ->
+mt_moves_low = { NUMBER($n) ->
     [one] आख़िरी चाल!
    *[other] बस { $n } चालें बचीं!
 }

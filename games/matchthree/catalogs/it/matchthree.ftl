@@ -37,7 +37,7 @@ mt_goal_count = { $have } / { $need }
 mt_goals_complete = Tutti gli obiettivi completati!
 mt_still_needed = Mancano: { $list }
 mt_score_not_enough = Punteggio raggiunto! Per vincere mancano: { $list }
-mt_moves_low = { $n ->
+mt_moves_low = { NUMBER($n) ->
     [one] Ultima mossa!
    *[other] Solo { $n } mosse rimaste!
 }

@@ -37,7 +37,7 @@ mt_goal_count = { $have } / { $need }
 mt_goals_complete = Todas as metas cumpridas!
 mt_still_needed = Ainda falta: { $list }
 mt_score_not_enough = Pontuação atingida! Para vencer ainda falta: { $list }
-mt_moves_low = { $n ->
+mt_moves_low = { NUMBER($n) ->
     [one] Última jogada!
    *[other] Só restam { $n } jogadas!
 }

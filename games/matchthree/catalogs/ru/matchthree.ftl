@@ -43,7 +43,7 @@ mt_goal_count = { $have } / { $need }
 mt_goals_complete = Все цели выполнены!
 mt_still_needed = Ещё нужно: { $list }
 mt_score_not_enough = Очки набраны! Для победы ещё нужно: { $list }
-mt_moves_low = { $n ->
+mt_moves_low = { NUMBER($n) ->
     [one] Последний ход!
     [few] Осталось всего { $n } хода!
     [many] Осталось всего { $n } ходов!

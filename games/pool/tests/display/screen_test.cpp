@@ -47,7 +47,7 @@ struct Page : gamekit::test::PartyPage {
     // Whether the player cards or their captions show `text`.
     bool names(const std::string& text) const {
         std::vector<std::string> shown = texts("pool_scores");
-        for (std::string& label : labels("pool_scores")) shown.push_back(std::move(label));
+        for (std::string& name : heard("pool_scores")) shown.push_back(std::move(name));
         return gamekit::test::contains(shown, text);
     }
 };
@@ -115,13 +115,14 @@ TEST_F(PoolPage, AStoredMatchResumesBehindThePauseOrResultCard) {
         {
             Page page(1);
             EXPECT_EQ(page.card(), "pause");
-            EXPECT_TRUE(page.names("3"));
+            // Heard as whose score it is, then the score.
+            EXPECT_TRUE(page.names("Player 1 3"));
         }
         {
             // Made for one person: a page for two starts afresh, and leaves the stored one until it closes.
             Page page(2);
             EXPECT_EQ(page.card(), "none");
-            EXPECT_FALSE(page.names("3"));
+            EXPECT_FALSE(page.names("Player 1 3"));
             EXPECT_EQ(gamekit::load<Game>(kSaveKey), running);
         }
         Game finished = Game::create(2, 77);

@@ -167,6 +167,9 @@ struct AccessibleFacts {
     std::optional<std::string> value;
     std::optional<std::string> hint;
     bool own_value = false;
+    // How many actions assistive technology can take on the view (a button's press), where that
+    // was read; none where it was not.
+    std::optional<std::int32_t> actions{};
     friend bool operator==(const AccessibleFacts&, const AccessibleFacts&) = default;
 };
 
