@@ -126,6 +126,13 @@ WriteReport set_write_report(WriteReport report);
 // refused and not kept, while the other changes written with it are written.
 inline constexpr std::size_t kMaxStoreBytes = std::size_t{64} << 20;
 
+// How many copies of the changes that gave way to the file ("<store>.unmerged", "<store>.unmerged.N")
+// are kept beside the store: one a run at most, and only by runs that began while the file could
+// not be read. The newest are the ones worth recovering (the player's last few sessions through a
+// long outage); older ones are removed as a new one is kept, never the current run's, so that the
+// copies neither pile up nor, with every name taken, leave a change with nowhere to go.
+inline constexpr std::size_t kUnmergedCopies = 5;
+
 // "<QEL_PREFS_DIR>/<app id>.store", else "<config dir>/preferences.store"; recomputed every call.
 std::optional<std::filesystem::path> store_path();
 // The entries as this process sees them: the file's readable entries with the changes it did not
