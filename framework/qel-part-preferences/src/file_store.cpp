@@ -106,6 +106,14 @@ struct Cached {
     Store entries;
 };
 
+// A change dropped for good: its serial, the count of drops once it was, and whether a flush has
+// answered for it yet.
+struct Dropped {
+    std::uint64_t serial = 0;
+    std::uint64_t drop = 0;
+    bool answered = false;
+};
+
 struct Memory {
     // Per store path (it follows the environment), the changes the file has not taken yet.
     std::map<std::filesystem::path, Changes> pending;
@@ -128,13 +136,21 @@ struct Memory {
     // one copy a run, rewritten with each later change that gives way, the latest of a key winning.
     std::map<std::filesystem::path, std::filesystem::path> unmerged_at;
     std::map<std::filesystem::path, Store> unmerged;
-    // Per store path, the serials of the changes dropped (given way to the file, refused for good,
-    // a value that could not be made) that no flush has answered for yet: the file never holds them.
-    std::map<std::filesystem::path, std::vector<std::uint64_t>> dropped;
+    // Per store path, the changes dropped (given way to the file, refused for good, a value that
+    // could not be made): the file never holds them. Each flush running as one is dropped answers
+    // false, and so does the next to start when none was running; an entry goes once no flush is
+    // left to answer it.
+    std::map<std::filesystem::path, std::vector<Dropped>> dropped;
+    std::uint64_t drops = 0;
+    // The count of drops as each flush under way began.
+    std::multiset<std::uint64_t> flushes;
     // Keys of changes dropped outside the writer (by a read that made their value), which the
     // writer reports as not written at the end of its next turn.
     std::vector<std::string> dropped_unreported;
     std::uint64_t next_serial = 1;
+    // Per store path met unreadable since it last read: when it is missing since (the outage may
+    // be ending with its file on the way back, a folder removed and the file renamed back).
+    std::map<std::filesystem::path, std::optional<std::chrono::steady_clock::time_point>> outages;
 
     // The writer's queue: store paths with changes to write, in the order they first came, and
     // whole-store replacements asked for through `save`.
@@ -237,6 +253,42 @@ const Store& no_entries() {
     return *empty;
 }
 
+// How long a store met unreadable, then found missing, is given to come back before a write makes
+// a new one: longer than a folder is removed and a file renamed back takes, short enough for the
+// changes to reach a store really gone (a new one made in its place) within seconds.
+constexpr std::chrono::milliseconds kComeBackWait{1000};
+
+// Notes what `path` was found to be by a read. A write of a store missing just after it could not
+// be read waits for a moment (the answer says why), so that the file coming back is read rather
+// than made anew and then replaced by the one put back. Called with the store lock held.
+std::optional<std::string> condition_seen(const std::filesystem::path& path, Condition condition) {
+    Memory& state = memory();
+    if (condition == Condition::Unreadable) {
+        state.outages.insert_or_assign(path, std::nullopt);
+        return std::nullopt;
+    }
+    auto outage = state.outages.find(path);
+    if (outage == state.outages.end()) return std::nullopt;
+    if (condition != Condition::Missing) {
+        state.outages.erase(outage);
+        return std::nullopt;
+    }
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    if (!outage->second) outage->second = now;
+    if (now - *outage->second >= kComeBackWait) {
+        state.outages.erase(outage);
+        return std::nullopt;
+    }
+    return "it went missing as it came back from being unreadable, and is given a moment to come back before a "
+           "new one is made";
+}
+
+// The same from the writer, without the store lock.
+std::optional<std::string> note_condition(const std::filesystem::path& path, Condition condition) {
+    std::lock_guard relock(store_lock());
+    return condition_seen(path, condition);
+}
+
 // The file's entries as this process knows them, and whether the file could be read for them.
 struct FileView {
     const Store* entries = nullptr;
@@ -253,6 +305,7 @@ FileView file_entries(const std::filesystem::path& path) {
     bool stated = ::stat(path.c_str(), &info) == 0;
     if (!stated && errno == ENOENT) {
         state.cached.erase(path);
+        (void)condition_seen(path, Condition::Missing);
         Loaded missing;
         missing.condition = Condition::Missing;
         missing.path = path;
@@ -266,6 +319,7 @@ FileView file_entries(const std::filesystem::path& path) {
     }
     Loaded loaded = io::read_store(path);
     report_read(loaded);
+    (void)condition_seen(path, loaded.condition);
     if (loaded.condition == Condition::Unreadable) {
         if (found == state.cached.end()) return {&no_entries(), false};
         // Read again as soon as it can be.
@@ -316,7 +370,7 @@ void mark_dirty(const std::filesystem::path& path);
 // Called with the store lock held.
 void note_dropped(const std::filesystem::path& path, const std::string& key, std::uint64_t serial, bool reported) {
     Memory& state = memory();
-    state.dropped[path].push_back(serial);
+    state.dropped[path].push_back(Dropped{serial, ++state.drops});
     if (!reported) state.dropped_unreported.push_back(key);
 }
 
@@ -588,40 +642,57 @@ std::expected<Cached, Unwritten> rewrite(const std::filesystem::path& path, bool
         }
     } holding(state, lock.has_value());
     if (!lock) return std::unexpected(Unwritten{std::move(lock.error())});
-    Loaded loaded = io::read_store(path);
-    if (loaded.condition == Condition::Unreadable) {
-        return std::unexpected(Unwritten{fmt::format("it cannot be read ({}) and is not written over", loaded.cause)});
-    }
-    change(loaded.store);
-    std::string bytes = serialize(loaded.store);
-    Trimmed trimmed = bytes.size() > kMaxStoreBytes ? trim(loaded.store, bytes.size()) : Trimmed::None;
-    auto signature_now = [&] {
-        // Still under the lock file, so no other writer has replaced it since.
-        struct stat info {};
-        return ::stat(path.c_str(), &info) == 0 ? Signature::of(info) : Signature{};
-    };
-    if (trimmed == Trimmed::Some) bytes = serialize(loaded.store);
-    if (trimmed != Trimmed::All && bytes.size() > kMaxStoreBytes) {
-        return std::unexpected(Unwritten{fmt::format("the store would grow past {} bytes", kMaxStoreBytes), false});
-    }
-    std::expected<bool, Unwritten> kept = aside();
-    if (!kept) return std::unexpected(std::move(kept.error()));
-    // Nothing left to write: the file stays as it is, lines that are not UTF-8 and all.
-    if (!*kept || trimmed == Trimmed::All) return Cached{signature_now(), std::move(loaded.store)};
-    if (loaded.condition == Condition::Damaged) {
-        std::expected<std::filesystem::path, io::Failure> copy = io::keep_aside(path, loaded.bytes, ".corrupt");
-        if (!copy) {
+    // A store found missing is made anew without replacing a file that came to its path meanwhile
+    // (the file put back as an outage ends): that one is read again, and the changes laid over it
+    // as over any other process's edit. Bounded, should files keep coming and going there.
+    constexpr int kReadsAgain = 8;
+    for (int attempt = 0;; ++attempt) {
+        Loaded loaded = io::read_store(path);
+        if (loaded.condition == Condition::Unreadable) {
+            note_condition(path, loaded.condition);
             return std::unexpected(
-                Unwritten{fmt::format("its lines that are not UTF-8 could not be kept aside: {}", copy.error())});
+                Unwritten{fmt::format("it cannot be read ({}) and is not written over", loaded.cause)});
         }
-        QEL_LOG_WARN(kLogTarget,
-                     "qel-part-preferences: {} line(s) of {} are not valid UTF-8 and are left out of the store; the "
-                     "whole file was kept as {}",
-                     loaded.left_out, path.string(), copy->string());
+        if (std::optional<std::string> wait = note_condition(path, loaded.condition)) {
+            return std::unexpected(Unwritten{std::move(*wait)});
+        }
+        change(loaded.store);
+        std::string bytes = serialize(loaded.store);
+        Trimmed trimmed = bytes.size() > kMaxStoreBytes ? trim(loaded.store, bytes.size()) : Trimmed::None;
+        if (trimmed == Trimmed::Some) bytes = serialize(loaded.store);
+        if (trimmed != Trimmed::All && bytes.size() > kMaxStoreBytes) {
+            return std::unexpected(
+                Unwritten{fmt::format("the store would grow past {} bytes", kMaxStoreBytes), false});
+        }
+        std::expected<bool, Unwritten> kept = aside();
+        if (!kept) return std::unexpected(std::move(kept.error()));
+        // Nothing left to write: the file stays as it is, lines that are not UTF-8 and all. Its
+        // version is not known for sure (it may have been replaced since it was read), so the next
+        // call reads it again.
+        if (!*kept || trimmed == Trimmed::All) return Cached{Signature{}, std::move(loaded.store)};
+        if (loaded.condition == Condition::Damaged) {
+            std::expected<std::filesystem::path, io::Failure> copy = io::keep_aside(path, loaded.bytes, ".corrupt");
+            if (!copy) {
+                return std::unexpected(
+                    Unwritten{fmt::format("its lines that are not UTF-8 could not be kept aside: {}", copy.error())});
+            }
+            QEL_LOG_WARN(kLogTarget,
+                         "qel-part-preferences: {} line(s) of {} are not valid UTF-8 and are left out of the store; "
+                         "the whole file was kept as {}",
+                         loaded.left_out, path.string(), copy->string());
+        }
+        std::expected<io::FileId, io::NotReplaced> replaced =
+            io::replace_file(path, bytes, loaded.condition == Condition::Missing);
+        if (!replaced && replaced.error().appeared && attempt + 1 < kReadsAgain) continue;
+        if (!replaced) return std::unexpected(Unwritten{std::move(replaced.error().cause)});
+        // Still under the lock file, so no writer of the store has replaced it since; anything else
+        // that did (a file put back over it) is not this write's, which is then not in place.
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 || info.st_dev != replaced->device || info.st_ino != replaced->inode) {
+            return std::unexpected(Unwritten{"another file was put in its place as it was written"});
+        }
+        return Cached{Signature::of(info), std::move(loaded.store)};
     }
-    std::expected<void, io::Failure> replaced = io::replace_file(path, bytes);
-    if (!replaced) return std::unexpected(Unwritten{std::move(replaced.error())});
-    return Cached{signature_now(), std::move(loaded.store)};
 }
 
 void warn_no_path() {
@@ -793,6 +864,8 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
     // The keys whose changes give way to what the file holds (see `Memory::unseen`).
     std::vector<std::string> gave_way;
     std::vector<std::string> newly_unmerged;
+    // Why what gives way could not be kept aside, if it could not: those changes wait in memory.
+    std::optional<io::Failure> unkept;
     {
         std::vector<Applied> applied;
         written = rewrite(
@@ -811,32 +884,33 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
                 return past_cap.size() == applied.size() ? Trimmed::All : Trimmed::Some;
             },
             [&]() -> std::expected<bool, Unwritten> {
-                newly_unmerged.clear();
+                // A copy that cannot be made holds back only the changes it was for.
+                unkept.reset();
                 Store kept = unmerged;
                 for (const std::string& key : gave_way) {
                     const Change& change = snapshot.find(key)->second;
                     if (!change.value) continue;  // a removal leaves nothing to keep
-                    if (!kept.contains(key)) newly_unmerged.push_back(key);
+                    if (!kept.contains(key) && std::ranges::find(newly_unmerged, key) == newly_unmerged.end())
+                        newly_unmerged.push_back(key);
                     kept.insert_or_assign(key, *change.value);
                 }
                 if (kept != unmerged) {
                     const std::string bytes = serialize(kept);
                     if (unmerged_at) {
                         std::expected<void, io::Failure> replaced = io::replace_kept(path, *unmerged_at, bytes);
-                        if (!replaced) {
-                            return std::unexpected(Unwritten{fmt::format(
-                                "the changes that give way to it could not be kept aside: {}", replaced.error())});
-                        }
+                        if (!replaced) unkept = replaced.error();
                     } else {
+                        // This run's first copy: the oldest of the earlier runs' go, so that a few stay.
+                        io::remove_oldest_copies(path, ".unmerged", kUnmergedCopies - 1);
                         std::expected<std::filesystem::path, io::Failure> copy =
                             io::keep_aside(path, bytes, ".unmerged");
-                        if (!copy) {
-                            return std::unexpected(Unwritten{fmt::format(
-                                "the changes that give way to it could not be kept aside: {}", copy.error())});
+                        if (copy) {
+                            unmerged_at = *copy;
+                        } else {
+                            unkept = copy.error();
                         }
-                        unmerged_at = *copy;
                     }
-                    unmerged = std::move(kept);
+                    if (!unkept) unmerged = std::move(kept);
                 }
                 return applied.size() > past_cap.size();
             });
@@ -867,10 +941,15 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
             guard.lock();
         }
     } tell{guard, took, refused};
+    // The changes that gave way but could not be kept aside: still to be written somewhere.
+    auto waits = [&](const std::string& key) {
+        return unkept && std::ranges::binary_search(gave_way, key) && snapshot.find(key)->second.value;
+    };
     auto forget_written = [&] {
         auto changes = state.pending.find(path);
         if (changes == state.pending.end()) return;
         for (const auto& [key, change] : snapshot) {
+            if (written && waits(key)) continue;
             auto now = changes->second.find(key);
             if (now != changes->second.end() && now->second.serial == change.serial) changes->second.erase(now);
         }
@@ -878,7 +957,22 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
     };
     if (written) {
         forget_written();
+        std::vector<std::string> waiting;
         for (const auto& [key, change] : snapshot) {
+            if (waits(key)) {
+                // Kept in memory, where reads answer it, to be kept aside at the writer's next try;
+                // the rest of the batch is written meanwhile.
+                auto changes = state.pending.find(path);
+                if (changes != state.pending.end()) {
+                    auto now = changes->second.find(key);
+                    if (now != changes->second.end() && now->second.serial == change.serial) {
+                        if (!now->second.refused) refused.push_back(key);
+                        now->second.refused = true;
+                    }
+                }
+                waiting.push_back(key);
+                continue;
+            }
             const bool dropped = std::ranges::binary_search(gave_way, key) || std::ranges::binary_search(past_cap, key);
             if (dropped) {
                 note_dropped(path, key, change.serial, true);
@@ -889,6 +983,19 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
                 took.push_back(key);
             }
         }
+        if (!waiting.empty()) {
+            const std::string cause = fmt::format("the changes that give way to it could not be kept aside: {}", *unkept);
+            auto last = state.last_failures.find(path);
+            if (last == state.last_failures.end() || fault_of(last->second) != fault_of(cause)) {
+                QEL_LOG_WARN(kLogTarget,
+                             "qel-part-preferences: {} holds other values than were answered while it could not be "
+                             "read, and {}; the changes of {} wait in memory and are tried again within seconds, "
+                             "the others are written",
+                             path.string(), cause, joined(waiting));
+            }
+            state.last_failures.insert_or_assign(path, cause);
+        }
+        if (unkept) newly_unmerged.clear();
         if (!gave_way.empty()) {
             // Once for each key this run keeps aside; its later changes go to the same copy.
             std::vector<std::string> removals;
@@ -915,8 +1022,12 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
         }
         // The file reads again: a later problem with it is news.
         state.read_reports.erase(path);
-        state.last_failures.erase(path);
-        retried(path);
+        if (waiting.empty()) {
+            state.last_failures.erase(path);
+            retried(path);
+        } else {
+            retry_later(path);
+        }
         if (!past_cap.empty()) {
             QEL_LOG_WARN(kLogTarget,
                          "qel-part-preferences: {} would grow past {} bytes with the change(s) of {}: they are "
@@ -1092,9 +1203,11 @@ void start_afresh_in_child() {
     state.retry_path.clear();
     state.retry_wait = std::chrono::milliseconds{0};
     state.dropped.clear();
+    state.flushes.clear();
     state.dropped_unreported.clear();
     state.unmerged_at.clear();
     state.unmerged.clear();
+    state.outages.clear();
     state.ending.reset();
     state.ending_report.clear();
     io::give_up_locking_at({});
@@ -1224,11 +1337,42 @@ void report_unwritten() {
     QEL_LOG_WARN(kLogTarget, "qel-part-preferences: the program ends and {}", report);
 }
 
+// Whether the flush that began when `drops_before` drops had been made, and waited for the changes
+// made before `made_before`, saw any of them dropped; those are answered for from now on, and the
+// drops no flush under way is left to answer are forgotten. Called with the store lock held.
+bool none_dropped(const std::filesystem::path& path, std::uint64_t made_before, std::uint64_t drops_before) {
+    Memory& state = memory();
+    auto dropped = state.dropped.find(path);
+    if (dropped == state.dropped.end()) return true;
+    bool none = true;
+    for (Dropped& change : dropped->second) {
+        if (change.serial >= made_before || (change.drop <= drops_before && change.answered)) continue;
+        none = false;
+        change.answered = true;
+    }
+    // This flush is over; a flush still under way that began before a drop answers for it too.
+    state.flushes.erase(state.flushes.find(drops_before));
+    const std::uint64_t earliest = state.flushes.empty() ? state.drops : *state.flushes.begin();
+    std::erase_if(dropped->second, [&](const Dropped& change) { return change.answered && change.drop <= earliest; });
+    if (dropped->second.empty()) state.dropped.erase(dropped);
+    return none;
+}
+
 bool flush_pending(bool ending) {
     std::unique_lock guard(store_lock());
     Memory& state = memory();
-    // The changes made so far, which the answer is about.
+    // The changes made so far, which the answer is about, and the drops made so far.
     const std::uint64_t made_before = state.next_serial;
+    const std::uint64_t drops_before = state.drops;
+    state.flushes.insert(drops_before);
+    struct Under {
+        Memory& state;
+        std::uint64_t drops_before;
+        bool done = false;
+        ~Under() {
+            if (!done) state.flushes.erase(state.flushes.find(drops_before));
+        }
+    } under{state, drops_before};
     if (ending && !state.ending) {
         const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
         state.ending = now + kExitWait;
@@ -1262,14 +1406,10 @@ bool flush_pending(bool ending) {
     if (ending) report_unwritten();
     const std::optional<std::filesystem::path>& path = current;
     if (!path) return true;
-    bool all = pending_of(*path) == nullptr;
-    // A change dropped for good is not in the file either: said once, by the flush that waited.
-    if (auto dropped = state.dropped.find(*path); dropped != state.dropped.end()) {
-        all = all && std::ranges::none_of(dropped->second, [&](std::uint64_t serial) { return serial < made_before; });
-        std::erase_if(dropped->second, [&](std::uint64_t serial) { return serial < made_before; });
-        if (dropped->second.empty()) state.dropped.erase(dropped);
-    }
-    return all;
+    const bool all = pending_of(*path) == nullptr;
+    // A change dropped for good is not in the file either: said by the flushes that waited for it.
+    under.done = true;
+    return none_dropped(*path, made_before, drops_before) && all;
 }
 
 MadeText make_value(std::string_view key, const MadeValue& make) {
