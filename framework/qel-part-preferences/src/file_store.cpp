@@ -7,6 +7,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1213,6 +1214,44 @@ void start_afresh_in_child() {
     io::give_up_locking_at({});
 }
 
+#if defined(__SANITIZE_THREAD__)
+// Under the thread sanitizer the writer runs on a stack of its own, never freed (the thread never
+// ends). A child forked from a process with threads inherits glibc's cache of their stacks, and a
+// thread it starts on one of them gets the id of the parent's thread that had it; the sanitizer,
+// which still counts that thread as alive in the child, then ends the child ("dup thread with used
+// id"). A stack mapped afresh gives an id no earlier thread had.
+void start_writer_thread() {
+    pthread_attr_t attributes;
+    if (int error = pthread_attr_init(&attributes)) throw std::system_error(error, std::generic_category(), "starting a thread");
+    struct Attributes {
+        pthread_attr_t& attributes;
+        ~Attributes() { pthread_attr_destroy(&attributes); }
+    } release{attributes};
+    constexpr std::size_t kStack = std::size_t{8} << 20;
+    void* stack = ::mmap(nullptr, kStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
+                         -1, 0);
+    if (stack == MAP_FAILED) throw std::system_error(errno, std::generic_category(), "starting a thread");
+    pthread_t thread;
+    int error = pthread_attr_setstack(&attributes, stack, kStack);
+    if (error == 0) error = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    if (error == 0) {
+        error = pthread_create(
+            &thread, &attributes,
+            [](void*) -> void* {
+                run_writer();
+                return nullptr;
+            },
+            nullptr);
+    }
+    if (error != 0) {
+        ::munmap(stack, kStack);
+        throw std::system_error(error, std::generic_category(), "starting a thread");
+    }
+}
+#else
+void start_writer_thread() { std::thread(run_writer).detach(); }
+#endif
+
 // Starts the writer thread of this process, once (again in a forked child, which has none); false
 // when it cannot start, which is logged once until it does. The changes then wait in memory for the
 // next change to try again, or for a flush to write them itself. Called with the store lock held.
@@ -1236,7 +1275,7 @@ bool ensure_writer() {
         if (int error = g_writer_start_fault.load(std::memory_order_relaxed)) {
             throw std::system_error(error, std::generic_category(), "starting a thread");
         }
-        std::thread(run_writer).detach();
+        start_writer_thread();
     } catch (const std::system_error& error) {
         if (!state.start_failure_logged) {
             state.start_failure_logged = true;
