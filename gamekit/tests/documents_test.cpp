@@ -204,7 +204,9 @@ TEST_F(Documents, AnUnreadableSaveMetInAnOutageIsNeverSavedOver) {
         std::filesystem::create_directory(file);
 
         std::string messages = stderr_of([] { EXPECT_EQ(load<GameSettings>("mazes.settings"), std::nullopt); });
-        EXPECT_NE(messages.find("gamekit: cannot set aside unreadable save mazes.settings as save.mazes.settings.unreadable: "), std::string::npos)
+        EXPECT_NE(messages.find(
+                      "gamekit: cannot set aside unreadable save mazes.settings as save.mazes.settings.unreadable: "),
+                  std::string::npos)
             << c.name << messages;
         EXPECT_EQ(messages.find("setting aside"), std::string::npos) << c.name << messages;
         EXPECT_FALSE(c.save()) << c.name;

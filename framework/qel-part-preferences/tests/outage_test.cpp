@@ -584,7 +584,8 @@ TEST_F(StoreOutage, EveryReadAfterAPutBackAnswersTheFile) {
     const char* asked = std::getenv("QEL_STORE_PUT_BACK_RUNS");
     const int runs = asked != nullptr ? std::atoi(asked) : 5;
     int failures = 0;
-    for (const auto gap : {std::chrono::microseconds(0), std::chrono::microseconds(100), std::chrono::microseconds(2000)}) {
+    for (const auto gap :
+         {std::chrono::microseconds(0), std::chrono::microseconds(100), std::chrono::microseconds(2000)}) {
         for (int i = 0; i < runs; ++i) {
             const std::string name = "gap" + std::to_string(gap.count()) + "_" + std::to_string(i);
             use_store(name);
@@ -653,7 +654,8 @@ TEST_F(StoreOutage, CopiesOfWhatGaveWayAreFewAndTheNewestStay) {
 TEST_F(StoreOutage, AChangeThatCannotBeKeptAsideHoldsNoOtherBack) {
     test::write_bytes(store_, "k=real\n");
     for (int n = 0; n < 1000; ++n) {
-        test::write_bytes(aside(n == 0 ? ".unmerged" : ".unmerged." + std::to_string(n)), "old=" + std::to_string(n) + "\n");
+        test::write_bytes(aside(n == 0 ? ".unmerged" : ".unmerged." + std::to_string(n)),
+                          "old=" + std::to_string(n) + "\n");
     }
     file::set_read_fault(EACCES);
     EXPECT_FALSE(get("k").has_value());
