@@ -662,8 +662,7 @@ std::expected<Cached, Unwritten> rewrite(const std::filesystem::path& path, bool
         Trimmed trimmed = bytes.size() > kMaxStoreBytes ? trim(loaded.store, bytes.size()) : Trimmed::None;
         if (trimmed == Trimmed::Some) bytes = serialize(loaded.store);
         if (trimmed != Trimmed::All && bytes.size() > kMaxStoreBytes) {
-            return std::unexpected(
-                Unwritten{fmt::format("the store would grow past {} bytes", kMaxStoreBytes), false});
+            return std::unexpected(Unwritten{fmt::format("the store would grow past {} bytes", kMaxStoreBytes), false});
         }
         std::expected<bool, Unwritten> kept = aside();
         if (!kept) return std::unexpected(std::move(kept.error()));
@@ -827,249 +826,294 @@ std::string joined(const std::vector<std::string>& keys) {
     return out;
 }
 
-// Writes the changes waiting for `path` together, then keeps in memory only those the file did not
-// take: all of them after a failure (so reads answer them, and the writer tries them again), and
-// the changes made while the file was written. A value still being made (by a read, or set while
-// this one's were made) waits for the next write, which its maker or its change queues. A change
-// that gives way to what the file holds is kept aside beside the store instead, and reported as
-// not written.
-void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path, bool patient) {
-    Memory& state = memory();
-    make_values(guard, path);
-    const Changes* found = pending_of(path);
-    if (found == nullptr || found->empty()) return;
-    Changes snapshot;
-    for (const auto& [key, change] : *found) {
-        if (!change.make) snapshot.emplace(key, change);
-    }
-    if (snapshot.empty()) return;
-    // What reads answered for these keys while the file could not be read.
+// What one write of a store's changes carries: the changes (those whose values are made), what
+// reads answered for their keys while the file could not be read, and this run's copy of what gave
+// way, as it stands.
+struct Batch {
+    Changes changes;
     std::map<std::string, std::optional<std::string>, std::less<>> seen;
-    if (auto marks = state.unseen.find(path); marks != state.unseen.end()) {
-        for (const auto& [key, change] : snapshot) {
-            if (auto mark = marks->second.find(key); mark != marks->second.end()) seen.emplace(key, mark->second);
-        }
-    }
-    // Where this run keeps what gives way, and what that copy holds already.
     std::optional<std::filesystem::path> unmerged_at;
-    if (auto at = state.unmerged_at.find(path); at != state.unmerged_at.end()) unmerged_at = at->second;
     Store unmerged;
-    if (auto held = state.unmerged.find(path); held != state.unmerged.end()) unmerged = held->second;
-    state.in_flight = &snapshot;
-    state.in_flight_path = path;
-    guard.unlock();
+};
+
+// What the write did with a batch.
+struct Outcome {
     std::expected<Cached, Unwritten> written = std::unexpected(Unwritten{});
     // The keys whose changes would have grown the store past its cap, refused while the rest of
     // the batch is written.
     std::vector<std::string> past_cap;
-    // The keys whose changes give way to what the file holds (see `Memory::unseen`).
+    // The keys whose changes give way to what the file holds (see `Memory::unseen`), and those of
+    // them this run's copy holds for the first time.
     std::vector<std::string> gave_way;
     std::vector<std::string> newly_unmerged;
     // Why what gives way could not be kept aside, if it could not: those changes wait in memory.
     std::optional<io::Failure> unkept;
-    {
-        std::vector<Applied> applied;
-        written = rewrite(
-            path, patient,
-            [&](Store& store) {
-                gave_way = giving_way(store, snapshot, seen);
-                Changes batch;
-                for (const auto& [key, change] : snapshot) {
-                    if (!std::ranges::binary_search(gave_way, key)) batch.emplace(key, change);
-                }
-                applied = apply_batch(store, batch);
-            },
-            [&](Store& store, std::size_t size) {
-                past_cap = refuse_past_cap(store, applied, size);
-                if (past_cap.empty()) return Trimmed::None;
-                return past_cap.size() == applied.size() ? Trimmed::All : Trimmed::Some;
-            },
-            [&]() -> std::expected<bool, Unwritten> {
-                // A copy that cannot be made holds back only the changes it was for.
-                unkept.reset();
-                Store kept = unmerged;
-                for (const std::string& key : gave_way) {
-                    const Change& change = snapshot.find(key)->second;
-                    if (!change.value) continue;  // a removal leaves nothing to keep
-                    if (!kept.contains(key) && std::ranges::find(newly_unmerged, key) == newly_unmerged.end())
-                        newly_unmerged.push_back(key);
-                    kept.insert_or_assign(key, *change.value);
-                }
-                if (kept != unmerged) {
-                    const std::string bytes = serialize(kept);
-                    if (unmerged_at) {
-                        std::expected<void, io::Failure> replaced = io::replace_kept(path, *unmerged_at, bytes);
-                        if (!replaced) unkept = replaced.error();
-                    } else {
-                        // This run's first copy: the oldest of the earlier runs' go, so that a few stay.
-                        io::remove_oldest_copies(path, ".unmerged", kUnmergedCopies - 1);
-                        std::expected<std::filesystem::path, io::Failure> copy =
-                            io::keep_aside(path, bytes, ".unmerged");
-                        if (copy) {
-                            unmerged_at = *copy;
-                        } else {
-                            unkept = copy.error();
-                        }
-                    }
-                    if (!unkept) unmerged = std::move(kept);
-                }
-                return applied.size() > past_cap.size();
-            });
-        take_back_file_size_signal();
-    }
-    guard.lock();
-    state.in_flight = nullptr;
-    state.in_flight_path.clear();
-    // The copy kept aside is on disk whatever became of the write.
-    if (unmerged_at) {
-        state.unmerged_at.insert_or_assign(path, *unmerged_at);
-        state.unmerged.insert_or_assign(path, unmerged);
-    }
-    // What the write tells, once memory holds its outcome, outside the lock so that the report may
-    // use the store: the keys the file took, and those it did not.
+    // The keys the file took, and those it did not, for the write's report.
     std::vector<std::string> took;
     std::vector<std::string> refused;
-    struct Tell {
-        std::unique_lock<std::mutex>& guard;
-        const std::vector<std::string>& took;
-        const std::vector<std::string>& refused;
-        ~Tell() {
-            WriteReport report = memory().report;
-            if (!report || (took.empty() && refused.empty())) return;
-            guard.unlock();
-            if (!took.empty()) report(took, true);
-            if (!refused.empty()) report(refused, false);
-            guard.lock();
-        }
-    } tell{guard, took, refused};
-    // The changes that gave way but could not be kept aside: still to be written somewhere.
-    auto waits = [&](const std::string& key) {
-        return unkept && std::ranges::binary_search(gave_way, key) && snapshot.find(key)->second.value;
-    };
-    auto forget_written = [&] {
-        auto changes = state.pending.find(path);
-        if (changes == state.pending.end()) return;
-        for (const auto& [key, change] : snapshot) {
-            if (written && waits(key)) continue;
-            auto now = changes->second.find(key);
-            if (now != changes->second.end() && now->second.serial == change.serial) changes->second.erase(now);
-        }
-        if (changes->second.empty()) state.pending.erase(changes);
-    };
-    if (written) {
-        forget_written();
-        std::vector<std::string> waiting;
-        for (const auto& [key, change] : snapshot) {
-            if (waits(key)) {
-                // Kept in memory, where reads answer it, to be kept aside at the writer's next try;
-                // the rest of the batch is written meanwhile.
-                auto changes = state.pending.find(path);
-                if (changes != state.pending.end()) {
-                    auto now = changes->second.find(key);
-                    if (now != changes->second.end() && now->second.serial == change.serial) {
-                        if (!now->second.refused) refused.push_back(key);
-                        now->second.refused = true;
-                    }
-                }
-                waiting.push_back(key);
-                continue;
-            }
-            const bool dropped = std::ranges::binary_search(gave_way, key) || std::ranges::binary_search(past_cap, key);
-            if (dropped) {
-                note_dropped(path, key, change.serial, true);
-                refused.push_back(key);
-            } else {
-                // The file holds what this process wrote: the key is like any other from now on.
-                drop_mark(path, key);
-                took.push_back(key);
-            }
-        }
-        if (!waiting.empty()) {
-            const std::string cause = fmt::format("the changes that give way to it could not be kept aside: {}", *unkept);
-            auto last = state.last_failures.find(path);
-            if (last == state.last_failures.end() || fault_of(last->second) != fault_of(cause)) {
-                QEL_LOG_WARN(kLogTarget,
-                             "qel-part-preferences: {} holds other values than were answered while it could not be "
-                             "read, and {}; the changes of {} wait in memory and are tried again within seconds, "
-                             "the others are written",
-                             path.string(), cause, joined(waiting));
-            }
-            state.last_failures.insert_or_assign(path, cause);
-        }
-        if (unkept) newly_unmerged.clear();
-        if (!gave_way.empty()) {
-            // Once for each key this run keeps aside; its later changes go to the same copy.
-            std::vector<std::string> removals;
-            for (const std::string& key : gave_way) {
-                if (!snapshot.find(key)->second.value) removals.push_back(key);
-            }
-            if (!newly_unmerged.empty() || !removals.empty()) {
-                std::string kept;
-                if (!newly_unmerged.empty()) {
-                    kept = fmt::format("; the changes of {} are kept as {}", joined(newly_unmerged),
-                                       unmerged_at->string());
-                }
-                if (!removals.empty()) kept += fmt::format("; the removal of {} is not made", joined(removals));
-                QEL_LOG_WARN(kLogTarget,
-                             "qel-part-preferences: {} holds other values than were answered while it could not be "
-                             "read: the file's values stand, and the changes made meanwhile are not written{}",
-                             path.string(), kept);
-            }
-        }
-        if (written->signature.inode != 0) {
-            state.cached.insert_or_assign(path, std::move(*written));
-        } else {
-            state.cached.erase(path);
-        }
-        // The file reads again: a later problem with it is news.
-        state.read_reports.erase(path);
-        if (waiting.empty()) {
-            state.last_failures.erase(path);
-            retried(path);
-        } else {
-            retry_later(path);
-        }
-        if (!past_cap.empty()) {
-            QEL_LOG_WARN(kLogTarget,
-                         "qel-part-preferences: {} would grow past {} bytes with the change(s) of {}: they are "
-                         "refused, and those keys keep what they held; the other changes are written",
-                         path.string(), kMaxStoreBytes, joined(past_cap));
-        }
-        return;
+
+    // A change that gave way but could not be kept aside: still to be written somewhere.
+    bool waits(const Batch& batch, const std::string& key) const {
+        return unkept && std::ranges::binary_search(gave_way, key) && batch.changes.find(key)->second.value;
     }
-    if (!written.error().keep) {
-        forget_written();
-        for (const auto& [key, change] : snapshot) {
+};
+
+// The batch of `path`'s changes to write now, once the values still to be made are (those made
+// meanwhile wait for the next write, which their maker or change queues); none when there is
+// nothing to write. Called with the store lock held, which it lets go while values are made.
+std::optional<Batch> take_batch(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path) {
+    Memory& state = memory();
+    make_values(guard, path);
+    const Changes* found = pending_of(path);
+    if (found == nullptr || found->empty()) return std::nullopt;
+    Batch batch;
+    for (const auto& [key, change] : *found) {
+        if (!change.make) batch.changes.emplace(key, change);
+    }
+    if (batch.changes.empty()) return std::nullopt;
+    if (auto marks = state.unseen.find(path); marks != state.unseen.end()) {
+        for (const auto& [key, change] : batch.changes) {
+            if (auto mark = marks->second.find(key); mark != marks->second.end()) batch.seen.emplace(key, mark->second);
+        }
+    }
+    if (auto at = state.unmerged_at.find(path); at != state.unmerged_at.end()) batch.unmerged_at = at->second;
+    if (auto held = state.unmerged.find(path); held != state.unmerged.end()) batch.unmerged = held->second;
+    return batch;
+}
+
+// Keeps the changes of the batch that give way in this run's copy beside the store (made on the
+// first, the oldest earlier copies going); a copy that cannot be made or rewritten is noted in the
+// outcome, and holds back only the changes it was for. Under the lock file, without the store lock.
+void keep_unmerged(const std::filesystem::path& path, Batch& batch, Outcome& outcome) {
+    outcome.unkept.reset();
+    Store kept = batch.unmerged;
+    for (const std::string& key : outcome.gave_way) {
+        const Change& change = batch.changes.find(key)->second;
+        if (!change.value) continue;  // a removal leaves nothing to keep
+        if (!kept.contains(key) && std::ranges::find(outcome.newly_unmerged, key) == outcome.newly_unmerged.end())
+            outcome.newly_unmerged.push_back(key);
+        kept.insert_or_assign(key, *change.value);
+    }
+    if (kept == batch.unmerged) return;
+    const std::string bytes = serialize(kept);
+    if (batch.unmerged_at) {
+        std::expected<void, io::Failure> replaced = io::replace_kept(path, *batch.unmerged_at, bytes);
+        if (!replaced) outcome.unkept = replaced.error();
+    } else {
+        // This run's first copy: the oldest of the earlier runs' go, so that a few stay.
+        io::remove_oldest_copies(path, ".unmerged", kUnmergedCopies - 1);
+        std::expected<std::filesystem::path, io::Failure> copy = io::keep_aside(path, bytes, ".unmerged");
+        if (copy) {
+            batch.unmerged_at = *copy;
+        } else {
+            outcome.unkept = copy.error();
+        }
+    }
+    if (!outcome.unkept) batch.unmerged = std::move(kept);
+}
+
+// Writes the batch over what the file holds: the changes that give way are kept aside rather than
+// written, those past the cap refused. Without the store lock.
+Outcome write_batch(const std::filesystem::path& path, bool patient, Batch& batch) {
+    Outcome outcome;
+    std::vector<Applied> applied;
+    outcome.written = rewrite(
+        path, patient,
+        [&](Store& store) {
+            outcome.gave_way = giving_way(store, batch.changes, batch.seen);
+            Changes written;
+            for (const auto& [key, change] : batch.changes) {
+                if (!std::ranges::binary_search(outcome.gave_way, key)) written.emplace(key, change);
+            }
+            applied = apply_batch(store, written);
+        },
+        [&](Store& store, std::size_t size) {
+            outcome.past_cap = refuse_past_cap(store, applied, size);
+            if (outcome.past_cap.empty()) return Trimmed::None;
+            return outcome.past_cap.size() == applied.size() ? Trimmed::All : Trimmed::Some;
+        },
+        [&]() -> std::expected<bool, Unwritten> {
+            keep_unmerged(path, batch, outcome);
+            return applied.size() > outcome.past_cap.size();
+        });
+    take_back_file_size_signal();
+    return outcome;
+}
+
+// Forgets the batch's changes that memory still holds as they were (not those made since), but
+// for those that wait. Called with the store lock held.
+void forget(const std::filesystem::path& path, const Batch& batch, const Outcome& outcome, bool keep_waiting) {
+    Memory& state = memory();
+    auto changes = state.pending.find(path);
+    if (changes == state.pending.end()) return;
+    for (const auto& [key, change] : batch.changes) {
+        if (keep_waiting && outcome.waits(batch, key)) continue;
+        auto now = changes->second.find(key);
+        if (now != changes->second.end() && now->second.serial == change.serial) changes->second.erase(now);
+    }
+    if (changes->second.empty()) state.pending.erase(changes);
+}
+
+// Marks the batch's changes that memory still holds as they were as refused by the file (`only`,
+// when given, says which), noting in the outcome those refused for the first time. Answers whether
+// there were any. Called with the store lock held.
+bool mark_refused(const std::filesystem::path& path, const Batch& batch, Outcome& outcome,
+                  const std::function<bool(const std::string&)>& only = {}) {
+    bool first = false;
+    auto changes = memory().pending.find(path);
+    if (changes == memory().pending.end()) return false;
+    for (const auto& [key, change] : batch.changes) {
+        if (only && !only(key)) continue;
+        auto now = changes->second.find(key);
+        if (now == changes->second.end() || now->second.serial != change.serial) continue;
+        if (!now->second.refused) {
+            first = true;
+            outcome.refused.push_back(key);
+        }
+        now->second.refused = true;
+    }
+    return first;
+}
+
+// The file took the write: what it holds of the batch is forgotten, and each change that gave way
+// or passed the cap is dropped (told to the flushes that wait for it), but for those that could not
+// be kept aside, which wait for the next try. Called with the store lock held.
+void settle_written(const std::filesystem::path& path, const Batch& batch, Outcome& outcome) {
+    Memory& state = memory();
+    forget(path, batch, outcome, true);
+    std::vector<std::string> waiting;
+    for (const auto& [key, change] : batch.changes) {
+        if (outcome.waits(batch, key)) {
+            waiting.push_back(key);
+        } else if (std::ranges::binary_search(outcome.gave_way, key) ||
+                   std::ranges::binary_search(outcome.past_cap, key)) {
             note_dropped(path, key, change.serial, true);
-            refused.push_back(key);
-        }
-        QEL_LOG_WARN(kLogTarget, "qel-part-preferences: {} is left as it was: {}; the change is refused", path.string(),
-                     written.error().cause);
-        return;
-    }
-    // Kept to be tried again: told and logged for the changes this write was the first to carry,
-    // or when the cause is another than before, not at every try.
-    bool news = false;
-    if (auto changes = state.pending.find(path); changes != state.pending.end()) {
-        for (const auto& [key, change] : snapshot) {
-            auto now = changes->second.find(key);
-            if (now == changes->second.end() || now->second.serial != change.serial) continue;
-            if (!change.refused) {
-                news = true;
-                refused.push_back(key);
-            }
-            now->second.refused = true;
+            outcome.refused.push_back(key);
+        } else {
+            // The file holds what this process wrote: the key is like any other from now on.
+            drop_mark(path, key);
+            outcome.took.push_back(key);
         }
     }
+    // Kept in memory, where reads answer them, to be kept aside at the writer's next try.
+    if (!waiting.empty())
+        mark_refused(path, batch, outcome, [&](const std::string& key) { return outcome.waits(batch, key); });
+    if (!waiting.empty()) {
+        const std::string cause =
+            fmt::format("the changes that give way to it could not be kept aside: {}", *outcome.unkept);
+        auto last = state.last_failures.find(path);
+        if (last == state.last_failures.end() || fault_of(last->second) != fault_of(cause)) {
+            QEL_LOG_WARN(kLogTarget,
+                         "qel-part-preferences: {} holds other values than were answered while it could not be "
+                         "read, and {}; the changes of {} wait in memory and are tried again within seconds, the "
+                         "others are written",
+                         path.string(), cause, joined(waiting));
+        }
+        state.last_failures.insert_or_assign(path, cause);
+    }
+    if (outcome.unkept) outcome.newly_unmerged.clear();
+    // Once for each key this run keeps aside; its later changes go to the same copy.
+    std::vector<std::string> removals;
+    for (const std::string& key : outcome.gave_way) {
+        if (!batch.changes.find(key)->second.value) removals.push_back(key);
+    }
+    if (!outcome.newly_unmerged.empty() || !removals.empty()) {
+        std::string kept;
+        if (!outcome.newly_unmerged.empty()) {
+            kept = fmt::format("; the changes of {} are kept as {}", joined(outcome.newly_unmerged),
+                               batch.unmerged_at->string());
+        }
+        if (!removals.empty()) kept += fmt::format("; the removal of {} is not made", joined(removals));
+        QEL_LOG_WARN(kLogTarget,
+                     "qel-part-preferences: {} holds other values than were answered while it could not be "
+                     "read: the file's values stand, and the changes made meanwhile are not written{}",
+                     path.string(), kept);
+    }
+    if (outcome.written->signature.inode != 0) {
+        state.cached.insert_or_assign(path, std::move(*outcome.written));
+    } else {
+        state.cached.erase(path);
+    }
+    // The file reads again: a later problem with it is news.
+    state.read_reports.erase(path);
+    if (waiting.empty()) {
+        state.last_failures.erase(path);
+        retried(path);
+    } else {
+        retry_later(path);
+    }
+    if (!outcome.past_cap.empty()) {
+        QEL_LOG_WARN(kLogTarget,
+                     "qel-part-preferences: {} would grow past {} bytes with the change(s) of {}: they are "
+                     "refused, and those keys keep what they held; the other changes are written",
+                     path.string(), kMaxStoreBytes, joined(outcome.past_cap));
+    }
+}
+
+// The write could never be made (the batch alone passes the cap): its changes are dropped. Called
+// with the store lock held.
+void settle_dropped(const std::filesystem::path& path, const Batch& batch, Outcome& outcome) {
+    forget(path, batch, outcome, false);
+    for (const auto& [key, change] : batch.changes) {
+        note_dropped(path, key, change.serial, true);
+        outcome.refused.push_back(key);
+    }
+    QEL_LOG_WARN(kLogTarget, "qel-part-preferences: {} is left as it was: {}; the change is refused", path.string(),
+                 outcome.written.error().cause);
+}
+
+// The file refused the write: its changes stay in memory to be tried again, told and logged for
+// those this write was the first to carry, or when the cause is another than before, not at every
+// try. Called with the store lock held.
+void settle_refused(const std::filesystem::path& path, const Batch& batch, Outcome& outcome) {
+    Memory& state = memory();
+    const std::string& cause = outcome.written.error().cause;
+    bool news = mark_refused(path, batch, outcome);
     auto last = state.last_failures.find(path);
-    news = news || last == state.last_failures.end() || fault_of(last->second) != fault_of(written.error().cause);
-    state.last_failures.insert_or_assign(path, written.error().cause);
+    news = news || last == state.last_failures.end() || fault_of(last->second) != fault_of(cause);
+    state.last_failures.insert_or_assign(path, cause);
     retry_later(path);
     if (!news) return;
     QEL_LOG_WARN(kLogTarget,
                  "qel-part-preferences: {} was not written: {}; {} unsaved change(s) stay in memory and are tried "
                  "again within seconds",
-                 path.string(), written.error().cause, snapshot.size());
+                 path.string(), cause, batch.changes.size());
+}
+
+// Writes the changes waiting for `path` together, then keeps in memory only those the file did not
+// take: all of them after a failure (so reads answer them, and the writer tries them again), and
+// the changes made while the file was written. A change that gives way to what the file holds is
+// kept aside beside the store instead, and reported as not written.
+void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path, bool patient) {
+    Memory& state = memory();
+    std::optional<Batch> batch = take_batch(guard, path);
+    if (!batch) return;
+    state.in_flight = &batch->changes;
+    state.in_flight_path = path;
+    guard.unlock();
+    Outcome outcome = write_batch(path, patient, *batch);
+    guard.lock();
+    state.in_flight = nullptr;
+    state.in_flight_path.clear();
+    // The copy kept aside is on disk whatever became of the write.
+    if (batch->unmerged_at) {
+        state.unmerged_at.insert_or_assign(path, *batch->unmerged_at);
+        state.unmerged.insert_or_assign(path, batch->unmerged);
+    }
+    if (outcome.written) {
+        settle_written(path, *batch, outcome);
+    } else if (!outcome.written.error().keep) {
+        settle_dropped(path, *batch, outcome);
+    } else {
+        settle_refused(path, *batch, outcome);
+    }
+    // Told once memory holds the outcome, outside the lock so that the report may use the store.
+    WriteReport report = state.report;
+    if (!report || (outcome.took.empty() && outcome.refused.empty())) return;
+    guard.unlock();
+    if (!outcome.took.empty()) report(outcome.took, true);
+    if (!outcome.refused.empty()) report(outcome.refused, false);
+    guard.lock();
 }
 
 // One turn of the writer: the first whole-store job, else the first store with changes to write;
@@ -1222,14 +1266,15 @@ void start_afresh_in_child() {
 // id"). A stack mapped afresh gives an id no earlier thread had.
 void start_writer_thread() {
     pthread_attr_t attributes;
-    if (int error = pthread_attr_init(&attributes)) throw std::system_error(error, std::generic_category(), "starting a thread");
+    if (int error = pthread_attr_init(&attributes))
+        throw std::system_error(error, std::generic_category(), "starting a thread");
     struct Attributes {
         pthread_attr_t& attributes;
         ~Attributes() { pthread_attr_destroy(&attributes); }
     } release{attributes};
     constexpr std::size_t kStack = std::size_t{8} << 20;
-    void* stack = ::mmap(nullptr, kStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
-                         -1, 0);
+    void* stack =
+        ::mmap(nullptr, kStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (stack == MAP_FAILED) throw std::system_error(errno, std::generic_category(), "starting a thread");
     pthread_t thread;
     int error = pthread_attr_setstack(&attributes, stack, kStack);
