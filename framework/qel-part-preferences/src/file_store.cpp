@@ -115,33 +115,48 @@ struct Dropped {
     bool answered = false;
 };
 
+// What this process knows of one store file beyond its entries and the changes it has not taken.
+struct FileState {
+    // The read problem last logged, so that a store that keeps failing to read is reported once
+    // rather than at every read.
+    std::string read_report;
+    // Why its last write failed, for the log and the report as the program ends.
+    std::optional<std::string> last_failure;
+    // The keys a read answered while the file could not be read, with what it answered (the entry
+    // as last read, or none). A caller that saw that may have made its next value from a default:
+    // the writer, under the lock file, writes such a change only while the file still holds what
+    // the read answered (or the change's own value), so that a best score or a setting the file
+    // holds is never replaced by one made without it. The mark goes once the file reads again and
+    // this process has read the key there or written a change of it; a change that gives way to
+    // the file leaves it, since its caller has still not seen the file's value.
+    std::map<std::string, std::optional<std::string>, std::less<>> unseen;
+    // Where this run keeps the changes that gave way to the file, and what it holds: one copy a
+    // run, rewritten with each later change that gives way, the latest of a key winning.
+    std::optional<std::filesystem::path> unmerged_at;
+    Store unmerged;
+    // The changes dropped (given way to the file, refused for good, a value that could not be
+    // made): the file never holds them. Each flush running as one is dropped answers false, and so
+    // does the next to start when none was running; an entry goes once no flush is left to answer
+    // it.
+    std::vector<Dropped> dropped;
+    // Met unreadable since it last read; and since when it is missing, if it is (the outage may be
+    // ending with its file on the way back, a folder removed and the file renamed back).
+    bool met_unreadable = false;
+    std::optional<std::chrono::steady_clock::time_point> missing_since;
+
+    bool empty() const {
+        return read_report.empty() && !last_failure && unseen.empty() && !unmerged_at && dropped.empty() &&
+               !met_unreadable;
+    }
+};
+
 struct Memory {
     // Per store path (it follows the environment), the changes the file has not taken yet.
     std::map<std::filesystem::path, Changes> pending;
     // Per store path, the entries of the file's version this process last read or wrote.
     std::map<std::filesystem::path, Cached> cached;
-    // Per store path, the read problem last logged, so that a store that keeps failing to read is
-    // reported once rather than at every read.
-    std::map<std::filesystem::path, std::string> read_reports;
-    // Per store path, why its last write failed, for the report as the program ends.
-    std::map<std::filesystem::path, std::string> last_failures;
-    // Per store path, the keys a read answered while the file could not be read, with what it
-    // answered (the entry as last read, or none). A caller that saw that may have made its next
-    // value from a default: the writer, under the lock file, writes such a change only while the
-    // file still holds what the read answered (or the change's own value), so that a best score or a
-    // setting the file holds is never replaced by one made without it. The mark goes once the file
-    // reads again and this process has read the key there or written a change of it; a change that
-    // gives way to the file leaves it, since its caller has still not seen the file's value.
-    std::map<std::filesystem::path, std::map<std::string, std::optional<std::string>, std::less<>>> unseen;
-    // Per store path, where this run keeps the changes that gave way to the file, and what it holds:
-    // one copy a run, rewritten with each later change that gives way, the latest of a key winning.
-    std::map<std::filesystem::path, std::filesystem::path> unmerged_at;
-    std::map<std::filesystem::path, Store> unmerged;
-    // Per store path, the changes dropped (given way to the file, refused for good, a value that
-    // could not be made): the file never holds them. Each flush running as one is dropped answers
-    // false, and so does the next to start when none was running; an entry goes once no flush is
-    // left to answer it.
-    std::map<std::filesystem::path, std::vector<Dropped>> dropped;
+    // Per store path, what this process knows of its file beyond its entries.
+    std::map<std::filesystem::path, FileState> files;
     std::uint64_t drops = 0;
     // The count of drops as each flush under way began.
     std::multiset<std::uint64_t> flushes;
@@ -149,9 +164,6 @@ struct Memory {
     // writer reports as not written at the end of its next turn.
     std::vector<std::string> dropped_unreported;
     std::uint64_t next_serial = 1;
-    // Per store path met unreadable since it last read: when it is missing since (the outage may
-    // be ending with its file on the way back, a folder removed and the file renamed back).
-    std::map<std::filesystem::path, std::optional<std::chrono::steady_clock::time_point>> outages;
 
     // The writer's queue: store paths with changes to write, in the order they first came, and
     // whole-store replacements asked for through `save`.
@@ -203,6 +215,18 @@ Memory& memory() {
     return *state;
 }
 
+// What is known of the file at `path`, made on first use, or null where nothing is. Called with the
+// store lock held.
+FileState& file_state(const std::filesystem::path& path) { return memory().files[path]; }
+FileState* known(const std::filesystem::path& path) {
+    auto found = memory().files.find(path);
+    return found == memory().files.end() ? nullptr : &found->second;
+}
+// Forgets the file's state once it holds nothing. Called with the store lock held.
+void tidy(const std::filesystem::path& path) {
+    if (FileState* file = known(path); file != nullptr && file->empty()) memory().files.erase(path);
+}
+
 // The text made for a change set with `set_later`. Without one the change is dropped and the key
 // keeps what it held before it: `failed` when that is a failure to report (the maker threw, the
 // text cannot be stored), not when the maker itself gave none.
@@ -238,14 +262,14 @@ void report_read(const Loaded& loaded) {
             "the whole file aside first",
             loaded.left_out, loaded.path->string());
     }
-    std::map<std::filesystem::path, std::string>& reports = memory().read_reports;
     if (problem.empty()) {
-        reports.erase(*loaded.path);
+        if (FileState* file = known(*loaded.path)) file->read_report.clear();
+        tidy(*loaded.path);
         return;
     }
-    auto [entry, inserted] = reports.try_emplace(*loaded.path);
-    if (!inserted && entry->second == problem) return;
-    entry->second = problem;
+    std::string& reported = file_state(*loaded.path).read_report;
+    if (reported == problem) return;
+    reported = problem;
     QEL_LOG_WARN(kLogTarget, "{}", problem);
 }
 
@@ -263,25 +287,26 @@ constexpr std::chrono::milliseconds kComeBackWait{1000};
 // be read waits for a moment (the answer says why), so that the file coming back is read rather
 // than made anew and then replaced by the one put back. Called with the store lock held.
 std::optional<std::string> condition_seen(const std::filesystem::path& path, Condition condition) {
-    Memory& state = memory();
     if (condition == Condition::Unreadable) {
-        state.outages.insert_or_assign(path, std::nullopt);
+        FileState& file = file_state(path);
+        file.met_unreadable = true;
+        file.missing_since.reset();
         return std::nullopt;
     }
-    auto outage = state.outages.find(path);
-    if (outage == state.outages.end()) return std::nullopt;
-    if (condition != Condition::Missing) {
-        state.outages.erase(outage);
-        return std::nullopt;
-    }
+    FileState* file = known(path);
+    if (file == nullptr || !file->met_unreadable) return std::nullopt;
     const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
-    if (!outage->second) outage->second = now;
-    if (now - *outage->second >= kComeBackWait) {
-        state.outages.erase(outage);
-        return std::nullopt;
+    if (condition == Condition::Missing) {
+        if (!file->missing_since) file->missing_since = now;
+        if (now - *file->missing_since < kComeBackWait) {
+            return "it went missing as it came back from being unreadable, and is given a moment to come back "
+                   "before a new one is made";
+        }
     }
-    return "it went missing as it came back from being unreadable, and is given a moment to come back before a "
-           "new one is made";
+    file->met_unreadable = false;
+    file->missing_since.reset();
+    tidy(path);
+    return std::nullopt;
 }
 
 // The same from the writer, without the store lock.
@@ -371,7 +396,7 @@ void mark_dirty(const std::filesystem::path& path);
 // Called with the store lock held.
 void note_dropped(const std::filesystem::path& path, const std::string& key, std::uint64_t serial, bool reported) {
     Memory& state = memory();
-    state.dropped[path].push_back(Dropped{serial, ++state.drops});
+    file_state(path).dropped.push_back(Dropped{serial, ++state.drops});
     if (!reported) state.dropped_unreported.push_back(key);
 }
 
@@ -454,21 +479,21 @@ void settle_all(std::unique_lock<std::mutex>& guard, const std::filesystem::path
 // The mark `key` carries in `path` from a read while the file could not be read, or null. Called
 // with the store lock held.
 std::optional<std::string>* mark_of(const std::filesystem::path& path, std::string_view key) {
-    auto marks = memory().unseen.find(path);
-    if (marks == memory().unseen.end()) return nullptr;
-    auto mark = marks->second.find(key);
-    return mark == marks->second.end() ? nullptr : &mark->second;
+    FileState* file = known(path);
+    if (file == nullptr) return nullptr;
+    auto mark = file->unseen.find(key);
+    return mark == file->unseen.end() ? nullptr : &mark->second;
 }
 
 void drop_mark(const std::filesystem::path& path, std::string_view key) {
-    auto marks = memory().unseen.find(path);
-    if (marks == memory().unseen.end()) return;
-    if (auto mark = marks->second.find(key); mark != marks->second.end()) marks->second.erase(mark);
-    if (marks->second.empty()) memory().unseen.erase(marks);
+    FileState* file = known(path);
+    if (file == nullptr) return;
+    if (auto mark = file->unseen.find(key); mark != file->unseen.end()) file->unseen.erase(mark);
+    tidy(path);
 }
 
 // What this process holds for `key`: its change not yet written, else the file's entry. A key the
-// file answers while it cannot be read is marked with that answer (see `Memory::unseen`); a read
+// file answers while it cannot be read is marked with that answer (see `FileState::unseen`); a read
 // of the file's own entry once it reads again takes the mark back. Called with the store lock
 // held, which it may let go while a value is made.
 std::optional<std::string> lookup(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path,
@@ -483,7 +508,7 @@ std::optional<std::string> lookup(std::unique_lock<std::mutex>& guard, const std
     FileView file = file_entries(path);
     std::optional<std::string> held = value_in(*file.entries, key);
     if (!file.readable) {
-        state.unseen[path].insert_or_assign(std::string(key), held);
+        file_state(path).unseen.insert_or_assign(std::string(key), held);
     } else {
         drop_mark(path, key);
     }
@@ -842,7 +867,7 @@ struct Outcome {
     // The keys whose changes would have grown the store past its cap, refused while the rest of
     // the batch is written.
     std::vector<std::string> past_cap;
-    // The keys whose changes give way to what the file holds (see `Memory::unseen`), and those of
+    // The keys whose changes give way to what the file holds (see `FileState::unseen`), and those of
     // them this run's copy holds for the first time.
     std::vector<std::string> gave_way;
     std::vector<std::string> newly_unmerged;
@@ -862,7 +887,6 @@ struct Outcome {
 // meanwhile wait for the next write, which their maker or change queues); none when there is
 // nothing to write. Called with the store lock held, which it lets go while values are made.
 std::optional<Batch> take_batch(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path) {
-    Memory& state = memory();
     make_values(guard, path);
     const Changes* found = pending_of(path);
     if (found == nullptr || found->empty()) return std::nullopt;
@@ -871,13 +895,13 @@ std::optional<Batch> take_batch(std::unique_lock<std::mutex>& guard, const std::
         if (!change.make) batch.changes.emplace(key, change);
     }
     if (batch.changes.empty()) return std::nullopt;
-    if (auto marks = state.unseen.find(path); marks != state.unseen.end()) {
+    if (const FileState* file = known(path)) {
         for (const auto& [key, change] : batch.changes) {
-            if (auto mark = marks->second.find(key); mark != marks->second.end()) batch.seen.emplace(key, mark->second);
+            if (auto mark = file->unseen.find(key); mark != file->unseen.end()) batch.seen.emplace(key, mark->second);
         }
+        batch.unmerged_at = file->unmerged_at;
+        batch.unmerged = file->unmerged;
     }
-    if (auto at = state.unmerged_at.find(path); at != state.unmerged_at.end()) batch.unmerged_at = at->second;
-    if (auto held = state.unmerged.find(path); held != state.unmerged.end()) batch.unmerged = held->second;
     return batch;
 }
 
@@ -1001,15 +1025,15 @@ void settle_written(const std::filesystem::path& path, const Batch& batch, Outco
     if (!waiting.empty()) {
         const std::string cause =
             fmt::format("the changes that give way to it could not be kept aside: {}", *outcome.unkept);
-        auto last = state.last_failures.find(path);
-        if (last == state.last_failures.end() || fault_of(last->second) != fault_of(cause)) {
+        std::optional<std::string>& last = file_state(path).last_failure;
+        if (!last || fault_of(*last) != fault_of(cause)) {
             QEL_LOG_WARN(kLogTarget,
                          "qel-part-preferences: {} holds other values than were answered while it could not be "
                          "read, and {}; the changes of {} wait in memory and are tried again within seconds, the "
                          "others are written",
                          path.string(), cause, joined(waiting));
         }
-        state.last_failures.insert_or_assign(path, cause);
+        last = cause;
     }
     if (outcome.unkept) outcome.newly_unmerged.clear();
     // Once for each key this run keeps aside; its later changes go to the same copy.
@@ -1035,9 +1059,12 @@ void settle_written(const std::filesystem::path& path, const Batch& batch, Outco
         state.cached.erase(path);
     }
     // The file reads again: a later problem with it is news.
-    state.read_reports.erase(path);
+    if (FileState* file = known(path)) {
+        file->read_report.clear();
+        if (waiting.empty()) file->last_failure.reset();
+        tidy(path);
+    }
     if (waiting.empty()) {
-        state.last_failures.erase(path);
         retried(path);
     } else {
         retry_later(path);
@@ -1066,12 +1093,11 @@ void settle_dropped(const std::filesystem::path& path, const Batch& batch, Outco
 // those this write was the first to carry, or when the cause is another than before, not at every
 // try. Called with the store lock held.
 void settle_refused(const std::filesystem::path& path, const Batch& batch, Outcome& outcome) {
-    Memory& state = memory();
     const std::string& cause = outcome.written.error().cause;
     bool news = mark_refused(path, batch, outcome);
-    auto last = state.last_failures.find(path);
-    news = news || last == state.last_failures.end() || fault_of(last->second) != fault_of(cause);
-    state.last_failures.insert_or_assign(path, cause);
+    std::optional<std::string>& last = file_state(path).last_failure;
+    news = news || !last || fault_of(*last) != fault_of(cause);
+    last = cause;
     retry_later(path);
     if (!news) return;
     QEL_LOG_WARN(kLogTarget,
@@ -1097,8 +1123,9 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
     state.in_flight_path.clear();
     // The copy kept aside is on disk whatever became of the write.
     if (batch->unmerged_at) {
-        state.unmerged_at.insert_or_assign(path, *batch->unmerged_at);
-        state.unmerged.insert_or_assign(path, batch->unmerged);
+        FileState& file = file_state(path);
+        file.unmerged_at = batch->unmerged_at;
+        file.unmerged = batch->unmerged;
     }
     if (outcome.written) {
         settle_written(path, *batch, outcome);
@@ -1247,12 +1274,16 @@ void start_afresh_in_child() {
     state.retry_at.reset();
     state.retry_path.clear();
     state.retry_wait = std::chrono::milliseconds{0};
-    state.dropped.clear();
     state.flushes.clear();
     state.dropped_unreported.clear();
-    state.unmerged_at.clear();
-    state.unmerged.clear();
-    state.outages.clear();
+    for (auto& [path, file] : state.files) {
+        file.dropped.clear();
+        file.unmerged_at.reset();
+        file.unmerged.clear();
+        file.met_unreadable = false;
+        file.missing_since.reset();
+    }
+    std::erase_if(state.files, [](const auto& entry) { return entry.second.empty(); });
     state.ending.reset();
     state.ending_report.clear();
     io::give_up_locking_at({});
@@ -1409,8 +1440,8 @@ void report_unwritten() {
             why = fmt::format("its write was still under way after {} s", kExitWriteWait.count());
         } else if (io::waiting_for_lock()) {
             why = "another process holds its lock";
-        } else if (auto failure = state.last_failures.find(path); refused && failure != state.last_failures.end()) {
-            why = "its last write failed: " + failure->second;
+        } else if (const FileState* file = known(path); refused && file != nullptr && file->last_failure) {
+            why = "its last write failed: " + *file->last_failure;
         }
         report.append(report.empty() ? "" : "; ")
             .append(fmt::format("{} change(s) to {} are left unwritten ({}): {}", changes.size(), path.string(), why,
@@ -1426,19 +1457,19 @@ void report_unwritten() {
 // drops no flush under way is left to answer are forgotten. Called with the store lock held.
 bool none_dropped(const std::filesystem::path& path, std::uint64_t made_before, std::uint64_t drops_before) {
     Memory& state = memory();
-    auto dropped = state.dropped.find(path);
-    if (dropped == state.dropped.end()) return true;
+    // This flush is over; a flush still under way that began before a drop answers for it too.
+    state.flushes.erase(state.flushes.find(drops_before));
+    FileState* file = known(path);
+    if (file == nullptr) return true;
     bool none = true;
-    for (Dropped& change : dropped->second) {
+    for (Dropped& change : file->dropped) {
         if (change.serial >= made_before || (change.drop <= drops_before && change.answered)) continue;
         none = false;
         change.answered = true;
     }
-    // This flush is over; a flush still under way that began before a drop answers for it too.
-    state.flushes.erase(state.flushes.find(drops_before));
     const std::uint64_t earliest = state.flushes.empty() ? state.drops : *state.flushes.begin();
-    std::erase_if(dropped->second, [&](const Dropped& change) { return change.answered && change.drop <= earliest; });
-    if (dropped->second.empty()) state.dropped.erase(dropped);
+    std::erase_if(file->dropped, [&](const Dropped& change) { return change.answered && change.drop <= earliest; });
+    tidy(path);
     return none;
 }
 
@@ -1570,7 +1601,8 @@ bool save(const Store& store) {
             state.cached.insert_or_assign(target, std::move(*written));
         else
             state.cached.erase(target);
-        state.read_reports.erase(target);
+        if (FileState* file = known(target)) file->read_report.clear();
+        tidy(target);
         done = true;
     });
     if (writer) {
