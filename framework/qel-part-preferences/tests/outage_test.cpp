@@ -623,12 +623,13 @@ TEST_F(StoreOutage, CopiesOfWhatGaveWayAreFewAndTheNewestStay) {
         test::Ending run = test::run_child([i] {
             file::set_read_fault(EACCES);
             if (get("k").has_value()) return 1;
-            if (!set("k", "run" + std::to_string(i))) return 2;
+            // The writer's try while the file cannot be read is over before it reads again.
+            if (!set("k", "run" + std::to_string(i)) || flush()) return 2;
             file::set_read_fault(0);
             if (flush()) return 3;
             // Two changes that give way in one run go to one copy.
             file::set_read_fault(EACCES);
-            if (get("j").has_value() || !set("j", "run" + std::to_string(i))) return 4;
+            if (get("j").has_value() || !set("j", "run" + std::to_string(i)) || flush()) return 4;
             test::write_bytes(*file::store_path(), "j=real\nk=real\n");
             file::set_read_fault(0);
             return flush() ? 5 : 0;
@@ -661,6 +662,7 @@ TEST_F(StoreOutage, AChangeThatCannotBeKeptAsideHoldsNoOtherBack) {
     EXPECT_FALSE(get("k").has_value());
     ASSERT_TRUE(set("k", "fresh"));
     ASSERT_TRUE(set("other", "v"));
+    EXPECT_FALSE(flush());
     file::set_read_fault(0);
     EXPECT_FALSE(flush());
     EXPECT_EQ(on_disk(), (file::Store{{"k", "real"}, {"other", "v"}}));

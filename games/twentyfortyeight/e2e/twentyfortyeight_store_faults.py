@@ -221,6 +221,17 @@ def an_unreadable_store_keeps_what_it_holds(binary):
             app.process.wait(timeout=30)
 
 
+def leave_a_match(binary, data):
+    """A first run: a match is played until two tiles merge, and left in the store."""
+    with Program(binary, data_dir=data, keep_log=True) as app:
+        endings.open_match(app, True)
+        play_until_tiles_merge(app)
+        app.ok({"op": "nav_back"})
+        app.back_home("twentyfortyeight", "tf_canvas")
+        endings.close_button(app)
+        app.process.wait(timeout=30)
+
+
 # After the file is back, the writer tries the refused save again on its own within 2 s at most; the
 # rest is a busy machine.
 WRITTEN_SECONDS = 10
@@ -229,14 +240,7 @@ WRITTEN_SECONDS = 10
 def an_outages_save_reaches_the_file_by_itself(binary):
     need_xdotool()
     with data_folder("2048-outage-ends") as data:
-        # A first run leaves a match in the store.
-        with Program(binary, data_dir=data, keep_log=True) as app:
-            endings.open_match(app, True)
-            play_until_tiles_merge(app)
-            app.ok({"op": "nav_back"})
-            app.back_home("twentyfortyeight", "tf_canvas")
-            endings.close_button(app)
-            app.process.wait(timeout=30)
+        leave_a_match(binary, data)
         store = store_file(data)
         away = store + ".away"
         left = stored(data, SAVE_KEY)
@@ -323,14 +327,7 @@ WATCHED_SECONDS = 4
 def an_unreadable_save_met_in_an_outage_is_kept(binary):
     need_xdotool()
     with data_folder("2048-unreadable-save") as data:
-        # A first run leaves a match in the store.
-        with Program(binary, data_dir=data, keep_log=True) as app:
-            endings.open_match(app, True)
-            play_until_tiles_merge(app)
-            app.ok({"op": "nav_back"})
-            app.back_home("twentyfortyeight", "tf_canvas")
-            endings.close_button(app)
-            app.process.wait(timeout=30)
+        leave_a_match(binary, data)
         store = store_file(data)
         away = store + ".away"
         whole = read_store(store)
