@@ -650,29 +650,51 @@ TEST_F(StoreOutage, CopiesOfWhatGaveWayAreFewAndTheNewestStay) {
     EXPECT_EQ(held, newest);
 }
 
-// With every name for a copy taken (copies of old runs, or names this user may not replace), a
-// change that gives way waits alone: every other change is written.
-TEST_F(StoreOutage, AChangeThatCannotBeKeptAsideHoldsNoOtherBack) {
-    test::write_bytes(store_, "k=real\n");
-    for (int n = 0; n < 1000; ++n) {
-        test::write_bytes(aside(n == 0 ? ".unmerged" : ".unmerged." + std::to_string(n)),
-                          "old=" + std::to_string(n) + "\n");
+// Every name for a copy taken: by copies of earlier runs, which the oldest of go, or by what is no
+// copy (folders), which stays. Either way a change that gives way holds no other back: every other
+// change is written, and the change that gave way is kept aside, or waits in memory alone.
+TEST_F(StoreOutage, ACopyOfWhatGaveWayHoldsNoOtherChangeBack) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> take;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"1,000 copies of earlier runs",
+         [](const std::filesystem::path& at) { test::write_bytes(at, "old=" + at.extension().string() + "\n"); }, true},
+        {"1,000 folders", [](const std::filesystem::path& at) { std::filesystem::create_directory(at); }, false},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        use_store("names" + std::to_string(run++));
+        test::write_bytes(store_, "k=real\n");
+        for (int n = 0; n < 1000; ++n) c.take(aside(n == 0 ? ".unmerged" : ".unmerged." + std::to_string(n)));
+        file::set_read_fault(EACCES);
+        EXPECT_FALSE(get("k").has_value()) << c.name;
+        ASSERT_TRUE(set("k", "fresh")) << c.name;
+        ASSERT_TRUE(set("other", "v")) << c.name;
+        EXPECT_FALSE(flush()) << c.name;
+        file::set_read_fault(0);
+        test::take_warnings();
+        EXPECT_FALSE(flush()) << c.name;
+        EXPECT_EQ(on_disk(), (file::Store{{"k", "real"}, {"other", "v"}})) << c.name;
+        ASSERT_TRUE(set("another", "w")) << c.name;
+        EXPECT_EQ(flush(), c.kept) << c.name;
+        EXPECT_EQ(on_disk(), (file::Store{{"another", "w"}, {"k", "real"}, {"other", "v"}})) << c.name;
+        const std::vector<std::filesystem::path> copies = unmerged_copies(store_);
+        const auto holding_k = std::ranges::count_if(copies, [](const auto& copy) {
+            return std::filesystem::is_regular_file(copy) && test::read_bytes(copy) == "k=fresh\n";
+        });
+        EXPECT_EQ(holding_k, c.kept ? 1 : 0) << c.name;
+        EXPECT_EQ(is_unsaved("k"), !c.kept) << c.name;
+        EXPECT_EQ(get("k"), c.kept ? "real" : "fresh") << c.name;
+        if (c.kept) {
+            EXPECT_EQ(copies.size(), file::kUnmergedCopies) << c.name;
+        } else {
+            EXPECT_EQ(copies.size(), 1000u) << c.name;
+            EXPECT_EQ(test::count_containing(test::take_warnings(), "the changes of k wait in memory"), 1u) << c.name;
+        }
     }
-    file::set_read_fault(EACCES);
-    EXPECT_FALSE(get("k").has_value());
-    ASSERT_TRUE(set("k", "fresh"));
-    ASSERT_TRUE(set("other", "v"));
-    EXPECT_FALSE(flush());
-    file::set_read_fault(0);
-    EXPECT_FALSE(flush());
-    EXPECT_EQ(on_disk(), (file::Store{{"k", "real"}, {"other", "v"}}));
-    ASSERT_TRUE(test::set_now("another", "w"));
-    EXPECT_EQ(on_disk(), (file::Store{{"another", "w"}, {"k", "real"}, {"other", "v"}}));
-    // The change that gave way is kept aside all the same, in a copy of its own.
-    const std::vector<std::filesystem::path> copies = unmerged_copies(store_);
-    EXPECT_LE(copies.size(), file::kUnmergedCopies);
-    EXPECT_EQ(std::ranges::count_if(copies, [](const auto& copy) { return test::read_bytes(copy) == "k=fresh\n"; }), 1);
-    EXPECT_EQ(get("k"), "real");
 }
 
 // Two flushes waiting at once for a change that gives way: neither answers that it was written.
