@@ -27,8 +27,11 @@
 // write of this process is taken for another's. The mark goes once the file reads again and this
 // process has read the key there or written a change of it. A change that gives way to the file is
 // kept aside in "<store>.unmerged" (or the first free "<store>.unmerged.N": one copy a run, holding
-// the latest such change of each key), logged, and reported as not written; reads then answer the
-// file's value. A line that is not UTF-8 is left out alone; before the first rewrite drops it, the
+// the latest such change of each key, and `kUnmergedCopies` at most), logged, and reported as not
+// written; reads then answer the file's value. One that cannot be kept aside waits in memory alone,
+// and the other changes are written. A store found missing is made anew without replacing a file
+// that came meanwhile (that one is read and the changes laid over it), and one found missing just
+// after it could not be read is given a moment to come back first. A line that is not UTF-8 is left out alone; before the first rewrite drops it, the
 // whole file is kept aside as "<store>.corrupt" (or the first free "<store>.corrupt.N").
 
 #include "qel_part_preferences/backend.hpp"
