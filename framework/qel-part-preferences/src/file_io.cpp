@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -351,19 +352,55 @@ bool waiting_for_lock() { return g_waiting_for_lock.load() > 0 || g_gave_up_on_l
 
 // The new contents reach the disk before they replace the old file, so a crash or power loss at
 // any point leaves either the complete old store or the complete new one.
-std::expected<void, Failure> replace_file(const std::filesystem::path& path, std::string_view bytes) {
+std::expected<FileId, NotReplaced> replace_file(const std::filesystem::path& path, std::string_view bytes,
+                                                bool only_if_absent) {
     std::expected<std::filesystem::path, Failure> temporary = write_temporary(path, bytes, true);
-    if (!temporary) return std::unexpected(std::move(temporary.error()));
-    int injected = fault(SaveStep::Renamed);
-    if (injected != 0 || ::rename(temporary->c_str(), path.c_str()) != 0) {
-        Failure failure = failed("renaming over it", *temporary, injected != 0 ? injected : errno);
+    if (!temporary) return std::unexpected(NotReplaced{std::move(temporary.error())});
+    struct stat info {};
+    if (::stat(temporary->c_str(), &info) != 0) {
+        Failure failure = failed("reading back", *temporary);
         ::unlink(temporary->c_str());
-        return std::unexpected(std::move(failure));
+        return std::unexpected(NotReplaced{std::move(failure)});
+    }
+    int injected = fault(SaveStep::Renamed);
+    int error = injected;
+    if (error == 0) {
+        if (only_if_absent) {
+            error = rename_without_replacing(*temporary, path);
+        } else if (::rename(temporary->c_str(), path.c_str()) != 0) {
+            error = errno;
+        }
+    }
+    if (error != 0) {
+        const bool appeared = only_if_absent && injected == 0 && error == EEXIST;
+        Failure failure = failed("renaming over it", *temporary, error);
+        ::unlink(temporary->c_str());
+        return std::unexpected(NotReplaced{std::move(failure), appeared});
     }
     step(SaveStep::Renamed);
     sync_directory(path.parent_path());
     step(SaveStep::DirectorySynced);
-    return {};
+    return FileId{info.st_dev, info.st_ino};
+}
+
+void remove_oldest_copies(const std::filesystem::path& path, std::string_view suffix, std::size_t keep) {
+    const std::string name = path.filename().string() + std::string(suffix);
+    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> copies;
+    std::error_code error;
+    std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
+    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        const std::string found = it->path().filename().string();
+        if (found != name && !(found.starts_with(name + ".") &&
+                               found.find_first_not_of("0123456789", name.size() + 1) == std::string::npos &&
+                               found.size() > name.size() + 1))
+            continue;
+        std::error_code ignored;
+        if (it->symlink_status(ignored).type() != std::filesystem::file_type::regular) continue;
+        copies.emplace_back(std::filesystem::last_write_time(it->path(), ignored), it->path());
+    }
+    if (copies.size() <= keep) return;
+    std::ranges::sort(copies);
+    for (std::size_t i = 0; i + keep < copies.size(); ++i) ::unlink(copies[i].second.c_str());
 }
 
 std::expected<std::filesystem::path, Failure> keep_aside(const std::filesystem::path& path, std::string_view bytes,

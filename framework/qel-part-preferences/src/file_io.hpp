@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include <sys/types.h>
+
 #include "qel/posix_io.hpp"
 #include "qel_part_preferences/file.hpp"
 
@@ -72,13 +74,32 @@ void give_up_locking_at(std::chrono::steady_clock::time_point when);
 // Whether a writer is waiting for the lock, which another process holds, or last gave up on it.
 bool waiting_for_lock();
 
-// Replaces the file with `bytes` through a temporary sibling that reaches the disk first.
-std::expected<void, Failure> replace_file(const std::filesystem::path& path, std::string_view bytes);
+// Which file a write made: its device and inode, whatever name it has since.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// Why a replacement did not happen; `appeared` when the store was to be made anew and a file came
+// to its path meanwhile, which was left in place.
+struct NotReplaced {
+    Failure cause;
+    bool appeared = false;
+};
+
+// Replaces the file with `bytes` through a temporary sibling that reaches the disk first. With
+// `only_if_absent` (the store was found missing) a file that has come to the path since is never
+// replaced. Gives the file written.
+std::expected<FileId, NotReplaced> replace_file(const std::filesystem::path& path, std::string_view bytes,
+                                                bool only_if_absent);
 
 // Keeps `bytes` beside the store under "<store><suffix>", or the first free "<store><suffix>.N"; an
 // earlier copy is never replaced. Gives the name used.
 std::expected<std::filesystem::path, Failure> keep_aside(const std::filesystem::path& path, std::string_view bytes,
                                                          std::string_view suffix);
+// Removes the oldest of the copies kept beside the store under "<store><suffix>" and
+// "<store><suffix>.N" (by modification time), so that at most `keep` are left.
+void remove_oldest_copies(const std::filesystem::path& path, std::string_view suffix, std::size_t keep);
 // Replaces `kept`, a copy this process kept aside beside the store at `path`, with `bytes`, in one step.
 std::expected<void, Failure> replace_kept(const std::filesystem::path& path, const std::filesystem::path& kept,
                                           std::string_view bytes);

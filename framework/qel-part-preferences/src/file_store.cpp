@@ -7,6 +7,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,31 +107,59 @@ struct Cached {
     Store entries;
 };
 
+// A change dropped for good: its serial, the count of drops once it was, and whether a flush has
+// answered for it yet.
+struct Dropped {
+    std::uint64_t serial = 0;
+    std::uint64_t drop = 0;
+    bool answered = false;
+};
+
+// What this process knows of one store file beyond its entries and the changes it has not taken.
+struct FileState {
+    // The read problem last logged, so that a store that keeps failing to read is reported once
+    // rather than at every read.
+    std::string read_report;
+    // Why its last write failed, for the log and the report as the program ends.
+    std::optional<std::string> last_failure;
+    // The keys a read answered while the file could not be read, with what it answered (the entry
+    // as last read, or none). A caller that saw that may have made its next value from a default:
+    // the writer, under the lock file, writes such a change only while the file still holds what
+    // the read answered (or the change's own value), so that a best score or a setting the file
+    // holds is never replaced by one made without it. The mark goes once the file reads again and
+    // this process has read the key there or written a change of it; a change that gives way to
+    // the file leaves it, since its caller has still not seen the file's value.
+    std::map<std::string, std::optional<std::string>, std::less<>> unseen;
+    // Where this run keeps the changes that gave way to the file, and what it holds: one copy a
+    // run, rewritten with each later change that gives way, the latest of a key winning.
+    std::optional<std::filesystem::path> unmerged_at;
+    Store unmerged;
+    // The changes dropped (given way to the file, refused for good, a value that could not be
+    // made): the file never holds them. Each flush running as one is dropped answers false, and so
+    // does the next to start when none was running; an entry goes once no flush is left to answer
+    // it.
+    std::vector<Dropped> dropped;
+    // Met unreadable since it last read; and since when it is missing, if it is (the outage may be
+    // ending with its file on the way back, a folder removed and the file renamed back).
+    bool met_unreadable = false;
+    std::optional<std::chrono::steady_clock::time_point> missing_since;
+
+    bool empty() const {
+        return read_report.empty() && !last_failure && unseen.empty() && !unmerged_at && dropped.empty() &&
+               !met_unreadable;
+    }
+};
+
 struct Memory {
     // Per store path (it follows the environment), the changes the file has not taken yet.
     std::map<std::filesystem::path, Changes> pending;
     // Per store path, the entries of the file's version this process last read or wrote.
     std::map<std::filesystem::path, Cached> cached;
-    // Per store path, the read problem last logged, so that a store that keeps failing to read is
-    // reported once rather than at every read.
-    std::map<std::filesystem::path, std::string> read_reports;
-    // Per store path, why its last write failed, for the report as the program ends.
-    std::map<std::filesystem::path, std::string> last_failures;
-    // Per store path, the keys a read answered while the file could not be read, with what it
-    // answered (the entry as last read, or none). A caller that saw that may have made its next
-    // value from a default: the writer, under the lock file, writes such a change only while the
-    // file still holds what the read answered (or the change's own value), so that a best score or a
-    // setting the file holds is never replaced by one made without it. The mark goes once the file
-    // reads again and this process has read the key there or written a change of it; a change that
-    // gives way to the file leaves it, since its caller has still not seen the file's value.
-    std::map<std::filesystem::path, std::map<std::string, std::optional<std::string>, std::less<>>> unseen;
-    // Per store path, where this run keeps the changes that gave way to the file, and what it holds:
-    // one copy a run, rewritten with each later change that gives way, the latest of a key winning.
-    std::map<std::filesystem::path, std::filesystem::path> unmerged_at;
-    std::map<std::filesystem::path, Store> unmerged;
-    // Per store path, the serials of the changes dropped (given way to the file, refused for good,
-    // a value that could not be made) that no flush has answered for yet: the file never holds them.
-    std::map<std::filesystem::path, std::vector<std::uint64_t>> dropped;
+    // Per store path, what this process knows of its file beyond its entries.
+    std::map<std::filesystem::path, FileState> files;
+    std::uint64_t drops = 0;
+    // The count of drops as each flush under way began.
+    std::multiset<std::uint64_t> flushes;
     // Keys of changes dropped outside the writer (by a read that made their value), which the
     // writer reports as not written at the end of its next turn.
     std::vector<std::string> dropped_unreported;
@@ -186,6 +215,18 @@ Memory& memory() {
     return *state;
 }
 
+// What is known of the file at `path`, made on first use, or null where nothing is. Called with the
+// store lock held.
+FileState& file_state(const std::filesystem::path& path) { return memory().files[path]; }
+FileState* known(const std::filesystem::path& path) {
+    auto found = memory().files.find(path);
+    return found == memory().files.end() ? nullptr : &found->second;
+}
+// Forgets the file's state once it holds nothing. Called with the store lock held.
+void tidy(const std::filesystem::path& path) {
+    if (FileState* file = known(path); file != nullptr && file->empty()) memory().files.erase(path);
+}
+
 // The text made for a change set with `set_later`. Without one the change is dropped and the key
 // keeps what it held before it: `failed` when that is a failure to report (the maker threw, the
 // text cannot be stored), not when the maker itself gave none.
@@ -221,20 +262,57 @@ void report_read(const Loaded& loaded) {
             "the whole file aside first",
             loaded.left_out, loaded.path->string());
     }
-    std::map<std::filesystem::path, std::string>& reports = memory().read_reports;
     if (problem.empty()) {
-        reports.erase(*loaded.path);
+        if (FileState* file = known(*loaded.path)) file->read_report.clear();
+        tidy(*loaded.path);
         return;
     }
-    auto [entry, inserted] = reports.try_emplace(*loaded.path);
-    if (!inserted && entry->second == problem) return;
-    entry->second = problem;
+    std::string& reported = file_state(*loaded.path).read_report;
+    if (reported == problem) return;
+    reported = problem;
     QEL_LOG_WARN(kLogTarget, "{}", problem);
 }
 
 const Store& no_entries() {
     static const Store* empty = new Store;
     return *empty;
+}
+
+// How long a store met unreadable, then found missing, is given to come back before a write makes
+// a new one: longer than a folder is removed and a file renamed back takes, short enough for the
+// changes to reach a store really gone (a new one made in its place) within seconds.
+constexpr std::chrono::milliseconds kComeBackWait{1000};
+
+// Notes what `path` was found to be by a read. A write of a store missing just after it could not
+// be read waits for a moment (the answer says why), so that the file coming back is read rather
+// than made anew and then replaced by the one put back. Called with the store lock held.
+std::optional<std::string> condition_seen(const std::filesystem::path& path, Condition condition) {
+    if (condition == Condition::Unreadable) {
+        FileState& file = file_state(path);
+        file.met_unreadable = true;
+        file.missing_since.reset();
+        return std::nullopt;
+    }
+    FileState* file = known(path);
+    if (file == nullptr || !file->met_unreadable) return std::nullopt;
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    if (condition == Condition::Missing) {
+        if (!file->missing_since) file->missing_since = now;
+        if (now - *file->missing_since < kComeBackWait) {
+            return "it went missing as it came back from being unreadable, and is given a moment to come back "
+                   "before a new one is made";
+        }
+    }
+    file->met_unreadable = false;
+    file->missing_since.reset();
+    tidy(path);
+    return std::nullopt;
+}
+
+// The same from the writer, without the store lock.
+std::optional<std::string> note_condition(const std::filesystem::path& path, Condition condition) {
+    std::lock_guard relock(store_lock());
+    return condition_seen(path, condition);
 }
 
 // The file's entries as this process knows them, and whether the file could be read for them.
@@ -253,6 +331,7 @@ FileView file_entries(const std::filesystem::path& path) {
     bool stated = ::stat(path.c_str(), &info) == 0;
     if (!stated && errno == ENOENT) {
         state.cached.erase(path);
+        (void)condition_seen(path, Condition::Missing);
         Loaded missing;
         missing.condition = Condition::Missing;
         missing.path = path;
@@ -266,6 +345,7 @@ FileView file_entries(const std::filesystem::path& path) {
     }
     Loaded loaded = io::read_store(path);
     report_read(loaded);
+    (void)condition_seen(path, loaded.condition);
     if (loaded.condition == Condition::Unreadable) {
         if (found == state.cached.end()) return {&no_entries(), false};
         // Read again as soon as it can be.
@@ -316,7 +396,7 @@ void mark_dirty(const std::filesystem::path& path);
 // Called with the store lock held.
 void note_dropped(const std::filesystem::path& path, const std::string& key, std::uint64_t serial, bool reported) {
     Memory& state = memory();
-    state.dropped[path].push_back(serial);
+    file_state(path).dropped.push_back(Dropped{serial, ++state.drops});
     if (!reported) state.dropped_unreported.push_back(key);
 }
 
@@ -399,21 +479,21 @@ void settle_all(std::unique_lock<std::mutex>& guard, const std::filesystem::path
 // The mark `key` carries in `path` from a read while the file could not be read, or null. Called
 // with the store lock held.
 std::optional<std::string>* mark_of(const std::filesystem::path& path, std::string_view key) {
-    auto marks = memory().unseen.find(path);
-    if (marks == memory().unseen.end()) return nullptr;
-    auto mark = marks->second.find(key);
-    return mark == marks->second.end() ? nullptr : &mark->second;
+    FileState* file = known(path);
+    if (file == nullptr) return nullptr;
+    auto mark = file->unseen.find(key);
+    return mark == file->unseen.end() ? nullptr : &mark->second;
 }
 
 void drop_mark(const std::filesystem::path& path, std::string_view key) {
-    auto marks = memory().unseen.find(path);
-    if (marks == memory().unseen.end()) return;
-    if (auto mark = marks->second.find(key); mark != marks->second.end()) marks->second.erase(mark);
-    if (marks->second.empty()) memory().unseen.erase(marks);
+    FileState* file = known(path);
+    if (file == nullptr) return;
+    if (auto mark = file->unseen.find(key); mark != file->unseen.end()) file->unseen.erase(mark);
+    tidy(path);
 }
 
 // What this process holds for `key`: its change not yet written, else the file's entry. A key the
-// file answers while it cannot be read is marked with that answer (see `Memory::unseen`); a read
+// file answers while it cannot be read is marked with that answer (see `FileState::unseen`); a read
 // of the file's own entry once it reads again takes the mark back. Called with the store lock
 // held, which it may let go while a value is made.
 std::optional<std::string> lookup(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path,
@@ -428,7 +508,7 @@ std::optional<std::string> lookup(std::unique_lock<std::mutex>& guard, const std
     FileView file = file_entries(path);
     std::optional<std::string> held = value_in(*file.entries, key);
     if (!file.readable) {
-        state.unseen[path].insert_or_assign(std::string(key), held);
+        file_state(path).unseen.insert_or_assign(std::string(key), held);
     } else {
         drop_mark(path, key);
     }
@@ -588,40 +668,56 @@ std::expected<Cached, Unwritten> rewrite(const std::filesystem::path& path, bool
         }
     } holding(state, lock.has_value());
     if (!lock) return std::unexpected(Unwritten{std::move(lock.error())});
-    Loaded loaded = io::read_store(path);
-    if (loaded.condition == Condition::Unreadable) {
-        return std::unexpected(Unwritten{fmt::format("it cannot be read ({}) and is not written over", loaded.cause)});
-    }
-    change(loaded.store);
-    std::string bytes = serialize(loaded.store);
-    Trimmed trimmed = bytes.size() > kMaxStoreBytes ? trim(loaded.store, bytes.size()) : Trimmed::None;
-    auto signature_now = [&] {
-        // Still under the lock file, so no other writer has replaced it since.
-        struct stat info {};
-        return ::stat(path.c_str(), &info) == 0 ? Signature::of(info) : Signature{};
-    };
-    if (trimmed == Trimmed::Some) bytes = serialize(loaded.store);
-    if (trimmed != Trimmed::All && bytes.size() > kMaxStoreBytes) {
-        return std::unexpected(Unwritten{fmt::format("the store would grow past {} bytes", kMaxStoreBytes), false});
-    }
-    std::expected<bool, Unwritten> kept = aside();
-    if (!kept) return std::unexpected(std::move(kept.error()));
-    // Nothing left to write: the file stays as it is, lines that are not UTF-8 and all.
-    if (!*kept || trimmed == Trimmed::All) return Cached{signature_now(), std::move(loaded.store)};
-    if (loaded.condition == Condition::Damaged) {
-        std::expected<std::filesystem::path, io::Failure> copy = io::keep_aside(path, loaded.bytes, ".corrupt");
-        if (!copy) {
+    // A store found missing is made anew without replacing a file that came to its path meanwhile
+    // (the file put back as an outage ends): that one is read again, and the changes laid over it
+    // as over any other process's edit. Bounded, should files keep coming and going there.
+    constexpr int kReadsAgain = 8;
+    for (int attempt = 0;; ++attempt) {
+        Loaded loaded = io::read_store(path);
+        if (loaded.condition == Condition::Unreadable) {
+            note_condition(path, loaded.condition);
             return std::unexpected(
-                Unwritten{fmt::format("its lines that are not UTF-8 could not be kept aside: {}", copy.error())});
+                Unwritten{fmt::format("it cannot be read ({}) and is not written over", loaded.cause)});
         }
-        QEL_LOG_WARN(kLogTarget,
-                     "qel-part-preferences: {} line(s) of {} are not valid UTF-8 and are left out of the store; the "
-                     "whole file was kept as {}",
-                     loaded.left_out, path.string(), copy->string());
+        if (std::optional<std::string> wait = note_condition(path, loaded.condition)) {
+            return std::unexpected(Unwritten{std::move(*wait)});
+        }
+        change(loaded.store);
+        std::string bytes = serialize(loaded.store);
+        Trimmed trimmed = bytes.size() > kMaxStoreBytes ? trim(loaded.store, bytes.size()) : Trimmed::None;
+        if (trimmed == Trimmed::Some) bytes = serialize(loaded.store);
+        if (trimmed != Trimmed::All && bytes.size() > kMaxStoreBytes) {
+            return std::unexpected(Unwritten{fmt::format("the store would grow past {} bytes", kMaxStoreBytes), false});
+        }
+        std::expected<bool, Unwritten> kept = aside();
+        if (!kept) return std::unexpected(std::move(kept.error()));
+        // Nothing left to write: the file stays as it is, lines that are not UTF-8 and all. Its
+        // version is not known for sure (it may have been replaced since it was read), so the next
+        // call reads it again.
+        if (!*kept || trimmed == Trimmed::All) return Cached{Signature{}, std::move(loaded.store)};
+        if (loaded.condition == Condition::Damaged) {
+            std::expected<std::filesystem::path, io::Failure> copy = io::keep_aside(path, loaded.bytes, ".corrupt");
+            if (!copy) {
+                return std::unexpected(
+                    Unwritten{fmt::format("its lines that are not UTF-8 could not be kept aside: {}", copy.error())});
+            }
+            QEL_LOG_WARN(kLogTarget,
+                         "qel-part-preferences: {} line(s) of {} are not valid UTF-8 and are left out of the store; "
+                         "the whole file was kept as {}",
+                         loaded.left_out, path.string(), copy->string());
+        }
+        std::expected<io::FileId, io::NotReplaced> replaced =
+            io::replace_file(path, bytes, loaded.condition == Condition::Missing);
+        if (!replaced && replaced.error().appeared && attempt + 1 < kReadsAgain) continue;
+        if (!replaced) return std::unexpected(Unwritten{std::move(replaced.error().cause)});
+        // Still under the lock file, so no writer of the store has replaced it since; anything else
+        // that did (a file put back over it) is not this write's, which is then not in place.
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 || info.st_dev != replaced->device || info.st_ino != replaced->inode) {
+            return std::unexpected(Unwritten{"another file was put in its place as it was written"});
+        }
+        return Cached{Signature::of(info), std::move(loaded.store)};
     }
-    std::expected<void, io::Failure> replaced = io::replace_file(path, bytes);
-    if (!replaced) return std::unexpected(Unwritten{std::move(replaced.error())});
-    return Cached{signature_now(), std::move(loaded.store)};
 }
 
 void warn_no_path() {
@@ -755,209 +851,296 @@ std::string joined(const std::vector<std::string>& keys) {
     return out;
 }
 
-// Writes the changes waiting for `path` together, then keeps in memory only those the file did not
-// take: all of them after a failure (so reads answer them, and the writer tries them again), and
-// the changes made while the file was written. A value still being made (by a read, or set while
-// this one's were made) waits for the next write, which its maker or its change queues. A change
-// that gives way to what the file holds is kept aside beside the store instead, and reported as
-// not written.
-void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path, bool patient) {
-    Memory& state = memory();
-    make_values(guard, path);
-    const Changes* found = pending_of(path);
-    if (found == nullptr || found->empty()) return;
-    Changes snapshot;
-    for (const auto& [key, change] : *found) {
-        if (!change.make) snapshot.emplace(key, change);
-    }
-    if (snapshot.empty()) return;
-    // What reads answered for these keys while the file could not be read.
+// What one write of a store's changes carries: the changes (those whose values are made), what
+// reads answered for their keys while the file could not be read, and this run's copy of what gave
+// way, as it stands.
+struct Batch {
+    Changes changes;
     std::map<std::string, std::optional<std::string>, std::less<>> seen;
-    if (auto marks = state.unseen.find(path); marks != state.unseen.end()) {
-        for (const auto& [key, change] : snapshot) {
-            if (auto mark = marks->second.find(key); mark != marks->second.end()) seen.emplace(key, mark->second);
-        }
-    }
-    // Where this run keeps what gives way, and what that copy holds already.
     std::optional<std::filesystem::path> unmerged_at;
-    if (auto at = state.unmerged_at.find(path); at != state.unmerged_at.end()) unmerged_at = at->second;
     Store unmerged;
-    if (auto held = state.unmerged.find(path); held != state.unmerged.end()) unmerged = held->second;
-    state.in_flight = &snapshot;
-    state.in_flight_path = path;
-    guard.unlock();
+};
+
+// What the write did with a batch.
+struct Outcome {
     std::expected<Cached, Unwritten> written = std::unexpected(Unwritten{});
     // The keys whose changes would have grown the store past its cap, refused while the rest of
     // the batch is written.
     std::vector<std::string> past_cap;
-    // The keys whose changes give way to what the file holds (see `Memory::unseen`).
+    // The keys whose changes give way to what the file holds (see `FileState::unseen`), and those of
+    // them this run's copy holds for the first time.
     std::vector<std::string> gave_way;
     std::vector<std::string> newly_unmerged;
-    {
-        std::vector<Applied> applied;
-        written = rewrite(
-            path, patient,
-            [&](Store& store) {
-                gave_way = giving_way(store, snapshot, seen);
-                Changes batch;
-                for (const auto& [key, change] : snapshot) {
-                    if (!std::ranges::binary_search(gave_way, key)) batch.emplace(key, change);
-                }
-                applied = apply_batch(store, batch);
-            },
-            [&](Store& store, std::size_t size) {
-                past_cap = refuse_past_cap(store, applied, size);
-                if (past_cap.empty()) return Trimmed::None;
-                return past_cap.size() == applied.size() ? Trimmed::All : Trimmed::Some;
-            },
-            [&]() -> std::expected<bool, Unwritten> {
-                newly_unmerged.clear();
-                Store kept = unmerged;
-                for (const std::string& key : gave_way) {
-                    const Change& change = snapshot.find(key)->second;
-                    if (!change.value) continue;  // a removal leaves nothing to keep
-                    if (!kept.contains(key)) newly_unmerged.push_back(key);
-                    kept.insert_or_assign(key, *change.value);
-                }
-                if (kept != unmerged) {
-                    const std::string bytes = serialize(kept);
-                    if (unmerged_at) {
-                        std::expected<void, io::Failure> replaced = io::replace_kept(path, *unmerged_at, bytes);
-                        if (!replaced) {
-                            return std::unexpected(Unwritten{fmt::format(
-                                "the changes that give way to it could not be kept aside: {}", replaced.error())});
-                        }
-                    } else {
-                        std::expected<std::filesystem::path, io::Failure> copy =
-                            io::keep_aside(path, bytes, ".unmerged");
-                        if (!copy) {
-                            return std::unexpected(Unwritten{fmt::format(
-                                "the changes that give way to it could not be kept aside: {}", copy.error())});
-                        }
-                        unmerged_at = *copy;
-                    }
-                    unmerged = std::move(kept);
-                }
-                return applied.size() > past_cap.size();
-            });
-        take_back_file_size_signal();
-    }
-    guard.lock();
-    state.in_flight = nullptr;
-    state.in_flight_path.clear();
-    // The copy kept aside is on disk whatever became of the write.
-    if (unmerged_at) {
-        state.unmerged_at.insert_or_assign(path, *unmerged_at);
-        state.unmerged.insert_or_assign(path, unmerged);
-    }
-    // What the write tells, once memory holds its outcome, outside the lock so that the report may
-    // use the store: the keys the file took, and those it did not.
+    // Why what gives way could not be kept aside, if it could not: those changes wait in memory.
+    std::optional<io::Failure> unkept;
+    // The keys the file took, and those it did not, for the write's report.
     std::vector<std::string> took;
     std::vector<std::string> refused;
-    struct Tell {
-        std::unique_lock<std::mutex>& guard;
-        const std::vector<std::string>& took;
-        const std::vector<std::string>& refused;
-        ~Tell() {
-            WriteReport report = memory().report;
-            if (!report || (took.empty() && refused.empty())) return;
-            guard.unlock();
-            if (!took.empty()) report(took, true);
-            if (!refused.empty()) report(refused, false);
-            guard.lock();
+
+    // A change that gave way but could not be kept aside: still to be written somewhere.
+    bool waits(const Batch& batch, const std::string& key) const {
+        return unkept && std::ranges::binary_search(gave_way, key) && batch.changes.find(key)->second.value;
+    }
+};
+
+// The batch of `path`'s changes to write now, once the values still to be made are (those made
+// meanwhile wait for the next write, which their maker or change queues); none when there is
+// nothing to write. Called with the store lock held, which it lets go while values are made.
+std::optional<Batch> take_batch(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path) {
+    make_values(guard, path);
+    const Changes* found = pending_of(path);
+    if (found == nullptr || found->empty()) return std::nullopt;
+    Batch batch;
+    for (const auto& [key, change] : *found) {
+        if (!change.make) batch.changes.emplace(key, change);
+    }
+    if (batch.changes.empty()) return std::nullopt;
+    if (const FileState* file = known(path)) {
+        for (const auto& [key, change] : batch.changes) {
+            if (auto mark = file->unseen.find(key); mark != file->unseen.end()) batch.seen.emplace(key, mark->second);
         }
-    } tell{guard, took, refused};
-    auto forget_written = [&] {
-        auto changes = state.pending.find(path);
-        if (changes == state.pending.end()) return;
-        for (const auto& [key, change] : snapshot) {
-            auto now = changes->second.find(key);
-            if (now != changes->second.end() && now->second.serial == change.serial) changes->second.erase(now);
-        }
-        if (changes->second.empty()) state.pending.erase(changes);
-    };
-    if (written) {
-        forget_written();
-        for (const auto& [key, change] : snapshot) {
-            const bool dropped = std::ranges::binary_search(gave_way, key) || std::ranges::binary_search(past_cap, key);
-            if (dropped) {
-                note_dropped(path, key, change.serial, true);
-                refused.push_back(key);
-            } else {
-                // The file holds what this process wrote: the key is like any other from now on.
-                drop_mark(path, key);
-                took.push_back(key);
-            }
-        }
-        if (!gave_way.empty()) {
-            // Once for each key this run keeps aside; its later changes go to the same copy.
-            std::vector<std::string> removals;
-            for (const std::string& key : gave_way) {
-                if (!snapshot.find(key)->second.value) removals.push_back(key);
-            }
-            if (!newly_unmerged.empty() || !removals.empty()) {
-                std::string kept;
-                if (!newly_unmerged.empty()) {
-                    kept = fmt::format("; the changes of {} are kept as {}", joined(newly_unmerged),
-                                       unmerged_at->string());
-                }
-                if (!removals.empty()) kept += fmt::format("; the removal of {} is not made", joined(removals));
-                QEL_LOG_WARN(kLogTarget,
-                             "qel-part-preferences: {} holds other values than were answered while it could not be "
-                             "read: the file's values stand, and the changes made meanwhile are not written{}",
-                             path.string(), kept);
-            }
-        }
-        if (written->signature.inode != 0) {
-            state.cached.insert_or_assign(path, std::move(*written));
+        batch.unmerged_at = file->unmerged_at;
+        batch.unmerged = file->unmerged;
+    }
+    return batch;
+}
+
+// Keeps the changes of the batch that give way in this run's copy beside the store (made on the
+// first, the oldest earlier copies going); a copy that cannot be made or rewritten is noted in the
+// outcome, and holds back only the changes it was for. Under the lock file, without the store lock.
+void keep_unmerged(const std::filesystem::path& path, Batch& batch, Outcome& outcome) {
+    outcome.unkept.reset();
+    Store kept = batch.unmerged;
+    for (const std::string& key : outcome.gave_way) {
+        const Change& change = batch.changes.find(key)->second;
+        if (!change.value) continue;  // a removal leaves nothing to keep
+        if (!kept.contains(key) && std::ranges::find(outcome.newly_unmerged, key) == outcome.newly_unmerged.end())
+            outcome.newly_unmerged.push_back(key);
+        kept.insert_or_assign(key, *change.value);
+    }
+    if (kept == batch.unmerged) return;
+    const std::string bytes = serialize(kept);
+    if (batch.unmerged_at) {
+        std::expected<void, io::Failure> replaced = io::replace_kept(path, *batch.unmerged_at, bytes);
+        if (!replaced) outcome.unkept = replaced.error();
+    } else {
+        // This run's first copy: the oldest of the earlier runs' go, so that a few stay.
+        io::remove_oldest_copies(path, ".unmerged", kUnmergedCopies - 1);
+        std::expected<std::filesystem::path, io::Failure> copy = io::keep_aside(path, bytes, ".unmerged");
+        if (copy) {
+            batch.unmerged_at = *copy;
         } else {
-            state.cached.erase(path);
+            outcome.unkept = copy.error();
         }
-        // The file reads again: a later problem with it is news.
-        state.read_reports.erase(path);
-        state.last_failures.erase(path);
-        retried(path);
-        if (!past_cap.empty()) {
-            QEL_LOG_WARN(kLogTarget,
-                         "qel-part-preferences: {} would grow past {} bytes with the change(s) of {}: they are "
-                         "refused, and those keys keep what they held; the other changes are written",
-                         path.string(), kMaxStoreBytes, joined(past_cap));
-        }
-        return;
     }
-    if (!written.error().keep) {
-        forget_written();
-        for (const auto& [key, change] : snapshot) {
-            note_dropped(path, key, change.serial, true);
-            refused.push_back(key);
-        }
-        QEL_LOG_WARN(kLogTarget, "qel-part-preferences: {} is left as it was: {}; the change is refused", path.string(),
-                     written.error().cause);
-        return;
-    }
-    // Kept to be tried again: told and logged for the changes this write was the first to carry,
-    // or when the cause is another than before, not at every try.
-    bool news = false;
-    if (auto changes = state.pending.find(path); changes != state.pending.end()) {
-        for (const auto& [key, change] : snapshot) {
-            auto now = changes->second.find(key);
-            if (now == changes->second.end() || now->second.serial != change.serial) continue;
-            if (!change.refused) {
-                news = true;
-                refused.push_back(key);
+    if (!outcome.unkept) batch.unmerged = std::move(kept);
+}
+
+// Writes the batch over what the file holds: the changes that give way are kept aside rather than
+// written, those past the cap refused. Without the store lock.
+Outcome write_batch(const std::filesystem::path& path, bool patient, Batch& batch) {
+    Outcome outcome;
+    std::vector<Applied> applied;
+    outcome.written = rewrite(
+        path, patient,
+        [&](Store& store) {
+            outcome.gave_way = giving_way(store, batch.changes, batch.seen);
+            Changes written;
+            for (const auto& [key, change] : batch.changes) {
+                if (!std::ranges::binary_search(outcome.gave_way, key)) written.emplace(key, change);
             }
-            now->second.refused = true;
+            applied = apply_batch(store, written);
+        },
+        [&](Store& store, std::size_t size) {
+            outcome.past_cap = refuse_past_cap(store, applied, size);
+            if (outcome.past_cap.empty()) return Trimmed::None;
+            return outcome.past_cap.size() == applied.size() ? Trimmed::All : Trimmed::Some;
+        },
+        [&]() -> std::expected<bool, Unwritten> {
+            keep_unmerged(path, batch, outcome);
+            return applied.size() > outcome.past_cap.size();
+        });
+    take_back_file_size_signal();
+    return outcome;
+}
+
+// Forgets the batch's changes that memory still holds as they were (not those made since), but
+// for those that wait. Called with the store lock held.
+void forget(const std::filesystem::path& path, const Batch& batch, const Outcome& outcome, bool keep_waiting) {
+    Memory& state = memory();
+    auto changes = state.pending.find(path);
+    if (changes == state.pending.end()) return;
+    for (const auto& [key, change] : batch.changes) {
+        if (keep_waiting && outcome.waits(batch, key)) continue;
+        auto now = changes->second.find(key);
+        if (now != changes->second.end() && now->second.serial == change.serial) changes->second.erase(now);
+    }
+    if (changes->second.empty()) state.pending.erase(changes);
+}
+
+// Marks the batch's changes that memory still holds as they were as refused by the file (`only`,
+// when given, says which), noting in the outcome those refused for the first time. Answers whether
+// there were any. Called with the store lock held.
+bool mark_refused(const std::filesystem::path& path, const Batch& batch, Outcome& outcome,
+                  const std::function<bool(const std::string&)>& only = {}) {
+    bool first = false;
+    auto changes = memory().pending.find(path);
+    if (changes == memory().pending.end()) return false;
+    for (const auto& [key, change] : batch.changes) {
+        if (only && !only(key)) continue;
+        auto now = changes->second.find(key);
+        if (now == changes->second.end() || now->second.serial != change.serial) continue;
+        if (!now->second.refused) {
+            first = true;
+            outcome.refused.push_back(key);
+        }
+        now->second.refused = true;
+    }
+    return first;
+}
+
+// The file took the write: what it holds of the batch is forgotten, and each change that gave way
+// or passed the cap is dropped (told to the flushes that wait for it), but for those that could not
+// be kept aside, which wait for the next try. Called with the store lock held.
+void settle_written(const std::filesystem::path& path, const Batch& batch, Outcome& outcome) {
+    Memory& state = memory();
+    forget(path, batch, outcome, true);
+    std::vector<std::string> waiting;
+    for (const auto& [key, change] : batch.changes) {
+        if (outcome.waits(batch, key)) {
+            waiting.push_back(key);
+        } else if (std::ranges::binary_search(outcome.gave_way, key) ||
+                   std::ranges::binary_search(outcome.past_cap, key)) {
+            note_dropped(path, key, change.serial, true);
+            outcome.refused.push_back(key);
+        } else {
+            // The file holds what this process wrote: the key is like any other from now on.
+            drop_mark(path, key);
+            outcome.took.push_back(key);
         }
     }
-    auto last = state.last_failures.find(path);
-    news = news || last == state.last_failures.end() || fault_of(last->second) != fault_of(written.error().cause);
-    state.last_failures.insert_or_assign(path, written.error().cause);
+    // Kept in memory, where reads answer them, to be kept aside at the writer's next try.
+    if (!waiting.empty())
+        mark_refused(path, batch, outcome, [&](const std::string& key) { return outcome.waits(batch, key); });
+    if (!waiting.empty()) {
+        const std::string cause =
+            fmt::format("the changes that give way to it could not be kept aside: {}", *outcome.unkept);
+        std::optional<std::string>& last = file_state(path).last_failure;
+        if (!last || fault_of(*last) != fault_of(cause)) {
+            QEL_LOG_WARN(kLogTarget,
+                         "qel-part-preferences: {} holds other values than were answered while it could not be "
+                         "read, and {}; the changes of {} wait in memory and are tried again within seconds, the "
+                         "others are written",
+                         path.string(), cause, joined(waiting));
+        }
+        last = cause;
+    }
+    if (outcome.unkept) outcome.newly_unmerged.clear();
+    // Once for each key this run keeps aside; its later changes go to the same copy.
+    std::vector<std::string> removals;
+    for (const std::string& key : outcome.gave_way) {
+        if (!batch.changes.find(key)->second.value) removals.push_back(key);
+    }
+    if (!outcome.newly_unmerged.empty() || !removals.empty()) {
+        std::string kept;
+        if (!outcome.newly_unmerged.empty()) {
+            kept = fmt::format("; the changes of {} are kept as {}", joined(outcome.newly_unmerged),
+                               batch.unmerged_at->string());
+        }
+        if (!removals.empty()) kept += fmt::format("; the removal of {} is not made", joined(removals));
+        QEL_LOG_WARN(kLogTarget,
+                     "qel-part-preferences: {} holds other values than were answered while it could not be "
+                     "read: the file's values stand, and the changes made meanwhile are not written{}",
+                     path.string(), kept);
+    }
+    if (outcome.written->signature.inode != 0) {
+        state.cached.insert_or_assign(path, std::move(*outcome.written));
+    } else {
+        state.cached.erase(path);
+    }
+    // The file reads again: a later problem with it is news.
+    if (FileState* file = known(path)) {
+        file->read_report.clear();
+        if (waiting.empty()) file->last_failure.reset();
+        tidy(path);
+    }
+    if (waiting.empty()) {
+        retried(path);
+    } else {
+        retry_later(path);
+    }
+    if (!outcome.past_cap.empty()) {
+        QEL_LOG_WARN(kLogTarget,
+                     "qel-part-preferences: {} would grow past {} bytes with the change(s) of {}: they are "
+                     "refused, and those keys keep what they held; the other changes are written",
+                     path.string(), kMaxStoreBytes, joined(outcome.past_cap));
+    }
+}
+
+// The write could never be made (the batch alone passes the cap): its changes are dropped. Called
+// with the store lock held.
+void settle_dropped(const std::filesystem::path& path, const Batch& batch, Outcome& outcome) {
+    forget(path, batch, outcome, false);
+    for (const auto& [key, change] : batch.changes) {
+        note_dropped(path, key, change.serial, true);
+        outcome.refused.push_back(key);
+    }
+    QEL_LOG_WARN(kLogTarget, "qel-part-preferences: {} is left as it was: {}; the change is refused", path.string(),
+                 outcome.written.error().cause);
+}
+
+// The file refused the write: its changes stay in memory to be tried again, told and logged for
+// those this write was the first to carry, or when the cause is another than before, not at every
+// try. Called with the store lock held.
+void settle_refused(const std::filesystem::path& path, const Batch& batch, Outcome& outcome) {
+    const std::string& cause = outcome.written.error().cause;
+    bool news = mark_refused(path, batch, outcome);
+    std::optional<std::string>& last = file_state(path).last_failure;
+    news = news || !last || fault_of(*last) != fault_of(cause);
+    last = cause;
     retry_later(path);
     if (!news) return;
     QEL_LOG_WARN(kLogTarget,
                  "qel-part-preferences: {} was not written: {}; {} unsaved change(s) stay in memory and are tried "
                  "again within seconds",
-                 path.string(), written.error().cause, snapshot.size());
+                 path.string(), cause, batch.changes.size());
+}
+
+// Writes the changes waiting for `path` together, then keeps in memory only those the file did not
+// take: all of them after a failure (so reads answer them, and the writer tries them again), and
+// the changes made while the file was written. A change that gives way to what the file holds is
+// kept aside beside the store instead, and reported as not written.
+void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path, bool patient) {
+    Memory& state = memory();
+    std::optional<Batch> batch = take_batch(guard, path);
+    if (!batch) return;
+    state.in_flight = &batch->changes;
+    state.in_flight_path = path;
+    guard.unlock();
+    Outcome outcome = write_batch(path, patient, *batch);
+    guard.lock();
+    state.in_flight = nullptr;
+    state.in_flight_path.clear();
+    // The copy kept aside is on disk whatever became of the write.
+    if (batch->unmerged_at) {
+        FileState& file = file_state(path);
+        file.unmerged_at = batch->unmerged_at;
+        file.unmerged = batch->unmerged;
+    }
+    if (outcome.written) {
+        settle_written(path, *batch, outcome);
+    } else if (!outcome.written.error().keep) {
+        settle_dropped(path, *batch, outcome);
+    } else {
+        settle_refused(path, *batch, outcome);
+    }
+    // Told once memory holds the outcome, outside the lock so that the report may use the store.
+    WriteReport report = state.report;
+    if (!report || (outcome.took.empty() && outcome.refused.empty())) return;
+    guard.unlock();
+    if (!outcome.took.empty()) report(outcome.took, true);
+    if (!outcome.refused.empty()) report(outcome.refused, false);
+    guard.lock();
 }
 
 // One turn of the writer: the first whole-store job, else the first store with changes to write;
@@ -1091,14 +1274,59 @@ void start_afresh_in_child() {
     state.retry_at.reset();
     state.retry_path.clear();
     state.retry_wait = std::chrono::milliseconds{0};
-    state.dropped.clear();
+    state.flushes.clear();
     state.dropped_unreported.clear();
-    state.unmerged_at.clear();
-    state.unmerged.clear();
+    for (auto& [path, file] : state.files) {
+        file.dropped.clear();
+        file.unmerged_at.reset();
+        file.unmerged.clear();
+        file.met_unreadable = false;
+        file.missing_since.reset();
+    }
+    std::erase_if(state.files, [](const auto& entry) { return entry.second.empty(); });
     state.ending.reset();
     state.ending_report.clear();
     io::give_up_locking_at({});
 }
+
+#if defined(__SANITIZE_THREAD__)
+// Under the thread sanitizer the writer runs on a stack of its own, never freed (the thread never
+// ends). A child forked from a process with threads inherits glibc's cache of their stacks, and a
+// thread it starts on one of them gets the id of the parent's thread that had it; the sanitizer,
+// which still counts that thread as alive in the child, then ends the child ("dup thread with used
+// id"). A stack mapped afresh gives an id no earlier thread had.
+void start_writer_thread() {
+    pthread_attr_t attributes;
+    if (int error = pthread_attr_init(&attributes))
+        throw std::system_error(error, std::generic_category(), "starting a thread");
+    struct Attributes {
+        pthread_attr_t& attributes;
+        ~Attributes() { pthread_attr_destroy(&attributes); }
+    } release{attributes};
+    constexpr std::size_t kStack = std::size_t{8} << 20;
+    void* stack =
+        ::mmap(nullptr, kStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) throw std::system_error(errno, std::generic_category(), "starting a thread");
+    pthread_t thread;
+    int error = pthread_attr_setstack(&attributes, stack, kStack);
+    if (error == 0) error = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    if (error == 0) {
+        error = pthread_create(
+            &thread, &attributes,
+            [](void*) -> void* {
+                run_writer();
+                return nullptr;
+            },
+            nullptr);
+    }
+    if (error != 0) {
+        ::munmap(stack, kStack);
+        throw std::system_error(error, std::generic_category(), "starting a thread");
+    }
+}
+#else
+void start_writer_thread() { std::thread(run_writer).detach(); }
+#endif
 
 // Starts the writer thread of this process, once (again in a forked child, which has none); false
 // when it cannot start, which is logged once until it does. The changes then wait in memory for the
@@ -1123,7 +1351,7 @@ bool ensure_writer() {
         if (int error = g_writer_start_fault.load(std::memory_order_relaxed)) {
             throw std::system_error(error, std::generic_category(), "starting a thread");
         }
-        std::thread(run_writer).detach();
+        start_writer_thread();
     } catch (const std::system_error& error) {
         if (!state.start_failure_logged) {
             state.start_failure_logged = true;
@@ -1212,8 +1440,8 @@ void report_unwritten() {
             why = fmt::format("its write was still under way after {} s", kExitWriteWait.count());
         } else if (io::waiting_for_lock()) {
             why = "another process holds its lock";
-        } else if (auto failure = state.last_failures.find(path); refused && failure != state.last_failures.end()) {
-            why = "its last write failed: " + failure->second;
+        } else if (const FileState* file = known(path); refused && file != nullptr && file->last_failure) {
+            why = "its last write failed: " + *file->last_failure;
         }
         report.append(report.empty() ? "" : "; ")
             .append(fmt::format("{} change(s) to {} are left unwritten ({}): {}", changes.size(), path.string(), why,
@@ -1224,11 +1452,42 @@ void report_unwritten() {
     QEL_LOG_WARN(kLogTarget, "qel-part-preferences: the program ends and {}", report);
 }
 
+// Whether the flush that began when `drops_before` drops had been made, and waited for the changes
+// made before `made_before`, saw any of them dropped; those are answered for from now on, and the
+// drops no flush under way is left to answer are forgotten. Called with the store lock held.
+bool none_dropped(const std::filesystem::path& path, std::uint64_t made_before, std::uint64_t drops_before) {
+    Memory& state = memory();
+    // This flush is over; a flush still under way that began before a drop answers for it too.
+    state.flushes.erase(state.flushes.find(drops_before));
+    FileState* file = known(path);
+    if (file == nullptr) return true;
+    bool none = true;
+    for (Dropped& change : file->dropped) {
+        if (change.serial >= made_before || (change.drop <= drops_before && change.answered)) continue;
+        none = false;
+        change.answered = true;
+    }
+    const std::uint64_t earliest = state.flushes.empty() ? state.drops : *state.flushes.begin();
+    std::erase_if(file->dropped, [&](const Dropped& change) { return change.answered && change.drop <= earliest; });
+    tidy(path);
+    return none;
+}
+
 bool flush_pending(bool ending) {
     std::unique_lock guard(store_lock());
     Memory& state = memory();
-    // The changes made so far, which the answer is about.
+    // The changes made so far, which the answer is about, and the drops made so far.
     const std::uint64_t made_before = state.next_serial;
+    const std::uint64_t drops_before = state.drops;
+    state.flushes.insert(drops_before);
+    struct Under {
+        Memory& state;
+        std::uint64_t drops_before;
+        bool done = false;
+        ~Under() {
+            if (!done) state.flushes.erase(state.flushes.find(drops_before));
+        }
+    } under{state, drops_before};
     if (ending && !state.ending) {
         const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
         state.ending = now + kExitWait;
@@ -1262,14 +1521,10 @@ bool flush_pending(bool ending) {
     if (ending) report_unwritten();
     const std::optional<std::filesystem::path>& path = current;
     if (!path) return true;
-    bool all = pending_of(*path) == nullptr;
-    // A change dropped for good is not in the file either: said once, by the flush that waited.
-    if (auto dropped = state.dropped.find(*path); dropped != state.dropped.end()) {
-        all = all && std::ranges::none_of(dropped->second, [&](std::uint64_t serial) { return serial < made_before; });
-        std::erase_if(dropped->second, [&](std::uint64_t serial) { return serial < made_before; });
-        if (dropped->second.empty()) state.dropped.erase(dropped);
-    }
-    return all;
+    const bool all = pending_of(*path) == nullptr;
+    // A change dropped for good is not in the file either: said by the flushes that waited for it.
+    under.done = true;
+    return none_dropped(*path, made_before, drops_before) && all;
 }
 
 MadeText make_value(std::string_view key, const MadeValue& make) {
@@ -1346,7 +1601,8 @@ bool save(const Store& store) {
             state.cached.insert_or_assign(target, std::move(*written));
         else
             state.cached.erase(target);
-        state.read_reports.erase(target);
+        if (FileState* file = known(target)) file->read_report.clear();
+        tidy(target);
         done = true;
     });
     if (writer) {

@@ -11,6 +11,10 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <thread>
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -506,6 +510,230 @@ TEST_F(StoreOutage, WhatGivesWayNeverReplacesAnEarlierCopy) {
     EXPECT_FALSE(flush());
     EXPECT_EQ(test::read_bytes(aside(".unmerged")), "k=fresh\n");
     EXPECT_EQ(get("k"), "real");
+}
+
+// The state of thread `tid` of this process, as the kernel tells it ('S' while it waits).
+char thread_state(pid_t tid) {
+    const std::string stat = test::read_bytes("/proc/self/task/" + std::to_string(tid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
+}
+
+// The copies kept aside beside the store under "<store>.unmerged" and "<store>.unmerged.N".
+std::vector<std::filesystem::path> unmerged_copies(const std::filesystem::path& store) {
+    std::vector<std::filesystem::path> copies;
+    const std::string prefix = store.filename().string() + ".unmerged";
+    for (const auto& entry : std::filesystem::directory_iterator(store.parent_path())) {
+        const std::string name = entry.path().filename();
+        if (name == prefix || name.starts_with(prefix + ".")) copies.push_back(entry.path());
+    }
+    std::ranges::sort(copies);
+    return copies;
+}
+
+// The outage ends as the folder in the store's place is removed and the file renamed back: the
+// path names nothing for a moment. A writer that takes that moment for a missing store must not
+// replace the file that comes back, and what it learns of its own write must not hide that file
+// from the reads that follow.
+TEST_F(StoreOutage, AFileThatComesBackWhileTheWriterWritesIsReadAndKeptWhole) {
+    struct Case {
+        const char* name;
+        // The writer's step at which the file comes back.
+        SaveStep at;
+    };
+    const std::vector<Case> cases = {
+        {"between the writer's read and its rename", SaveStep::TemporaryCreated},
+        {"just after the writer's rename", SaveStep::Renamed},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        use_store("back" + std::to_string(run++));
+        test::write_bytes(store_, "a=1\nb=2\nk=old\n");
+        ASSERT_EQ(get("a"), "1") << c.name;
+        std::filesystem::rename(store_, away_);
+        std::filesystem::create_directory(store_);
+        EXPECT_EQ(get("a"), "1") << c.name;
+        ASSERT_TRUE(set("k", "new")) << c.name;
+        EXPECT_FALSE(flush()) << c.name;
+
+        std::atomic<bool> put_back{false};
+        file::set_save_step_hook([&](SaveStep step) {
+            if (step != c.at || put_back.exchange(true)) return;
+            std::filesystem::rename(away_, store_);
+        });
+        std::filesystem::remove(store_);
+        EXPECT_TRUE(test::wait_for([&] {
+            (void)flush();
+            return put_back.load();
+        })) << c.name;
+        file::set_save_step_hook({});
+        // Every read answers the file, with this process's change over it.
+        EXPECT_EQ(get("a"), "1") << c.name;
+        EXPECT_EQ(get("b"), "2") << c.name;
+        EXPECT_EQ(get("k"), "new") << c.name;
+        EXPECT_TRUE(test::flush_past_other_writers()) << c.name;
+        EXPECT_EQ(on_disk(), (file::Store{{"a", "1"}, {"b", "2"}, {"k", "new"}})) << c.name;
+        EXPECT_EQ(get("b"), "2") << c.name;
+    }
+}
+
+// The same at the moments the outage really ends: the folder removed and the file renamed back at
+// once, 100 us or 2 ms later, with changes made before and while the path names nothing. Every
+// read after answers the file, and in the end the file holds every key and every change.
+TEST_F(StoreOutage, EveryReadAfterAPutBackAnswersTheFile) {
+    const char* asked = std::getenv("QEL_STORE_PUT_BACK_RUNS");
+    const int runs = asked != nullptr ? std::atoi(asked) : 5;
+    int failures = 0;
+    for (const auto gap :
+         {std::chrono::microseconds(0), std::chrono::microseconds(100), std::chrono::microseconds(2000)}) {
+        for (int i = 0; i < runs; ++i) {
+            const std::string name = "gap" + std::to_string(gap.count()) + "_" + std::to_string(i);
+            use_store(name);
+            test::write_bytes(store_, "a=1\nb=2\nk=old\n");
+            ASSERT_EQ(get("a"), "1") << name;
+            std::filesystem::rename(store_, away_);
+            std::filesystem::create_directory(store_);
+            EXPECT_EQ(get("a"), "1") << name;
+            ASSERT_TRUE(set("k", "new")) << name;
+            std::filesystem::remove(store_);
+            ASSERT_TRUE(set("z", "gap")) << name;
+            const auto until = std::chrono::steady_clock::now() + gap;
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            std::filesystem::rename(away_, store_);
+            const file::Store expected{{"a", "1"}, {"b", "2"}, {"k", "new"}, {"z", "gap"}};
+            bool right = true;
+            for (const auto& [key, value] : expected) right = right && get(key) == value;
+            right = test::flush_past_other_writers() && right;
+            right = right && on_disk() == expected;
+            for (const auto& [key, value] : expected) right = right && get(key) == value;
+            EXPECT_TRUE(right) << name << ": " << test::read_bytes(store_);
+            failures += right ? 0 : 1;
+        }
+    }
+    RecordProperty("put_back_failures", failures);
+}
+
+// Each run started while the file could not be read keeps what gave way in a copy of its own; the
+// copies are few, the oldest going first, and never the current run's.
+TEST_F(StoreOutage, CopiesOfWhatGaveWayAreFewAndTheNewestStay) {
+    test::write_bytes(store_, "k=real\n");
+    constexpr int kRuns = 8;
+    for (int i = 0; i < kRuns; ++i) {
+        test::Ending run = test::run_child([i] {
+            file::set_read_fault(EACCES);
+            if (get("k").has_value()) return 1;
+            // The writer's try while the file cannot be read is over before it reads again.
+            if (!set("k", "run" + std::to_string(i)) || flush()) return 2;
+            file::set_read_fault(0);
+            if (flush()) return 3;
+            // Two changes that give way in one run go to one copy.
+            file::set_read_fault(EACCES);
+            if (get("j").has_value() || !set("j", "run" + std::to_string(i)) || flush()) return 4;
+            test::write_bytes(*file::store_path(), "j=real\nk=real\n");
+            file::set_read_fault(0);
+            return flush() ? 5 : 0;
+        });
+        ASSERT_FALSE(run.signalled) << i;
+        ASSERT_EQ(run.code, 0) << i;
+        test::write_bytes(store_, "k=real\n");
+    }
+    const std::vector<std::filesystem::path> copies = unmerged_copies(store_);
+    EXPECT_EQ(copies.size(), file::kUnmergedCopies);
+    std::vector<std::string> held;
+    for (const auto& copy : copies) held.push_back(test::read_bytes(copy));
+    std::ranges::sort(held);
+    std::vector<std::string> newest;
+    for (int i = kRuns - static_cast<int>(file::kUnmergedCopies); i < kRuns; ++i) {
+        newest.push_back("j=run" + std::to_string(i) + "\nk=run" + std::to_string(i) + "\n");
+    }
+    EXPECT_EQ(held, newest);
+}
+
+// Every name for a copy taken: by copies of earlier runs, which the oldest of go, or by what is no
+// copy (folders), which stays. Either way a change that gives way holds no other back: every other
+// change is written, and the change that gave way is kept aside, or waits in memory alone.
+TEST_F(StoreOutage, ACopyOfWhatGaveWayHoldsNoOtherChangeBack) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> take;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"1,000 copies of earlier runs",
+         [](const std::filesystem::path& at) { test::write_bytes(at, "old=" + at.extension().string() + "\n"); }, true},
+        {"1,000 folders", [](const std::filesystem::path& at) { std::filesystem::create_directory(at); }, false},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        use_store("names" + std::to_string(run++));
+        test::write_bytes(store_, "k=real\n");
+        for (int n = 0; n < 1000; ++n) c.take(aside(n == 0 ? ".unmerged" : ".unmerged." + std::to_string(n)));
+        file::set_read_fault(EACCES);
+        EXPECT_FALSE(get("k").has_value()) << c.name;
+        ASSERT_TRUE(set("k", "fresh")) << c.name;
+        ASSERT_TRUE(set("other", "v")) << c.name;
+        EXPECT_FALSE(flush()) << c.name;
+        file::set_read_fault(0);
+        test::take_warnings();
+        EXPECT_FALSE(flush()) << c.name;
+        EXPECT_EQ(on_disk(), (file::Store{{"k", "real"}, {"other", "v"}})) << c.name;
+        ASSERT_TRUE(set("another", "w")) << c.name;
+        EXPECT_EQ(flush(), c.kept) << c.name;
+        EXPECT_EQ(on_disk(), (file::Store{{"another", "w"}, {"k", "real"}, {"other", "v"}})) << c.name;
+        const std::vector<std::filesystem::path> copies = unmerged_copies(store_);
+        const auto holding_k = std::ranges::count_if(copies, [](const auto& copy) {
+            return std::filesystem::is_regular_file(copy) && test::read_bytes(copy) == "k=fresh\n";
+        });
+        EXPECT_EQ(holding_k, c.kept ? 1 : 0) << c.name;
+        EXPECT_EQ(is_unsaved("k"), !c.kept) << c.name;
+        EXPECT_EQ(get("k"), c.kept ? "real" : "fresh") << c.name;
+        if (c.kept) {
+            EXPECT_EQ(copies.size(), file::kUnmergedCopies) << c.name;
+        } else {
+            EXPECT_EQ(copies.size(), 1000u) << c.name;
+            EXPECT_EQ(test::count_containing(test::take_warnings(), "the changes of k wait in memory"), 1u) << c.name;
+        }
+    }
+}
+
+// Two flushes waiting at once for a change that gives way: neither answers that it was written.
+TEST_F(StoreOutage, EveryFlushThatWaitedForADroppedChangeAnswersFalse) {
+    for (int run = 0; run < 5; ++run) {
+        use_store("flushes" + std::to_string(run));
+        test::write_bytes(store_, "k=real\n");
+        file::set_read_fault(EACCES);
+        EXPECT_FALSE(get("k").has_value());
+        ASSERT_TRUE(set("k", "fresh"));
+        ASSERT_TRUE(set("other", "v"));
+        EXPECT_FALSE(flush());
+        test::HeldWriter held;
+        held.install();
+        file::set_read_fault(0);
+        std::atomic<pid_t> tids[2] = {0, 0};
+        std::atomic<int> answers[2] = {-1, -1};
+        std::thread first([&] {
+            tids[0] = ::gettid();
+            answers[0] = flush() ? 1 : 0;
+        });
+        held.wait_inside();
+        std::thread second([&] {
+            tids[1] = ::gettid();
+            answers[1] = flush() ? 1 : 0;
+        });
+        // Both wait for the writer, which is held inside its write.
+        EXPECT_TRUE(test::wait_for([&] {
+            return tids[0] != 0 && tids[1] != 0 && thread_state(tids[0]) == 'S' && thread_state(tids[1]) == 'S';
+        }));
+        held.release = true;
+        first.join();
+        second.join();
+        file::set_save_step_hook({});
+        EXPECT_EQ(answers[0].load(), 0) << run;
+        EXPECT_EQ(answers[1].load(), 0) << run;
+        EXPECT_EQ(on_disk(), (file::Store{{"k", "real"}, {"other", "v"}})) << run;
+        EXPECT_TRUE(flush()) << run << ": a drop is answered by the flushes that waited for it alone";
+    }
 }
 
 }  // namespace

@@ -63,7 +63,9 @@ bool store_later(std::string_view key, T document) {
 }
 
 // The document stored under the key, or none: none silently when nothing is stored, and none after
-// reporting a stored text that does not read as T and moving it to "save.<key>.unreadable".
+// reporting a stored text that does not read as T and moving it to "save.<key>.unreadable". While
+// the store cannot tell what its file holds, the text stays where it is, and the key's saves are
+// held back (each trying the move again) until it has moved, so that no fresh game replaces it.
 template <qel_json::Codable T>
 std::optional<T> load(std::string_view key) {
     std::optional<std::string> text = detail::stored_text(key);

@@ -18,6 +18,12 @@ screen closes to the home grid, its save refused. The file is put back and the p
 the home grid, and within a few seconds the store's writer puts the match in the file by itself.
 A SIGKILL then costs nothing: the next start shows the match as it was left, and its best.
 
+The store's file holds a match that does not read (cut short, as a damaged disk or a newer build
+leaves it), and becomes a folder after the program read it: 2048 opens on a fresh match, which is
+played and left, and the file is put back. The text cannot be set aside while the file cannot be
+read, and the log says so; the fresh match is never saved over it. With the program left idle and
+then killed, the file still holds the text, under its key or set aside as ".unreadable".
+
 The moves are real key presses and the close button a real click, through the X server."""
 
 import ctypes
@@ -29,7 +35,7 @@ import signal
 import subprocess
 import time
 
-from quindle_driver import Program, need_xdotool, run, stored, stored_text, data_folder
+from quindle_driver import Program, need_xdotool, run, stored, stored_text, data_folder, unescape
 
 import twentyfortyeight_endings as endings
 
@@ -215,6 +221,17 @@ def an_unreadable_store_keeps_what_it_holds(binary):
             app.process.wait(timeout=30)
 
 
+def leave_a_match(binary, data):
+    """A first run: a match is played until two tiles merge, and left in the store."""
+    with Program(binary, data_dir=data, keep_log=True) as app:
+        endings.open_match(app, True)
+        play_until_tiles_merge(app)
+        app.ok({"op": "nav_back"})
+        app.back_home("twentyfortyeight", "tf_canvas")
+        endings.close_button(app)
+        app.process.wait(timeout=30)
+
+
 # After the file is back, the writer tries the refused save again on its own within 2 s at most; the
 # rest is a busy machine.
 WRITTEN_SECONDS = 10
@@ -223,14 +240,7 @@ WRITTEN_SECONDS = 10
 def an_outages_save_reaches_the_file_by_itself(binary):
     need_xdotool()
     with data_folder("2048-outage-ends") as data:
-        # A first run leaves a match in the store.
-        with Program(binary, data_dir=data, keep_log=True) as app:
-            endings.open_match(app, True)
-            play_until_tiles_merge(app)
-            app.ok({"op": "nav_back"})
-            app.back_home("twentyfortyeight", "tf_canvas")
-            endings.close_button(app)
-            app.process.wait(timeout=30)
+        leave_a_match(binary, data)
         store = store_file(data)
         away = store + ".away"
         left = stored(data, SAVE_KEY)
@@ -288,6 +298,80 @@ def an_outages_save_reaches_the_file_by_itself(binary):
             app.process.wait(timeout=30)
 
 
+def write_store(store, entries):
+    """Replaces the store's file with `entries` (key to text), as another writer would: whole."""
+    def escape(text):
+        return text.replace("\\", "\\\\").replace("=", "\\e").replace("\n", "\\n").replace("\r", "\\r")
+    lines = "".join(f"{escape(key)}={escape(value)}\n" for key, value in sorted(entries.items()))
+    with open(store + ".by-script", "w", encoding="utf-8", newline="\n") as file:
+        file.write(lines)
+    os.rename(store + ".by-script", store)
+
+
+def read_store(store):
+    with open(store, encoding="utf-8", newline="\n") as file:
+        lines = file.read().split("\n")
+    entries = {}
+    for line in lines:
+        name, equals, value = line.partition("=")
+        if equals:
+            entries[unescape(name)] = unescape(value)
+    return entries
+
+
+# How long the idle program is watched once the file is back: the writer tries what the file refused
+# within 0.1-2 s of the outage's end, and wrote the fresh match over the text 1.0 s after it.
+WATCHED_SECONDS = 4
+
+
+def an_unreadable_save_met_in_an_outage_is_kept(binary):
+    need_xdotool()
+    with data_folder("2048-unreadable-save") as data:
+        leave_a_match(binary, data)
+        store = store_file(data)
+        away = store + ".away"
+        whole = read_store(store)
+        assert SAVE_KEY in whole, f"the first run left {sorted(whole)}"
+        cut = whole[SAVE_KEY][: len(whole[SAVE_KEY]) // 2]
+        unreadable_key = SAVE_KEY + ".unreadable"
+
+        for run_ in range(5):
+            entries = dict(whole)
+            entries[SAVE_KEY] = cut
+            write_store(store, entries)
+            app = Program(binary, data_dir=data, keep_log=True)
+            try:
+                app.start()
+                # The program has read its store at the start; then the file goes.
+                os.rename(store, away)
+                plant_folder(store)
+                endings.open_match(app, False)
+                app.press(*ARROWS, over="tf_canvas", pause=0.3)
+                app.settled_screenshot()
+                app.ok({"op": "nav_back"})
+                app.back_home("twentyfortyeight", "tf_canvas")
+                put_in_place(away, store)
+                # Idle on the home grid: the text must stay all the while.
+                deadline = time.monotonic() + WATCHED_SECONDS
+                while time.monotonic() < deadline:
+                    now = read_store(store)
+                    assert now.get(SAVE_KEY) == cut or now.get(unreadable_key) == cut, \
+                        f"run {run_}: the unreadable text was replaced: {now.get(SAVE_KEY)!r}"
+                    time.sleep(0.05)
+                os.kill(app.process.pid, signal.SIGKILL)
+                app.process.wait(timeout=30)
+                log = app.log_text()
+            finally:
+                app.stop()
+            now = read_store(store)
+            assert now.get(SAVE_KEY) == cut or now.get(unreadable_key) == cut, \
+                f"run {run_}: after the kill the file holds {now.get(SAVE_KEY)!r} and {now.get(unreadable_key)!r}"
+            assert "cannot set aside unreadable save twentyfortyeight.v1" in log, \
+                f"run {run_}: the log does not say the text could not be set aside:\n{log[-2000:]}"
+            assert "setting aside unreadable save twentyfortyeight.v1" not in log, \
+                f"run {run_}: the log says the text was set aside while it was not:\n{log[-2000:]}"
+
+
 if __name__ == "__main__":
     run([a_held_lock_freezes_nothing, an_unreadable_store_keeps_what_it_holds,
-         an_outages_save_reaches_the_file_by_itself])
+         an_outages_save_reaches_the_file_by_itself, an_unreadable_save_met_in_an_outage_is_kept])

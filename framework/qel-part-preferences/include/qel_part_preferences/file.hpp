@@ -27,8 +27,11 @@
 // write of this process is taken for another's. The mark goes once the file reads again and this
 // process has read the key there or written a change of it. A change that gives way to the file is
 // kept aside in "<store>.unmerged" (or the first free "<store>.unmerged.N": one copy a run, holding
-// the latest such change of each key), logged, and reported as not written; reads then answer the
-// file's value. A line that is not UTF-8 is left out alone; before the first rewrite drops it, the
+// the latest such change of each key, and `kUnmergedCopies` at most), logged, and reported as not
+// written; reads then answer the file's value. One that cannot be kept aside waits in memory alone,
+// and the other changes are written. A store found missing is made anew without replacing a file
+// that came meanwhile (that one is read and the changes laid over it), and one found missing just
+// after it could not be read is given a moment to come back first. A line that is not UTF-8 is left out alone; before the first rewrite drops it, the
 // whole file is kept aside as "<store>.corrupt" (or the first free "<store>.corrupt.N").
 
 #include "qel_part_preferences/backend.hpp"
@@ -125,6 +128,13 @@ WriteReport set_write_report(WriteReport report);
 // file is treated as unreadable and never replaced. A change that would grow the store past it is
 // refused and not kept, while the other changes written with it are written.
 inline constexpr std::size_t kMaxStoreBytes = std::size_t{64} << 20;
+
+// How many copies of the changes that gave way to the file ("<store>.unmerged", "<store>.unmerged.N")
+// are kept beside the store: one a run at most, and only by runs that began while the file could
+// not be read. The newest are the ones worth recovering (the player's last few sessions through a
+// long outage); older ones are removed as a new one is kept, never the current run's, so that the
+// copies neither pile up nor, with every name taken, leave a change with nowhere to go.
+inline constexpr std::size_t kUnmergedCopies = 5;
 
 // "<QEL_PREFS_DIR>/<app id>.store", else "<config dir>/preferences.store"; recomputed every call.
 std::optional<std::filesystem::path> store_path();
