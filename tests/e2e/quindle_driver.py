@@ -146,9 +146,10 @@ class _XImage(ctypes.Structure):
                 ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
 
 
-def window_pixels(window, x, y, width, height):
+def window_pixels(window, x, y, width, height, step=1):
     """Rows of (r, g, b) of a box of the window as the X server holds it, in device pixels: what
-    the screen shows, not a capture the program renders again (a 24-bit screen, 32 bits a pixel)."""
+    the screen shows, not a capture the program renders again (a 24-bit screen, 32 bits a pixel).
+    With `step`, every step-th pixel of every step-th row: a whole 5K window is 14.7 million."""
     name = ctypes.util.find_library("X11")
     if name is None:
         raise Skip("libX11 is not installed")
@@ -174,8 +175,8 @@ def window_pixels(window, x, y, width, height):
             xlib.XDestroyImage(image)
     finally:
         xlib.XCloseDisplay(display)
-    return [[(raw[at + 2], raw[at + 1], raw[at]) for at in range(row * stride, row * stride + 4 * width, 4)]
-            for row in range(height)]
+    return [[(raw[at + 2], raw[at + 1], raw[at]) for at in range(row * stride, row * stride + 4 * width, 4 * step)]
+            for row in range(0, height, step)]
 
 
 def fill_screen(window, width, height):
