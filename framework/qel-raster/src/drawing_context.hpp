@@ -24,13 +24,15 @@ class GivenColour;
 
 // The work the list being replayed on this thread has asked of the replay, in units of about a
 // device pixel of plain fill each (replay.cpp says what each step is charged and why the bound,
-// `kListWorkBound`, is what it is).
+// `list_work_bound`, is what it is).
 struct ListWorkMeter {
     // What the list was charged, once it has spent its bound; until then the bound less `room`,
     // so that a step that fits is charged by one subtraction.
     std::uint64_t charged = 0;
-    // What the list may still be charged.
-    std::uint64_t room = kListWorkBound;
+    // What the list may still be charged, and what it might be at its start (`list_work_bound` of
+    // its target).
+    std::uint64_t room = list_work_bound(0, 0);
+    std::uint64_t bound = list_work_bound(0, 0);
     // Charged past the bound: from the step that went past it on, the list draws nothing.
     bool spent = false;
     // How many lists are being replayed on this thread, one within another: the meter is the
@@ -160,7 +162,7 @@ inline DrawingContext& drawing_context() {
 }
 
 // Charges `units` of work to the list being replayed on this thread. False once the list has asked
-// for more than `kListWorkBound`, from the charge that went past it on: the step charged is to
+// for more than its bound, from the charge that went past it on: the step charged is to
 // draw nothing, and so is every step after it in the list (the replay stops at its next record).
 // Always true outside a list. A step is charged before it draws, by what it may cost at most.
 inline bool charge_work(std::uint64_t units);

@@ -139,7 +139,7 @@ enum Code : std::int32_t {
     kLayerEnd = op_code(qel_spec::DrawOp::LayerEnd),
 };
 
-bool is_drawing_record(std::int32_t code) {
+constexpr bool is_drawing_record(std::int32_t code) {
     return (code >= kFillRect && code <= kDrawText) || code == kFillPolygon || code == kStrokePolygon ||
            code == kStrokeRoundedRect || code == kFillPath || code == kStrokePath || code == kDrawImage;
 }
@@ -260,42 +260,38 @@ public:
     WithinLayer& operator=(const WithinLayer&) = delete;
 };
 
-// What each step of a list is charged (see `kListWorkBound`). A unit is about what a device pixel
-// of a plain fill costs cairo's pixel code, 1 to 1.5 ns in the optimised build and the sanitizers'
-// alike (that code is the system's). A kind that costs more a pixel is charged its multiple, as
-// measured where it costs most, mostly the sanitizers' build, where the replay's own writers are
-// slowest: a translucent disc or rounded box 13 ns a pixel there, an outline's exact area 35, a
-// glow 24, a gradient 12, a blend other than over 14, a stroke 1 to 2 a pixel of its box (the
-// writers cover the box row by row), a shadow's mask and blur 465 (71 optimised), an image
-// magnified 112. An image laid at its own size is charged as the optimised build samples it, 2 to
-// 5 ns a pixel, though sampling between pixels takes 44 under the sanitizers: a game's frame lays
-// millions of sprites' pixels (a long trail's first frame takes 0.9 s there for that alone). What
-// a shape may touch is its box, widened by its line, carried to the device and cut to what the list
-// draws on (the clip it begins with): a shape beyond the canvas costs its record alone, and none
-// costs more than the canvas. A record read costs what a small fill's record costs under the
-// sanitizers, about 3 µs, a string a little a byte, a text's layout and glyphs more.
+// What each step of a list is charged (see `list_work_bound`). A unit is what a device pixel of an
+// opaque plain fill costs, 0.07 ns in the optimised build, and each kind is charged so that a unit
+// of it costs about as much, 0.07 to 0.2 ns, as the optimised build draws it where it costs most
+// (bench/raster_units_bench.cpp prints each kind's figure): a translucent box, disc or rounded box
+// 0.3 to 0.8 ns a pixel, an outline's exact area 0.3 to 1, a stroked round 0.6 to 1.9 a pixel of its
+// box (the writers cover the box row by row), a linear gradient 6 and a conic one 50, a blend other
+// than over 9, a shadow's mask and blur 30, an image 0.5 to 1.4 and a few hundred nanoseconds for
+// each draw. What a shape may touch is its box, widened by its line, carried to the device and cut
+// to what the list draws on (the clip it begins with): a shape beyond the canvas costs its record
+// alone, and none costs more than the canvas. A record read costs about 40 ns, a string a little a
+// byte; a text's layout and glyphs are charged as it is drawn (replay_text.cpp).
 namespace work {
-constexpr std::uint64_t kRecord = 2048;
+constexpr std::uint64_t kRecord = 448;
 constexpr std::uint64_t kStringByte = 4;
-// A text's layout and glyphs, a byte of it.
-constexpr std::uint64_t kTextByte = 256;
 // A device pixel of each kind.
-constexpr double kBoxPixel = 1, kRoundPixel = 12, kLinePixel = 2, kOutlinePixel = 24, kImagePixel = 4, kTextPixel = 4;
-constexpr double kLinearPixel = 8, kRadialPixel = 12, kConicPixel = 16;
-// A pixel of a shadow's mask, drawn, blurred in six passes and laid: about 150 ns under the
-// sanitizers (a mask of 10 million pixels, 1.6 s), a third of that optimised.
-constexpr double kBlendPixel = 16, kShadowPixel = 64;
+constexpr double kBoxPixel = 1, kRoundPixel = 5, kRoundStrokePixel = 11, kOpaqueRoundStrokePixel = 18, kLinePixel = 3.5, kOutlinePixel = 7;
+constexpr double kImagePixel = 6, kTextPixel = 0.4;
+constexpr double kLinearPixel = 43, kRadialPixel = 9, kConicPixel = 400;
+constexpr double kBlendPixel = 65, kShadowPixel = 128;
+// An image drawn, besides its pixels: its surface found and its pattern made.
+constexpr double kImageDraw = 6144;
 // An image drawn larger than its pixels, past this many times as many device pixels, and looked up
 // for its size from this many device pixels.
-constexpr double kMagnifiedPixel = 28, kMostMagnified = 1.5, kLookedUpFrom = 16384;
+constexpr double kMagnifiedPixel = 5, kMostMagnified = 1.5, kLookedUpFrom = 16384;
 // A dash cairo lays, about 1 µs, and what its ends add (see `dash_end_work`): a row of a butt or
 // square end's outline, and of one corner of a round end's fan.
-constexpr double kDash = 1024, kDashRow = 320, kFanRow = 32;
+constexpr double kDash = 1024, kDashRow = 640, kFanRow = 480;
 // A row of pixels an edge of a stroked outline's own outline spans (see `outline_stroke_work`).
 constexpr double kStrokeRow = 320;
 // A row an edge of an outline filled in a gradient spans, for each of its edges (see
 // `gradient_fill_work`).
-constexpr double kGradientEdgeRow = 1;
+constexpr double kGradientEdgeRow = 4;
 // A layer's picture, cleared and laid, and a blend's group, pushed and laid: a unit a pixel each way.
 constexpr double kPicturePixel = 2;
 // A drawing cut by a clip cairo keeps as outlines (clip_work.hpp): the cut, each edge of the clip's
@@ -303,7 +299,7 @@ constexpr double kPicturePixel = 2;
 // at to count those. Measured: a disc cut by a jewel's rim of 16 corners costs 10 µs more than
 // uncut, by one of 500 corners 41 µs more; a polygon of 2,000 corners scattered at random, 1.8 to
 // 2.3 µs each of its crossings with itself and the clip (500,000 with itself) more.
-constexpr double kClipCut = 8192, kClipEdge = 64, kCrossing = 2048, kCrossingLook = 8;
+constexpr double kClipCut = 45056, kClipEdge = 360, kCrossing = 11264, kCrossingLook = 40;
 }  // namespace work
 
 // Whether the list being replayed can still be charged `units` without spending its bound.
@@ -315,17 +311,6 @@ bool affords_work(std::uint64_t units) {
 // Charges `units` where the list can afford them; else charges nothing and answers false.
 bool charge_if_affordable(std::uint64_t units) { return affords_work(units) && detail::charge_work(units); }
 
-// The outermost list replayed on this thread is metered from its start (see `detail::charge_work`).
-class MeteredList {
-public:
-    MeteredList() {
-        detail::ListWorkMeter& meter = detail::drawing_context().work;
-        if (meter.lists++ == 0) meter.charged = 0, meter.room = kListWorkBound, meter.spent = false;
-    }
-    ~MeteredList() { --detail::drawing_context().work.lists; }
-    MeteredList(const MeteredList&) = delete;
-    MeteredList& operator=(const MeteredList&) = delete;
-};
 
 // Where a list draws, for what its steps are charged: the device box of the clip it begins with,
 // and the device pixels a device unit holds.
@@ -398,6 +383,25 @@ struct WorkArea {
     };
 };
 
+// The outermost list replayed on this thread is metered from its start (see `detail::charge_work`),
+// within the bound of the device box of the clip it begins with.
+class MeteredList {
+public:
+    explicit MeteredList(cairo_t* cr) {
+        detail::ListWorkMeter& meter = detail::drawing_context().work;
+        if (meter.lists++ > 0) return;
+        const WorkArea area(cr);
+        const double side = std::sqrt(area.pixels);
+        // Rounded up, and held within what an int holds (the bound goes no higher long before).
+        auto device = [&](double from, double to) { return static_cast<int>(std::fmin(std::ceil((to - from) * side), 1 << 30)); };
+        meter.bound = list_work_bound(device(area.x0, area.x1), device(area.y0, area.y1));
+        meter.charged = 0, meter.room = meter.bound, meter.spent = false;
+    }
+    ~MeteredList() { --detail::drawing_context().work.lists; }
+    MeteredList(const MeteredList&) = delete;
+    MeteredList& operator=(const MeteredList&) = delete;
+};
+
 // The box a text record may draw within: a byte a size wide at most and each line one and a half
 // sizes tall, laid beside its anchor as it is aligned, above or below it.
 [[gnu::always_inline]] inline BoundingBox text_box(const DrawRecord& record, std::string_view string) {
@@ -418,6 +422,35 @@ struct WorkArea {
                                          : work::kLinearPixel;
 }
 
+// What a device pixel of each kind of drawing record costs, in a plain opaque colour and otherwise
+// (translucent or in a gradient: the replay's own coverage), before a gradient's and a blend's own:
+// one row a kind, read by every reckoning of a record's charge. A drawing record the table gives no
+// cost fails to build.
+struct KindWork {
+    double opaque = 0, otherwise = 0;
+};
+constexpr std::array<KindWork, kLayerEnd + 1> kKindWork = [] {
+    std::array<KindWork, kLayerEnd + 1> kinds{};
+    kinds[kFillRect] = kinds[kFillRoundedRect] = kinds[kFillEllipse] = {work::kBoxPixel, work::kRoundPixel};
+    kinds[kStrokeRect] = {work::kBoxPixel, work::kBoxPixel};
+    // A round stroked is covered row by row over its box: by cairo when opaque, the writers else.
+    kinds[kStrokeEllipse] = kinds[kStrokeArc] = kinds[kStrokeRoundedRect] = {work::kOpaqueRoundStrokePixel,
+                                                                              work::kRoundStrokePixel};
+    kinds[kStrokeLine] = {work::kLinePixel, work::kLinePixel};
+    kinds[kFillPolygon] = kinds[kStrokePolygon] = kinds[kFillPath] = kinds[kStrokePath] = {work::kOutlinePixel,
+                                                                                          work::kOutlinePixel};
+    kinds[kDrawText] = {work::kTextPixel, work::kTextPixel};
+    kinds[kDrawImage] = {work::kImagePixel, work::kImagePixel};
+    return kinds;
+}();
+constexpr bool every_drawing_kind_costs() {
+    for (std::int32_t code = 0; code <= kLayerEnd; ++code) {
+        if (is_drawing_record(code) && !(kKindWork[code].opaque > 0 && kKindWork[code].otherwise > 0)) return false;
+    }
+    return true;
+}
+static_assert(every_drawing_kind_costs(), "every drawing record is charged its pixels");
+
 // Units for `pixels` of a kind charged `per_pixel` each, held below what a count holds.
 std::uint64_t pixel_work(double pixels, double per_pixel) {
     // Truncated and one more, rather than rounded up: ceil is a call where the processor's baseline
@@ -426,6 +459,20 @@ std::uint64_t pixel_work(double pixels, double per_pixel) {
     const double units = pixels * per_pixel;
     return units < 0x1p62 ? static_cast<std::uint64_t>(static_cast<std::int64_t>(units)) + 1 : std::uint64_t{1} << 62;
 }
+
+// What a device pixel of the drawing `record` costs as things stand: its kind's (an arc or line of
+// no width is filled, an arc as an ellipse), and what a gradient (a text or an image has none) and a
+// blend other than over add.
+inline double record_pixel_work(const DrawRecord& record, bool stroke, const std::optional<PendingGradient>& gradient,
+                                bool blending) {
+    const std::int32_t code = !stroke && record.code == kStrokeArc ? kFillEllipse : record.code;
+    const KindWork& kind = kKindWork[static_cast<std::uint32_t>(code) <= kLayerEnd ? code : kFillRect];
+    const bool painted = code != kDrawText && code != kDrawImage;
+    double per_pixel = gradient || decode_color(record.color_word()) < 0xFF000000u ? kind.otherwise : kind.opaque;
+    if (gradient && painted) per_pixel += gradient_pixel_work(gradient->kind);
+    return blending ? per_pixel + work::kBlendPixel : per_pixel;
+}
+
 
 // What the ends of one dash add to it, on a line `width` device pixels wide over a list's area
 // `across` pixels wide or high at most (cairo lays no more of it than that). cairo outlines each
@@ -461,7 +508,10 @@ double outline_stroke_work(double edges, double down, double width, double rows,
     const double across = std::fmin(width, rows);
     // What is not a number spans every row.
     const double walked = std::fmin(down + edges * width, edges * rows);
-    double units = work::kStrokeRow * 2 * (walked + edges * across);
+    // The converter keeps the edges a row meets in order: a row many meet (an outline whose edges
+    // cross the frame again and again) costs far more than one a few meet (a jewel's rim).
+    const double meeting = walked / std::fmax(rows, 1);
+    double units = work::kStrokeRow * 2 * (walked + edges * across) * (1 + meeting / 16);
     if (join == kind_code(qel_draw::canvas::LineJoin::Round)) {
         units += edges * dash_end_work(width, height, kind_code(qel_draw::canvas::LineCap::Round));
     }
@@ -627,8 +677,8 @@ struct SavedState {
     bool blending = false;
     std::optional<DeferredCorners> corners;
     std::uint64_t clip_changes = 0;  // as counted at the save (see clip_watch.hpp)
-    // The clip's outlines' edges and their crossings at the save.
-    std::size_t clip_edges = 0;
+    // The clip's outlines' edges at the save, and those of them whose crossings were counted then.
+    std::size_t clip_edges = 0, counted_edges = 0;
     std::uint64_t clip_crossings = 0;
 };
 
@@ -659,10 +709,8 @@ public:
         const bool image = record.code == kDrawImage;
         if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect || image) &&
             plain_box_state()) {
-            const double per_pixel = image ? work::kImagePixel
-                                     : record.code == kFillRect || record.color_word() >= 0xFF000000u
-                                         ? work::kBoxPixel
-                                         : work::kRoundPixel;
+            const KindWork& kind = kKindWork[record.code];
+            const double per_pixel = record.color_word() >= 0xFF000000u ? kind.opaque : kind.otherwise;
             // So is a sprite, shown on too few pixels to be looked up for its own size (as the
             // reckoning out of line tells it).
             if (image) {
@@ -673,7 +721,7 @@ public:
                 if (!(shown_scale() * across * down <= work::kLookedUpFrom)) return any_drawing_work(record, string);
             }
             if (std::uint64_t units = 0; box_work(record.a1, record.a2, record.a3, record.a4, per_pixel, units)) {
-                return units;
+                return image ? units + static_cast<std::uint64_t>(work::kImageDraw) : units;
             }
         }
         if (offsets_.empty() && !shadow_.on && clip_edges_.empty() &&
@@ -735,8 +783,7 @@ public:
     void unwind() {
         for (std::size_t i = 0; i < saves_.size(); ++i) detail::restore_watched(cr_);
         if (!saves_.empty()) {
-            clip_edges_.resize(saves_.front().clip_edges);
-            clip_crossings_ = saves_.front().clip_crossings;
+            restore_clip_edges(saves_.front());
         }
         saves_.clear();
     }
@@ -764,9 +811,17 @@ private:
     }
     void transform(const DrawRecord& record);
     void clip(const DrawRecord& record, std::string_view string);
-    // Counts the edges and crossings the clip's outlines gain by the clip `record` cairo was just
-    // given, charging the count.
+    // Adds the edges the clip's outlines gain by the clip `record` cairo was just given.
     void add_clip_work(const DrawRecord& record, std::string_view string);
+    // Puts the clip's outlines back as `saved` had them: the crossings counted of edges it had.
+    void restore_clip_edges(const SavedState& saved) {
+        clip_edges_.resize(saved.clip_edges);
+        if (counted_edges_ > saved.clip_edges) counted_edges_ = saved.counted_edges, clip_crossings_ = saved.clip_crossings;
+    }
+    // Counts the crossings of the clip's edges not counted yet with each other and those before
+    // them, as far as the list can afford, charging the pairs looked at: false where it could not
+    // afford them all.
+    bool count_clip_crossings() const;
     // What cutting a drawing of the edges `drawn` by the clip's outlines costs (clip_work.hpp): a
     // stroke's outline is about four edges a corner of its path (its line's two sides and the
     // corner's), crossed four times where two of the path's edges cross.
@@ -852,8 +907,13 @@ private:
     std::optional<DeferredCorners> corners_;
     // The edges, on the device, of the outlines the clip cuts by as cairo keeps them (none while it
     // is boxes alone), and how many times they cross each other (clip_work.hpp).
+    // Their crossings are counted when something is first drawn under them, not as each clip is
+    // laid: a list may nest thousands of clips and draw under the last alone, and counting each
+    // against all before it would cost far more than cairo's drawing does. `clip_crossings_` counts
+    // those of the first `counted_edges_`.
     std::vector<detail::DeviceEdge> clip_edges_;
-    std::uint64_t clip_crossings_ = 0;
+    mutable std::size_t counted_edges_ = 0;
+    mutable std::uint64_t clip_crossings_ = 0;
     PendingModifiers pending_;
     std::vector<std::pair<double, double>> offsets_;
     std::uint64_t expected_offsets_ = 0;
@@ -879,22 +939,28 @@ void Replay::clip(const DrawRecord& record, std::string_view string) {
 }
 
 void Replay::add_clip_work(const DrawRecord& record, std::string_view string) {
-    const std::size_t before = clip_edges_.size();
     detail::add_clip_edges(cr_, record, string, clip_edges_);
-    if (clip_edges_.size() == before) return;
-    // Its crossings with itself and the outlines before it, which every drawing under them meets,
-    // counted as far as the list could afford one drawing under them.
+}
+
+bool Replay::count_clip_crossings() const {
+    if (counted_edges_ == clip_edges_.size()) return true;
     const std::span<const detail::DeviceEdge> edges(clip_edges_);
-    const detail::EdgeCrossings crossed = detail::count_crossings(
-        edges.subspan(before), edges.first(before), affordable(work::kCrossingLook), affordable(work::kCrossing));
+    const detail::EdgeCrossings crossed =
+        detail::count_crossings(edges.subspan(counted_edges_), edges.first(counted_edges_),
+                                affordable(work::kCrossingLook), affordable(work::kCrossing));
     clip_crossings_ += crossed.crossings;
-    charge(crossed.cut_short ? std::uint64_t{1} << 62
-                             : pixel_work(static_cast<double>(crossed.looked_at), work::kCrossingLook));
+    counted_edges_ = clip_edges_.size();
+    // Charged once, by whichever drawing first meets them.
+    return detail::charge_work(crossed.cut_short ? std::uint64_t{1} << 62
+                                                 : pixel_work(static_cast<double>(crossed.looked_at), work::kCrossingLook));
 }
 
 std::uint64_t Replay::clip_work(std::span<const detail::DeviceEdge> drawn, bool stroke) const {
     const double weight = stroke ? 4 : 1;
-    // Counted no further than the list can afford: a drawing past that draws nothing.
+    // The clip's own crossings, every drawing under it meets, counted at the first; then the
+    // drawing's with it. Counted no further than the list can afford: a drawing past that draws
+    // nothing.
+    if (!count_clip_crossings()) return std::uint64_t{1} << 60;
     const detail::EdgeCrossings crossed = detail::count_crossings_beside(
         drawn, clip_edges_, affordable(work::kCrossingLook), affordable(work::kCrossing * weight));
     if (crossed.cut_short) return std::uint64_t{1} << 60;
@@ -1040,6 +1106,8 @@ std::uint64_t Replay::image_run_work(std::span<const double> ops, std::size_t fr
             const double across = right - x, down = bottom - y;
             if (!(scale * across * down <= work::kLookedUpFrom) || !box_work(x, y, w, h, work::kImagePixel, units)) {
                 units = any_drawing_work(read_record(ops, k), {});
+            } else {
+                units += static_cast<std::uint64_t>(work::kImageDraw);
             }
         }
         each[k - from] = units;
@@ -1058,9 +1126,7 @@ std::uint64_t Replay::point_list_work(const DrawRecord& record, std::string_view
     // A NaN corner reaches anywhere.
     if (std::isnan(right)) x0 = -HUGE_VAL, x1 = HUGE_VAL;
     if (std::isnan(bottom)) y0 = -HUGE_VAL, y1 = HUGE_VAL;
-    double per_pixel = work::kOutlinePixel;
-    if (pending_.gradient) per_pixel += gradient_pixel_work(pending_.gradient->kind);
-    if (blending_) per_pixel += work::kBlendPixel;
+    const double per_pixel = record_pixel_work(record, record.code == kStrokePolygon, pending_.gradient, blending_);
     double reach = 0;
     if (record.code == kStrokePolygon) {
         const double width = std::fabs(record.line_width());
@@ -1118,43 +1184,28 @@ std::uint64_t Replay::usual_drawing_work(const DrawRecord& record, std::string_v
         if (std::isnan(right)) x0 = -HUGE_VAL, x1 = HUGE_VAL;
         if (std::isnan(bottom)) y0 = -HUGE_VAL, y1 = HUGE_VAL;
     };
-    double per_pixel = work::kBoxPixel;
-    std::uint64_t units = 0;
     double reach = 0;
     const std::int32_t code = record.code;
+    // An arc or a line of no width is filled.
+    const bool stroke = code != kFillRect && code != kFillRoundedRect && code != kFillEllipse && code != kDrawText &&
+                        !((code == kStrokeArc || code == kStrokeLine) && record.line_width() == 0);
     if (code == kDrawText) {
         const BoundingBox text = text_box(record, string);
         box(text.x, text.y, text.width, text.height);
         if (std::isnan(record.text_size())) x0 = y0 = -HUGE_VAL, x1 = y1 = HUGE_VAL;
-        per_pixel = work::kTextPixel;
-        units += work::kTextByte * string.size();
+    } else if (code == kStrokeLine) {
+        box(record.from_x(), record.from_y(), record.to_x() - record.from_x(), record.to_y() - record.from_y());
     } else {
-        // An arc or a line of no width is filled.
-        const bool stroke = code != kFillRect && code != kFillRoundedRect && code != kFillEllipse &&
-                            !((code == kStrokeArc || code == kStrokeLine) && record.line_width() == 0);
-        if (code == kStrokeLine) {
-            box(record.from_x(), record.from_y(), record.to_x() - record.from_x(), record.to_y() - record.from_y());
-            per_pixel = work::kLinePixel;
-        } else {
-            box(record.a1, record.a2, record.a3, record.a4);
-            // An opaque fill in a plain colour is cairo's; the others' coverage the replay's own.
-            if (code != kFillRect && code != kStrokeRect && !stroke &&
-                (pending_.gradient || decode_color(record.color_word()) < 0xFF000000u)) {
-                per_pixel = work::kRoundPixel;
-            }
-        }
-        if (pending_.gradient) per_pixel += gradient_pixel_work(pending_.gradient->kind);
-        // The line's reach past the box: half its width, and a pixel of its box costs about what one
-        // of a fill does.
-        if (stroke) {
-            reach = std::fabs(record.line_width()) * 1.0;
-            if (std::isnan(reach)) reach = HUGE_VAL;
-        }
+        box(record.a1, record.a2, record.a3, record.a4);
     }
-    if (blending_) per_pixel += work::kBlendPixel;
-    return std::min(
-        units + pixel_work(area_.within(matrix_, x0 - reach, y0 - reach, x1 + reach, y1 + reach), per_pixel),
-        std::uint64_t{1} << 62);
+    // The line's reach past the box: half its width.
+    if (stroke) {
+        reach = std::fabs(record.line_width()) * 1.0;
+        if (std::isnan(reach)) reach = HUGE_VAL;
+    }
+    return std::min(pixel_work(area_.within(matrix_, x0 - reach, y0 - reach, x1 + reach, y1 + reach),
+                               record_pixel_work(record, stroke, pending_.gradient, blending_)),
+                    std::uint64_t{1} << 62);
 }
 
 std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_view string) const {
@@ -1163,10 +1214,9 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect) &&
         offsets_.empty() && !shadow_.on && !pending_.gradient && !blending_ && clip_edges_.empty()) {
         const double right = record.a1 + record.a3, bottom = record.a2 + record.a4;
-        const bool opaque = record.code == kFillRect || record.color_word() >= 0xFF000000u;
         return pixel_work(area_.within(m, record.a3 < 0 ? right : record.a1, record.a4 < 0 ? bottom : record.a2,
                                        record.a3 < 0 ? record.a1 : right, record.a4 < 0 ? record.a2 : bottom),
-                          opaque ? work::kBoxPixel : work::kRoundPixel);
+                          record_pixel_work(record, false, pending_.gradient, blending_));
     }
     // The user box the record may draw within, before its line, and what a device pixel of it costs.
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -1179,7 +1229,6 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
         if (std::isnan(bottom)) y0 = -HUGE_VAL, y1 = HUGE_VAL;
     };
     auto anywhere = [&] { x0 = y0 = -HUGE_VAL, x1 = y1 = HUGE_VAL; };
-    double per_pixel = work::kBoxPixel;
     std::uint64_t units = 0;
     // An arc or a line of no width is filled.
     bool stroke = is_stroke_record(record.code) &&
@@ -1189,24 +1238,8 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     // A point list's reach.
     OutlineReach points;
     switch (record.code) {
-        case kFillRect:
-        case kStrokeRect:
-            box(record.box());
-            break;
-        case kFillRoundedRect:
-        case kStrokeRoundedRect:
-        case kFillEllipse:
-        case kStrokeEllipse:
-        case kStrokeArc:
-            box(record.box());
-            // An opaque fill in a plain colour is cairo's; the others' coverage the replay's own.
-            if (!stroke && (pending_.gradient || decode_color(record.color_word()) < 0xFF000000u)) {
-                per_pixel = work::kRoundPixel;
-            }
-            break;
         case kStrokeLine:
             box({record.from_x(), record.from_y(), record.to_x() - record.from_x(), record.to_y() - record.from_y()});
-            per_pixel = work::kLinePixel;
             break;
         case kFillPolygon:
         case kStrokePolygon:
@@ -1216,7 +1249,6 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             } else {
                 return 0;
             }
-            per_pixel = work::kOutlinePixel;
             outline = true;
             break;
         case kFillPath:
@@ -1226,14 +1258,11 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             } else {
                 anywhere();
             }
-            per_pixel = work::kOutlinePixel;
             outline = true;
             break;
         case kDrawText: {
             box(text_box(record, string));
             if (std::isnan(record.text_size())) anywhere();
-            per_pixel = work::kTextPixel;
-            units += work::kTextByte * string.size();
             stroke = false;
             break;
         }
@@ -1241,17 +1270,16 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             // An image drawn into a box of no size, or one turned inside out, draws nothing.
             if (!(record.box().width > 0 && record.box().height > 0)) return 0;
             box(record.box());
-            per_pixel = work::kImagePixel;
+            units += static_cast<std::uint64_t>(work::kImageDraw);
             stroke = false;
             image = true;
             break;
         default:
-            return 0;
+            // Boxes, rounded boxes, ellipses and arcs, filled and stroked.
+            box(record.box());
+            break;
     }
-    if (pending_.gradient && record.code != kDrawText && record.code != kDrawImage) {
-        per_pixel += gradient_pixel_work(pending_.gradient->kind);
-    }
-    if (blending_) per_pixel += work::kBlendPixel;
+    double per_pixel = record_pixel_work(record, stroke, pending_.gradient, blending_);
     // The line's reach past the outline: half its width, as far as a miter may take it where an
     // outline's corners are sharp. A stroke costs the writers and cairo about its box's pixels, as
     // they cover it row by row, however little of it the line covers.
@@ -1458,7 +1486,7 @@ void Replay::record(const DrawRecord& record) {
     switch (code) {
         case kSave:
             saves_.push_back({shadow_, collapsed_, blending_, corners_, detail::save_watched(cr_), clip_edges_.size(),
-                              clip_crossings_});
+                              counted_edges_, clip_crossings_});
             break;
         case kRestore:
             if (!saves_.empty()) {
@@ -1466,8 +1494,7 @@ void Replay::record(const DrawRecord& record) {
                 blending_ = saves_.back().blending;
                 collapsed_ = saves_.back().collapsed;
                 corners_ = saves_.back().corners;
-                clip_edges_.resize(saves_.back().clip_edges);
-                clip_crossings_ = saves_.back().clip_crossings;
+                restore_clip_edges(saves_.back());
                 const std::uint64_t saved = saves_.back().clip_changes;
                 saves_.pop_back();
                 detail::restore_watched(cr_, saved);
@@ -1753,7 +1780,7 @@ struct LayerCache::Entry {
     // What a renderer made of its picture, while the picture is handed as a piece of its own
     // (`compose_draw_list`); let go with the picture.
     std::shared_ptr<KeptPictureSlot> slot;
-    // The work painting its picture was charged (see `kListWorkBound`), and whether the list ran
+    // The work painting its picture was charged (see `list_work_bound`), and whether the list ran
     // out of it within the layer, so that the picture holds only a part of it.
     std::uint64_t work = 0;
     bool unfinished = false;
@@ -3117,7 +3144,7 @@ bool detail::charge_work_past_room(std::uint64_t units) {
         meter.room -= units;
         return true;
     }
-    const std::uint64_t charged = kListWorkBound - meter.room;
+    const std::uint64_t charged = meter.bound - meter.room;
     meter.charged = units > UINT64_MAX - charged ? UINT64_MAX : charged + units;
     meter.room = 0;
     meter.spent = true;
@@ -3126,14 +3153,14 @@ bool detail::charge_work_past_room(std::uint64_t units) {
         QEL_LOG_WARN("qel_raster",
                      "a draw list asked for more work than a frame may take ({} units): the rest of it is drawn as "
                      "nothing",
-                     kListWorkBound);
+                     meter.bound);
     }
     return false;
 }
 
 ListWork last_list_work() {
     const detail::ListWorkMeter& meter = detail::drawing_context().work;
-    return {meter.spent ? meter.charged : kListWorkBound - meter.room, meter.spent};
+    return {meter.spent ? meter.charged : meter.bound - meter.room, meter.spent, meter.bound};
 }
 
 void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale) {
@@ -3147,7 +3174,7 @@ void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const 
 
 void replay_draw_list(cairo_t* cr, std::span<const double> ops, std::span<const std::string> strings, double scale,
                       LayerCache* layers, std::span<const std::uint64_t> forms) {
-    const MeteredList metered;
+    const MeteredList metered(cr);
     if (layers != nullptr) LayerReplay::meet_target(*layers, cairo_get_target(cr));
     const detail::ClipWatch watch;
     detail::ReplayImages images(layers != nullptr);

@@ -409,9 +409,12 @@ LayoutBox layout_box(const KeptLayout& kept) {
     const PangoRectangle& ink = kept.ink;
     const PangoRectangle& logical = kept.logical;
     constexpr double kUnit = PANGO_SCALE;
+    // Summed as doubles: a layout of a million bytes spans more Pango units than an int holds, and
+    // Pango's own extents of it are then past any sum of two of them.
+    auto end = [](int from, int size) { return static_cast<double>(from) + static_cast<double>(size); };
     return {std::fmin(ink.x, logical.x) / kUnit, std::fmin(ink.y, logical.y) / kUnit,
-            std::fmax(ink.x + ink.width, logical.x + logical.width) / kUnit,
-            std::fmax(ink.y + ink.height, logical.y + logical.height) / kUnit};
+            std::fmax(end(ink.x, ink.width), end(logical.x, logical.width)) / kUnit,
+            std::fmax(end(ink.y, ink.height), end(logical.y, logical.height)) / kUnit};
 }
 
 // Whether the layout's box lies within cairo's reach under the context's matrix.
@@ -453,16 +456,17 @@ double covered_pixels(cairo_t* cr, const LayoutBox& box) {
 // on, the first time it was paid). A text is charged alike at every replay, as every list is,
 // though its layout and glyphs are kept for the next frame, which then costs a fifth of that.
 namespace text_work {
-// A text record, besides its bytes: a text of one glyph at a size not met before took 40 µs.
-constexpr std::uint64_t kText = 32768;
-// Laying a byte of text out: 1.4 to 1.7 µs.
-constexpr std::uint64_t kLaidByte = 2048;
-// Rasterising a glyph, a byte of text, besides its pixels: 60 µs at an em of 50 pixels (0.85 ms
-// at 1,000, where the em squared is charged besides).
-constexpr std::uint64_t kGlyph = 32768;
-// Making a byte's glyph outline and filling it, besides the pixels the fill covers: 60 µs.
-constexpr std::uint64_t kOutlinedByte = 65536;
-// A pixel an outline's fill may cover: 1 to 5 ns.
+// In the meter's units (replay.cpp), as the optimised build lays a text it met before; one met for
+// the first time (its layout made, its glyphs rasterised) costs a few times that, which the bound
+// leaves room for. A text record, besides its bytes.
+constexpr std::uint64_t kText = 8192;
+// Laying a byte of text out.
+constexpr std::uint64_t kLaidByte = 512;
+// Showing a glyph, a byte of text, besides its pixels (the em squared, charged besides).
+constexpr std::uint64_t kGlyph = 1024;
+// Making a byte's glyph outline and filling it, besides the pixels the fill covers.
+constexpr std::uint64_t kOutlinedByte = 16384;
+// A pixel an outline's fill may cover.
 constexpr std::uint64_t kOutlinedPixel = 4;
 }  // namespace text_work
 

@@ -34,6 +34,9 @@ enum class HostileKind {
     kState,       // saves, restores, transformations singular and huge, offsets of any count
     kStrings,     // string records with their strings missing, extra or not what they say
     kEverything,  // all of the above in one list
+    // Saves nested up to 10,000 deep, a small turned clip at a third of them and a turn at one in
+    // seven, a shape drawn under them now and then: one run a list.
+    kDeepClips,
 };
 struct HostileKindName {
     HostileKind kind;
@@ -44,7 +47,7 @@ inline constexpr HostileKindName kHostileKinds[] = {
     {HostileKind::kNests, "nests"},     {HostileKind::kConic, "conic"},           {HostileKind::kRamps, "ramps"},
     {HostileKind::kTexts, "texts"},     {HostileKind::kImages, "images"},         {HostileKind::kClips, "clips"},
     {HostileKind::kShadows, "shadows"}, {HostileKind::kBlends, "blends"},         {HostileKind::kState, "state"},
-    {HostileKind::kStrings, "strings"}, {HostileKind::kEverything, "everything"},
+    {HostileKind::kStrings, "strings"}, {HostileKind::kEverything, "everything"}, {HostileKind::kDeepClips, "deepclips"},
 };
 
 // A kind as a test's name shows it.
@@ -59,7 +62,8 @@ public:
 
     DrawList make(HostileKind kind) {
         list_ = ListBuilder();
-        const int records = 1 + dice_.below(kind == HostileKind::kEverything ? 60 : 24);
+        const int records =
+            kind == HostileKind::kDeepClips ? 1 : 1 + dice_.below(kind == HostileKind::kEverything ? 60 : 24);
         for (int i = 0; i < records; ++i) one(kind == HostileKind::kEverything ? any_kind() : kind);
         // Strings left over after the last record, now and then.
         if (dice_.chance(0.1)) list_.text(garbage());
@@ -491,6 +495,27 @@ private:
             }
             case HostileKind::kEverything:
                 break;
+            case HostileKind::kDeepClips: {
+                const int saves = dice_.below(10001);
+                for (int i = 0; i < saves; ++i) {
+                    list_.op(8);
+                    // A turn about a point of the canvas, as a board's tilted piece is drawn, and a
+                    // small ellipse or rounded box anywhere on it: each cut by cairo as a polygon of
+                    // its own, few of their edges sharing a row. (Wild numbers would collapse the
+                    // run at once; the other kinds bring those.)
+                    if (dice_.chance(1.0 / 7)) {
+                        const double angle = dice_.real(-0.5, 0.5), cx = dice_.real(0, width_), cy = dice_.real(0, height_);
+                        const double c = std::cos(angle), s = std::sin(angle);
+                        list_.op(10, {c, s, -s, c, cx - c * cx + s * cy, cy - s * cx - c * cy});
+                    }
+                    if (dice_.chance(1.0 / 3)) {
+                        list_.op(17, {dice_.real(0, width_), dice_.real(0, height_), dice_.real(1, 12), dice_.real(1, 12),
+                                      dice_.real(0, 6), static_cast<double>(1 + dice_.below(2))});
+                    }
+                    if (dice_.chance(0.01)) shape();
+                }
+                break;
+            }
         }
         // Now and then a record of any code and any words.
         if (dice_.chance(0.03)) {

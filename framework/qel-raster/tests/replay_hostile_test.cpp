@@ -10,6 +10,8 @@
 // A larger run sets QEL_HOSTILE_LISTS to the lists drawn in all (and QEL_HOSTILE_SEED to the first
 // seed), for instance the 3,000 a change to the replay's bounds is held to:
 //     QEL_HOSTILE_LISTS=3000 qel-raster_tests --gtest_filter='*HostileRun*'
+// QEL_HOSTILE_SCREEN=3840x2160@2 replays them onto a target of that many device pixels at that
+// device scale, the lists made for its size in units, as the canvas replays onto a large screen.
 // It prints a line for each kind: its lists, those that failed, those that spent the bound, and
 // its slowest replay in milliseconds with that list's seed, which should stay under a second on a
 // full-HD frame in the sanitizers' build as in the optimised one; and a line for each replay that
@@ -44,6 +46,21 @@ using testing::HostileLists;
 using testing::kHostileKinds;
 
 constexpr int kWidth = 1920, kHeight = 1080;
+
+// The target a larger run replays onto: its device pixels and its device scale.
+struct Screen {
+    int width = kWidth, height = kHeight, scale = 1;
+};
+Screen screen_from_environment() {
+    Screen screen;
+    const char* text = std::getenv("QEL_HOSTILE_SCREEN");
+    if (text == nullptr || std::sscanf(text, "%dx%d@%d", &screen.width, &screen.height, &screen.scale) != 3 ||
+        screen.width <= 0 || screen.height <= 0 || screen.scale <= 0 || screen.width > 16384 ||
+        screen.height > 16384 || screen.scale > 4) {
+        return Screen{};
+    }
+    return screen;
+}
 // The lists drawn in all where the environment asks for none.
 constexpr std::uint64_t kListsInCI = 140;
 
@@ -107,8 +124,9 @@ TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
     const std::uint64_t first_seed = from_environment("QEL_HOSTILE_SEED", 1);
     const std::uint64_t kinds = std::size(kHostileKinds);
     const std::uint64_t lists = (in_all + kinds - 1) / kinds;
+    const Screen screen = screen_from_environment();
     const std::size_t bytes =
-        static_cast<std::size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, kWidth)) * kHeight;
+        static_cast<std::size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, screen.width)) * screen.height;
     std::vector<unsigned char> first(bytes);
     int failed = 0, spent = 0;
     // The slowest replay and its list's seed, reported (never checked: the meter bounds the work,
@@ -119,11 +137,13 @@ TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
     const bool report = std::getenv("QEL_HOSTILE_LISTS") != nullptr;
     for (std::uint64_t n = 0; n < lists; ++n) {
         const std::uint64_t seed = first_seed + n;
-        HostileLists maker(seed * 1031 + static_cast<std::uint64_t>(kind.kind), kWidth, kHeight);
+        HostileLists maker(seed * 1031 + static_cast<std::uint64_t>(kind.kind), screen.width / screen.scale,
+                           screen.height / screen.scale);
         const DrawList list = maker.make(kind.kind);
         // A target of its own: cairo may mark a surface failed with the context that failed on it,
         // and every list after would then fail on it too.
-        qel::CairoSurface target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
+        qel::CairoSurface target(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, screen.width, screen.height));
+        cairo_surface_set_device_scale(target.get(), screen.scale, screen.scale);
         // One list in four with every pixel writer declined, all drawn by cairo.
         detail::use_pixel_writers(seed % 4 != 0);
         LayerCache layers;
@@ -136,7 +156,7 @@ TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
             cairo_surface_mark_dirty(target.get());
             qel::CairoContext cr(cairo_create(target.get()));
             const auto start = std::chrono::steady_clock::now();
-            replay_draw_list(cr.get(), list.ops, list.strings, 1, &layers);
+            replay_draw_list(cr.get(), list.ops, list.strings, screen.scale, &layers);
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             if (ms > slowest_ms) slowest_ms = ms, slowest_seed = seed;
@@ -151,7 +171,7 @@ TEST_P(HostileRun, DrawWithoutFaultLeaveTheContextUsableAndDrawAgainAsAtFirst) {
         replay();
         const unsigned char* second = cairo_image_surface_get_data(target.get());
         const bool same = std::memcmp(first.data(), second, bytes) == 0;
-        const bool bounded = work[0].charged <= kListWorkBound || work[0].spent;
+        const bool bounded = work[0].charged <= work[0].bound || work[0].spent;
         const bool charged_alike = work[0].charged == work[1].charged && work[0].spent == work[1].spent;
         spent += work[0].spent ? 1 : 0;
         if (same && usable && bounded && charged_alike) continue;

@@ -694,7 +694,7 @@ TEST(CanvasText, ATextIsChargedWhatItMayCostAlikeEveryReplay) {
     const std::vector<Case> cases = {
         {"a home screen of titles and numbers", home_screen(), false},
         {"a thousand texts of 200 bytes at an em of 900 pixels", many(1000, 900, 200, 0, 0), true},
-        {"a thousand texts of 131,072 units over the canvas", many(1000, 131072, 20, -20000, -80000), true},
+        {"4,000 texts of 131,072 units over the canvas", many(4000, 131072, 20, -20000, -80000), true},
         {"a text of a million bytes", many(1, 20, 1'000'000, 0, 0), true},
     };
     for (const Case& c : cases) {
@@ -710,7 +710,7 @@ TEST(CanvasText, ATextIsChargedWhatItMayCostAlikeEveryReplay) {
         EXPECT_EQ(second_work.charged, first_work.charged);
         EXPECT_EQ(second_work.spent, first_work.spent);
         if (!c.spent) {
-            EXPECT_LT(first_work.charged, kListWorkBound / 10);
+            EXPECT_LT(first_work.charged, first_work.bound / 10);
         }
         EXPECT_EQ(first.at(5, 5) == testing::kOpaqueBlue, !c.spent);
         for (int y = 0; y < first.height(); ++y) {

@@ -146,7 +146,7 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
               }); },
          [](const Replays& r) {
              EXPECT_FALSE(r.work.spent);
-             EXPECT_LT(r.work.charged, kListWorkBound / 8);
+             EXPECT_LT(r.work.charged, r.work.bound / 8);
              EXPECT_EQ(r.plain.inked(), 50 * 50);
              EXPECT_EQ(r.layers.size(), 8u);
          }},
@@ -176,18 +176,20 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
          },
          [](const Replays& r) {
              EXPECT_TRUE(r.work.spent);
-             EXPECT_GT(r.work.charged, kListWorkBound);
+             EXPECT_GT(r.work.charged, r.work.bound);
              const testing::Pixel last = r.plain.at(5, 5);
              const double drawn = last.r * 65536.0 + last.g * 256.0 + last.b + 1;
              // A fill is charged about its pixels: the frame's worth, a little more for its edges.
-             EXPECT_LE(drawn, static_cast<double>(kListWorkBound) / kFramePixels);
-             EXPECT_GE(drawn, static_cast<double>(kListWorkBound) / (2 * kFramePixels));
+             EXPECT_LE(drawn, static_cast<double>(list_work_bound(1920, 1080)) / kFramePixels);
+             EXPECT_GE(drawn, static_cast<double>(r.work.bound) / (2 * kFramePixels));
          }},
-        {"200,000 saves: records alone spend it", 100, 100,
+        // The least bound takes two million records alone to spend: each is charged its reading.
+        {"200,000 saves: each charged as a record, though none touches a pixel", 100, 100,
          [] { return then_a_blue_box(200000, [](ListBuilder& list, int) { list.op(Op::Save); }); },
          [](const Replays& r) {
-             EXPECT_TRUE(r.work.spent);
-             EXPECT_EQ(r.plain.inked(), 0);
+             EXPECT_FALSE(r.work.spent);
+             EXPECT_GE(r.work.charged, 200000u * 256);
+             EXPECT_EQ(r.plain.inked(), 100);
          }},
         {"4,000 copies of a box the frame's size: the fill that asks for them draws none", 1920, 1080,
          [] {
@@ -286,10 +288,10 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              });
          },
          [](const Replays& r) { EXPECT_TRUE(r.work.spent); }},
-        {"2,000 slivers reaching across the canvas to a corner 1e200 units beyond it: charged all they cross", 1920,
+        {"4,000 slivers reaching across the canvas to a corner 1e200 units beyond it: charged all they cross", 1920,
          1080,
          [] {
-             return then_a_blue_box(2000, [](ListBuilder& list, int) {
+             return then_a_blue_box(4000, [](ListBuilder& list, int) {
                  list.op(Op::FillPolygon, {1, 0, 0, 0, 0, 0, 0, kTranslucentRed}).text("1920,500 -1e200,510 1920,520");
              });
          },
@@ -377,23 +379,24 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              return list.build();
          },
          [](const Replays& r) {
-             // Their pixels, some 73,000 units each: their edges' rows are fewer than that.
+             // Some 104,000 units each, far within the bound.
              EXPECT_FALSE(r.work.spent);
-             EXPECT_LT(r.work.charged, 500 * 80'000);
+             EXPECT_LT(r.work.charged, 500 * 120'000);
              EXPECT_GT(r.plain.alpha(40, 40), 0);
          }},
-        {"2,040 corners within a 100-pixel square stroked 10 wide with round joins: charged each join's fan", 1920,
+        {"500 corners within a 100-pixel square stroked 10 wide with round joins: charged each join's fan", 1920,
          1080,
          [] {
              ListBuilder list;
              list.op(Op::StrokeStyle, {0, 1, 10}).text("");
              list.op(Op::StrokePolygon, {1, 0, 0, 0, 0, 0, 10, kTranslucentRed})
-                 .text(points_over(3, 2040, 800, 500, 900, 600));
+                 .text(points_over(3, 500, 800, 500, 900, 600));
              return list.build();
          },
          [](const Replays& r) {
-             // 0.17 s of cairo's, where its box charged a third of a million units.
-             EXPECT_GT(r.work.charged, kListWorkBound / 4);
+             // Tens of milliseconds of cairo's (2,040 such corners took 0.17 s, past the bound),
+             // where its box is charged some 100,000 units.
+             EXPECT_GT(r.work.charged, r.work.bound / 20);
              EXPECT_GT(r.plain.alpha(850, 550), 0);
          }},
         {"2,000 rims of 16 corners stroked 2 wide: every one drawn, charged its box's pixels", 1920, 1080,
@@ -424,7 +427,7 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
          },
          [](const Replays& r) {
              EXPECT_FALSE(r.work.spent);
-             EXPECT_LT(r.work.charged, kListWorkBound / 8);
+             EXPECT_LT(r.work.charged, r.work.bound / 8);
              EXPECT_GT(r.plain.alpha(40, 40), 0);
          }},
         {"20,000 outlines beyond the canvas: each costs its record alone", 1920, 1080,
@@ -475,7 +478,7 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
 // it, from the first frame that brings it on.
 TEST(ReplayWork, ALayerTheListRanOutWithinIsShownWholeWhenALaterListAffordsIt) {
     // Fills of the whole frame: the bound affords about this many.
-    const int affordable = static_cast<int>(static_cast<double>(kListWorkBound) / kFramePixels);
+    const int affordable = static_cast<int>(static_cast<double>(list_work_bound(1920, 1080)) / kFramePixels);
     ASSERT_GT(affordable, 20);
     auto fills = [](ListBuilder& list, int count, double first_colour) {
         for (int i = 0; i < count; ++i) {

@@ -335,21 +335,34 @@ inline void replay_draw_list(cairo_t* cr, const DrawList& list, double scale, La
 // within a bounded time. Each step a list asks for is charged before it draws, by about what it may
 // cost at most: a device pixel of plain fill it may touch is a unit, a kind that costs more a pixel
 // more, and each record read its share (replay.cpp has the figures). Once a list has asked for more
-// than `kListWorkBound`, its rest draws nothing (logged once). A layer shown from its kept picture
-// is charged what drawing it was, so that a list draws the same, and is charged the same, whichever
-// of its layers are kept.
+// than its bound, its rest draws nothing (logged once). A layer shown from its kept picture is
+// charged what drawing it was, so that a list draws the same, and is charged the same, whichever of
+// its layers are kept.
 //
-// The bound, 2^28 units, is what a third of a second of the costliest kinds asks on a full-HD
-// target in the optimised build (a turned gradient, 0.35 s; most kinds 0.1 to 0.3 s), and about as
-// much under the sanitizers (up to 0.45 s; 0.7 to 1 s for thousands of small translucent shapes or
-// magnified images), all but images sampled between their pixels there (2.4 s). The heaviest
-// frames the games draw ask for a third of it and less, every layer painted: a long trail of
-// 8,300 sprites on a full-HD window 90 million units, a board of jewels 71 million, a table of
-// cards and their texts 57 million, every other game 42 million or less.
-inline constexpr std::uint64_t kListWorkBound = std::uint64_t{1} << 28;
+// What a frame honestly costs grows with the pixels it shows, and nothing beyond the clip and the
+// target is charged, so the bound is one per device pixel of the target the list begins on (the
+// device box of its clip): 512 units a pixel, never less than a full-HD target's 2^30 (a small
+// window's frame still reads all its records, which costs what it does on any size), never more
+// than a target of 2^26 pixels (8192 × 8192) asks. A unit costs 0.07 to 0.25 ns of any kind in the
+// optimised build (replay.cpp), so a full-HD target's bound is 0.1 to 0.3 s, and a pixel's share of
+// it lets a frame lay several layers of the dearest kinds over every pixel (a conic gradient over
+// the whole target asks 400 units a pixel). The heaviest frames the games draw ask for a tenth of
+// their bound or less at every size.
+inline constexpr std::uint64_t kWorkPerPixel = 512;
+inline constexpr std::uint64_t kLeastBoundPixels = std::uint64_t{1} << 21, kMostBoundPixels = std::uint64_t{1} << 26;
+constexpr std::uint64_t list_work_bound(int device_width, int device_height) {
+    const std::uint64_t width = device_width > 0 ? static_cast<std::uint64_t>(device_width) : 0;
+    const std::uint64_t height = device_height > 0 ? static_cast<std::uint64_t>(device_height) : 0;
+    const std::uint64_t pixels = width * height;
+    return kWorkPerPixel * (pixels < kLeastBoundPixels   ? kLeastBoundPixels
+                            : pixels > kMostBoundPixels ? kMostBoundPixels
+                                                        : pixels);
+}
 struct ListWork {
     std::uint64_t charged = 0;
     bool spent = false;  // charged past the bound
+    // The bound that applied to the list (`list_work_bound` of its target).
+    std::uint64_t bound = list_work_bound(0, 0);
 };
 // What the last list replayed on this thread (the one under way, while it is) was charged.
 ListWork last_list_work();

@@ -47,8 +47,7 @@ namespace gamekit::bench {
 // The most a frame's list may ask of the replay on a target of `device_width` by `device_height`
 // pixels; every figure the benchmarks give against the bound reads it here.
 inline std::uint64_t work_bound(int device_width, int device_height) {
-    (void)device_width, (void)device_height;
-    return qel_raster::kListWorkBound;
+    return qel_raster::list_work_bound(device_width, device_height);
 }
 
 // Whether the benchmark runs as the test suite's short run (the test sets QEL_BENCH_SMOKE_RUN),
