@@ -54,8 +54,10 @@ def snakes_long_round_is_drawn_whole_on_a_5k_screen(binary):
         in_play = []
         while reader.is_alive():
             bare, amber = shares(window)
-            # The lanes show bare floor only in play: the pause card dims the arena under it.
-            if bare > 0.03:
+            # Bare floor shows only in play (the pause card dims the arena under it): the lanes,
+            # 3 % of the window as the round resumes, less as the snakes run along them, and the
+            # arena's last rows below the trails, 0.9 %.
+            if bare > 0.004:
                 in_play.append(amber)
         reader.join()
         report = replies[0]["data"]
