@@ -934,6 +934,79 @@ def stored_when(data, key, check, seconds=5):
     return stored(data, key)
 
 
+# Resizes under load ----------------------------------------------------------------------------------
+
+# The window sizes a resize goes through in turn, from and back to a large screen's.
+RESIZE_SEQUENCE = [(1920, 1080), (1280, 800), (800, 600), (1920, 1080)]
+# The screen those sizes fit on.
+LARGE_SCREEN = "1920x1200x24"
+
+
+class BusyCores:
+    """Loops that keep `count` processors busy, and the processors a program run beside them is
+    held to, so that it shares them with the loops: a machine under load, as the continuous
+    integration's two busy cores are. Ended, by their own ids, when the block ends."""
+
+    def __init__(self, count=2):
+        allowed = sorted(os.sched_getaffinity(0))
+        start = secrets.randbelow(len(allowed))
+        self.cpus = {allowed[(start + i) % len(allowed)] for i in range(min(count, len(allowed)))}
+        self.loops = []
+
+    def pin(self):
+        """For Program's `preexec_fn`: the program runs on the busy processors only."""
+        os.sched_setaffinity(0, self.cpus)
+
+    def __enter__(self):
+        for cpu in sorted(self.cpus):
+            self.loops.append(subprocess.Popen(
+                [sys.executable, "-c", "while True: pass"], stdin=subprocess.DEVNULL,
+                preexec_fn=lambda cpu=cpu: (os.sched_setaffinity(0, {cpu}), _end_with_parent())))
+        return self
+
+    def __exit__(self, *exc):
+        for loop in self.loops:
+            loop.terminate()
+        for loop in self.loops:
+            loop.wait()
+
+
+def accessible_name(app, prefix):
+    """The accessible name, read over AT-SPI as a screen reader reads it, of the first node whose
+    name starts with `prefix` (a status cell's caption); None when there is none."""
+    tree = atspi.AccessibilityTree(app.bus.address)
+    try:
+        return next((node.name for node in tree.nodes() if node.name.startswith(prefix)), None)
+    finally:
+        tree.close()
+
+
+def resize_while_playing(app, window, keys, read, rounds, late=0.12):
+    """Plays a key, then within `late` seconds resizes the window (by the X server, as a person
+    dragging its edge does) to the next size of RESIZE_SEQUENCE, takes two captures 0.1 s apart and
+    reads the game with `read(app)`: `rounds` times through the sequence. Fails when a reading is
+    lower than the one before (a score or a clock gone back); answers the readings, the one before
+    the first key first. The keyboard goes to the window under the pointer, which is put back into
+    the window at each size."""
+    readings = [read(app)]
+    turn = 0
+    for _ in range(rounds):
+        for width, height in RESIZE_SEQUENCE:
+            xdotool("mousemove", "--window", str(window), str(width // 2), str(height // 2))
+            xdotool("key", "--clearmodifiers", X_KEYS.get(keys[turn % len(keys)], keys[turn % len(keys)]))
+            turn += 1
+            time.sleep(secrets.randbelow(1000) / 1000 * late)
+            xdotool("windowsize", str(window), str(width), str(height))
+            for capture in range(2):
+                if capture:
+                    time.sleep(0.1)
+                app.ok({"op": "screenshot", "name": f"resized-{width}x{height}", "timeout_secs": 20})
+            readings.append(read(app))
+    went_back = [(before, after) for before, after in zip(readings, readings[1:]) if after < before]
+    assert not went_back, f"went back {went_back} in {readings}"
+    return readings
+
+
 # Frames --------------------------------------------------------------------------------------------
 
 def holds(app, element, **expected):
@@ -1098,30 +1171,12 @@ class VirtualDisplay:
                 self.process.wait()
 
 
-@contextlib.contextmanager
-def screen_of_size(width, height):
-    """A virtual screen of `width` x `height` device pixels for one check (a 5K monitor, say), which
-    the programs it starts, xdotool and the captures meet while it lasts; the script's own is back
-    afterwards. Yields the screen's display name."""
-    display = VirtualDisplay(screen=f"{width}x{height}x24")
-    before = os.environ.get("DISPLAY")
-    os.environ["DISPLAY"] = display.name
-    try:
-        yield display.name
-    finally:
-        if before is None:
-            os.environ.pop("DISPLAY", None)
-        else:
-            os.environ["DISPLAY"] = before
-        display.close()
-
-
-def own_display():
+def own_display(screen="1280x1024x24"):
     """Starts a virtual screen for this script and points the programs it starts at it; None where
     Xvfb is missing, when the programs use the display the script was given."""
     if shutil.which("Xvfb") is None:
         return None
-    display = VirtualDisplay()
+    display = VirtualDisplay(screen)
     os.environ["DISPLAY"] = display.name
     # The program must meet this screen, not a desktop session's.
     os.environ.pop("WAYLAND_DISPLAY", None)
@@ -1135,10 +1190,10 @@ class Skip(Exception):
     """The script cannot run here; the reason says why."""
 
 
-def run(checks):
+def run(checks, screen="1280x1024x24"):
     """Runs each check(binary) in order and exits 0 when all pass, 77 when one was skipped, 1 else.
 
-    The program's path comes as the first argument.
+    The program's path comes as the first argument; the virtual screen is `screen` large.
     """
     if len(sys.argv) < 2:
         print(f"usage: {sys.argv[0]} PATH_TO_QUINDLE", file=sys.stderr)
@@ -1147,7 +1202,7 @@ def run(checks):
     if shutil.which("dbus-daemon") is None:
         print("SKIP: no dbus-daemon on this machine", file=sys.stderr)
         sys.exit(SKIP_CODE)
-    display = own_display()
+    display = own_display(screen)
     failed = skipped = passed = 0
     for check in checks:
         name = check.__name__

@@ -37,6 +37,17 @@ bool bounded(Vec2 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::abs(v.x) < 10000 && std::abs(v.y) < 10000;
 }
 
+// Play keeps a ball's centre on the cushion lines or within them, but for the contact pass that
+// ends a step: it may push a ball past a line (the next step puts it back), by at most half a contact
+// distance for one pair, which the rail's 26 units still hold. A centre off the table was never
+// played there: a shot would not reach it, and drawn it lies outside the table.
+bool on_table(Vec2 p) { return p.x >= 0 && p.x <= kTableWidth && p.y >= 0 && p.y <= kTableHeight; }
+
+// Energy never grows on the table, so no two balls close faster than √2 × 700 units/s: 8.25 units in
+// one step, taken back by the contact pass that ends the same step. Centres closer than a radius, one
+// inside the other ball, were never left by play; resumed, the first step would fling them apart.
+constexpr double kClosestCentres = kBallRadius;
+
 }  // namespace
 
 Vec2 rack_spot(std::size_t spot) {
@@ -192,6 +203,16 @@ bool Game::is_valid() const {
         }
         if (!(std::abs(norm - 1) < 0.001)) return false;
     }
+    // A pocketed ball keeps where it was captured, which play never reads again.
+    for (std::size_t i = 0; i < balls.size(); ++i) {
+        if (balls[i].pocketed) continue;
+        if (!on_table(balls[i].pos)) return false;
+        for (std::size_t j = i + 1; j < balls.size(); ++j) {
+            if (!balls[j].pocketed && Vec2::distance(balls[i].pos, balls[j].pos) < kClosestCentres) return false;
+        }
+    }
+    // The shot that drops the black ends the match as it settles.
+    if (balls[kBlack].pocketed && !moving && !finished) return false;
     if (winner && *winner > 1) return false;
     for (std::uint32_t score : scores) {
         if (score > 15) return false;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "gamekit/documents.hpp"
+#include "gamekit/random.hpp"
 #include "qel_part_preferences/file.hpp"
 #include "gamekit_testing/store.hpp"
 
@@ -97,6 +99,45 @@ TEST(PoolDocument, AReadableMatchIsResumedOnlyWhenSoundAndForTheSameHumans) {
     high_score.scores[0] = 16;
     EXPECT_FALSE(admitted(high_score, 2).has_value());
     EXPECT_FALSE(admitted(std::nullopt, 2).has_value());
+}
+
+// Whatever moment play is stored at, in a shot or between two, the match reads back and resumes:
+// breaks at full strength, the computer's aims for either side, and shots of any strength in any
+// direction, which leave balls against the cushions, touching one another and in pockets' mouths.
+TEST(PoolDocument, EveryMatchPlayStoresIsResumed) {
+    std::size_t stored = 0;
+    for (std::uint64_t seed = 1; seed <= 24; ++seed) {
+        Game game = Game::create(1 + seed % 2, seed);
+        game.countdown = 0;
+        std::uint64_t state = seed * 0x9e3779b97f4a7c15ULL | 1;
+        std::size_t steps = 0;
+        auto resumes = [&](const char* when) {
+            ++stored;
+            std::expected<Game, qel_json::Error> back = qel_json::read<Game>(written(game));
+            ASSERT_TRUE(back.has_value()) << back.error().message;
+            ASSERT_TRUE(admitted(*back, game.humans).has_value())
+                << "seed " << seed << ", " << when << ": " << written(game);
+        };
+        for (int shot = 0; shot < 150 && !game.finished; ++shot) {
+            Vec2 aim{0, -200};
+            if (shot > 0 && gamekit::random::draw(state) % 3 == 0) {
+                aim = aim_for(game, game.turn);
+            } else if (shot > 0) {
+                const double angle = gamekit::random::fraction(gamekit::random::draw(state)) * 2 * 3.141592653589793;
+                const double length = 4 + gamekit::random::fraction(gamekit::random::draw(state)) * 200;
+                aim = {std::cos(angle) * length, std::sin(angle) * length};
+            }
+            ASSERT_TRUE(game.shoot(aim)) << "seed " << seed << ", shot " << shot;
+            while (game.moving) {
+                game.substep();
+                // Every step is checked; a sample of them goes through the document too.
+                ASSERT_TRUE(game.is_valid()) << "seed " << seed << ", shot " << shot << ": " << written(game);
+                if (++steps % 97 == 0) resumes("rolling");
+            }
+            resumes("at rest");
+        }
+    }
+    EXPECT_GT(stored, 1000U);
 }
 
 class PoolStore : public gamekit::test::OwnStore {

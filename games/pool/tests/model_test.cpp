@@ -255,6 +255,7 @@ TEST(PoolValidity, EveryBoundOfAStoredMatch) {
         EXPECT_FALSE(game.is_valid()) << c.name;
     }
     Game edge = Game::create(2, 9);
+    EXPECT_TRUE(edge.is_valid());
     edge.elapsed = 3600;
     edge.countdown = 3;
     edge.accumulator = 1;
@@ -263,6 +264,88 @@ TEST(PoolValidity, EveryBoundOfAStoredMatch) {
     edge.winner = 1;
     edge.balls[4].pocketed = true;
     EXPECT_TRUE(edge.is_valid());
+}
+
+// Tables no play leaves, beside the ones it does: balls on the lines, touching, pushed past a line
+// in the middle of a shot, resting in a pocket's mouth, and the black down in the shot that drops it.
+TEST(PoolValidity, TheTableAStoredMatchMayHold) {
+    struct Case {
+        const char* name;
+        bool valid;
+        void (*lay)(Game&);
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"every ball off the table", false,
+              [](Game& g) {
+                  for (Ball& ball : g.balls) ball.pos = {-1000, 5000};
+              }},
+             {"every ball on one point", false,
+              [](Game& g) {
+                  for (Ball& ball : g.balls) ball.pos = {180, 280};
+              }},
+             {"every object ball down, the match not over", false,
+              [](Game& g) {
+                  for (std::size_t n = 1; n < g.balls.size(); ++n) g.balls[n].pocketed = true;
+              }},
+             {"the black alone down, at rest", false, [](Game& g) { g.balls[kBlack].pocketed = true; }},
+             {"one ball just beside the table", false,
+              [](Game& g) {
+                  g.balls[12].pos = {-0.5, 300};
+              }},
+             {"one ball just below the table", false,
+              [](Game& g) {
+                  g.balls[12].pos = {200, 560.5};
+              }},
+             {"the cue ball half inside a ball", false,
+              [](Game& g) {
+                  // Just under the apex of the rack.
+                  g.balls[kCueBall].pos = {rack_spot(0).x, rack_spot(0).y + 14};
+              }},
+             {"a new rack", true, [](Game&) {}},
+             {"balls on the four cushion lines", true,
+              [](Game& g) {
+                  g.balls[1].pos = {kCushionMin, 300};
+                  g.balls[2].pos = {kCushionMaxX, 300};
+                  g.balls[3].pos = {180, kCushionMin};
+                  g.balls[4].pos = {180, kCushionMaxY};
+              }},
+             {"two balls touching", true,
+              [](Game& g) {
+                  g.balls[kCueBall].pos = {rack_spot(0).x, rack_spot(0).y + kContactDistance};
+              }},
+             {"a rolling ball pushed past a line", true,
+              [](Game& g) {
+                  g.moving = true;
+                  g.balls[kCueBall].pos = {20, 540};
+                  g.balls[kCueBall].velocity = {-40, 30};
+              }},
+             {"a ball at rest in a pocket's mouth", true,
+              [](Game& g) {
+                  g.balls[6].pos = {30, 30};
+              }},
+             {"pocketed balls where they were captured", true,
+              [](Game& g) {
+                  g.balls[6].pocketed = true;
+                  g.balls[6].pos = {-4, 10};
+                  g.balls[7].pocketed = true;
+                  g.balls[7].pos = g.balls[6].pos;
+              }},
+             {"every object ball down in a shot still rolling", true,
+              [](Game& g) {
+                  for (std::size_t n = 1; n < g.balls.size(); ++n) g.balls[n].pocketed = true;
+                  g.moving = true;
+              }},
+             {"the black down in a finished match", true,
+              [](Game& g) {
+                  g.balls[kBlack].pocketed = true;
+                  g.finished = true;
+                  g.winner = 0;
+              }},
+         }) {
+        Game game = Game::create(1, 9);
+        c.lay(game);
+        EXPECT_EQ(game.is_valid(), c.valid) << c.name;
+    }
 }
 
 TEST(PoolValidity, AdmittingAStoredMatchPutsACueBallLeftInAPocketBackOnTheTable) {

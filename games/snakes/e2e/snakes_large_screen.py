@@ -9,7 +9,7 @@ that stores such a match, opens on it and plays on."""
 
 import threading
 
-from quindle_driver import Program, fill_screen, run, screen_of_size, wait_until, window_pixels
+from quindle_driver import Program, fill_screen, run, wait_until, window_pixels
 
 CASE = "snakes-plays-on-late-in-a-long-round"
 SCREEN = (5120, 2880)
@@ -38,7 +38,7 @@ def shares(window):
 
 
 def snakes_long_round_is_drawn_whole_on_a_5k_screen(binary):
-    with screen_of_size(*SCREEN), Program(binary, keep_log=True, extra_env={"GDK_SCALE": str(SCALE)}) as app:
+    with Program(binary, keep_log=True, extra_env={"GDK_SCALE": str(SCALE)}) as app:
         app.wait_for("home", 60)
         assert wait_until(app.windows, 20), "the program mapped no window"
         window = app.windows()[-1]
@@ -72,4 +72,4 @@ def snakes_long_round_is_drawn_whole_on_a_5k_screen(binary):
 
 
 if __name__ == "__main__":
-    run([snakes_long_round_is_drawn_whole_on_a_5k_screen])
+    run([snakes_long_round_is_drawn_whole_on_a_5k_screen], screen=f"{SCREEN[0]}x{SCREEN[1]}x24")

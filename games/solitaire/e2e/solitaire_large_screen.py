@@ -8,7 +8,7 @@ shows.
 
 The moves are those of the seed of solitaire.py, whose table layout this script shares."""
 
-from quindle_driver import Program, fill_screen, run, screen_of_size, wait_until, window_pixels
+from quindle_driver import Program, fill_screen, run, wait_until, window_pixels
 from solitaire import KING_COLUMN, QUEEN_COLUMN, SEED, fresh_top, layout, moves_read, turn_once_dealt
 
 SCREEN = (5120, 2880)
@@ -39,7 +39,7 @@ def missing_columns(app, window, table):
 
 
 def solitaire_is_drawn_whole_on_a_5k_screen(binary):
-    with screen_of_size(*SCREEN), Program(binary, keep_log=True, extra_env=dict(SEED, GDK_SCALE=str(SCALE))) as app:
+    with Program(binary, keep_log=True, extra_env=dict(SEED, GDK_SCALE=str(SCALE))) as app:
         app.wait_for("home", 60)
         assert wait_until(app.windows, 20), "the program mapped no window"
         window = app.windows()[-1]
@@ -71,4 +71,4 @@ def solitaire_is_drawn_whole_on_a_5k_screen(binary):
 
 
 if __name__ == "__main__":
-    run([solitaire_is_drawn_whole_on_a_5k_screen])
+    run([solitaire_is_drawn_whole_on_a_5k_screen], screen=f"{SCREEN[0]}x{SCREEN[1]}x24")

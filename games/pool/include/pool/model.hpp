@@ -134,7 +134,9 @@ struct Game {
     std::vector<std::size_t> winners() const;
     // Counts a finished match in `round_wins`, once.
     void record_result();
-    // Whether a stored match may be resumed: every bound the rules rely on.
+    // Whether a stored match may be resumed: every bound the rules rely on, and a table play could
+    // have left: the balls on it within the table and none inside another, the black down only while
+    // its shot still rolls or once the match is over.
     bool is_valid() const;
     // A stored match made sound for play: a cue ball pocketed while no shot runs goes back on the
     // table (else every shot would move nothing and the computer would wait for ever).
