@@ -463,12 +463,16 @@ std::uint64_t pixel_work(double pixels, double per_pixel) {
 // What a device pixel of the drawing `record` costs as things stand: its kind's (an arc or line of
 // no width is filled, an arc as an ellipse), and what a gradient (a text or an image has none) and a
 // blend other than over add.
-inline double record_pixel_work(const DrawRecord& record, bool stroke, const std::optional<PendingGradient>& gradient,
-                                bool blending) {
+[[gnu::always_inline]] inline double record_pixel_work(const DrawRecord& record, bool stroke,
+                                                       const std::optional<PendingGradient>& gradient, bool blending) {
     const std::int32_t code = !stroke && record.code == kStrokeArc ? kFillEllipse : record.code;
     const KindWork& kind = kKindWork[static_cast<std::uint32_t>(code) <= kLayerEnd ? code : kFillRect];
     const bool painted = code != kDrawText && code != kDrawImage;
-    double per_pixel = gradient || decode_color(record.color_word()) < 0xFF000000u ? kind.otherwise : kind.opaque;
+    // The colour read only where it tells the two apart (not for an outline's, a text's, an image's).
+    double per_pixel = kind.opaque;
+    if (kind.otherwise != kind.opaque && (gradient || decode_color(record.color_word()) < 0xFF000000u)) {
+        per_pixel = kind.otherwise;
+    }
     if (gradient && painted) per_pixel += gradient_pixel_work(gradient->kind);
     return blending ? per_pixel + work::kBlendPixel : per_pixel;
 }

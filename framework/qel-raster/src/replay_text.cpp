@@ -451,10 +451,9 @@ double covered_pixels(cairo_t* cr, const LayoutBox& box) {
     return width * height * std::fabs(scale_x * scale_y);
 }
 
-// What a text is charged of the list's work (see detail::charge_work), in its units of about a
-// device pixel of plain fill (0.8 to 0.9 ns on the 1920 x 1080 image each cost below was measured
-// on, the first time it was paid). A text is charged alike at every replay, as every list is,
-// though its layout and glyphs are kept for the next frame, which then costs a fifth of that.
+// What a text is charged of the list's work (see detail::charge_work), here alone: the meter
+// charges its record and the pixels of its box. A text is charged alike at every replay, as every
+// list is, whether its layout and glyphs were kept from the last frame or not.
 namespace text_work {
 // In the meter's units (replay.cpp), as the optimised build lays a text it met before; one met for
 // the first time (its layout made, its glyphs rasterised) costs a few times that, which the bound

@@ -346,8 +346,8 @@ inline void replay_draw_list(cairo_t* cr, const DrawList& list, double scale, La
 // than a target of 2^26 pixels (8192 × 8192) asks. A unit costs 0.07 to 0.25 ns of any kind in the
 // optimised build (replay.cpp), so a full-HD target's bound is 0.1 to 0.3 s, and a pixel's share of
 // it lets a frame lay several layers of the dearest kinds over every pixel (a conic gradient over
-// the whole target asks 400 units a pixel). The heaviest frames the games draw ask for a tenth of
-// their bound or less at every size.
+// the whole target asks 400 units a pixel). The heaviest frames the games draw ask for a ninth of
+// their bound or less at every size (a long trail at 3840 × 2160, scale 2: 0.11).
 inline constexpr std::uint64_t kWorkPerPixel = 512;
 inline constexpr std::uint64_t kLeastBoundPixels = std::uint64_t{1} << 21, kMostBoundPixels = std::uint64_t{1} << 26;
 constexpr std::uint64_t list_work_bound(int device_width, int device_height) {
