@@ -691,7 +691,21 @@ public:
     Replay(cairo_t* cr, std::span<const std::string> strings, double scale)
         : cr_(cr), strings_(strings), scale_(scale), area_(cr), blending_(costs_more_a_pixel(cairo_get_operator(cr))) {
         cairo_get_matrix(cr, &base_);
+        // Charged from the target's own first pixel: a layer's records cost the same to the last
+        // bit wherever its picture lies (the whole pixels it moved by are a shift of both the
+        // area and the transformation), so that showing it from a picture painted elsewhere
+        // charges what drawing it in place would.
+        double offset_x = 0, offset_y = 0, scale_x = 1, scale_y = 1;
+        cairo_surface_t* target = cairo_get_group_target(cr);
+        cairo_surface_get_device_offset(target, &offset_x, &offset_y);
+        cairo_surface_get_device_scale(target, &scale_x, &scale_y);
+        if (offset_x != 0 || offset_y != 0) {
+            origin_x_ = -offset_x / scale_x, origin_y_ = -offset_y / scale_y;
+            if (!std::isfinite(origin_x_) || !std::isfinite(origin_y_)) origin_x_ = origin_y_ = 0;
+            area_.x0 -= origin_x_, area_.x1 -= origin_x_, area_.y0 -= origin_y_, area_.y1 -= origin_y_;
+        }
         matrix_ = base_;
+        from_origin(matrix_);
         matrix_changed();
     }
 
@@ -890,6 +904,8 @@ private:
     double scale_;
     detail::ListWorkMeter& meter_ = detail::drawing_context().work;
     WorkArea area_;
+    // The target's first pixel in the context's space with no transformation.
+    double origin_x_ = 0, origin_y_ = 0;
     cairo_matrix_t base_;
     // The context's matrix, as a transform or a restore leaves it: every drawing record is charged
     // by where it lies, and the context is asked only when it changes.
@@ -900,6 +916,23 @@ private:
     // The thread's boxes of outlines charged lately (see `outline_reach`), once a list has asked.
     mutable detail::WorkRoom* work_room_ = nullptr;
     void matrix_changed() { upright_ = matrix_.xy == 0 && matrix_.yx == 0; }
+    // The context's matrix as charged: moved by the target's origin (see the constructor).
+    void read_matrix() {
+        cairo_get_matrix(cr_, &matrix_);
+        from_origin(matrix_);
+        matrix_changed();
+    }
+    // The translation from the origin, to a millionth of a unit: a layer whose place was worked
+    // out in a few operations (a cell's, its row's offset and its number times a pitch) lies a last
+    // bit or so otherwise in its picture than a copy of it whole pixels away, which the truncation
+    // of a charge to units may tell apart.
+    void from_origin(cairo_matrix_t& m) const {
+        // Rounded by adding and taking off 1.5 × 2^32, whose last bit is the grid's (an instruction
+        // each, where rounding to an integer is a call on the processor's baseline).
+        constexpr double kGrid = 0x1p-20, kRound = 0x1.8p52 * kGrid;
+        m.x0 = ((m.x0 - origin_x_) + kRound) - kRound;
+        m.y0 = ((m.y0 - origin_y_) + kRound) - kRound;
+    }
 
     std::vector<SavedState> saves_;
     ShadowState shadow_;
@@ -928,8 +961,7 @@ void Replay::transform(const DrawRecord& record) {
     cairo_matrix_t matrix;
     cairo_matrix_init(&matrix, record.a1, record.a2, record.a3, record.a4, record.a5, record.a6);
     if (!detail::try_transform(cr_, matrix)) collapsed_ = true;
-    cairo_get_matrix(cr_, &matrix_);
-    matrix_changed();
+    read_matrix();
 }
 
 void Replay::clip(const DrawRecord& record, std::string_view string) {
@@ -1502,8 +1534,7 @@ void Replay::record(const DrawRecord& record) {
                 const std::uint64_t saved = saves_.back().clip_changes;
                 saves_.pop_back();
                 detail::restore_watched(cr_, saved);
-                cairo_get_matrix(cr_, &matrix_);
-                matrix_changed();
+                read_matrix();
             }
             break;
         case kTransform:
