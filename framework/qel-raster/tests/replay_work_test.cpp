@@ -669,8 +669,8 @@ TEST(ReplayWork, APlainFillIsChargedAlikeHoweverItIsReckoned) {
 }
 
 // A shaded fill, a line, a shape's stroke and a text, each drawn once with no dashes, are charged
-// alike whether reckoned as the usual kinds they are or as one copy at no offset (the reckoning of
-// any record), in lists of as many records.
+// alike drawn alone and as one copy at no offset (reckoned copy by copy), in lists of as many
+// records.
 TEST(ReplayWork, AUsualDrawingIsChargedAlikeHoweverItIsReckoned) {
     struct Drawing {
         const char* what;
