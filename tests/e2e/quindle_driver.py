@@ -138,6 +138,61 @@ def close_by_window_manager(window):
         xlib.XCloseDisplay(display)
 
 
+class _XImage(ctypes.Structure):
+    # The head of Xlib's XImage, up to the fields read here.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+def window_pixels(window, x, y, width, height, step=1):
+    """Rows of (r, g, b) of a box of the window as the X server holds it, in device pixels: what
+    the screen shows, not a capture the program renders again (a 24-bit screen, 32 bits a pixel).
+    With `step`, every step-th pixel of every step-th row: a whole 5K window is 14.7 million."""
+    name = ctypes.util.find_library("X11")
+    if name is None:
+        raise Skip("libX11 is not installed")
+    xlib = ctypes.CDLL(name)
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XGetImage.restype = ctypes.POINTER(_XImage)
+    xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                               ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    xlib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(None)
+    assert display, f"cannot open the display {os.environ.get('DISPLAY')}"
+    try:
+        image = xlib.XGetImage(display, window, x, y, width, height, 0xFFFFFFFF, 2)  # ZPixmap
+        assert image, f"the X server gave no image of {width}x{height} at ({x}, {y})"
+        try:
+            head = image.contents
+            assert head.bits_per_pixel == 32 and head.byte_order == 0, "not a 32-bit little-endian image"
+            raw = ctypes.string_at(head.data, head.bytes_per_line * head.height)
+            stride = head.bytes_per_line
+        finally:
+            xlib.XDestroyImage(image)
+    finally:
+        xlib.XCloseDisplay(display)
+    return [[(raw[at + 2], raw[at + 1], raw[at]) for at in range(row * stride, row * stride + 4 * width, 4 * step)]
+            for row in range(0, height, step)]
+
+
+def fill_screen(window, width, height):
+    """Places the window over the whole screen, as a window manager maximises it (there is none
+    here), and waits until the X server holds it at that size."""
+    xdotool("windowmove", str(window), "0", "0")
+    xdotool("windowsize", str(window), str(width), str(height))
+
+    def filled():
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)],
+                                  capture_output=True, text=True).stdout
+        return f"WIDTH={width}" in geometry.split() and f"HEIGHT={height}" in geometry.split()
+
+    assert wait_until(filled, 20), f"the window did not take {width}x{height}"
+
+
 class StepFailed(AssertionError):
     """A step that was expected to succeed answered with an error."""
 
@@ -310,6 +365,8 @@ class Program:
         self._own_dir = data_dir is None
         self.dir = data_dir or tempfile.mkdtemp(prefix="quindle-e2e-")
         self.extra_env = dict(extra_env or {})
+        # The device pixels to one of the program's own: the toolkit's scale where it is fixed.
+        self.scale = int(self.extra_env.get("GDK_SCALE", os.environ.get("GDK_SCALE", "1")) or 1)
         # A token of its own: were two programs of scripts running side by side ever handed the same
         # port, a script would be refused by the other program instead of driving it.
         self.token = f"{TOKEN}-{secrets.token_hex(8)}"
@@ -503,8 +560,7 @@ class Program:
                     if not (below or above) or wheel_turns >= 40:
                         return window, x, y, width, height
                     # A person turns the wheel over the list until the element shows.
-                    xdotool("mousemove", "--window", str(window), str(round(x + width / 2)),
-                            str(round(data.get("surface_height", 600) / 2)))
+                    self.move_to(window, x + width / 2, data.get("surface_height", 600) / 2)
                     xdotool("click", "5" if below else "4")
                     wheel_turns += 1
                     time.sleep(0.05)
@@ -523,10 +579,15 @@ class Program:
             geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)],
                                       capture_output=True, text=True).stdout
             size = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
-            if (abs(float(size.get("WIDTH", 0)) - data["surface_width"]) < 1.5 and
-                    abs(float(size.get("HEIGHT", 0)) - data["surface_height"]) < 1.5):
+            if (abs(float(size.get("WIDTH", 0)) - data["surface_width"] * self.scale) < 1.5 * self.scale and
+                    abs(float(size.get("HEIGHT", 0)) - data["surface_height"] * self.scale) < 1.5 * self.scale):
                 return window
         return windows[-1]
+
+    def move_to(self, window, x, y):
+        """Moves the X server's pointer to (x, y) of the window's surface, in the program's own
+        pixels: the X server counts device pixels, `scale` of them to the program's one."""
+        xdotool("mousemove", "--window", str(window), str(round(x * self.scale)), str(round(y * self.scale)))
 
     def point(self, element_id, fx=0.5, fy=0.5):
         """(window, x, y): the point at fractions fx, fy of the element's frame, on its window."""
@@ -540,7 +601,7 @@ class Program:
         deadline = time.monotonic() + timeout
         while True:
             window, x, y = self.point(element_id, fx, fy)
-            xdotool("mousemove", "--window", str(window), str(x), str(y))
+            self.move_to(window, x, y)
             if not (press and 0 < fx < 1 and 0 < fy < 1):
                 return window
             reply = self.step({"op": "assert_frame", "id": element_id})
@@ -568,7 +629,7 @@ class Program:
         """Clicks at (x, y) in the element's own coordinates (pixels from its top-left corner), as
         the automation `tap` step's "at" names a point."""
         window, left, top, _, _ = self.where(element_id)
-        xdotool("mousemove", "--window", str(window), str(round(left + x)), str(round(top + y)))
+        self.move_to(window, left + x, top + y)
         if hold > 0:
             xdotool("mousedown", "1")
             time.sleep(hold)
@@ -582,11 +643,10 @@ class Program:
         window, left, top, _, _ = self.where(element_id)
         x0, y0 = left + start[0], top + start[1]
         x1, y1 = left + end[0], top + end[1]
-        xdotool("mousemove", "--window", str(window), str(round(x0)), str(round(y0)))
+        self.move_to(window, x0, y0)
         xdotool("mousedown", "1")
         for i in range(1, steps + 1):
-            xdotool("mousemove", "--window", str(window), str(round(x0 + (x1 - x0) * i / steps)),
-                    str(round(y0 + (y1 - y0) * i / steps)))
+            self.move_to(window, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps)
             time.sleep(pause)
         time.sleep(0.05)
         xdotool("mouseup", "1")
@@ -604,12 +664,10 @@ class Program:
         (fractions of `to_element`'s frame, or of the same element's) and releases there."""
         window, x0, y0 = self.point(element_id, *start)
         _, x1, y1 = self.point(to_element or element_id, *end)
-        xdotool("mousemove", "--window", str(window), str(x0), str(y0))
+        self.move_to(window, x0, y0)
         xdotool("mousedown", "1")
         for i in range(1, steps + 1):
-            x = round(x0 + (x1 - x0) * i / steps)
-            y = round(y0 + (y1 - y0) * i / steps)
-            xdotool("mousemove", "--window", str(window), str(x), str(y))
+            self.move_to(window, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps)
             time.sleep(pause)
         time.sleep(0.05)
         xdotool("mouseup", "1")

@@ -270,7 +270,8 @@ public:
 // each draw. What a shape may touch is its box, widened by its line, carried to the device and cut
 // to what the list draws on (the clip it begins with): a shape beyond the canvas costs its record
 // alone, and none costs more than the canvas. A record read costs about 40 ns, a string a little a
-// byte; a text's layout and glyphs are charged as it is drawn (replay_text.cpp).
+// byte; a text's layout is charged with its record, and its glyphs, which it may show rasterised or
+// fill from their outlines, as it is drawn (replay_text.cpp).
 namespace work {
 constexpr std::uint64_t kRecord = 448;
 constexpr std::uint64_t kStringByte = 4;
@@ -280,7 +281,9 @@ constexpr double kImagePixel = 6, kTextPixel = 0.4;
 constexpr double kLinearPixel = 43, kRadialPixel = 9, kConicPixel = 400;
 constexpr double kBlendPixel = 65, kShadowPixel = 128;
 // An image drawn, besides its pixels: its surface found and its pattern made.
-constexpr double kImageDraw = 6144;
+constexpr std::uint64_t kImageDraw = 6144;
+// A text drawn, besides its pixels: its layout found or made, and a byte of it laid out.
+constexpr std::uint64_t kText = 8192, kLaidByte = 512;
 // An image drawn larger than its pixels, past this many times as many device pixels, and looked up
 // for its size from this many device pixels.
 constexpr double kMagnifiedPixel = 5, kMostMagnified = 1.5, kLookedUpFrom = 16384;
@@ -422,12 +425,14 @@ public:
                                          : work::kLinearPixel;
 }
 
-// What a device pixel of each kind of drawing record costs, in a plain opaque colour and otherwise
-// (translucent or in a gradient: the replay's own coverage), before a gradient's and a blend's own:
-// one row a kind, read by every reckoning of a record's charge. A drawing record the table gives no
-// cost fails to build.
+// What each kind of drawing record costs: a device pixel of it in a plain opaque colour and
+// otherwise (translucent or in a gradient: the replay's own coverage), before a gradient's and a
+// blend's own, and what each drawing of it adds besides its pixels, once and for each byte of its
+// string. One row a kind, read by every reckoning of a record's charge (`Replay::drawing_work`);
+// a drawing record the table gives no cost fails to build.
 struct KindWork {
     double opaque = 0, otherwise = 0;
+    std::uint64_t drawn = 0, byte = 0;
 };
 constexpr std::array<KindWork, kLayerEnd + 1> kKindWork = [] {
     std::array<KindWork, kLayerEnd + 1> kinds{};
@@ -439,8 +444,8 @@ constexpr std::array<KindWork, kLayerEnd + 1> kKindWork = [] {
     kinds[kStrokeLine] = {work::kLinePixel, work::kLinePixel};
     kinds[kFillPolygon] = kinds[kStrokePolygon] = kinds[kFillPath] = kinds[kStrokePath] = {work::kOutlinePixel,
                                                                                           work::kOutlinePixel};
-    kinds[kDrawText] = {work::kTextPixel, work::kTextPixel};
-    kinds[kDrawImage] = {work::kImagePixel, work::kImagePixel};
+    kinds[kDrawText] = {work::kTextPixel, work::kTextPixel, work::kText, work::kLaidByte};
+    kinds[kDrawImage] = {work::kImagePixel, work::kImagePixel, work::kImageDraw, 0};
     return kinds;
 }();
 constexpr bool every_drawing_kind_costs() {
@@ -691,7 +696,21 @@ public:
     Replay(cairo_t* cr, std::span<const std::string> strings, double scale)
         : cr_(cr), strings_(strings), scale_(scale), area_(cr), blending_(costs_more_a_pixel(cairo_get_operator(cr))) {
         cairo_get_matrix(cr, &base_);
+        // Charged from the target's own first pixel: a layer's records cost the same to the last
+        // bit wherever its picture lies (the whole pixels it moved by are a shift of both the
+        // area and the transformation), so that showing it from a picture painted elsewhere
+        // charges what drawing it in place would.
+        double offset_x = 0, offset_y = 0, scale_x = 1, scale_y = 1;
+        cairo_surface_t* target = cairo_get_group_target(cr);
+        cairo_surface_get_device_offset(target, &offset_x, &offset_y);
+        cairo_surface_get_device_scale(target, &scale_x, &scale_y);
+        if (offset_x != 0 || offset_y != 0) {
+            origin_x_ = -offset_x / scale_x, origin_y_ = -offset_y / scale_y;
+            if (!std::isfinite(origin_x_) || !std::isfinite(origin_y_)) origin_x_ = origin_y_ = 0;
+            area_.x0 -= origin_x_, area_.x1 -= origin_x_, area_.y0 -= origin_y_, area_.y1 -= origin_y_;
+        }
         matrix_ = base_;
+        from_origin(matrix_);
         matrix_changed();
     }
 
@@ -703,67 +722,61 @@ public:
         meter_.room -= units;
         return true;
     }
-    // What drawing `record` (a drawing record) may cost as things stand: each copy the offsets make,
-    // its shadow, its dashes, the clip's outlines. Most records of a frame are a box, an ellipse or a rounded box filled
-    // once in a plain colour, or a sprite, under an unturned transformation, with nothing pending:
-    // their charge is worked out here, inline, in a few operations (a painted floor's thousands of
-    // tiles were charged a call each that saved and restored what the whole reckoning needs, a
-    // twentieth of the frame); any other record's, out of line.
+    // What drawing `record` (a drawing record) may cost as things stand, from its kind's row of
+    // `kKindWork`: each copy the offsets make, its shadow, its dashes, the clip's outlines. Most
+    // records of a frame are a box, an ellipse or a rounded box filled once in a plain colour, or a
+    // sprite, under an unturned transformation, with nothing pending: their charge is worked out
+    // here, inline, in a few operations (a painted floor's thousands of tiles were charged a call
+    // each that saved and restored what the whole reckoning needs, a twentieth of the frame), as
+    // `any_drawing_work` works it out for any record, out of line.
     [[gnu::always_inline]] std::uint64_t drawing_work(const DrawRecord& record, std::string_view string) const {
         const bool image = record.code == kDrawImage;
         if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect || image) &&
             plain_box_state()) {
-            const KindWork& kind = kKindWork[record.code];
-            const double per_pixel = record.color_word() >= 0xFF000000u ? kind.opaque : kind.otherwise;
-            // So is a sprite, shown on too few pixels to be looked up for its own size (as the
-            // reckoning out of line tells it).
+            std::uint64_t units = 0;
             if (image) {
-                // An image drawn into a box of no size, or one turned inside out, draws nothing.
-                if (!(record.a3 > 0 && record.a4 > 0)) return 0;
-                const double right = record.a1 + record.a3, bottom = record.a2 + record.a4;
-                const double across = right - record.a1, down = bottom - record.a2;
-                if (!(shown_scale() * across * down <= work::kLookedUpFrom)) return any_drawing_work(record, string);
-            }
-            if (std::uint64_t units = 0; box_work(record.a1, record.a2, record.a3, record.a4, per_pixel, units)) {
-                return image ? units + static_cast<std::uint64_t>(work::kImageDraw) : units;
+                if (sprite_work(record.a1, record.a2, record.a3, record.a4, shown_scale(), units)) return units;
+            } else {
+                const KindWork& kind = kKindWork[record.code];
+                const double per_pixel = record.color_word() >= 0xFF000000u ? kind.opaque : kind.otherwise;
+                if (box_work(record.a1, record.a2, record.a3, record.a4, per_pixel, units)) return units;
             }
         }
-        if (offsets_.empty() && !shadow_.on && clip_edges_.empty() &&
-            (!pending_.stroke_style || pending_.stroke_style->dashes.empty())) {
-            if (record.code == kFillPolygon || record.code == kStrokePolygon) return point_list_work(record, string);
-            if (usual_kind(record)) return usual_drawing_work(record, string);
+        // So is a point list drawn once with no shadow, dashes or clip kept as outlines (a jewel's
+        // facets and rims, a ball's rim), out of line.
+        if ((record.code == kFillPolygon || record.code == kStrokePolygon) && offsets_.empty() && !shadow_.on &&
+            clip_edges_.empty() && (!pending_.stroke_style || pending_.stroke_style->dashes.empty())) {
+            return point_list_work(record, string);
         }
         return any_drawing_work(record, string);
     }
+    // A sprite's `drawing_work` at (x, y) of `w` × `h` units, drawn with `plain_box_state()` where a
+    // unit squared is `scale` device pixels, into `units`: false where it is reckoned out of line
+    // (shown on enough pixels to be looked up for its own size, or not finite on the device).
+    [[gnu::always_inline]] bool sprite_work(double x, double y, double w, double h, double scale,
+                                            std::uint64_t& units) const {
+        // An image drawn into a box of no size, or one turned inside out, draws nothing.
+        units = 0;
+        if (!(w > 0 && h > 0)) return true;
+        const double right = x + w, bottom = y + h;
+        const double across = right - x, down = bottom - y;
+        const KindWork& kind = kKindWork[kDrawImage];
+        if (!(scale * across * down <= work::kLookedUpFrom) || !box_work(x, y, w, h, kind.opaque, units)) return false;
+        units += kind.drawn;
+        return true;
+    }
     [[gnu::noinline]] std::uint64_t any_drawing_work(const DrawRecord& record, std::string_view string) const;
+    // `any_drawing_work` of a point list filled or stroked once, with no shadow, no dashes and no
+    // clip kept as outlines: the same operations on the same numbers, without those of the other
+    // records.
+    [[gnu::noinline]] std::uint64_t point_list_work(const DrawRecord& record, std::string_view string) const;
     // The next record drawn is charged `*work`, its `drawing_work` as already reckoned in the same
     // state (an image of a run, whose draws change nothing any of them is charged by).
     void known_work(const std::uint64_t* work) { known_work_ = work; }
     // The `drawing_work` of each of the image draws [from, to) of `ops` (a run), in the state as it
-    // stands, into `work`; answers their sum, a record's charge added for each but the first. Their
-    // state is the same for all of them: what tells the inline reckoning from the one out of line
-    // is asked once.
+    // stands, into `work`; answers their sum, a record's charge added for each but the first.
     [[gnu::noinline]] std::uint64_t image_run_work(std::span<const double> ops, std::size_t from, std::size_t to,
                                                    std::uint64_t* work) const;
-    // Whether `usual_drawing_work` reckons `record`, drawn once with no shadow, no dashes and no clip
-    // kept as outlines: a fill of a box, rounded box or ellipse with a gradient or blending (a
-    // jewel's and a ball's shading; one with neither is reckoned inline or, turned, out of line), a
-    // line, a box's, rounded box's, ellipse's or arc's stroke, and a text.
-    [[gnu::always_inline]] bool usual_kind(const DrawRecord& record) const {
-        constexpr std::uint32_t kStrokes = 1u << kStrokeRect | 1u << kStrokeEllipse | 1u << kStrokeArc |
-                                           1u << kStrokeLine | 1u << kStrokeRoundedRect | 1u << kDrawText;
-        constexpr std::uint32_t kFills = 1u << kFillRect | 1u << kFillRoundedRect | 1u << kFillEllipse;
-        const auto code = static_cast<std::uint32_t>(record.code);
-        return code < 32 &&
-               ((kStrokes >> code & 1u) != 0 || ((kFills >> code & 1u) != 0 && (pending_.gradient || blending_)));
-    }
-    // `any_drawing_work` of a record `usual_kind` tells, drawn once with no shadow, no dashes and no
-    // clip kept as outlines: the same operations on the same numbers, without those of the rest.
-    [[gnu::noinline]] std::uint64_t usual_drawing_work(const DrawRecord& record, std::string_view string) const;
-    // `any_drawing_work` of a point list filled or stroked once, with no shadow and no dashes (a
-    // jewel's facets and rims, a ball's rim): the same operations on the same numbers, without
-    // those of the other records.
-    [[gnu::noinline]] std::uint64_t point_list_work(const DrawRecord& record, std::string_view string) const;
     // The device rows the point list's edges (`outline`) span in the list's area, each edge at most
     // all of the area's rows (see `gradient_fill_work`).
     double point_list_rows(const OutlineReach& outline) const;
@@ -890,6 +903,8 @@ private:
     double scale_;
     detail::ListWorkMeter& meter_ = detail::drawing_context().work;
     WorkArea area_;
+    // The target's first pixel in the context's space with no transformation.
+    double origin_x_ = 0, origin_y_ = 0;
     cairo_matrix_t base_;
     // The context's matrix, as a transform or a restore leaves it: every drawing record is charged
     // by where it lies, and the context is asked only when it changes.
@@ -900,6 +915,23 @@ private:
     // The thread's boxes of outlines charged lately (see `outline_reach`), once a list has asked.
     mutable detail::WorkRoom* work_room_ = nullptr;
     void matrix_changed() { upright_ = matrix_.xy == 0 && matrix_.yx == 0; }
+    // The context's matrix as charged: moved by the target's origin (see the constructor).
+    void read_matrix() {
+        cairo_get_matrix(cr_, &matrix_);
+        from_origin(matrix_);
+        matrix_changed();
+    }
+    // The translation from the origin, to a millionth of a unit: a layer whose place was worked
+    // out in a few operations (a cell's, its row's offset and its number times a pitch) lies a last
+    // bit or so otherwise in its picture than a copy of it whole pixels away, which the truncation
+    // of a charge to units may tell apart.
+    void from_origin(cairo_matrix_t& m) const {
+        // Rounded by adding and taking off 1.5 × 2^32, whose last bit is the grid's (an instruction
+        // each, where rounding to an integer is a call on the processor's baseline).
+        constexpr double kGrid = 0x1p-20, kRound = 0x1.8p52 * kGrid;
+        m.x0 = ((m.x0 - origin_x_) + kRound) - kRound;
+        m.y0 = ((m.y0 - origin_y_) + kRound) - kRound;
+    }
 
     std::vector<SavedState> saves_;
     ShadowState shadow_;
@@ -928,8 +960,7 @@ void Replay::transform(const DrawRecord& record) {
     cairo_matrix_t matrix;
     cairo_matrix_init(&matrix, record.a1, record.a2, record.a3, record.a4, record.a5, record.a6);
     if (!detail::try_transform(cr_, matrix)) collapsed_ = true;
-    cairo_get_matrix(cr_, &matrix_);
-    matrix_changed();
+    read_matrix();
 }
 
 void Replay::clip(const DrawRecord& record, std::string_view string) {
@@ -1099,20 +1130,14 @@ std::uint64_t Replay::image_run_work(std::span<const double> ops, std::size_t fr
         }
         return total;
     }
-    // As `drawing_work` reckons a sprite, without reading the rest of its record.
+    // As `drawing_work` reckons a sprite, without reading the rest of its record: their state is
+    // the same for all of them, asked once.
     const double scale = shown_scale();
     const double* words = ops.data() + from * DrawList::kRecordWords;
     for (std::size_t k = from; k < to; ++k, words += DrawList::kRecordWords) {
-        const double x = words[1], y = words[2], w = words[3], h = words[4];
         std::uint64_t units = 0;
-        if (w > 0 && h > 0) {
-            const double right = x + w, bottom = y + h;
-            const double across = right - x, down = bottom - y;
-            if (!(scale * across * down <= work::kLookedUpFrom) || !box_work(x, y, w, h, work::kImagePixel, units)) {
-                units = any_drawing_work(read_record(ops, k), {});
-            } else {
-                units += static_cast<std::uint64_t>(work::kImageDraw);
-            }
+        if (!sprite_work(words[1], words[2], words[3], words[4], scale, units)) {
+            units = any_drawing_work(read_record(ops, k), {});
         }
         each[k - from] = units;
         total += units;
@@ -1178,49 +1203,18 @@ std::uint64_t Replay::outline_stroke_units(double edges, double down, double wid
         1);
 }
 
-std::uint64_t Replay::usual_drawing_work(const DrawRecord& record, std::string_view string) const {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    auto box = [&](double x, double y, double width, double height) {
-        const double right = x + width, bottom = y + height;
-        x0 = width < 0 ? right : x, x1 = width < 0 ? x : right;
-        y0 = height < 0 ? bottom : y, y1 = height < 0 ? y : bottom;
-        // A NaN corner reaches anywhere.
-        if (std::isnan(right)) x0 = -HUGE_VAL, x1 = HUGE_VAL;
-        if (std::isnan(bottom)) y0 = -HUGE_VAL, y1 = HUGE_VAL;
-    };
-    double reach = 0;
-    const std::int32_t code = record.code;
-    // An arc or a line of no width is filled.
-    const bool stroke = code != kFillRect && code != kFillRoundedRect && code != kFillEllipse && code != kDrawText &&
-                        !((code == kStrokeArc || code == kStrokeLine) && record.line_width() == 0);
-    if (code == kDrawText) {
-        const BoundingBox text = text_box(record, string);
-        box(text.x, text.y, text.width, text.height);
-        if (std::isnan(record.text_size())) x0 = y0 = -HUGE_VAL, x1 = y1 = HUGE_VAL;
-    } else if (code == kStrokeLine) {
-        box(record.from_x(), record.from_y(), record.to_x() - record.from_x(), record.to_y() - record.from_y());
-    } else {
-        box(record.a1, record.a2, record.a3, record.a4);
-    }
-    // The line's reach past the box: half its width.
-    if (stroke) {
-        reach = std::fabs(record.line_width()) * 1.0;
-        if (std::isnan(reach)) reach = HUGE_VAL;
-    }
-    return std::min(pixel_work(area_.within(matrix_, x0 - reach, y0 - reach, x1 + reach, y1 + reach),
-                               record_pixel_work(record, stroke, pending_.gradient, blending_)),
-                    std::uint64_t{1} << 62);
-}
-
 std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_view string) const {
     const cairo_matrix_t& m = matrix_;
+    // What the kind adds besides its pixels, for each copy.
+    const KindWork& kind = kKindWork[static_cast<std::uint32_t>(record.code) <= kLayerEnd ? record.code : kFillRect];
+    const std::uint64_t own = kind.drawn + kind.byte * string.size();
     // A plain fill turned, or with corners not finite on the device, charged from its box.
     if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect) &&
         offsets_.empty() && !shadow_.on && !pending_.gradient && !blending_ && clip_edges_.empty()) {
         const double right = record.a1 + record.a3, bottom = record.a2 + record.a4;
-        return pixel_work(area_.within(m, record.a3 < 0 ? right : record.a1, record.a4 < 0 ? bottom : record.a2,
-                                       record.a3 < 0 ? record.a1 : right, record.a4 < 0 ? record.a2 : bottom),
-                          record_pixel_work(record, false, pending_.gradient, blending_));
+        return own + pixel_work(area_.within(m, record.a3 < 0 ? right : record.a1, record.a4 < 0 ? bottom : record.a2,
+                                             record.a3 < 0 ? record.a1 : right, record.a4 < 0 ? record.a2 : bottom),
+                                record_pixel_work(record, false, pending_.gradient, blending_));
     }
     // The user box the record may draw within, before its line, and what a device pixel of it costs.
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -1274,7 +1268,6 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             // An image drawn into a box of no size, or one turned inside out, draws nothing.
             if (!(record.box().width > 0 && record.box().height > 0)) return 0;
             box(record.box());
-            units += static_cast<std::uint64_t>(work::kImageDraw);
             stroke = false;
             image = true;
             break;
@@ -1410,8 +1403,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     }
     // Most records are drawn once, with no shadow.
     if (offsets_.empty() && !shadow_.on) {
-        return std::min(units +
-                            std::max(pixel_work(area_.within(m, left, top, right, bottom), per_pixel), stroke_units) +
+        return std::min(own + std::max(pixel_work(area_.within(m, left, top, right, bottom), per_pixel), stroke_units) +
                             dash_work + clip_units,
                         std::uint64_t{1} << 62);
     }
@@ -1419,7 +1411,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     for (std::size_t copy = 0; copy < copies; ++copy) {
         const auto [dx, dy] = offsets_.empty() ? std::pair{0.0, 0.0} : offsets_[copy];
         const double pixels = area_.within(m, left + dx, top + dy, right + dx, bottom + dy);
-        units += std::max(pixel_work(pixels, per_pixel), stroke_units) + dash_work + clip_units;
+        units += own + std::max(pixel_work(pixels, per_pixel), stroke_units) + dash_work + clip_units;
         if (copy > 0) units += work::kRecord;
         if (shadow_.on) {
             // Drawn again for its mask, moved by the shadow's offset and blurred over its ink and
@@ -1502,8 +1494,7 @@ void Replay::record(const DrawRecord& record) {
                 const std::uint64_t saved = saves_.back().clip_changes;
                 saves_.pop_back();
                 detail::restore_watched(cr_, saved);
-                cairo_get_matrix(cr_, &matrix_);
-                matrix_changed();
+                read_matrix();
             }
             break;
         case kTransform:

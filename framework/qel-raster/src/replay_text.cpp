@@ -451,17 +451,15 @@ double covered_pixels(cairo_t* cr, const LayoutBox& box) {
     return width * height * std::fabs(scale_x * scale_y);
 }
 
-// What a text is charged of the list's work (see detail::charge_work), here alone: the meter
-// charges its record and the pixels of its box. A text is charged alike at every replay, as every
-// list is, whether its layout and glyphs were kept from the last frame or not.
+// What a text's glyphs are charged of the list's work (see detail::charge_work), by the way they
+// are shown: the meter charges its record, its layout and the pixels of its box. A text is charged
+// alike at every replay, as every list is, whether its layout and glyphs were kept from the last
+// frame or not.
 namespace text_work {
-// In the meter's units (replay.cpp), as the optimised build lays a text it met before; one met for
+// In the meter's units (replay.cpp), as the optimised build shows a text it met before; one met for
 // the first time (its layout made, its glyphs rasterised) costs a few times that, which the bound
-// leaves room for. A text record, besides its bytes.
-constexpr std::uint64_t kText = 8192;
-// Laying a byte of text out.
-constexpr std::uint64_t kLaidByte = 512;
-// Showing a glyph, a byte of text, besides its pixels (the em squared, charged besides).
+// leaves room for. Showing a glyph, a byte of text, besides its pixels (the em squared, charged
+// besides).
 constexpr std::uint64_t kGlyph = 1024;
 // Making a byte's glyph outline and filling it, besides the pixels the fill covers.
 constexpr std::uint64_t kOutlinedByte = 16384;
@@ -1231,9 +1229,8 @@ void draw_text(const RecordConditions& is, const DrawRecord& r, std::string_view
     // The factor from the layout's size to the size shown; text at no size shows nothing.
     double factor = r.text_size() / kCanvasLayoutSize;
     if (!(factor > 0) || !std::isfinite(factor)) return;
-    // Laying the text out is the first of its costs; each is charged before it is paid.
+    // Its layout was charged with its record; its glyphs are charged before they are paid.
     const std::uint64_t bytes = text.size();
-    if (!charge_work(text_work::kText + times(bytes, text_work::kLaidByte))) return;
     set_source_packed(cr, decode_color(r.color_word()));
     // The layout keeps the target's font options but not the transformation: the glyphs are placed
     // in the layout's own units and cairo draws them through the whole transformation below.

@@ -524,6 +524,102 @@ TEST(ReplayWork, ALayerTheListRanOutWithinIsShownWholeWhenALaterListAffordsIt) {
 // A plain fill is charged by its box on the device whichever way the replay works that out: a fill
 // with nothing pending (reckoned inline, in a few operations) and the same fill as one copy at no
 // offset (the reckoning of any record) are charged alike, in lists of as many records.
+// A list whose layers recur at places whole device pixels apart (a board's cells, a column's
+// cards) is charged the same whether each is drawn in place, shown from the picture painted for
+// another of them, or shown from the last frame's: on a canvas that keeps nothing, at its first and
+// second frame on one that keeps its layers, and after the shapes the replay keeps are let go.
+TEST(ReplayWork, AListWithLayersIsChargedAlikeWhateverTheCanvasKept) {
+    constexpr double kTranslucentGreen = 0xA040C040u, kTranslucentBlue = 0x902040F0u;
+    // Each cell a layer at its own place, moved there by a transformation.
+    auto at = [](ListBuilder& list, double x, double y, const std::function<void(ListBuilder&)>& layer) {
+        list.op(Op::Save).op(Op::Transform, {1, 0, 0, 1, x, y});
+        layer(list);
+        list.op(Op::Restore);
+    };
+    const std::function<void(ListBuilder&)> covered_cell = [](ListBuilder& list) {
+        list.op(Op::Layer, {0, 0, 48, 48});
+        list.op(Op::FillRect, {0, 0, 48, 48, 0, 0, 0, testing::kWhite});
+        list.op(Op::FillRect, {0, 0, 48, 20.16, 0, 0, 0, kTranslucentRed});
+        list.op(Op::FillRect, {0, 14.4, 48, 33.6, 0, 0, 0, kTranslucentGreen});
+        list.op(Op::LayerEnd);
+    };
+    const std::function<void(ListBuilder&)> opened_cell = [&](ListBuilder& list) {
+        list.op(Op::Layer, {0, 0, 48, 48});
+        list.op(Op::FillRect, {0, 0, 48, 48, 0, 0, 0, testing::kWhite});
+        list.op(Op::FillEllipse, {11.04, 11.04, 25.92, 25.92, 0, 0, 0, kTranslucentBlue});
+        list.op(Op::StrokeEllipse, {16.224, 16.224, 6.2208, 6.2208, 0, 0, 1.5, kTranslucentRed});
+        list.op(Op::Line, {33.072, 24, 44.736, 24, 0, 0, 2.4, testing::kBlue});
+        list.op(Op::FillPolygon, {1, 0, 0, 0, 0, 0, 0, kTranslucentGreen}).text("4.8,4.8 19.2,7.3 9.6,21.1");
+        list.op(Op::LayerEnd);
+    };
+    const std::function<void(ListBuilder&)> card = [](ListBuilder& list) {
+        list.op(Op::Layer, {0, 0, 96, 134.4});
+        list.op(Op::FillRoundedRect, {0, 0, 96, 134.4, 7.2, 0, 0, testing::kWhite});
+        list.op(Op::StrokeRect, {0.6, 0.6, 94.8, 133.2, 0, 0, 1.2, kTranslucentBlue});
+        list.op(Op::Text, {6.7, 5.3, 0, 0, 17.28, 0, 0, testing::kRed}).text("10");
+        list.op(Op::LayerEnd);
+    };
+    struct Case {
+        const char* what;
+        int scale;
+        std::function<DrawList()> list;
+    };
+    const std::vector<Case> cases = {
+        {"a board of cells at a part of a unit from the grid", 1,
+         [&] {
+             ListBuilder list;
+             for (int row = 0; row < 9; ++row) {
+                 for (int column = 0; column < 12; ++column) {
+                     at(list, 7.3 + 48 * column, 11.6 + 48 * row, (row * 7 + column) % 3 == 0 ? opened_cell : covered_cell);
+                 }
+             }
+             return list.build();
+         }},
+        {"the same board at a device scale of 2", 2,
+         [&] {
+             ListBuilder list;
+             for (int row = 0; row < 9; ++row) {
+                 for (int column = 0; column < 12; ++column) {
+                     at(list, 7.3 + 48 * column, 11.6 + 48 * row, (row + column) % 2 == 0 ? opened_cell : covered_cell);
+                 }
+             }
+             return list.build();
+         }},
+        {"columns of cards, each card a layer within its column's", 1,
+         [&] {
+             ListBuilder list;
+             for (int column = 0; column < 5; ++column) {
+                 at(list, 20.45 + 110 * column, 30.2, [&](ListBuilder& inner) {
+                     inner.op(Op::Layer, {0, 0, 96, 500});
+                     for (int n = 0; n <= column; ++n) at(inner, 0, 29 * n, card);
+                     inner.op(Op::LayerEnd);
+                 });
+             }
+             return list.build();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DrawList list = c.list();
+        auto charged = [&](LayerCache* layers) {
+            Canvas canvas(640, 480, c.scale);
+            replay_draw_list(canvas.cr(), list, c.scale, layers);
+            return last_list_work().charged;
+        };
+        const std::uint64_t plain = charged(nullptr);
+        EXPECT_GT(plain, 0u);
+        LayerCache layers;
+        EXPECT_EQ(charged(&layers), plain) << "first frame";
+        EXPECT_EQ(charged(&layers), plain) << "second frame";
+        EXPECT_GT(layers.size(), 0u);
+        forget_drawn_shapes();
+        EXPECT_EQ(charged(&layers), plain) << "the shapes let go";
+        layers.clear();
+        EXPECT_EQ(charged(&layers), plain) << "the layers let go";
+        EXPECT_EQ(charged(nullptr), plain) << "again on a canvas that keeps nothing";
+    }
+}
+
 TEST(ReplayWork, APlainFillIsChargedAlikeHoweverItIsReckoned) {
     struct Fill {
         const char* what;
@@ -573,8 +669,8 @@ TEST(ReplayWork, APlainFillIsChargedAlikeHoweverItIsReckoned) {
 }
 
 // A shaded fill, a line, a shape's stroke and a text, each drawn once with no dashes, are charged
-// alike whether reckoned as the usual kinds they are or as one copy at no offset (the reckoning of
-// any record), in lists of as many records.
+// alike drawn alone and as one copy at no offset (reckoned copy by copy), in lists of as many
+// records.
 TEST(ReplayWork, AUsualDrawingIsChargedAlikeHoweverItIsReckoned) {
     struct Drawing {
         const char* what;

@@ -5,9 +5,12 @@
 //     is captured, and Close Game stores the match;
 //   - the same steering and closing, then the screen built again from the stored documents opens on
 //     the pause card over the same arena (captured, for the script to compare), and Resume plays on;
-//   - two people steering at once with WASD and the arrows.
+//   - two people steering at once with WASD and the arrows;
+//   - four people late in a long round, every trail at its longest: the match stored as it would
+//     be after ten minutes of play opens paused, and plays on for a few seconds once resumed.
 // Each case starts with nothing of the game stored, so it passes alone or after any other.
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -20,6 +23,7 @@
 #include "qel_core/tree/ops.hpp"
 #include "qel_script/test_action.hpp"
 #include "gamekit/arena_input.hpp"
+#include "gamekit/documents.hpp"
 #include "snakes/documents.hpp"
 #include "snakes/draw.hpp"
 #include "snakes/screen.hpp"
@@ -126,6 +130,59 @@ PendingResult steer_close_and_reopen(TestDriver driver) {
     co_return co_await gamekit::conformance::run_steps(driver, std::move(actions));
 }
 
+// Four people ten minutes into a round: the trails at their longest fill the arena on a 3-unit
+// grid, row by row each the other way along as a trail runs, around four lanes 40 units high that
+// the heads run along, heading right. A lane lies more than a trail's reach from every other
+// snake's trail, so the round plays on while nobody steers.
+Game late_in_a_long_round() {
+    Game game = Game::create(kMaxSeats);
+    game.countdown = 0;
+    game.growth = kMaxGrowth;
+    game.elapsed = 600;
+    game.next_growth = 600.5;
+    constexpr double kLane = 140;
+    constexpr std::size_t kColumns = 120;
+    std::size_t row = 0;
+    for (std::size_t seat = 0; seat < game.riders.size(); ++seat) {
+        Rider& rider = game.riders[seat];
+        const double lane = kLane / 2 + kLane * static_cast<double>(seat);
+        rider.pos = {3.0 * static_cast<double>(seat), lane};
+        rider.angle = 0;
+        rider.body.clear();
+        for (std::size_t cell = 0; rider.body.size() < game.body_limit(); ++cell) {
+            if (cell % kColumns == 0 && cell > 0) ++row;
+            double y = 1.5 + 3.0 * static_cast<double>(row);
+            // Rows within 21 units of a lane's middle are left clear.
+            while (std::abs(std::fmod(y, kLane) - kLane / 2) < 21) {
+                ++row;
+                y = 1.5 + 3.0 * static_cast<double>(row);
+            }
+            const std::size_t along = row % 2 == 0 ? cell % kColumns : kColumns - 1 - cell % kColumns;
+            rider.body.push_back({1.5 + 3.0 * static_cast<double>(along), y});
+        }
+        ++row;
+    }
+    return game;
+}
+
+// Opens on the pause card over the long round, resumes and plays on.
+PendingResult play_on_late_in_a_long_round(TestDriver driver) {
+    std::vector<TestAction> actions = {
+        act::AssertVisible{"snakes_menu"},
+        act::AssertVisible{"snakes_resume"},
+        // The snakes' sprites render in the background as the screen opens.
+        act::Pause{1.0},
+        act::WaitIdle{},
+        act::Shot{"paused"},
+        act::Tap{"snakes_resume"},
+        act::AssertMissing{"snakes_menu"},
+        act::Pause{3.0},
+        act::AssertText{"snakes_status", "Everyone plays"},
+        act::Shot{"playing"},
+    };
+    co_return co_await after_instructions(driver, std::move(actions));
+}
+
 void describe(qel_core::conformance::TestCase& test, std::size_t players) {
     test.proves = {"game:snakes"};
     test.time_limit = 60.0;
@@ -157,8 +214,21 @@ void snakes_two_players_steer_at_once(qel_core::conformance::TestCase& test) {
         [actions](TestDriver driver) { return after_instructions(std::move(driver), actions); });
 }
 
+void snakes_plays_on_late_in_a_long_round(qel_core::conformance::TestCase& test) {
+    test.proves = {"game:snakes"};
+    test.time_limit = 60.0;
+    gamekit::conformance::show_fresh_screen(test, kScreenBackground,
+                                            {.forget = {std::string(kSaveKey), std::string(kSettingsKey)}}, [] {
+                                                (void)gamekit::store(kSaveKey, late_in_a_long_round());
+                                                return open_screen(kMaxSeats);
+                                            });
+    test.body = std::make_shared<const std::function<PendingResult(TestDriver)>>(
+        [](TestDriver driver) { return play_on_late_in_a_long_round(std::move(driver)); });
+}
+
 }  // namespace snakes::conformance
 
 QEL_TEST("snakes", snakes::conformance::snakes_steers_by_keys_and_joystick_and_pauses);
 QEL_TEST("snakes", snakes::conformance::snakes_reopens_paused_from_the_stored_match);
 QEL_TEST("snakes", snakes::conformance::snakes_two_players_steer_at_once);
+QEL_TEST("snakes", snakes::conformance::snakes_plays_on_late_in_a_long_round);
