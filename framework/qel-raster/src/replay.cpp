@@ -661,10 +661,6 @@ OutlineReach outline_reach(std::string_view text, bool path, detail::WorkRoom*& 
     return first.reach;
 }
 
-std::optional<BoundingBox> outline_box(std::string_view text, bool path, detail::WorkRoom*& kept_room) {
-    return outline_reach(text, path, kept_room).box;
-}
-
 // Whether `op` blends through cairo's general pixel code, several times what over costs a pixel.
 bool costs_more_a_pixel(cairo_operator_t op) {
     switch (op) {
@@ -690,6 +686,25 @@ struct SavedState {
     std::size_t clip_edges = 0, counted_edges = 0;
     std::uint64_t clip_crossings = 0;
 };
+
+// The user box [x0, x1] × [y0, y1] of `b`, given from either corner; a NaN corner reaches anywhere.
+[[gnu::always_inline]] inline void user_box(const BoundingBox& b, double& x0, double& y0, double& x1, double& y1) {
+    const double right = b.x + b.width, bottom = b.y + b.height;
+    x0 = b.width < 0 ? right : b.x, x1 = b.width < 0 ? b.x : right;
+    y0 = b.height < 0 ? bottom : b.y, y1 = b.height < 0 ? b.y : bottom;
+    if (std::isnan(right)) x0 = -HUGE_VAL, x1 = HUGE_VAL;
+    if (std::isnan(bottom)) y0 = -HUGE_VAL, y1 = HUGE_VAL;
+}
+
+// How far a line `width` units wide in `style` reaches past what it strokes: as far as a miter may
+// take it where an outline's corners are sharp (`outline`). What is not a number reaches anywhere.
+[[gnu::always_inline]] inline double line_reach(double width, const PendingStrokeStyle* style, bool outline) {
+    const bool mitred = style == nullptr || (style->join != kind_code(qel_draw::canvas::LineJoin::Round) &&
+                                             style->join != kind_code(qel_draw::canvas::LineJoin::Bevel));
+    const double miter = style == nullptr ? 10 : style->miter_limit;
+    const double reach = width * (outline && mitred ? std::fmax(1.0, std::fmin(miter, 1e9) / 2) : 1.0);
+    return std::isnan(reach) ? HUGE_VAL : reach;
+}
 
 class Replay {
 public:
@@ -1148,23 +1163,14 @@ std::uint64_t Replay::image_run_work(std::span<const double> ops, std::size_t fr
 std::uint64_t Replay::point_list_work(const DrawRecord& record, std::string_view string) const {
     const OutlineReach outline = outline_reach(string, false, work_room_);
     if (!outline.box) return 0;
-    const BoundingBox& b = *outline.box;
-    const double right = b.x + b.width, bottom = b.y + b.height;
-    double x0 = b.width < 0 ? right : b.x, x1 = b.width < 0 ? b.x : right;
-    double y0 = b.height < 0 ? bottom : b.y, y1 = b.height < 0 ? b.y : bottom;
-    // A NaN corner reaches anywhere.
-    if (std::isnan(right)) x0 = -HUGE_VAL, x1 = HUGE_VAL;
-    if (std::isnan(bottom)) y0 = -HUGE_VAL, y1 = HUGE_VAL;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    user_box(*outline.box, x0, y0, x1, y1);
     const double per_pixel = record_pixel_work(record, record.code == kStrokePolygon, pending_.gradient, blending_);
     double reach = 0;
     if (record.code == kStrokePolygon) {
         const double width = std::fabs(record.line_width());
         const PendingStrokeStyle* style = pending_.stroke_style ? &*pending_.stroke_style : nullptr;
-        const bool mitred = style == nullptr || (style->join != kind_code(qel_draw::canvas::LineJoin::Round) &&
-                                                 style->join != kind_code(qel_draw::canvas::LineJoin::Bevel));
-        const double miter = style == nullptr ? 10 : style->miter_limit;
-        reach = width * (mitred ? std::fmax(1.0, std::fmin(miter, 1e9) / 2) : 1.0);
-        if (std::isnan(reach)) reach = HUGE_VAL;
+        reach = line_reach(width, style, true);
         const WorkArea::DeviceBox box =
             WorkArea::DeviceBox::of(matrix_, x0 - reach, y0 - reach, x1 + reach, y1 + reach);
         // How far its edges run down on the device, from how far they run across and down in its units.
@@ -1218,14 +1224,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     }
     // The user box the record may draw within, before its line, and what a device pixel of it costs.
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    auto box = [&](const BoundingBox& b) {
-        const double right = b.x + b.width, bottom = b.y + b.height;
-        x0 = b.width < 0 ? right : b.x, x1 = b.width < 0 ? b.x : right;
-        y0 = b.height < 0 ? bottom : b.y, y1 = b.height < 0 ? b.y : bottom;
-        // A NaN corner reaches anywhere.
-        if (std::isnan(right)) x0 = -HUGE_VAL, x1 = HUGE_VAL;
-        if (std::isnan(bottom)) y0 = -HUGE_VAL, y1 = HUGE_VAL;
-    };
+    auto box = [&](const BoundingBox& b) { user_box(b, x0, y0, x1, y1); };
     auto anywhere = [&] { x0 = y0 = -HUGE_VAL, x1 = y1 = HUGE_VAL; };
     std::uint64_t units = 0;
     // An arc or a line of no width is filled.
@@ -1251,7 +1250,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             break;
         case kFillPath:
         case kStrokePath:
-            if (const std::optional<BoundingBox> reach = outline_box(string, true, work_room_)) {
+            if (const std::optional<BoundingBox> reach = outline_reach(string, true, work_room_).box) {
                 box(*reach);
             } else {
                 anywhere();
@@ -1287,11 +1286,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     if (stroke) {
         const double width = std::fabs(record.line_width());
         const PendingStrokeStyle* style = pending_.stroke_style ? &*pending_.stroke_style : nullptr;
-        const bool mitred = style == nullptr || (style->join != kind_code(qel_draw::canvas::LineJoin::Round) &&
-                                                 style->join != kind_code(qel_draw::canvas::LineJoin::Bevel));
-        const double miter = style == nullptr ? 10 : style->miter_limit;
-        reach = width * (outline && mitred ? std::fmax(1.0, std::fmin(miter, 1e9) / 2) : 1.0);
-        if (std::isnan(reach)) reach = HUGE_VAL;
+        reach = line_reach(width, style, outline);
         if (style != nullptr && !style->dashes.empty()) {
             // As many dashes as the outline's length holds periods, each period as many as its
             // entries: the length at most its box's round, or each of an outline's corners' reach

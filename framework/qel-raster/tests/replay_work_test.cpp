@@ -585,6 +585,21 @@ TEST(ReplayWork, AListWithLayersIsChargedAlikeWhateverTheCanvasKept) {
              }
              return list.build();
          }},
+        {"balls whose numbers are turned, two of each, each ball a layer", 2,
+         [&] {
+             // Two of a number at one turn are filled from their outlines (more share glyphs).
+             ListBuilder list;
+             for (int n = 0; n < 12; ++n) {
+                 at(list, 13.7 + 40 * (n % 6), 9.1 + 40 * (n / 6), [&](ListBuilder& inner) {
+                     inner.op(Op::Layer, {0, 0, 36, 36});
+                     inner.op(Op::FillEllipse, {0, 0, 36, 36, 0, 0, 0, testing::kRed});
+                     inner.op(Op::Transform, {0.8660254, 0.5, -0.5, 0.8660254, 18, 18});
+                     inner.op(Op::Text, {-6.2, -7.1, 0, 0, 11.3, 0, 0, testing::kWhite}).text(std::to_string(n % 6 + 1));
+                     inner.op(Op::LayerEnd);
+                 });
+             }
+             return list.build();
+         }},
         {"columns of cards, each card a layer within its column's", 1,
          [&] {
              ListBuilder list;
