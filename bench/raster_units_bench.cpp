@@ -39,7 +39,9 @@ double translucent(Dice& dice) {
     return static_cast<double>((64u + static_cast<std::uint32_t>(dice.below(160))) << 24 |
                                (static_cast<std::uint32_t>(dice.next()) & 0xFFFFFFu));
 }
-double opaque(Dice& dice) { return static_cast<double>(0xFF000000u | (static_cast<std::uint32_t>(dice.next()) & 0xFFFFFFu)); }
+double opaque(Dice& dice) {
+    return static_cast<double>(0xFF000000u | (static_cast<std::uint32_t>(dice.next()) & 0xFFFFFFu));
+}
 
 std::string star(Dice& dice, double cx, double cy, double r, int n) {
     std::string text;
@@ -75,65 +77,79 @@ struct UnitKind {
 };
 
 const UnitKind kKinds[] = {
-    {"records", [] { return many(50000, [](ListBuilder& l, Dice&, double, double) { l.op(DrawOp::Save).op(DrawOp::Restore); }); }},
-    {"opaque_boxes", [] {
+    {"records",
+     [] { return many(50000, [](ListBuilder& l, Dice&, double, double) { l.op(DrawOp::Save).op(DrawOp::Restore); }); }},
+    {"opaque_boxes",
+     [] {
          return many(400, [](ListBuilder& l, Dice& d, double x, double y) {
              l.op(DrawOp::FillRect, {std::round(x), std::round(y), 400, 300, 0, 0, 0, opaque(d)});
          });
      }},
-    {"translucent_boxes", [] {
+    {"translucent_boxes",
+     [] {
          return many(400, [](ListBuilder& l, Dice& d, double x, double y) {
              l.op(DrawOp::FillRect, {x, y, 400, 300, 0, 0, 0, translucent(d)});
          });
      }},
-    {"rounded_boxes", [] {
+    {"rounded_boxes",
+     [] {
          return many(200, [](ListBuilder& l, Dice& d, double x, double y) {
              l.op(DrawOp::FillRoundedRect, {x, y, 400, 300, 24, 0, 0, translucent(d)});
          });
      }},
-    {"discs", [] {
+    {"discs",
+     [] {
          return many(200, [](ListBuilder& l, Dice& d, double x, double y) {
              l.op(DrawOp::FillEllipse, {x, y, 300, 300, 0, 0, 0, translucent(d)});
          });
      }},
-    {"rings", [] {
+    {"rings",
+     [] {
          return many(400, [](ListBuilder& l, Dice& d, double x, double y) {
              l.op(DrawOp::StrokeEllipse, {x, y, 300, 300, 0, 0, 4, translucent(d)});
          });
      }},
-    {"opaque_rings", [] {
+    {"opaque_rings",
+     [] {
          return many(400, [](ListBuilder& l, Dice& d, double x, double y) {
              l.op(DrawOp::StrokeEllipse, {x, y, 300, 300, 0, 0, 4, opaque(d)});
          });
      }},
-    {"box_strokes", [] {
+    {"box_strokes",
+     [] {
          return many(400, [](ListBuilder& l, Dice& d, double x, double y) {
              l.op(DrawOp::StrokeRoundedRect, {x, y, 400, 300, 16, 0, 3, translucent(d)});
          });
      }},
-    {"lines", [] {
+    {"lines",
+     [] {
          return many(2000, [](ListBuilder& l, Dice& d, double x, double y) {
              l.op(DrawOp::Line, {x, y, x + 400, y + d.real(-300, 300), 0, 0, 3, translucent(d)});
          });
      }},
-    {"dashed_lines", [] {
+    {"dashed_lines",
+     [] {
          return many(100, [](ListBuilder& l, Dice& d, double x, double y) {
              l.op(DrawOp::StrokeStyle, {0, 0, 10, 0, 2}).text("4 4");
              l.op(DrawOp::Line, {0, y, kWidth, y + d.real(-300, 300), 0, 0, 3, translucent(d)});
              (void)x;
          });
      }},
-    {"polygon_fills", [] {
+    {"polygon_fills",
+     [] {
          return many(200, [](ListBuilder& l, Dice& d, double x, double y) {
              l.op(DrawOp::FillPolygon, {0, 0, 0, 0, 0, 0, 0, translucent(d)}).text(star(d, x + 150, y + 150, 150, 12));
          });
      }},
-    {"polygon_strokes", [] {
+    {"polygon_strokes",
+     [] {
          return many(200, [](ListBuilder& l, Dice& d, double x, double y) {
-             l.op(DrawOp::StrokePolygon, {0, 0, 0, 0, 0, 0, 3, translucent(d)}).text(star(d, x + 150, y + 150, 150, 12));
+             l.op(DrawOp::StrokePolygon, {0, 0, 0, 0, 0, 0, 3, translucent(d)})
+                 .text(star(d, x + 150, y + 150, 150, 12));
          });
      }},
-    {"paths", [] {
+    {"paths",
+     [] {
          return many(200, [](ListBuilder& l, Dice& d, double x, double y) {
              char path[160];
              std::snprintf(path, sizeof path, "M %.1f %.1f Q %.1f %.1f %.1f %.1f L %.1f %.1f Z", x, y, x + 300, y,
@@ -141,73 +157,87 @@ const UnitKind kKinds[] = {
              l.op(DrawOp::FillPath, {1, 0, 0, 0, 0, 0, 0, translucent(d)}).text(path);
          });
      }},
-    {"short_texts", [] {
+    {"short_texts",
+     [] {
          return many(2000, [](ListBuilder& l, Dice& d, double x, double y) {
              l.op(DrawOp::Text, {x, y + 40, 0, 0, 16, 0, 0, opaque(d)}).text("Score: 1,024 pts");
          });
      }},
-    {"large_texts", [] {
+    {"large_texts",
+     [] {
          return many(100, [](ListBuilder& l, Dice& d, double x, double y) {
              l.op(DrawOp::Text, {x, y + 100, 0, 0, 96, 0, 0, opaque(d)}).text("CORRECT!");
          });
      }},
-    {"sprites", [] {
+    {"sprites",
+     [] {
          return many(20000, [](ListBuilder& l, Dice&, double x, double y) {
              l.op(DrawOp::Image, {std::round(x), std::round(y), 40, 24, 1, 1});
          });
      }},
-    {"large_images", [] {
+    {"large_images",
+     [] {
          return many(200, [](ListBuilder& l, Dice&, double x, double y) {
              l.op(DrawOp::Image, {std::round(x), std::round(y), 400, 240, 2, 1});
          });
      }},
-    {"magnified_images", [] {
+    {"magnified_images",
+     [] {
          return many(100, [](ListBuilder& l, Dice& d, double x, double y) {
              l.op(DrawOp::Image, {x + d.real(0, 1), y, 400, 240, 1, 1});
          });
      }},
-    {"linear_gradients", [] {
+    {"linear_gradients",
+     [] {
          return many(100, [](ListBuilder& l, Dice& d, double x, double y) {
              l.op(DrawOp::Gradient, {0, 0, 1, 1, 0, 0}).text(stops(d));
              l.op(DrawOp::FillRect, {x, y, 400, 300, 0, 0, 0, 0xFF000000u});
          });
      }},
-    {"radial_gradients", [] {
+    {"radial_gradients",
+     [] {
          return many(200, [](ListBuilder& l, Dice& d, double x, double y) {
              l.op(DrawOp::Gradient, {0.5, 0.5, 0.5, 0, 0, 1}).text(stops(d));
              l.op(DrawOp::FillRect, {x, y, 400, 300, 0, 0, 0, 0xFF000000u});
          });
      }},
-    {"conic_gradients", [] {
+    {"conic_gradients",
+     [] {
          return many(20, [](ListBuilder& l, Dice& d, double x, double y) {
              l.op(DrawOp::Gradient, {0.5, 0.5, d.real(0, 360), 0, 2, 2}).text(stops(d));
              l.op(DrawOp::FillRect, {x, y, 400, 300, 0, 0, 0, 0xFF000000u});
          });
      }},
-    {"blends", [] {
+    {"blends",
+     [] {
          ListBuilder l;
          l.op(DrawOp::Blend, {1});
          Dice d(5);
-         for (int i = 0; i < 100; ++i) l.op(DrawOp::FillRect, {d.real(0, 1500), d.real(0, 780), 400, 300, 0, 0, 0, translucent(d)});
+         for (int i = 0; i < 100; ++i)
+             l.op(DrawOp::FillRect, {d.real(0, 1500), d.real(0, 780), 400, 300, 0, 0, 0, translucent(d)});
          return l.build();
      }},
-    {"shadows", [] {
+    {"shadows",
+     [] {
          return many(50, [](ListBuilder& l, Dice& d, double x, double y) {
              l.op(DrawOp::Save).op(DrawOp::Shadow, {6, 6, 12, 0, 0, 0, 0, 0x80000000u});
              l.op(DrawOp::FillRoundedRect, {x, y, 200, 150, 12, 0, 0, opaque(d)}).op(DrawOp::Restore);
          });
      }},
-    {"layers", [] {
+    {"layers",
+     [] {
          return many(100, [](ListBuilder& l, Dice& d, double x, double y) {
              l.op(DrawOp::Layer, {x, y, 400, 300}).op(DrawOp::FillRect, {x, y, 40, 30, 0, 0, 0, opaque(d)});
              l.op(DrawOp::LayerEnd);
          });
      }},
-    {"clipped_shapes", [] {
+    {"clipped_shapes",
+     [] {
          ListBuilder l;
          Dice d(9);
          l.op(DrawOp::Clip, {0, 0, 0, 0, 0, 4}).text(star(d, 960, 540, 500, 64));
-         for (int i = 0; i < 2000; ++i) l.op(DrawOp::FillEllipse, {d.real(0, 1880), d.real(0, 1040), 40, 40, 0, 0, 0, translucent(d)});
+         for (int i = 0; i < 2000; ++i)
+             l.op(DrawOp::FillEllipse, {d.real(0, 1880), d.real(0, 1040), 40, 40, 0, 0, 0, translucent(d)});
          return l.build();
      }},
 };

@@ -276,7 +276,8 @@ namespace work {
 constexpr std::uint64_t kRecord = 448;
 constexpr std::uint64_t kStringByte = 4;
 // A device pixel of each kind.
-constexpr double kBoxPixel = 1, kRoundPixel = 5, kRoundStrokePixel = 11, kOpaqueRoundStrokePixel = 18, kLinePixel = 3.5, kOutlinePixel = 7;
+constexpr double kBoxPixel = 1, kRoundPixel = 5, kRoundStrokePixel = 11, kOpaqueRoundStrokePixel = 18, kLinePixel = 3.5,
+                 kOutlinePixel = 7;
 constexpr double kImagePixel = 6, kTextPixel = 0.4;
 constexpr double kLinearPixel = 43, kRadialPixel = 9, kConicPixel = 400;
 constexpr double kBlendPixel = 65, kShadowPixel = 128;
@@ -313,7 +314,6 @@ bool affords_work(std::uint64_t units) {
 
 // Charges `units` where the list can afford them; else charges nothing and answers false.
 bool charge_if_affordable(std::uint64_t units) { return affords_work(units) && detail::charge_work(units); }
-
 
 // Where a list draws, for what its steps are charged: the device box of the clip it begins with,
 // and the device pixels a device unit holds.
@@ -396,7 +396,9 @@ public:
         const WorkArea area(cr);
         const double side = std::sqrt(area.pixels);
         // Rounded up, and held within what an int holds (the bound goes no higher long before).
-        auto device = [&](double from, double to) { return static_cast<int>(std::fmin(std::ceil((to - from) * side), 1 << 30)); };
+        auto device = [&](double from, double to) {
+            return static_cast<int>(std::fmin(std::ceil((to - from) * side), 1 << 30));
+        };
         meter.bound = list_work_bound(device(area.x0, area.x1), device(area.y0, area.y1));
         meter.charged = 0, meter.room = meter.bound, meter.spent = false;
     }
@@ -439,11 +441,11 @@ constexpr std::array<KindWork, kLayerEnd + 1> kKindWork = [] {
     kinds[kFillRect] = kinds[kFillRoundedRect] = kinds[kFillEllipse] = {work::kBoxPixel, work::kRoundPixel};
     kinds[kStrokeRect] = {work::kBoxPixel, work::kBoxPixel};
     // A round stroked is covered row by row over its box: by cairo when opaque, the writers else.
-    kinds[kStrokeEllipse] = kinds[kStrokeArc] = kinds[kStrokeRoundedRect] = {work::kOpaqueRoundStrokePixel,
-                                                                              work::kRoundStrokePixel};
+    kinds[kStrokeEllipse] = kinds[kStrokeArc] =
+        kinds[kStrokeRoundedRect] = {work::kOpaqueRoundStrokePixel, work::kRoundStrokePixel};
     kinds[kStrokeLine] = {work::kLinePixel, work::kLinePixel};
-    kinds[kFillPolygon] = kinds[kStrokePolygon] = kinds[kFillPath] = kinds[kStrokePath] = {work::kOutlinePixel,
-                                                                                          work::kOutlinePixel};
+    kinds[kFillPolygon] = kinds[kStrokePolygon] = kinds[kFillPath] =
+        kinds[kStrokePath] = {work::kOutlinePixel, work::kOutlinePixel};
     kinds[kDrawText] = {work::kTextPixel, work::kTextPixel, work::kText, work::kLaidByte};
     kinds[kDrawImage] = {work::kImagePixel, work::kImagePixel, work::kImageDraw, 0};
     return kinds;
@@ -481,7 +483,6 @@ std::uint64_t pixel_work(double pixels, double per_pixel) {
     if (gradient && painted) per_pixel += gradient_pixel_work(gradient->kind);
     return blending ? per_pixel + work::kBlendPixel : per_pixel;
 }
-
 
 // What the ends of one dash add to it, on a line `width` device pixels wide over a list's area
 // `across` pixels wide or high at most (cairo lays no more of it than that). cairo outlines each
@@ -848,7 +849,8 @@ private:
     // Puts the clip's outlines back as `saved` had them: the crossings counted of edges it had.
     void restore_clip_edges(const SavedState& saved) {
         clip_edges_.resize(saved.clip_edges);
-        if (counted_edges_ > saved.clip_edges) counted_edges_ = saved.counted_edges, clip_crossings_ = saved.clip_crossings;
+        if (counted_edges_ > saved.clip_edges)
+            counted_edges_ = saved.counted_edges, clip_crossings_ = saved.clip_crossings;
     }
     // Counts the crossings of the clip's edges not counted yet with each other and those before
     // them, as far as the list can afford, charging the pairs looked at: false where it could not
@@ -1001,8 +1003,9 @@ bool Replay::count_clip_crossings() const {
     clip_crossings_ += crossed.crossings;
     counted_edges_ = clip_edges_.size();
     // Charged once, by whichever drawing first meets them.
-    return detail::charge_work(crossed.cut_short ? std::uint64_t{1} << 62
-                                                 : pixel_work(static_cast<double>(crossed.looked_at), work::kCrossingLook));
+    return detail::charge_work(crossed.cut_short
+                                   ? std::uint64_t{1} << 62
+                                   : pixel_work(static_cast<double>(crossed.looked_at), work::kCrossingLook));
 }
 
 std::uint64_t Replay::clip_work(std::span<const detail::DeviceEdge> drawn, bool stroke) const {

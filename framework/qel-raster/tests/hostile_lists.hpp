@@ -43,11 +43,14 @@ struct HostileKindName {
     const char* name;
 };
 inline constexpr HostileKindName kHostileKinds[] = {
-    {HostileKind::kShapes, "shapes"},   {HostileKind::kPoints, "points"},         {HostileKind::kPaths, "paths"},
-    {HostileKind::kNests, "nests"},     {HostileKind::kConic, "conic"},           {HostileKind::kRamps, "ramps"},
-    {HostileKind::kTexts, "texts"},     {HostileKind::kImages, "images"},         {HostileKind::kClips, "clips"},
-    {HostileKind::kShadows, "shadows"}, {HostileKind::kBlends, "blends"},         {HostileKind::kState, "state"},
-    {HostileKind::kStrings, "strings"}, {HostileKind::kEverything, "everything"}, {HostileKind::kDeepClips, "deepclips"},
+    {HostileKind::kShapes, "shapes"},       {HostileKind::kPoints, "points"},
+    {HostileKind::kPaths, "paths"},         {HostileKind::kNests, "nests"},
+    {HostileKind::kConic, "conic"},         {HostileKind::kRamps, "ramps"},
+    {HostileKind::kTexts, "texts"},         {HostileKind::kImages, "images"},
+    {HostileKind::kClips, "clips"},         {HostileKind::kShadows, "shadows"},
+    {HostileKind::kBlends, "blends"},       {HostileKind::kState, "state"},
+    {HostileKind::kStrings, "strings"},     {HostileKind::kEverything, "everything"},
+    {HostileKind::kDeepClips, "deepclips"},
 };
 
 // A kind as a test's name shows it.
@@ -504,13 +507,14 @@ private:
                     // its own, few of their edges sharing a row. (Wild numbers would collapse the
                     // run at once; the other kinds bring those.)
                     if (dice_.chance(1.0 / 7)) {
-                        const double angle = dice_.real(-0.5, 0.5), cx = dice_.real(0, width_), cy = dice_.real(0, height_);
+                        const double angle = dice_.real(-0.5, 0.5), cx = dice_.real(0, width_),
+                                     cy = dice_.real(0, height_);
                         const double c = std::cos(angle), s = std::sin(angle);
                         list_.op(10, {c, s, -s, c, cx - c * cx + s * cy, cy - s * cx - c * cy});
                     }
                     if (dice_.chance(1.0 / 3)) {
-                        list_.op(17, {dice_.real(0, width_), dice_.real(0, height_), dice_.real(1, 12), dice_.real(1, 12),
-                                      dice_.real(0, 6), static_cast<double>(1 + dice_.below(2))});
+                        list_.op(17, {dice_.real(0, width_), dice_.real(0, height_), dice_.real(1, 12),
+                                      dice_.real(1, 12), dice_.real(0, 6), static_cast<double>(1 + dice_.below(2))});
                     }
                     if (dice_.chance(0.01)) shape();
                 }

@@ -55,8 +55,8 @@ Screen screen_from_environment() {
     Screen screen;
     const char* text = std::getenv("QEL_HOSTILE_SCREEN");
     if (text == nullptr || std::sscanf(text, "%dx%d@%d", &screen.width, &screen.height, &screen.scale) != 3 ||
-        screen.width <= 0 || screen.height <= 0 || screen.scale <= 0 || screen.width > 16384 ||
-        screen.height > 16384 || screen.scale > 4) {
+        screen.width <= 0 || screen.height <= 0 || screen.scale <= 0 || screen.width > 16384 || screen.height > 16384 ||
+        screen.scale > 4) {
         return Screen{};
     }
     return screen;

@@ -384,8 +384,7 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              EXPECT_LT(r.work.charged, 500 * 120'000);
              EXPECT_GT(r.plain.alpha(40, 40), 0);
          }},
-        {"500 corners within a 100-pixel square stroked 10 wide with round joins: charged each join's fan", 1920,
-         1080,
+        {"500 corners within a 100-pixel square stroked 10 wide with round joins: charged each join's fan", 1920, 1080,
          [] {
              ListBuilder list;
              list.op(Op::StrokeStyle, {0, 1, 10}).text("");
@@ -570,7 +569,8 @@ TEST(ReplayWork, AListWithLayersIsChargedAlikeWhateverTheCanvasKept) {
              ListBuilder list;
              for (int row = 0; row < 9; ++row) {
                  for (int column = 0; column < 12; ++column) {
-                     at(list, 7.3 + 48 * column, 11.6 + 48 * row, (row * 7 + column) % 3 == 0 ? opened_cell : covered_cell);
+                     at(list, 7.3 + 48 * column, 11.6 + 48 * row,
+                        (row * 7 + column) % 3 == 0 ? opened_cell : covered_cell);
                  }
              }
              return list.build();
@@ -594,7 +594,8 @@ TEST(ReplayWork, AListWithLayersIsChargedAlikeWhateverTheCanvasKept) {
                      inner.op(Op::Layer, {0, 0, 36, 36});
                      inner.op(Op::FillEllipse, {0, 0, 36, 36, 0, 0, 0, testing::kRed});
                      inner.op(Op::Transform, {0.8660254, 0.5, -0.5, 0.8660254, 18, 18});
-                     inner.op(Op::Text, {-6.2, -7.1, 0, 0, 11.3, 0, 0, testing::kWhite}).text(std::to_string(n % 6 + 1));
+                     inner.op(Op::Text, {-6.2, -7.1, 0, 0, 11.3, 0, 0, testing::kWhite})
+                         .text(std::to_string(n % 6 + 1));
                      inner.op(Op::LayerEnd);
                  });
              }

@@ -354,7 +354,7 @@ constexpr std::uint64_t list_work_bound(int device_width, int device_height) {
     const std::uint64_t width = device_width > 0 ? static_cast<std::uint64_t>(device_width) : 0;
     const std::uint64_t height = device_height > 0 ? static_cast<std::uint64_t>(device_height) : 0;
     const std::uint64_t pixels = width * height;
-    return kWorkPerPixel * (pixels < kLeastBoundPixels   ? kLeastBoundPixels
+    return kWorkPerPixel * (pixels < kLeastBoundPixels  ? kLeastBoundPixels
                             : pixels > kMostBoundPixels ? kMostBoundPixels
                                                         : pixels);
 }
