@@ -109,20 +109,26 @@ class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
-def close_by_window_manager(window):
-    """Asks the window to close as a window manager does for its title bar's close button: a
-    WM_DELETE_WINDOW message of the WM_PROTOCOLS kind, sent to the window through the X server
-    (there is no window manager here, and xdotool sends no such message)."""
+def _xlib():
+    """Xlib, with the calls every use here makes declared: opening and closing the display."""
     name = ctypes.util.find_library("X11")
     if name is None:
         raise Skip("libX11 is not installed")
     xlib = ctypes.CDLL(name)
     xlib.XOpenDisplay.restype = ctypes.c_void_p
     xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return xlib
+
+
+def close_by_window_manager(window):
+    """Asks the window to close as a window manager does for its title bar's close button: a
+    WM_DELETE_WINDOW message of the WM_PROTOCOLS kind, sent to the window through the X server
+    (there is no window manager here, and xdotool sends no such message)."""
+    xlib = _xlib()
     xlib.XInternAtom.restype = ctypes.c_ulong
     xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_XEvent)]
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
     display = xlib.XOpenDisplay(None)
     assert display, f"cannot open the display {os.environ.get('DISPLAY')}"
     try:
@@ -150,17 +156,11 @@ def window_pixels(window, x, y, width, height, step=1):
     """Rows of (r, g, b) of a box of the window as the X server holds it, in device pixels: what
     the screen shows, not a capture the program renders again (a 24-bit screen, 32 bits a pixel).
     With `step`, every step-th pixel of every step-th row: a whole 5K window is 14.7 million."""
-    name = ctypes.util.find_library("X11")
-    if name is None:
-        raise Skip("libX11 is not installed")
-    xlib = ctypes.CDLL(name)
-    xlib.XOpenDisplay.restype = ctypes.c_void_p
-    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib = _xlib()
     xlib.XGetImage.restype = ctypes.POINTER(_XImage)
     xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
     xlib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
-    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
     display = xlib.XOpenDisplay(None)
     assert display, f"cannot open the display {os.environ.get('DISPLAY')}"
     try:
