@@ -525,9 +525,10 @@ namespace {
 // Calls `visit(x, y)` for each "x,y" pair of a point list in turn, skipping any pair that does not read.
 // Pairs are runs between single spaces, split at their first comma, each side a number as
 // `parse_number` reads it. The pairs the lowering writes (two plain decimals) are read in one pass
-// over their bytes; any other run is split and read as a token of its own.
-template <typename Visit>
-void for_each_point(std::string_view text, Visit&& visit) {
+// over their bytes; any other run is split and read as a token of its own. With `kWholePart`, a
+// pair of plain decimals goes to `visit_plain(x, y, whole_x, whole_y)` instead, with their whole parts.
+template <bool kWholePart = false, typename Visit, typename VisitPlain = std::nullptr_t>
+void for_each_point(std::string_view text, Visit&& visit, VisitPlain&& visit_plain = nullptr) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p != end) {
@@ -535,11 +536,16 @@ void for_each_point(std::string_view text, Visit&& visit) {
             ++p;
             continue;
         }
-        double x = 0, y = 0;
-        if (const char* comma = read_plain_decimal(p, end, x); comma != nullptr && comma != end && *comma == ',') {
-            if (const char* after = read_plain_decimal(comma + 1, end, y);
+        double x = 0, y = 0, whole_x = 0, whole_y = 0;
+        if (const char* comma = read_plain_decimal<kWholePart>(p, end, x, &whole_x);
+            comma != nullptr && comma != end && *comma == ',') {
+            if (const char* after = read_plain_decimal<kWholePart>(comma + 1, end, y, &whole_y);
                 after != nullptr && (after == end || *after == ' ')) {
-                visit(x, y);
+                if constexpr (kWholePart) {
+                    visit_plain(x, y, whole_x, whole_y);
+                } else {
+                    visit(x, y);
+                }
                 p = after;
                 continue;
             }
@@ -690,39 +696,18 @@ std::optional<BoundingBox> any_point_list_reach(std::string_view text, std::vect
         x0 = x < x0 ? x : x0, x1 = x > x1 ? x : x1;
         y0 = y < y0 ? y : y0, y1 = y > y1 ? y : y1;
     };
-    // The pairs and their order as `for_each_point` reads them.
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p != end) {
-        if (*p == ' ') {
-            ++p;
-            continue;
-        }
-        double x = 0, y = 0, whole_x = 0, whole_y = 0;
-        if (const char* comma = read_plain_decimal<true>(p, end, x, &whole_x);
-            comma != nullptr && comma != end && *comma == ',') {
-            if (const char* after = read_plain_decimal<true>(comma + 1, end, y, &whole_y);
-                after != nullptr && (after == end || *after == ' ')) {
-                points.push_back({x, y});
-                add(whole_x - 1, whole_y - 1), add(whole_x + 1, whole_y + 1);
-                p = after;
-                continue;
-            }
-        }
-        const char* space = static_cast<const char*>(std::memchr(p, ' ', static_cast<std::size_t>(end - p)));
-        const char* const token_end = space != nullptr ? space : end;
-        const std::string_view token(p, static_cast<std::size_t>(token_end - p));
-        p = token_end;
-        const std::size_t split = token.find(',');
-        if (split == std::string_view::npos) continue;
-        const std::optional<double> px = parse_number(token.substr(0, split));
-        const std::optional<double> py = parse_number(token.substr(split + 1));
-        if (!px || !py) continue;
-        points.push_back({*px, *py});
-        // A number that is not one reaches anywhere.
-        add(std::isnan(*px) ? -HUGE_VAL : *px, std::isnan(*py) ? -HUGE_VAL : *py);
-        add(std::isnan(*px) ? HUGE_VAL : *px, std::isnan(*py) ? HUGE_VAL : *py);
-    }
+    for_each_point<true>(
+        text,
+        [&](double x, double y) {
+            points.push_back({x, y});
+            // A number that is not one reaches anywhere.
+            add(std::isnan(x) ? -HUGE_VAL : x, std::isnan(y) ? -HUGE_VAL : y);
+            add(std::isnan(x) ? HUGE_VAL : x, std::isnan(y) ? HUGE_VAL : y);
+        },
+        [&](double x, double y, double whole_x, double whole_y) {
+            points.push_back({x, y});
+            add(whole_x - 1, whole_y - 1), add(whole_x + 1, whole_y + 1);
+        });
     if (points.empty()) return std::nullopt;
     return detail::spanning_box(x0, y0, x1, y1);
 }
