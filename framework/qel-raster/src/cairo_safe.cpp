@@ -379,12 +379,7 @@ struct KeptFillCoverage {
     // whatever the allocator left there, and is never read.
     static std::uint64_t hash_of(const cairo_path_t* path, const KeptFillCoverage& key) {
         std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(path->num_data);
-        auto mix = [&hash](double value) {
-            std::uint64_t bits = 0;
-            std::memcpy(&bits, &value, sizeof bits);
-            hash = (hash ^ bits) * 0xFF51AFD7ED558CCDull;
-            hash ^= hash >> 32;
-        };
+        auto mix = [&hash](double value) { mix_into(hash, value); };
         mix(key.x0), mix(key.y0), mix(key.x1), mix(key.y1), mix(key.alpha);
         if (path->num_data >= 2 && path->data[0].header.length >= 2) {
             mix(path->data[1].point.x), mix(path->data[1].point.y);

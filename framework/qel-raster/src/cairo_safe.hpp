@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -135,5 +136,14 @@ private:
     GivenColour* before_;
     bool set_ = false;
 };
+
+// `hash` with the bits of `value` mixed in, for the tables of kept shapes that file them by their
+// numbers.
+inline void mix_into(std::uint64_t& hash, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    hash = (hash ^ bits) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 32;
+}
 
 }  // namespace qel_raster::detail

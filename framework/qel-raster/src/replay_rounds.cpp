@@ -693,12 +693,7 @@ private:
 
     static std::uint64_t hash_of(const RoundKey& key) {
         std::uint64_t hash = 0x9E3779B97F4A7C15ull;
-        for (const double value : {key.cx, key.cy, key.rx, key.ry, key.inner_x, key.inner_y}) {
-            std::uint64_t bits = 0;
-            std::memcpy(&bits, &value, sizeof bits);
-            hash = (hash ^ bits) * 0xFF51AFD7ED558CCDull;
-            hash ^= hash >> 32;
-        }
+        for (const double value : {key.cx, key.cy, key.rx, key.ry, key.inner_x, key.inner_y}) mix_into(hash, value);
         return hash;
     }
 
@@ -1056,12 +1051,7 @@ public:
     static std::uint64_t hash_of(const std::vector<Vertex>& corners) {
         std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ corners.size();
         for (const Vertex& v : corners) {
-            for (const double value : {v.x, v.y}) {
-                std::uint64_t bits = 0;
-                std::memcpy(&bits, &value, sizeof bits);
-                hash = (hash ^ bits) * 0xFF51AFD7ED558CCDull;
-                hash ^= hash >> 32;
-            }
+            mix_into(hash, v.x), mix_into(hash, v.y);
         }
         return hash;
     }
@@ -2381,12 +2371,7 @@ public:
 
     static std::uint64_t hash_of(std::string_view text, const Place& place) {
         std::uint64_t hash = text_hash(text);
-        auto mix = [&hash](double value) {
-            std::uint64_t bits = 0;
-            std::memcpy(&bits, &value, sizeof bits);
-            hash = (hash ^ bits) * 0xFF51AFD7ED558CCDull;
-            hash ^= hash >> 32;
-        };
+        auto mix = [&hash](double value) { mix_into(hash, value); };
         for (const std::size_t i : {0, 1, 2, 3, 6, 7}) mix(place[i]);
         // Plus 0 keeps a zero of either sign one value.
         mix(place[4] + place[8] + 0.0);
