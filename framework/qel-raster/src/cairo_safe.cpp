@@ -135,6 +135,28 @@ void add_device_points(cairo_t* cr, const std::vector<DevicePoint>& points, bool
     cairo_set_matrix(cr, &ctm);
 }
 
+// Whether some of the segment from `a` to `b` lies within the box, and the share of the way along it
+// where it enters it and where it leaves it.
+bool cut_segment(const DevicePoint& a, const DevicePoint& b, const ReachBox& box, double& enter, double& leave) {
+    enter = 0, leave = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    bool misses = false;
+    for (const auto& [step, room] : std::array<std::pair<double, double>, 4>{
+             {{-dx, a.x - box.left}, {dx, box.right - a.x}, {-dy, a.y - box.top}, {dy, box.bottom - a.y}}}) {
+        if (step == 0) {
+            misses = misses || room < 0;
+            continue;
+        }
+        const double at = room / step;
+        if (step < 0) {
+            enter = std::fmax(enter, at);
+        } else {
+            leave = std::fmin(leave, at);
+        }
+    }
+    return !misses && enter <= leave;
+}
+
 // The line through `points` (device units) cut to the box: each stretch of it within the box as a
 // sub-path of its own, entering and leaving at the box's edges.
 void add_device_runs(cairo_t* cr, const std::vector<DevicePoint>& points, const ReachBox& box) {
@@ -147,21 +169,7 @@ void add_device_runs(cairo_t* cr, const std::vector<DevicePoint>& points, const 
         // The part of the segment within the box, as the share of the way along it where it enters and leaves.
         double enter = 0, leave = 1;
         const double dx = b.x - a.x, dy = b.y - a.y;
-        bool misses = false;
-        for (const auto& [step, room] : std::array<std::pair<double, double>, 4>{
-                 {{-dx, a.x - box.left}, {dx, box.right - a.x}, {-dy, a.y - box.top}, {dy, box.bottom - a.y}}}) {
-            if (step == 0) {
-                misses = misses || room < 0;
-                continue;
-            }
-            const double at = room / step;
-            if (step < 0) {
-                enter = std::fmax(enter, at);
-            } else {
-                leave = std::fmin(leave, at);
-            }
-        }
-        if (misses || !(enter <= leave)) {
+        if (!cut_segment(a, b, box, enter, leave)) {
             add_device_points(cr, run, false);
             run.clear();
             continue;
@@ -751,20 +759,7 @@ void add_line(cairo_t* cr, double x0, double y0, double x1, double y1) {
     const ReachBox box = reach_box(cr, backend_of(cr));
     double enter = 0, leave = 1;
     const double dx = b.x - a.x, dy = b.y - a.y;
-    for (const auto& [step, room] : std::array<std::pair<double, double>, 4>{
-             {{-dx, a.x - box.left}, {dx, box.right - a.x}, {-dy, a.y - box.top}, {dy, box.bottom - a.y}}}) {
-        if (step == 0) {
-            if (room < 0) return;
-            continue;
-        }
-        const double at = room / step;
-        if (step < 0) {
-            enter = std::fmax(enter, at);
-        } else {
-            leave = std::fmin(leave, at);
-        }
-    }
-    if (!(enter <= leave)) return;
+    if (!cut_segment(a, b, box, enter, leave)) return;
     add_device_points(cr, {{a.x + enter * dx, a.y + enter * dy}, {a.x + leave * dx, a.y + leave * dy}}, false);
 }
 
