@@ -688,10 +688,8 @@ public:
         }
     };
 
-    // The raster for `key`, painted when it is not kept; null when cairo cannot make it. Found by
-    // its key's hash: a frame of a few hundred glows each new (sparks fading) would otherwise
-    // compare each with every raster kept.
-    // The raster kept for `key`, or null.
+    // The raster kept for `key`, or null. Found by its key's hash: a frame of a few hundred glows
+    // each new (sparks fading) would otherwise compare each with every raster kept.
     cairo_surface_t* find(const Key& key) {
         const auto found = index_.find(key);
         if (found == index_.end()) return nullptr;
@@ -700,12 +698,9 @@ public:
         return kept_.front().raster.get();
     }
 
+    // The raster for `key`, painted when it is not kept; null when cairo cannot make it.
     cairo_surface_t* raster(Key&& key) {
-        if (auto found = index_.find(key); found != index_.end()) {
-            ++found_;
-            kept_.splice(kept_.begin(), kept_, found->second);
-            return kept_.front().raster.get();
-        }
+        if (cairo_surface_t* kept = find(key)) return kept;
         const int width = static_cast<int>(std::ceil(key.width)) + 2;
         const int height = static_cast<int>(std::ceil(key.height)) + 2;
         qel::CairoSurface raster(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
