@@ -25,7 +25,7 @@ def empty_token_starts_no_server_and_says_so(binary):
             assert time.monotonic() < deadline, "the program's window never showed"
             time.sleep(0.1)
         assert app.process.poll() is None, "the program did not keep running without its server"
-        assert not app.listening(), f"something listens on port {app.port} with an empty token"
+        assert not app.listening(), f"the program listens on port {app.port} with an empty token"
 
 
 if __name__ == "__main__":

@@ -197,22 +197,32 @@ class StepFailed(AssertionError):
     """A step that was expected to succeed answered with an error."""
 
 
-def free_port():
-    """A loopback port nobody listens on at this moment, chosen by the system."""
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+def listening_ports(pid):
+    """The loopback TCP ports the process `pid` listens on, read from the system's socket tables.
 
-
-def ensure_port_free(port):
-    """Refuses a port another process listens on: it would be handed the token."""
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
-        probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        try:
-            probe.bind(("127.0.0.1", port))
-        except OSError as error:
-            raise RuntimeError(f"port {port} is taken by another process ({error}); "
-                               "choose another before starting the program") from error
+    The program is given port 0 and the system binds it to a free port in the same call: a port
+    chosen here and handed over could be taken meanwhile by another script's program, which would
+    then answer this script, or refuse it for its token. The program reports its port nowhere, so
+    it is found the way `ss -lp` finds it: the sockets among its open files that listen."""
+    inodes = set()
+    try:
+        for fd in os.listdir(f"/proc/{pid}/fd"):
+            with contextlib.suppress(OSError):
+                target = os.readlink(f"/proc/{pid}/fd/{fd}")
+                if target.startswith("socket:["):
+                    inodes.add(target[len("socket:["):-1])
+    except OSError:
+        return []
+    ports = []
+    with open(f"/proc/{pid}/net/tcp") as table:
+        next(table)
+        for row in table:
+            fields = row.split()
+            local, state, inode = fields[1], fields[3], fields[9]
+            # 0A is LISTEN; 0100007F is 127.0.0.1 as the kernel prints it.
+            if state == "0A" and inode in inodes and local.startswith("0100007F:"):
+                ports.append(int(local.split(":")[1], 16))
+    return ports
 
 
 class PrivateBus:
@@ -393,8 +403,7 @@ class Program:
         self.bus = PrivateBus(bus_dir)
         if self.accessibility_bus:
             self.a11y = AccessibilityBus(self.bus.address, self.dir)
-        self.port = free_port()
-        ensure_port_free(self.port)
+        self.port = None
         env = dict(os.environ)
         env.update({
             "DBUS_SESSION_BUS_ADDRESS": self.bus.address,
@@ -406,7 +415,8 @@ class Program:
             "GSETTINGS_BACKEND": "memory",
             # No accessibility bus unless the script asks for one, which it then runs itself.
             "GTK_A11Y": "atspi" if self.accessibility_bus else "none",
-            "QELSCRIPT_PORT": str(self.port),
+            # The system chooses the port as the program binds it (see `listening_ports`).
+            "QELSCRIPT_PORT": "0",
             "QELSCRIPT_TOKEN": self.token,
         })
         env.update(self.extra_env)
@@ -432,27 +442,26 @@ class Program:
             return log.read().decode(errors="replace")
 
     def listening(self):
-        """Whether anything accepts connections on the program's automation port."""
-        try:
-            socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
-            return True
-        except OSError:
-            return False
+        """Whether the program listens on a loopback port (its automation server), which then is
+        `port`."""
+        ports = listening_ports(self.process.pid)
+        if ports:
+            self.port = ports[0]
+        return bool(ports)
 
     def _connect(self):
         deadline = time.monotonic() + START_SECONDS
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
                 raise RuntimeError(f"the program ended before it listened (exit {self.process.returncode})")
-            try:
+            if self.listening():
                 return Connection(self.port, self.token)
-            except OSError:
-                # Not listening yet: wait for the process a moment (it may also end meanwhile).
-                try:
-                    self.process.wait(timeout=0.05)
-                except subprocess.TimeoutExpired:
-                    pass
-        raise RuntimeError(f"the program did not listen on port {self.port} within {START_SECONDS} s")
+            # Not listening yet: wait for the process a moment (it may also end meanwhile).
+            try:
+                self.process.wait(timeout=0.05)
+            except subprocess.TimeoutExpired:
+                pass
+        raise RuntimeError(f"the program did not listen within {START_SECONDS} s")
 
     def stop(self, check_log=True):
         """Ends the program; fails when its log reported a toolkit warning or critical (shown

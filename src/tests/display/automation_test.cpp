@@ -24,7 +24,7 @@ using qel_script_testing::DriverConnection;
 std::string first_tile() { return "tile_" + id(kHomeOrder.front()); }
 
 TEST_F(DrivenProgramTest, HomeGridShowsEverySoloGameAndNoPartyGame) {
-    std::optional<DriverConnection> driver = connect_when_listening(*program_, port_);
+    std::optional<DriverConnection> driver = connect_when_listening(*program_);
     ASSERT_TRUE(driver.has_value());
     ASSERT_PRED1(answered_ok, ask(*driver, R"({"op":"wait_for","id":"home","timeout_secs":60})"));
 
@@ -50,7 +50,7 @@ TEST_F(DrivenProgramTest, HomeGridShowsEverySoloGameAndNoPartyGame) {
 }
 
 TEST_F(DrivenProgramTest, HomeScreenPassesTheAuditAndFollowsAResize) {
-    std::optional<DriverConnection> driver = connect_when_listening(*program_, port_);
+    std::optional<DriverConnection> driver = connect_when_listening(*program_);
     ASSERT_TRUE(driver);
     ASSERT_PRED1(answered_ok, ask(*driver, R"({"op":"wait_for","id":")" + first_tile() + R"(","timeout_secs":60})"));
     EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"a11y_audit"})"));
@@ -65,7 +65,7 @@ TEST_F(DrivenProgramTest, HomeScreenPassesTheAuditAndFollowsAResize) {
 
 TEST_F(DrivenProgramTest, RefusesWrongAndEmptyTokensAndClosesTheConnection) {
     for (const std::string token : {"wrong-token", ""}) {
-        std::optional<DriverConnection> driver = connect_when_listening(*program_, port_);
+        std::optional<DriverConnection> driver = connect_when_listening(*program_);
         ASSERT_TRUE(driver.has_value());
         ASSERT_TRUE(driver->send_line(request(token, R"({"op":"tap","id":")" + first_tile() + R"("})")));
         std::optional<std::string> reply = driver->read_line();
@@ -74,7 +74,7 @@ TEST_F(DrivenProgramTest, RefusesWrongAndEmptyTokensAndClosesTheConnection) {
         EXPECT_EQ(driver->read_line(), std::nullopt) << "token " << token;
     }
     // The right token still works afterwards.
-    std::optional<DriverConnection> driver = connect_when_listening(*program_, port_);
+    std::optional<DriverConnection> driver = connect_when_listening(*program_);
     ASSERT_TRUE(driver.has_value());
     EXPECT_PRED1(answered_ok, ask(*driver, R"({"op":"wait_for","id":"home","timeout_secs":60})"));
 }

@@ -13,7 +13,11 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,24 +37,43 @@ inline constexpr const char* kDriverToken = "driver-token-7f3a";
 
 using DrivenProgram = test_support::ProgramProcess;
 
-// A port nobody listens on at this moment, chosen by the system.
-inline std::uint16_t unused_port() {
-    int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = qel_script_testing::loopback_address(0);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
+// The loopback port the process listens on, read from the system's socket tables (as `ss -lp`
+// finds it); none while it listens on none. The program is given port 0 and the system binds it to
+// a free port in the same call: a port chosen here and handed over could be taken meanwhile by
+// another test's program, which would then answer this test or refuse its token.
+inline std::optional<std::uint16_t> listening_port(pid_t pid) {
+    std::set<std::string> sockets;
+    std::error_code error;
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (std::filesystem::directory_iterator it(fds, error), end; !error && it != end; it.increment(error)) {
+        std::error_code unreadable;
+        const std::string target = std::filesystem::read_symlink(it->path(), unreadable).string();
+        if (!unreadable && target.starts_with("socket:[") && target.ends_with(']'))
+            sockets.insert(target.substr(8, target.size() - 9));
+    }
+    std::ifstream table("/proc/" + std::to_string(pid) + "/net/tcp");
+    std::string row;
+    std::getline(table, row);
+    while (std::getline(table, row)) {
+        std::istringstream fields(row);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        // 0A is LISTEN; 0100007F is 127.0.0.1 as the kernel prints it.
+        if (state == "0A" && local.starts_with("0100007F:") && sockets.contains(inode))
+            return static_cast<std::uint16_t>(std::stoul(local.substr(9), nullptr, 16));
+    }
+    return std::nullopt;
 }
 
 // Connects once the program's server listens; none when the program ended first or does not
 // listen within 30 s.
-inline std::optional<DriverConnection> connect_when_listening(const DrivenProgram& program, std::uint16_t port) {
+inline std::optional<DriverConnection> connect_when_listening(const DrivenProgram& program) {
     std::optional<DriverConnection> connection;
     (void)program.poll_until(
         [&] {
-            if (auto connected = DriverConnection::connect(port)) connection.emplace(std::move(*connected));
+            std::optional<std::uint16_t> port = listening_port(program.pid());
+            if (!port) return false;
+            if (auto connected = DriverConnection::connect(*port)) connection.emplace(std::move(*connected));
             return connection.has_value();
         },
         std::chrono::seconds(30));
@@ -83,22 +106,18 @@ protected:
         if (!qel_platform_linux::dbus::test::dbus_daemon_installed()) GTEST_SKIP() << "no dbus-daemon";
         bus_.emplace(scratch_.path());
         ASSERT_FALSE(bus_->address().empty());
-        port_ = unused_port();
-        ASSERT_TRUE(qel_script_testing::ensure_port_free(port_).has_value());
         env_ = {"DBUS_SESSION_BUS_ADDRESS=" + bus_->address(), "HOME=" + scratch_.path().string(),
                 "XDG_CONFIG_HOME=" + (scratch_.path() / "config").string(),
                 "XDG_DATA_HOME=" + (scratch_.path() / "data").string(), "QEL_APP_ID=org.tollivar.QuindleDriven",
                 "GSETTINGS_BACKEND=memory",
                 // No accessibility bus: its services would outlive the private session bus.
-                "GTK_A11Y=none", "QELSCRIPT_PORT=" + std::to_string(port_),
-                std::string("QELSCRIPT_TOKEN=") + kDriverToken};
+                "GTK_A11Y=none", "QELSCRIPT_PORT=0", std::string("QELSCRIPT_TOKEN=") + kDriverToken};
         program_.emplace(env_);
     }
 
     // Ends the running program and starts it again on the same settings and data.
     void restart() {
         program_.reset();
-        ASSERT_TRUE(qel_script_testing::ensure_port_free(port_).has_value());
         program_.emplace(env_);
     }
 
@@ -106,7 +125,6 @@ protected:
     std::optional<qel_platform_linux::dbus::test::PrivateBus> bus_;
     std::vector<std::string> env_;
     std::optional<DrivenProgram> program_;
-    std::uint16_t port_ = 0;
 };
 
 // The window's pixels as one capture shows them (the encoded image data: equal captures encode

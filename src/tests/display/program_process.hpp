@@ -33,6 +33,7 @@ public:
     ProgramProcess& operator=(const ProgramProcess&) = delete;
     ~ProgramProcess() { stop(); }
 
+    pid_t pid() const { return pid_; }
     bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
     // Looks at `holds()` until it holds, the process ends, or `limit` has passed on the monotonic
     // clock, and answers whether it held. The condition is the process's doing (a port it listens

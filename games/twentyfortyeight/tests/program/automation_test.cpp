@@ -26,7 +26,7 @@ using driven::settled_window_pixels;
 using qel_script_testing::DriverConnection;
 
 TEST_F(DrivenProgramTest, OpensTwentyFortyEightCapturesAndSamplesTheBoard) {
-    std::optional<DriverConnection> driver = connect_when_listening(*program_, port_);
+    std::optional<DriverConnection> driver = connect_when_listening(*program_);
     ASSERT_TRUE(driver.has_value());
 
     // The home grid comes up, the 2048 tile opens its page.
@@ -84,7 +84,7 @@ TEST_F(DrivenProgramTest, OpensTwentyFortyEightCapturesAndSamplesTheBoard) {
 }
 
 TEST_F(DrivenProgramTest, TwentyFortyEightPlayedByKeysIsRestoredOnTheNextStart) {
-    std::optional<DriverConnection> driver = connect_when_listening(*program_, port_);
+    std::optional<DriverConnection> driver = connect_when_listening(*program_);
     ASSERT_TRUE(driver.has_value());
     ASSERT_PRED1(answered_ok, ask(*driver, R"({"op":"wait_for","id":"tile_twentyfortyeight","timeout_secs":60})"));
     ASSERT_PRED1(answered_ok, ask(*driver, R"({"op":"tap","id":"tile_twentyfortyeight"})"));
@@ -124,7 +124,7 @@ TEST_F(DrivenProgramTest, TwentyFortyEightPlayedByKeysIsRestoredOnTheNextStart) 
 
     // Started again on the same data, the game comes back as it was left: board, score and best.
     restart();
-    std::optional<DriverConnection> again = connect_when_listening(*program_, port_);
+    std::optional<DriverConnection> again = connect_when_listening(*program_);
     ASSERT_TRUE(again.has_value());
     ASSERT_PRED1(answered_ok, ask(*again, R"({"op":"wait_for","id":"tile_twentyfortyeight","timeout_secs":60})"));
     ASSERT_PRED1(answered_ok, ask(*again, R"({"op":"tap","id":"tile_twentyfortyeight"})"));
