@@ -17,6 +17,7 @@
 #include "dotsboxes/shipped_assets.hpp"
 #include "fixture.hpp"
 #include "gamekit/documents.hpp"
+#include "gamekit/multiplayer.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
 #include "gamekit_testing/screen_fixture.hpp"
@@ -190,6 +191,28 @@ TEST_F(DotsBoxesPage, ABoxClosedPlaysTheBoxSoundAndKeepsTheTurn) {
         page.tap_edge(31);
         EXPECT_EQ(sounds_played(), Strings{"sounds/dotsboxes/box.wav"});
         EXPECT_EQ(page.turn(), "Player 2's turn");
+    });
+}
+
+TEST_F(DotsBoxesPage, TheCornerCardsAreHeardWithTheBoxesAsTheyAreClaimed) {
+    gamekit::store(kSettingsKey, kSeen);
+    Game two = Game::create(2, 4);
+    testing::draw_lines(two, {0, 5, 30});
+    two.delay = 0;
+    store_match(two);
+    on_fresh_thread([] {
+        Page page(2);
+        page.press("board_resume");
+        auto heard = [] {
+            Strings cards;
+            for (const std::string& name : gamekit::multiplayer::heard_names()) {
+                if (name.starts_with("Player ") && !name.ends_with("turn")) cards.push_back(name);
+            }
+            return cards;
+        };
+        EXPECT_EQ(heard(), (Strings{"Player 1 0", "Player 2 0"}));
+        page.tap_edge(31);
+        EXPECT_EQ(heard(), (Strings{"Player 1 0", "Player 2 1"}));
     });
 }
 
