@@ -140,7 +140,7 @@ BoxedPiece pause_control(const ScreenPtr& screen) {
                 if (screen->phase.get_untracked() == Phase::Playing) set_phase(*screen, Phase::Paused);
             });
         }))
-        .accessibility_label(gamekit::label_gk_paused())
+        .accessibility_label(gamekit::label_gk_pause())
         .accessibility_role(qel_spec::AccessibleRole::Button)
         .frame(44, 44)
         .padding(12, 12, 12, 12)
