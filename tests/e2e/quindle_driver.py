@@ -980,6 +980,54 @@ class BusyCores:
             loop.wait()
 
 
+def cards_heard(app, card):
+    """The players' cards a screen reader hears now, over AT-SPI: {name: number} of the nodes whose
+    names match `card`, a pattern of a name and a number, each a group ("(Player 1|Computer) (\\d+)")."""
+    return {found.group(1): int(found.group(2))
+            for found in (re.fullmatch(card, node.name) for node in app.accessibility_tree()) if found}
+
+
+def cards_heard_while_a_check_holds(app, test, card, seconds=150):
+    """Runs the registered check `test` in the program while a reader in this process listens over
+    AT-SPI. Each time the check holds its screen under a pause card for a reader, the reader reads
+    the nodes whose names match `card` (a pattern of a name and a number, each a group) and the
+    names of the push buttons, then presses the card's Resume through its first action, as a screen
+    reader's "activate" does, which lets the check go on. Answers the check's result and what was
+    heard at each hold: ({name: number}, [button names])."""
+    answer = {}
+
+    def ask():
+        answer["report"] = app.ok({"op": "run_tests", "filter": [test], "shots": "always",
+                                   "timeout_secs": seconds})["data"]
+
+    running = threading.Thread(target=ask)
+    running.start()
+    holds = []
+    tree = atspi.AccessibilityTree(app.bus.address)
+    try:
+        pressed = None
+        while running.is_alive():
+            nodes = tree.nodes()
+            resume = next((node for node in nodes if node.name == "Resume" and node.role in atspi.BUTTON_ROLES),
+                          None)
+            if resume is None:
+                pressed = None
+                continue
+            cards = {found.group(1): int(found.group(2))
+                     for found in (re.fullmatch(card, node.name) for node in nodes) if found}
+            # One reading a hold, once its cards are there; the same Resume is pressed once.
+            if not cards or resume.path == pressed:
+                continue
+            holds.append((cards, [node.name for node in nodes if node.role in atspi.BUTTON_ROLES]))
+            tree.do_action(resume, 0)
+            pressed = resume.path
+    finally:
+        tree.close()
+        running.join()
+    [result] = answer["report"]["tests"]
+    return result, holds
+
+
 def accessible_name(app, prefix):
     """The accessible name, read over AT-SPI as a screen reader reads it, of the first node whose
     name starts with `prefix` (a status cell's caption); None when there is none."""

@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Mini Golf's corner cards as a screen reader in another process hears them, over AT-SPI, while
+putts are dragged with the mouse through the X server: each player's card is read as the player's
+name and then the holes sunk ("Player 1 0", "Computer 0"), and once a ball drops the card of whoever
+putted it reads the new count."""
+
+import shutil
+import tempfile
+
+from minigolf import COMPUTER_TURN, SEED, YOUR_TURN, ball_and_pull, reads
+from quindle_driver import Program, cards_heard, run, wait_until
+
+CARD = r"(Player 1|Computer) (\d+)"
+
+# Putts straight up the lane at the hole, each round on the next course.
+ROUNDS = 7
+
+
+def heard_cards(app):
+    """The players' cards the reader hears now: {name: count}."""
+    return cards_heard(app, CARD)
+
+
+def putt(app):
+    """Drags a putt straight back from the ball and lets go, again while the turn's first moment
+    refuses it, until the turn passes to the computer; then waits for it to come back or the match
+    to end. Whether the putt was taken."""
+    for _ in range(4):
+        ball, pulled = ball_and_pull(app, 4)
+        app.drag_at("minigolf_board", ball, pulled)
+        if reads(app, COMPUTER_TURN, 3):
+            wait_until(lambda: reads(app, YOUR_TURN, 0.2), 40)
+            return True
+    return False
+
+
+def the_corner_cards_are_heard_with_their_counts(binary):
+    data = tempfile.mkdtemp(prefix="quindle-e2e-minigolf-cards-")
+    try:
+        with Program(binary, data_dir=data, extra_env=SEED, accessibility_bus=True) as app:
+            app.open_from_tile("minigolf", "minigolf_board")
+            app.dismiss_card("board_help_card", "minigolf_help_done")
+            assert reads(app, YOUR_TURN, 10), "the match does not start with the person"
+            assert wait_until(lambda: heard_cards(app) == {"Player 1": 0, "Computer": 0}, 10), heard_cards(app)
+            first = heard_cards(app)
+            app.audit("Mini Golf board with its cards")
+
+            putts = 0
+            for _ in range(ROUNDS):
+                putts += putt(app)
+                if sum(heard_cards(app).values()) > 0:
+                    break
+            last = heard_cards(app)
+            print(f"heard before play {first}, after {putts} putts {last}")
+            assert set(last) == {"Player 1", "Computer"}, last
+            assert sum(last.values()) > 0, f"no card counts a hole after {putts} putts: {last}"
+            app.audit("Mini Golf board after a ball dropped")
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([the_corner_cards_are_heard_with_their_counts])
