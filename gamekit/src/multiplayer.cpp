@@ -355,33 +355,17 @@ bool has_digit(std::string_view text) {
 }  // namespace
 
 BoxedPiece with_drawn_cards(BoxedPiece canvas, std::function<std::vector<DrawnCard>()> cards) {
-    namespace structure = qel_pieces::structure;
     auto shared = std::make_shared<const std::function<std::vector<DrawnCard>()>>(std::move(cards));
     // Rebuilt only when the number of cards changes; each reading follows its own card.
-    BoxedPiece readings = qel_pieces::make_piece([shared](const qel_core::NodeId& parent) {
-        containers::StackOptions options;
-        options.axis = containers::Axis::Horizontal;
-        qel_core::NodeId holder = qel_core::tree::mount_element_with_layout(
-            parent, "qel.container", qel_core::AnyValue(decorators::ContainerProps{}),
-            containers::stack_layout(options), {}, false);
-        structure::KeyedRegion keyed;
-        keyed.conditional.condition = structure::shared_fn([] { return true; });
-        keyed.conditional.then_branch = structure::shared_fn([] { return qel_pieces::ChildBuilder(); });
-        keyed.key = structure::shared_fn([shared]() -> std::optional<std::uint8_t> {
-            return static_cast<std::uint8_t>(std::min<std::size_t>((*shared)().size(), 255));
-        });
-        keyed.builder =
-            std::make_shared<const std::function<qel_pieces::ChildBuilder(std::uint8_t)>>([shared](std::uint8_t count) {
-                std::vector<BoxedPiece> each;
-                for (std::size_t i = 0; i < count; ++i) each.push_back(card_reading(shared, i));
-                return qel_pieces::ChildBuilder(
-                    Decorated(decorate::stack(containers::Axis::Horizontal, 0, CrossAlignment::Center, std::move(each)))
-                        .expand(Axis::Width)
-                        .boxed());
-            });
-        structure::mount_keyed(std::move(keyed), holder);
-        return holder;
-    });
+    BoxedPiece readings =
+        players_row([shared] { return static_cast<std::uint8_t>(std::min<std::size_t>((*shared)().size(), 255)); },
+                    [shared] {
+                        std::vector<BoxedPiece> each;
+                        const std::size_t count = std::min<std::size_t>((*shared)().size(), 255);
+                        for (std::size_t i = 0; i < count; ++i) each.push_back(card_reading(shared, i));
+                        return each;
+                    },
+                    0);
     std::vector<BoxedPiece> parts;
     parts.push_back(Decorated(std::move(canvas)).expand(Axis::Both).boxed());
     parts.push_back(Decorated(std::move(readings)).frame(std::nullopt, 0).expand(Axis::Width).boxed());
