@@ -987,6 +987,32 @@ def cards_heard(app, card):
             for found in (re.fullmatch(card, node.name) for node in app.accessibility_tree()) if found}
 
 
+def opened_with_cards_heard(app, game, card, heard, seconds=10):
+    """Opens `game` from its tile, closes its rules by their Done ("<game>_help_done") and waits until
+    the cards a screen reader hears (`cards_heard` of `card`) are `heard`; answers them."""
+    app.open_from_tile(game, f"{game}_board")
+    app.dismiss_card("board_help_card", f"{game}_help_done")
+    assert wait_until(lambda: cards_heard(app, card) == heard, seconds), cards_heard(app, card)
+    return cards_heard(app, card)
+
+
+def heard_at_two_holds(binary, test, card):
+    """Runs the registered check `test`, which holds its screen twice (at the start and once a score
+    changed) and takes one shot, "scored", in a program on a real accessibility bus, with
+    `cards_heard_while_a_check_holds`: the check passes, and what was heard at the holds is
+    answered, ((cards, buttons) at the start, (cards, buttons) once scored)."""
+    with Program(binary, accessibility_bus=True) as app:
+        app.wait_for("home", 60)
+        result, holds = cards_heard_while_a_check_holds(app, test, card)
+        assert result["verdict"] == "pass", result
+        assert result["shots"] == ["scored"], result
+        print(f"heard at each hold: {[cards for cards, _ in holds]}")
+        assert len(holds) == 2, holds
+        # The run is over: the home screen is back.
+        app.wait_for("home")
+        return holds
+
+
 def cards_heard_while_a_check_holds(app, test, card, seconds=150):
     """Runs the registered check `test` in the program while a reader in this process listens over
     AT-SPI. Each time the check holds its screen under a pause card for a reader, the reader reads

@@ -14,12 +14,14 @@
 
 #include "gamekit/conformance.hpp"
 #include "gamekit/canvas.hpp"
+#include "gamekit/multiplayer.hpp"
 #include "qel_core/diagnostics/conformance.hpp"
 #include "qel_core/tree/any_value.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_script/test_action.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <expected>
 #include <functional>
@@ -101,6 +103,25 @@ inline qel_core::conformance::PendingResult hold_for_a_reader(qel_core::conforma
     }
     std::string open = card + " stays open after its resume";
     co_return co_await until(driver, closed, 5, open);
+}
+
+// Whether a screen reader hears `name` (a label with its value after it: "Player 1 3") now.
+inline bool heard_now(const std::string& name) {
+    const std::vector<std::string> names = multiplayer::heard_names();
+    return std::ranges::find(names, name) != names.end();
+}
+
+// Waits until a screen reader hears every one of `names` under the card `card`, then holds it for a
+// reader in another process as `hold_for_a_reader` does.
+inline qel_core::conformance::PendingResult hold_once_heard(qel_core::conformance::TestDriver driver,
+                                                            std::vector<std::string> names, std::string card,
+                                                            std::string resume, double seconds) {
+    std::function<bool()> all_heard = [names] { return std::ranges::all_of(names, heard_now); };
+    std::string unheard = "not heard, all of:";
+    for (const std::string& name : names) unheard += " \"" + name + "\"";
+    qel_core::conformance::TestResult heard = co_await until(driver, all_heard, 10, unheard);
+    if (!heard) co_return heard;
+    co_return co_await hold_for_a_reader(driver, card, resume, seconds);
 }
 
 namespace detail {

@@ -106,12 +106,6 @@ PendingResult reopens_paused(TestDriver driver) {
     co_return co_await run_steps(driver, std::move(steps));
 }
 
-// Whether a screen reader hears `card` (a name and a number) now.
-bool heard(const std::string& card) {
-    const std::vector<std::string> names = gamekit::multiplayer::heard_names();
-    return std::ranges::find(names, card) != names.end();
-}
-
 // The players' cards at the top of the court are heard as the player and the score: both 0 under
 // the pause card, which the pause button opens, held there for a reader in another process; then
 // balls are swiped at the hoop until one goes in, and the court is held under the pause card again
@@ -123,16 +117,13 @@ PendingResult cards_are_heard_with_their_scores(TestDriver driver) {
     if (!started) co_return started;
     // Each argument is a named local before it is awaited: the compiler destroys a temporary of a
     // co_await expression twice.
-    std::function<bool()> zeros_heard = [] { return heard("Player 1 0") && heard("Player 2 0"); };
-    std::string unheard = "the players' cards are not heard as \"Player 1 0\" and \"Player 2 0\"";
-    TestResult zeros = co_await gamekit::conformance::until(driver, zeros_heard, 10, unheard);
-    if (!zeros) co_return zeros;
+    std::vector<std::string> zeros = {"Player 1 0", "Player 2 0"};
     std::string card = "basketball_menu";
     std::string resume = "basketball_resume";
-    TestResult held = co_await gamekit::conformance::hold_for_a_reader(driver, card, resume, 6);
+    TestResult held = co_await gamekit::conformance::hold_once_heard(driver, zeros, card, resume, 6);
     if (!held) co_return held;
 
-    std::function<bool()> scored = [] { return !heard("Player 1 0"); };
+    std::function<bool()> scored = [] { return !gamekit::conformance::heard_now("Player 1 0"); };
     std::string flying;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!scored()) {

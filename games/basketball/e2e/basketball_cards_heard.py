@@ -8,25 +8,17 @@ card is heard as the player's name and then the score ("Player 1 0", "Player 2 0
 second hold the first player's with the new score; the pause button is a push button named "Pause",
 as in every other game."""
 
-from quindle_driver import Program, cards_heard_while_a_check_holds, run
+from quindle_driver import heard_at_two_holds, run
 
 HEARD = "basketball-cards-are-heard-with-their-scores"
 CARD = r"(Player [12]) (\d+)"
 
 
 def the_cards_are_heard_with_their_scores(binary):
-    with Program(binary, accessibility_bus=True) as app:
-        app.wait_for("home", 60)
-        result, holds = cards_heard_while_a_check_holds(app, HEARD, CARD)
-        assert result["verdict"] == "pass", result
-        print(f"heard at each hold: {[cards for cards, _ in holds]}")
-        assert len(holds) == 2, holds
-        (start, buttons), (scored, _) = holds
-        assert start == {"Player 1": 0, "Player 2": 0}, start
-        assert scored["Player 1"] > 0 and scored["Player 2"] == 0, scored
-        assert "Pause" in buttons and "PAUSED" not in buttons, buttons
-        assert result["shots"] == ["scored"], result
-        app.wait_for("home")
+    (start, buttons), (scored, _) = heard_at_two_holds(binary, HEARD, CARD)
+    assert start == {"Player 1": 0, "Player 2": 0}, start
+    assert scored["Player 1"] > 0 and scored["Player 2"] == 0, scored
+    assert "Pause" in buttons and "PAUSED" not in buttons, buttons
 
 
 if __name__ == "__main__":

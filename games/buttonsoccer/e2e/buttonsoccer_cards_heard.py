@@ -10,7 +10,7 @@ import tempfile
 
 from buttonsoccer import SEED, YOUR_TURN, on_board, reads
 from buttonsoccer_cards import MATCH, rewrite_stored
-from quindle_driver import Program, cards_heard, run, wait_until
+from quindle_driver import Program, cards_heard, opened_with_cards_heard, run, wait_until
 
 CARD = r"(Player 1|Computer) (\d+)"
 
@@ -50,11 +50,8 @@ def the_corner_cards_are_heard_with_their_goals(binary):
     data = tempfile.mkdtemp(prefix="quindle-e2e-buttonsoccer-heard-")
     try:
         with Program(binary, data_dir=data, extra_env=SEED, accessibility_bus=True) as app:
-            app.open_from_tile("buttonsoccer", "buttonsoccer_board")
-            app.dismiss_card("board_help_card", "buttonsoccer_help_done")
+            first = opened_with_cards_heard(app, "buttonsoccer", CARD, {"Player 1": 0, "Computer": 0})
             assert reads(app, YOUR_TURN, 10), "the match does not start with the person"
-            assert wait_until(lambda: heard_cards(app) == {"Player 1": 0, "Computer": 0}, 10), heard_cards(app)
-            first = heard_cards(app)
             app.audit("Button Soccer board with its cards")
             app.tap("buttonsoccer_pause")
             app.wait_for("board_pause_card")

@@ -8,7 +8,7 @@ import shutil
 import tempfile
 
 from dotsboxes import COMPUTER_TURN, SEED, YOUR_TURN, board_size, edge_middle, reads
-from quindle_driver import Program, cards_heard, run, wait_until
+from quindle_driver import Program, cards_heard, opened_with_cards_heard, run, wait_until
 
 CARD = r"(Player 1|Computer) (\d+)"
 
@@ -41,11 +41,8 @@ def the_corner_cards_are_heard_with_their_counts(binary):
     data = tempfile.mkdtemp(prefix="quindle-e2e-dotsboxes-cards-")
     try:
         with Program(binary, data_dir=data, extra_env=SEED, accessibility_bus=True) as app:
-            app.open_from_tile("dotsboxes", "dotsboxes_board")
-            app.dismiss_card("board_help_card", "dotsboxes_help_done")
+            first = opened_with_cards_heard(app, "dotsboxes", CARD, {"Player 1": 0, "Computer": 0})
             assert reads(app, YOUR_TURN, 10), "the match does not start with the person"
-            assert wait_until(lambda: heard_cards(app) == {"Player 1": 0, "Computer": 0}, 10), heard_cards(app)
-            first = heard_cards(app)
             app.audit("Dots and Boxes board with its cards")
             width, height = board_size(app)
 

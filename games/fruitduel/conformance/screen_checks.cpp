@@ -79,12 +79,6 @@ PendingResult plays_pauses_and_resumes(TestDriver driver) {
     co_return co_await gamekit::conformance::run_steps(driver, std::move(reopened));
 }
 
-// Whether a screen reader hears `card` (a name and a number) now.
-bool heard(const std::string& card) {
-    const std::vector<std::string> names = gamekit::multiplayer::heard_names();
-    return std::ranges::find(names, card) != names.end();
-}
-
 // The first card heard as `name` with a number other than `number` after it.
 bool heard_other_than(const std::string& name, const std::string& number) {
     for (const std::string& heard : gamekit::multiplayer::heard_names()) {
@@ -104,13 +98,10 @@ PendingResult cards_are_heard_with_their_scores(TestDriver driver) {
     if (!started) co_return started;
     // Each argument is a named local before it is awaited: the compiler destroys a temporary of a
     // co_await expression twice.
-    std::function<bool()> zeros_heard = [] { return heard("Player 1 0") && heard("Computer 0"); };
-    std::string unheard = "the corner cards are not heard as \"Player 1 0\" and \"Computer 0\"";
-    TestResult zeros = co_await gamekit::conformance::until(driver, zeros_heard, 10, unheard);
-    if (!zeros) co_return zeros;
+    std::vector<std::string> zeros = {"Player 1 0", "Computer 0"};
     std::string card = "board_pause_card";
     std::string resume = "board_resume";
-    TestResult held = co_await gamekit::conformance::hold_for_a_reader(driver, card, resume, 6);
+    TestResult held = co_await gamekit::conformance::hold_once_heard(driver, zeros, card, resume, 6);
     if (!held) co_return held;
 
     std::optional<qel_core::NodeId> board = qel_core::tree::find_by_id("fruitduel_board");

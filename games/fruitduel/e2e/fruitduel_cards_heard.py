@@ -6,24 +6,16 @@ score, and at each hold this script's reader reads the cards and presses Resume 
 screen reader's "activate" does. Each card is heard as the player's name and then the score
 ("Player 1 0", "Computer 0"), and at the second hold with the new score."""
 
-from quindle_driver import Program, cards_heard_while_a_check_holds, run
+from quindle_driver import heard_at_two_holds, run
 
 HEARD = "fruitduel-cards-are-heard-with-their-scores"
 CARD = r"(Player 1|Computer) (\d+)"
 
 
 def the_corner_cards_are_heard_with_their_scores(binary):
-    with Program(binary, accessibility_bus=True) as app:
-        app.wait_for("home", 60)
-        result, holds = cards_heard_while_a_check_holds(app, HEARD, CARD)
-        assert result["verdict"] == "pass", result
-        print(f"heard at each hold: {[cards for cards, _ in holds]}")
-        assert len(holds) == 2, holds
-        (start, _), (scored, _) = holds
-        assert start == {"Player 1": 0, "Computer": 0}, start
-        assert set(scored) == {"Player 1", "Computer"} and sum(scored.values()) > 0, scored
-        assert result["shots"] == ["scored"], result
-        app.wait_for("home")
+    (start, _), (scored, _) = heard_at_two_holds(binary, HEARD, CARD)
+    assert start == {"Player 1": 0, "Computer": 0}, start
+    assert set(scored) == {"Player 1", "Computer"} and sum(scored.values()) > 0, scored
 
 
 if __name__ == "__main__":

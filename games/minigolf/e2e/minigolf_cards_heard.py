@@ -8,7 +8,7 @@ import shutil
 import tempfile
 
 from minigolf import COMPUTER_TURN, SEED, YOUR_TURN, ball_and_pull, reads
-from quindle_driver import Program, cards_heard, run, wait_until
+from quindle_driver import Program, cards_heard, opened_with_cards_heard, run, wait_until
 
 CARD = r"(Player 1|Computer) (\d+)"
 
@@ -38,11 +38,8 @@ def the_corner_cards_are_heard_with_their_counts(binary):
     data = tempfile.mkdtemp(prefix="quindle-e2e-minigolf-cards-")
     try:
         with Program(binary, data_dir=data, extra_env=SEED, accessibility_bus=True) as app:
-            app.open_from_tile("minigolf", "minigolf_board")
-            app.dismiss_card("board_help_card", "minigolf_help_done")
+            first = opened_with_cards_heard(app, "minigolf", CARD, {"Player 1": 0, "Computer": 0})
             assert reads(app, YOUR_TURN, 10), "the match does not start with the person"
-            assert wait_until(lambda: heard_cards(app) == {"Player 1": 0, "Computer": 0}, 10), heard_cards(app)
-            first = heard_cards(app)
             app.audit("Mini Golf board with its cards")
 
             putts = 0
