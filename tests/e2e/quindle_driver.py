@@ -996,6 +996,18 @@ def opened_with_cards_heard(app, game, card, heard, seconds=10):
     return cards_heard(app, card)
 
 
+def played_until_counted(app, card, play, turns):
+    """Plays up to `turns` turns, each by `play()` (whether the turn was taken), until a card heard
+    (`cards_heard` of `card`) counts more than 0; answers how many turns were taken and the cards
+    heard then."""
+    taken = 0
+    for _ in range(turns):
+        taken += play()
+        if sum(cards_heard(app, card).values()) > 0:
+            break
+    return taken, cards_heard(app, card)
+
+
 def heard_at_two_holds(binary, test, card):
     """Runs the registered check `test`, which holds its screen twice (at the start and once a score
     changed) and takes one shot, "scored", in a program on a real accessibility bus, with

@@ -24,11 +24,6 @@ KEEPER = (8.0, 14.5)
 PULL = (0.0, 4.5)
 
 
-def heard_cards(app):
-    """The players' cards the reader hears now: {name: count}."""
-    return cards_heard(app, CARD)
-
-
 def place(body, point):
     """Sets a stored body (an object with "p" and "v", or their array) at rest at `point`."""
     def vector(old, x, y):
@@ -64,15 +59,15 @@ def the_corner_cards_are_heard_with_their_goals(binary):
             app.tap("board_resume")
             app.ok({"op": "assert_missing", "id": "board_pause_card"})
             assert reads(app, YOUR_TURN, 10), "the set match is not the person's to play"
-            assert heard_cards(app) == {"Player 1": 0, "Computer": 0}, heard_cards(app)
+            assert cards_heard(app, CARD) == {"Player 1": 0, "Computer": 0}, cards_heard(app, CARD)
             _, _, _, width, height = app.where("buttonsoccer_board")
             # A drag in the pause after a resume is refused: flicked again until the goal counts.
             for _ in range(5):
                 app.drag_at("buttonsoccer_board", on_board(DISC, width, height), on_board(PULL, width, height))
-                if wait_until(lambda: heard_cards(app).get("Player 1") == 1 or not reads(app, YOUR_TURN, 0.2), 4):
+                if wait_until(lambda: cards_heard(app, CARD).get("Player 1") == 1 or not reads(app, YOUR_TURN, 0.2), 4):
                     break
-            assert wait_until(lambda: heard_cards(app).get("Player 1") == 1, 10), heard_cards(app)
-            last = heard_cards(app)
+            assert wait_until(lambda: cards_heard(app, CARD).get("Player 1") == 1, 10), cards_heard(app, CARD)
+            last = cards_heard(app, CARD)
             print(f"heard before play {first}, after the flick {last}")
             assert last == {"Player 1": 1, "Computer": 0}, last
             app.audit("Button Soccer board after a goal")

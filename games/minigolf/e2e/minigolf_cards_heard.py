@@ -4,21 +4,13 @@ putts are dragged with the mouse through the X server: each player's card is rea
 name and then the holes sunk ("Player 1 0", "Computer 0"), and once a ball drops the card of whoever
 putted it reads the new count."""
 
-import shutil
-import tempfile
-
 from minigolf import COMPUTER_TURN, SEED, YOUR_TURN, ball_and_pull, reads
-from quindle_driver import Program, cards_heard, opened_with_cards_heard, run, wait_until
+from quindle_driver import Program, opened_with_cards_heard, played_until_counted, run, wait_until
 
 CARD = r"(Player 1|Computer) (\d+)"
 
 # Putts straight up the lane at the hole, each round on the next course.
 ROUNDS = 7
-
-
-def heard_cards(app):
-    """The players' cards the reader hears now: {name: count}."""
-    return cards_heard(app, CARD)
 
 
 def putt(app):
@@ -35,26 +27,15 @@ def putt(app):
 
 
 def the_corner_cards_are_heard_with_their_counts(binary):
-    data = tempfile.mkdtemp(prefix="quindle-e2e-minigolf-cards-")
-    try:
-        with Program(binary, data_dir=data, extra_env=SEED, accessibility_bus=True) as app:
-            first = opened_with_cards_heard(app, "minigolf", CARD, {"Player 1": 0, "Computer": 0})
-            assert reads(app, YOUR_TURN, 10), "the match does not start with the person"
-            app.audit("Mini Golf board with its cards")
-
-            putts = 0
-            for _ in range(ROUNDS):
-                putts += putt(app)
-                if sum(heard_cards(app).values()) > 0:
-                    break
-            last = heard_cards(app)
-            print(f"heard before play {first}, after {putts} putts {last}")
-            assert set(last) == {"Player 1", "Computer"}, last
-            assert sum(last.values()) > 0, f"no card counts a hole after {putts} putts: {last}"
-            app.audit("Mini Golf board after a ball dropped")
-    finally:
-        shutil.rmtree(data, ignore_errors=True)
-
+    with Program(binary, extra_env=SEED, accessibility_bus=True) as app:
+        first = opened_with_cards_heard(app, "minigolf", CARD, {"Player 1": 0, "Computer": 0})
+        assert reads(app, YOUR_TURN, 10), "the match does not start with the person"
+        app.audit("Mini Golf board with its cards")
+        putts, last = played_until_counted(app, CARD, lambda: putt(app), ROUNDS)
+        print(f"heard before play {first}, after {putts} putts {last}")
+        assert set(last) == {"Player 1", "Computer"}, last
+        assert sum(last.values()) > 0, f"no card counts a hole after {putts} putts: {last}"
+        app.audit("Mini Golf board after a ball dropped")
 
 if __name__ == "__main__":
     run([the_corner_cards_are_heard_with_their_counts])
