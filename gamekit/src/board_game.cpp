@@ -116,6 +116,18 @@ BoxedPiece board_canvas(const std::shared_ptr<BoardContext>& context) {
     // The id goes on the canvas itself: what automation and assistive technology find under it is
     // what the player touches, labelled with the title and valued with the game's description.
     BoxedPiece board = Decorated(std::move(labelled)).element_id(context->spec.board_id).expand(Axis::Both).boxed();
+    // Cards the game draws on the board are heard as the kit's own player cards.
+    const bool draws_cards = [&] {
+        auto reading = context->state.borrow();
+        return !context->game->drawn_cards(*reading->model).empty();
+    }();
+    if (draws_cards) {
+        board = multiplayer::with_drawn_cards(std::move(board), [context] {
+            context->redraw.track();
+            auto reading = context->state.borrow();
+            return context->game->drawn_cards(*reading->model);
+        });
+    }
     if (top == 0) return board;
     return Decorated(under_layers(context, std::move(board))).expand(Axis::Both).boxed();
 }

@@ -2,8 +2,12 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,9 +20,12 @@
 #include "qel/utf8.hpp"
 #include "qel_core/layout/text_measure.hpp"
 #include "qel_core/tree/mount.hpp"
+#include "qel_core/tree/ops.hpp"
+#include "qel_localization/pseudo.hpp"
 #include "qel_pieces/container_props.hpp"
 #include "qel_pieces/containers.hpp"
 #include "qel_pieces/structure.hpp"
+#include "qel_spec/app.hpp"
 #include "qel_spec/text.hpp"
 
 namespace gamekit::multiplayer {
@@ -313,6 +320,95 @@ BoxedPiece players_row(std::function<std::uint8_t()> key, std::function<std::vec
         return holder;
     });
     return Decorated(std::move(region)).expand(Axis::Width).boxed();
+}
+
+namespace {
+
+// One drawn card's reading: label and value read again, tracked, from the card at `index`; a card
+// that went away reads as nothing until its region is rebuilt without it.
+BoxedPiece card_reading(std::shared_ptr<const std::function<std::vector<DrawnCard>()>> cards, std::size_t index) {
+    auto part = [cards, index](bool value) {
+        return qel_pieces::Text::dynamic([cards, index, value]() -> std::string {
+            std::vector<DrawnCard> now = (*cards)();
+            if (index >= now.size()) return {};
+            return qel_localization_ui::resolve(value ? now[index].value : now[index].name);
+        });
+    };
+    BoxedPiece reading = qel_pieces::make_piece(
+        [drawn = canvas_of([](canvas::Painter&, double, double) {}), part](const qel_core::NodeId& parent) mutable {
+            qel_pieces::AccessibilitySpec spec;
+            spec.label = part(false);
+            spec.value = part(true);
+            return decorators::accessible({std::move(spec), qel_pieces::ChildBuilder(std::move(drawn))}, parent);
+        });
+    return Decorated(std::move(reading)).frame(std::nullopt, 0).expand(Axis::Width).boxed();
+}
+
+// Whether a drawn text is a count: it holds a digit of some script.
+bool has_digit(std::string_view text) {
+    for (const Character& character : characters_of(text)) {
+        if (is_digit(character.code)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+BoxedPiece with_drawn_cards(BoxedPiece canvas, std::function<std::vector<DrawnCard>()> cards) {
+    auto shared = std::make_shared<const std::function<std::vector<DrawnCard>()>>(std::move(cards));
+    // Rebuilt only when the number of cards changes; each reading follows its own card.
+    BoxedPiece readings =
+        players_row([shared] { return static_cast<std::uint8_t>(std::min<std::size_t>((*shared)().size(), 255)); },
+                    [shared] {
+                        std::vector<BoxedPiece> each;
+                        const std::size_t count = std::min<std::size_t>((*shared)().size(), 255);
+                        for (std::size_t i = 0; i < count; ++i) each.push_back(card_reading(shared, i));
+                        return each;
+                    },
+                    0);
+    std::vector<BoxedPiece> parts;
+    parts.push_back(Decorated(std::move(canvas)).expand(Axis::Both).boxed());
+    parts.push_back(Decorated(std::move(readings)).frame(std::nullopt, 0).expand(Axis::Width).boxed());
+    return Decorated(decorate::stack(containers::Axis::Vertical, 0, CrossAlignment::Center, std::move(parts)))
+        .expand(Axis::Both)
+        .boxed();
+}
+
+std::vector<std::string> heard_names() {
+    std::vector<std::string> heard;
+    for (qel_core::NodeId node : qel_core::tree::all_elements()) {
+        std::optional<qel_core::tree::AccessibilitySnapshot> record = qel_core::tree::accessibility_snapshot(node);
+        if (!record) continue;
+        if (std::optional<std::string> name = qel_spec::accessible_name(record->label, record->value)) {
+            heard.push_back(qel_localization::without_isolation_marks(*name));
+        }
+    }
+    return heard;
+}
+
+std::vector<std::string> unheard_drawn_cards() {
+    using qel_localization::without_isolation_marks;
+    // The names a player card is drawn with.
+    std::vector<std::string> names;
+    names.push_back(without_isolation_marks(qel_localization_ui::resolve(label_party_computer())));
+    for (std::int64_t n = 1; n <= 4; ++n) {
+        names.push_back(without_isolation_marks(
+            qel_localization_ui::resolve(qel_localization_ui::localized(catalog(), "party_player").arg("n", n))));
+    }
+    const std::vector<std::string> heard = heard_names();
+    std::vector<std::string> findings;
+    for (auto& [node, drawn] : qel_pieces::canvas::drawn_texts()) {
+        std::optional<qel_core::tree::ScreenPresence> presence = qel_core::tree::screen_presence(node);
+        if (!presence || !presence->shown) continue;
+        for (std::size_t i = 0; i + 1 < drawn.size(); ++i) {
+            std::string name = without_isolation_marks(drawn[i]);
+            std::string number = without_isolation_marks(drawn[i + 1]);
+            if (std::ranges::find(names, name) == names.end() || !has_digit(number)) continue;
+            std::string card = name + " " + number;
+            if (std::ranges::find(heard, card) == heard.end()) findings.push_back(card + " is drawn, never heard");
+        }
+    }
+    return findings;
 }
 
 }  // namespace gamekit::multiplayer

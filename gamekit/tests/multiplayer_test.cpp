@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "gamekit/decorate.hpp"
+#include "gamekit/canvas.hpp"
 #include "gamekit/texts.hpp"
 #include "piece_fixture.hpp"
 #include "qel/panic.hpp"
@@ -470,6 +476,111 @@ TEST(PlayerHeading, TitleInThePlayersColourOrWhite) {
             EXPECT_EQ(texts_of(drawn)[0]->color, player ? PLAYER_COLORS[*player] : kWhite);
         }
     });
+}
+
+// A board that draws its players' cards itself, as the party games draw their corner cards: each
+// card's name, then its number, from `scores` (the first player's, then the computer's).
+struct DrawnBoard {
+    qel_reactive::Signal<std::uint32_t> first{0};
+    qel_reactive::Signal<std::size_t> cards{2};
+
+    std::vector<multiplayer::DrawnCard> read() const {
+        std::vector<multiplayer::DrawnCard> out;
+        for (std::size_t i = 0; i < cards.get(); ++i) {
+            out.push_back({i == 0   ? player_name(1)
+                           : i == 1 ? label_party_computer()
+                                    : player_name(static_cast<int>(i)),
+                           literal(std::to_string(i == 0 ? first.get() : 0))});
+        }
+        return out;
+    }
+    qel_pieces::BoxedPiece canvas() const {
+        return decorate::canvas_of([board = *this](canvas::Painter& painter, double, double) {
+            for (const multiplayer::DrawnCard& card : board.read()) {
+                draw_centered_text(painter, qel_localization_ui::resolve(card.name), kWhite, 10, 10, 10);
+                draw_centered_text(painter, qel_localization_ui::resolve(card.value), kWhite, 10, 26, 21);
+            }
+        });
+    }
+};
+
+bool heard(std::string_view name) {
+    std::vector<std::string> names = multiplayer::heard_names();
+    return std::ranges::find(names, name) != names.end();
+}
+
+TEST(DrawnCards, AreHeardAsTheNameAndTheNumberAndFollowTheBoard) {
+    on_fresh_thread([] {
+        Screen screen;
+        DrawnBoard board;
+        screen.mount(multiplayer::with_drawn_cards(board.canvas(), [board] { return board.read(); }));
+        EXPECT_TRUE(heard("Player 1 0"));
+        EXPECT_TRUE(heard("Computer 0"));
+        board.first.set(3);
+        qel_reactive::flush_now();
+        EXPECT_TRUE(heard("Player 1 3"));
+        EXPECT_FALSE(heard("Player 1 0"));
+        // A card more is heard, the others kept.
+        board.cards.set(3);
+        qel_reactive::flush_now();
+        EXPECT_TRUE(heard("Player 1 3") && heard("Computer 0") && heard("Player 2 0"));
+        board.cards.set(1);
+        qel_reactive::flush_now();
+        EXPECT_FALSE(heard("Computer 0"));
+    });
+}
+
+// What the audit finds of what `build` mounts, on a screen of its own, its canvases shown or not.
+std::vector<std::string> audit_of(std::function<qel_pieces::BoxedPiece()> build, bool on_screen = true) {
+    std::vector<std::string> found;
+    on_fresh_thread([&] {
+        Screen screen;
+        NodeId outer = screen.mount(build());
+        for (NodeId drawn : screen.all_of_kind(outer, "qel.canvas")) {
+            qel_core::tree::ScreenPresence presence;
+            presence.shown = on_screen;
+            screen.recording.presences[drawn.to_u64()] = presence;
+        }
+        found = multiplayer::unheard_drawn_cards();
+    });
+    return found;
+}
+
+TEST(DrawnCards, TheAuditNamesACardShownWithANumberThatNoOneHears) {
+    // Each board is made on the thread that mounts it, where its signals live.
+    auto bare = [] {
+        DrawnBoard board;
+        board.first.set(4);
+        return board.canvas();
+    };
+    EXPECT_EQ(audit_of(bare),
+              (std::vector<std::string>{"Player 1 4 is drawn, never heard", "Computer 0 is drawn, never heard"}));
+    // Drawn out of sight: not met, so not a finding.
+    EXPECT_EQ(audit_of(bare, false), std::vector<std::string>{});
+    auto read = [] {
+        DrawnBoard board;
+        board.first.set(4);
+        return multiplayer::with_drawn_cards(board.canvas(), [board] { return board.read(); });
+    };
+    EXPECT_EQ(audit_of(read), std::vector<std::string>{});
+    auto misread = [] {
+        DrawnBoard board;
+        return multiplayer::with_drawn_cards(board.canvas(), [board] {
+            std::vector<multiplayer::DrawnCard> cards = board.read();
+            // The computer's card read with a number it does not show.
+            cards[1].value = literal("9");
+            return cards;
+        });
+    };
+    EXPECT_EQ(audit_of(misread), std::vector<std::string>{"Computer 0 is drawn, never heard"});
+    // A name followed by a word, not a number, is no card with a number.
+    auto worded = [] {
+        return decorate::canvas_of([](canvas::Painter& painter, double, double) {
+            draw_centered_text(painter, "Player 1", kWhite, 0, 0, 10);
+            draw_centered_text(painter, "Turn", kWhite, 0, 12, 10);
+        });
+    };
+    EXPECT_EQ(audit_of(worded), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // are reached as well as the others. Each game's screen is shown in turn in the test host; on it
 // the audit runs on what the first visit shows (the instructions), then on the board, the pause
 // card and every card the pause card opens (settings, instructions), or the cards a screen without
-// a pause button opens itself. The cards are found by the kit's naming of their controls, so a
+// a pause button opens itself; on each, a player card a canvas draws with a number must be heard
+// with it. The cards are found by the kit's naming of their controls, so a
 // game added later is swept without a line here; a screen that opens no card is a finding of its
 // own, not a silent pass.
 
@@ -20,6 +21,7 @@
 #include "gamekit/conformance.hpp"
 #include "gamekit/conformance_play.hpp"
 #include "gamekit/descriptor.hpp"
+#include "gamekit/multiplayer.hpp"
 #include "qel_core/diagnostics/conformance.hpp"
 #include "qel_core/tree/ops.hpp"
 #include "qel_reactive/runtime.hpp"
@@ -67,11 +69,14 @@ std::set<std::string> added(const std::set<std::string>& now, const std::set<std
     return out;
 }
 
-// Audits what shows; a finding is kept and the sweep goes on.
+// Audits what shows, and the player cards drawn on its canvases: each must be heard with its
+// number. A finding is kept and the sweep goes on.
 PendingResult audit_here(TestDriver driver, std::string where, Findings findings) {
     TestAction audit = act::A11yAudit{};
     TestResult passed = co_await run_step(driver, audit);
     if (!passed) findings->push_back(where + ": " + passed.error());
+    for (const std::string& card : gamekit::multiplayer::unheard_drawn_cards())
+        findings->push_back(where + ": " + card);
     co_return TestResult{};
 }
 

@@ -12,9 +12,10 @@ a view with one of its own): a value is read in the name after its label. No nam
 carries the direction isolation marks of drawn text, and every button offers an action to press
 it. A pause button and a Close Game control are exposed as push buttons. 2048's score, read over
 the bus after real moves, Breakout's lives, and Sudoku's and Solitaire's time, read while the pause
-card holds the clock, are what the screen counts; Memory's and Pool's player cards read each
-player's name, then the score. The party games, whose tiles stay hidden, are swept by the shell's
-registered check in the program's test host, on the same bus.
+card holds the clock, are what the screen counts; the player cards of Memory and Pool, and those
+Dots and Boxes, Button Soccer and Mini Golf draw on their boards, read each player's name, then the
+score. The party games, whose tiles stay hidden, are swept by the shell's registered check in the
+program's test host, on the same bus.
 
 The native-state and displayed-state checks compare what they are given on the real program: the
 sound preference's role is a switch's, not a slider's; a role that cannot be read fails; and the
@@ -133,8 +134,8 @@ def status_cell_reads_its_value(app, game, nodes, where):
 
 
 # The games whose players' cards show each player's score: a card is heard as whose it is, then the
-# score ("Player 1 0").
-PLAYER_PANELS = {"memory", "pool"}
+# score ("Player 1 0"), the cards a game draws on its board itself as the kit's own.
+PLAYER_PANELS = {"memory", "pool", "dotsboxes", "buttonsoccer", "minigolf"}
 PANEL = re.compile(r"(?:Player \d|Computer) (\d+)")
 
 

@@ -980,6 +980,92 @@ class BusyCores:
             loop.wait()
 
 
+def cards_heard(app, card):
+    """The players' cards a screen reader hears now, over AT-SPI: {name: number} of the nodes whose
+    names match `card`, a pattern of a name and a number, each a group ("(Player 1|Computer) (\\d+)")."""
+    return {found.group(1): int(found.group(2))
+            for found in (re.fullmatch(card, node.name) for node in app.accessibility_tree()) if found}
+
+
+def opened_with_cards_heard(app, game, card, heard, seconds=10):
+    """Opens `game` from its tile, closes its rules by their Done ("<game>_help_done") and waits until
+    the cards a screen reader hears (`cards_heard` of `card`) are `heard`; answers them."""
+    app.open_from_tile(game, f"{game}_board")
+    app.dismiss_card("board_help_card", f"{game}_help_done")
+    assert wait_until(lambda: cards_heard(app, card) == heard, seconds), cards_heard(app, card)
+    return cards_heard(app, card)
+
+
+def played_until_counted(app, card, play, turns):
+    """Plays up to `turns` turns, each by `play()` (whether the turn was taken), until a card heard
+    (`cards_heard` of `card`) counts more than 0; answers how many turns were taken and the cards
+    heard then."""
+    taken = 0
+    for _ in range(turns):
+        taken += play()
+        if sum(cards_heard(app, card).values()) > 0:
+            break
+    return taken, cards_heard(app, card)
+
+
+def heard_at_two_holds(binary, test, card):
+    """Runs the registered check `test`, which holds its screen twice (at the start and once a score
+    changed) and takes one shot, "scored", in a program on a real accessibility bus, with
+    `cards_heard_while_a_check_holds`: the check passes, and what was heard at the holds is
+    answered, ((cards, buttons) at the start, (cards, buttons) once scored)."""
+    with Program(binary, accessibility_bus=True) as app:
+        app.wait_for("home", 60)
+        result, holds = cards_heard_while_a_check_holds(app, test, card)
+        assert result["verdict"] == "pass", result
+        assert result["shots"] == ["scored"], result
+        print(f"heard at each hold: {[cards for cards, _ in holds]}")
+        assert len(holds) == 2, holds
+        # The run is over: the home screen is back.
+        app.wait_for("home")
+        return holds
+
+
+def cards_heard_while_a_check_holds(app, test, card, seconds=150):
+    """Runs the registered check `test` in the program while a reader in this process listens over
+    AT-SPI. Each time the check holds its screen under a pause card for a reader, the reader reads
+    the nodes whose names match `card` (a pattern of a name and a number, each a group) and the
+    names of the push buttons, then presses the card's Resume through its first action, as a screen
+    reader's "activate" does, which lets the check go on. Answers the check's result and what was
+    heard at each hold: ({name: number}, [button names])."""
+    answer = {}
+
+    def ask():
+        answer["report"] = app.ok({"op": "run_tests", "filter": [test], "shots": "always",
+                                   "timeout_secs": seconds})["data"]
+
+    running = threading.Thread(target=ask)
+    running.start()
+    holds = []
+    tree = atspi.AccessibilityTree(app.bus.address)
+    try:
+        pressed = None
+        while running.is_alive():
+            nodes = tree.nodes()
+            resume = next((node for node in nodes if node.name == "Resume" and node.role in atspi.BUTTON_ROLES),
+                          None)
+            if resume is None:
+                pressed = None
+                continue
+            cards = {found.group(1): int(found.group(2))
+                     for found in (re.fullmatch(card, node.name) for node in nodes) if found}
+            # One reading a hold, once its cards are there; the same Resume is pressed once.
+            if not cards or resume.path == pressed:
+                continue
+            holds.append((cards, [node.name for node in nodes if node.role in atspi.BUTTON_ROLES]))
+            tree.do_action(resume, 0)
+            pressed = resume.path
+    finally:
+        tree.close()
+        running.join()
+    [result] = answer["report"]["tests"]
+    return result, holds
+
+
 def accessible_name(app, prefix):
     """The accessible name, read over AT-SPI as a screen reader reads it, of the first node whose
     name starts with `prefix` (a status cell's caption); None when there is none."""

@@ -2,7 +2,9 @@
 // changed; a size watcher re-runs the effect when the element gets a new frame.
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "qel/borrow_cell.hpp"
 #include "qel_core/tree/mount.hpp"
@@ -47,7 +49,38 @@ void redraw(RedrawState& state) {
     *last = std::move(kept);
 }
 
+// Every mounted canvas, for `drawn_texts`; a canvas gone lets its state go and drops out.
+std::vector<std::weak_ptr<RedrawState>>& live_canvases() {
+    thread_local std::vector<std::weak_ptr<RedrawState>> canvases;
+    return canvases;
+}
+
+void remember(const std::shared_ptr<RedrawState>& state) {
+    std::vector<std::weak_ptr<RedrawState>>& canvases = live_canvases();
+    std::erase_if(canvases, [](const std::weak_ptr<RedrawState>& kept) { return kept.expired(); });
+    canvases.push_back(state);
+}
+
 }  // namespace
+
+std::vector<std::pair<NodeId, std::vector<std::string>>> drawn_texts() {
+    std::vector<std::pair<NodeId, std::vector<std::string>>> found;
+    for (const std::weak_ptr<RedrawState>& kept : live_canvases()) {
+        std::shared_ptr<RedrawState> state = kept.lock();
+        if (!state) continue;
+        std::vector<std::string> texts;
+        {
+            auto last = state->last.borrow();
+            if (last->has_value()) {
+                for (const DrawCommand& command : **last) {
+                    if (const auto* text = command.get_if<DrawText>()) texts.push_back(text->text);
+                }
+            }
+        }
+        found.emplace_back(state->node, std::move(texts));
+    }
+    return found;
+}
 
 NodeId mount(Canvas canvas, const NodeId& parent) {
     NodeId node =
@@ -69,6 +102,7 @@ NodeId mount(Canvas canvas, const NodeId& parent) {
         qel_spec::KeyUse::None);
 
     state->draw = std::make_shared<DrawFunction>(std::move(canvas.draw));
+    remember(state);
     qel_reactive::create_render_effect([state] { redraw(*state); });
     return node;
 }

@@ -193,9 +193,10 @@ qel_draw::canvas::FontWeight font_weight_class(std::uint16_t weight) {
 
 std::string font_face_name(qel_draw::canvas::FontWeight weight, bool italic) {
     const std::uint8_t weight_index = qel_draw::canvas::weight_index(weight);
-    // The face names fonts use for the CSS weight classes 100 to 900.
-    static constexpr const char* kNames[] = {"Thin",     "Ultra Light", "Light",      "Regular", "Medium",
-                                             "Semibold", "Bold",        "Ultra Bold", "Black"};
+    // The names of the weight classes 100 to 900 for a face whose font gives none, the lightest
+    // first: Ultra Light lies below Thin here, and 800 is Heavy.
+    static constexpr const char* kNames[] = {"Ultra Light", "Thin", "Light", "Regular", "Medium",
+                                             "Semibold",    "Bold", "Heavy", "Black"};
     std::string name = kNames[std::min<std::size_t>(weight_index, 8)];
     if (italic) name += " Italic";
     return name;

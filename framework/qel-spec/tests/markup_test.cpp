@@ -1,6 +1,8 @@
 #include "qel_spec/markup.hpp"
 
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -125,11 +127,23 @@ TEST(FontFunctions, WeightClassesFaceNamesAndFeatures) {
         EXPECT_EQ(qel_draw::canvas::weight_index(font_weight_class(c.weight)), c.index) << c.weight;
     }
     using qel_draw::canvas::FontWeight;
-    EXPECT_EQ(font_face_name(FontWeight::Thin, false), "Thin");
-    EXPECT_EQ(font_face_name(FontWeight::ExtraLight, false), "Ultra Light");
-    EXPECT_EQ(font_face_name(FontWeight::ExtraBold, false), "Ultra Bold");
-    EXPECT_EQ(font_face_name(FontWeight::SemiBold, true), "Semibold Italic");
-    EXPECT_EQ(font_face_name(FontWeight::Black, false), "Black");
+    // An unnamed face is named from its numeric weight, the class 100 the lightest.
+    struct Face {
+        std::uint16_t weight;
+        bool italic;
+        std::string_view name;
+    };
+    for (const Face& face : std::vector<Face>{{100, false, "Ultra Light"},
+                                              {200, false, "Thin"},
+                                              {300, false, "Light"},
+                                              {400, false, "Regular"},
+                                              {500, false, "Medium"},
+                                              {600, true, "Semibold Italic"},
+                                              {700, true, "Bold Italic"},
+                                              {800, false, "Heavy"},
+                                              {900, false, "Black"}}) {
+        EXPECT_EQ(font_face_name(font_weight_class(face.weight), face.italic), face.name) << face.weight;
+    }
 
     TextStyle style;
     EXPECT_FALSE(style.css_weight());

@@ -44,6 +44,7 @@
 #include "gamekit/cards.hpp"
 #include "gamekit/chrome.hpp"
 #include "gamekit/game_screen.hpp"
+#include "gamekit/multiplayer.hpp"
 #include "gamekit/documents.hpp"
 #include "gamekit/sound.hpp"
 #include "gamekit/settings.hpp"
@@ -502,6 +503,13 @@ public:
         // A game that describes nothing leaves the board without a value, not with a missing key.
         return text.key.empty() ? std::string() : qel_localization_ui::resolve(text);
     }
+    // The player cards the game draws on its board itself, each the player's name and the number on
+    // the card, in the order drawn: heard as the kit's player cards are, read again whenever the
+    // board redraws. By default none.
+    virtual std::vector<multiplayer::DrawnCard> drawn_cards(const Model& model) const {
+        (void)model;
+        return {};
+    }
     // The board of a one-layer game, in canvas units.
     virtual void draw(const Model& model, const BoardImages& images, double width, double height,
                       qel_pieces::canvas::Painter& painter) const {
@@ -838,6 +846,7 @@ public:
     virtual bool is_won(const ModelSlot& model) = 0;
     virtual void reset_records(ModelSlot& model) = 0;
     virtual std::string description_text(const ModelSlot& model) = 0;
+    virtual std::vector<multiplayer::DrawnCard> drawn_cards(const ModelSlot& model) = 0;
     virtual void draw_layer(const ModelSlot& model, std::size_t layer, const BoardImages& images, const BoardView& view,
                             qel_pieces::canvas::Painter& painter) = 0;
     virtual std::uint64_t layer_version(const ModelSlot& model, std::size_t layer) = 0;
@@ -922,6 +931,9 @@ public:
     bool is_won(const ModelSlot& model) override { return game_->is_won(of(model)); }
     void reset_records(ModelSlot& model) override { game_->reset_records(of(model)); }
     std::string description_text(const ModelSlot& model) override { return game_->description_text(of(model)); }
+    std::vector<multiplayer::DrawnCard> drawn_cards(const ModelSlot& model) override {
+        return game_->drawn_cards(of(model));
+    }
     void draw_layer(const ModelSlot& model, std::size_t layer, const BoardImages& images, const BoardView& view,
                     qel_pieces::canvas::Painter& painter) override {
         game_->draw_layer(of(model), layer, images, view, painter);

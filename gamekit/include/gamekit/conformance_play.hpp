@@ -14,13 +14,19 @@
 
 #include "gamekit/conformance.hpp"
 #include "gamekit/canvas.hpp"
+#include "gamekit/multiplayer.hpp"
 #include "qel_core/diagnostics/conformance.hpp"
 #include "qel_core/tree/any_value.hpp"
+#include "qel_core/tree/ops.hpp"
 #include "qel_pieces/piece.hpp"
 #include "qel_script/test_action.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +61,67 @@ inline qel_core::conformance::PendingResult run_steps(qel_core::conformance::Tes
         if (!done) co_return done;
     }
     co_return qel_core::conformance::TestResult{};
+}
+
+// Whether the element `id` shows on screen now.
+inline bool shows(const std::string& id) {
+    std::optional<qel_core::NodeId> node = qel_core::tree::find_by_id(id);
+    std::optional<qel_core::tree::ScreenPresence> presence =
+        node ? qel_core::tree::screen_presence(*node) : std::nullopt;
+    return presence && presence->shown;
+}
+
+// Passes once `ready` holds, looked at every frame or so, and fails with `what` when it has not
+// held within `seconds` on the monotonic clock.
+inline qel_core::conformance::PendingResult until(qel_core::conformance::TestDriver driver, std::function<bool()> ready,
+                                                  double seconds, std::string what) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            co_return qel_core::conformance::TestResult(std::unexpected(std::move(what)));
+        }
+        qel_script::conformance::TestAction frame = qel_script::conformance::action::Pause{0.05};
+        (void)co_await run_step(driver, frame);
+    }
+    co_return qel_core::conformance::TestResult{};
+}
+
+// Leaves the card `card` (a pause card over a still board) open for a screen reader in another
+// process, which presses its `resume` button over the accessibility bus once it has heard what it
+// came for; when no reader has within `seconds` (the test runs alone), the test presses it itself.
+inline qel_core::conformance::PendingResult hold_for_a_reader(qel_core::conformance::TestDriver driver,
+                                                              std::string card, std::string resume, double seconds) {
+    // Each argument is a named local before it is awaited: the compiler destroys a temporary of a
+    // co_await expression twice.
+    std::function<bool()> closed = [card] { return !shows(card); };
+    std::string unheard;
+    (void)co_await until(driver, closed, seconds, unheard);
+    if (shows(card)) {
+        qel_script::conformance::TestAction press = qel_script::conformance::action::Tap{resume};
+        qel_core::conformance::TestResult pressed = co_await run_step(driver, press);
+        if (!pressed) co_return pressed;
+    }
+    std::string open = card + " stays open after its resume";
+    co_return co_await until(driver, closed, 5, open);
+}
+
+// Whether a screen reader hears `name` (a label with its value after it: "Player 1 3") now.
+inline bool heard_now(const std::string& name) {
+    const std::vector<std::string> names = multiplayer::heard_names();
+    return std::ranges::find(names, name) != names.end();
+}
+
+// Waits until a screen reader hears every one of `names` under the card `card`, then holds it for a
+// reader in another process as `hold_for_a_reader` does.
+inline qel_core::conformance::PendingResult hold_once_heard(qel_core::conformance::TestDriver driver,
+                                                            std::vector<std::string> names, std::string card,
+                                                            std::string resume, double seconds) {
+    std::function<bool()> all_heard = [names] { return std::ranges::all_of(names, heard_now); };
+    std::string unheard = "not heard, all of:";
+    for (const std::string& name : names) unheard += " \"" + name + "\"";
+    qel_core::conformance::TestResult heard = co_await until(driver, all_heard, 10, unheard);
+    if (!heard) co_return heard;
+    co_return co_await hold_for_a_reader(driver, card, resume, seconds);
 }
 
 namespace detail {

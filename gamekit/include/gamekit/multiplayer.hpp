@@ -40,6 +40,28 @@ using qel_pieces::BoxedPiece;
 BoxedPiece player_card(LocalizedText name, LocalizedText value, LocalizedText sample, std::size_t player,
                        PartyBadge badge, std::optional<double> progress);
 
+// What a player card a game draws on its own canvas shows: whose it is and the number on it.
+struct DrawnCard {
+    LocalizedText name;
+    LocalizedText value;
+};
+
+// `canvas`, on which a game draws player cards of its own look, with the cards heard as the kit's
+// player cards are: under the canvas, at no height (taking neither room nor input from it), one
+// accessible element a card, the name its label and the number its value ("Computer 4"). `cards`
+// reads, tracked, what the canvas draws them from; every element reads again when it changes.
+BoxedPiece with_drawn_cards(BoxedPiece canvas, std::function<std::vector<DrawnCard>()> cards);
+
+// What a screen reader hears of the element tree now: each element's accessible label with its
+// value after it ("Player 1 3"), without direction isolation marks, in tree order.
+std::vector<std::string> heard_names();
+
+// What the audit finds of the cards drawn on the canvases on screen: every player's name (the kit's
+// "Player n" or "Computer") that a canvas draws with a number after it, where no element of the
+// tree is heard as that name and that number. One finding a card ("Computer 4 is drawn, never
+// heard"); none when every drawn card is heard.
+std::vector<std::string> unheard_drawn_cards();
+
 // Without a colour, a white heading. With one, a crown and the text on a pill of that colour, in a
 // dark text when the colour is light (0.3 r + 0.59 g + 0.11 b above 0.53), else white.
 BoxedPiece status_pill(LocalizedText text, std::optional<Rgba> colour);

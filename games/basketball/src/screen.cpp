@@ -4,6 +4,9 @@
 
 #include "basketball/screen.hpp"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -18,6 +21,7 @@
 #include "gamekit/decorate.hpp"
 #include "gamekit/documents.hpp"
 #include "gamekit/game_screen.hpp"
+#include "gamekit/multiplayer.hpp"
 #include "gamekit/party_cards.hpp"
 #include "gamekit/sound.hpp"
 #include "gamekit/sprites.hpp"
@@ -106,15 +110,27 @@ BoxedPiece court(const ScreenPtr& screen) {
     BoxedPiece board = gamekit::decorate::input_board(
         std::move(piece), {qel_core::gesture::GestureKind::Drag},
         [screen](const qel_core::NativeEvent& event) { handle_board_event(screen, event); }, screen->playing);
-    return Decorated(std::move(board))
-        .accessibility_label_value(
-            text(key::basketball_board), qel_pieces::Text::dynamic([screen] {
-                screen->redraw.track();
-                return qel_reactive::untrack([&] { return status_text(*screen->game.borrow()); });
-            }))
-        .element_id(ElementId::from_static("basketball_board"))
-        .expand(Axis::Both)
-        .boxed();
+    BoxedPiece labelled = Decorated(std::move(board))
+                              .accessibility_label_value(
+                                  text(key::basketball_board), qel_pieces::Text::dynamic([screen] {
+                                      screen->redraw.track();
+                                      return qel_reactive::untrack([&] { return status_text(*screen->game.borrow()); });
+                                  }))
+                              .element_id(ElementId::from_static("basketball_board"))
+                              .expand(Axis::Both)
+                              .boxed();
+    // The players' cards at the top of the court are heard as each player's name and score.
+    return gamekit::multiplayer::with_drawn_cards(std::move(labelled), [screen] {
+        screen->redraw.track();
+        return qel_reactive::untrack([&] {
+            const auto game = screen->game.borrow();
+            std::vector<gamekit::multiplayer::DrawnCard> cards;
+            for (std::size_t i = 0; i < std::min<std::uint64_t>(game->count, kMaxPlayers); ++i) {
+                cards.push_back({player_name(*game, i), count_text(game->scores[i])});
+            }
+            return cards;
+        });
+    });
 }
 
 BoxedPiece pause_control(const ScreenPtr& screen) {
@@ -124,7 +140,7 @@ BoxedPiece pause_control(const ScreenPtr& screen) {
                 if (screen->phase.get_untracked() == Phase::Playing) set_phase(*screen, Phase::Paused);
             });
         }))
-        .accessibility_label(gamekit::label_gk_paused())
+        .accessibility_label(gamekit::label_gk_pause())
         .accessibility_role(qel_spec::AccessibleRole::Button)
         .frame(44, 44)
         .padding(12, 12, 12, 12)

@@ -16,9 +16,9 @@ constinit const qel_localization::Catalog kTextCatalog{"basketball", "en", detai
 
 LocalizedText party(std::string_view key) { return qel_localization_ui::localized(gamekit::catalog(), key); }
 
-LocalizedText count_text(std::uint64_t n) { return party("party_count").arg("n", static_cast<std::int64_t>(n)); }
-
 }  // namespace
+
+LocalizedText count_text(std::uint64_t n) { return party("party_count").arg("n", static_cast<std::int64_t>(n)); }
 
 const qel_localization::Catalog& catalog() { return kTextCatalog; }
 

@@ -17,6 +17,7 @@
 #include "dotsboxes/shipped_assets.hpp"
 #include "fixture.hpp"
 #include "gamekit/documents.hpp"
+#include "gamekit/multiplayer.hpp"
 #include "gamekit/settings.hpp"
 #include "gamekit/sound.hpp"
 #include "gamekit_testing/screen_fixture.hpp"
@@ -177,7 +178,7 @@ TEST_F(DotsBoxesPage, ATappedLineIsDrawnAndTheComputerAnswers) {
     EXPECT_EQ(std::count(stored->edges.begin(), stored->edges.end(), 0), 1) << "the second finger drew nothing";
 }
 
-TEST_F(DotsBoxesPage, ABoxClosedPlaysTheBoxSoundAndKeepsTheTurn) {
+TEST_F(DotsBoxesPage, ABoxClosedPlaysTheBoxSoundKeepsTheTurnAndIsHeardOnTheCard) {
     gamekit::store(kSettingsKey, kSeen);
     Game two = Game::create(2, 4);
     testing::draw_lines(two, {0, 5, 30});
@@ -186,10 +187,20 @@ TEST_F(DotsBoxesPage, ABoxClosedPlaysTheBoxSoundAndKeepsTheTurn) {
     on_fresh_thread([] {
         Page page(2);
         page.press("board_resume");
+        // The corner cards, drawn on the board, are heard as the players and their boxes.
+        auto cards = [] {
+            Strings heard;
+            for (const std::string& name : gamekit::multiplayer::heard_names()) {
+                if (name.starts_with("Player ") && !name.ends_with("turn")) heard.push_back(name);
+            }
+            return heard;
+        };
+        EXPECT_EQ(cards(), (Strings{"Player 1 0", "Player 2 0"}));
         EXPECT_EQ(page.turn(), "Player 2's turn");
         page.tap_edge(31);
         EXPECT_EQ(sounds_played(), Strings{"sounds/dotsboxes/box.wav"});
         EXPECT_EQ(page.turn(), "Player 2's turn");
+        EXPECT_EQ(cards(), (Strings{"Player 1 0", "Player 2 1"}));
     });
 }
 

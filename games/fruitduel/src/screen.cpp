@@ -53,6 +53,13 @@ Game Screen::restart(const Game& finished, std::uint32_t players, std::uint64_t 
 
 LocalizedText Screen::description(const Game&) const { return board_hint(); }
 
+std::vector<gamekit::multiplayer::DrawnCard> Screen::drawn_cards(const Game& model) const {
+    std::vector<gamekit::multiplayer::DrawnCard> cards;
+    for (std::uint64_t p = 0; p < std::min<std::uint64_t>(model.count, kMaxPlayers); ++p)
+        cards.push_back({player_name(model, p), score_text(model.scores[p])});
+    return cards;
+}
+
 void Screen::draw(const Game& model, const board_game::BoardImages& images, double width, double height,
                   qel_pieces::canvas::Painter& painter) const {
     draw_board(painter, model, images, width, height);

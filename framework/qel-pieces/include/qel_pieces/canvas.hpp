@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -122,5 +123,9 @@ NodeId mount(Canvas canvas, const NodeId& parent);
 
 // The canvas as a piece: mounts it, then runs its mount callbacks with the new node.
 BoxedPiece canvas_piece(Canvas canvas);
+
+// The texts each live canvas drew last, in drawing order, by its node: what an audit compares
+// with what the screen's accessibility tells of it (a number drawn and never heard).
+std::vector<std::pair<NodeId, std::vector<std::string>>> drawn_texts();
 
 }  // namespace qel_pieces::canvas

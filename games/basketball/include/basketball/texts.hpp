@@ -27,6 +27,9 @@ LocalizedText text(std::string_view key);
 LocalizedText title();
 LocalizedText rules();
 
+// A score or a count in the kit's count format ("12").
+LocalizedText count_text(std::uint64_t n);
+
 // "Player {n}" for a human seat, else "Computer".
 LocalizedText player_name(const Game& game, std::size_t seat);
 

@@ -42,6 +42,8 @@ public:
     bool is_over(const Game& model) const override { return model.finished; }
     Game new_game(std::uint32_t players, std::uint64_t seed) const override;
     gamekit::board_game::LocalizedText description(const Game& model) const override;
+    // The corner cards the board draws: each player\'s name and score.
+    std::vector<gamekit::multiplayer::DrawnCard> drawn_cards(const Game& model) const override;
     void draw(const Game& model, const gamekit::board_game::BoardImages& images, double width, double height,
               qel_pieces::canvas::Painter& painter) const override;
     std::vector<gamekit::board_game::BoardCue> pointer(Game& model, qel_core::event::TouchPhase phase, double x,

@@ -47,6 +47,8 @@ public:
     Game new_game(std::uint32_t players, std::uint64_t seed) const override;
     Game restart(const Game& finished, std::uint32_t players, std::uint64_t seed) const override;
     gamekit::board_game::LocalizedText description(const Game& model) const override;
+    // The corner cards the board draws: each player\'s name and score.
+    std::vector<gamekit::multiplayer::DrawnCard> drawn_cards(const Game& model) const override;
     void draw(const Game& model, const gamekit::board_game::BoardImages& images, double width, double height,
               qel_pieces::canvas::Painter& painter) const override;
     gamekit::board_game::BoardImages extra_images(double width, double height) override;
