@@ -4,6 +4,7 @@
 
 #include "drawing_context.hpp"
 #include "image_sampling.hpp"
+#include "qel/cairo_handles.hpp"
 
 namespace qel_raster::detail {
 
@@ -113,7 +114,11 @@ cairo_pattern_t* pop_group_watched(cairo_t* cr) {
 }
 
 void pop_group_to_source_watched(cairo_t* cr) {
-    cairo_pop_group_to_source(cr);
+    // cairo_pop_group_to_source lets go of no pattern it fails to set (a group under a save left
+    // open, a group surface cairo could not make): each such pattern is a leak. The context fails
+    // alike either way.
+    const qel::CairoPattern group(cairo_pop_group(cr));
+    if (cairo_pattern_status(group.get()) == CAIRO_STATUS_SUCCESS) cairo_set_source(cr, group.get());
     count_clip_change();
 }
 

@@ -3036,8 +3036,10 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     }
     replay.finish();
 
+    // A layer's saves end with it, as they do with the context of its own picture: one drawn in
+    // place within a group leaves the group for its caller to pop (cairo fails a pop under a save).
+    if (grouped || !top) replay.unwind();
     if (grouped) {
-        replay.unwind();
         detail::pop_group_to_source_watched(cr);
         if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) cairo_paint(cr);
         detail::restore_watched(cr, before_group);

@@ -636,6 +636,37 @@ TEST(ReplayLayers, ALayerInMotionAtNoSizeOrNowhereShowsNothingAndOnAPageIsDrawnI
     EXPECT_LE(partial, 2) << "the felt's left edge is one outline, not a stretched raster";
 }
 
+// A layer that leaves a save open, its clip with it: on a printed page it is drawn in a group of
+// its own, which its save must not outlast. The save ends with the layer, as it does on a picture,
+// and the page goes on unclipped, the same on the page as on pixels.
+TEST(ReplayLayers, ALayerLeavingASaveOpenEndsItWithItselfOnAPageAsOnPixels) {
+    const DrawList list = testing::ListBuilder()
+                              .op(qel_spec::DrawOp::Layer, {0, 0, 40, 40})
+                              .op(qel_spec::DrawOp::Save)
+                              .op(qel_spec::DrawOp::Clip, {0, 0, 20, 20})
+                              .op(qel_spec::DrawOp::FillRect, {0, 0, 40, 40, 0, 0, 0, testing::kRed})
+                              .op(qel_spec::DrawOp::LayerEnd)
+                              .op(qel_spec::DrawOp::FillRect, {30, 30, 10, 10, 0, 0, 0, testing::kBlue});
+    qel::CairoSurface page(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+    {
+        qel::CairoContext cr(cairo_create(page.get()));
+        replay_draw_list(cr.get(), list.ops, list.strings, 1);
+        EXPECT_EQ(cairo_status(cr.get()), CAIRO_STATUS_SUCCESS);
+    }
+    Canvas printed(60, 60), drawn(60, 60);
+    cairo_set_source_surface(printed.cr(), page.get(), 0, 0);
+    cairo_paint(printed.cr());
+    cairo_surface_flush(printed.surface());
+    drawn.replay(list);
+    for (const Canvas* target : {&printed, &drawn}) {
+        SCOPED_TRACE(target == &printed ? "on a page" : "on pixels");
+        EXPECT_EQ(target->at(10, 10), testing::kOpaqueRed);
+        EXPECT_EQ(target->at(25, 25), testing::kClear);
+        EXPECT_EQ(target->at(35, 35), testing::kOpaqueBlue);
+        EXPECT_EQ(target->inked(), 20 * 20 + 10 * 10);
+    }
+}
+
 TEST(ReplayLayers, ALayerShowsNothingOutsideItsBoundsNorDoesALayerWithinItAndEndsWithAnUnclosedList) {
     canvas::Painter painter;
     canvas::begin_layer(painter, {10, 10, 20, 20});

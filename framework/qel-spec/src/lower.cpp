@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -617,6 +618,40 @@ bool same_command(const canvas::DrawCommand& a, const canvas::DrawCommand& b) {
     return a == b;
 }
 
+// What a command holds, itself and what it owns, as a kept copy of it holds it.
+std::size_t shape_bytes(const canvas::Shape& shape) {
+    if (const auto* polygon = std::get_if<canvas::Shape::Polygon>(&shape.payload)) {
+        return polygon->points.size() * sizeof(canvas::Point);
+    }
+    if (const auto* path = std::get_if<canvas::Path>(&shape.payload)) {
+        return path->elements.size() * sizeof(canvas::PathEl);
+    }
+    return 0;
+}
+std::size_t paint_bytes(const canvas::Paint& paint) {
+    const std::vector<canvas::GradientStop>* stops = paint.stops();
+    return stops != nullptr ? stops->size() * sizeof(canvas::GradientStop) : 0;
+}
+std::size_t command_bytes(const canvas::DrawCommand& command) {
+    const std::size_t bytes = sizeof(canvas::DrawCommand);
+    if (const auto* fill = command.get_if<canvas::Fill>()) {
+        return bytes + shape_bytes(fill->shape) + paint_bytes(fill->paint);
+    }
+    if (const auto* stroke = command.get_if<canvas::Stroke>()) {
+        return bytes + shape_bytes(stroke->shape) + stroke->style.dashes.size() * sizeof(double) +
+               paint_bytes(stroke->paint);
+    }
+    if (const auto* text = command.get_if<canvas::DrawText>()) {
+        return bytes + text->text.size() + (text->family ? text->family->size() : 0);
+    }
+    if (const canvas::Repeat* repeat = command.repeat()) {
+        return bytes + sizeof(canvas::Repeat) + shape_bytes(repeat->shape) +
+               repeat->offsets.size() * sizeof(canvas::Point) +
+               (repeat->stroke ? repeat->stroke->dashes.size() * sizeof(double) : 0) + paint_bytes(repeat->paint);
+    }
+    return bytes;
+}
+
 // A canvas's layers mostly stay as they were from one frame to the next (a board's resting pieces),
 // and writing their outlines out as text is most of what lowering a frame costs. What a layer's
 // commands lowered to is kept, found by the layer's bounds and length and taken again when its
@@ -624,7 +659,21 @@ bool same_command(const canvas::DrawCommand& a, const canvas::DrawCommand& b) {
 // Colours resolve against the theme, so a change of theme lets everything kept go. Commands compare
 // as numbers do, so a layer that differs from a kept one only by the sign of a zero is given the
 // kept records, which draw the same.
+//
+// What is kept is held to a budget of bytes on each thread (`kMostLoweredBytesKept`): a layer that
+// does not fit once those no list brought in this lowering have made room is lowered as it always
+// is and left unkept, numbered 0 (its records are what they would be, and the painter compares
+// them for itself). The layers within it that were kept stand for their own commands in the one
+// around it, as they would within it.
 class KeptLayers {
+    // Bounds compare by their bits, so that a layer of bounds not a number has a place as any other.
+    struct Key {
+        double x, y, width, height;
+        std::size_t count;
+        friend bool operator==(const Key& a, const Key& b) { return std::memcmp(&a, &b, sizeof(Key)) == 0; }
+    };
+    static_assert(sizeof(Key) == 4 * sizeof(double) + sizeof(std::size_t), "a key's bytes are its numbers");
+
 public:
     struct Layer;
     // A layer kept within one being kept: where its commands lie among those of the one around it.
@@ -648,6 +697,20 @@ public:
         std::uint64_t form = 0;
         std::vector<std::uint64_t> forms;
         std::uint64_t used = 0;
+        // Its place, and where it stands among the kept ones by when each was last taken: only
+        // while it is one of them (a layer let go may live on within one that is).
+        Key key{};
+        std::list<Layer*>::iterator age;
+        // The bytes it holds, counted in `held` while it lives, wherever it is held from.
+        std::size_t bytes = 0;
+        std::size_t* held = nullptr;
+
+        Layer() = default;
+        Layer(const Layer&) = delete;
+        Layer& operator=(const Layer&) = delete;
+        ~Layer() {
+            if (held != nullptr) *held -= bytes;
+        }
 
         // Whether `all`, the commands between a layer's opening and its end, are this layer's.
         bool holds(std::span<const canvas::DrawCommand> all) const {
@@ -682,6 +745,7 @@ public:
         for (auto at = forms.begin(); at != forms.end(); ++at) {
             if ((*at)->holds(commands)) {
                 (*at)->used = lowering_;
+                ages_.splice(ages_.begin(), ages_, (*at)->age);
                 std::rotate(forms.begin(), at, std::next(at));
                 return forms.front();
             }
@@ -689,19 +753,32 @@ public:
         return nullptr;
     }
 
-    // Keeps the lowering of `commands`, the layers `within` them standing for their own commands.
+    // Keeps the lowering of `commands`, the layers `within` them standing for their own commands,
+    // and takes `within` for it; null, with `within` as it was, where it does not fit the budget.
     std::shared_ptr<const Layer> keep(const canvas::Rect& bounds, std::span<const canvas::DrawCommand> commands,
-                                      std::vector<Within> within, std::vector<double> ops,
-                                      std::span<const std::string> strings, std::vector<std::uint64_t> forms) {
-        std::vector<std::shared_ptr<Layer>>& kept =
-            layers_[Key{bounds.x, bounds.y, bounds.width, bounds.height, commands.size()}];
+                                      std::vector<Within>& within, std::span<const double> ops,
+                                      std::span<const std::string> strings, std::span<const std::uint64_t> forms) {
+        // What it would hold, reckoned before anything is copied.
+        std::size_t bytes = sizeof(Layer) + within.size() * sizeof(Within) + ops.size() * sizeof(double) +
+                            strings.size() * sizeof(std::size_t) + forms.size() * sizeof(std::uint64_t);
+        for (const std::string& string : strings) bytes += string.size();
+        std::size_t at = 0;
+        for (const Within& part : within) {
+            for (std::size_t i = at; i < part.at; ++i) bytes += command_bytes(commands[i]);
+            at = part.at + part.count;
+        }
+        for (std::size_t i = at; i < commands.size(); ++i) bytes += command_bytes(commands[i]);
+        if (!make_room(bytes)) return nullptr;
+
+        const Key key{bounds.x, bounds.y, bounds.width, bounds.height, commands.size()};
+        std::vector<std::shared_ptr<Layer>>& kept = layers_[key];
         // A few forms per place (a piece and the piece selected); the one used longest ago makes room.
         if (kept.size() >= kFormsPerPlace) {
-            kept.erase(std::min_element(kept.begin(), kept.end(),
-                                        [](const auto& a, const auto& b) { return a->used < b->used; }));
+            let_go(**std::min_element(kept.begin(), kept.end(),
+                                      [](const auto& a, const auto& b) { return a->used < b->used; }));
         }
         auto layer = std::make_shared<Layer>();
-        std::size_t at = 0;
+        at = 0;
         for (const Within& part : within) {
             layer->commands.insert(layer->commands.end(), commands.begin() + static_cast<std::ptrdiff_t>(at),
                                    commands.begin() + static_cast<std::ptrdiff_t>(part.at));
@@ -710,7 +787,8 @@ public:
         layer->commands.insert(layer->commands.end(), commands.begin() + static_cast<std::ptrdiff_t>(at),
                                commands.end());
         layer->within = std::move(within);
-        layer->ops = std::move(ops);
+        within.clear();
+        layer->ops.assign(ops.begin(), ops.end());
         std::size_t total = 0;
         for (const std::string& string : strings) total += string.size();
         layer->text.reserve(total);
@@ -719,13 +797,20 @@ public:
             layer->text += string;
             layer->lengths.push_back(string.size());
         }
-        layer->forms = std::move(forms);
+        layer->forms.assign(forms.begin(), forms.end());
         // Numbered across threads: each thread keeps layers of its own, and a canvas's pictures
         // may be drawn from lists any of them lowered.
         static std::atomic<std::uint64_t> last_form{0};
         layer->form = last_form.fetch_add(1, std::memory_order_relaxed) + 1;
         layer->used = lowering_;
-        kept.insert(kept.begin(), layer);
+        layer->key = key;
+        layer->bytes = bytes;
+        layer->held = &held_;
+        held_ += bytes;
+        ages_.push_front(layer.get());
+        layer->age = ages_.begin();
+        // `layers_[key]` again: letting a form go above may have emptied the place and erased it.
+        layers_[key].insert(layers_[key].begin(), layer);
         return layer;
     }
 
@@ -734,34 +819,26 @@ public:
     void begin(const Theme& theme) {
         ++lowering_;
         if (!theme_ || !(*theme_ == theme)) {
-            layers_.clear();
+            forget();
             theme_ = theme;
         }
         if (lowering_ % kSweepEvery != 0) return;
-        for (auto at = layers_.begin(); at != layers_.end();) {
-            std::erase_if(at->second, [this](const auto& layer) { return layer->used + kKeptLowerings < lowering_; });
-            at = at->second.empty() ? layers_.erase(at) : std::next(at);
-        }
+        while (!ages_.empty() && ages_.back()->used + kKeptLowerings < lowering_) let_go(*ages_.back());
     }
 
-    // How many layers are kept, and letting them all go (the theme they resolved against stays).
-    std::size_t size() const {
-        std::size_t count = 0;
-        for (const auto& [key, kept] : layers_) count += kept.size();
-        return count;
+    // How many layers are kept, the bytes they hold, and letting them all go (the theme they
+    // resolved against stays).
+    std::size_t size() const { return ages_.size(); }
+    std::size_t bytes() const { return held_; }
+    void forget() {
+        ages_.clear();
+        layers_.clear();
     }
-    void forget() { layers_.clear(); }
 
 private:
     static constexpr std::size_t kFormsPerPlace = 3;
     static constexpr std::uint64_t kSweepEvery = 16;
     static constexpr std::uint64_t kKeptLowerings = 48;
-
-    struct Key {
-        double x, y, width, height;
-        std::size_t count;
-        friend bool operator==(const Key&, const Key&) = default;
-    };
     struct KeyHash {
         std::size_t operator()(const Key& key) const {
             std::size_t hash = key.count;
@@ -771,7 +848,31 @@ private:
             return hash;
         }
     };
+    // Whether `bytes` more fit the budget once the layers no list brought in this lowering have
+    // made room, those taken longest ago first. The layers this lowering took stay: a frame holding
+    // more than the budget keeps the same ones from frame to frame rather than each in turn.
+    bool make_room(std::size_t bytes) {
+        if (bytes > kMostLoweredBytesKept) return false;
+        while (held_ + bytes > kMostLoweredBytesKept && !ages_.empty() && ages_.back()->used != lowering_) {
+            let_go(*ages_.back());
+        }
+        return held_ + bytes <= kMostLoweredBytesKept;
+    }
+
+    // Takes `layer` out of those kept; what it holds goes with it unless a kept layer holds it
+    // within.
+    void let_go(Layer& layer) {
+        ages_.erase(layer.age);
+        const auto place = layers_.find(layer.key);
+        std::erase_if(place->second, [&](const auto& kept) { return kept.get() == &layer; });
+        if (place->second.empty()) layers_.erase(place);
+    }
+
+    // Declared before the layers, which count themselves out of it as they go.
+    std::size_t held_ = 0;
     std::unordered_map<Key, std::vector<std::shared_ptr<Layer>>, KeyHash> layers_;
+    // The kept layers, the one taken last first.
+    std::list<Layer*> ages_;
     std::optional<Theme> theme_;
     std::uint64_t lowering_ = 0;
 };
@@ -822,17 +923,22 @@ void lower_range(Lowerer& lowerer, KeptLayers& kept, const canvas::DrawCommands&
                 // Layers within it are found among the kept ones in turn.
                 std::vector<KeptLayers::Within> parts;
                 lower_range(lowerer, kept, commands, i + 1, close, &parts, depth + 1);
-                const std::vector<double>& ops = lowerer.ops();
-                const std::span<const std::string> strings = lowerer.strings();
-                const std::vector<std::uint64_t>& forms = lowerer.forms();
-                layer = kept.keep(
-                    bounds, inside, std::move(parts),
-                    std::vector<double>(ops.begin() + static_cast<std::ptrdiff_t>(ops_from), ops.end()),
-                    strings.subspan(strings_from),
-                    std::vector<std::uint64_t>(forms.begin() + static_cast<std::ptrdiff_t>(form_at) + 1, forms.end()));
+                const std::span<const double> ops(lowerer.ops());
+                const std::span<const std::uint64_t> forms(lowerer.forms());
+                layer = kept.keep(bounds, inside, parts, ops.subspan(ops_from), lowerer.strings().subspan(strings_from),
+                                  forms.subspan(form_at + 1));
+                // Left unkept, it is numbered 0, and the layers kept within it are parts of the
+                // one around it.
+                if (!layer && within != nullptr) {
+                    for (KeptLayers::Within& part : parts) {
+                        within->push_back({i + 1 - begin + part.at, part.count, std::move(part.layer)});
+                    }
+                }
             }
-            lowerer.forms()[form_at] = layer->form;
-            if (within != nullptr) within->push_back({i + 1 - begin, inside.size(), std::move(layer)});
+            if (layer) {
+                lowerer.forms()[form_at] = layer->form;
+                if (within != nullptr) within->push_back({i + 1 - begin, inside.size(), std::move(layer)});
+            }
         } else {
             lower_range(lowerer, kept, commands, i + 1, close, nullptr, depth + 1);
         }
@@ -854,6 +960,8 @@ void forget_lowered_layers() {
 }
 
 std::size_t lowered_layers_kept() { return kept_layers().size(); }
+
+std::size_t lowered_bytes_kept() { return kept_layers().bytes(); }
 
 void lower_draw_commands(const qel_draw::canvas::DrawCommands& commands, qel_spec::DrawList& into) {
     KeptLayers& kept = kept_layers();

@@ -1,6 +1,7 @@
 #include "qel_spec/lower.hpp"
 #include "qel_spec/text.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,6 +12,8 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include "hostile_commands.hpp"
 
 namespace qel_spec {
 namespace {
@@ -506,6 +509,99 @@ TEST(Lowering, LayersNestedDeeperThanEightAreLoweredAsTheirCommands) {
         const qel_spec::DrawList again = lower_canvas(commands);
         EXPECT_EQ(again, first);
         EXPECT_EQ(again.layer_forms, first.layer_forms);
+    }).join();
+}
+
+// Layers holding half as much again as the kept lowerings may hold: pieces of eight layers each
+// within the last around a long text, each layer's records holding the text again. They lower to
+// their records as ever. The layers that fit are kept (the innermost of a piece first) and keep
+// their numbers from one lowering to the next, the others are numbered 0 each time (not one in turn
+// each frame); and a later list's layers are kept in place of those no list has brought since.
+TEST(Lowering, LayersPastWhatTheKeptMayHoldLowerAsEverAndTheSameOnesAreKept) {
+    constexpr std::size_t kText = std::size_t{1} << 20;
+    constexpr int kDepth = 8;
+    // The text, in each layer's records and once more in the innermost one's commands, is what a
+    // piece holds at the least.
+    constexpr std::size_t kPieces = 1 + kMostLoweredBytesKept * 3 / 2 / ((kDepth + 1) * kText);
+    auto board = [](double shift) {
+        DrawCommands commands;
+        for (std::size_t i = 0; i < kPieces; ++i) {
+            for (int k = 0; k < kDepth; ++k) {
+                commands.push_back(
+                    canvas::BeginLayer{canvas::Rect{static_cast<double>(i), shift, 10.0 + k, 10}, {}, false});
+            }
+            canvas::DrawText text;
+            text.text = std::string(kText, static_cast<char>('a' + i % 26));
+            commands.push_back(text);
+            for (int k = 0; k < 3; ++k) {
+                commands.push_back(canvas::Fill{canvas::Shape::rect(k, shift, 2, 2), Color::literal(red())});
+            }
+            for (int k = 0; k < kDepth; ++k) commands.push_back(canvas::EndLayer{});
+        }
+        return commands;
+    };
+    auto kept_of = [](const qel_spec::DrawList& list) {
+        return static_cast<std::size_t>(std::count_if(list.layer_forms.begin(), list.layer_forms.end(),
+                                                      [](std::uint64_t form) { return form != 0; }));
+    };
+    std::thread([&] {
+        const DrawCommands commands = board(0);
+        // Lowered on a thread of its own, nothing is kept before it.
+        const qel_spec::DrawList first = lower_canvas(commands);
+        EXPECT_LE(lowered_bytes_kept(), kMostLoweredBytesKept);
+        ASSERT_EQ(first.layer_forms.size(), kPieces * kDepth);
+        EXPECT_GT(kept_of(first), 0u);
+        EXPECT_LT(kept_of(first), kPieces * kDepth);
+        EXPECT_EQ(lowered_layers_kept(), kept_of(first));
+        for (std::size_t i = 0; i < kPieces; ++i) {
+            for (int k = 1; k < kDepth; ++k) {
+                // Kept within one kept, as it was kept first.
+                if (first.layer_forms[i * kDepth + k - 1] != 0) {
+                    EXPECT_NE(first.layer_forms[i * kDepth + k], 0u) << "piece " << i << ", layer " << k;
+                }
+            }
+        }
+
+        const qel_spec::DrawList again = lower_canvas(commands);
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(again.layer_forms, first.layer_forms);
+
+        // Every layer other than the first list's: without the first list's let go, none would be
+        // kept.
+        const DrawCommands later_commands = board(0.5);
+        const qel_spec::DrawList later = lower_canvas(later_commands);
+        EXPECT_LE(lowered_bytes_kept(), kMostLoweredBytesKept);
+        EXPECT_GT(kept_of(later), kept_of(first) / 2);
+        for (const std::uint64_t form : later.layer_forms) {
+            if (form != 0) {
+                EXPECT_EQ(std::count(first.layer_forms.begin(), first.layer_forms.end(), form), 0);
+            }
+        }
+        forget_lowered_layers();
+        EXPECT_EQ(lower_canvas(later_commands), later);
+    }).join();
+}
+
+// Hostile lists (hostile_commands.hpp) lowered one after another on one thread, as a canvas meets
+// them: each lowers to what it lowers to with nothing kept, again to the same, and what is kept stays
+// within its budget however much their layers hold. Their words not a number compare as the same.
+TEST(Lowering, HostileListsLowerAsWithNothingKeptWithinTheBudget) {
+    auto same = [](const qel_spec::DrawList& a, const qel_spec::DrawList& b) {
+        return a.strings == b.strings &&
+               std::equal(a.ops.begin(), a.ops.end(), b.ops.begin(), b.ops.end(),
+                          [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); });
+    };
+    std::thread([&] {
+        for (const std::uint64_t seed : {37000666ull, 1ull, 2ull, 3ull, 4ull, 5ull, 6ull, 7ull}) {
+            SCOPED_TRACE(seed);
+            const DrawCommands commands = testing::HostileCommands(seed, 1920, 1080).make();
+            const qel_spec::DrawList first = lower_canvas(commands);
+            EXPECT_LE(lowered_bytes_kept(), kMostLoweredBytesKept);
+            qel_spec::DrawList fresh;
+            std::thread([&] { fresh = lower_canvas(commands); }).join();
+            EXPECT_TRUE(same(first, fresh));
+            EXPECT_TRUE(same(lower_canvas(commands), first));
+        }
     }).join();
 }
 

@@ -100,6 +100,13 @@ void lower_draw_commands(const qel_draw::canvas::DrawCommands& commands, DrawLis
 // thread keeps.
 void forget_lowered_layers();
 std::size_t lowered_layers_kept();
+// The bytes this thread's kept layers hold (their commands, records and strings), which stay
+// within `kMostLoweredBytesKept`: 128 MiB, some fourteen times the most the games' frames keep (9 MB,
+// a board of jewels over a hundred frames), so that no game's layer goes unkept for it, while a list
+// of layers each within the last, each holding its inner ones' records and texts over again, keeps
+// no more than that beside its own size. A layer past it is lowered as ever and left unkept.
+std::size_t lowered_bytes_kept();
+inline constexpr std::size_t kMostLoweredBytesKept = std::size_t{128} << 20;
 
 // The (horizontal, vertical) alignment of a text record's word 6.
 std::pair<std::uint8_t, std::uint8_t> decode_text_alignment(double word);
