@@ -112,6 +112,16 @@ function(quindle_e2e_script script)
   # software renderer took about a second of processor time at each start.
   set_tests_properties(e2e_${name} PROPERTIES LABELS "display;e2e" SKIP_RETURN_CODE 77 TIMEOUT 900 PROCESSORS 1
                        ENVIRONMENT "${renderer}MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/tests/e2e/shader-cache;PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/e2e")
+  # The longest scripts first, so that none starts last and runs on alone: CTest orders by the times
+  # of earlier runs in the tree and, in a fresh tree (as on CI), by COST, which comes from the
+  # scripts' measured seconds in tests/e2e/costs.txt. A script not named there starts after them.
+  set(costs_file "${CMAKE_SOURCE_DIR}/tests/e2e/costs.txt")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${costs_file}")
+  file(STRINGS "${costs_file}" cost REGEX "^e2e_${name} ")
+  if(cost)
+    string(REGEX REPLACE "^[^ ]+ +" "" cost "${cost}")
+    set_tests_properties(e2e_${name} PROPERTIES COST "${cost}")
+  endif()
 endfunction()
 
 # quindle_link_games(<target>)

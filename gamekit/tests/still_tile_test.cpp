@@ -19,6 +19,7 @@ namespace gamekit {
 namespace {
 
 namespace canvas = qel_pieces::canvas;
+using qel_core::NodeId;
 using qel_draw::canvas::FontWeight;
 
 canvas::CanvasTextStyle interface_text(FontWeight weight, bool italic = false) {

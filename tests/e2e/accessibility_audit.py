@@ -25,7 +25,7 @@ import re
 import time
 
 import atspi
-from quindle_driver import Program, Skip, home_order, need_xdotool, press_in_window, run
+from quindle_driver import Program, Skip, home_order, need_xdotool, press_in_window, run, wait_until
 
 SWEEP = "every-game-screen-passes-the-accessibility-audit"
 
@@ -238,8 +238,7 @@ def every_screen_a_player_reaches_is_named_and_declared(binary):
         windows = set(app.windows())
         for _ in range(4):
             press_in_window("F10")
-            time.sleep(1)
-            if len(set(app.windows()) - windows) > 0:
+            if wait_until(lambda: len(set(app.windows()) - windows) > 0, 5):
                 break
         press_in_window("Down", "Return")
         deadline = time.monotonic() + 20

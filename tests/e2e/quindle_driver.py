@@ -86,11 +86,12 @@ INSIDE_WINDOW = (360, 420)
 
 
 def press_in_window(*keys):
-    """Real key presses, to the window under the pointer (no window manager hands out focus)."""
+    """Real key presses, to the window under the pointer (no window manager hands out focus). The
+    X server hands them to the program in order; a key that opens a window of its own, which takes
+    the keys after it, is the caller's to wait for (as a person waits to see the menu open)."""
     xdotool("mousemove", *map(str, INSIDE_WINDOW))
     for key in keys:
         xdotool("key", key)
-        time.sleep(0.25)
 
 
 def need_xdotool():

@@ -27,6 +27,7 @@
 #include "clip_watch.hpp"
 #include "drawing_context.hpp"
 #include "pixel_kernels.hpp"
+#include "qel_raster/writing_pixels.hpp"
 #include "wide_loops.hpp"
 
 namespace qel_raster::detail {

@@ -21,6 +21,7 @@ namespace qel_raster {
 namespace {
 
 using testing::Canvas;
+using testing::kBlack;
 using testing::kBlue;
 using testing::kRed;
 using testing::ListBuilder;

@@ -206,7 +206,11 @@ std::expected<void, ServeError> serve(std::uint16_t port, std::string token, con
         QEL_LOG_ERROR(kTarget, "qel-script: QELSCRIPT_TOKEN is empty — the automation server does not start");
         return std::unexpected(ServeError{"empty token"});
     }
-    std::this_thread::sleep_for(options.first_bind_delay);
+    // A program started again on its port finds the previous instance, still ending (saving what it
+    // holds), listening there; a first attempt a moment later mostly finds the port let go, so that
+    // the warning below marks a real conflict. Port 0 asks the system for a port no one holds:
+    // nothing to wait for, and the drivers that start the program over and over use it.
+    if (port != 0) std::this_thread::sleep_for(options.first_bind_delay);
     const auto deadline = std::chrono::steady_clock::now() + options.bind_patience;
     bool warned = false;
     Fd listener;

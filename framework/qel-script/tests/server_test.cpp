@@ -84,17 +84,23 @@ private:
     qel_script::BasicExecutor basic_;
 };
 
-// Starts a server on a port the system chooses and answers that port once it listens. The
-// server thread runs until the process ends, as in the program.
+// Starts a server on a port the system chooses and answers that port once it listens (0 if it
+// did not within a minute). The server thread runs until the process ends, as in the program.
 std::uint16_t start_server(std::string token) {
     TestUiThread::get();
     qel_script::set_step_executor(std::make_shared<TapExecutor>());
     auto listening = std::make_shared<std::promise<std::uint16_t>>();
     std::future<std::uint16_t> port = listening->get_future();
     qel_script::ServerOptions options;
-    options.first_bind_delay = std::chrono::milliseconds(0);
+    // The pause before a first bind is for a fixed port a previous instance may still hold: a port
+    // the system chooses is bound at once, so a server that paused here would never be heard from.
+    options.first_bind_delay = std::chrono::hours(1);
     options.on_listening = [listening](std::uint16_t bound) { listening->set_value(bound); };
     std::thread([token = std::move(token), options] { (void)qel_script::serve(0, token, options); }).detach();
+    if (port.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+        ADD_FAILURE() << "the server on a port the system chooses did not listen";
+        return 0;
+    }
     return port.get();
 }
 

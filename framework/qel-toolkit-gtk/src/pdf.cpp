@@ -134,7 +134,7 @@ PdfOutcome write_pdf(const std::vector<PdfPage>& pages, const PdfMetadata& metad
     for (const PdfPage& page : pages) {
         cairo_pdf_surface_set_size(surface.get(), page.width, page.height);
         qel::CairoContext cr(cairo_create(surface.get()));
-        DrawList list = qel_spec::lower_canvas(page.commands);
+        qel_spec::DrawList list = qel_spec::lower_canvas(page.commands);
         qel_raster::replay_draw_list(cr.get(), list.ops, list.strings, kPdfShadowScale);
         cairo_show_page(cr.get());
         if (cairo_status_t status = cairo_status(cr.get()); status != CAIRO_STATUS_SUCCESS) {

@@ -124,6 +124,23 @@ inline qel_core::conformance::PendingResult hold_once_heard(qel_core::conformanc
     co_return co_await hold_for_a_reader(driver, card, resume, seconds);
 }
 
+// Runs `check` (an assertion step) until it passes or `seconds` have passed on the monotonic clock,
+// and answers its last result: `until` for what only a step can read, such as an element's text.
+// Each try waits as long as the runner retries one step, a few seconds. This waits for what a game's
+// own clock brings, such as the end of a countdown, which runs on frame time and so takes longer than
+// its seconds on a busy machine.
+inline qel_core::conformance::PendingResult run_until(qel_core::conformance::TestDriver driver,
+                                                      qel_script::conformance::TestAction check, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        // A named local before it is awaited: the compiler destroys a temporary of a co_await
+        // expression twice.
+        qel_script::conformance::TestAction attempt = check;
+        qel_core::conformance::TestResult result = co_await run_step(driver, attempt);
+        if (result || std::chrono::steady_clock::now() >= deadline) co_return result;
+    }
+}
+
 namespace detail {
 
 inline qel_core::conformance::PendingResult play_steps(qel_core::conformance::TestDriver driver,

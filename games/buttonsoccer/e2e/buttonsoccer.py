@@ -17,8 +17,7 @@ SEED = {"QEL_GAMES_SEED": "4242"}
 YOUR_TURN = "Player 1's turn"
 COMPUTER_TURN = "Computer's turn"
 
-# Nothing can be flicked for the first 0.7 s of a match and 0.6 s after a shot.
-LOCK = 0.9
+# Nothing can be flicked for the first 0.7 s of a match's clock and 0.6 s after a shot.
 
 # The formations of buttonsoccer/formations.json chosen by the seed (4242 | 1 = 4243, and 4243 mod 5
 # is 3): team A's second disc stands at (6, -12) in board units.
@@ -53,10 +52,10 @@ def flick(app, width, height):
     """Drags the disc back with the mouse until it flies: a drag inside the match's opening pause
     (0.7 s of frames, longer on a slow machine) is refused and changes nothing."""
     assert shows(app, FACE, PLAYER_1_DISC, width, height), "the disc is not where the formation puts it"
-    for _ in range(5):
-        time.sleep(LOCK)
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
         app.drag_at("buttonsoccer_board", on_board(DISC, width, height), on_board(PULL, width, height))
-        if wait_until(lambda: not shows(app, FACE, PLAYER_1_DISC, width, height), 3):
+        if wait_until(lambda: not shows(app, FACE, PLAYER_1_DISC, width, height), 2):
             return
     raise AssertionError("the disc never left its place")
 

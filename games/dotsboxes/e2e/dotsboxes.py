@@ -17,8 +17,9 @@ SEED = {"QEL_GAMES_SEED": "4242"}
 YOUR_TURN = "Player 1's turn"
 COMPUTER_TURN = "Computer's turn"
 
-# The board locks for 0.6 seconds after every line; a tap inside the lock is refused.
-LOCK = 0.8
+# The person's lines are drawn in this colour, free ones in white. The board locks for 0.6 seconds of
+# its clock after every line (and at the start): a click inside the lock is refused and draws nothing.
+YOUR_LINE = "#ff5f57"
 
 
 def reads(app, value, wait):
@@ -67,13 +68,24 @@ def shows(app, fx, fy, colour):
     return bool(app.step(step).get("ok"))
 
 
+def click_line(app, edge, width, height, timeout=30):
+    """Clicks the middle of a line until the board shows it drawn in the person's colour: a click
+    inside the lock is refused, and one on a line already drawn changes nothing."""
+    x, y = edge_middle(edge, width, height)
+    deadline = time.monotonic() + timeout
+    while True:
+        app.click_at("dotsboxes_board", x, y)
+        step = {"op": "sample_pixel", "id": "dotsboxes_board", "x": x / width, "y": y / height,
+                "color": YOUR_LINE, "tolerance": 24, "timeout_secs": 1}
+        if app.step(step).get("ok"):
+            return
+        assert time.monotonic() < deadline, f"line {edge} was never drawn"
+
+
 def draw_line(app, edge, width, height):
-    """Clicks the middle of a line once the lock has passed, then waits for the computer's answer
-    when the turn went to it."""
-    time.sleep(LOCK)
-    app.click_at("dotsboxes_board", *edge_middle(edge, width, height))
-    if reads(app, COMPUTER_TURN, 0.3):
-        assert reads(app, YOUR_TURN, 15), "the computer did not answer"
+    """Draws a line, then waits for the computer's answer when the turn went to it."""
+    click_line(app, edge, width, height)
+    assert reads(app, YOUR_TURN, 15), "the computer did not answer"
 
 
 def open_game(app):
@@ -112,9 +124,8 @@ def dotsboxes_plays_pauses_and_is_restored(binary):
             assert cards_inside(app, width, height), "a corner card is cut by the window's edge"
 
             # One line: the turn goes to the computer, which answers with a line of its own.
-            time.sleep(LOCK)
-            app.click_at("dotsboxes_board", *edge_middle(0, width, height))
-            assert reads(app, COMPUTER_TURN, 2), "the line was not drawn"
+            click_line(app, 0, width, height)
+            assert reads(app, COMPUTER_TURN, 2), "the line did not pass the turn"
             assert reads(app, YOUR_TURN, 15), "the computer did not answer"
 
             # The pause button stops play; Enter on the card's Resume, which holds the focus, goes on.

@@ -35,11 +35,11 @@ def as_game(save):
 
 
 def drop(app, width, height, x):
-    """A press a little to one side, a drag to x and a release, 30 units under the dotted line."""
+    """A press a little to one side, a drag to x and a release, 30 units under the dotted line. One
+    inside the drop lock lets nothing go: the next is tried at once."""
     start = board_point(width, height, 731 - x, 30)
     end = board_point(width, height, x, 30)
     app.drag_at(BOARD, start, end, steps=6)
-    time.sleep(DROP_LOCK)
 
 
 def close_game(app):
@@ -57,10 +57,11 @@ def fruit_merge_plays_undoes_and_is_restored(binary):
             app.dismiss_card("board_help_card", "fruitmerge_help_done")
             assert app.read_number(BOARD, 0) == 0, "a first game starts at 0"
             width, height = size(app, BOARD)
-            time.sleep(DROP_LOCK)
 
+            # Drops until two fruits merge: the jar's clock runs slower than the wall's on a busy
+            # machine, so the drops the lock lets through are waited for, not counted.
             score = 0
-            deadline = time.monotonic() + 20
+            deadline = time.monotonic() + 60
             turn = 0
             while time.monotonic() < deadline and score == 0:
                 drop(app, width, height, DROPS[turn % len(DROPS)])

@@ -7,7 +7,6 @@ the same board, and Enter on its Resume, which holds the focus, goes on."""
 
 import shutil
 import tempfile
-import time
 
 from quindle_driver import Program, run
 
@@ -17,8 +16,9 @@ SEED = {"QEL_GAMES_SEED": "4242"}
 YOUR_TURN = "Player 1's turn"
 COMPUTER_TURN = "Computer's turn"
 
-# Every turn starts with 0.8 seconds in which no putt is taken.
-TURN_DELAY = 1.0
+# Every turn starts with 0.8 seconds of the match's clock in which no putt is taken: a drag then
+# leaves the ball where it lies.
+PUTT_TRIES = 3
 
 
 def reads(app, value, wait):
@@ -49,10 +49,13 @@ def minigolf_putts_passes_and_is_restored(binary):
 
             # A real press on the ball, a drag three units back and the release: the ball rolls up
             # the open lane of the first course.
-            time.sleep(TURN_DELAY)
             ball, pulled = ball_and_pull(app, 3)
-            app.drag_at("minigolf_board", ball, pulled)
-            assert reads(app, COMPUTER_TURN, 10), "the putt did not pass the turn"
+            for _ in range(PUTT_TRIES):
+                app.drag_at("minigolf_board", ball, pulled)
+                if reads(app, COMPUTER_TURN, 10):
+                    break
+            else:
+                raise AssertionError("the putt did not pass the turn")
             assert reads(app, YOUR_TURN, 30), "the computer did not putt"
 
             # The pause button stops play; the board under the card is the one to find again. (Paused

@@ -12,6 +12,7 @@
 
 #include "fixture.hpp"
 #include "gamekit/canvas.hpp"
+#include "qel_localization/localizer.hpp"
 #include "qel_localization/pseudo.hpp"
 #include "qel_test/fresh_thread.hpp"
 

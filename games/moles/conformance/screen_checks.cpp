@@ -30,20 +30,21 @@ using qel_core::conformance::TestDriver;
 using qel_core::conformance::TestResult;
 using qel_script::conformance::TestAction;
 
-// The countdown of a new match, with room for a slow first frame.
-constexpr double kCountdownWait = 3.4;
+// The countdown of a new match runs on frame time, slower than the wall's on a busy machine: it is
+// waited out by the status it ends on, for up to this long.
+constexpr double kCountdownLimit = 30;
 // The seed the cases' screen deals its field from, whatever seed the program runs with.
 constexpr std::uint64_t kSeed = 3939;
 
-// The steps of a point: the field of a new match is the seed's, so the first player's mole stands
-// in a known hole until it has been up 1.4 s.
+// The steps of a point once the countdown is over: the field of a new match is the seed's, so the
+// first player's mole stands in a known hole until it has been up 1.4 s.
 std::vector<TestAction> point_steps() {
     const Match field = Match::create(1, kSeed, {});
     const auto hole =
         static_cast<std::size_t>(std::find(field.cells.begin(), field.cells.end(), 1) - field.cells.begin());
     Match shown = field;
     shown.countdown = 0;
-    std::vector<TestAction> steps{act::Pause{kCountdownWait}, act::Shot{"playing"}};
+    std::vector<TestAction> steps{act::Shot{"playing"}};
     for (std::size_t step = 0; step < hole; ++step) steps.push_back(act::Key{"ArrowRight", "moles_board"});
     steps.push_back(act::AssertText{"moles_selection", selection_text(shown, hole)});
     steps.push_back(act::Key{"Enter", "moles_board"});
@@ -82,6 +83,12 @@ std::vector<TestAction> pointer_steps() {
 PendingResult play_a_point(TestDriver driver) {
     TestAction done = act::Tap{"moles_help_done"};
     (void)co_await gamekit::conformance::run_step(driver, done);
+    // The countdown waited out by the status it ends on.
+    Match playing = Match::create(1, kSeed, {});
+    playing.countdown = 0;
+    TestAction counted_down = act::AssertText{"moles_status", status_text(playing)};
+    TestResult counted = co_await gamekit::conformance::run_until(driver, counted_down, kCountdownLimit);
+    if (!counted) co_return counted;
     TestResult played = co_await gamekit::conformance::run_steps(driver, point_steps());
     if (!played) co_return played;
     // The field's frame is read once the steps before have run: the board is laid out by then.

@@ -7,6 +7,7 @@
 
 #include "gamekit_testing/layered_frames.hpp"
 #include "gamekit_testing/stand_in_images.hpp"
+#include "qel_localization/localizer.hpp"
 #include "qel_test/fresh_thread.hpp"
 
 namespace moles {

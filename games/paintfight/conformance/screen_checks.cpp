@@ -34,8 +34,17 @@ using qel_core::conformance::TestResult;
 using qel_script::conformance::TestAction;
 
 constexpr const char* kBoard = "paintfight_board";
-// Long enough for the three-second countdown after the instructions or a resume.
-constexpr double kCountdownWait = 3.6;
+// The three-second countdown after the instructions runs on frame time, slower than the wall's on a
+// busy machine: it is waited out by the status of the round's first second, for up to this long.
+constexpr double kCountdownLimit = 30;
+
+// The status of the round's first second, once the countdown is over.
+TestAction counted_down() {
+    Game playing = Game::create(1);
+    playing.countdown = 0;
+    playing.elapsed = 0;
+    return act::AssertText{"paintfight_status", status_text(playing)};
+}
 
 // A point of the arena in the board canvas's own pixels, where a finger on it lands.
 std::optional<qel_script_protocol::Point> board_point(Vec2 at) {
@@ -65,11 +74,15 @@ PendingResult steer_and_pause(TestDriver driver) {
     (void)co_await gamekit::conformance::run_step(driver, done);
     // Each list is a named local before it is awaited: the compiler mishandles a braced temporary in a
     // co_await expression.
-    std::vector<TestAction> by_key = {act::AssertVisible{kBoard},         act::AssertVisible{"paintfight_status"},
-                                      act::Pause{kCountdownWait},         act::Shot{"before-paint"},
-                                      act::KeyPhase{"d", "down", kBoard}, act::Pause{1.0},
+    std::vector<TestAction> shown = {act::AssertVisible{kBoard}, act::AssertVisible{"paintfight_status"}};
+    TestResult ready = co_await gamekit::conformance::run_steps(driver, std::move(shown));
+    if (!ready) co_return ready;
+    TestAction playing = counted_down();
+    ready = co_await gamekit::conformance::run_until(driver, playing, kCountdownLimit);
+    if (!ready) co_return ready;
+    std::vector<TestAction> by_key = {act::Shot{"before-paint"}, act::KeyPhase{"d", "down", kBoard}, act::Pause{1.0},
                                       act::KeyPhase{"d", "up", kBoard}};
-    TestResult ready = co_await gamekit::conformance::run_steps(driver, std::move(by_key));
+    ready = co_await gamekit::conformance::run_steps(driver, std::move(by_key));
     if (!ready) co_return ready;
     const auto centre = board_point(gamekit::arena_input::kJoystickCentres[0]);
     const auto aside = board_point(
@@ -113,15 +126,16 @@ PendingResult reopen_paused(TestDriver driver) {
 PendingResult two_seats_at_once(TestDriver driver) {
     TestAction done = act::Tap{"paintfight_help_done"};
     (void)co_await gamekit::conformance::run_step(driver, done);
-    std::vector<TestAction> both = {act::AssertMissing{"paintfight_menu"},
-                                    act::Pause{kCountdownWait},
-                                    act::Shot{"two-before"},
-                                    act::KeyPhase{"w", "down", kBoard},
-                                    act::KeyPhase{"ArrowDown", "down", kBoard},
-                                    act::Pause{1.0},
-                                    act::KeyPhase{"w", "up", kBoard},
-                                    act::KeyPhase{"ArrowDown", "up", kBoard},
-                                    act::Shot{"two-after"}};
+    TestAction no_menu = act::AssertMissing{"paintfight_menu"};
+    TestResult ready = co_await gamekit::conformance::run_step(driver, no_menu);
+    if (!ready) co_return ready;
+    TestAction playing = counted_down();
+    ready = co_await gamekit::conformance::run_until(driver, playing, kCountdownLimit);
+    if (!ready) co_return ready;
+    std::vector<TestAction> both = {
+        act::Shot{"two-before"}, act::KeyPhase{"w", "down", kBoard}, act::KeyPhase{"ArrowDown", "down", kBoard},
+        act::Pause{1.0},         act::KeyPhase{"w", "up", kBoard},   act::KeyPhase{"ArrowDown", "up", kBoard},
+        act::Shot{"two-after"}};
     co_return co_await gamekit::conformance::run_steps(driver, std::move(both));
 }
 

@@ -39,8 +39,9 @@ using qel_core::conformance::TestResult;
 using qel_script::conformance::TestAction;
 using qel_script_protocol::Point;
 
-// The countdown runs on frame time: a loaded machine may take a while longer than its 3 s.
-constexpr double kCountdownWait = 3.5;
+// The countdown runs on frame time: a loaded machine takes a while longer than its 3 s. It is waited
+// out by the status it ends on, for up to this long.
+constexpr double kCountdownLimit = 30;
 
 // Seat 0's joystick centre, offset by (dx, dy) arena units, in the board's own pixels as the
 // board lies now.
@@ -55,11 +56,10 @@ std::optional<Point> joystick_point(double dx, double dy) {
     return Point{fit->x + (centre.x + dx) * fit->scale, fit->y + (centre.y + dy) * fit->scale};
 }
 
-// The countdown, then each pair of keys held together for a moment.
+// Once the countdown is over (`after_countdown` waits for it), each pair of keys held together for
+// a moment.
 std::vector<TestAction> into_play(std::vector<std::pair<std::string, std::string>> held) {
-    std::vector<TestAction> actions = {act::Pause{kCountdownWait}};
-    actions.push_back(act::AssertText{"snakes_status", "Everyone plays"});
-    actions.push_back(act::Shot{"playing"});
+    std::vector<TestAction> actions = {act::Shot{"playing"}};
     for (auto& [first, second] : held) {
         actions.push_back(act::KeyPhase{first, "down", std::string("snakes_board")});
         if (!second.empty()) actions.push_back(act::KeyPhase{second, "down", std::string("snakes_board")});
@@ -98,10 +98,20 @@ PendingResult after_instructions(TestDriver driver, std::vector<TestAction> acti
     co_return co_await gamekit::conformance::run_steps(driver, std::move(actions));
 }
 
+// Done on the instructions, the countdown waited out by the status it ends on, then `actions`.
+PendingResult after_countdown(TestDriver driver, std::vector<TestAction> actions) {
+    TestAction done = act::Tap{"snakes_help_done"};
+    (void)co_await gamekit::conformance::run_step(driver, done);
+    TestAction playing = act::AssertText{"snakes_status", "Everyone plays"};
+    TestResult counted = co_await gamekit::conformance::run_until(driver, playing, kCountdownLimit);
+    if (!counted) co_return counted;
+    co_return co_await gamekit::conformance::run_steps(driver, std::move(actions));
+}
+
 PendingResult steer_and_pause(TestDriver driver) {
     // Named before it is awaited: the compiler destroys a temporary of a co_await expression twice.
     std::vector<TestAction> keys = into_play({{"a", ""}, {"d", ""}});
-    TestResult played = co_await after_instructions(driver, std::move(keys));
+    TestResult played = co_await after_countdown(driver, std::move(keys));
     if (!played) co_return played;
 
     // Seat 0's joystick, held and dragged up and to the left, then let go.
@@ -211,7 +221,7 @@ void snakes_two_players_steer_at_once(qel_core::conformance::TestCase& test) {
     actions.push_back(act::AssertText{"snakes_status", "Everyone plays"});
     actions.push_back(act::Shot{"steered"});
     test.body = std::make_shared<const std::function<PendingResult(TestDriver)>>(
-        [actions](TestDriver driver) { return after_instructions(std::move(driver), actions); });
+        [actions](TestDriver driver) { return after_countdown(std::move(driver), actions); });
 }
 
 void snakes_plays_on_late_in_a_long_round(qel_core::conformance::TestCase& test) {

@@ -102,9 +102,9 @@ def double_click_at(app, element_id, x, y):
 def turn_once_dealt(app, table, moves, timeout=30):
     """Clicks the stock until it turns: a click while the deal is still shuffled or searched is
     ignored, one after it lands turns the first card. The shuffle shows for 0.8 s at least, and only
-    while no card covers the table. (A read that fails takes the program's five seconds: by then
-    a click taken late has long counted.)"""
-    time.sleep(1.5)
+    while no card covers the table; Hint comes alive once the deal is in. (A read that fails takes
+    the program's five seconds: by then a click taken late has long counted.)"""
+    app.ok({"op": "assert_native", "id": "sol_hint", "enabled": True, "timeout_secs": timeout})
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         app.click_at("sol_canvas", *table["stock"])

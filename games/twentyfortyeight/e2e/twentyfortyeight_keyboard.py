@@ -22,10 +22,12 @@ def the_keyboard_opens_and_plays_2048(binary):
         app.step({"op": "assert_focused", "id": "tf_help_done", "timeout_secs": 10})
         press_in_window("Return")
         app.ok({"op": "assert_missing", "id": "tf_instructions_card", "timeout_secs": 10})
-        # No click on the board: the arrows move until two tiles merge.
+        # No click on the board: the arrows move until two tiles merge. A key while the tiles slide
+        # is dropped, so each move is let come to rest before the next.
         score = 0
         for move in range(80):
             press_in_window(ARROWS[move % len(ARROWS)])
+            app.settled_screenshot()
             score = app.read_number("tf_score", 0)
             if score > 0:
                 break

@@ -33,8 +33,20 @@ public:
     ProgramProcess& operator=(const ProgramProcess&) = delete;
     ~ProgramProcess() { stop(); }
 
+    // The child's pid while it has not been reaped; -1 after. Once reaped, the system may give its
+    // pid to another process, which a signal must then not reach.
     pid_t pid() const { return pid_; }
-    bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+    // Whether the child still runs. One that has ended is reaped here: its pid is forgotten and its
+    // exit status kept for `wait()`.
+    bool running() const {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        const pid_t reaped = ::waitpid(pid_, &status, WNOHANG);
+        if (reaped == 0) return true;
+        status_ = reaped == pid_ ? status : -1;
+        pid_ = -1;
+        return false;
+    }
     // Looks at `holds()` until it holds, the process ends, or `limit` has passed on the monotonic
     // clock, and answers whether it held. The condition is the process's doing (a port it listens
     // on, what it shows on the screen) and nothing in this process announces it: it is looked at
@@ -49,22 +61,27 @@ public:
         }
         return false;
     }
-    // Waits for the process to end by itself; its exit status.
+    // Waits for the process to end by itself; its exit status (-1 if it never started).
     int wait() {
-        int status = -1;
-        if (pid_ > 0) ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
+        if (pid_ > 0) {
+            int status = -1;
+            if (::waitpid(pid_, &status, 0) != pid_) status = -1;
+            status_ = status;
+            pid_ = -1;
+        }
+        return status_;
     }
+    // Ends the process with SIGTERM if it has not been reaped yet.
     void stop() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        wait();
     }
 
 private:
-    pid_t pid_ = -1;
+    // Changed by `running()` too, which reaps a child that has ended.
+    mutable pid_t pid_ = -1;
+    mutable int status_ = -1;
 };
 
 }  // namespace quindle::test_support

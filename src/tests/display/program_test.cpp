@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -83,7 +84,15 @@ TEST(QuindleProgram, StartsToItsPaintedHomeGridAndASecondLaunchHandsOver) {
     XCloseDisplay(display);
 
     Program second(env);
-    EXPECT_EQ(second.wait(), 0);  // handed its activation to the running instance and ended
+    // It hands its activation to the running instance and ends. Seen ended by `running()`, which
+    // reaps it: its pid is forgotten (the system may give it to another process) and its exit
+    // status kept.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (second.running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(second.pid(), -1);
+    EXPECT_EQ(second.wait(), 0);
     EXPECT_TRUE(first.running());
 }
 

@@ -99,26 +99,34 @@ bool ends_in_number(std::string_view host) {
     return ipv4_number(last).has_value();
 }
 
-// Dotted IPv4 in the URL standard's forms; nullopt when it is not one, a failure flag when it
-// looks like one but is invalid.
-std::optional<std::optional<std::uint32_t>> parse_ipv4(std::string_view host) {
-    if (host.empty() || !ends_in_number(host)) return std::nullopt;
+// What a host is read as dotted IPv4 in the URL standard's forms: not such a host, one that looks
+// like it but is invalid, or a valid one and its address. A plain struct rather than a nested
+// optional, in which g++ 12 at -O2 takes the inner value for one that may be read uninitialised.
+struct Ipv4Host {
+    enum class Form { none, invalid, valid };
+    Form form = Form::none;
+    std::uint32_t address = 0;
+};
+
+Ipv4Host parse_ipv4(std::string_view host) {
+    if (host.empty() || !ends_in_number(host)) return {};
+    const Ipv4Host invalid{Ipv4Host::Form::invalid};
     std::vector<std::string_view> parts = host_labels(host);
-    if (parts.size() > 4) return std::optional<std::uint32_t>();
+    if (parts.size() > 4) return invalid;
     std::vector<std::uint64_t> numbers;
     for (std::string_view part : parts) {
         std::optional<std::uint64_t> number = ipv4_number(part);
-        if (!number) return std::optional<std::uint32_t>();
+        if (!number) return invalid;
         numbers.push_back(*number);
     }
     for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
-        if (numbers[i] > 255) return std::optional<std::uint32_t>();
+        if (numbers[i] > 255) return invalid;
     }
     std::uint64_t limit = 1ull << (8 * (5 - numbers.size()));
-    if (numbers.back() >= limit) return std::optional<std::uint32_t>();
+    if (numbers.back() >= limit) return invalid;
     std::uint64_t address = numbers.back();
     for (std::size_t i = 0; i + 1 < numbers.size(); ++i) address += numbers[i] << (8 * (3 - i));
-    return std::optional<std::uint32_t>(static_cast<std::uint32_t>(address));
+    return {Ipv4Host::Form::valid, static_cast<std::uint32_t>(address)};
 }
 
 std::optional<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view text) {
@@ -150,10 +158,10 @@ std::optional<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view text) {
         if (i < text.size() && text[i] == '.') {
             if (length == 0 || index > 6) return std::nullopt;
             i -= length;
-            auto v4 = parse_ipv4(text.substr(i));
-            if (!v4 || !*v4 || std::ranges::count(text.substr(i), '.') != 3) return std::nullopt;
-            pieces[index++] = static_cast<std::uint16_t>(**v4 >> 16);
-            pieces[index++] = static_cast<std::uint16_t>(**v4 & 0xFFFF);
+            const Ipv4Host v4 = parse_ipv4(text.substr(i));
+            if (v4.form != Ipv4Host::Form::valid || std::ranges::count(text.substr(i), '.') != 3) return std::nullopt;
+            pieces[index++] = static_cast<std::uint16_t>(v4.address >> 16);
+            pieces[index++] = static_cast<std::uint16_t>(v4.address & 0xFFFF);
             i = text.size();
             break;
         }
@@ -231,9 +239,9 @@ std::optional<std::string> parse_host(std::string_view input, bool special) {
         auto byte = static_cast<unsigned char>(c);
         if (forbidden.find(c) != std::string_view::npos || byte < 0x20 || byte == 0x7F) return std::nullopt;
     }
-    if (auto v4 = parse_ipv4(domain)) {
-        if (!*v4) return std::nullopt;
-        std::uint32_t a = **v4;
+    if (const Ipv4Host v4 = parse_ipv4(domain); v4.form != Ipv4Host::Form::none) {
+        if (v4.form == Ipv4Host::Form::invalid) return std::nullopt;
+        const std::uint32_t a = v4.address;
         return fmt::format("{}.{}.{}.{}", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
     }
     return domain;
@@ -301,8 +309,7 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
 
 bool host_is_ip_address(std::string_view host) {
     if (host.starts_with('[')) return true;
-    auto v4 = parse_ipv4(host);
-    return v4 && *v4;
+    return parse_ipv4(host).form == Ipv4Host::Form::valid;
 }
 
 // What follows the scheme, cut into what goes before the query, the query and the fragment.
@@ -451,10 +458,12 @@ struct UrlParser {
         url.path_ = join_segments(segments);
     }
 
-    static void set_fragment(Url& url, const UrlParts& parts) {
-        if (!parts.has_fragment) return;
-        url.fragment_ = std::string();
-        append_encoded(*url.fragment_, parts.fragment, kFragmentEncode);
+    // The reference's fragment, encoded; absent when it has none.
+    static std::optional<std::string> encoded_fragment(const UrlParts& parts) {
+        if (!parts.has_fragment) return std::nullopt;
+        std::string fragment;
+        append_encoded(fragment, parts.fragment, kFragmentEncode);
+        return fragment;
     }
 
     void set_query_and_fragment(Url& url, const UrlParts& parts) const {
@@ -462,7 +471,7 @@ struct UrlParser {
             url.query_ = std::string();
             append_encoded(*url.query_, parts.query, special ? kSpecialQueryEncode : kQueryEncode);
         }
-        set_fragment(url, parts);
+        if (parts.has_fragment) url.fragment_ = encoded_fragment(parts);
     }
 
     // A reference resolved against the base.
@@ -470,9 +479,10 @@ struct UrlParser {
         if (base.opaque_path_) {
             // Only a fragment can follow an opaque path.
             if (!parts.rest.empty() || parts.has_query) return std::nullopt;
+            // The fragment is assigned whole: one emptied and then filled in place, inlined here,
+            // was taken by g++ 12 at -O2 for a string read uninitialised.
             Url copy = base;
-            copy.fragment_ = std::nullopt;
-            set_fragment(copy, parts);
+            copy.fragment_ = encoded_fragment(parts);
             return copy;
         }
         url.scheme_ = base.scheme_;

@@ -15,6 +15,7 @@
 namespace qel_script {
 
 struct ServerOptions {
+    // The pause before the first bind to a fixed port (none for port 0, see `serve`).
     std::chrono::milliseconds first_bind_delay{300};
     // How long bind attempts go on while the port is held by someone else.
     std::chrono::milliseconds bind_patience{15000};
