@@ -276,8 +276,18 @@ namespace work {
 constexpr std::uint64_t kRecord = 448;
 constexpr std::uint64_t kStringByte = 4;
 // A device pixel of each kind.
-constexpr double kBoxPixel = 1, kRoundPixel = 5, kRoundStrokePixel = 11, kOpaqueRoundStrokePixel = 18, kLinePixel = 3.5,
-                 kOutlinePixel = 7;
+constexpr double kBoxPixel = 1, kRoundPixel = 5, kOutlinePixel = 7;
+// A device pixel of a stroke's line (its width and a pixel of soft edge, along its length), and
+// a row its edges span (see `line_work`). A round's is covered by cairo when opaque, by the
+// writers else, both about as fast; a rounded box's costs the writers about 35 µs however small
+// it is and little a row.
+constexpr double kBoxStrokePixel = 4, kRoundStrokePixel = 150, kOpaqueRoundStrokePixel = 100, kRoundedStrokePixel = 4,
+                 kOpaqueRoundedStrokePixel = 8, kLinePixel = 12;
+constexpr double kStrokeEdgeRow = 1024, kRoundStrokeRow = 3200, kRoundedStrokeRow = 300;
+constexpr std::uint64_t kRoundedStroke = 262144;
+// What a pixel written beyond the caches adds, and the target's pixels they hold (see
+// `memory_pixel_work`).
+constexpr double kMemoryPixel = 6, kCachedPixels = 1 << 21;
 constexpr double kImagePixel = 6, kTextPixel = 0.4;
 constexpr double kLinearPixel = 43, kRadialPixel = 9, kConicPixel = 400;
 constexpr double kBlendPixel = 65, kShadowPixel = 128;
@@ -432,31 +442,77 @@ public:
 // blend's own, and what each drawing of it adds besides its pixels, once and for each byte of its
 // string. One row a kind, read by every reckoning of a record's charge (`Replay::drawing_work`);
 // a drawing record the table gives no cost fails to build.
+//
+// Each kind also says where its pixels lie (`Geometry`): the reckoning reads a record's box, line,
+// points, path or text by it alone, and a code that is no drawing has none.
+enum class Geometry : std::uint8_t {
+    kNone,     // no drawing
+    kBox,      // a box, rounded box or ellipse filled: its box
+    kOutline,  // a box, rounded box, ellipse or arc stroked: its line along the box's round
+    kLine,     // a line: its line
+    kPoints,   // a point list: its points' box, and its edges
+    kPath,     // a path's text: its numbers' box, and its edges
+    kText,     // a text: the box its bytes may take
+    kImage,    // an image: its box
+};
 struct KindWork {
     double opaque = 0, otherwise = 0;
     std::uint64_t drawn = 0, byte = 0;
+    Geometry geometry = Geometry::kNone;
+    // The part of the pixels it is charged for that it writes (a text's glyphs cover a part of its
+    // box), for what reaching them in memory adds (see `memory_pixel_work`).
+    double written = 1;
+    // A stroke's, for each row of the area its edges span (see `Replay::line_work`).
+    double row = 0;
 };
 constexpr std::array<KindWork, kLayerEnd + 1> kKindWork = [] {
     std::array<KindWork, kLayerEnd + 1> kinds{};
-    kinds[kFillRect] = kinds[kFillRoundedRect] = kinds[kFillEllipse] = {work::kBoxPixel, work::kRoundPixel};
-    kinds[kStrokeRect] = {work::kBoxPixel, work::kBoxPixel};
-    // A round stroked is covered row by row over its box: by cairo when opaque, the writers else.
-    kinds[kStrokeEllipse] = kinds[kStrokeArc] =
-        kinds[kStrokeRoundedRect] = {work::kOpaqueRoundStrokePixel, work::kRoundStrokePixel};
-    kinds[kStrokeLine] = {work::kLinePixel, work::kLinePixel};
-    kinds[kFillPolygon] = kinds[kStrokePolygon] = kinds[kFillPath] =
-        kinds[kStrokePath] = {work::kOutlinePixel, work::kOutlinePixel};
-    kinds[kDrawText] = {work::kTextPixel, work::kTextPixel, work::kText, work::kLaidByte};
-    kinds[kDrawImage] = {work::kImagePixel, work::kImagePixel, work::kImageDraw, 0};
+    kinds[kFillRect] = kinds[kFillRoundedRect] =
+        kinds[kFillEllipse] = {work::kBoxPixel, work::kRoundPixel, 0, 0, Geometry::kBox};
+    // A shape's stroke by the pixels of its line and the rows its edges span (a box's translucent
+    // one, which cairo covers over the box, by its box's pixels).
+    kinds[kStrokeRect] = {work::kBoxStrokePixel, work::kBoxPixel * 2.5, 0, 0, Geometry::kOutline, 1,
+                          work::kStrokeEdgeRow};
+    kinds[kStrokeEllipse] = kinds[kStrokeArc] = {
+        work::kOpaqueRoundStrokePixel, work::kRoundStrokePixel, 0, 0, Geometry::kOutline, 1, work::kRoundStrokeRow};
+    kinds[kStrokeRoundedRect] = {
+        work::kOpaqueRoundedStrokePixel, work::kRoundedStrokePixel, work::kRoundedStroke, 0, Geometry::kOutline, 1,
+        work::kRoundedStrokeRow};
+    kinds[kStrokeLine] = {work::kLinePixel, work::kLinePixel, 0, 0, Geometry::kLine, 1, work::kStrokeEdgeRow};
+    kinds[kFillPolygon] = kinds[kStrokePolygon] = {work::kOutlinePixel, work::kOutlinePixel, 0, 0, Geometry::kPoints};
+    kinds[kFillPath] = kinds[kStrokePath] = {work::kOutlinePixel, work::kOutlinePixel, 0, 0, Geometry::kPath};
+    kinds[kDrawText] = {work::kTextPixel, work::kTextPixel, work::kText, work::kLaidByte, Geometry::kText, 0.25};
+    kinds[kDrawImage] = {work::kImagePixel, work::kImagePixel, work::kImageDraw, 0, Geometry::kImage};
     return kinds;
 }();
 constexpr bool every_drawing_kind_costs() {
     for (std::int32_t code = 0; code <= kLayerEnd; ++code) {
-        if (is_drawing_record(code) && !(kKindWork[code].opaque > 0 && kKindWork[code].otherwise > 0)) return false;
+        const KindWork& kind = kKindWork[code];
+        const bool costs = kind.opaque > 0 && kind.otherwise > 0 && kind.geometry != Geometry::kNone;
+        if (is_drawing_record(code) != costs) return false;
     }
     return true;
 }
-static_assert(every_drawing_kind_costs(), "every drawing record is charged its pixels");
+static_assert(every_drawing_kind_costs(), "every drawing record, and no other, is charged its pixels");
+
+// The kind of `code`: a code past the table's (none the replay draws) has no geometry.
+[[gnu::always_inline]] inline const KindWork& kind_work(std::int32_t code) {
+    static constexpr KindWork kNoDrawing{};
+    return static_cast<std::uint32_t>(code) <= kLayerEnd ? kKindWork[code] : kNoDrawing;
+}
+
+// What reaching a written pixel in memory adds on a target of `pixels` device pixels. A target the
+// processor's caches hold (full HD's 8 MB) is written at the cost the kinds' units were measured
+// at; on a larger one each pixel is fetched from memory and written back, which costs a plain fill
+// several times its own work (0.05-0.08 ns a pixel on a full-HD target, 0.38-0.54 on a 5K or 8K
+// one): the part of the target past what the caches hold is charged that.
+double memory_pixel_work(double pixels) {
+    if (!(pixels > work::kCachedPixels)) return 0;
+    return work::kMemoryPixel * (1 - work::kCachedPixels / pixels);
+}
+
+// What a drawing the list could never afford is charged: its rest draws nothing.
+constexpr std::uint64_t kUnaffordable = std::uint64_t{1} << 62;
 
 // Units for `pixels` of a kind charged `per_pixel` each, held below what a count holds.
 std::uint64_t pixel_work(double pixels, double per_pixel) {
@@ -468,12 +524,13 @@ std::uint64_t pixel_work(double pixels, double per_pixel) {
 }
 
 // What a device pixel of the drawing `record` costs as things stand: its kind's (an arc or line of
-// no width is filled, an arc as an ellipse), and what a gradient (a text or an image has none) and a
-// blend other than over add.
+// no width is filled, an arc as an ellipse), and what a gradient (a text or an image has none), a
+// blend other than over and reaching it in memory (`memory`, see `memory_pixel_work`) add.
 [[gnu::always_inline]] inline double record_pixel_work(const DrawRecord& record, bool stroke,
-                                                       const std::optional<PendingGradient>& gradient, bool blending) {
+                                                       const std::optional<PendingGradient>& gradient, bool blending,
+                                                       double memory) {
     const std::int32_t code = !stroke && record.code == kStrokeArc ? kFillEllipse : record.code;
-    const KindWork& kind = kKindWork[static_cast<std::uint32_t>(code) <= kLayerEnd ? code : kFillRect];
+    const KindWork& kind = kind_work(code);
     const bool painted = code != kDrawText && code != kDrawImage;
     // The colour read only where it tells the two apart (not for an outline's, a text's, an image's).
     double per_pixel = kind.opaque;
@@ -481,6 +538,7 @@ std::uint64_t pixel_work(double pixels, double per_pixel) {
         per_pixel = kind.otherwise;
     }
     if (gradient && painted) per_pixel += gradient_pixel_work(gradient->kind);
+    per_pixel += memory * kind.written;
     return blending ? per_pixel + work::kBlendPixel : per_pixel;
 }
 
@@ -508,9 +566,9 @@ double dash_end_work(double width, double across, std::int32_t cap) {
 // line `width` device pixels wide, where its box (its line included) spans `rows` rows of the list's
 // area and `height` rows are the area's. cairo outlines the line along each edge by two edges along
 // it and two across it, and its scan converter walks every edge over each row of the area it spans,
-// 0.3 µs a row for each edge (measured on a full-HD frame, however few or many edges cross a row:
-// 50 corners scattered within a 100-pixel square, a pixel wide, 1.2 ms; 2,040 scattered across the
-// frame, 0.6 s). A round join is a fan of the corners of cairo's pen, as a dash's round end is
+// 0.3 µs a row for each edge, nearly linearly in the rows the edges span however many edges cross
+// a row (measured on a full-HD frame: 50 corners scattered within a 100-pixel square, a pixel wide,
+// 1.2 ms; 200 scattered across the frame 40 ms, 2,000 0.3 s). A round join is a fan of the corners of cairo's pen, as a dash's round end is
 // (2,040 corners 1,000 pixels wide: 3.4 s with round joins, 0.7 s without).
 double outline_stroke_work(double edges, double down, double width, double rows, double height, std::int32_t join) {
     if (!(width > 0 && edges > 0 && rows > 0)) return 0;
@@ -518,10 +576,11 @@ double outline_stroke_work(double edges, double down, double width, double rows,
     const double across = std::fmin(width, rows);
     // What is not a number spans every row.
     const double walked = std::fmin(down + edges * width, edges * rows);
-    // The converter keeps the edges a row meets in order: a row many meet (an outline whose edges
-    // cross the frame again and again) costs far more than one a few meet (a jewel's rim).
+    // The converter keeps the edges a row meets in order, a little more a row the more meet it:
+    // as the logarithm of how many (2,000 corners scattered over the frame, some 700 a row, cost
+    // six times a jewel's rim a row of each edge).
     const double meeting = walked / std::fmax(rows, 1);
-    double units = work::kStrokeRow * 2 * (walked + edges * across) * (1 + meeting / 16);
+    double units = work::kStrokeRow * 2 * (walked + edges * across) * (1 + 0.6 * std::log2(1 + meeting));
     if (join == kind_code(qel_draw::canvas::LineJoin::Round)) {
         units += edges * dash_end_work(width, height, kind_code(qel_draw::canvas::LineCap::Round));
     }
@@ -728,6 +787,7 @@ public:
         matrix_ = base_;
         from_origin(matrix_);
         matrix_changed();
+        memory_pixel_ = memory_pixel_work(area_.whole());
     }
 
     // Where the list draws, for what its steps are charged.
@@ -754,7 +814,8 @@ public:
                 if (sprite_work(record.a1, record.a2, record.a3, record.a4, shown_scale(), units)) return units;
             } else {
                 const KindWork& kind = kKindWork[record.code];
-                const double per_pixel = record.color_word() >= 0xFF000000u ? kind.opaque : kind.otherwise;
+                const double per_pixel =
+                    (record.color_word() >= 0xFF000000u ? kind.opaque : kind.otherwise) + memory_pixel_;
                 if (box_work(record.a1, record.a2, record.a3, record.a4, per_pixel, units)) return units;
             }
         }
@@ -777,7 +838,10 @@ public:
         const double right = x + w, bottom = y + h;
         const double across = right - x, down = bottom - y;
         const KindWork& kind = kKindWork[kDrawImage];
-        if (!(scale * across * down <= work::kLookedUpFrom) || !box_work(x, y, w, h, kind.opaque, units)) return false;
+        if (!(scale * across * down <= work::kLookedUpFrom) ||
+            !box_work(x, y, w, h, kind.opaque + memory_pixel_, units)) {
+            return false;
+        }
         units += kind.drawn;
         return true;
     }
@@ -801,6 +865,27 @@ public:
     // device units in all, within the device box `box` (its line's reach included).
     std::uint64_t outline_stroke_units(double edges, double down, double width, const WorkArea::DeviceBox& box,
                                        const PendingStrokeStyle* style) const;
+    // What stroking a line `length` units long and `width` wide costs within the device box `box`
+    // (its reach included) at `per_pixel` a pixel of it: the pixels of its line on the device, its
+    // width and a pixel of soft edge along its length and its ends' square, at most those of its
+    // box within the area, and the area's rows its box spans, which its edges are walked over (an
+    // outline's covered row by row, by cairo or by the writers).
+    std::uint64_t line_work(const WorkArea::DeviceBox& box, double length, double width, double per_pixel,
+                            double per_row) const {
+        const double within = area_.cut(box.left, box.top, box.right, box.bottom);
+        if (!(within > 0)) return 0;
+        const cairo_matrix_t& m = matrix_;
+        const double scale = std::sqrt(area_.pixels);
+        const double stretch = std::fmax(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy)) * scale;
+        const double across = width * stretch + 2;
+        const double line = length * stretch * across + across * across;
+        // Compared: what is not a number is charged its box.
+        const double pixels = line < within ? line : within;
+        const double top = box.top - 1 > area_.y0 ? box.top - 1 : area_.y0;
+        const double bottom = box.bottom + 1 < area_.y1 ? box.bottom + 1 : area_.y1;
+        const double rows = bottom > top ? (bottom - top) * scale : 0;
+        return pixel_work(pixels, per_pixel) + pixel_work(rows, per_row);
+    }
     // What laying a layer's picture opening with `begin` adds for the clip's outlines.
     std::uint64_t layer_clip_work(const DrawRecord& begin) const {
         if (clip_edges_.empty()) return 0;
@@ -920,6 +1005,8 @@ private:
     double scale_;
     detail::ListWorkMeter& meter_ = detail::drawing_context().work;
     WorkArea area_;
+    // What reaching a pixel of the area in memory adds to its kind's (`memory_pixel_work`).
+    double memory_pixel_ = 0;
     // The target's first pixel in the context's space with no transformation.
     double origin_x_ = 0, origin_y_ = 0;
     cairo_matrix_t base_;
@@ -1168,7 +1255,8 @@ std::uint64_t Replay::point_list_work(const DrawRecord& record, std::string_view
     if (!outline.box) return 0;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     user_box(*outline.box, x0, y0, x1, y1);
-    const double per_pixel = record_pixel_work(record, record.code == kStrokePolygon, pending_.gradient, blending_);
+    const double per_pixel =
+        record_pixel_work(record, record.code == kStrokePolygon, pending_.gradient, blending_, memory_pixel_);
     double reach = 0;
     if (record.code == kStrokePolygon) {
         const double width = std::fabs(record.line_width());
@@ -1215,7 +1303,9 @@ std::uint64_t Replay::outline_stroke_units(double edges, double down, double wid
 std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_view string) const {
     const cairo_matrix_t& m = matrix_;
     // What the kind adds besides its pixels, for each copy.
-    const KindWork& kind = kKindWork[static_cast<std::uint32_t>(record.code) <= kLayerEnd ? record.code : kFillRect];
+    const KindWork& kind = kind_work(record.code);
+    // The replay reckons drawing records alone; anything else could not be drawn within any bound.
+    if (kind.geometry == Geometry::kNone) return kUnaffordable;
     const std::uint64_t own = kind.drawn + kind.byte * string.size();
     // A plain fill turned, or with corners not finite on the device, charged from its box.
     if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect) &&
@@ -1223,7 +1313,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
         const double right = record.a1 + record.a3, bottom = record.a2 + record.a4;
         return own + pixel_work(area_.within(m, record.a3 < 0 ? right : record.a1, record.a4 < 0 ? bottom : record.a2,
                                              record.a3 < 0 ? record.a1 : right, record.a4 < 0 ? record.a2 : bottom),
-                                record_pixel_work(record, false, pending_.gradient, blending_));
+                                record_pixel_work(record, false, pending_.gradient, blending_, memory_pixel_));
     }
     // The user box the record may draw within, before its line, and what a device pixel of it costs.
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -1237,12 +1327,13 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     bool image = false;
     // A point list's reach.
     OutlineReach points;
-    switch (record.code) {
-        case kStrokeLine:
+    switch (kind.geometry) {
+        case Geometry::kNone:
+            return kUnaffordable;
+        case Geometry::kLine:
             box({record.from_x(), record.from_y(), record.to_x() - record.from_x(), record.to_y() - record.from_y()});
             break;
-        case kFillPolygon:
-        case kStrokePolygon:
+        case Geometry::kPoints:
             points = outline_reach(string, false, work_room_);
             if (points.box) {
                 box(*points.box);
@@ -1251,8 +1342,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             }
             outline = true;
             break;
-        case kFillPath:
-        case kStrokePath:
+        case Geometry::kPath:
             if (const std::optional<BoundingBox> reach = outline_reach(string, true, work_room_).box) {
                 box(*reach);
             } else {
@@ -1260,25 +1350,25 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             }
             outline = true;
             break;
-        case kDrawText: {
+        case Geometry::kText: {
             box(text_box(record, string));
             if (std::isnan(record.text_size())) anywhere();
             stroke = false;
             break;
         }
-        case kDrawImage:
+        case Geometry::kImage:
             // An image drawn into a box of no size, or one turned inside out, draws nothing.
             if (!(record.box().width > 0 && record.box().height > 0)) return 0;
             box(record.box());
             stroke = false;
             image = true;
             break;
-        default:
-            // Boxes, rounded boxes, ellipses and arcs, filled and stroked.
+        case Geometry::kBox:
+        case Geometry::kOutline:
             box(record.box());
             break;
     }
-    double per_pixel = record_pixel_work(record, stroke, pending_.gradient, blending_);
+    double per_pixel = record_pixel_work(record, stroke, pending_.gradient, blending_, memory_pixel_);
     // The line's reach past the outline: half its width, as far as a miter may take it where an
     // outline's corners are sharp. A stroke costs the writers and cairo about its box's pixels, as
     // they cover it row by row, however little of it the line covers.
@@ -1399,17 +1489,37 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
         }
         clip_units = clip_work(drawn, stroke);
     }
+    // What its pixels cost, moved by (dx, dy): a stroke of a shape or a line by its line, within its
+    // box cut to the area, and the rows its edges span there; anything else by its box.
+    // cairo covers a box's translucent stroke over the box, as it does its fill.
+    const bool box_stroke = record.code == kStrokeRect && per_pixel != kind.opaque + memory_pixel_ * kind.written;
+    const bool by_line =
+        stroke && !box_stroke && (kind.geometry == Geometry::kOutline || kind.geometry == Geometry::kLine);
+    double line_length = 0, line_width = 0;
+    if (by_line) {
+        // The line's length in the list's units: a line's own, a box's round, an ellipse's at most
+        // (an arc is charged its whole ellipse).
+        const double across = x1 - x0, down = y1 - y0;
+        line_length = kind.geometry == Geometry::kLine ? std::hypot(across, down)
+                      : record.code == kStrokeRect || record.code == kStrokeRoundedRect
+                          ? 2 * (across + down)
+                          : M_PI * std::sqrt((across * across + down * down) / 2);
+        line_width = std::fabs(record.line_width());
+    }
+    auto drawn = [&](double dx, double dy) {
+        if (!by_line) return pixel_work(area_.within(m, left + dx, top + dy, right + dx, bottom + dy), per_pixel);
+        return line_work(WorkArea::DeviceBox::of(m, left + dx, top + dy, right + dx, bottom + dy), line_length,
+                         line_width, per_pixel, kind.row);
+    };
     // Most records are drawn once, with no shadow.
     if (offsets_.empty() && !shadow_.on) {
-        return std::min(own + std::max(pixel_work(area_.within(m, left, top, right, bottom), per_pixel), stroke_units) +
-                            dash_work + clip_units,
-                        std::uint64_t{1} << 62);
+        return std::min(own + std::max(drawn(0, 0), stroke_units) + dash_work + clip_units, kUnaffordable);
     }
     const std::size_t copies = std::max<std::size_t>(offsets_.size(), 1);
     for (std::size_t copy = 0; copy < copies; ++copy) {
         const auto [dx, dy] = offsets_.empty() ? std::pair{0.0, 0.0} : offsets_[copy];
-        const double pixels = area_.within(m, left + dx, top + dy, right + dx, bottom + dy);
-        units += own + std::max(pixel_work(pixels, per_pixel), stroke_units) + dash_work + clip_units;
+        const std::uint64_t pixels = drawn(dx, dy);
+        units += own + std::max(pixels, stroke_units) + dash_work + clip_units;
         if (copy > 0) units += work::kRecord;
         if (shadow_.on) {
             // Drawn again for its mask, moved by the shadow's offset and blurred over its ink and
@@ -1437,8 +1547,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
                                     ? (mask_right - mask_left) * (mask_bottom - mask_top) * scale_ * scale_
                                     : 0;
             // A mask larger than shadows are made is not made: the record is drawn without one.
-            units +=
-                pixel_work(pixels, per_pixel) + (mask > kMaxShadowPixels ? 0 : pixel_work(mask, work::kShadowPixel));
+            units += pixels + (mask > kMaxShadowPixels ? 0 : pixel_work(mask, work::kShadowPixel));
         }
         if (units >= std::uint64_t{1} << 62) break;
     }
