@@ -285,6 +285,8 @@ constexpr double kBoxStrokePixel = 4, kRoundStrokePixel = 150, kOpaqueRoundStrok
                  kOpaqueRoundedStrokePixel = 8, kLinePixel = 12;
 constexpr double kStrokeEdgeRow = 1024, kRoundStrokeRow = 3200, kRoundedStrokeRow = 300;
 constexpr std::uint64_t kRoundedStroke = 262144;
+// A pixel of the box of a stroke cairo covers over its box (a translucent box's or rounded box's).
+constexpr double kCoveredStrokePixel = 2.5;
 // What a pixel written beyond the caches adds, and the target's pixels they hold (see
 // `memory_pixel_work`).
 constexpr double kMemoryPixel = 6, kCachedPixels = 1 << 21;
@@ -471,7 +473,7 @@ constexpr std::array<KindWork, kLayerEnd + 1> kKindWork = [] {
         kinds[kFillEllipse] = {work::kBoxPixel, work::kRoundPixel, 0, 0, Geometry::kBox};
     // A shape's stroke by the pixels of its line and the rows its edges span (a box's translucent
     // one, which cairo covers over the box, by its box's pixels).
-    kinds[kStrokeRect] = {work::kBoxStrokePixel, work::kBoxPixel * 2.5, 0, 0, Geometry::kOutline, 1,
+    kinds[kStrokeRect] = {work::kBoxStrokePixel, work::kBoxStrokePixel, 0, 0, Geometry::kOutline, 1,
                           work::kStrokeEdgeRow};
     kinds[kStrokeEllipse] = kinds[kStrokeArc] = {
         work::kOpaqueRoundStrokePixel, work::kRoundStrokePixel, 0, 0, Geometry::kOutline, 1, work::kRoundStrokeRow};
@@ -510,6 +512,11 @@ double memory_pixel_work(double pixels) {
     if (!(pixels > work::kCachedPixels)) return 0;
     return work::kMemoryPixel * (1 - work::kCachedPixels / pixels);
 }
+
+// What a pixel of a picture (a layer's, or a blend's group) of `pixels` costs, cleared and laid:
+// its own, and reaching it beyond the caches each way (a 5K frame's layer across the window, at
+// scale 2, cost 8 ms, 0.5 ns a pixel, where a full-HD one costs 0.07).
+double picture_pixel_work(double pixels) { return work::kPicturePixel + 2 * memory_pixel_work(pixels); }
 
 // What a drawing the list could never afford is charged: its rest draws nothing.
 constexpr std::uint64_t kUnaffordable = std::uint64_t{1} << 62;
@@ -1491,10 +1498,12 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     }
     // What its pixels cost, moved by (dx, dy): a stroke of a shape or a line by its line, within its
     // box cut to the area, and the rows its edges span there; anything else by its box.
-    // cairo covers a box's translucent stroke over the box, as it does its fill.
-    const bool box_stroke = record.code == kStrokeRect && per_pixel != kind.opaque + memory_pixel_ * kind.written;
-    const bool by_line =
-        stroke && !box_stroke && (kind.geometry == Geometry::kOutline || kind.geometry == Geometry::kLine);
+    const bool by_line = stroke && (kind.geometry == Geometry::kOutline || kind.geometry == Geometry::kLine);
+    // cairo covers a box's translucent stroke over the box, as it does its fill, and so a rounded
+    // box's that the writers do not lay (wider or taller than they take).
+    const bool translucent = per_pixel != kind.opaque + memory_pixel_ * kind.written;
+    const bool box_covered = translucent && (record.code == kStrokeRect || record.code == kStrokeRoundedRect);
+    const double covered_per_pixel = per_pixel - kind.otherwise + work::kCoveredStrokePixel;
     double line_length = 0, line_width = 0;
     if (by_line) {
         // The line's length in the list's units: a line's own, a box's round, an ellipse's at most
@@ -1508,8 +1517,16 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     }
     auto drawn = [&](double dx, double dy) {
         if (!by_line) return pixel_work(area_.within(m, left + dx, top + dy, right + dx, bottom + dy), per_pixel);
-        return line_work(WorkArea::DeviceBox::of(m, left + dx, top + dy, right + dx, bottom + dy), line_length,
-                         line_width, per_pixel, kind.row);
+        const WorkArea::DeviceBox box = WorkArea::DeviceBox::of(m, left + dx, top + dy, right + dx, bottom + dy);
+        const double side = std::sqrt(area_.pixels);
+        // Compared: a side that is not a number is not laid by the writers.
+        const bool laid_by_line = record.code == kStrokeRoundedRect &&
+                                  (box.right - box.left) * side <= detail::kWritersMostSide &&
+                                  (box.bottom - box.top) * side <= detail::kWritersMostSide;
+        if (box_covered && !laid_by_line) {
+            return pixel_work(area_.cut(box.left, box.top, box.right, box.bottom), covered_per_pixel);
+        }
+        return line_work(box, line_length, line_width, per_pixel, kind.row);
     };
     // Most records are drawn once, with no shadow.
     if (offsets_.empty() && !shadow_.on) {
@@ -2388,7 +2405,7 @@ private:
     // laid, and, in motion, sampled over as many pixels as it reaches on the target.
     static std::uint64_t layer_work(cairo_t* cr, const LayerPixels& cover, const std::optional<LayerShown>& shown) {
         const double pixels = static_cast<double>(cover.width) * cover.height;
-        std::uint64_t units = pixel_work(pixels, work::kPicturePixel);
+        std::uint64_t units = pixel_work(pixels, picture_pixel_work(pixels));
         if (shown) {
             double reached = pixels * shown->scale * shown->scale;
             if (cairo_surface_t* target = cairo_get_group_target(cr);
@@ -3006,9 +3023,10 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     bool turns_and_texts = false;
     // Layers begun this deep within are drawn as part of the one around them (see kMostLayerDepth).
     const bool flat = detail::drawing_context().layer_depth >= kMostLayerDepth;
-    bool grouped = (top ? needs_group<true>(ops, count, flat, ellipses, &turns_and_texts)
-                        : needs_group<false>(ops, count, flat, ellipses, nullptr)) &&
-                   detail::charge_work(pixel_work(replay.work_area().whole(), work::kPicturePixel));
+    bool grouped =
+        (top ? needs_group<true>(ops, count, flat, ellipses, &turns_and_texts)
+             : needs_group<false>(ops, count, flat, ellipses, nullptr)) &&
+        detail::charge_work(pixel_work(replay.work_area().whole(), picture_pixel_work(replay.work_area().whole())));
     // The texts a whole list draws through their glyphs at any turn, for the time it is replayed.
     std::optional<detail::RepeatedTurnedTexts> turned_texts;
     if (top) turned_texts.emplace(turns_and_texts ? repeated_turned_texts(ops, strings) : std::vector<const char*>{});

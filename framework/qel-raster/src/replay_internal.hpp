@@ -67,6 +67,9 @@ bool stroke_ring_directly(const RecordConditions& is, const BoundingBox& box, do
 // ARGB32 image directly: the pixels clear of the corners as cairo's scan converter covers them, the
 // corners by the exact area of the ring between their arcs. False, with nothing drawn, where cairo
 // is to stroke it (a corner tighter than half the line among them).
+// Shapes larger than this many device pixels a side the writers leave to cairo (which covers a
+// translucent stroke over its box: the work meter charges it so).
+inline constexpr double kWritersMostSide = 2048;
 bool stroke_rounded_rect_directly(const RecordConditions& is, const BoundingBox& box, double radius, double line_width);
 // Fills the rectangle `box` in the record's plain colour when it is opaque and
 // the box's edges fall on whole pixels of an ARGB32 image under a transformation that neither turns
