@@ -134,11 +134,24 @@ Box carried(const cairo_matrix_t& m, const Box& box) {
     return out;
 }
 
+// The user box of the shape the gradient is laid for, while `set_conic_source` lays it, where its
+// caller gives one (see `shape_box`); the forms it chooses between are public alone.
+thread_local const BoundingBox* t_shape_within = nullptr;
+
 // Where the gradient may show, in user units: the disc it is asked to reach about its centre and,
-// when a path is laid, the path's box widened by what its line reaches (the shape it paints).
+// when a path is laid, the path's box widened by what its line reaches (the shape it paints),
+// within the shape's own box where its caller gave it: the path cairo holds may reach beyond the
+// box the shape was charged for, and each pixel of a raster over it is worked out one by one.
 Box shape_box(cairo_t* cr, double cx, double cy, double radius) {
+    const BoundingBox* const within = t_shape_within;
     Box box;
     if (radius >= 0) box = {cx - radius, cy - radius, cx + radius, cy + radius};
+    if (within != nullptr) {
+        // Given from either corner; a side that is not a number cuts nothing.
+        const double right = within->x + within->width, bottom = within->y + within->height;
+        box.cut({std::fmin(within->x, right), std::fmin(within->y, bottom), std::fmax(within->x, right),
+                 std::fmax(within->y, bottom)});
+    }
     if (cairo_has_current_point(cr)) {
         Box path;
         cairo_path_extents(cr, &path.x0, &path.y0, &path.x1, &path.y1);
@@ -492,7 +505,13 @@ void set_conic_source_wedges(cairo_t* cr, std::span<const ColorStop> stops, doub
 }
 
 void set_conic_source(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy, double radius,
-                      double start_angle) {
+                      double start_angle, const BoundingBox* within) {
+    struct Within {
+        explicit Within(const BoundingBox* box) { t_shape_within = box; }
+        ~Within() { t_shape_within = nullptr; }
+        Within(const Within&) = delete;
+        Within& operator=(const Within&) = delete;
+    } shape(within);
     if (!std::isfinite(cx) || !std::isfinite(cy) || conic_pieces(stops, start_angle).empty() || !inverse_holds(cr)) {
         cairo_set_source_rgba(cr, 0, 0, 0, 0);
         return;

@@ -1418,7 +1418,12 @@ bool set_gradient_source(const detail::RecordConditions& is, const BoundingBox& 
             double cy = y + gradient.g2 * h;
             double margin = stroke ? line_width / 2 * std::fmax(cairo_get_miter_limit(cr), 1.0) : 0.0;
             double radius = farthest_corner(box, cx, cy) + margin + 2;
-            set_conic_source(cr, gradient.stops, cx, cy, radius, gradient.g3);
+            // The shape lies within its box and its line's reach (as the work meter charges it).
+            const double reach = stroke ? line_width * std::fmax(cairo_get_miter_limit(cr), 1.5) + 2 : 2;
+            const double right = x + w, bottom = y + h;
+            const BoundingBox within{std::fmin(x, right) - reach, std::fmin(y, bottom) - reach,
+                                     std::fabs(w) + 2 * reach, std::fabs(h) + 2 * reach};
+            set_conic_source(cr, gradient.stops, cx, cy, radius, gradient.g3, &within);
             return true;
         }
         case GradientKind::Linear: {

@@ -977,6 +977,29 @@ TEST(ReplayWork, FrameSizeStrokesAreDrawnWholeWithinTheFramesBound) {
     }
 }
 
+// A conic gradient under a point list reaching far off a 2560 × 1440 target at scale 2 is worked
+// out over the part of the list's box that shows alone, which the list was charged for, not over
+// all cairo's path reaches: forty such pairs are drawn whole, and charged as their boxes on the
+// target.
+TEST(ReplayWork, ConicGradientsUnderFarReachingPointListsAreDrawnWhole) {
+    const char* const reaching[] = {"-1e6,300 1e6,300 0,302", "600,300 1e9,300.5 1e9,301",
+                                    "1200,-500 1400,-500 1400,100", "-300,-300 20,-300 -300,20",
+                                    "1e9,1e9 1.00000001e9,1e9 1e9,1.00000001e9"};
+    for (const char* points : reaching) {
+        for (const double centre : {0.5, 1e6}) {
+            const DrawList list = then_a_blue_box(40, [&](ListBuilder& l, int i) {
+                l.op(Op::Gradient, {centre, 0.5, 30.0 * i, 0, 2, 2}).text("0,ffff0000 1,ff0000ff");
+                l.op(Op::FillPolygon, {1, 0, 0, 0, 0, 0, 0, testing::kRed}).text(points);
+            });
+            Canvas canvas(1280, 720, 2);
+            canvas.replay(list);
+            const ListWork work = last_list_work();
+            EXPECT_FALSE(work.spent) << points << ", centre " << centre << ": " << work.charged << " of " << work.bound;
+            EXPECT_EQ(canvas.at(5, 5), testing::kOpaqueBlue) << points << ", centre " << centre;
+        }
+    }
+}
+
 // A point list's stroke is charged linearly in its corners, as cairo's time for it grows (200
 // corners scattered over a full-HD frame 40 ms, 2,000 0.3 s): ten times as many corners over the
 // same frame, about ten times the charge.

@@ -435,8 +435,10 @@ std::vector<ConicPiece> conic_pieces(std::span<const ColorStop> stops, double st
 // far beyond moved towards it along the same line, which moves no angle seen there by more than a
 // millionth of a radian), so that cairo neither holds numbers it cannot nor steps over patches far
 // larger than what shows. A centre or start angle that is not finite, or no stop, paints nothing.
+// `within`, where given, is the user box the shape drawn lies in (its line included): nothing is
+// laid or worked out beyond it, however far the path cairo holds reaches.
 void set_conic_source(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy, double radius,
-                      double start_angle);
+                      double start_angle, const BoundingBox* within = nullptr);
 // The two forms `set_conic_source` chooses between.
 void set_conic_source_mesh(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy, double radius,
                            double start_angle);
