@@ -826,12 +826,6 @@ public:
                 if (box_work(record.a1, record.a2, record.a3, record.a4, per_pixel, units)) return units;
             }
         }
-        // So is a point list drawn once with no shadow, dashes or clip kept as outlines (a jewel's
-        // facets and rims, a ball's rim), out of line.
-        if ((record.code == kFillPolygon || record.code == kStrokePolygon) && offsets_.empty() && !shadow_.on &&
-            clip_edges_.empty() && (!pending_.stroke_style || pending_.stroke_style->dashes.empty())) {
-            return point_list_work(record, string);
-        }
         return any_drawing_work(record, string);
     }
     // A sprite's `drawing_work` at (x, y) of `w` × `h` units, drawn with `plain_box_state()` where a
@@ -853,10 +847,6 @@ public:
         return true;
     }
     [[gnu::noinline]] std::uint64_t any_drawing_work(const DrawRecord& record, std::string_view string) const;
-    // `any_drawing_work` of a point list filled or stroked once, with no shadow, no dashes and no
-    // clip kept as outlines: the same operations on the same numbers, without those of the other
-    // records.
-    [[gnu::noinline]] std::uint64_t point_list_work(const DrawRecord& record, std::string_view string) const;
     // The next record drawn is charged `*work`, its `drawing_work` as already reckoned in the same
     // state (an image of a run, whose draws change nothing any of them is charged by).
     void known_work(const std::uint64_t* work) { known_work_ = work; }
@@ -1255,33 +1245,6 @@ std::uint64_t Replay::image_run_work(std::span<const double> ops, std::size_t fr
         total += units;
     }
     return total + (to - from - 1) * work::kRecord;
-}
-
-std::uint64_t Replay::point_list_work(const DrawRecord& record, std::string_view string) const {
-    const OutlineReach outline = outline_reach(string, false, work_room_);
-    if (!outline.box) return 0;
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    user_box(*outline.box, x0, y0, x1, y1);
-    const double per_pixel =
-        record_pixel_work(record, record.code == kStrokePolygon, pending_.gradient, blending_, memory_pixel_);
-    double reach = 0;
-    if (record.code == kStrokePolygon) {
-        const double width = std::fabs(record.line_width());
-        const PendingStrokeStyle* style = pending_.stroke_style ? &*pending_.stroke_style : nullptr;
-        reach = line_reach(width, style, true);
-        const WorkArea::DeviceBox box =
-            WorkArea::DeviceBox::of(matrix_, x0 - reach, y0 - reach, x1 + reach, y1 + reach);
-        // How far its edges run down on the device, from how far they run across and down in its units.
-        const double down = std::fabs(matrix_.yx) * outline.across + std::fabs(matrix_.yy) * outline.down;
-        return std::min(std::max(pixel_work(area_.cut(box.left, box.top, box.right, box.bottom), per_pixel),
-                                 outline_stroke_units(outline.edges, down, width, box, style)),
-                        std::uint64_t{1} << 62);
-    }
-    std::uint64_t units = pixel_work(area_.within(matrix_, x0 - reach, y0 - reach, x1 + reach, y1 + reach), per_pixel);
-    if (pending_.gradient) {
-        units = std::max(units, pixel_work(gradient_fill_work(outline.edges, point_list_rows(outline)), 1));
-    }
-    return std::min(units, std::uint64_t{1} << 62);
 }
 
 double Replay::point_list_rows(const OutlineReach& outline) const {
