@@ -286,7 +286,8 @@ constexpr double kBoxStrokePixel = 4, kRoundStrokePixel = 150, kOpaqueRoundStrok
 constexpr double kStrokeEdgeRow = 1024, kRoundStrokeRow = 3200, kRoundedStrokeRow = 300;
 constexpr std::uint64_t kRoundedStroke = 262144;
 // A pixel of the box of a stroke cairo covers over its box (a translucent box's or rounded box's).
-constexpr double kCoveredStrokePixel = 2.5;
+// About 0.3 ns a pixel of its box, from a 400 × 300 box to one across a 5K screen.
+constexpr double kCoveredStrokePixel = 3;
 // What a pixel written beyond the caches adds, and the target's pixels they hold (see
 // `memory_pixel_work`).
 constexpr double kMemoryPixel = 6, kCachedPixels = 1 << 21;
@@ -514,9 +515,9 @@ double memory_pixel_work(double pixels) {
 }
 
 // What a pixel of a picture (a layer's, or a blend's group) of `pixels` costs, cleared and laid:
-// its own, and reaching it beyond the caches each way (a 5K frame's layer across the window, at
+// its own, and reaching it beyond the caches as it is cleared, drawn on, read and laid (a 5K frame's layer across the window, at
 // scale 2, cost 8 ms, 0.5 ns a pixel, where a full-HD one costs 0.07).
-double picture_pixel_work(double pixels) { return work::kPicturePixel + 2 * memory_pixel_work(pixels); }
+double picture_pixel_work(double pixels) { return work::kPicturePixel + 4 * memory_pixel_work(pixels); }
 
 // What a drawing the list could never afford is charged: its rest draws nothing.
 constexpr std::uint64_t kUnaffordable = std::uint64_t{1} << 62;
@@ -1464,9 +1465,10 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     const bool by_line = stroke && (kind.geometry == Geometry::kOutline || kind.geometry == Geometry::kLine);
     // cairo covers a box's translucent stroke over the box, as it does its fill, and so a rounded
     // box's that the writers do not lay (wider or taller than they take).
-    const bool translucent = per_pixel != kind.opaque + memory_pixel_ * kind.written;
+    const bool translucent = pending_.gradient || decode_color(record.color_word()) < 0xFF000000u;
     const bool box_covered = translucent && (record.code == kStrokeRect || record.code == kStrokeRoundedRect);
-    const double covered_per_pixel = per_pixel - kind.otherwise + work::kCoveredStrokePixel;
+    const double covered_per_pixel =
+        per_pixel - (translucent ? kind.otherwise : kind.opaque) + work::kCoveredStrokePixel;
     double line_length = 0, line_width = 0;
     if (by_line) {
         // The line's length in the list's units: a line's own, a box's round, an ellipse's at most
@@ -1526,8 +1528,13 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             const double mask = mask_right > mask_left && mask_bottom > mask_top
                                     ? (mask_right - mask_left) * (mask_bottom - mask_top) * scale_ * scale_
                                     : 0;
-            // A mask larger than shadows are made is not made: the record is drawn without one.
-            units += pixels + (mask > kMaxShadowPixels ? 0 : pixel_work(mask, work::kShadowPixel));
+            // A mask larger than shadows are made is not made: the record is drawn without one. The
+            // mask is made at the replay's scale and laid over as many of the target's pixels as it
+            // covers there, sampled between its own where the target has more.
+            units += pixels + (mask > kMaxShadowPixels
+                                   ? 0
+                                   : pixel_work(mask, work::kShadowPixel) +
+                                         pixel_work(mask * area_.pixels, work::kImagePixel + memory_pixel_));
         }
         if (units >= std::uint64_t{1} << 62) break;
     }
