@@ -1,8 +1,11 @@
 // What a unit of the replay's work meter costs, kind by kind: a list of many records of one kind
 // (each kind the meter charges by a figure of its own, at sizes where that figure is what it is
-// charged) replayed onto a full-HD part of an image, its time divided by the units it was charged. The meter
-// bounds a list's time only as well as each kind's unit costs about the same: "ns_per_unit" is
-// that cost, and the kinds' figures should lie within a factor of 3 of each other. Needs no
+// charged) replayed onto a full-HD image, its time divided by the units it was charged, at the
+// calibration's size ("calibration/", shapes of 300-400 pixels) and at a frame's ("frame/", each
+// across most of the frame). The meter bounds a list's time only as well as each kind's unit
+// costs about the same: "ns_per_unit" is that cost, and the short run fails where a kind's lies
+// more than a factor of 3 from the middle kind's at either size (`units_hold`). The figures' run
+// also times each kind filled to its bound on full-HD, 5K and 8K screens ("full_bound/"). Needs no
 // display; nothing a replay keeps of its shapes is kept from one timed replay to the next.
 
 #include <benchmark/benchmark.h>

@@ -261,17 +261,19 @@ public:
 };
 
 // What each step of a list is charged (see `list_work_bound`). A unit is what a device pixel of an
-// opaque plain fill costs, 0.07 ns in the optimised build, and each kind is charged so that a unit
-// of it costs about as much, 0.07 to 0.2 ns, as the optimised build draws it where it costs most
-// (bench/raster_units_bench.cpp prints each kind's figure): a translucent box, disc or rounded box
-// 0.3 to 0.8 ns a pixel, an outline's exact area 0.3 to 1, a stroked round 0.6 to 1.9 a pixel of its
-// box (the writers cover the box row by row), a linear gradient 6 and a conic one 50, a blend other
-// than over 9, a shadow's mask and blur 30, an image 0.5 to 1.4 and a few hundred nanoseconds for
-// each draw. What a shape may touch is its box, widened by its line, carried to the device and cut
-// to what the list draws on (the clip it begins with): a shape beyond the canvas costs its record
-// alone, and none costs more than the canvas. A record read costs about 40 ns, a string a little a
-// byte; a text's layout is charged with its record, and its glyphs, which it may show rasterised or
-// fill from their outlines, as it is drawn (replay_text.cpp).
+// opaque plain fill costs on a target the processor's caches hold, 0.07 ns in the optimised build,
+// and each kind is charged so that a unit of it costs about as much, 0.05 to 0.2 ns, as the
+// optimised build draws it, at a shape's usual size and across a frame alike (the units bench
+// checks each kind's figure against the others at both): a translucent box, disc or rounded box
+// 0.3 to 0.8 ns a pixel, an outline's exact area 0.3 to 1, a stroke a pixel of its line and a row
+// its edges span, a linear gradient 6 and a conic one 50, a blend other than over 9, a shadow's
+// mask and blur 30, an image 0.5 to 1.4 and a few hundred nanoseconds for each draw; on a larger
+// target, a pixel written costs what fetching it from memory adds (`memory_pixel_work`). What a
+// shape may touch is its box, widened by its line, carried to the device and cut to what the list
+// draws on (the clip it begins with): a shape beyond the canvas costs its record alone, and none
+// costs more than the canvas. A record read costs about 40 ns, a string a little a byte; a text's
+// layout is charged with its record, and its glyphs, which it may show rasterised or fill from
+// their outlines, as it is drawn (replay_text.cpp).
 namespace work {
 constexpr std::uint64_t kRecord = 448;
 constexpr std::uint64_t kStringByte = 4;
