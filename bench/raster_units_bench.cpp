@@ -69,16 +69,19 @@ std::string stops(Dice& dice) {
 
 // Where a kind's shapes are laid and how large they are: at the calibration's size, shapes of 400 ×
 // 300 (300 × 225 round ones) over a full-HD target; at a frame's, each shape across most of it, as
-// a window's backdrop, frame or glow is. Each list asks less than the target's bound. `size` scales a shape's sides from the calibration's (1 or 4.4) and
-// `count` a list's records (as many as keep about the same pixels).
+// a window's backdrop, frame or glow is. Each list asks less than the target's bound. `size`
+// scales a shape's sides from the calibration's (1 or 4.4), and a list holds as many fewer records
+// as keep about the same pixels.
 struct Layout {
     int target_width, target_height;
     double size;
 };
 constexpr Layout kCalibration{1920, 1080, 1}, kFrame{1920, 1080, 4.4};
 
+// The layout the kinds' lists are made for next (see `kind_list`), and the width and height their
+// shapes are laid within.
 const Layout* g_layout = &kCalibration;
-double kWidth = 1920, kHeight = 1080;
+double g_width = 1920, g_height = 1080;
 
 // `count` records at the calibration's size (fewer of larger shapes), each written by `add` at a
 // place the dice pick; shapes of fixed size (sprites, texts, records) pass `scaled` false.
@@ -88,8 +91,8 @@ DrawList many(int count, const std::function<void(ListBuilder&, Dice&, double, d
     Dice dice(0x0417u + static_cast<std::uint64_t>(count));
     ListBuilder list;
     for (int i = 0; i < records; ++i)
-        add(list, dice, dice.real(0, std::fmax(kWidth - 400 * size, 1)),
-            dice.real(0, std::fmax(kHeight - 300 * size, 1)));
+        add(list, dice, dice.real(0, std::fmax(g_width - 400 * size, 1)),
+            dice.real(0, std::fmax(g_height - 300 * size, 1)));
     return list.build();
 }
 // A side of `calibrated` units at the layout's size.
@@ -165,7 +168,7 @@ const UnitKind kKinds[] = {
      [] {
          return many(100, [](ListBuilder& l, Dice& d, double x, double y) {
              l.op(DrawOp::StrokeStyle, {0, 0, 10, 0, 2}).text("4 4");
-             l.op(DrawOp::Line, {0, y, kWidth, y + d.real(-300, 300), 0, 0, 3, translucent(d)});
+             l.op(DrawOp::Line, {0, y, g_width, y + d.real(-300, 300), 0, 0, 3, translucent(d)});
              (void)x;
          });
      }},
@@ -265,8 +268,8 @@ const UnitKind kKinds[] = {
          Dice d(5);
          for (int i = 0; i < std::max(1, static_cast<int>(100 / (g_layout->size * g_layout->size))); ++i)
              l.op(DrawOp::FillRect,
-                  {d.real(0, std::fmax(kWidth - side(400), 1)), d.real(0, std::fmax(kHeight - side(300), 1)), side(400),
-                   side(300), 0, 0, 0, translucent(d)});
+                  {d.real(0, std::fmax(g_width - side(400), 1)), d.real(0, std::fmax(g_height - side(300), 1)),
+                   side(400), side(300), 0, 0, 0, translucent(d)});
          return l.build();
      }},
     {"shadows",
@@ -319,7 +322,7 @@ private:
 // The list of `kind` laid out as `layout` says.
 DrawList kind_list(const UnitKind& kind, const Layout& layout) {
     g_layout = &layout;
-    kWidth = layout.target_width, kHeight = layout.target_height;
+    g_width = layout.target_width, g_height = layout.target_height;
     return kind.list();
 }
 

@@ -517,8 +517,9 @@ double memory_pixel_work(double pixels) {
 }
 
 // What a pixel of a picture (a layer's, or a blend's group) of `pixels` costs, cleared and laid:
-// its own, and reaching it beyond the caches as it is cleared, drawn on, read and laid (a 5K frame's layer across the window, at
-// scale 2, cost 8 ms, 0.5 ns a pixel, where a full-HD one costs 0.07).
+// its own, and reaching it beyond the caches as it is cleared, drawn on, read and laid (a 5K
+// frame's layer across the window, at scale 2, cost 8 ms, 0.5 ns a pixel, where a full-HD one
+// costs 0.07).
 double picture_pixel_work(double pixels) { return work::kPicturePixel + 4 * memory_pixel_work(pixels); }
 
 // What a drawing the list could never afford is charged: its rest draws nothing.
@@ -578,8 +579,9 @@ double dash_end_work(double width, double across, std::int32_t cap) {
 // it and two across it, and its scan converter walks every edge over each row of the area it spans,
 // 0.3 µs a row for each edge, nearly linearly in the rows the edges span however many edges cross
 // a row (measured on a full-HD frame: 50 corners scattered within a 100-pixel square, a pixel wide,
-// 1.2 ms; 200 scattered across the frame 40 ms, 2,000 0.3 s). A round join is a fan of the corners of cairo's pen, as a dash's round end is
-// (2,040 corners 1,000 pixels wide: 3.4 s with round joins, 0.7 s without).
+// 1.2 ms; 200 scattered across the frame 40 ms, 2,000 0.3 s). A round join is a fan of the corners
+// of cairo's pen, as a dash's round end is (2,040 corners 1,000 pixels wide: 3.4 s with round
+// joins, 0.7 s without).
 double outline_stroke_work(double edges, double down, double width, double rows, double height, std::int32_t join) {
     if (!(width > 0 && edges > 0 && rows > 0)) return 0;
     width = std::fmin(width, detail::kReach / 4);  // as `detail::set_line_width` hands it to cairo
