@@ -295,6 +295,9 @@ constexpr double kCoveredStrokePixel = 3;
 constexpr double kMemoryPixel = 6, kCachedPixels = 1 << 21;
 constexpr double kImagePixel = 6, kTextPixel = 0.4;
 constexpr double kLinearPixel = 43, kRadialPixel = 9, kConicPixel = 400;
+// A row of a conic gradient's raster over a point list filled (see `filled_points_pixels`): a
+// sliver across a 5K target at scale 2 cost 9 ms, most of it its raster's pages, 3 µs a row.
+constexpr double kConicRasterRow = 32768;
 constexpr double kBlendPixel = 65, kShadowPixel = 128;
 // An image drawn, besides its pixels: its surface found and its pattern made.
 constexpr std::uint64_t kImageDraw = 6144;
@@ -888,6 +891,11 @@ public:
         const double rows = bottom > top ? (bottom - top) * scale : 0;
         return pixel_work(pixels, per_pixel) + pixel_work(rows, per_row);
     }
+    // The device pixels of the area a point list filled may touch, row by row, as a conic
+    // gradient's writer reckons them (`detail::TouchedRows`): it works the gradient out at those.
+    // What the raster it lays them in adds: its pages mapped, cleared as each row touches them,
+    // and let go (`work::kConicRasterRow` a row).
+    double filled_points_pixels(std::string_view string, double& rows) const;
     // What laying a layer's picture opening with `begin` adds for the clip's outlines.
     std::uint64_t layer_clip_work(const DrawRecord& begin) const {
         if (clip_edges_.empty()) return 0;
@@ -1252,6 +1260,30 @@ std::uint64_t Replay::image_run_work(std::span<const double> ops, std::size_t fr
     return total + (to - from - 1) * work::kRecord;
 }
 
+double Replay::filled_points_pixels(std::string_view string, double& rows_touched) const {
+    thread_local std::vector<detail::ListPoint> points;
+    rows_touched = 0;
+    detail::read_point_list(string, points);
+    if (points.empty()) return 0;
+    // The area's pixels on the target's grid, as the writer reckons them.
+    const double scale = std::sqrt(area_.pixels);
+    detail::TouchedRows rows(
+        static_cast<int>(std::floor(area_.x0 * scale)), static_cast<int>(std::floor(area_.y0 * scale)),
+        static_cast<int>(std::ceil(area_.x1 * scale)), static_cast<int>(std::ceil(area_.y1 * scale)));
+    const cairo_matrix_t& m = matrix_;
+    auto grid = [&](const detail::ListPoint& p) {
+        return detail::ListPoint{(m.xx * p.x + m.xy * p.y + m.x0) * scale, (m.yx * p.x + m.yy * p.y + m.y0) * scale};
+    };
+    detail::ListPoint last = grid(points.back());
+    for (const detail::ListPoint& point : points) {
+        const detail::ListPoint at = grid(point);
+        rows.edge(last, at);
+        last = at;
+    }
+    rows_touched = rows.rows_touched();
+    return rows.pixels();
+}
+
 double Replay::point_list_rows(const OutlineReach& outline) const {
     // How far its edges run down on the device, each at most across the area's rows.
     const double scale = std::sqrt(area_.pixels);
@@ -1484,7 +1516,17 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
                           : M_PI * std::sqrt((across * across + down * down) / 2);
         line_width = std::fabs(record.line_width());
     }
+    // A point list filled in a conic gradient, drawn where it lies, works the gradient out at the
+    // pixels it may touch (`filled_points_pixels`), and cairo fills it from there at those alone.
+    const bool conic_touched = !stroke && kind.geometry == Geometry::kPoints && pending_.gradient &&
+                               pending_.gradient->kind == GradientKind::Conic;
     auto drawn = [&](double dx, double dy) {
+        if (conic_touched && dx == 0 && dy == 0) {
+            const double box = area_.within(m, left, top, right, bottom);
+            double rows = 0;
+            const double touched = std::fmin(filled_points_pixels(string, rows), box);
+            return pixel_work(touched, per_pixel) + pixel_work(rows, work::kConicRasterRow);
+        }
         if (!by_line) return pixel_work(area_.within(m, left + dx, top + dy, right + dx, bottom + dy), per_pixel);
         const WorkArea::DeviceBox box = WorkArea::DeviceBox::of(m, left + dx, top + dy, right + dx, bottom + dy);
         const double side = std::sqrt(area_.pixels);

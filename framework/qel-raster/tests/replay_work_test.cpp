@@ -978,16 +978,20 @@ TEST(ReplayWork, FrameSizeStrokesAreDrawnWholeWithinTheFramesBound) {
 }
 
 // A conic gradient under a point list reaching far off a 2560 × 1440 target at scale 2 is worked
-// out over the part of the list's box that shows alone, which the list was charged for, not over
-// all cairo's path reaches: forty such pairs are drawn whole, and charged as their boxes on the
-// target.
+// out at the pixels the list touches alone, and charged them: forty such pairs are drawn whole,
+// and ten slivers crossing the whole target from thousands of pixels beyond it (each a few
+// milliseconds, most of it its raster's rows; their boxes hold the target forty times over).
 TEST(ReplayWork, ConicGradientsUnderFarReachingPointListsAreDrawnWhole) {
-    const char* const reaching[] = {"-1e6,300 1e6,300 0,302", "600,300 1e9,300.5 1e9,301",
-                                    "1200,-500 1400,-500 1400,100", "-300,-300 20,-300 -300,20",
-                                    "1e9,1e9 1.00000001e9,1e9 1e9,1.00000001e9"};
-    for (const char* points : reaching) {
+    const std::pair<const char*, int> reaching[] = {{"-1e6,300 1e6,300 0,302", 40},
+                                                    {"600,300 1e9,300.5 1e9,301", 40},
+                                                    {"1200,-500 1400,-500 1400,100", 40},
+                                                    {"-300,-300 20,-300 -300,20", 40},
+                                                    {"1e9,1e9 1.00000001e9,1e9 1e9,1.00000001e9", 40},
+                                                    {"-150000,-85000 -149990,-85000 150000,85000", 10},
+                                                    {"1280,720 1290,720 -150000,-85000", 10}};
+    for (const auto& [points, pairs] : reaching) {
         for (const double centre : {0.5, 1e6}) {
-            const DrawList list = then_a_blue_box(40, [&](ListBuilder& l, int i) {
+            const DrawList list = then_a_blue_box(pairs, [&](ListBuilder& l, int i) {
                 l.op(Op::Gradient, {centre, 0.5, 30.0 * i, 0, 2, 2}).text("0,ffff0000 1,ff0000ff");
                 l.op(Op::FillPolygon, {1, 0, 0, 0, 0, 0, 0, testing::kRed}).text(points);
             });

@@ -436,9 +436,11 @@ std::vector<ConicPiece> conic_pieces(std::span<const ColorStop> stops, double st
 // millionth of a radian), so that cairo neither holds numbers it cannot nor steps over patches far
 // larger than what shows. A centre or start angle that is not finite, or no stop, paints nothing.
 // `within`, where given, is the user box the shape drawn lies in (its line included): nothing is
-// laid or worked out beyond it, however far the path cairo holds reaches.
+// laid or worked out beyond it, however far the path cairo holds reaches. With `filled`, the path
+// cairo holds is filled next, and the gradient is worked out on an image at the pixels it touches
+// alone, into a raster on the image's pixels.
 void set_conic_source(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy, double radius,
-                      double start_angle, const BoundingBox* within = nullptr);
+                      double start_angle, const BoundingBox* within = nullptr, bool filled = false);
 // The two forms `set_conic_source` chooses between.
 void set_conic_source_mesh(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy, double radius,
                            double start_angle);
