@@ -404,6 +404,44 @@ void BM_FullBound(benchmark::State& state, const UnitKind* kind) {
     state.counters["spent"] = spent ? 1 : 0;
 }
 
+// Shapes whose points reach far off the target, each laid under a conic gradient: a sliver along a
+// row, one across the target, a wedge mostly beside it, a thin one from the middle out, and two
+// slivers from thousands of pixels beyond the target crossing it corner to corner. The gradient is worked out pixel by pixel over what may show of the shape, which is what
+// the meter charges it: its time stays within what it was charged ("of_bound").
+const char* const kFarReaching[] = {
+    "-1e6,300 1e6,300 0,302",
+    "-3000,-2000 6000,3500 6000,3504",
+    "-4000,-4000 6000,-4000 -4000,900",
+    "600,300 1e9,300.5 1e9,301",
+    "-300000,-170000 -299990,-170000 300000,170000",
+    "2560,1440 2570,1440 -300000,-170000",
+};
+
+// Forty conic gradients each under a point list reaching far off a target of `width` × `height`
+// device pixels at `scale` (range 3 picks the points), replayed whole.
+void BM_FarConics(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    const double scale = static_cast<double>(state.range(2));
+    const char* const points = kFarReaching[state.range(3)];
+    ListBuilder l;
+    for (int i = 0; i < 40; ++i) {
+        l.op(DrawOp::Gradient, {0.5, 0.5, 30.0 * i, 0, 2, 2}).text("0,ffff0000 1,ff0000ff");
+        l.op(DrawOp::FillPolygon, {0, 0, 0, 0, 0, 0, 0, 0xFFFF0000u}).text(points);
+    }
+    const DrawList list = l.build();
+    Target target(width, height, scale);
+    double charged = 0;
+    bool spent = false;
+    for (auto _ : state) {
+        const auto [elapsed, work] = target.replay(list);
+        state.SetIterationTime(elapsed);
+        charged = static_cast<double>(work.charged);
+        spent = spent || work.spent;
+    }
+    state.counters["of_bound"] = charged / static_cast<double>(qel_raster::list_work_bound(width, height));
+    state.counters["spent"] = spent ? 1 : 0;
+}
+
 // The check the short run makes of the units: at each layout, each kind's cost a unit lies within
 // a factor of 3 of the middle kind's, or the run fails. Timing on a busy machine only ever adds:
 // the kinds are replayed in turn, round after round, and each kind's figure is its least over the
@@ -464,6 +502,13 @@ const bool kRegistered = [] {
     }
     // Lists at the bound take up to a second each on the largest screens: the figures' run alone.
     if (!smoke_run()) {
+        benchmark::RegisterBenchmark("far_conics", BM_FarConics)
+            ->ArgsProduct({{1920}, {1080}, {1}, {0, 1, 2, 3, 4, 5}})
+            ->ArgsProduct({{2560}, {1440}, {2}, {0, 1, 2, 3, 4, 5}})
+            ->ArgsProduct({{5120}, {2880}, {2}, {0, 1, 2, 3, 4, 5}})
+            ->ArgNames({"width", "height", "scale", "points"})
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
         for (const UnitKind& kind : kKinds) {
             benchmark::RegisterBenchmark((std::string("full_bound/") + kind.name).c_str(), BM_FullBound, &kind)
                 ->Args({1920, 1080, 1})
