@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -333,22 +334,30 @@ public:
         : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)), height_(height) {
         cairo_surface_set_device_scale(surface_.get(), scale, scale);
     }
-    // Replays `list` onto the cleared target: its seconds, what it was charged.
-    std::pair<double, qel_raster::ListWork> replay(const DrawList& list) {
+    // Replays `list` onto the cleared target: its seconds, what it was charged, and, where asked,
+    // the processor seconds this thread spent on it (`cpu_seconds`).
+    std::pair<double, qel_raster::ListWork> replay(const DrawList& list, double* cpu_seconds = nullptr) {
         qel_raster::forget_drawn_shapes();
         cairo_surface_flush(surface_.get());
         std::memset(cairo_image_surface_get_data(surface_.get()), 0,
                     static_cast<std::size_t>(cairo_image_surface_get_stride(surface_.get())) * height_);
         cairo_surface_mark_dirty(surface_.get());
         qel::CairoContext cr(cairo_create(surface_.get()));
+        const double cpu_start = thread_seconds();
         const auto start = std::chrono::steady_clock::now();
         qel_raster::replay_draw_list(cr.get(), list.ops, list.strings, 1);
         cairo_surface_flush(surface_.get());
-        return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                qel_raster::last_list_work()};
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (cpu_seconds != nullptr) *cpu_seconds = thread_seconds() - cpu_start;
+        return {elapsed, qel_raster::last_list_work()};
     }
 
 private:
+    static double thread_seconds() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
     qel::CairoSurface surface_;
     int height_;
 };
@@ -443,11 +452,14 @@ void BM_FarConics(benchmark::State& state) {
 }
 
 // The check the short run makes of the units: at each layout, each kind's cost a unit lies within
-// a factor of 3 of the middle kind's, or the run fails. Timing on a busy machine only ever adds:
-// the kinds are replayed in turn, round after round, and each kind's figure is its least over the
-// rounds, so that a burst of other work spoils a round of one kind and not its figure, and all
-// kinds meet the machine in the same state. A replay of a few milliseconds at least is timed, so
-// that the clock's grain is nothing beside it.
+// a factor of 3 of the middle kind's, or the run fails. A replay is timed by the processor time
+// its thread spent on it, which other work sharing the processor does not add to (by the clock, a
+// replay shorter than the scheduler's slice was often timed whole between two others' slices and a
+// longer one never, which set kinds 3x apart on two busy cores). What other work still adds (the
+// caches it takes) only ever adds: the kinds are replayed in turn, round after round, and each
+// kind's figure is its least over the rounds, so that a burst of other work spoils a round of one
+// kind and not its figure, and all kinds meet the machine in the same state. A replay of a few
+// milliseconds at least is timed, so that the clock's grain is nothing beside it.
 bool units_hold(const Layout& layout, const char* what) {
     constexpr int kRounds = 7;
     const KindImages images;
@@ -462,8 +474,9 @@ bool units_hold(const Layout& layout, const char* what) {
     for (const UnitKind& kind : kKinds) figures.push_back({kind.name, kind_list(kind, layout)});
     for (int round = 0; round < kRounds; ++round) {
         for (Figure& figure : figures) {
-            const auto [elapsed, work] = target.replay(figure.list);
-            figure.least = std::fmin(figure.least, elapsed);
+            double spent_on = 0;
+            const auto work = target.replay(figure.list, &spent_on).second;
+            figure.least = std::fmin(figure.least, spent_on);
             figure.units = static_cast<double>(work.charged);
             figure.spent = figure.spent || work.spent;
         }
