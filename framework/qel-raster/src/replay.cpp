@@ -306,6 +306,14 @@ constexpr std::uint64_t kText = 8192, kLaidByte = 512;
 // An image drawn larger than its pixels, past this many times as many device pixels, and looked up
 // for its size from this many device pixels.
 constexpr double kMagnifiedPixel = 5, kMostMagnified = 1.5, kLookedUpFrom = 16384;
+// A device pixel of a sprite (an image too small to be looked up) shown on more device pixels than
+// the list's units, which is sampled between its pixels unless it was made at the device's size:
+// 40 × 24 sprites at scale 2 on a 5K target cost 12 µs each, 0.25 ns a unit as charged without it.
+constexpr double kScaledSpritePixel = 16;
+// What a shadow's mask adds a pixel on a target past the caches, for each unit a pixel of it
+// written there adds (`memory_pixel_work`): its blur's passes then meet the mask in memory
+// (frame-size shadows on a 5K target at scale 2 cost 0.21 ns a unit without it, 0.13 on full HD).
+constexpr double kShadowMemoryPixel = 15;
 // A dash cairo lays, about 1 µs, and what its ends add (see `dash_end_work`): a row of a butt or
 // square end's outline, and of one corner of a round end's fan.
 constexpr double kDash = 1024, kDashRow = 640, kFanRow = 480;
@@ -847,8 +855,9 @@ public:
         const double right = x + w, bottom = y + h;
         const double across = right - x, down = bottom - y;
         const KindWork& kind = kKindWork[kDrawImage];
+        const double scaled = scale > work::kMostMagnified ? work::kScaledSpritePixel : 0;
         if (!(scale * across * down <= work::kLookedUpFrom) ||
-            !box_work(x, y, w, h, kind.opaque + memory_pixel_, units)) {
+            !box_work(x, y, w, h, kind.opaque + memory_pixel_ + scaled, units)) {
             return false;
         }
         units += kind.drawn;
@@ -1483,6 +1492,9 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
                   gdk_pixbuf_get_height(pixbuf.as<GdkPixbuf>());
         }
         if (own && !(shown <= work::kMostMagnified * *own)) per_pixel += work::kMagnifiedPixel;
+    } else if (image && shown_scale() > work::kMostMagnified) {
+        // A sprite, as `sprite_work` charges it.
+        per_pixel += work::kScaledSpritePixel;
     }
     const std::uint64_t dash_work = dashes > 0 ? pixel_work(dashes, per_dash) : 0;
     // Cut by a clip cairo keeps as outlines: an outline by its own edges, anything else by its box's.
@@ -1579,7 +1591,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             // covers there, sampled between its own where the target has more.
             units += pixels + (mask > kMaxShadowPixels
                                    ? 0
-                                   : pixel_work(mask, work::kShadowPixel) +
+                                   : pixel_work(mask, work::kShadowPixel + work::kShadowMemoryPixel * memory_pixel_) +
                                          pixel_work(mask * area_.pixels, work::kImagePixel + memory_pixel_));
         }
         if (units >= std::uint64_t{1} << 62) break;
