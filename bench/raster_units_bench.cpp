@@ -381,6 +381,21 @@ void BM_UnitCost(benchmark::State& state, const UnitKind* kind, const Layout* la
     state.counters["spent"] = spent ? 1 : 0;
 }
 
+// Replays `list` onto `target` as the benchmark's timing asks, each replay timed by the clock:
+// the part of `bound` it was charged ("of_bound"), and whether it spent it ("spent").
+void replay_timed(benchmark::State& state, Target& target, const DrawList& list, std::uint64_t bound) {
+    double charged = 0;
+    bool spent = false;
+    for (auto _ : state) {
+        const auto [elapsed, work] = target.replay(list);
+        state.SetIterationTime(elapsed);
+        charged = static_cast<double>(work.charged);
+        spent = spent || work.spent;
+    }
+    state.counters["of_bound"] = charged / static_cast<double>(bound);
+    state.counters["spent"] = spent ? 1 : 0;
+}
+
 // A list of the kind at a frame's size repeated until it asks for nine tenths of the bound of a
 // target of `width` × `height` device pixels at `scale` (the shapes laid over its units), replayed
 // whole: what a list the bound lets through costs at most on that screen ("of_bound" the part
@@ -401,22 +416,14 @@ void BM_FullBound(benchmark::State& state, const UnitKind* kind) {
         list.ops.insert(list.ops.end(), one.ops.begin(), one.ops.end());
         list.strings.insert(list.strings.end(), one.strings.begin(), one.strings.end());
     }
-    double charged = 0;
-    bool spent = false;
-    for (auto _ : state) {
-        const auto [elapsed, work] = target.replay(list);
-        state.SetIterationTime(elapsed);
-        charged = static_cast<double>(work.charged);
-        spent = spent || work.spent;
-    }
-    state.counters["of_bound"] = charged / static_cast<double>(bound);
-    state.counters["spent"] = spent ? 1 : 0;
+    replay_timed(state, target, list, bound);
 }
 
 // Shapes whose points reach far off the target, each laid under a conic gradient: a sliver along a
 // row, one across the target, a wedge mostly beside it, a thin one from the middle out, and two
-// slivers from thousands of pixels beyond the target crossing it corner to corner. The gradient is worked out pixel by pixel over what may show of the shape, which is what
-// the meter charges it: its time stays within what it was charged ("of_bound").
+// slivers from thousands of pixels beyond the target crossing it corner to corner. The gradient
+// is worked out pixel by pixel at the pixels the shape touches, which is what the meter charges
+// it: its time stays within what it was charged ("of_bound").
 const char* const kFarReaching[] = {
     "-1e6,300 1e6,300 0,302",
     "-3000,-2000 6000,3500 6000,3504",
@@ -439,16 +446,7 @@ void BM_FarConics(benchmark::State& state) {
     }
     const DrawList list = l.build();
     Target target(width, height, scale);
-    double charged = 0;
-    bool spent = false;
-    for (auto _ : state) {
-        const auto [elapsed, work] = target.replay(list);
-        state.SetIterationTime(elapsed);
-        charged = static_cast<double>(work.charged);
-        spent = spent || work.spent;
-    }
-    state.counters["of_bound"] = charged / static_cast<double>(qel_raster::list_work_bound(width, height));
-    state.counters["spent"] = spent ? 1 : 0;
+    replay_timed(state, target, list, qel_raster::list_work_bound(width, height));
 }
 
 // The check the short run makes of the units: at each layout, each kind's cost a unit lies within
