@@ -261,25 +261,43 @@ public:
 };
 
 // What each step of a list is charged (see `list_work_bound`). A unit is what a device pixel of an
-// opaque plain fill costs, 0.07 ns in the optimised build, and each kind is charged so that a unit
-// of it costs about as much, 0.07 to 0.2 ns, as the optimised build draws it where it costs most
-// (bench/raster_units_bench.cpp prints each kind's figure): a translucent box, disc or rounded box
-// 0.3 to 0.8 ns a pixel, an outline's exact area 0.3 to 1, a stroked round 0.6 to 1.9 a pixel of its
-// box (the writers cover the box row by row), a linear gradient 6 and a conic one 50, a blend other
-// than over 9, a shadow's mask and blur 30, an image 0.5 to 1.4 and a few hundred nanoseconds for
-// each draw. What a shape may touch is its box, widened by its line, carried to the device and cut
-// to what the list draws on (the clip it begins with): a shape beyond the canvas costs its record
-// alone, and none costs more than the canvas. A record read costs about 40 ns, a string a little a
-// byte; a text's layout is charged with its record, and its glyphs, which it may show rasterised or
-// fill from their outlines, as it is drawn (replay_text.cpp).
+// opaque plain fill costs on a target the processor's caches hold, 0.07 ns in the optimised build,
+// and each kind is charged so that a unit of it costs about as much, 0.05 to 0.2 ns, as the
+// optimised build draws it, at a shape's usual size and across a frame alike (the units bench
+// checks each kind's figure against the others at both): a translucent box, disc or rounded box
+// 0.3 to 0.8 ns a pixel, an outline's exact area 0.3 to 1, a stroke a pixel of its line and a row
+// its edges span, a linear gradient 6 and a conic one 50, a blend other than over 9, a shadow's
+// mask and blur 30, an image 0.5 to 1.4 and a few hundred nanoseconds for each draw; on a larger
+// target, a pixel written costs what fetching it from memory adds (`memory_pixel_work`). What a
+// shape may touch is its box, widened by its line, carried to the device and cut to what the list
+// draws on (the clip it begins with): a shape beyond the canvas costs its record alone, and none
+// costs more than the canvas. A record read costs about 40 ns, a string a little a byte; a text's
+// layout is charged with its record, and its glyphs, which it may show rasterised or fill from
+// their outlines, as it is drawn (replay_text.cpp).
 namespace work {
 constexpr std::uint64_t kRecord = 448;
 constexpr std::uint64_t kStringByte = 4;
 // A device pixel of each kind.
-constexpr double kBoxPixel = 1, kRoundPixel = 5, kRoundStrokePixel = 11, kOpaqueRoundStrokePixel = 18, kLinePixel = 3.5,
-                 kOutlinePixel = 7;
+constexpr double kBoxPixel = 1, kRoundPixel = 5, kOutlinePixel = 7;
+// A device pixel of a stroke's line (its width and a pixel of soft edge, along its length), and
+// a row its edges span (see `line_work`). A round's is covered by cairo when opaque, by the
+// writers else, both about as fast; a rounded box's costs the writers about 35 µs however small
+// it is and little a row.
+constexpr double kBoxStrokePixel = 4, kRoundStrokePixel = 150, kOpaqueRoundStrokePixel = 100, kRoundedStrokePixel = 4,
+                 kOpaqueRoundedStrokePixel = 8, kLinePixel = 12;
+constexpr double kStrokeEdgeRow = 1024, kRoundStrokeRow = 3200, kRoundedStrokeRow = 300;
+constexpr std::uint64_t kRoundedStroke = 262144;
+// A pixel of the box of a stroke cairo covers over its box (a translucent box's or rounded box's).
+// About 0.3 ns a pixel of its box, from a 400 × 300 box to one across a 5K screen.
+constexpr double kCoveredStrokePixel = 3;
+// What a pixel written beyond the caches adds, and the target's pixels they hold (see
+// `memory_pixel_work`).
+constexpr double kMemoryPixel = 6, kCachedPixels = 1 << 21;
 constexpr double kImagePixel = 6, kTextPixel = 0.4;
 constexpr double kLinearPixel = 43, kRadialPixel = 9, kConicPixel = 400;
+// A row of a conic gradient's raster over a point list filled (see `filled_points_pixels`): a
+// sliver across a 5K target at scale 2 cost 9 ms, most of it its raster's pages, 3 µs a row.
+constexpr double kConicRasterRow = 32768;
 constexpr double kBlendPixel = 65, kShadowPixel = 128;
 // An image drawn, besides its pixels: its surface found and its pattern made.
 constexpr std::uint64_t kImageDraw = 6144;
@@ -288,6 +306,14 @@ constexpr std::uint64_t kText = 8192, kLaidByte = 512;
 // An image drawn larger than its pixels, past this many times as many device pixels, and looked up
 // for its size from this many device pixels.
 constexpr double kMagnifiedPixel = 5, kMostMagnified = 1.5, kLookedUpFrom = 16384;
+// A device pixel of a sprite (an image too small to be looked up) shown on more device pixels than
+// the list's units, which is sampled between its pixels unless it was made at the device's size:
+// 40 × 24 sprites at scale 2 on a 5K target cost 12 µs each, 0.25 ns a unit as charged without it.
+constexpr double kScaledSpritePixel = 16;
+// What a shadow's mask adds a pixel on a target past the caches, for each unit a pixel of it
+// written there adds (`memory_pixel_work`): its blur's passes then meet the mask in memory
+// (frame-size shadows on a 5K target at scale 2 cost 0.21 ns a unit without it, 0.13 on full HD).
+constexpr double kShadowMemoryPixel = 15;
 // A dash cairo lays, about 1 µs, and what its ends add (see `dash_end_work`): a row of a butt or
 // square end's outline, and of one corner of a round end's fan.
 constexpr double kDash = 1024, kDashRow = 640, kFanRow = 480;
@@ -432,31 +458,83 @@ public:
 // blend's own, and what each drawing of it adds besides its pixels, once and for each byte of its
 // string. One row a kind, read by every reckoning of a record's charge (`Replay::drawing_work`);
 // a drawing record the table gives no cost fails to build.
+//
+// Each kind also says where its pixels lie (`Geometry`): the reckoning reads a record's box, line,
+// points, path or text by it alone, and a code that is no drawing has none.
+enum class Geometry : std::uint8_t {
+    kNone,     // no drawing
+    kBox,      // a box, rounded box or ellipse filled: its box
+    kOutline,  // a box, rounded box, ellipse or arc stroked: its line along the box's round
+    kLine,     // a line: its line
+    kPoints,   // a point list: its points' box, and its edges
+    kPath,     // a path's text: its numbers' box, and its edges
+    kText,     // a text: the box its bytes may take
+    kImage,    // an image: its box
+};
 struct KindWork {
     double opaque = 0, otherwise = 0;
     std::uint64_t drawn = 0, byte = 0;
+    Geometry geometry = Geometry::kNone;
+    // The part of the pixels it is charged for that it writes (a text's glyphs cover a part of its
+    // box), for what reaching them in memory adds (see `memory_pixel_work`).
+    double written = 1;
+    // A stroke's, for each row of the area its edges span (see `Replay::line_work`).
+    double row = 0;
 };
 constexpr std::array<KindWork, kLayerEnd + 1> kKindWork = [] {
     std::array<KindWork, kLayerEnd + 1> kinds{};
-    kinds[kFillRect] = kinds[kFillRoundedRect] = kinds[kFillEllipse] = {work::kBoxPixel, work::kRoundPixel};
-    kinds[kStrokeRect] = {work::kBoxPixel, work::kBoxPixel};
-    // A round stroked is covered row by row over its box: by cairo when opaque, the writers else.
-    kinds[kStrokeEllipse] = kinds[kStrokeArc] =
-        kinds[kStrokeRoundedRect] = {work::kOpaqueRoundStrokePixel, work::kRoundStrokePixel};
-    kinds[kStrokeLine] = {work::kLinePixel, work::kLinePixel};
-    kinds[kFillPolygon] = kinds[kStrokePolygon] = kinds[kFillPath] =
-        kinds[kStrokePath] = {work::kOutlinePixel, work::kOutlinePixel};
-    kinds[kDrawText] = {work::kTextPixel, work::kTextPixel, work::kText, work::kLaidByte};
-    kinds[kDrawImage] = {work::kImagePixel, work::kImagePixel, work::kImageDraw, 0};
+    kinds[kFillRect] = kinds[kFillRoundedRect] =
+        kinds[kFillEllipse] = {work::kBoxPixel, work::kRoundPixel, 0, 0, Geometry::kBox};
+    // A shape's stroke by the pixels of its line and the rows its edges span (a box's translucent
+    // one, which cairo covers over the box, by its box's pixels).
+    kinds[kStrokeRect] = {work::kBoxStrokePixel, work::kBoxStrokePixel, 0, 0, Geometry::kOutline, 1,
+                          work::kStrokeEdgeRow};
+    kinds[kStrokeEllipse] = kinds[kStrokeArc] = {
+        work::kOpaqueRoundStrokePixel, work::kRoundStrokePixel, 0, 0, Geometry::kOutline, 1, work::kRoundStrokeRow};
+    kinds[kStrokeRoundedRect] = {
+        work::kOpaqueRoundedStrokePixel, work::kRoundedStrokePixel, work::kRoundedStroke, 0, Geometry::kOutline, 1,
+        work::kRoundedStrokeRow};
+    kinds[kStrokeLine] = {work::kLinePixel, work::kLinePixel, 0, 0, Geometry::kLine, 1, work::kStrokeEdgeRow};
+    kinds[kFillPolygon] = kinds[kStrokePolygon] = {work::kOutlinePixel, work::kOutlinePixel, 0, 0, Geometry::kPoints};
+    kinds[kFillPath] = kinds[kStrokePath] = {work::kOutlinePixel, work::kOutlinePixel, 0, 0, Geometry::kPath};
+    kinds[kDrawText] = {work::kTextPixel, work::kTextPixel, work::kText, work::kLaidByte, Geometry::kText, 0.25};
+    kinds[kDrawImage] = {work::kImagePixel, work::kImagePixel, work::kImageDraw, 0, Geometry::kImage};
     return kinds;
 }();
 constexpr bool every_drawing_kind_costs() {
     for (std::int32_t code = 0; code <= kLayerEnd; ++code) {
-        if (is_drawing_record(code) && !(kKindWork[code].opaque > 0 && kKindWork[code].otherwise > 0)) return false;
+        const KindWork& kind = kKindWork[code];
+        const bool costs = kind.opaque > 0 && kind.otherwise > 0 && kind.geometry != Geometry::kNone;
+        if (is_drawing_record(code) != costs) return false;
     }
     return true;
 }
-static_assert(every_drawing_kind_costs(), "every drawing record is charged its pixels");
+static_assert(every_drawing_kind_costs(), "every drawing record, and no other, is charged its pixels");
+
+// The kind of `code`: a code past the table's (none the replay draws) has no geometry.
+[[gnu::always_inline]] inline const KindWork& kind_work(std::int32_t code) {
+    static constexpr KindWork kNoDrawing{};
+    return static_cast<std::uint32_t>(code) <= kLayerEnd ? kKindWork[code] : kNoDrawing;
+}
+
+// What reaching a written pixel in memory adds on a target of `pixels` device pixels. A target the
+// processor's caches hold (full HD's 8 MB) is written at the cost the kinds' units were measured
+// at; on a larger one each pixel is fetched from memory and written back, which costs a plain fill
+// several times its own work (0.05-0.08 ns a pixel on a full-HD target, 0.38-0.54 on a 5K or 8K
+// one): the part of the target past what the caches hold is charged that.
+double memory_pixel_work(double pixels) {
+    if (!(pixels > work::kCachedPixels)) return 0;
+    return work::kMemoryPixel * (1 - work::kCachedPixels / pixels);
+}
+
+// What a pixel of a picture (a layer's, or a blend's group) of `pixels` costs, cleared and laid:
+// its own, and reaching it beyond the caches as it is cleared, drawn on, read and laid (a 5K
+// frame's layer across the window, at scale 2, cost 8 ms, 0.5 ns a pixel, where a full-HD one
+// costs 0.07).
+double picture_pixel_work(double pixels) { return work::kPicturePixel + 4 * memory_pixel_work(pixels); }
+
+// What a drawing the list could never afford is charged: its rest draws nothing.
+constexpr std::uint64_t kUnaffordable = std::uint64_t{1} << 62;
 
 // Units for `pixels` of a kind charged `per_pixel` each, held below what a count holds.
 std::uint64_t pixel_work(double pixels, double per_pixel) {
@@ -468,12 +546,13 @@ std::uint64_t pixel_work(double pixels, double per_pixel) {
 }
 
 // What a device pixel of the drawing `record` costs as things stand: its kind's (an arc or line of
-// no width is filled, an arc as an ellipse), and what a gradient (a text or an image has none) and a
-// blend other than over add.
+// no width is filled, an arc as an ellipse), and what a gradient (a text or an image has none), a
+// blend other than over and reaching it in memory (`memory`, see `memory_pixel_work`) add.
 [[gnu::always_inline]] inline double record_pixel_work(const DrawRecord& record, bool stroke,
-                                                       const std::optional<PendingGradient>& gradient, bool blending) {
+                                                       const std::optional<PendingGradient>& gradient, bool blending,
+                                                       double memory) {
     const std::int32_t code = !stroke && record.code == kStrokeArc ? kFillEllipse : record.code;
-    const KindWork& kind = kKindWork[static_cast<std::uint32_t>(code) <= kLayerEnd ? code : kFillRect];
+    const KindWork& kind = kind_work(code);
     const bool painted = code != kDrawText && code != kDrawImage;
     // The colour read only where it tells the two apart (not for an outline's, a text's, an image's).
     double per_pixel = kind.opaque;
@@ -481,6 +560,7 @@ std::uint64_t pixel_work(double pixels, double per_pixel) {
         per_pixel = kind.otherwise;
     }
     if (gradient && painted) per_pixel += gradient_pixel_work(gradient->kind);
+    per_pixel += memory * kind.written;
     return blending ? per_pixel + work::kBlendPixel : per_pixel;
 }
 
@@ -508,20 +588,22 @@ double dash_end_work(double width, double across, std::int32_t cap) {
 // line `width` device pixels wide, where its box (its line included) spans `rows` rows of the list's
 // area and `height` rows are the area's. cairo outlines the line along each edge by two edges along
 // it and two across it, and its scan converter walks every edge over each row of the area it spans,
-// 0.3 µs a row for each edge (measured on a full-HD frame, however few or many edges cross a row:
-// 50 corners scattered within a 100-pixel square, a pixel wide, 1.2 ms; 2,040 scattered across the
-// frame, 0.6 s). A round join is a fan of the corners of cairo's pen, as a dash's round end is
-// (2,040 corners 1,000 pixels wide: 3.4 s with round joins, 0.7 s without).
+// 0.3 µs a row for each edge, nearly linearly in the rows the edges span however many edges cross
+// a row (measured on a full-HD frame: 50 corners scattered within a 100-pixel square, a pixel wide,
+// 1.2 ms; 200 scattered across the frame 40 ms, 2,000 0.3 s). A round join is a fan of the corners
+// of cairo's pen, as a dash's round end is (2,040 corners 1,000 pixels wide: 3.4 s with round
+// joins, 0.7 s without).
 double outline_stroke_work(double edges, double down, double width, double rows, double height, std::int32_t join) {
     if (!(width > 0 && edges > 0 && rows > 0)) return 0;
     width = std::fmin(width, detail::kReach / 4);  // as `detail::set_line_width` hands it to cairo
     const double across = std::fmin(width, rows);
     // What is not a number spans every row.
     const double walked = std::fmin(down + edges * width, edges * rows);
-    // The converter keeps the edges a row meets in order: a row many meet (an outline whose edges
-    // cross the frame again and again) costs far more than one a few meet (a jewel's rim).
+    // The converter keeps the edges a row meets in order, a little more a row the more meet it:
+    // as the logarithm of how many (2,000 corners scattered over the frame, some 700 a row, cost
+    // six times a jewel's rim a row of each edge).
     const double meeting = walked / std::fmax(rows, 1);
-    double units = work::kStrokeRow * 2 * (walked + edges * across) * (1 + meeting / 16);
+    double units = work::kStrokeRow * 2 * (walked + edges * across) * (1 + 0.6 * std::log2(1 + meeting));
     if (join == kind_code(qel_draw::canvas::LineJoin::Round)) {
         units += edges * dash_end_work(width, height, kind_code(qel_draw::canvas::LineCap::Round));
     }
@@ -728,6 +810,7 @@ public:
         matrix_ = base_;
         from_origin(matrix_);
         matrix_changed();
+        memory_pixel_ = memory_pixel_work(area_.whole());
     }
 
     // Where the list draws, for what its steps are charged.
@@ -754,15 +837,10 @@ public:
                 if (sprite_work(record.a1, record.a2, record.a3, record.a4, shown_scale(), units)) return units;
             } else {
                 const KindWork& kind = kKindWork[record.code];
-                const double per_pixel = record.color_word() >= 0xFF000000u ? kind.opaque : kind.otherwise;
+                const double per_pixel =
+                    (record.color_word() >= 0xFF000000u ? kind.opaque : kind.otherwise) + memory_pixel_;
                 if (box_work(record.a1, record.a2, record.a3, record.a4, per_pixel, units)) return units;
             }
-        }
-        // So is a point list drawn once with no shadow, dashes or clip kept as outlines (a jewel's
-        // facets and rims, a ball's rim), out of line.
-        if ((record.code == kFillPolygon || record.code == kStrokePolygon) && offsets_.empty() && !shadow_.on &&
-            clip_edges_.empty() && (!pending_.stroke_style || pending_.stroke_style->dashes.empty())) {
-            return point_list_work(record, string);
         }
         return any_drawing_work(record, string);
     }
@@ -777,15 +855,15 @@ public:
         const double right = x + w, bottom = y + h;
         const double across = right - x, down = bottom - y;
         const KindWork& kind = kKindWork[kDrawImage];
-        if (!(scale * across * down <= work::kLookedUpFrom) || !box_work(x, y, w, h, kind.opaque, units)) return false;
+        const double scaled = scale > work::kMostMagnified ? work::kScaledSpritePixel : 0;
+        if (!(scale * across * down <= work::kLookedUpFrom) ||
+            !box_work(x, y, w, h, kind.opaque + memory_pixel_ + scaled, units)) {
+            return false;
+        }
         units += kind.drawn;
         return true;
     }
     [[gnu::noinline]] std::uint64_t any_drawing_work(const DrawRecord& record, std::string_view string) const;
-    // `any_drawing_work` of a point list filled or stroked once, with no shadow, no dashes and no
-    // clip kept as outlines: the same operations on the same numbers, without those of the other
-    // records.
-    [[gnu::noinline]] std::uint64_t point_list_work(const DrawRecord& record, std::string_view string) const;
     // The next record drawn is charged `*work`, its `drawing_work` as already reckoned in the same
     // state (an image of a run, whose draws change nothing any of them is charged by).
     void known_work(const std::uint64_t* work) { known_work_ = work; }
@@ -801,6 +879,32 @@ public:
     // device units in all, within the device box `box` (its line's reach included).
     std::uint64_t outline_stroke_units(double edges, double down, double width, const WorkArea::DeviceBox& box,
                                        const PendingStrokeStyle* style) const;
+    // What stroking a line `length` units long and `width` wide costs within the device box `box`
+    // (its reach included) at `per_pixel` a pixel of it: the pixels of its line on the device, its
+    // width and a pixel of soft edge along its length and its ends' square, at most those of its
+    // box within the area, and the area's rows its box spans, which its edges are walked over (an
+    // outline's covered row by row, by cairo or by the writers).
+    std::uint64_t line_work(const WorkArea::DeviceBox& box, double length, double width, double per_pixel,
+                            double per_row) const {
+        const double within = area_.cut(box.left, box.top, box.right, box.bottom);
+        if (!(within > 0)) return 0;
+        const cairo_matrix_t& m = matrix_;
+        const double scale = std::sqrt(area_.pixels);
+        const double stretch = std::fmax(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy)) * scale;
+        const double across = width * stretch + 2;
+        const double line = length * stretch * across + across * across;
+        // Compared: what is not a number is charged its box.
+        const double pixels = line < within ? line : within;
+        const double top = box.top - 1 > area_.y0 ? box.top - 1 : area_.y0;
+        const double bottom = box.bottom + 1 < area_.y1 ? box.bottom + 1 : area_.y1;
+        const double rows = bottom > top ? (bottom - top) * scale : 0;
+        return pixel_work(pixels, per_pixel) + pixel_work(rows, per_row);
+    }
+    // The device pixels of the area a point list filled may touch, row by row, as a conic
+    // gradient's writer reckons them (`detail::TouchedRows`): it works the gradient out at those.
+    // What the raster it lays them in adds: its pages mapped, cleared as each row touches them,
+    // and let go (`work::kConicRasterRow` a row).
+    double filled_points_pixels(std::string_view string, double& rows) const;
     // What laying a layer's picture opening with `begin` adds for the clip's outlines.
     std::uint64_t layer_clip_work(const DrawRecord& begin) const {
         if (clip_edges_.empty()) return 0;
@@ -920,6 +1024,8 @@ private:
     double scale_;
     detail::ListWorkMeter& meter_ = detail::drawing_context().work;
     WorkArea area_;
+    // What reaching a pixel of the area in memory adds to its kind's (`memory_pixel_work`).
+    double memory_pixel_ = 0;
     // The target's first pixel in the context's space with no transformation.
     double origin_x_ = 0, origin_y_ = 0;
     cairo_matrix_t base_;
@@ -1163,30 +1269,28 @@ std::uint64_t Replay::image_run_work(std::span<const double> ops, std::size_t fr
     return total + (to - from - 1) * work::kRecord;
 }
 
-std::uint64_t Replay::point_list_work(const DrawRecord& record, std::string_view string) const {
-    const OutlineReach outline = outline_reach(string, false, work_room_);
-    if (!outline.box) return 0;
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    user_box(*outline.box, x0, y0, x1, y1);
-    const double per_pixel = record_pixel_work(record, record.code == kStrokePolygon, pending_.gradient, blending_);
-    double reach = 0;
-    if (record.code == kStrokePolygon) {
-        const double width = std::fabs(record.line_width());
-        const PendingStrokeStyle* style = pending_.stroke_style ? &*pending_.stroke_style : nullptr;
-        reach = line_reach(width, style, true);
-        const WorkArea::DeviceBox box =
-            WorkArea::DeviceBox::of(matrix_, x0 - reach, y0 - reach, x1 + reach, y1 + reach);
-        // How far its edges run down on the device, from how far they run across and down in its units.
-        const double down = std::fabs(matrix_.yx) * outline.across + std::fabs(matrix_.yy) * outline.down;
-        return std::min(std::max(pixel_work(area_.cut(box.left, box.top, box.right, box.bottom), per_pixel),
-                                 outline_stroke_units(outline.edges, down, width, box, style)),
-                        std::uint64_t{1} << 62);
+double Replay::filled_points_pixels(std::string_view string, double& rows_touched) const {
+    thread_local std::vector<detail::ListPoint> points;
+    rows_touched = 0;
+    detail::read_point_list(string, points);
+    if (points.empty()) return 0;
+    // The area's pixels on the target's grid, as the writer reckons them.
+    const double scale = std::sqrt(area_.pixels);
+    detail::TouchedRows rows(
+        static_cast<int>(std::floor(area_.x0 * scale)), static_cast<int>(std::floor(area_.y0 * scale)),
+        static_cast<int>(std::ceil(area_.x1 * scale)), static_cast<int>(std::ceil(area_.y1 * scale)));
+    const cairo_matrix_t& m = matrix_;
+    auto grid = [&](const detail::ListPoint& p) {
+        return detail::ListPoint{(m.xx * p.x + m.xy * p.y + m.x0) * scale, (m.yx * p.x + m.yy * p.y + m.y0) * scale};
+    };
+    detail::ListPoint last = grid(points.back());
+    for (const detail::ListPoint& point : points) {
+        const detail::ListPoint at = grid(point);
+        rows.edge(last, at);
+        last = at;
     }
-    std::uint64_t units = pixel_work(area_.within(matrix_, x0 - reach, y0 - reach, x1 + reach, y1 + reach), per_pixel);
-    if (pending_.gradient) {
-        units = std::max(units, pixel_work(gradient_fill_work(outline.edges, point_list_rows(outline)), 1));
-    }
-    return std::min(units, std::uint64_t{1} << 62);
+    rows_touched = rows.rows_touched();
+    return rows.pixels();
 }
 
 double Replay::point_list_rows(const OutlineReach& outline) const {
@@ -1215,7 +1319,9 @@ std::uint64_t Replay::outline_stroke_units(double edges, double down, double wid
 std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_view string) const {
     const cairo_matrix_t& m = matrix_;
     // What the kind adds besides its pixels, for each copy.
-    const KindWork& kind = kKindWork[static_cast<std::uint32_t>(record.code) <= kLayerEnd ? record.code : kFillRect];
+    const KindWork& kind = kind_work(record.code);
+    // The replay reckons drawing records alone; anything else could not be drawn within any bound.
+    if (kind.geometry == Geometry::kNone) return kUnaffordable;
     const std::uint64_t own = kind.drawn + kind.byte * string.size();
     // A plain fill turned, or with corners not finite on the device, charged from its box.
     if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect) &&
@@ -1223,7 +1329,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
         const double right = record.a1 + record.a3, bottom = record.a2 + record.a4;
         return own + pixel_work(area_.within(m, record.a3 < 0 ? right : record.a1, record.a4 < 0 ? bottom : record.a2,
                                              record.a3 < 0 ? record.a1 : right, record.a4 < 0 ? record.a2 : bottom),
-                                record_pixel_work(record, false, pending_.gradient, blending_));
+                                record_pixel_work(record, false, pending_.gradient, blending_, memory_pixel_));
     }
     // The user box the record may draw within, before its line, and what a device pixel of it costs.
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -1237,12 +1343,13 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     bool image = false;
     // A point list's reach.
     OutlineReach points;
-    switch (record.code) {
-        case kStrokeLine:
+    switch (kind.geometry) {
+        case Geometry::kNone:
+            return kUnaffordable;
+        case Geometry::kLine:
             box({record.from_x(), record.from_y(), record.to_x() - record.from_x(), record.to_y() - record.from_y()});
             break;
-        case kFillPolygon:
-        case kStrokePolygon:
+        case Geometry::kPoints:
             points = outline_reach(string, false, work_room_);
             if (points.box) {
                 box(*points.box);
@@ -1251,8 +1358,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             }
             outline = true;
             break;
-        case kFillPath:
-        case kStrokePath:
+        case Geometry::kPath:
             if (const std::optional<BoundingBox> reach = outline_reach(string, true, work_room_).box) {
                 box(*reach);
             } else {
@@ -1260,25 +1366,25 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             }
             outline = true;
             break;
-        case kDrawText: {
+        case Geometry::kText: {
             box(text_box(record, string));
             if (std::isnan(record.text_size())) anywhere();
             stroke = false;
             break;
         }
-        case kDrawImage:
+        case Geometry::kImage:
             // An image drawn into a box of no size, or one turned inside out, draws nothing.
             if (!(record.box().width > 0 && record.box().height > 0)) return 0;
             box(record.box());
             stroke = false;
             image = true;
             break;
-        default:
-            // Boxes, rounded boxes, ellipses and arcs, filled and stroked.
+        case Geometry::kBox:
+        case Geometry::kOutline:
             box(record.box());
             break;
     }
-    double per_pixel = record_pixel_work(record, stroke, pending_.gradient, blending_);
+    double per_pixel = record_pixel_work(record, stroke, pending_.gradient, blending_, memory_pixel_);
     // The line's reach past the outline: half its width, as far as a miter may take it where an
     // outline's corners are sharp. A stroke costs the writers and cairo about its box's pixels, as
     // they cover it row by row, however little of it the line covers.
@@ -1386,6 +1492,9 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
                   gdk_pixbuf_get_height(pixbuf.as<GdkPixbuf>());
         }
         if (own && !(shown <= work::kMostMagnified * *own)) per_pixel += work::kMagnifiedPixel;
+    } else if (image && shown_scale() > work::kMostMagnified) {
+        // A sprite, as `sprite_work` charges it.
+        per_pixel += work::kScaledSpritePixel;
     }
     const std::uint64_t dash_work = dashes > 0 ? pixel_work(dashes, per_dash) : 0;
     // Cut by a clip cairo keeps as outlines: an outline by its own edges, anything else by its box's.
@@ -1399,17 +1508,58 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
         }
         clip_units = clip_work(drawn, stroke);
     }
+    // What its pixels cost, moved by (dx, dy): a stroke of a shape or a line by its line, within its
+    // box cut to the area, and the rows its edges span there; anything else by its box.
+    const bool by_line = stroke && (kind.geometry == Geometry::kOutline || kind.geometry == Geometry::kLine);
+    // cairo covers a box's translucent stroke over the box, as it does its fill, and so a rounded
+    // box's that the writers do not lay (wider or taller than they take).
+    const bool translucent = pending_.gradient || decode_color(record.color_word()) < 0xFF000000u;
+    const bool box_covered = translucent && (record.code == kStrokeRect || record.code == kStrokeRoundedRect);
+    const double covered_per_pixel =
+        per_pixel - (translucent ? kind.otherwise : kind.opaque) + work::kCoveredStrokePixel;
+    double line_length = 0, line_width = 0;
+    if (by_line) {
+        // The line's length in the list's units: a line's own, a box's round, an ellipse's at most
+        // (an arc is charged its whole ellipse).
+        const double across = x1 - x0, down = y1 - y0;
+        line_length = kind.geometry == Geometry::kLine ? std::hypot(across, down)
+                      : record.code == kStrokeRect || record.code == kStrokeRoundedRect
+                          ? 2 * (across + down)
+                          : M_PI * std::sqrt((across * across + down * down) / 2);
+        line_width = std::fabs(record.line_width());
+    }
+    // A point list filled in a conic gradient, drawn where it lies, works the gradient out at the
+    // pixels it may touch (`filled_points_pixels`), and cairo fills it from there at those alone.
+    const bool conic_touched = !stroke && kind.geometry == Geometry::kPoints && pending_.gradient &&
+                               pending_.gradient->kind == GradientKind::Conic;
+    auto drawn = [&](double dx, double dy) {
+        if (conic_touched && dx == 0 && dy == 0) {
+            const double box = area_.within(m, left, top, right, bottom);
+            double rows = 0;
+            const double touched = std::fmin(filled_points_pixels(string, rows), box);
+            return pixel_work(touched, per_pixel) + pixel_work(rows, work::kConicRasterRow);
+        }
+        if (!by_line) return pixel_work(area_.within(m, left + dx, top + dy, right + dx, bottom + dy), per_pixel);
+        const WorkArea::DeviceBox box = WorkArea::DeviceBox::of(m, left + dx, top + dy, right + dx, bottom + dy);
+        const double side = std::sqrt(area_.pixels);
+        // Compared: a side that is not a number is not laid by the writers.
+        const bool laid_by_line = record.code == kStrokeRoundedRect &&
+                                  (box.right - box.left) * side <= detail::kWritersMostSide &&
+                                  (box.bottom - box.top) * side <= detail::kWritersMostSide;
+        if (box_covered && !laid_by_line) {
+            return pixel_work(area_.cut(box.left, box.top, box.right, box.bottom), covered_per_pixel);
+        }
+        return line_work(box, line_length, line_width, per_pixel, kind.row);
+    };
     // Most records are drawn once, with no shadow.
     if (offsets_.empty() && !shadow_.on) {
-        return std::min(own + std::max(pixel_work(area_.within(m, left, top, right, bottom), per_pixel), stroke_units) +
-                            dash_work + clip_units,
-                        std::uint64_t{1} << 62);
+        return std::min(own + std::max(drawn(0, 0), stroke_units) + dash_work + clip_units, kUnaffordable);
     }
     const std::size_t copies = std::max<std::size_t>(offsets_.size(), 1);
     for (std::size_t copy = 0; copy < copies; ++copy) {
         const auto [dx, dy] = offsets_.empty() ? std::pair{0.0, 0.0} : offsets_[copy];
-        const double pixels = area_.within(m, left + dx, top + dy, right + dx, bottom + dy);
-        units += own + std::max(pixel_work(pixels, per_pixel), stroke_units) + dash_work + clip_units;
+        const std::uint64_t pixels = drawn(dx, dy);
+        units += own + std::max(pixels, stroke_units) + dash_work + clip_units;
         if (copy > 0) units += work::kRecord;
         if (shadow_.on) {
             // Drawn again for its mask, moved by the shadow's offset and blurred over its ink and
@@ -1436,9 +1586,13 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             const double mask = mask_right > mask_left && mask_bottom > mask_top
                                     ? (mask_right - mask_left) * (mask_bottom - mask_top) * scale_ * scale_
                                     : 0;
-            // A mask larger than shadows are made is not made: the record is drawn without one.
-            units +=
-                pixel_work(pixels, per_pixel) + (mask > kMaxShadowPixels ? 0 : pixel_work(mask, work::kShadowPixel));
+            // A mask larger than shadows are made is not made: the record is drawn without one. The
+            // mask is made at the replay's scale and laid over as many of the target's pixels as it
+            // covers there, sampled between its own where the target has more.
+            units += pixels + (mask > kMaxShadowPixels
+                                   ? 0
+                                   : pixel_work(mask, work::kShadowPixel + work::kShadowMemoryPixel * memory_pixel_) +
+                                         pixel_work(mask * area_.pixels, work::kImagePixel + memory_pixel_));
         }
         if (units >= std::uint64_t{1} << 62) break;
     }
@@ -2279,7 +2433,7 @@ private:
     // laid, and, in motion, sampled over as many pixels as it reaches on the target.
     static std::uint64_t layer_work(cairo_t* cr, const LayerPixels& cover, const std::optional<LayerShown>& shown) {
         const double pixels = static_cast<double>(cover.width) * cover.height;
-        std::uint64_t units = pixel_work(pixels, work::kPicturePixel);
+        std::uint64_t units = pixel_work(pixels, picture_pixel_work(pixels));
         if (shown) {
             double reached = pixels * shown->scale * shown->scale;
             if (cairo_surface_t* target = cairo_get_group_target(cr);
@@ -2897,9 +3051,10 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     bool turns_and_texts = false;
     // Layers begun this deep within are drawn as part of the one around them (see kMostLayerDepth).
     const bool flat = detail::drawing_context().layer_depth >= kMostLayerDepth;
-    bool grouped = (top ? needs_group<true>(ops, count, flat, ellipses, &turns_and_texts)
-                        : needs_group<false>(ops, count, flat, ellipses, nullptr)) &&
-                   detail::charge_work(pixel_work(replay.work_area().whole(), work::kPicturePixel));
+    bool grouped =
+        (top ? needs_group<true>(ops, count, flat, ellipses, &turns_and_texts)
+             : needs_group<false>(ops, count, flat, ellipses, nullptr)) &&
+        detail::charge_work(pixel_work(replay.work_area().whole(), picture_pixel_work(replay.work_area().whole())));
     // The texts a whole list draws through their glyphs at any turn, for the time it is replayed.
     std::optional<detail::RepeatedTurnedTexts> turned_texts;
     if (top) turned_texts.emplace(turns_and_texts ? repeated_turned_texts(ops, strings) : std::vector<const char*>{});

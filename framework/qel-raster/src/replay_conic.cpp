@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "cairo_safe.hpp"
 #include "clip_watch.hpp"
 #include "qel/cairo_handles.hpp"
@@ -134,11 +136,26 @@ Box carried(const cairo_matrix_t& m, const Box& box) {
     return out;
 }
 
+// The user box of the shape the gradient is laid for, while `set_conic_source` lays it, where its
+// caller gives one (see `shape_box`); the forms it chooses between are public alone.
+thread_local const BoundingBox* t_shape_within = nullptr;
+// Whether the path cairo holds is to be filled next (not stroked) while `set_conic_source` lays it.
+thread_local bool t_shape_filled = false;
+
 // Where the gradient may show, in user units: the disc it is asked to reach about its centre and,
-// when a path is laid, the path's box widened by what its line reaches (the shape it paints).
+// when a path is laid, the path's box widened by what its line reaches (the shape it paints),
+// within the shape's own box where its caller gave it: the path cairo holds may reach beyond the
+// box the shape was charged for, and each pixel of a raster over it is worked out one by one.
 Box shape_box(cairo_t* cr, double cx, double cy, double radius) {
+    const BoundingBox* const within = t_shape_within;
     Box box;
     if (radius >= 0) box = {cx - radius, cy - radius, cx + radius, cy + radius};
+    if (within != nullptr) {
+        // Given from either corner; a side that is not a number cuts nothing.
+        const double right = within->x + within->width, bottom = within->y + within->height;
+        box.cut({std::fmin(within->x, right), std::fmin(within->y, bottom), std::fmax(within->x, right),
+                 std::fmax(within->y, bottom)});
+    }
     if (cairo_has_current_point(cr)) {
         Box path;
         cairo_path_extents(cr, &path.x0, &path.y0, &path.x1, &path.y1);
@@ -186,6 +203,69 @@ std::vector<ColorStop> conic_stops(std::span<const ColorStop> given) {
 // where a piece of the patches is 2.
 constexpr int kConicRampSteps = 16384;
 
+// Memory mapped afresh for a raster, cleared by the system page by page as it is first touched.
+struct ClearedPages {
+    explicit ClearedPages(std::size_t bytes) : size(bytes) {
+        void* const mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        data = mapped == MAP_FAILED ? nullptr : static_cast<unsigned char*>(mapped);
+    }
+    ~ClearedPages() {
+        if (data != nullptr) munmap(data, size);
+    }
+    ClearedPages(const ClearedPages&) = delete;
+    ClearedPages& operator=(const ClearedPages&) = delete;
+    unsigned char* data = nullptr;
+    std::size_t size;
+};
+
+// The rows of the raster's grid (`to_grid`, from `left`, `top`, `width` × `height`) the path cairo
+// holds may touch when filled (`detail::TouchedRows`); none where its path cannot be read.
+std::optional<detail::TouchedRows> filled_rows(cairo_t* cr, const cairo_matrix_t& to_grid, double left, double top,
+                                               int width, int height) {
+    cairo_path_t* const path = cairo_copy_path_flat(cr);
+    std::optional<detail::TouchedRows> rows;
+    if (path->status == CAIRO_STATUS_SUCCESS) {
+        rows.emplace(0, 0, width, height);
+        cairo_matrix_t matrix = to_grid;
+        matrix.x0 -= left, matrix.y0 -= top;
+        auto grid = [&](const cairo_path_data_t* point) {
+            double x = point[1].point.x, y = point[1].point.y;
+            cairo_matrix_transform_point(&matrix, &x, &y);
+            return detail::ListPoint{x, y};
+        };
+        detail::ListPoint start, at;
+        bool begun = false;
+        for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+            const cairo_path_data_t* const data = &path->data[i];
+            switch (data->header.type) {
+                case CAIRO_PATH_MOVE_TO:
+                    // The outline before, closed as a fill closes it.
+                    if (begun) rows->edge(at, start);
+                    start = at = grid(data);
+                    begun = true;
+                    break;
+                case CAIRO_PATH_LINE_TO: {
+                    const detail::ListPoint to = grid(data);
+                    rows->edge(at, to);
+                    at = to;
+                    break;
+                }
+                case CAIRO_PATH_CLOSE_PATH:
+                    rows->edge(at, start);
+                    at = start;
+                    break;
+                case CAIRO_PATH_CURVE_TO:
+                    // A flattened path holds none; were one there, it might reach anywhere.
+                    rows->edge({NAN, NAN}, {NAN, NAN});
+                    break;
+            }
+        }
+        if (begun) rows->edge(at, start);
+    }
+    cairo_path_destroy(path);
+    return rows;
+}
+
 // Makes the conic gradient the source as a raster of the target's pixels it may show on, each
 // pixel's colour the gradient's at the angle of its centre from the gradient's centre, as user
 // space measures it: no more work than the pixels the fill can touch, wherever the centre lies and
@@ -226,9 +306,43 @@ bool set_conic_source_raster(cairo_t* cr, std::span<const ColorStop> stops, doub
     if (!((right - left) * (bottom - top) <= kMostRasterPixels)) return false;
     const int width = static_cast<int>(right - left), height = static_cast<int>(bottom - top);
 
-    const std::vector<std::uint32_t> ramp = detail::gradient_ramp(conic_stops(stops), kConicRampSteps);
-    qel::CairoSurface raster(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    // A path to be filled is worked out at the pixels it may touch alone (a sliver crossing the
+    // target at its own, not its box's), into pixels cleared as the system hands them over, which
+    // costs nothing where none is written.
+    std::optional<detail::TouchedRows> touched;
+    if (t_shape_filled && cairo_has_current_point(cr)) {
+        touched = filled_rows(cr, to_grid, left, top, width, height);
+        if (!touched) return false;
+    }
+    const int raster_stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (raster_stride <= 0) return false;
+    qel::CairoSurface raster;
+    if (touched) {
+        // Pages mapped afresh, which the system clears as they are first written (an allocator
+        // clears them all: a 5K target's 59 MB took 40 ms).
+        auto* const pixels =
+            new ClearedPages(static_cast<std::size_t>(raster_stride) * static_cast<std::size_t>(height));
+        if (pixels->data == nullptr) {
+            delete pixels;
+            return false;
+        }
+        raster.reset(
+            cairo_image_surface_create_for_data(pixels->data, CAIRO_FORMAT_ARGB32, width, height, raster_stride));
+        static cairo_user_data_key_t owned;
+        if (cairo_surface_status(raster.get()) != CAIRO_STATUS_SUCCESS ||
+            cairo_surface_set_user_data(raster.get(), &owned, pixels, [](void* pages) {
+                delete static_cast<ClearedPages*>(pages);
+            }) != CAIRO_STATUS_SUCCESS) {
+            raster.reset();
+            delete pixels;
+            return false;
+        }
+    } else {
+        raster.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    }
     if (cairo_surface_status(raster.get()) != CAIRO_STATUS_SUCCESS) return false;
+
+    const std::vector<std::uint32_t> ramp = detail::gradient_ramp(conic_stops(stops), kConicRampSteps);
     {
         WritingPixels writing(raster.get(), WritingPixels::Fresh{});
         unsigned char* const data = writing.data();
@@ -244,11 +358,19 @@ bool set_conic_source_raster(cairo_t* cr, std::span<const ColorStop> stops, doub
             cairo_matrix_transform_point(&from_grid, &ux, &uy);
             const double dx = ux - cx, dy = uy - cy;
             auto* out = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
-            for (int column = 0; column < width; ++column) {
-                double t = turns_of(dx + column * step_x, dy + column * step_y) - start;
-                if (t < 0) t += 1;
-                if (t < 0) t += 1;
-                out[column] = ramp[static_cast<std::size_t>(t * kConicRampSteps + 0.5)];
+            auto colour = [&](int from, int to) {
+                for (int column = from; column < to; ++column) {
+                    double t = turns_of(dx + column * step_x, dy + column * step_y) - start;
+                    if (t < 0) t += 1;
+                    if (t < 0) t += 1;
+                    out[column] = ramp[static_cast<std::size_t>(t * kConicRampSteps + 0.5)];
+                }
+            };
+            if (touched) {
+                const auto [first, last] = touched->rows()[static_cast<std::size_t>(row)];
+                colour(first, last);
+            } else {
+                colour(0, width);
             }
         }
     }
@@ -492,7 +614,13 @@ void set_conic_source_wedges(cairo_t* cr, std::span<const ColorStop> stops, doub
 }
 
 void set_conic_source(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy, double radius,
-                      double start_angle) {
+                      double start_angle, const BoundingBox* within, bool filled) {
+    struct Within {
+        Within(const BoundingBox* box, bool fill) { t_shape_within = box, t_shape_filled = fill; }
+        ~Within() { t_shape_within = nullptr, t_shape_filled = false; }
+        Within(const Within&) = delete;
+        Within& operator=(const Within&) = delete;
+    } shape(within, filled);
     if (!std::isfinite(cx) || !std::isfinite(cy) || conic_pieces(stops, start_angle).empty() || !inverse_holds(cr)) {
         cairo_set_source_rgba(cr, 0, 0, 0, 0);
         return;
@@ -505,7 +633,11 @@ void set_conic_source(cairo_t* cr, std::span<const ColorStop> stops, double cx, 
         cairo_set_source_rgba(cr, 0, 0, 0, 0);
         return;
     }
-    if (!span->as_asked && set_conic_source_raster(cr, stops, cx, cy, radius, start_angle)) return;
+    // A path to be filled is worked out at the pixels it touches, however near its centre.
+    if ((!span->as_asked || (t_shape_filled && cairo_has_current_point(cr))) &&
+        set_conic_source_raster(cr, stops, cx, cy, radius, start_angle)) {
+        return;
+    }
     if (is_vector_target(cr) || mesh_rendering_works()) {
         set_conic_source_mesh(cr, stops, cx, cy, radius, start_angle);
     } else {

@@ -752,6 +752,52 @@ std::optional<BoundingBox> detail::point_list_reach(std::string_view text) {
     return BoundingBox{x0, y0, x1 - x0, y1 - y0};
 }
 
+detail::TouchedRows::TouchedRows(int left, int top, int right, int bottom)
+    : left_(left),
+      top_(top),
+      right_(std::max(right, left)),
+      bottom_(std::max(bottom, top)),
+      rows_(static_cast<std::size_t>(bottom_ - top_), {right_, left_}) {}
+
+void detail::TouchedRows::edge(const ListPoint& a, const ListPoint& b) {
+    constexpr double kSoft = 2;
+    const double y0 = std::fmin(a.y, b.y), y1 = std::fmax(a.y, b.y);
+    if (std::isnan(a.x) || std::isnan(a.y) || std::isnan(b.x) || std::isnan(b.y)) {
+        // What is not a number may reach any pixel.
+        for (auto& row : rows_) row = {left_, right_};
+        return;
+    }
+    const double first = std::fmax(std::floor(y0 - kSoft), top_), last = std::fmin(std::ceil(y1 + kSoft), bottom_);
+    for (double y = first; y < last; ++y) {
+        // The part of the edge within two pixels of the row, and where it lies across.
+        const double from = std::fmax(y - kSoft, y0), to = std::fmin(y + 1 + kSoft, y1);
+        double x0 = std::fmin(a.x, b.x), x1 = std::fmax(a.x, b.x);
+        if (y1 > y0 && from <= to) {
+            const double at_from = a.x + (from - a.y) / (b.y - a.y) * (b.x - a.x);
+            const double at_to = a.x + (to - a.y) / (b.y - a.y) * (b.x - a.x);
+            x0 = std::fmin(at_from, at_to), x1 = std::fmax(at_from, at_to);
+        }
+        // Compared: what is not a number reaches across the row.
+        const double lo = x0 - kSoft > left_ ? std::floor(x0 - kSoft) : left_;
+        const double hi = x1 + kSoft < right_ ? std::ceil(x1 + kSoft) : right_;
+        auto& row = rows_[static_cast<std::size_t>(y - top_)];
+        row.first = std::min(row.first, static_cast<int>(lo));
+        row.second = std::max(row.second, static_cast<int>(hi));
+    }
+}
+
+double detail::TouchedRows::rows_touched() const {
+    double rows = 0;
+    for (const auto& [first, last] : rows_) rows += last > first ? 1 : 0;
+    return rows;
+}
+
+double detail::TouchedRows::pixels() const {
+    double pixels = 0;
+    for (const auto& [first, last] : rows_) pixels += last > first ? last - first : 0;
+    return pixels;
+}
+
 std::optional<BoundingBox> detail::point_list_box(std::string_view text) {
     BoxBuilder box;
     for_each_point(text, [&](double x, double y) { box.add(x, y); });

@@ -67,6 +67,9 @@ bool stroke_ring_directly(const RecordConditions& is, const BoundingBox& box, do
 // ARGB32 image directly: the pixels clear of the corners as cairo's scan converter covers them, the
 // corners by the exact area of the ring between their arcs. False, with nothing drawn, where cairo
 // is to stroke it (a corner tighter than half the line among them).
+// Shapes larger than this many device pixels a side the writers leave to cairo (which covers a
+// translucent stroke over its box: the work meter charges it so).
+inline constexpr double kWritersMostSide = 2048;
 bool stroke_rounded_rect_directly(const RecordConditions& is, const BoundingBox& box, double radius, double line_width);
 // Fills the rectangle `box` in the record's plain colour when it is opaque and
 // the box's edges fall on whole pixels of an ARGB32 image under a transformation that neither turns
@@ -206,6 +209,27 @@ PendingGradient read_gradient(const DrawRecord& record, std::string_view stops);
 // more than `kMostCorners` points, which draws nothing (logged the first time).
 using ListPoint = OutlinePoint;
 void read_point_list(std::string_view text, std::vector<ListPoint>& points);
+// The pixels a fill of closed outlines may touch, row by row, within the box of a target's grid of
+// pixels from (`left`, `top`) to (`right`, `bottom`): in each row, from the leftmost of its edges
+// that pass within two pixels of the row to the rightmost, two pixels wider each way (its soft
+// edges, however its writer covers them). A conic gradient is worked out at these pixels alone,
+// and charged them: a sliver crossing the target costs its own pixels, not its box's.
+class TouchedRows {
+public:
+    TouchedRows(int left, int top, int right, int bottom);
+    // An edge of an outline from `a` to `b`, in the grid's pixels.
+    void edge(const ListPoint& a, const ListPoint& b);
+    // Each row's first column and the one past its last (none: first not before last).
+    std::span<const std::pair<int, int>> rows() const { return rows_; }
+    int top() const { return top_; }
+    double pixels() const;
+    // The rows it touches a pixel of.
+    double rows_touched() const;
+
+private:
+    int left_, top_, right_, bottom_;
+    std::vector<std::pair<int, int>> rows_;
+};
 // The box of a point list's corners as `read_point_list` reads them, a unit wider each way, none
 // without a corner. The pairs the lowering writes (two plain decimals) are taken by their whole
 // parts alone, which is all the box needs, each a unit either way of the number; any other pair as

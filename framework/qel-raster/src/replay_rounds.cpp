@@ -66,8 +66,7 @@ constexpr int kGridRows = 15;
 // cover parts of the grid's rows.
 constexpr std::int64_t kGridRowUnits = 16;
 constexpr std::int64_t kRowUnits = kGridRows * kGridRowUnits;
-// Shapes larger than this many pixels a side are left to cairo.
-constexpr double kMaxSide = 2048;
+constexpr double kMaxSide = kWritersMostSide;
 // The steps of the ramp a linear gradient laid here takes its colours from, as many as a large
 // gradient painted from a ramp takes.
 constexpr int kLinearRampSteps = 4096;

@@ -1379,7 +1379,7 @@ bool fill_kept_disc(const detail::RecordConditions& is, const BoundingBox& box, 
 
 // Sets the gradient source; false when its pattern is not usable and the source stays as it was.
 bool set_gradient_source(const detail::RecordConditions& is, const BoundingBox& box, const PendingGradient& gradient,
-                         bool stroke, double line_width, qel::CairoSurface& raster) {
+                         bool stroke, double line_width, qel::CairoSurface& raster, bool straight) {
     cairo_t* const cr = is.cr();
     double x = box.x, y = box.y, w = box.width, h = box.height;
     switch (gradient.kind) {
@@ -1418,7 +1418,14 @@ bool set_gradient_source(const detail::RecordConditions& is, const BoundingBox& 
             double cy = y + gradient.g2 * h;
             double margin = stroke ? line_width / 2 * std::fmax(cairo_get_miter_limit(cr), 1.0) : 0.0;
             double radius = farthest_corner(box, cx, cy) + margin + 2;
-            set_conic_source(cr, gradient.stops, cx, cy, radius, gradient.g3);
+            // The shape lies within its box and its line's reach (as the work meter charges it).
+            const double reach = stroke ? line_width * std::fmax(cairo_get_miter_limit(cr), 1.5) + 2 : 2;
+            const double right = x + w, bottom = y + h;
+            const BoundingBox within{std::fmin(x, right) - reach, std::fmin(y, bottom) - reach,
+                                     std::fabs(w) + 2 * reach, std::fabs(h) + 2 * reach};
+            // A point list filled is worked out at the pixels it touches alone, into a raster on the
+            // target's pixels (a sliver across the window at its own pixels, not its box's).
+            set_conic_source(cr, gradient.stops, cx, cy, radius, gradient.g3, &within, !stroke && straight);
             return true;
         }
         case GradientKind::Linear: {
@@ -1586,7 +1593,7 @@ void finish_shape(const detail::RecordConditions& is, const BoundingBox& box, co
                   bool stroke, double line_width, bool straight, bool rectangle) {
     cairo_t* const cr = is.cr();
     qel::CairoSurface raster;
-    if (gradient != nullptr) set_gradient_source(is, box, *gradient, stroke, line_width, raster);
+    if (gradient != nullptr) set_gradient_source(is, box, *gradient, stroke, line_width, raster, straight);
     if (stroke) {
         cairo_stroke(cr);
         let_go_raster(cr, raster);
@@ -1601,7 +1608,12 @@ void finish_shape(const detail::RecordConditions& is, const BoundingBox& box, co
         if (is.inked()) shape.conditions |= kInked;
         if (is.translucent()) shape.conditions |= kTranslucent;
     } else {
-        if (raster) shape.conditions |= kRasterSource;
+        // A conic gradient over a point list is laid in a raster on the target's pixels (see
+        // `set_conic_source`), which cairo fills at the pixels the outline covers alone.
+        if (raster || (straight && gradient->kind == GradientKind::Conic &&
+                       cairo_pattern_get_type(cairo_get_source(cr)) == CAIRO_PATTERN_TYPE_SURFACE)) {
+            shape.conditions |= kRasterSource;
+        }
         if (gradient->kind == GradientKind::Linear) shape.conditions |= kLinear;
         if (changes_suddenly(*gradient)) shape.conditions |= kSudden;
     }

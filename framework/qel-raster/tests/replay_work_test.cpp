@@ -932,3 +932,95 @@ TEST(ReplayWork, APointListIsChargedAndDrawnAlikeHoweverItsPairsAreRead) {
 }  // namespace
 }  // namespace work_lists
 }  // namespace qel_raster
+
+namespace qel_raster {
+namespace work_lists {
+namespace {
+
+// A stroke is charged by its line, not its box: fifty outlines each across a full-HD frame, of every
+// kind and opaque or not, are drawn whole within the frame's bound.
+TEST(ReplayWork, FrameSizeStrokesAreDrawnWholeWithinTheFramesBound) {
+    const std::string star = points_over(0, 24, 40, 40, 1880, 1040, true);
+    std::string star_path = "M " + star + " Z";
+    std::replace(star_path.begin(), star_path.end(), ',', ' ');
+    struct Stroke {
+        const char* what;
+        Op op;
+        std::array<double, 8> args;  // its colour, translucent red, set as each case is drawn
+        const std::string* text;
+        int count;
+    };
+    const Stroke strokes[] = {
+        {"box strokes", Op::StrokeRect, {30, 30, 1860, 1020, 0, 0, 4, 0}, nullptr, 50},
+        {"rounded box strokes", Op::StrokeRoundedRect, {30, 30, 1860, 1020, 40, 0, 4, 0}, nullptr, 50},
+        {"ellipse outlines", Op::StrokeEllipse, {30, 30, 1860, 1020, 0, 0, 4, 0}, nullptr, 50},
+        {"arcs", Op::Arc, {960, 540, 900, 500, 10, 350, 4, 0}, nullptr, 50},
+        {"lines across the frame", Op::Line, {0, 0, 1920, 1080, 0, 0, 4, 0}, nullptr, 50},
+        {"star outlines", Op::StrokePolygon, {0, 0, 0, 0, 0, 0, 4, 0}, &star, 50},
+        {"star paths stroked", Op::StrokePath, {0, 0, 0, 0, 0, 0, 4, 0}, &star_path, 50},
+    };
+    for (const Stroke& stroke : strokes) {
+        for (const double colour : {testing::kRed, kTranslucentRed}) {
+            const DrawList list = then_a_blue_box(stroke.count, [&](ListBuilder& l, int) {
+                auto [a1, a2, a3, a4, a5, a6, a7, a8] = stroke.args;
+                a8 = colour;
+                l.op(stroke.op, {a1, a2, a3, a4, a5, a6, a7, a8});
+                if (stroke.text != nullptr) l.text(*stroke.text);
+            });
+            Canvas canvas(1920, 1080);
+            canvas.replay(list);
+            const ListWork work = last_list_work();
+            const char* opacity = colour == testing::kRed ? "opaque" : "translucent";
+            EXPECT_FALSE(work.spent) << stroke.what << ", " << opacity << ": " << work.charged << " of " << work.bound;
+            EXPECT_EQ(canvas.at(5, 5), testing::kOpaqueBlue) << stroke.what << ", " << opacity;
+        }
+    }
+}
+
+// A conic gradient under a point list reaching far off a 2560 × 1440 target at scale 2 is worked
+// out at the pixels the list touches alone, and charged them: forty such pairs are drawn whole,
+// and ten slivers crossing the whole target from thousands of pixels beyond it (each a few
+// milliseconds, most of it its raster's rows; their boxes hold the target forty times over).
+TEST(ReplayWork, ConicGradientsUnderFarReachingPointListsAreDrawnWhole) {
+    const std::pair<const char*, int> reaching[] = {{"-1e6,300 1e6,300 0,302", 40},
+                                                    {"600,300 1e9,300.5 1e9,301", 40},
+                                                    {"1200,-500 1400,-500 1400,100", 40},
+                                                    {"-300,-300 20,-300 -300,20", 40},
+                                                    {"1e9,1e9 1.00000001e9,1e9 1e9,1.00000001e9", 40},
+                                                    {"-150000,-85000 -149990,-85000 150000,85000", 10},
+                                                    {"1280,720 1290,720 -150000,-85000", 10}};
+    for (const auto& [points, pairs] : reaching) {
+        for (const double centre : {0.5, 1e6}) {
+            const DrawList list = then_a_blue_box(pairs, [&](ListBuilder& l, int i) {
+                l.op(Op::Gradient, {centre, 0.5, 30.0 * i, 0, 2, 2}).text("0,ffff0000 1,ff0000ff");
+                l.op(Op::FillPolygon, {1, 0, 0, 0, 0, 0, 0, testing::kRed}).text(points);
+            });
+            Canvas canvas(1280, 720, 2);
+            canvas.replay(list);
+            const ListWork work = last_list_work();
+            EXPECT_FALSE(work.spent) << points << ", centre " << centre << ": " << work.charged << " of " << work.bound;
+            EXPECT_EQ(canvas.at(5, 5), testing::kOpaqueBlue) << points << ", centre " << centre;
+        }
+    }
+}
+
+// A point list's stroke is charged linearly in its corners, as cairo's time for it grows (200
+// corners scattered over a full-HD frame 40 ms, 2,000 0.3 s): ten times as many corners over the
+// same frame, about ten times the charge.
+TEST(ReplayWork, AScatteredStrokeIsChargedLinearlyInItsCorners) {
+    auto charged = [](int corners) {
+        ListBuilder list;
+        list.op(Op::StrokePolygon, {0, 0, 0, 0, 0, 0, 2, testing::kRed})
+            .text(points_over(3, corners, 0, 0, 1920, 1080));
+        Canvas canvas(1920, 1080);
+        canvas.replay(list);
+        return static_cast<double>(last_list_work().charged);
+    };
+    const double few = charged(200), many = charged(2000);
+    EXPECT_GT(many, 5 * few);
+    EXPECT_LT(many, 15 * few);
+}
+
+}  // namespace
+}  // namespace work_lists
+}  // namespace qel_raster

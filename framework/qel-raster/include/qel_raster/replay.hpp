@@ -343,13 +343,16 @@ inline void replay_draw_list(cairo_t* cr, const DrawList& list, double scale, La
 // target is charged, so the bound is one per device pixel of the target the list begins on (the
 // device box of its clip): 512 units a pixel, never less than a full-HD target's 2^30 (a small
 // window's frame still reads all its records, which costs what it does on any size), never more
-// than a target of 2^26 pixels (8192 × 8192) asks. A unit costs 0.07 to 0.25 ns of any kind in the
-// optimised build (replay.cpp), so a full-HD target's bound is 0.1 to 0.3 s, and a pixel's share of
-// it lets a frame lay several layers of the dearest kinds over every pixel (a conic gradient over
-// the whole target asks 400 units a pixel). The heaviest frames the games draw ask for a ninth of
-// their bound or less at every size (a long trail at 3840 × 2160, scale 2: 0.11).
+// than a target of 2^24 pixels (a 5K screen's 14.7 million and a little more) asks. A unit costs
+// 0.05 to 0.2 ns of most kinds in the optimised build on any target (replay.cpp: a pixel written
+// past what the processor's caches hold is charged what fetching it costs), so a full-HD target's
+// bound is 0.05 to 0.2 s and the largest 0.4 to 1.7 s. A pixel's share lets a frame lay several
+// layers of the dearest kinds over every pixel (a conic gradient over the whole target asks 400
+// units a pixel); on screens past 5K the pixels take the bound's growth on themselves. The
+// heaviest frames the games draw ask for a third of their bound or less at every size (a long
+// trail at 7680 × 4320, scale 2).
 inline constexpr std::uint64_t kWorkPerPixel = 512;
-inline constexpr std::uint64_t kLeastBoundPixels = std::uint64_t{1} << 21, kMostBoundPixels = std::uint64_t{1} << 26;
+inline constexpr std::uint64_t kLeastBoundPixels = std::uint64_t{1} << 21, kMostBoundPixels = std::uint64_t{1} << 24;
 constexpr std::uint64_t list_work_bound(int device_width, int device_height) {
     const std::uint64_t width = device_width > 0 ? static_cast<std::uint64_t>(device_width) : 0;
     const std::uint64_t height = device_height > 0 ? static_cast<std::uint64_t>(device_height) : 0;
@@ -432,8 +435,12 @@ std::vector<ConicPiece> conic_pieces(std::span<const ColorStop> stops, double st
 // far beyond moved towards it along the same line, which moves no angle seen there by more than a
 // millionth of a radian), so that cairo neither holds numbers it cannot nor steps over patches far
 // larger than what shows. A centre or start angle that is not finite, or no stop, paints nothing.
+// `within`, where given, is the user box the shape drawn lies in (its line included): nothing is
+// laid or worked out beyond it, however far the path cairo holds reaches. With `filled`, the path
+// cairo holds is filled next, and the gradient is worked out on an image at the pixels it touches
+// alone, into a raster on the image's pixels.
 void set_conic_source(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy, double radius,
-                      double start_angle);
+                      double start_angle, const BoundingBox* within = nullptr, bool filled = false);
 // The two forms `set_conic_source` chooses between.
 void set_conic_source_mesh(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy, double radius,
                            double start_angle);

@@ -62,9 +62,9 @@ inline bool smoke_run() {
 // layers are shown (1, "kept"), every layer is painted (0), or the kept layers are handed apart (2,
 // "composed"; at full HD alone), and the device scale (device pixels a unit: the drawing is
 // handed the width and height over it, as the canvas hands a widget's size). The large screens'
-// frames, a 5K one taking up to a tenth of a second, show what a frame asks of the replay where it
-// asks the most ("work_of_bound", "cut_frames"); the test suite's short run replays a small window
-// at scale 2 in their place.
+// frames (4K, 5K and 8K), a 5K one taking up to a tenth of a second, show what a frame asks of the
+// replay where it asks the most ("work_of_bound", "cut_frames"); the test suite's short run
+// replays a small window at scale 2 in their place.
 inline void frame_sizes(benchmark::internal::Benchmark* bench) {
     bench->Args({1920, 1080, 1, 1})
         ->Args({1920, 1080, 2, 1})
@@ -76,7 +76,7 @@ inline void frame_sizes(benchmark::internal::Benchmark* bench) {
     } else {
         for (const auto& [width, height, scale] :
              {std::array<std::int64_t, 3>{3840, 2160, 1}, std::array<std::int64_t, 3>{3840, 2160, 2},
-              std::array<std::int64_t, 3>{5120, 2880, 2}}) {
+              std::array<std::int64_t, 3>{5120, 2880, 2}, std::array<std::int64_t, 3>{7680, 4320, 2}}) {
             bench->Args({width, height, 1, scale})->Args({width, height, 0, scale});
         }
     }
