@@ -778,8 +778,10 @@ void detail::TouchedRows::edge(const ListPoint& a, const ListPoint& b) {
             x0 = std::fmin(at_from, at_to), x1 = std::fmax(at_from, at_to);
         }
         // Compared: what is not a number reaches across the row.
-        const double lo = x0 - kSoft > left_ ? std::floor(x0 - kSoft) : left_;
-        const double hi = x1 + kSoft < right_ ? std::ceil(x1 + kSoft) : right_;
+        // Each end is held within the box before it is made a column: an edge far off one side
+        // touches none of the row's pixels, and a column past the int range would be any at all.
+        const double lo = x0 - kSoft > left_ ? std::fmin(std::floor(x0 - kSoft), right_) : left_;
+        const double hi = x1 + kSoft < right_ ? std::fmax(std::ceil(x1 + kSoft), left_) : right_;
         auto& row = rows_[static_cast<std::size_t>(y - top_)];
         row.first = std::min(row.first, static_cast<int>(lo));
         row.second = std::max(row.second, static_cast<int>(hi));
@@ -794,7 +796,7 @@ double detail::TouchedRows::rows_touched() const {
 
 double detail::TouchedRows::pixels() const {
     double pixels = 0;
-    for (const auto& [first, last] : rows_) pixels += last > first ? last - first : 0;
+    for (const auto& [first, last] : rows_) pixels += last > first ? static_cast<double>(last) - first : 0;
     return pixels;
 }
 
