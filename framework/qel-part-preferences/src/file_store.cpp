@@ -130,9 +130,10 @@ struct FileState {
     // this process has read the key there or written a change of it; a change that gives way to
     // the file leaves it, since its caller has still not seen the file's value.
     std::map<std::string, std::optional<std::string>, std::less<>> unseen;
-    // Where this run keeps the changes that gave way to the file, and what it holds: one copy a
-    // run, rewritten with each later change that gives way, the latest of a key winning.
-    std::optional<std::filesystem::path> unmerged_at;
+    // This run's copy of the changes that gave way to the file, and what it holds: one copy a run,
+    // rewritten with each later change that gives way, the latest of a key winning, and locked for
+    // as long as the run lives, so that no other run prunes it or takes its name.
+    std::shared_ptr<io::OwnedCopy> copy;
     Store unmerged;
     // The changes dropped (given way to the file, refused for good, a value that could not be
     // made): the file never holds them. Each flush running as one is dropped answers false, and so
@@ -145,7 +146,7 @@ struct FileState {
     std::optional<std::chrono::steady_clock::time_point> missing_since;
 
     bool empty() const {
-        return read_report.empty() && !last_failure && unseen.empty() && !unmerged_at && dropped.empty() &&
+        return read_report.empty() && !last_failure && unseen.empty() && !copy && dropped.empty() &&
                !met_unreadable;
     }
 };
@@ -857,7 +858,7 @@ std::string joined(const std::vector<std::string>& keys) {
 struct Batch {
     Changes changes;
     std::map<std::string, std::optional<std::string>, std::less<>> seen;
-    std::optional<std::filesystem::path> unmerged_at;
+    std::shared_ptr<io::OwnedCopy> copy;
     Store unmerged;
 };
 
@@ -899,7 +900,7 @@ std::optional<Batch> take_batch(std::unique_lock<std::mutex>& guard, const std::
         for (const auto& [key, change] : batch.changes) {
             if (auto mark = file->unseen.find(key); mark != file->unseen.end()) batch.seen.emplace(key, mark->second);
         }
-        batch.unmerged_at = file->unmerged_at;
+        batch.copy = file->copy;
         batch.unmerged = file->unmerged;
     }
     return batch;
@@ -920,15 +921,16 @@ void keep_unmerged(const std::filesystem::path& path, Batch& batch, Outcome& out
     }
     if (kept == batch.unmerged) return;
     const std::string bytes = serialize(kept);
-    if (batch.unmerged_at) {
-        std::expected<void, io::Failure> replaced = io::replace_kept(path, *batch.unmerged_at, bytes);
+    if (batch.copy && batch.copy->still_named()) {
+        std::expected<void, io::Failure> replaced = io::replace_owned(path, *batch.copy, bytes);
         if (!replaced) outcome.unkept = replaced.error();
     } else {
-        // This run's first copy: the oldest of the earlier runs' go, so that a few stay.
+        // This run's first copy (or its copy was removed by hand, and this one holds all it held):
+        // the oldest of the copies of runs that ended go, so that a few stay.
         io::remove_oldest_copies(path, ".unmerged", kUnmergedCopies - 1);
-        std::expected<std::filesystem::path, io::Failure> copy = io::keep_aside(path, bytes, ".unmerged");
+        std::expected<std::unique_ptr<io::OwnedCopy>, io::Failure> copy = io::keep_owned(path, bytes, ".unmerged");
         if (copy) {
-            batch.unmerged_at = *copy;
+            batch.copy = std::move(*copy);
         } else {
             outcome.unkept = copy.error();
         }
@@ -1045,7 +1047,7 @@ void settle_written(const std::filesystem::path& path, const Batch& batch, Outco
         std::string kept;
         if (!outcome.newly_unmerged.empty()) {
             kept = fmt::format("; the changes of {} are kept as {}", joined(outcome.newly_unmerged),
-                               batch.unmerged_at->string());
+                               batch.copy->name().string());
         }
         if (!removals.empty()) kept += fmt::format("; the removal of {} is not made", joined(removals));
         QEL_LOG_WARN(kLogTarget,
@@ -1122,9 +1124,9 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
     state.in_flight = nullptr;
     state.in_flight_path.clear();
     // The copy kept aside is on disk whatever became of the write.
-    if (batch->unmerged_at) {
+    if (batch->copy) {
         FileState& file = file_state(path);
-        file.unmerged_at = batch->unmerged_at;
+        file.copy = batch->copy;
         file.unmerged = batch->unmerged;
     }
     if (outcome.written) {
@@ -1278,7 +1280,9 @@ void start_afresh_in_child() {
     state.dropped_unreported.clear();
     for (auto& [path, file] : state.files) {
         file.dropped.clear();
-        file.unmerged_at.reset();
+        // Its descriptor of the parent's copy is closed already: the copy stays the parent's.
+        if (file.copy) file.copy->forget();
+        file.copy.reset();
         file.unmerged.clear();
         file.met_unreadable = false;
         file.missing_since.reset();
