@@ -284,6 +284,27 @@ const Store& no_entries() {
 // changes to reach a store really gone (a new one made in its place) within seconds.
 constexpr std::chrono::milliseconds kComeBackWait{1000};
 
+// Marks `key` in `path`, unless it is marked already, with what this process last knew the file to
+// hold for it: a change of the key held through an outage was made on that, as one made on a read
+// of the outage was made on what the read answered. Called with the store lock held.
+void mark_held(const std::filesystem::path& path, std::string_view key) {
+    FileState& file = file_state(path);
+    if (file.unseen.contains(key)) return;
+    std::optional<std::string> known;
+    if (auto cached = memory().cached.find(path); cached != memory().cached.end()) {
+        if (auto found = cached->second.entries.find(key); found != cached->second.entries.end())
+            known = found->second;
+    }
+    file.unseen.emplace(std::string(key), std::move(known));
+}
+
+// Whether `path` was met unreadable since it last read: a change made now is held through the
+// outage. Called with the store lock held.
+bool in_outage(const std::filesystem::path& path) {
+    const FileState* file = known(path);
+    return file != nullptr && file->met_unreadable;
+}
+
 // Notes what `path` was found to be by a read. A write of a store missing just after it could not
 // be read waits for a moment (the answer says why), so that the file coming back is read rather
 // than made anew and then replaced by the one put back. Called with the store lock held.
@@ -292,6 +313,10 @@ std::optional<std::string> condition_seen(const std::filesystem::path& path, Con
         FileState& file = file_state(path);
         file.met_unreadable = true;
         file.missing_since.reset();
+        // Every change still to be written is now held through the outage.
+        if (auto changes = memory().pending.find(path); changes != memory().pending.end()) {
+            for (const auto& [key, change] : changes->second) mark_held(path, key);
+        }
         return std::nullopt;
     }
     FileState* file = known(path);
@@ -1388,6 +1413,7 @@ void commit(const std::filesystem::path& path, std::string_view key, std::option
     Memory& state = memory();
     Change change{value ? std::optional<std::string>(*value) : std::nullopt, state.next_serial++, false, nullptr,
                   together};
+    if (in_outage(path)) mark_held(path, key);
     state.pending[path].insert_or_assign(std::string(key), std::move(change));
     mark_dirty(path);
 }
@@ -1656,6 +1682,7 @@ bool set_later(std::string_view key, MadeValue make) {
     }
     Memory& state = memory();
     Change change{std::nullopt, state.next_serial++, false, std::make_shared<const MadeValue>(std::move(make)), 0};
+    if (in_outage(*path)) mark_held(*path, key);
     state.pending[*path].insert_or_assign(std::string(key), std::move(change));
     mark_dirty(*path);
     return true;
