@@ -146,8 +146,7 @@ struct FileState {
     std::optional<std::chrono::steady_clock::time_point> missing_since;
 
     bool empty() const {
-        return read_report.empty() && !last_failure && unseen.empty() && !copy && dropped.empty() &&
-               !met_unreadable;
+        return read_report.empty() && !last_failure && unseen.empty() && !copy && dropped.empty() && !met_unreadable;
     }
 };
 
@@ -292,8 +291,7 @@ void mark_held(const std::filesystem::path& path, std::string_view key) {
     if (file.unseen.contains(key)) return;
     std::optional<std::string> known;
     if (auto cached = memory().cached.find(path); cached != memory().cached.end()) {
-        if (auto found = cached->second.entries.find(key); found != cached->second.entries.end())
-            known = found->second;
+        if (auto found = cached->second.entries.find(key); found != cached->second.entries.end()) known = found->second;
     }
     file.unseen.emplace(std::string(key), std::move(known));
 }
@@ -648,7 +646,7 @@ std::vector<std::string> refuse_past_cap(Store& store, std::vector<Applied>& app
     return refused;
 }
 
-// Rewrites the file with `change` applied to its readable entries, holding the writer lock from
+// Rewrites the file with `change` applied to its readable entries (told whether the file is missing), holding the writer lock from
 // before the read until after the rename, and gives the entries written with the version they are
 // in. When the file would grow past the cap, `trim` is given the entries and the size they would
 // take, and answers what it put back; with every change put back, nothing is written. Then `aside`
@@ -708,7 +706,7 @@ std::expected<Cached, Unwritten> rewrite(const std::filesystem::path& path, bool
         if (std::optional<std::string> wait = note_condition(path, loaded.condition)) {
             return std::unexpected(Unwritten{std::move(*wait)});
         }
-        change(loaded.store);
+        change(loaded.store, loaded.condition == Condition::Missing);
         std::string bytes = serialize(loaded.store);
         Trimmed trimmed = bytes.size() > kMaxStoreBytes ? trim(loaded.store, bytes.size()) : Trimmed::None;
         if (trimmed == Trimmed::Some) bytes = serialize(loaded.store);
@@ -828,9 +826,14 @@ constexpr std::chrono::milliseconds kLongestRetry{2000};
 void retry_later(const std::filesystem::path& path) {
     Memory& state = memory();
     if (state.retry_path != path) state.retry_wait = std::chrono::milliseconds{0};
+    state.retry_path = path;
+    // A store given a moment to come back is tried again as that moment ends.
+    if (const FileState* file = known(path); file != nullptr && file->missing_since) {
+        state.retry_at = *file->missing_since + kComeBackWait;
+        return;
+    }
     state.retry_wait = state.retry_wait.count() == 0 ? kFirstRetry : std::min(state.retry_wait * 2, kLongestRetry);
     state.retry_at = std::chrono::steady_clock::now() + state.retry_wait;
-    state.retry_path = path;
 }
 
 bool holds_refused(const Changes& changes) {
@@ -970,8 +973,9 @@ Outcome write_batch(const std::filesystem::path& path, bool patient, Batch& batc
     std::vector<Applied> applied;
     outcome.written = rewrite(
         path, patient,
-        [&](Store& store) {
-            outcome.gave_way = giving_way(store, batch.changes, batch.seen);
+        [&](Store& store, bool missing) {
+            // A store gone for good holds nothing to give way to: it is made anew with the changes.
+            outcome.gave_way = missing ? std::vector<std::string>{} : giving_way(store, batch.changes, batch.seen);
             Changes written;
             for (const auto& [key, change] : batch.changes) {
                 if (!std::ranges::binary_search(outcome.gave_way, key)) written.emplace(key, change);
@@ -1503,6 +1507,16 @@ bool none_dropped(const std::filesystem::path& path, std::uint64_t made_before, 
     return none;
 }
 
+// When the writer tries again a store given a moment to come back, if that is within the ending's
+// time. Called with the store lock held.
+std::optional<std::chrono::steady_clock::time_point> come_back_due() {
+    Memory& state = memory();
+    if (!state.retry_at || !state.ending || *state.retry_at > *state.ending) return std::nullopt;
+    const FileState* file = known(state.retry_path);
+    if (file == nullptr || !file->missing_since) return std::nullopt;
+    return state.retry_at;
+}
+
 bool flush_pending(bool ending) {
     std::unique_lock guard(store_lock());
     Memory& state = memory();
@@ -1538,7 +1552,15 @@ bool flush_pending(bool ending) {
         // The lock is waited for until the ending's first bound; a write that holds it, until the
         // second.
         for (;;) {
-            if (idle()) break;
+            if (idle()) {
+                // A store gone missing just after it could not be read is tried again once its
+                // moment to come back is over: within the ending's time, that try is waited for.
+                std::optional<std::chrono::steady_clock::time_point> due = come_back_due();
+                if (!due) break;
+                state.idle->wait_until(guard,
+                                       std::max(*due, std::chrono::steady_clock::now() + std::chrono::milliseconds(1)));
+                continue;
+            }
             const std::chrono::steady_clock::time_point until = state.holding_lock ? state.ending_write : *state.ending;
             if (std::chrono::steady_clock::now() >= until) break;
             state.idle->wait_until(guard, until);
@@ -1612,7 +1634,7 @@ bool save(const Store& store) {
     std::uint64_t serial_before = state.next_serial;
     state.jobs.emplace_back([&, target = *path](bool patient) {
         std::expected<Cached, Unwritten> written = rewrite(
-            target, patient, [&](Store& entries) { entries = store; },
+            target, patient, [&](Store& entries, bool) { entries = store; },
             [](Store&, std::size_t) { return Trimmed::None; }, [] { return std::expected<bool, Unwritten>(true); });
         std::lock_guard relock(store_lock());
         if (!written) {
