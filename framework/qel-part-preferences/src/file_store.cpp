@@ -130,9 +130,10 @@ struct FileState {
     // this process has read the key there or written a change of it; a change that gives way to
     // the file leaves it, since its caller has still not seen the file's value.
     std::map<std::string, std::optional<std::string>, std::less<>> unseen;
-    // Where this run keeps the changes that gave way to the file, and what it holds: one copy a
-    // run, rewritten with each later change that gives way, the latest of a key winning.
-    std::optional<std::filesystem::path> unmerged_at;
+    // This run's copy of the changes that gave way to the file, and what it holds: one copy a run,
+    // rewritten with each later change that gives way, the latest of a key winning, and locked for
+    // as long as the run lives, so that no other run prunes it or takes its name.
+    std::shared_ptr<io::OwnedCopy> copy;
     Store unmerged;
     // The changes dropped (given way to the file, refused for good, a value that could not be
     // made): the file never holds them. Each flush running as one is dropped answers false, and so
@@ -145,8 +146,7 @@ struct FileState {
     std::optional<std::chrono::steady_clock::time_point> missing_since;
 
     bool empty() const {
-        return read_report.empty() && !last_failure && unseen.empty() && !unmerged_at && dropped.empty() &&
-               !met_unreadable;
+        return read_report.empty() && !last_failure && unseen.empty() && !copy && dropped.empty() && !met_unreadable;
     }
 };
 
@@ -283,6 +283,26 @@ const Store& no_entries() {
 // changes to reach a store really gone (a new one made in its place) within seconds.
 constexpr std::chrono::milliseconds kComeBackWait{1000};
 
+// Marks `key` in `path`, unless it is marked already, with what this process last knew the file to
+// hold for it: a change of the key held through an outage was made on that, as one made on a read
+// of the outage was made on what the read answered. Called with the store lock held.
+void mark_held(const std::filesystem::path& path, std::string_view key) {
+    FileState& file = file_state(path);
+    if (file.unseen.contains(key)) return;
+    std::optional<std::string> known;
+    if (auto cached = memory().cached.find(path); cached != memory().cached.end()) {
+        if (auto found = cached->second.entries.find(key); found != cached->second.entries.end()) known = found->second;
+    }
+    file.unseen.emplace(std::string(key), std::move(known));
+}
+
+// Whether `path` was met unreadable since it last read: a change made now is held through the
+// outage. Called with the store lock held.
+bool in_outage(const std::filesystem::path& path) {
+    const FileState* file = known(path);
+    return file != nullptr && file->met_unreadable;
+}
+
 // Notes what `path` was found to be by a read. A write of a store missing just after it could not
 // be read waits for a moment (the answer says why), so that the file coming back is read rather
 // than made anew and then replaced by the one put back. Called with the store lock held.
@@ -291,6 +311,10 @@ std::optional<std::string> condition_seen(const std::filesystem::path& path, Con
         FileState& file = file_state(path);
         file.met_unreadable = true;
         file.missing_since.reset();
+        // Every change still to be written is now held through the outage.
+        if (auto changes = memory().pending.find(path); changes != memory().pending.end()) {
+            for (const auto& [key, change] : changes->second) mark_held(path, key);
+        }
         return std::nullopt;
     }
     FileState* file = known(path);
@@ -622,7 +646,7 @@ std::vector<std::string> refuse_past_cap(Store& store, std::vector<Applied>& app
     return refused;
 }
 
-// Rewrites the file with `change` applied to its readable entries, holding the writer lock from
+// Rewrites the file with `change` applied to its readable entries (told whether the file is missing), holding the writer lock from
 // before the read until after the rename, and gives the entries written with the version they are
 // in. When the file would grow past the cap, `trim` is given the entries and the size they would
 // take, and answers what it put back; with every change put back, nothing is written. Then `aside`
@@ -682,7 +706,7 @@ std::expected<Cached, Unwritten> rewrite(const std::filesystem::path& path, bool
         if (std::optional<std::string> wait = note_condition(path, loaded.condition)) {
             return std::unexpected(Unwritten{std::move(*wait)});
         }
-        change(loaded.store);
+        change(loaded.store, loaded.condition == Condition::Missing);
         std::string bytes = serialize(loaded.store);
         Trimmed trimmed = bytes.size() > kMaxStoreBytes ? trim(loaded.store, bytes.size()) : Trimmed::None;
         if (trimmed == Trimmed::Some) bytes = serialize(loaded.store);
@@ -802,9 +826,14 @@ constexpr std::chrono::milliseconds kLongestRetry{2000};
 void retry_later(const std::filesystem::path& path) {
     Memory& state = memory();
     if (state.retry_path != path) state.retry_wait = std::chrono::milliseconds{0};
+    state.retry_path = path;
+    // A store given a moment to come back is tried again as that moment ends.
+    if (const FileState* file = known(path); file != nullptr && file->missing_since) {
+        state.retry_at = *file->missing_since + kComeBackWait;
+        return;
+    }
     state.retry_wait = state.retry_wait.count() == 0 ? kFirstRetry : std::min(state.retry_wait * 2, kLongestRetry);
     state.retry_at = std::chrono::steady_clock::now() + state.retry_wait;
-    state.retry_path = path;
 }
 
 bool holds_refused(const Changes& changes) {
@@ -857,7 +886,7 @@ std::string joined(const std::vector<std::string>& keys) {
 struct Batch {
     Changes changes;
     std::map<std::string, std::optional<std::string>, std::less<>> seen;
-    std::optional<std::filesystem::path> unmerged_at;
+    std::shared_ptr<io::OwnedCopy> copy;
     Store unmerged;
 };
 
@@ -899,7 +928,7 @@ std::optional<Batch> take_batch(std::unique_lock<std::mutex>& guard, const std::
         for (const auto& [key, change] : batch.changes) {
             if (auto mark = file->unseen.find(key); mark != file->unseen.end()) batch.seen.emplace(key, mark->second);
         }
-        batch.unmerged_at = file->unmerged_at;
+        batch.copy = file->copy;
         batch.unmerged = file->unmerged;
     }
     return batch;
@@ -920,15 +949,16 @@ void keep_unmerged(const std::filesystem::path& path, Batch& batch, Outcome& out
     }
     if (kept == batch.unmerged) return;
     const std::string bytes = serialize(kept);
-    if (batch.unmerged_at) {
-        std::expected<void, io::Failure> replaced = io::replace_kept(path, *batch.unmerged_at, bytes);
+    if (batch.copy && batch.copy->still_named()) {
+        std::expected<void, io::Failure> replaced = io::replace_owned(path, *batch.copy, bytes);
         if (!replaced) outcome.unkept = replaced.error();
     } else {
-        // This run's first copy: the oldest of the earlier runs' go, so that a few stay.
+        // This run's first copy (or its copy was removed by hand, and this one holds all it held):
+        // the oldest of the copies of runs that ended go, so that a few stay.
         io::remove_oldest_copies(path, ".unmerged", kUnmergedCopies - 1);
-        std::expected<std::filesystem::path, io::Failure> copy = io::keep_aside(path, bytes, ".unmerged");
+        std::expected<std::unique_ptr<io::OwnedCopy>, io::Failure> copy = io::keep_owned(path, bytes, ".unmerged");
         if (copy) {
-            batch.unmerged_at = *copy;
+            batch.copy = std::move(*copy);
         } else {
             outcome.unkept = copy.error();
         }
@@ -943,8 +973,9 @@ Outcome write_batch(const std::filesystem::path& path, bool patient, Batch& batc
     std::vector<Applied> applied;
     outcome.written = rewrite(
         path, patient,
-        [&](Store& store) {
-            outcome.gave_way = giving_way(store, batch.changes, batch.seen);
+        [&](Store& store, bool missing) {
+            // A store gone for good holds nothing to give way to: it is made anew with the changes.
+            outcome.gave_way = missing ? std::vector<std::string>{} : giving_way(store, batch.changes, batch.seen);
             Changes written;
             for (const auto& [key, change] : batch.changes) {
                 if (!std::ranges::binary_search(outcome.gave_way, key)) written.emplace(key, change);
@@ -1045,7 +1076,7 @@ void settle_written(const std::filesystem::path& path, const Batch& batch, Outco
         std::string kept;
         if (!outcome.newly_unmerged.empty()) {
             kept = fmt::format("; the changes of {} are kept as {}", joined(outcome.newly_unmerged),
-                               batch.unmerged_at->string());
+                               batch.copy->name().string());
         }
         if (!removals.empty()) kept += fmt::format("; the removal of {} is not made", joined(removals));
         QEL_LOG_WARN(kLogTarget,
@@ -1122,9 +1153,9 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
     state.in_flight = nullptr;
     state.in_flight_path.clear();
     // The copy kept aside is on disk whatever became of the write.
-    if (batch->unmerged_at) {
+    if (batch->copy) {
         FileState& file = file_state(path);
-        file.unmerged_at = batch->unmerged_at;
+        file.copy = batch->copy;
         file.unmerged = batch->unmerged;
     }
     if (outcome.written) {
@@ -1278,7 +1309,9 @@ void start_afresh_in_child() {
     state.dropped_unreported.clear();
     for (auto& [path, file] : state.files) {
         file.dropped.clear();
-        file.unmerged_at.reset();
+        // Its descriptor of the parent's copy is closed already: the copy stays the parent's.
+        if (file.copy) file.copy->forget();
+        file.copy.reset();
         file.unmerged.clear();
         file.met_unreadable = false;
         file.missing_since.reset();
@@ -1384,6 +1417,7 @@ void commit(const std::filesystem::path& path, std::string_view key, std::option
     Memory& state = memory();
     Change change{value ? std::optional<std::string>(*value) : std::nullopt, state.next_serial++, false, nullptr,
                   together};
+    if (in_outage(path)) mark_held(path, key);
     state.pending[path].insert_or_assign(std::string(key), std::move(change));
     mark_dirty(path);
 }
@@ -1473,6 +1507,16 @@ bool none_dropped(const std::filesystem::path& path, std::uint64_t made_before, 
     return none;
 }
 
+// When the writer tries again a store given a moment to come back, if that is within the ending's
+// time. Called with the store lock held.
+std::optional<std::chrono::steady_clock::time_point> come_back_due() {
+    Memory& state = memory();
+    if (!state.retry_at || !state.ending || *state.retry_at > *state.ending) return std::nullopt;
+    const FileState* file = known(state.retry_path);
+    if (file == nullptr || !file->missing_since) return std::nullopt;
+    return state.retry_at;
+}
+
 bool flush_pending(bool ending) {
     std::unique_lock guard(store_lock());
     Memory& state = memory();
@@ -1508,7 +1552,15 @@ bool flush_pending(bool ending) {
         // The lock is waited for until the ending's first bound; a write that holds it, until the
         // second.
         for (;;) {
-            if (idle()) break;
+            if (idle()) {
+                // A store gone missing just after it could not be read is tried again once its
+                // moment to come back is over: within the ending's time, that try is waited for.
+                std::optional<std::chrono::steady_clock::time_point> due = come_back_due();
+                if (!due) break;
+                state.idle->wait_until(guard,
+                                       std::max(*due, std::chrono::steady_clock::now() + std::chrono::milliseconds(1)));
+                continue;
+            }
             const std::chrono::steady_clock::time_point until = state.holding_lock ? state.ending_write : *state.ending;
             if (std::chrono::steady_clock::now() >= until) break;
             state.idle->wait_until(guard, until);
@@ -1582,7 +1634,7 @@ bool save(const Store& store) {
     std::uint64_t serial_before = state.next_serial;
     state.jobs.emplace_back([&, target = *path](bool patient) {
         std::expected<Cached, Unwritten> written = rewrite(
-            target, patient, [&](Store& entries) { entries = store; },
+            target, patient, [&](Store& entries, bool) { entries = store; },
             [](Store&, std::size_t) { return Trimmed::None; }, [] { return std::expected<bool, Unwritten>(true); });
         std::lock_guard relock(store_lock());
         if (!written) {
@@ -1652,6 +1704,7 @@ bool set_later(std::string_view key, MadeValue make) {
     }
     Memory& state = memory();
     Change change{std::nullopt, state.next_serial++, false, std::make_shared<const MadeValue>(std::move(make)), 0};
+    if (in_outage(*path)) mark_held(*path, key);
     state.pending[*path].insert_or_assign(std::string(key), std::move(change));
     mark_dirty(*path);
     return true;
