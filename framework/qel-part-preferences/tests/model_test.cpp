@@ -48,13 +48,25 @@
 #include "qel_part_preferences/save_steps.hpp"
 #include "test_support.hpp"
 
-// A broken promise fails the sequence with what was seen; the message is made only then.
-#define PROMISE(holds, message) \
-    do {                        \
-        if (!(holds)) RC_FAIL(message); \
+// A broken promise fails the sequence with what was seen; the message is made only then. The first
+// one is kept for the report: a failure that depends on the writer's timing may not come again as
+// the sequence is shrunk.
+#define PROMISE(holds, message)                                     \
+    do {                                                            \
+        if (!(holds)) qel_part_preferences::model::broken(message); \
     } while (false)
 
 namespace qel_part_preferences::model {
+
+inline std::string& first_broken() {
+    static std::string message;
+    return message;
+}
+
+[[noreturn]] inline void broken(const std::string& message) {
+    if (first_broken().empty()) first_broken() = message;
+    RC_FAIL(message);
+}
 
 // One step of a sequence. A step that does not fit the state it meets (a put-back with nothing
 // in the store's place) is passed over, so that a shrunk sequence stays meaningful.
@@ -85,22 +97,38 @@ struct Step {
 
 inline const char* name_of(Kind kind) {
     switch (kind) {
-        case Kind::Set: return "set";
-        case Kind::Remove: return "remove";
-        case Kind::Get: return "get";
-        case Kind::Flush: return "flush";
-        case Kind::Folder: return "folder";
-        case Kind::Fifo: return "fifo";
-        case Kind::PutBack: return "put-back";
-        case Kind::ReadFault: return "read-fault";
-        case Kind::DiskFull: return "disk-full";
-        case Kind::ReadOnly: return "read-only";
-        case Kind::LockHeld: return "lock-held";
-        case Kind::OtherWrites: return "other-writes";
-        case Kind::OtherGivesWay: return "other-gives-way";
-        case Kind::Foreign: return "foreign-copy";
-        case Kind::Kill: return "kill";
-        case Kind::End: return "end";
+        case Kind::Set:
+            return "set";
+        case Kind::Remove:
+            return "remove";
+        case Kind::Get:
+            return "get";
+        case Kind::Flush:
+            return "flush";
+        case Kind::Folder:
+            return "folder";
+        case Kind::Fifo:
+            return "fifo";
+        case Kind::PutBack:
+            return "put-back";
+        case Kind::ReadFault:
+            return "read-fault";
+        case Kind::DiskFull:
+            return "disk-full";
+        case Kind::ReadOnly:
+            return "read-only";
+        case Kind::LockHeld:
+            return "lock-held";
+        case Kind::OtherWrites:
+            return "other-writes";
+        case Kind::OtherGivesWay:
+            return "other-gives-way";
+        case Kind::Foreign:
+            return "foreign-copy";
+        case Kind::Kill:
+            return "kill";
+        case Kind::End:
+            return "end";
     }
     return "?";
 }
@@ -115,14 +143,19 @@ inline void showValue(const Step& step, std::ostream& os) {
         case Kind::Remove:
         case Kind::Get:
         case Kind::OtherWrites:
-        case Kind::OtherGivesWay: os << ' ' << kKeys[static_cast<std::size_t>(step.key)]; break;
+        case Kind::OtherGivesWay:
+            os << ' ' << kKeys[static_cast<std::size_t>(step.key)];
+            break;
         case Kind::PutBack:
             os << (step.variant == 0   ? " as-it-was"
                    : step.variant == 1 ? std::string(" with-") + kKeys[static_cast<std::size_t>(step.key)] + "-changed"
                                        : " nothing");
             break;
-        case Kind::Foreign: os << (step.variant == 0 ? " .unmerged.0" : " .unmerged.007"); break;
-        default: break;
+        case Kind::Foreign:
+            os << (step.variant == 0 ? " .unmerged.0" : " .unmerged.007");
+            break;
+        default:
+            break;
     }
 }
 
@@ -188,9 +221,15 @@ std::optional<std::string> receive_text(int fd) {
                 reply = value ? "v" + *value : "n";
                 break;
             }
-            case Op::Set: reply = qel_part_preferences::set(*key, *arg) ? "t" : "f"; break;
-            case Op::Remove: reply = qel_part_preferences::remove(*key) ? "t" : "f"; break;
-            case Op::Flush: reply = qel_part_preferences::flush() ? "t" : "f"; break;
+            case Op::Set:
+                reply = qel_part_preferences::set(*key, *arg) ? "t" : "f";
+                break;
+            case Op::Remove:
+                reply = qel_part_preferences::remove(*key) ? "t" : "f";
+                break;
+            case Op::Flush:
+                reply = qel_part_preferences::flush() ? "t" : "f";
+                break;
             case Op::ReadFault:
                 file::set_read_fault(*arg == "on" ? EACCES : 0);
                 reply = "t";
@@ -285,6 +324,9 @@ struct Change {
     // store may write either.
     bool other_during_outage = false;
     bool loose = false;
+    // The run looked at the file (a read, a flush) during the outage, at or after the change: the
+    // store knows it could not read it. (Its writer may have looked too, but when is its own.)
+    bool looked = false;
     // The file was seen holding it before another process wrote the key; another process wrote the
     // key after it was made.
     bool written_before = false;
@@ -309,10 +351,12 @@ struct RunModel {
     // Every value of each key the run made since the last check settled it: the writer may have
     // written any of them by now.
     std::map<std::string, std::set<Value>, std::less<>> made;
-    file::Store kept;                  // the latest change of each key that gave way
-    std::optional<fs::path> copy;      // where they are kept
+    file::Store kept;              // the latest change of each key that gave way
+    std::optional<fs::path> copy;  // where they are kept
     bool read_fault = false;
     std::string save_fault = "none";
+    // The run looked at the file since the outage began or ended: the store knows which it is.
+    bool looked = true;
     int count = 0;
 };
 
@@ -348,22 +392,52 @@ public:
     void step(const Step& step) {
         const std::string key = kKeys[static_cast<std::size_t>(step.key)];
         switch (step.kind) {
-            case Kind::Set: set(key); break;
-            case Kind::Remove: remove(key); break;
-            case Kind::Get: get(key); break;
-            case Kind::Flush: flush(); break;
+            case Kind::Set:
+                set(key);
+                break;
+            case Kind::Remove:
+                remove(key);
+                break;
+            case Kind::Get:
+                get(key);
+                break;
+            case Kind::Flush:
+                flush();
+                break;
             case Kind::Folder:
-            case Kind::Fifo: take_away(step.kind == Kind::Fifo); break;
-            case Kind::PutBack: put_back(step.variant, key); break;
-            case Kind::ReadFault: read_fault(); break;
-            case Kind::DiskFull: save_fault("full"); break;
-            case Kind::ReadOnly: save_fault("read-only"); break;
-            case Kind::LockHeld: hold_lock(); break;
-            case Kind::OtherWrites: other_writes(key); break;
-            case Kind::OtherGivesWay: other_gives_way(key); break;
-            case Kind::Foreign: foreign(step.variant == 0 ? ".unmerged.0" : ".unmerged.007"); break;
-            case Kind::Kill: kill(); break;
-            case Kind::End: end(); break;
+            case Kind::Fifo:
+                take_away(step.kind == Kind::Fifo);
+                break;
+            case Kind::PutBack:
+                put_back(step.variant, key);
+                break;
+            case Kind::ReadFault:
+                read_fault();
+                break;
+            case Kind::DiskFull:
+                save_fault("full");
+                break;
+            case Kind::ReadOnly:
+                save_fault("read-only");
+                break;
+            case Kind::LockHeld:
+                hold_lock();
+                break;
+            case Kind::OtherWrites:
+                other_writes(key);
+                break;
+            case Kind::OtherGivesWay:
+                other_gives_way(key);
+                break;
+            case Kind::Foreign:
+                foreign(step.variant == 0 ? ".unmerged.0" : ".unmerged.007");
+                break;
+            case Kind::Kill:
+                kill();
+                break;
+            case Kind::End:
+                end();
+                break;
         }
         check_copies();
     }
@@ -385,14 +459,13 @@ private:
     enum class Place : std::uint8_t { Plain, Folder, Fifo };
 
     bool outage() const { return place_ != Place::Plain || model_.read_fault; }
-    bool in_the_way() const {
-        return outage() || lock_fd_ >= 0 || model_.save_fault != "none";
-    }
+    bool in_the_way() const { return outage() || lock_fd_ >= 0 || model_.save_fault != "none"; }
 
     Run& run() {
         if (!run_ || !run_->alive()) {
             run_.emplace(next_run_++);
             model_ = RunModel{};
+            model_.looked = !outage();
         }
         return *run_;
     }
@@ -442,9 +515,9 @@ private:
             if (got == value_in(file_, key)) continue;
             auto made = model_.made.find(key);
             PROMISE(made != model_.made.end() && made->second.contains(got),
-                          std::string(when) + ": the file holds " + key + "=" + got.value_or("(none)") +
-                              ", which is neither what it held (" + value_in(file_, key).value_or("(none)") +
-                              ") nor the program's change since");
+                    std::string(when) + ": the file holds " + key + "=" + got.value_or("(none)") +
+                        ", which is neither what it held (" + value_in(file_, key).value_or("(none)") +
+                        ") nor the program's change since");
         }
     }
 
@@ -459,7 +532,7 @@ private:
         if (!change.in_outage) return Expect::Written;
         if (!change.came_back) return Expect::Either;
         if (!*change.came_back) return Expect::Written;  // missing: a new store is made
-        return Expect::Either;  // decided per key below
+        return Expect::Either;                           // decided per key below
     }
 
     // The file after a flush that said all is written, or an ending with nothing in the way.
@@ -476,8 +549,7 @@ private:
             auto found = model_.changes.find(key);
             if (found == model_.changes.end()) {
                 PROMISE(got == before, std::string(when) + ": " + key + " was " + before.value_or("(none)") +
-                                                 " and nothing changed it, but the file holds " +
-                                                 got.value_or("(none)"));
+                                           " and nothing changed it, but the file holds " + got.value_or("(none)"));
                 continue;
             }
             const Change& change = found->second;
@@ -486,27 +558,28 @@ private:
                 const Value back = value_in(**change.came_back, key);
                 if (back == change.value || (change.basis && back == *change.basis)) {
                     e = Expect::Written;
-                } else if (change.basis && change.other_during_outage) {
+                } else if (change.basis && change.other_during_outage && change.looked) {
                     e = Expect::GivesWay;
                 }
             }
             const bool written = got == change.value;
             const std::string what = key + "=" + change.value.value_or("(removed)");
             PROMISE(e != Expect::Written || written || change.written_before,
-                          std::string(when) + ": the change " + what + " is not in the file, which holds " +
-                              got.value_or("(none)"));
+                    std::string(when) + ": the change " + what + " is not in the file, which holds " +
+                        got.value_or("(none)"));
             PROMISE(e != Expect::GivesWay || !written,
-                          std::string(when) + ": the change " + what +
-                              ", made while the file could not be read, replaced what another process wrote "
-                              "meanwhile (" + value_in(**change.came_back, key).value_or("(none)") + ")");
+                    std::string(when) + ": the change " + what +
+                        ", made while the file could not be read, replaced what another process wrote "
+                        "meanwhile (" +
+                        value_in(**change.came_back, key).value_or("(none)") + ")");
             if (written) {
                 model_.seen[key] = change.value;
                 model_.unseen.erase(key);
                 continue;
             }
             PROMISE(got == before, std::string(when) + ": " + key + " holds " + got.value_or("(none)") +
-                                             ", neither the change " + what + " nor what the file held (" +
-                                             before.value_or("(none)") + ")");
+                                       ", neither the change " + what + " nor what the file held (" +
+                                       before.value_or("(none)") + ")");
             // Not written: it gave way, and what it held is kept aside; or the store wrote it, and
             // another process wrote the key since.
             if (change.written_before || change.other_after) continue;
@@ -530,9 +603,8 @@ private:
             const bool own = !holds.empty() && std::ranges::all_of(holds, [&](const auto& entry) {
                 return entry.second.starts_with(tag(run_->id()));
             });
-            const bool all = std::ranges::all_of(model_.kept, [&](const auto& entry) {
-                return value_in(holds, entry.first) == entry.second;
-            });
+            const bool all = std::ranges::all_of(
+                model_.kept, [&](const auto& entry) { return value_in(holds, entry.first) == entry.second; });
             if (own && all) holding.push_back(path);
         }
         std::string kept;
@@ -543,8 +615,7 @@ private:
             for (const auto& [key, value] : holds) copies += " " + key + "=" + value;
         }
         PROMISE(holding.size() == 1u, std::string(when) + ": the changes that gave way (" + kept + ") are in " +
-                                          std::to_string(holding.size()) + " copies, not in one; the copies:" +
-                                          copies);
+                                          std::to_string(holding.size()) + " copies, not in one; the copies:" + copies);
         model_.copy = holding[0];
         Copy& copy = copies_[holding[0]];
         if (copy.owner != run_->id()) copy = Copy{run_->id(), {}, ++copies_made_};
@@ -568,28 +639,29 @@ private:
         const std::map<fs::path, file::Store> now = copies_now();
         for (const auto& [path, bytes] : foreign_) {
             PROMISE(fs::exists(path) && test::read_bytes(path) == bytes,
-                          "the user's file " + path.filename().string() + " was removed or changed");
+                    "the user's file " + path.filename().string() + " was removed or changed");
         }
         for (auto it = copies_.begin(); it != copies_.end();) {
             const fs::path& path = it->first;
             const Copy& copy = it->second;
             const bool live = run_ && run_->alive() && run_->id() == copy.owner;
             auto found = now.find(path);
-            const bool same = found != now.end() && (live ? std::ranges::all_of(found->second, [&](const auto& entry) {
-                return entry.second.starts_with(tag(copy.owner));
-            }) : found->second == copy.holds);
+            const bool same =
+                found != now.end() &&
+                (live ? std::ranges::all_of(
+                            found->second, [&](const auto& entry) { return entry.second.starts_with(tag(copy.owner)); })
+                      : found->second == copy.holds);
             if (same) {
                 ++it;
                 continue;
             }
             const std::string whose = "run " + std::to_string(copy.owner) + "'s copy " + path.filename().string();
             PROMISE(!live, whose + (found == now.end() ? " was removed while the run lives"
-                                                      : " was written over while the run lives"));
+                                                       : " was written over while the run lives"));
             // An ended run's copy goes only as the oldest, once enough newer ones are kept; its name
             // is then free.
-            const auto newer = std::ranges::count_if(copies_, [&](const auto& other) {
-                return other.second.made > copy.made;
-            });
+            const auto newer =
+                std::ranges::count_if(copies_, [&](const auto& other) { return other.second.made > copy.made; });
             PROMISE(static_cast<std::size_t>(newer) >= file::kUnmergedCopies - 1,
                     whose + (found == now.end() ? " was removed" : " was written over") +
                         ", though it is one of the newest (" + std::to_string(newer) + " newer)");
@@ -599,9 +671,8 @@ private:
         if (run_ && run_->alive()) {
             for (const auto& [path, holds] : now) {
                 if (copies_.contains(path) || foreign_.contains(path) || holds.empty()) continue;
-                if (std::ranges::all_of(holds, [&](const auto& entry) {
-                        return entry.second.starts_with(tag(run_->id()));
-                    })) {
+                if (std::ranges::all_of(holds,
+                                        [&](const auto& entry) { return entry.second.starts_with(tag(run_->id())); })) {
                     copies_[path] = Copy{run_->id(), holds, ++copies_made_};
                     model_.copy = path;
                 }
@@ -617,6 +688,7 @@ private:
     void change(const std::string& key, Value value) {
         Run& r = run();
         const std::string answer = value ? r.call(Op::Set, key, *value) : r.call(Op::Remove, key);
+        if (!value) looks();
         if (!value) {
             // A removal reads the key first, and one the run sees absent is not made.
             if (outage()) model_.unseen.insert(key);
@@ -627,14 +699,19 @@ private:
         Change made;
         made.value = std::move(value);
         made.in_outage = outage();
+        made.looked = outage() && model_.looked;
+        // The file reads again, but the store has not looked yet: it may take the change for one of
+        // the outage.
+        if (!outage() && !model_.looked) made.loose = true;
         if (auto seen = model_.seen.find(key); seen != model_.seen.end()) made.basis = seen->second;
         made.marked = model_.unseen.contains(key);
-        made.loose = made.marked || model_.maybe.contains(key);
+        made.loose = made.loose || made.marked || model_.maybe.contains(key);
         if (auto earlier = model_.changes.find(key); earlier != model_.changes.end()) {
             // A change made over one not settled: what the earlier one came to is the later's.
             made.in_outage = made.in_outage || earlier->second.in_outage;
             made.loose = made.loose || earlier->second.loose;
             made.marked = made.marked || earlier->second.marked;
+            made.looked = made.looked || earlier->second.looked;
             if (earlier->second.in_outage && !outage()) made.came_back = earlier->second.came_back;
             made.other_during_outage = earlier->second.other_during_outage;
         }
@@ -645,6 +722,7 @@ private:
 
     void get(const std::string& key) {
         const std::string answer = run().call(Op::Get, key);
+        looks();
         RC_ASSERT(answer != "!");
         const Value got = answer[0] == 'v' ? Value(answer.substr(1)) : std::nullopt;
         auto change = model_.changes.find(key);
@@ -667,10 +745,13 @@ private:
 
     void flush() {
         const std::string answer = run().call(Op::Flush);
+        looks();
         RC_ASSERT(answer == "t" || answer == "f");
         if (answer == "t") {
-            PROMISE(!outage() || std::ranges::none_of(model_.changes, [](const auto& c) { return c.second.in_outage && !c.second.came_back; }),
-                          "a flush said every change is in the file while the file could not be read");
+            PROMISE(!outage() ||
+                        std::ranges::none_of(model_.changes,
+                                             [](const auto& c) { return c.second.in_outage && !c.second.came_back; }),
+                    "a flush said every change is in the file while the file could not be read");
             if (place_ == Place::Plain) check_settled("after a flush that said all is written");
         } else if (place_ == Place::Plain) {
             check_safe(on_disk(), "after a flush");
@@ -695,10 +776,22 @@ private:
             fs::create_directory(store_);
         }
         place_ = fifo ? Place::Fifo : Place::Folder;
+        model_.looked = false;
         let_go(fd);
     }
 
+    // The run reads the file (or its writer tries to write it, for a flush): the store then knows
+    // whether it can.
+    void looks() {
+        model_.looked = true;
+        if (!outage()) return;
+        for (auto& [key, change] : model_.changes) {
+            if (change.in_outage && !change.came_back) change.looked = true;
+        }
+    }
+
     void came_back() {
+        model_.looked = false;
         std::optional<file::Store> holds = on_disk();
         for (auto& [key, change] : model_.changes) {
             if (change.in_outage && !change.came_back) change.came_back = holds;
@@ -739,6 +832,7 @@ private:
         Run& r = run();
         const bool was_outage = outage();
         model_.read_fault = !model_.read_fault;
+        if (model_.read_fault) model_.looked = false;
         RC_ASSERT(r.call(Op::ReadFault, {}, model_.read_fault ? "on" : "off") == "t");
         if (was_outage && !outage()) came_back();
     }
@@ -791,8 +885,10 @@ private:
             file::set_read_fault(0);
             int outcome = 2;
             (void)test::wait_for([&] {
-                if (qel_part_preferences::flush()) outcome = 3;
-                else if (qel_part_preferences::get(key) != value) outcome = 0;
+                if (qel_part_preferences::flush())
+                    outcome = 3;
+                else if (qel_part_preferences::get(key) != value)
+                    outcome = 0;
                 return outcome != 2;
             });
             return outcome;
@@ -835,7 +931,9 @@ private:
         if (fs::exists(path)) return;
         test::write_bytes(path, "mine=1\n");
         // Long before any copy of the store's.
-        struct utimbuf old {1'000'000'000, 1'000'000'000};
+        struct utimbuf old {
+            1'000'000'000, 1'000'000'000
+        };
         ::utime(path.c_str(), &old);
         foreign_[path] = "mine=1\n";
     }
@@ -941,9 +1039,19 @@ namespace qel_part_preferences::model {
 namespace {
 
 void run_sequence(const std::vector<Step>& steps) {
-    StoreModel store;
-    for (const Step& step : steps) store.step(step);
-    store.finish();
+    const bool first = first_broken().empty();
+    try {
+        StoreModel store;
+        for (const Step& step : steps) store.step(step);
+        store.finish();
+    } catch (const rc::detail::CaseResult&) {
+        if (first) {
+            std::ostringstream shown;
+            rc::show(steps, shown);
+            first_broken() += "\nin " + shown.str();
+        }
+        throw;
+    }
 }
 
 // A sequence the random test found, taken again as it stands.
@@ -969,6 +1077,7 @@ TEST_P(StoreModelRandom, SequencesKeepThePromise) {
     const char* set = std::getenv("RC_PARAMS");
     const std::string_view asked = set != nullptr ? set : "";
     const rc::detail::Property property = rc::detail::toProperty(run_sequence);
+    first_broken().clear();
     rc::detail::TestParams params = rc::detail::configuration().testParams;
     params.seed += static_cast<std::uint64_t>(GetParam());
     if (asked.find("max_success") == std::string_view::npos) params.maxSuccess = 500;
@@ -979,7 +1088,7 @@ TEST_P(StoreModelRandom, SequencesKeepThePromise) {
     if (!result.template is<rc::detail::SuccessResult>()) {
         std::ostringstream message;
         rc::detail::printResultMessage(result, message);
-        FAIL() << "seed " << params.seed << "\n" << message.str();
+        FAIL() << "seed " << params.seed << "\n" << message.str() << "\nthe first promise broken: " << first_broken();
     }
 }
 
@@ -996,7 +1105,7 @@ TEST(StoreModel, AChangeMadeWhileTheStoreWasAFolderIsWrittenWhenItIsRemoved) {
 // A key read before the file became unreadable, changed during the outage, and changed by another
 // process meanwhile: the change gives way to the other's, and is kept aside.
 TEST(StoreModel, AChangeToAKeyReadBeforeTheOutageGivesWayToAnotherProcesssChange) {
-    replay({{Kind::Get, 0}, {Kind::Folder}, {Kind::Set, 0}, {Kind::PutBack, 0, 1}});
+    replay({{Kind::Get, 0}, {Kind::Folder}, {Kind::Set, 0}, {Kind::Flush}, {Kind::PutBack, 0, 1}});
 }
 
 // Another program's file named like a copy, older than every copy: pruning never removes it.
