@@ -48,11 +48,12 @@ class UnreadableSaveInAnOutage : public test::OwnStore {
 protected:
     // The store holds a settings text cut short, read by this process; then a folder takes the
     // file's place.
+    // Written through the store, whose writer thread has then started and finished a write: a
+    // child forked while a thread is still starting may inherit the sanitizers' locks held.
     void start_outage() {
-        {
-            std::ofstream out(file_, std::ios::binary | std::ios::trunc);
-            out << "other=kept\nsave.mazes.settings=" << kTruncated << "\n";
-        }
+        ASSERT_TRUE(prefs::set("other", "kept"));
+        ASSERT_TRUE(prefs::set("save.mazes.settings", kTruncated));
+        ASSERT_TRUE(prefs::flush());
         ASSERT_EQ(prefs::get("save.mazes.settings"), kTruncated);
         std::filesystem::rename(file_, away_);
         std::filesystem::create_directory(file_);
