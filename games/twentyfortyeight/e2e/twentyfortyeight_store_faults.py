@@ -342,7 +342,10 @@ def an_unreadable_save_met_in_an_outage_is_kept(binary):
             app = Program(binary, data_dir=data, keep_log=True)
             try:
                 app.start()
-                # The program has read its store at the start; then the file goes.
+                # The program reads its store as it builds its home grid, before the grid's first
+                # tile: once that is shown the store has been read, and then the file goes. (The
+                # program listens for these steps before it has built anything.)
+                app.wait_for("tile_twentyfortyeight")
                 os.rename(store, away)
                 plant_folder(store)
                 endings.open_match(app, False)
