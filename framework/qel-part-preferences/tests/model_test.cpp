@@ -470,6 +470,11 @@ private:
         return *run_;
     }
     std::string tag(int run) const { return "r" + std::to_string(run) + "."; }
+    // Which of its run's changes a value is: they are counted in the order they were made.
+    static int count_of(const std::string& value) {
+        const std::size_t dot = value.find('.');
+        return dot == std::string::npos ? 0 : std::atoi(value.c_str() + dot + 1);
+    }
 
     // What the file holds now, when it is a file: none when it is missing.
     std::optional<file::Store> on_disk() const {
@@ -603,8 +608,11 @@ private:
             const bool own = !holds.empty() && std::ranges::all_of(holds, [&](const auto& entry) {
                 return entry.second.starts_with(tag(run_->id()));
             });
-            const bool all = std::ranges::all_of(
-                model_.kept, [&](const auto& entry) { return value_in(holds, entry.first) == entry.second; });
+            // A later change of the key that gave way as well replaces it there.
+            const bool all = std::ranges::all_of(model_.kept, [&](const auto& entry) {
+                const Value held = value_in(holds, entry.first);
+                return held && (*held == entry.second || count_of(*held) > count_of(entry.second));
+            });
             if (own && all) holding.push_back(path);
         }
         std::string kept;
