@@ -285,22 +285,28 @@ constexpr std::chrono::milliseconds kComeBackWait{1000};
 
 // Marks `key` in `path`, unless it is marked already, with what this process last knew the file to
 // hold for it: a change of the key held through an outage was made on that, as one made on a read
-// of the outage was made on what the read answered. Called with the store lock held.
+// of the outage was made on what the read answered. Where this process holds nothing it read of
+// the file, the change was made on nothing the file held, and is written as any other. Called with
+// the store lock held.
 void mark_held(const std::filesystem::path& path, std::string_view key) {
+    auto cached = memory().cached.find(path);
+    if (cached == memory().cached.end()) return;
     FileState& file = file_state(path);
     if (file.unseen.contains(key)) return;
     std::optional<std::string> known;
-    if (auto cached = memory().cached.find(path); cached != memory().cached.end()) {
-        if (auto found = cached->second.entries.find(key); found != cached->second.entries.end()) known = found->second;
-    }
+    if (auto found = cached->second.entries.find(key); found != cached->second.entries.end()) known = found->second;
     file.unseen.emplace(std::string(key), std::move(known));
 }
 
-// Whether `path` was met unreadable since it last read: a change made now is held through the
-// outage. Called with the store lock held.
-bool in_outage(const std::filesystem::path& path) {
-    const FileState* file = known(path);
-    return file != nullptr && file->met_unreadable;
+// Whether the file at `path` is there but cannot be read just now (a stat, as a read makes): a
+// change made now is held through the outage, whether or not the store has met it yet. Not for a
+// file that is missing, nor once the outage is over though the store has not read the file since.
+bool unreadable_now(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return false;
+    if (io::read_fault_set() || !S_ISREG(info.st_mode)) return true;
+    if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > kMaxStoreBytes) return true;
+    return ::access(path.c_str(), R_OK) != 0;
 }
 
 // Notes what `path` was found to be by a read. A write of a store missing just after it could not
@@ -1417,7 +1423,7 @@ void commit(const std::filesystem::path& path, std::string_view key, std::option
     Memory& state = memory();
     Change change{value ? std::optional<std::string>(*value) : std::nullopt, state.next_serial++, false, nullptr,
                   together};
-    if (in_outage(path)) mark_held(path, key);
+    if (unreadable_now(path)) mark_held(path, key);
     state.pending[path].insert_or_assign(std::string(key), std::move(change));
     mark_dirty(path);
 }
@@ -1704,7 +1710,7 @@ bool set_later(std::string_view key, MadeValue make) {
     }
     Memory& state = memory();
     Change change{std::nullopt, state.next_serial++, false, std::make_shared<const MadeValue>(std::move(make)), 0};
-    if (in_outage(*path)) mark_held(*path, key);
+    if (unreadable_now(*path)) mark_held(*path, key);
     state.pending[*path].insert_or_assign(std::string(key), std::move(change));
     mark_dirty(*path);
     return true;
