@@ -184,6 +184,9 @@ struct Memory {
     std::optional<std::chrono::steady_clock::time_point> retry_at;
     std::filesystem::path retry_path;
     std::chrono::milliseconds retry_wait{0};
+    // How many writes the files refused so far: the program's end tries once more what a write
+    // under way as it began then failed to write.
+    std::uint64_t refusals = 0;
     // The writer waits for the store's lock, which another process holds: a flush does not wait
     // for that. And the writer holds the lock, writing: the program's end lets that write finish.
     bool lock_elsewhere = false;
@@ -1132,6 +1135,7 @@ void settle_dropped(const std::filesystem::path& path, const Batch& batch, Outco
 void settle_refused(const std::filesystem::path& path, const Batch& batch, Outcome& outcome) {
     const std::string& cause = outcome.written.error().cause;
     bool news = mark_refused(path, batch, outcome);
+    ++memory().refusals;
     std::optional<std::string>& last = file_state(path).last_failure;
     news = news || !last || fault_of(*last) != fault_of(cause);
     last = cause;
@@ -1557,7 +1561,17 @@ bool flush_pending(bool ending) {
     } else if (state.ending) {
         // The lock is waited for until the ending's first bound; a write that holds it, until the
         // second.
+        // A write under way as the end began, or one it queued, may fail just then (a disk full for
+        // a moment): what it refused is tried once more rather than left to a retry after the end.
+        const std::uint64_t refused_before = state.refusals;
+        bool tried_again = false;
         for (;;) {
+            if (idle() && !tried_again && state.refusals != refused_before &&
+                std::chrono::steady_clock::now() < *state.ending) {
+                tried_again = true;
+                queue_refused(nullptr);
+                continue;
+            }
             if (idle()) {
                 // A store gone missing just after it could not be read is tried again once its
                 // moment to come back is over: within the ending's time, that try is waited for.
