@@ -753,7 +753,8 @@ private:
 
     void flush() {
         const std::string answer = run().call(Op::Flush);
-        looks();
+        // While another process holds the lock the writer waits for it, and reads nothing.
+        if (lock_fd_ < 0) looks();
         RC_ASSERT(answer == "t" || answer == "f");
         if (answer == "t") {
             PROMISE(!outage() ||
