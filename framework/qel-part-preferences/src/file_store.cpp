@@ -115,6 +115,12 @@ struct Dropped {
     bool answered = false;
 };
 
+// What the caller last saw of a key in the file, and whether a change of it waits for that.
+struct Seen {
+    std::optional<std::string> value;
+    bool held = false;
+};
+
 // What this process knows of one store file beyond its entries and the changes it has not taken.
 struct FileState {
     // The read problem last logged, so that a store that keeps failing to read is reported once
@@ -122,14 +128,18 @@ struct FileState {
     std::string read_report;
     // Why its last write failed, for the log and the report as the program ends.
     std::optional<std::string> last_failure;
-    // The keys a read answered while the file could not be read, with what it answered (the entry
-    // as last read, or none). A caller that saw that may have made its next value from a default:
-    // the writer, under the lock file, writes such a change only while the file still holds what
-    // the read answered (or the change's own value), so that a best score or a setting the file
-    // holds is never replaced by one made without it. The mark goes once the file reads again and
-    // this process has read the key there or written a change of it; a change that gives way to
-    // the file leaves it, since its caller has still not seen the file's value.
-    std::map<std::string, std::optional<std::string>, std::less<>> unseen;
+    // What the caller last saw of each key in the file: what a read answered from it (the entry,
+    // or none; while the file could not be read, the entry as last read), or the change of it this
+    // process last wrote there. A key read while the file could not be read, or changed while it
+    // cannot be, is `held`: its caller may have made its next value from a default, or from what
+    // it saw before another process wrote the key, so the writer, under the lock file, writes
+    // such a change only while the file still holds what the caller saw (or the change's own
+    // value), and a best score or a setting the file holds is never replaced by one made without
+    // it. The mark goes once the file reads again and this process has read the key there or
+    // written a change of it, or once the store is gone; a change that gives way to the file
+    // leaves it, since its caller has still not seen the file's value. A key the caller never saw
+    // is never held: a change of it is made on nothing the file held, and is written.
+    std::map<std::string, Seen, std::less<>> seen;
     // This run's copy of the changes that gave way to the file, and what it holds: one copy a run,
     // rewritten with each later change that gives way, the latest of a key winning, and locked for
     // as long as the run lives, so that no other run prunes it or takes its name.
@@ -146,7 +156,7 @@ struct FileState {
     std::optional<std::chrono::steady_clock::time_point> missing_since;
 
     bool empty() const {
-        return read_report.empty() && !last_failure && unseen.empty() && !copy && dropped.empty() && !met_unreadable;
+        return read_report.empty() && !last_failure && seen.empty() && !copy && dropped.empty() && !met_unreadable;
     }
 };
 
@@ -286,19 +296,18 @@ const Store& no_entries() {
 // changes to reach a store really gone (a new one made in its place) within seconds.
 constexpr std::chrono::milliseconds kComeBackWait{1000};
 
-// Marks `key` in `path`, unless it is marked already, with what this process last knew the file to
-// hold for it: a change of the key held through an outage was made on that, as one made on a read
-// of the outage was made on what the read answered. Where this process holds nothing it read of
-// the file, the change was made on nothing the file held, and is written as any other. Called with
-// the store lock held.
+// Marks `key` in `path` as held, for a change made while the file cannot be read: it was made on
+// what the caller last saw of the key, as one made on a read of the outage was made on what the
+// read answered. A key the caller never saw stays unmarked. Called with the store lock held.
 void mark_held(const std::filesystem::path& path, std::string_view key) {
-    auto cached = memory().cached.find(path);
-    if (cached == memory().cached.end()) return;
-    FileState& file = file_state(path);
-    if (file.unseen.contains(key)) return;
-    std::optional<std::string> known;
-    if (auto found = cached->second.entries.find(key); found != cached->second.entries.end()) known = found->second;
-    file.unseen.emplace(std::string(key), std::move(known));
+    FileState* file = known(path);
+    if (file == nullptr) return;
+    if (auto found = file->seen.find(key); found != file->seen.end()) found->second.held = true;
+}
+
+// Notes what the caller now knows the file to hold for `key`. Called with the store lock held.
+void saw(const std::filesystem::path& path, std::string_view key, std::optional<std::string> value, bool held) {
+    file_state(path).seen.insert_or_assign(std::string(key), Seen{std::move(value), held});
 }
 
 // Whether the file at `path` is there but cannot be read just now (a stat, as a read makes): a
@@ -320,10 +329,6 @@ std::optional<std::string> condition_seen(const std::filesystem::path& path, Con
         FileState& file = file_state(path);
         file.met_unreadable = true;
         file.missing_since.reset();
-        // Every change still to be written is now held through the outage.
-        if (auto changes = memory().pending.find(path); changes != memory().pending.end()) {
-            for (const auto& [key, change] : changes->second) mark_held(path, key);
-        }
         return std::nullopt;
     }
     FileState* file = known(path);
@@ -509,26 +514,25 @@ void settle_all(std::unique_lock<std::mutex>& guard, const std::filesystem::path
     }
 }
 
-// The mark `key` carries in `path` from a read while the file could not be read, or null. Called
-// with the store lock held.
-std::optional<std::string>* mark_of(const std::filesystem::path& path, std::string_view key) {
+// What the caller saw of `key` in `path` where the key is held (see `FileState::seen`), or null.
+// Called with the store lock held.
+const std::optional<std::string>* mark_of(const std::filesystem::path& path, std::string_view key) {
     FileState* file = known(path);
     if (file == nullptr) return nullptr;
-    auto mark = file->unseen.find(key);
-    return mark == file->unseen.end() ? nullptr : &mark->second;
+    auto mark = file->seen.find(key);
+    return mark == file->seen.end() || !mark->second.held ? nullptr : &mark->second.value;
 }
 
 void drop_mark(const std::filesystem::path& path, std::string_view key) {
     FileState* file = known(path);
     if (file == nullptr) return;
-    if (auto mark = file->unseen.find(key); mark != file->unseen.end()) file->unseen.erase(mark);
-    tidy(path);
+    if (auto mark = file->seen.find(key); mark != file->seen.end()) mark->second.held = false;
 }
 
-// What this process holds for `key`: its change not yet written, else the file's entry. A key the
-// file answers while it cannot be read is marked with that answer (see `FileState::unseen`); a read
-// of the file's own entry once it reads again takes the mark back. Called with the store lock
-// held, which it may let go while a value is made.
+// What this process holds for `key`: its change not yet written, else the file's entry, which the
+// caller has then seen. A key the file answers while it cannot be read is held with that answer
+// (see `FileState::seen`); a read of the file's own entry once it reads again takes the mark back.
+// Called with the store lock held, which it may let go while a value is made.
 std::optional<std::string> lookup(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path,
                                   std::string_view key) {
     Memory& state = memory();
@@ -540,11 +544,7 @@ std::optional<std::string> lookup(std::unique_lock<std::mutex>& guard, const std
     }
     FileView file = file_entries(path);
     std::optional<std::string> held = value_in(*file.entries, key);
-    if (!file.readable) {
-        file_state(path).unseen.insert_or_assign(std::string(key), held);
-    } else {
-        drop_mark(path, key);
-    }
+    saw(path, key, held, !file.readable);
     return held;
 }
 
@@ -905,7 +905,7 @@ struct Outcome {
     // The keys whose changes would have grown the store past its cap, refused while the rest of
     // the batch is written.
     std::vector<std::string> past_cap;
-    // The keys whose changes give way to what the file holds (see `FileState::unseen`), and those of
+    // The keys whose changes give way to what the file holds (see `FileState::seen`), and those of
     // them this run's copy holds for the first time.
     std::vector<std::string> gave_way;
     std::vector<std::string> newly_unmerged;
@@ -935,7 +935,7 @@ std::optional<Batch> take_batch(std::unique_lock<std::mutex>& guard, const std::
     if (batch.changes.empty()) return std::nullopt;
     if (const FileState* file = known(path)) {
         for (const auto& [key, change] : batch.changes) {
-            if (auto mark = file->unseen.find(key); mark != file->unseen.end()) batch.seen.emplace(key, mark->second);
+            if (const std::optional<std::string>* mark = mark_of(path, key)) batch.seen.emplace(key, *mark);
         }
         batch.copy = file->copy;
         batch.unmerged = file->unmerged;
@@ -1055,7 +1055,7 @@ void settle_written(const std::filesystem::path& path, const Batch& batch, Outco
             outcome.refused.push_back(key);
         } else {
             // The file holds what this process wrote: the key is like any other from now on.
-            drop_mark(path, key);
+            saw(path, key, change.value, false);
             outcome.took.push_back(key);
         }
     }
@@ -1673,7 +1673,12 @@ bool save(const Store& store) {
             state.cached.insert_or_assign(target, std::move(*written));
         else
             state.cached.erase(target);
-        if (FileState* file = known(target)) file->read_report.clear();
+        if (FileState* file = known(target)) {
+            file->read_report.clear();
+            // The file holds the caller's entries: what it knows of every key from now on.
+            for (auto& [key, entry] : file->seen) entry = Seen{value_in(store, key), false};
+        }
+        for (const auto& [key, value] : store) saw(target, key, value, false);
         tidy(target);
         done = true;
     });
@@ -1757,7 +1762,7 @@ bool rename_key(std::string_view from, std::string_view to) {
     // what was answered, and otherwise nothing moves, since the value to move, or the one it
     // replaces, was made without what the file holds.
     for (std::string_view key : {from, to}) {
-        std::optional<std::string>* mark = mark_of(*path, key);
+        const std::optional<std::string>* mark = mark_of(*path, key);
         if (mark == nullptr) continue;
         FileView file = file_entries(*path);
         std::optional<std::string> held = value_in(*file.entries, key);

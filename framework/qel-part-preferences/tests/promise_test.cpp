@@ -3,6 +3,7 @@
 // copies of what gave way kept by runs that live side by side.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,6 +140,54 @@ TEST_F(StorePromise, AChangeHeldThroughAnOutageGivesWayToAnotherValueTheFileCome
         EXPECT_EQ(on_disk(), (file::Store{{"k", written ? "mine" : c.back}})) << c.name;
         EXPECT_EQ(copies_holding("k=mine\n"), written ? 0u : 1u) << c.name;
         EXPECT_EQ(get("k"), written ? "mine" : c.back) << c.name;
+    }
+}
+
+// A change of a key the caller never read, or read before another process wrote it, and made
+// while the file still read: the outage that comes before the writer writes it does not make it
+// give way when the file comes back holding the other's value, which the change was made after
+// (the store held an older one, read with another key). Nor does a change of a key the caller
+// never read, made during the outage: neither was made on what the file held, and the newer one
+// is written, as without the outage.
+TEST_F(StorePromise, AChangeMadeOnNothingTheCallerSawIsWrittenThroughAnOutage) {
+    struct Case {
+        const char* name;
+        // The key the caller reads before the other process writes "k".
+        const char* read;
+        bool during_outage;
+    };
+    const std::vector<Case> cases = {
+        {"k never read, changed before the outage", "a", false},
+        {"k never read, changed during the outage", "a", true},
+        {"k read before the other's write, changed before the outage", "k", false},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        use_store("blind" + std::to_string(run++));
+        test::write_bytes(store_, "a=1\nk=old\n");
+        ASSERT_TRUE(get(c.read).has_value()) << c.name;
+        test::replace_bytes(store_, "a=1\nk=theirs\n");
+        // Before the outage, the change waits for the lock, which the test holds as another
+        // process does, until the folder is in the file's place.
+        const std::filesystem::path lock_path = aside(".lock");
+        const int lock = c.during_outage ? -1 : ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (!c.during_outage) {
+            ASSERT_TRUE(lock >= 0 && ::flock(lock, LOCK_EX) == 0) << c.name;
+            ASSERT_TRUE(set("k", "mine")) << c.name;
+        }
+        std::filesystem::rename(store_, away_);
+        std::filesystem::create_directory(store_);
+        if (c.during_outage) {
+            ASSERT_TRUE(set("k", "mine")) << c.name;
+        } else {
+            ::close(lock);
+        }
+        // The writer met the folder.
+        ASSERT_TRUE(test::wait_for([] { return is_unsaved("k"); })) << c.name;
+        test::put_in_place(away_, store_);
+        EXPECT_TRUE(flush()) << c.name;
+        EXPECT_EQ(on_disk(), (file::Store{{"a", "1"}, {"k", "mine"}})) << c.name;
+        EXPECT_TRUE(copies().empty()) << c.name;
     }
 }
 
