@@ -332,19 +332,32 @@ std::optional<std::string> condition_seen(const std::filesystem::path& path, Con
         return std::nullopt;
     }
     FileState* file = known(path);
-    if (file == nullptr || !file->met_unreadable) return std::nullopt;
-    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
-    if (condition == Condition::Missing) {
+    if (file == nullptr) return std::nullopt;
+    if (file->met_unreadable && condition == Condition::Missing) {
+        const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
         if (!file->missing_since) file->missing_since = now;
         if (now - *file->missing_since < kComeBackWait) {
             return "it went missing as it came back from being unreadable, and is given a moment to come back "
                    "before a new one is made";
         }
     }
+    // A store gone holds nothing a change could give way to: it is made anew with the changes.
+    if (condition == Condition::Missing) {
+        for (auto& [key, seen] : file->seen) seen.held = false;
+    }
     file->met_unreadable = false;
     file->missing_since.reset();
     tidy(path);
     return std::nullopt;
+}
+
+// A change of `key` made while the file cannot be read is held (see `FileState::seen`), and the
+// store has met the file unreadable: should it then go missing, it is given its moment to come
+// back before a new one is made, as after a read that met it so. Called with the store lock held.
+void hold_if_unreadable(const std::filesystem::path& path, std::string_view key) {
+    if (!unreadable_now(path)) return;
+    (void)condition_seen(path, Condition::Unreadable);
+    mark_held(path, key);
 }
 
 // The same from the writer, without the store lock.
@@ -1427,7 +1440,7 @@ void commit(const std::filesystem::path& path, std::string_view key, std::option
     Memory& state = memory();
     Change change{value ? std::optional<std::string>(*value) : std::nullopt, state.next_serial++, false, nullptr,
                   together};
-    if (unreadable_now(path)) mark_held(path, key);
+    hold_if_unreadable(path, key);
     state.pending[path].insert_or_assign(std::string(key), std::move(change));
     mark_dirty(path);
 }
@@ -1729,7 +1742,7 @@ bool set_later(std::string_view key, MadeValue make) {
     }
     Memory& state = memory();
     Change change{std::nullopt, state.next_serial++, false, std::make_shared<const MadeValue>(std::move(make)), 0};
-    if (unreadable_now(*path)) mark_held(*path, key);
+    hold_if_unreadable(*path, key);
     state.pending[*path].insert_or_assign(std::string(key), std::move(change));
     mark_dirty(*path);
     return true;

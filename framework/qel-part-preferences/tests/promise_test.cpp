@@ -99,6 +99,33 @@ TEST_F(StorePromise, TheEndWritesAnOutagesChangeToANewFileWhenTheStoreWentMissin
     }
 }
 
+// A change waits for the lock (another process holds it) while a folder takes the file's place and
+// a second change is made, so that the store meets the folder only as that change is made; the
+// folder is removed, nothing is put back, the lock let go and the program ends at once. The end
+// waits out the moment a store gone missing is given to come back, and makes it anew with both
+// changes: the one made during the outage does not give way to the store made anew.
+TEST_F(StorePromise, TheEndMakesTheStoreAnewWithEveryChangeWhenItsWriterWaitedThroughTheOutage) {
+    test::write_bytes(store_, "a=1\nb=2\n");
+    const test::Ending child = test::run_child([&] {
+        if (get("b") != "2") return 10;
+        const std::filesystem::path lock_path = aside(".lock");
+        const int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock < 0 || ::flock(lock, LOCK_EX) != 0) return 11;
+        // Answered at once, with the writer waiting for the lock, the change in hand.
+        if (!set("a", "before") || flush()) return 12;
+        std::filesystem::rename(store_, away_);
+        std::filesystem::create_directory(store_);
+        if (!set("b", "during")) return 13;
+        std::filesystem::remove(store_);
+        ::close(lock);
+        return flush_for_exit() ? 0 : 14;
+    });
+    ASSERT_FALSE(child.signalled);
+    EXPECT_EQ(child.code, 0);
+    EXPECT_EQ(on_disk(), (file::Store{{"a", "before"}, {"b", "during"}}));
+    EXPECT_TRUE(copies().empty());
+}
+
 // A key read while the file reads, then changed while it cannot be read: when the file comes back
 // holding another value of the key (another process changed it meanwhile), the change gives way
 // to it as one made on an answer of the outage does, and is kept aside. Where the file comes back
