@@ -1089,6 +1089,15 @@ void replay(const std::vector<Step>& steps) {
 // a failure (reproduce=...).
 class StoreModelRandom : public ::testing::TestWithParam<int> {};
 
+// Each part's count of sequences. Under the thread sanitizer every fork of a run costs about a
+// second (50 sequences took 73 s): there the sequences check the writer's threads against the
+// callers' and a few dozen do, while the other builds try thousands.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSequences = 12;
+#else
+constexpr int kSequences = 500;
+#endif
+
 TEST_P(StoreModelRandom, SequencesKeepThePromise) {
     rc::detail::TestMetadata metadata;
     metadata.id = "StoreModelRandom/SequencesKeepThePromise/" + std::to_string(GetParam());
@@ -1099,7 +1108,7 @@ TEST_P(StoreModelRandom, SequencesKeepThePromise) {
     first_broken().clear();
     rc::detail::TestParams params = rc::detail::configuration().testParams;
     params.seed += static_cast<std::uint64_t>(GetParam());
-    if (asked.find("max_success") == std::string_view::npos) params.maxSuccess = 500;
+    if (asked.find("max_success") == std::string_view::npos) params.maxSuccess = kSequences;
     if (asked.find("max_size") == std::string_view::npos) params.maxSize = 40;
     const rc::detail::TestResult result = asked.find("reproduce") != std::string_view::npos
                                               ? rc::detail::checkProperty(property, metadata)
