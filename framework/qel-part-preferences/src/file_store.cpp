@@ -1067,8 +1067,12 @@ void settle_written(const std::filesystem::path& path, const Batch& batch, Outco
             note_dropped(path, key, change.serial, true);
             outcome.refused.push_back(key);
         } else {
-            // The file holds what this process wrote: the key is like any other from now on.
-            saw(path, key, change.value, false);
+            // The file holds what this process wrote: the key is like any other from now on, but
+            // for a newer change made meanwhile while the file could not be read, which stays held,
+            // now on what this write left there.
+            const Changes* now = pending_of(path);
+            const bool newer_held = now != nullptr && now->contains(key) && mark_of(path, key) != nullptr;
+            saw(path, key, change.value, newer_held);
             outcome.took.push_back(key);
         }
     }

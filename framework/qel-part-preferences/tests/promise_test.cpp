@@ -218,6 +218,29 @@ TEST_F(StorePromise, AChangeMadeOnNothingTheCallerSawIsWrittenThroughAnOutage) {
     }
 }
 
+// A change made while the file cannot be read, just as the writer puts the key's earlier change in
+// place: it stays held, on what that write left in the file, and gives way when the file comes back
+// holding another process's value.
+TEST_F(StorePromise, AChangeMadeAsTheKeysEarlierChangeIsWrittenStaysHeld) {
+    test::write_bytes(store_, "k=old\n");
+    ASSERT_EQ(get("k"), "old");
+    test::HeldWriter writer;
+    writer.at = file::SaveStep::Renamed;
+    writer.install();
+    ASSERT_TRUE(set("k", "first"));
+    writer.wait_inside();
+    file::set_read_fault(EACCES);
+    ASSERT_TRUE(set("k", "second"));
+    writer.release = true;
+    EXPECT_FALSE(flush());
+    file::set_save_step_hook({});
+    test::replace_bytes(store_, "k=theirs\n");
+    file::set_read_fault(0);
+    EXPECT_FALSE(flush());
+    EXPECT_EQ(on_disk(), (file::Store{{"k", "theirs"}}));
+    EXPECT_EQ(copies_holding("k=second\n"), 1u);
+}
+
 // Run A keeps a change aside; five later runs keep theirs, one after another, while A lives on;
 // then A keeps another. Every run's latest kept change is in a copy of its own: no later run
 // prunes A's copy or takes its name, and A never writes over another run's.
