@@ -587,7 +587,12 @@ private:
                                        before.value_or("(none)") + ")");
             // Not written: it gave way, and what it held is kept aside; or the store wrote it, and
             // another process wrote the key since.
-            if (change.written_before || change.other_after) continue;
+            if (change.written_before || change.other_after) {
+                // It may have given way all the same, and a change that gave way holds its key for
+                // the next one until the run reads it from the file.
+                if (change.in_outage) model_.maybe.insert(key);
+                continue;
+            }
             if (!change.value) continue;  // a removal that gave way leaves nothing to keep
             model_.kept.insert_or_assign(key, *change.value);
             model_.unseen.insert(key);
@@ -690,7 +695,12 @@ private:
 
     // ---- steps ----
 
-    void set(const std::string& key) { change(key, tag(run().id()) + std::to_string(++model_.count)); }
+    void set(const std::string& key) {
+        // The run first: starting one begins its model afresh, count and all, and each value of a
+        // run must be its own.
+        const int id = run().id();
+        change(key, tag(id) + std::to_string(++model_.count));
+    }
     void remove(const std::string& key) { change(key, std::nullopt); }
 
     void change(const std::string& key, Value value) {
@@ -871,6 +881,9 @@ private:
         // What the run wrote before is the file's from now on.
         for (auto& [changed, change] : model_.changes) {
             if (value_in(holds.value_or(file::Store{}), changed) == change.value) change.written_before = true;
+            // The store gone, and made anew here before the run's store looked again: to it this is
+            // the file come back without the change's key, which its outage's change may give way to.
+            if (!holds && change.in_outage && change.came_back && !*change.came_back) change.loose = true;
         }
         file_ = next;
         other_changed(key);
