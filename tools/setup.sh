@@ -8,6 +8,8 @@ packages=(
   g++ cmake ninja-build ccache pkg-config git clang-format lld
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev appstream
+  # random sequences, shrunk when one fails (the preference store's model test)
+  librapidcheck-dev
   # the reference chess engine the engine benchmark is timed against
   stockfish
   # the reference physics engine Fruit Merge's step benchmark is timed against

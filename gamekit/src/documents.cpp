@@ -111,34 +111,7 @@ std::string save_key(std::string_view key) {
 
 namespace {
 
-// The saves found unreadable whose text could not be set aside yet (the store could not tell what
-// its file holds just then, so nothing may move), with that text: the game plays a fresh match in
-// memory, and the key keeps the text the file holds until it is set aside, so that no fresh save
-// replaces it unseen.
-std::map<std::string, std::string, std::less<>>& awaiting_set_aside() {
-    thread_local std::map<std::string, std::string, std::less<>> keys;
-    return keys;
-}
-
 std::string unreadable_key(std::string_view key) { return save_key(key) + ".unreadable"; }
-
-// Whether a save of `key` may go to the store now: not while an unreadable text waits under it to
-// be set aside, which is tried again first.
-bool may_store(std::string_view key) {
-    auto& waiting = awaiting_set_aside();
-    auto found = waiting.find(key);
-    if (found == waiting.end()) return true;
-    const std::string stored = save_key(key);
-    // Another save in its place (another instance of the game wrote one), or none: nothing of the
-    // unreadable text is left to keep.
-    if (qel_part_preferences::get(stored) == found->second &&
-        !qel_part_preferences::rename_key(stored, unreadable_key(key)))
-        return false;
-    report("set aside unreadable save ", std::string(key) + " as " + unreadable_key(key),
-           "the new game is saved from now on");
-    waiting.erase(found);
-    return true;
-}
 
 }  // namespace
 
@@ -147,14 +120,12 @@ bool detail::store_text(std::string_view key, std::expected<std::string, qel_jso
         report("failed to serialize save ", key, text.error().message);
         return false;
     }
-    if (!may_store(key)) return false;
     // A store that cannot write its file reports that itself; the game goes on.
     return qel_part_preferences::set(save_key(key), *text);
 }
 
 bool detail::store_text_later(std::string_view key,
                               std::function<std::expected<std::string, qel_json::Error>()> write) {
-    if (!may_store(key)) return false;
     return qel_part_preferences::set_later(
         save_key(key), [key = std::string(key), write = std::move(write)] -> std::optional<std::string> {
             std::expected<std::string, qel_json::Error> text = write();
@@ -179,16 +150,18 @@ void detail::set_aside_unreadable(std::string_view key, const qel_json::Error& e
     // recovered, and the game starts fresh. The copy and the removal of the original are one change
     // of the store, so the file takes both or neither and the text is never lost between them.
     if (!text || qel_part_preferences::rename_key(save_key(key), aside)) {
-        if (auto found = awaiting_set_aside().find(key); found != awaiting_set_aside().end())
-            awaiting_set_aside().erase(found);
         report("setting aside unreadable save ", subject, error.message);
         return;
     }
-    // The store could not tell what its file holds just now, so nothing moves: the text stays under
-    // its key, and the fresh game is not saved over it until the move is made (each save tries it).
-    awaiting_set_aside().insert_or_assign(std::string(key), std::move(*text));
+    // The store cannot read its file just now, so nothing may move. The text is copied aside as
+    // a change like any other, which the store writes once it can, no later than the new game's
+    // saves: both were made on what this process last read of the file, so should the file come
+    // back holding another save, the new game gives way to it and is kept beside the store.
+    (void)qel_part_preferences::set(aside, *text);
     report("cannot set aside unreadable save ", subject,
-           error.message + "; it stays where it is, and the new game is not saved until it can be set aside");
+           error.message +
+               "; the store cannot read its file now, and writes a copy of the text there "
+               "once it can, before the new game");
 }
 
 bool remove_save(std::string_view key) {

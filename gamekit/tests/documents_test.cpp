@@ -172,65 +172,6 @@ TEST_F(Documents, AnUnreadableSaveSetAsideNearTheCapLandsWholeOrNotAtAll) {
     }
 }
 
-// An unreadable save met while the store's file cannot be read (a folder in its place): the text
-// cannot be set aside then, and the log says so. The game plays a fresh match, which is not saved
-// over the text: once the file is back, the text is still under its key for as long as nothing
-// more is saved (a kill then costs nothing), and the next save sets it aside first.
-TEST_F(Documents, AnUnreadableSaveMetInAnOutageIsNeverSavedOver) {
-    const std::filesystem::path file = dir_.path() / "gamekit.store";
-    const std::filesystem::path away = dir_.path() / "gamekit.away";
-    const std::string truncated = R"({"sounds":true,"vibrat)";
-    auto on_disk = [&] { return prefs::file::parse(read_file(file)); };
-    auto flushed = [] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!prefs::flush()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-        }
-        return true;
-    };
-    struct Case {
-        const char* name;
-        std::function<bool()> save;
-    };
-    const std::vector<Case> cases = {
-        {"stored", [] { return store("mazes.settings", GameSettings{}); }},
-        {"stored later", [] { return store_later("mazes.settings", GameSettings{}); }},
-    };
-    for (const Case& c : cases) {
-        prefs::set("other", "kept");
-        prefs::set("save.mazes.settings", truncated);
-        ASSERT_TRUE(prefs::flush()) << c.name;
-        std::filesystem::rename(file, away);
-        std::filesystem::create_directory(file);
-
-        std::string messages = stderr_of([] { EXPECT_EQ(load<GameSettings>("mazes.settings"), std::nullopt); });
-        EXPECT_NE(messages.find(
-                      "gamekit: cannot set aside unreadable save mazes.settings as save.mazes.settings.unreadable: "),
-                  std::string::npos)
-            << c.name << messages;
-        EXPECT_EQ(messages.find("setting aside"), std::string::npos) << c.name << messages;
-        EXPECT_FALSE(c.save()) << c.name;
-        EXPECT_FALSE(prefs::is_unsaved("save.mazes.settings")) << c.name;
-
-        std::filesystem::remove(file);
-        std::filesystem::rename(away, file);
-        EXPECT_TRUE(flushed()) << c.name;
-        EXPECT_EQ(on_disk(), (prefs::file::Store{{"other", "kept"}, {"save.mazes.settings", truncated}})) << c.name;
-
-        messages = stderr_of([&] { EXPECT_TRUE(c.save()) << c.name; });
-        EXPECT_NE(messages.find("gamekit: set aside unreadable save mazes.settings as save.mazes.settings.unreadable"),
-                  std::string::npos)
-            << c.name << messages;
-        EXPECT_TRUE(flushed()) << c.name;
-        EXPECT_EQ(on_disk(), (prefs::file::Store{{"other", "kept"},
-                                                 {"save.mazes.settings", *qel_json::write(GameSettings{})},
-                                                 {"save.mazes.settings.unreadable", truncated}}))
-            << c.name;
-        prefs::remove("save.mazes.settings");
-        prefs::remove("save.mazes.settings.unreadable");
-    }
-}
-
 TEST_F(Documents, ADocumentThatCannotBeWrittenLeavesTheEarlierTextInPlace) {
     store("impostor.v2", std::vector<std::string>{"alice", "bob"});
     std::string messages = stderr_of([] { store("impostor.v2", std::vector<std::string>{"al\xffice"}); });

@@ -383,26 +383,6 @@ std::expected<FileId, NotReplaced> replace_file(const std::filesystem::path& pat
     return FileId{info.st_dev, info.st_ino};
 }
 
-void remove_oldest_copies(const std::filesystem::path& path, std::string_view suffix, std::size_t keep) {
-    const std::string name = path.filename().string() + std::string(suffix);
-    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> copies;
-    std::error_code error;
-    std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
-    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-        const std::string found = it->path().filename().string();
-        if (found != name && !(found.starts_with(name + ".") &&
-                               found.find_first_not_of("0123456789", name.size() + 1) == std::string::npos &&
-                               found.size() > name.size() + 1))
-            continue;
-        std::error_code ignored;
-        if (it->symlink_status(ignored).type() != std::filesystem::file_type::regular) continue;
-        copies.emplace_back(std::filesystem::last_write_time(it->path(), ignored), it->path());
-    }
-    if (copies.size() <= keep) return;
-    std::ranges::sort(copies);
-    for (std::size_t i = 0; i + keep < copies.size(); ++i) ::unlink(copies[i].second.c_str());
-}
-
 std::expected<std::filesystem::path, Failure> keep_aside(const std::filesystem::path& path, std::string_view bytes,
                                                          std::string_view suffix) {
     // Written whole under a temporary name first, so that a copy under the final name is never
@@ -426,17 +406,127 @@ std::expected<std::filesystem::path, Failure> keep_aside(const std::filesystem::
     return target;
 }
 
-std::expected<void, Failure> replace_kept(const std::filesystem::path& path, const std::filesystem::path& kept,
-                                          std::string_view bytes) {
+namespace {
+
+// Opens `name` and lists the descriptor among those a forked child closes at once, so that no child
+// holds on to this run's lock on a copy. -1 with errno set when it cannot be opened.
+int open_listed(const std::filesystem::path& name) {
+    std::lock_guard guard(lock_descriptors_lock());
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd >= 0) lock_descriptors().push_back(fd);
+    return fd;
+}
+
+void close_listed(int fd) {
+    if (fd < 0) return;
+    std::lock_guard guard(lock_descriptors_lock());
+    std::erase(lock_descriptors(), fd);
+    ::close(fd);
+}
+
+// Whether `fd` and `name` are the same file.
+bool same_file(int fd, const std::filesystem::path& name) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(name.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+// A temporary sibling of `path` holding `bytes`, opened and locked as a copy of this run's: the
+// lock is taken before the copy has its name, so that no other run ever finds it unlocked.
+std::expected<std::pair<std::filesystem::path, int>, Failure> locked_temporary(const std::filesystem::path& path,
+                                                                               std::string_view bytes) {
+    std::call_once(g_fork_handlers, [] { pthread_atfork(before_fork, after_fork_in_parent, after_fork_in_child); });
     std::expected<std::filesystem::path, Failure> temporary = write_temporary(path, bytes, false);
     if (!temporary) return std::unexpected(std::move(temporary.error()));
-    if (::rename(temporary->c_str(), kept.c_str()) != 0) {
-        Failure failure = failed("renaming over", kept);
+    int fd = open_listed(*temporary);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        Failure failure = failed("locking", *temporary);
+        close_listed(fd);
         ::unlink(temporary->c_str());
         return std::unexpected(std::move(failure));
     }
+    return std::pair(std::move(*temporary), fd);
+}
+
+constexpr int kCopyNames = 1000;
+
+// Whether `found` is a name the store gives its copies: "<name>", or "<name>.N" with N from 1 to
+// 999 written without leading zeros.
+bool is_copy_name(std::string_view found, std::string_view name) {
+    if (found == name) return true;
+    if (!found.starts_with(name) || found.size() < name.size() + 2 || found[name.size()] != '.') return false;
+    std::string_view number = found.substr(name.size() + 1);
+    return number.size() <= 3 && number.front() != '0' &&
+           number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
+
+OwnedCopy::~OwnedCopy() { close_listed(fd_); }
+
+bool OwnedCopy::still_named() const { return fd_ >= 0 && same_file(fd_, name_); }
+
+std::expected<std::unique_ptr<OwnedCopy>, Failure> keep_owned(const std::filesystem::path& path, std::string_view bytes,
+                                                              std::string_view suffix) {
+    auto temporary = locked_temporary(path, bytes);
+    if (!temporary) return std::unexpected(std::move(temporary.error()));
+    auto& [name, fd] = *temporary;
+    std::filesystem::path target;
+    int error = EEXIST;
+    for (int n = 0; n < kCopyNames && error == EEXIST; ++n) {
+        target = path;
+        target += n == 0 ? std::string(suffix) : std::string(suffix) + "." + std::to_string(n);
+        error = rename_without_replacing(name, target);
+    }
+    if (error != 0) {
+        close_listed(fd);
+        ::unlink(name.c_str());
+        if (error == EEXIST)
+            return std::unexpected(fmt::format("every name up to {} is taken", target.filename().string()));
+        return std::unexpected(failed("naming the copy", target, error));
+    }
+    sync_directory(path.parent_path());
+    return std::make_unique<OwnedCopy>(std::move(target), fd);
+}
+
+std::expected<void, Failure> replace_owned(const std::filesystem::path& path, OwnedCopy& copy, std::string_view bytes) {
+    if (!copy.still_named())
+        return std::unexpected(fmt::format("{} is no longer this run's copy", copy.name_.filename().string()));
+    auto temporary = locked_temporary(path, bytes);
+    if (!temporary) return std::unexpected(std::move(temporary.error()));
+    auto& [name, fd] = *temporary;
+    if (::rename(name.c_str(), copy.name_.c_str()) != 0) {
+        Failure failure = failed("renaming over", copy.name_);
+        close_listed(fd);
+        ::unlink(name.c_str());
+        return std::unexpected(std::move(failure));
+    }
+    close_listed(std::exchange(copy.fd_, fd));
     sync_directory(path.parent_path());
     return {};
+}
+
+void remove_oldest_copies(const std::filesystem::path& path, std::string_view suffix, std::size_t keep) {
+    const std::string name = path.filename().string() + std::string(suffix);
+    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> copies;
+    std::error_code error;
+    std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
+    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        if (!is_copy_name(it->path().filename().string(), name)) continue;
+        std::error_code ignored;
+        if (it->symlink_status(ignored).type() != std::filesystem::file_type::regular) continue;
+        copies.emplace_back(std::filesystem::last_write_time(it->path(), ignored), it->path());
+    }
+    std::ranges::sort(copies);
+    std::size_t left = copies.size();
+    for (const auto& [modified, copy] : copies) {
+        if (left <= keep) break;
+        // A run that lives holds its copy locked: that one stays, whatever its age.
+        qel::Fd fd(::open(copy.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !same_file(fd.get(), copy)) continue;
+        if (::unlink(copy.c_str()) == 0) --left;
+    }
 }
 
 }  // namespace io

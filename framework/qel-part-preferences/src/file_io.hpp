@@ -8,6 +8,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,11 +98,40 @@ std::expected<FileId, NotReplaced> replace_file(const std::filesystem::path& pat
 // earlier copy is never replaced. Gives the name used.
 std::expected<std::filesystem::path, Failure> keep_aside(const std::filesystem::path& path, std::string_view bytes,
                                                          std::string_view suffix);
-// Removes the oldest of the copies kept beside the store under "<store><suffix>" and
-// "<store><suffix>.N" (by modification time), so that at most `keep` are left.
+
+// A copy this run keeps beside the store, and the lock it holds on that copy for as long as the run
+// lives: every other run sees from the lock that the copy is still someone's, and never prunes it,
+// so its name is never free for another. The lock goes with the process, however it ends, and is
+// never held on by a child forked meanwhile.
+class OwnedCopy {
+public:
+    OwnedCopy(std::filesystem::path name, int fd) : name_(std::move(name)), fd_(fd) {}
+    OwnedCopy(const OwnedCopy&) = delete;
+    OwnedCopy& operator=(const OwnedCopy&) = delete;
+    ~OwnedCopy();
+
+    const std::filesystem::path& name() const { return name_; }
+    // Whether the file under the name is still this copy (nothing removed or replaced it).
+    bool still_named() const;
+    // In a forked child, whose descriptor of the lock is closed already: nothing left to release.
+    void forget() { fd_ = -1; }
+
+private:
+    friend std::expected<void, Failure> replace_owned(const std::filesystem::path&, OwnedCopy&, std::string_view);
+    std::filesystem::path name_;
+    int fd_;
+};
+
+// Keeps `bytes` beside the store as a copy of this run's, under "<store><suffix>" or the first free
+// "<store><suffix>.N" (N from 1 to 999); an earlier copy is never replaced.
+std::expected<std::unique_ptr<OwnedCopy>, Failure> keep_owned(const std::filesystem::path& path, std::string_view bytes,
+                                                              std::string_view suffix);
+// Replaces the copy's contents with `bytes`, in one step, keeping its name and its lock; fails,
+// leaving everything as it was, when the name no longer holds this copy.
+std::expected<void, Failure> replace_owned(const std::filesystem::path& path, OwnedCopy& copy, std::string_view bytes);
+// Removes the oldest (by modification time) of the copies the store made beside it under
+// "<store><suffix>" and "<store><suffix>.N", so that at most `keep` are left; never one whose run
+// still lives, nor a file under any other name.
 void remove_oldest_copies(const std::filesystem::path& path, std::string_view suffix, std::size_t keep);
-// Replaces `kept`, a copy this process kept aside beside the store at `path`, with `bytes`, in one step.
-std::expected<void, Failure> replace_kept(const std::filesystem::path& path, const std::filesystem::path& kept,
-                                          std::string_view bytes);
 
 }  // namespace qel_part_preferences::file::io

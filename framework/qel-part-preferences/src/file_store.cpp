@@ -115,6 +115,12 @@ struct Dropped {
     bool answered = false;
 };
 
+// What the caller last saw of a key in the file, and whether a change of it waits for that.
+struct Seen {
+    std::optional<std::string> value;
+    bool held = false;
+};
+
 // What this process knows of one store file beyond its entries and the changes it has not taken.
 struct FileState {
     // The read problem last logged, so that a store that keeps failing to read is reported once
@@ -122,17 +128,22 @@ struct FileState {
     std::string read_report;
     // Why its last write failed, for the log and the report as the program ends.
     std::optional<std::string> last_failure;
-    // The keys a read answered while the file could not be read, with what it answered (the entry
-    // as last read, or none). A caller that saw that may have made its next value from a default:
-    // the writer, under the lock file, writes such a change only while the file still holds what
-    // the read answered (or the change's own value), so that a best score or a setting the file
-    // holds is never replaced by one made without it. The mark goes once the file reads again and
-    // this process has read the key there or written a change of it; a change that gives way to
-    // the file leaves it, since its caller has still not seen the file's value.
-    std::map<std::string, std::optional<std::string>, std::less<>> unseen;
-    // Where this run keeps the changes that gave way to the file, and what it holds: one copy a
-    // run, rewritten with each later change that gives way, the latest of a key winning.
-    std::optional<std::filesystem::path> unmerged_at;
+    // What the caller last saw of each key in the file: what a read answered from it (the entry,
+    // or none; while the file could not be read, the entry as last read), or the change of it this
+    // process last wrote there. A key read while the file could not be read, or changed while it
+    // cannot be, is `held`: its caller may have made its next value from a default, or from what
+    // it saw before another process wrote the key, so the writer, under the lock file, writes
+    // such a change only while the file still holds what the caller saw (or the change's own
+    // value), and a best score or a setting the file holds is never replaced by one made without
+    // it. The mark goes once the file reads again and this process has read the key there or
+    // written a change of it, or once the store is gone; a change that gives way to the file
+    // leaves it, since its caller has still not seen the file's value. A key the caller never saw
+    // is never held: a change of it is made on nothing the file held, and is written.
+    std::map<std::string, Seen, std::less<>> seen;
+    // This run's copy of the changes that gave way to the file, and what it holds: one copy a run,
+    // rewritten with each later change that gives way, the latest of a key winning, and locked for
+    // as long as the run lives, so that no other run prunes it or takes its name.
+    std::shared_ptr<io::OwnedCopy> copy;
     Store unmerged;
     // The changes dropped (given way to the file, refused for good, a value that could not be
     // made): the file never holds them. Each flush running as one is dropped answers false, and so
@@ -145,8 +156,7 @@ struct FileState {
     std::optional<std::chrono::steady_clock::time_point> missing_since;
 
     bool empty() const {
-        return read_report.empty() && !last_failure && unseen.empty() && !unmerged_at && dropped.empty() &&
-               !met_unreadable;
+        return read_report.empty() && !last_failure && seen.empty() && !copy && dropped.empty() && !met_unreadable;
     }
 };
 
@@ -184,6 +194,9 @@ struct Memory {
     std::optional<std::chrono::steady_clock::time_point> retry_at;
     std::filesystem::path retry_path;
     std::chrono::milliseconds retry_wait{0};
+    // How many writes the files refused so far: the program's end tries once more what a write
+    // under way as it began then failed to write.
+    std::uint64_t refusals = 0;
     // The writer waits for the store's lock, which another process holds: a flush does not wait
     // for that. And the writer holds the lock, writing: the program's end lets that write finish.
     bool lock_elsewhere = false;
@@ -283,6 +296,31 @@ const Store& no_entries() {
 // changes to reach a store really gone (a new one made in its place) within seconds.
 constexpr std::chrono::milliseconds kComeBackWait{1000};
 
+// Marks `key` in `path` as held, for a change made while the file cannot be read: it was made on
+// what the caller last saw of the key, as one made on a read of the outage was made on what the
+// read answered. A key the caller never saw stays unmarked. Called with the store lock held.
+void mark_held(const std::filesystem::path& path, std::string_view key) {
+    FileState* file = known(path);
+    if (file == nullptr) return;
+    if (auto found = file->seen.find(key); found != file->seen.end()) found->second.held = true;
+}
+
+// Notes what the caller now knows the file to hold for `key`. Called with the store lock held.
+void saw(const std::filesystem::path& path, std::string_view key, std::optional<std::string> value, bool held) {
+    file_state(path).seen.insert_or_assign(std::string(key), Seen{std::move(value), held});
+}
+
+// Whether the file at `path` is there but cannot be read just now (a stat, as a read makes): a
+// change made now is held through the outage, whether or not the store has met it yet. Not for a
+// file that is missing, nor once the outage is over though the store has not read the file since.
+bool unreadable_now(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return false;
+    if (io::read_fault_set() || !S_ISREG(info.st_mode)) return true;
+    if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > kMaxStoreBytes) return true;
+    return ::access(path.c_str(), R_OK) != 0;
+}
+
 // Notes what `path` was found to be by a read. A write of a store missing just after it could not
 // be read waits for a moment (the answer says why), so that the file coming back is read rather
 // than made anew and then replaced by the one put back. Called with the store lock held.
@@ -294,19 +332,32 @@ std::optional<std::string> condition_seen(const std::filesystem::path& path, Con
         return std::nullopt;
     }
     FileState* file = known(path);
-    if (file == nullptr || !file->met_unreadable) return std::nullopt;
-    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
-    if (condition == Condition::Missing) {
+    if (file == nullptr) return std::nullopt;
+    if (file->met_unreadable && condition == Condition::Missing) {
+        const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
         if (!file->missing_since) file->missing_since = now;
         if (now - *file->missing_since < kComeBackWait) {
             return "it went missing as it came back from being unreadable, and is given a moment to come back "
                    "before a new one is made";
         }
     }
+    // A store gone holds nothing a change could give way to: it is made anew with the changes.
+    if (condition == Condition::Missing) {
+        for (auto& [key, seen] : file->seen) seen.held = false;
+    }
     file->met_unreadable = false;
     file->missing_since.reset();
     tidy(path);
     return std::nullopt;
+}
+
+// A change of `key` made while the file cannot be read is held (see `FileState::seen`), and the
+// store has met the file unreadable: should it then go missing, it is given its moment to come
+// back before a new one is made, as after a read that met it so. Called with the store lock held.
+void hold_if_unreadable(const std::filesystem::path& path, std::string_view key) {
+    if (!unreadable_now(path)) return;
+    (void)condition_seen(path, Condition::Unreadable);
+    mark_held(path, key);
 }
 
 // The same from the writer, without the store lock.
@@ -476,26 +527,25 @@ void settle_all(std::unique_lock<std::mutex>& guard, const std::filesystem::path
     }
 }
 
-// The mark `key` carries in `path` from a read while the file could not be read, or null. Called
-// with the store lock held.
-std::optional<std::string>* mark_of(const std::filesystem::path& path, std::string_view key) {
+// What the caller saw of `key` in `path` where the key is held (see `FileState::seen`), or null.
+// Called with the store lock held.
+const std::optional<std::string>* mark_of(const std::filesystem::path& path, std::string_view key) {
     FileState* file = known(path);
     if (file == nullptr) return nullptr;
-    auto mark = file->unseen.find(key);
-    return mark == file->unseen.end() ? nullptr : &mark->second;
+    auto mark = file->seen.find(key);
+    return mark == file->seen.end() || !mark->second.held ? nullptr : &mark->second.value;
 }
 
 void drop_mark(const std::filesystem::path& path, std::string_view key) {
     FileState* file = known(path);
     if (file == nullptr) return;
-    if (auto mark = file->unseen.find(key); mark != file->unseen.end()) file->unseen.erase(mark);
-    tidy(path);
+    if (auto mark = file->seen.find(key); mark != file->seen.end()) mark->second.held = false;
 }
 
-// What this process holds for `key`: its change not yet written, else the file's entry. A key the
-// file answers while it cannot be read is marked with that answer (see `FileState::unseen`); a read
-// of the file's own entry once it reads again takes the mark back. Called with the store lock
-// held, which it may let go while a value is made.
+// What this process holds for `key`: its change not yet written, else the file's entry, which the
+// caller has then seen. A key the file answers while it cannot be read is held with that answer
+// (see `FileState::seen`); a read of the file's own entry once it reads again takes the mark back.
+// Called with the store lock held, which it may let go while a value is made.
 std::optional<std::string> lookup(std::unique_lock<std::mutex>& guard, const std::filesystem::path& path,
                                   std::string_view key) {
     Memory& state = memory();
@@ -507,11 +557,7 @@ std::optional<std::string> lookup(std::unique_lock<std::mutex>& guard, const std
     }
     FileView file = file_entries(path);
     std::optional<std::string> held = value_in(*file.entries, key);
-    if (!file.readable) {
-        file_state(path).unseen.insert_or_assign(std::string(key), held);
-    } else {
-        drop_mark(path, key);
-    }
+    saw(path, key, held, !file.readable);
     return held;
 }
 
@@ -622,7 +668,7 @@ std::vector<std::string> refuse_past_cap(Store& store, std::vector<Applied>& app
     return refused;
 }
 
-// Rewrites the file with `change` applied to its readable entries, holding the writer lock from
+// Rewrites the file with `change` applied to its readable entries (told whether the file is missing), holding the writer lock from
 // before the read until after the rename, and gives the entries written with the version they are
 // in. When the file would grow past the cap, `trim` is given the entries and the size they would
 // take, and answers what it put back; with every change put back, nothing is written. Then `aside`
@@ -682,7 +728,7 @@ std::expected<Cached, Unwritten> rewrite(const std::filesystem::path& path, bool
         if (std::optional<std::string> wait = note_condition(path, loaded.condition)) {
             return std::unexpected(Unwritten{std::move(*wait)});
         }
-        change(loaded.store);
+        change(loaded.store, loaded.condition == Condition::Missing);
         std::string bytes = serialize(loaded.store);
         Trimmed trimmed = bytes.size() > kMaxStoreBytes ? trim(loaded.store, bytes.size()) : Trimmed::None;
         if (trimmed == Trimmed::Some) bytes = serialize(loaded.store);
@@ -802,9 +848,14 @@ constexpr std::chrono::milliseconds kLongestRetry{2000};
 void retry_later(const std::filesystem::path& path) {
     Memory& state = memory();
     if (state.retry_path != path) state.retry_wait = std::chrono::milliseconds{0};
+    state.retry_path = path;
+    // A store given a moment to come back is tried again as that moment ends.
+    if (const FileState* file = known(path); file != nullptr && file->missing_since) {
+        state.retry_at = *file->missing_since + kComeBackWait;
+        return;
+    }
     state.retry_wait = state.retry_wait.count() == 0 ? kFirstRetry : std::min(state.retry_wait * 2, kLongestRetry);
     state.retry_at = std::chrono::steady_clock::now() + state.retry_wait;
-    state.retry_path = path;
 }
 
 bool holds_refused(const Changes& changes) {
@@ -857,7 +908,7 @@ std::string joined(const std::vector<std::string>& keys) {
 struct Batch {
     Changes changes;
     std::map<std::string, std::optional<std::string>, std::less<>> seen;
-    std::optional<std::filesystem::path> unmerged_at;
+    std::shared_ptr<io::OwnedCopy> copy;
     Store unmerged;
 };
 
@@ -867,7 +918,7 @@ struct Outcome {
     // The keys whose changes would have grown the store past its cap, refused while the rest of
     // the batch is written.
     std::vector<std::string> past_cap;
-    // The keys whose changes give way to what the file holds (see `FileState::unseen`), and those of
+    // The keys whose changes give way to what the file holds (see `FileState::seen`), and those of
     // them this run's copy holds for the first time.
     std::vector<std::string> gave_way;
     std::vector<std::string> newly_unmerged;
@@ -897,9 +948,9 @@ std::optional<Batch> take_batch(std::unique_lock<std::mutex>& guard, const std::
     if (batch.changes.empty()) return std::nullopt;
     if (const FileState* file = known(path)) {
         for (const auto& [key, change] : batch.changes) {
-            if (auto mark = file->unseen.find(key); mark != file->unseen.end()) batch.seen.emplace(key, mark->second);
+            if (const std::optional<std::string>* mark = mark_of(path, key)) batch.seen.emplace(key, *mark);
         }
-        batch.unmerged_at = file->unmerged_at;
+        batch.copy = file->copy;
         batch.unmerged = file->unmerged;
     }
     return batch;
@@ -920,15 +971,16 @@ void keep_unmerged(const std::filesystem::path& path, Batch& batch, Outcome& out
     }
     if (kept == batch.unmerged) return;
     const std::string bytes = serialize(kept);
-    if (batch.unmerged_at) {
-        std::expected<void, io::Failure> replaced = io::replace_kept(path, *batch.unmerged_at, bytes);
+    if (batch.copy && batch.copy->still_named()) {
+        std::expected<void, io::Failure> replaced = io::replace_owned(path, *batch.copy, bytes);
         if (!replaced) outcome.unkept = replaced.error();
     } else {
-        // This run's first copy: the oldest of the earlier runs' go, so that a few stay.
+        // This run's first copy (or its copy was removed by hand, and this one holds all it held):
+        // the oldest of the copies of runs that ended go, so that a few stay.
         io::remove_oldest_copies(path, ".unmerged", kUnmergedCopies - 1);
-        std::expected<std::filesystem::path, io::Failure> copy = io::keep_aside(path, bytes, ".unmerged");
+        std::expected<std::unique_ptr<io::OwnedCopy>, io::Failure> copy = io::keep_owned(path, bytes, ".unmerged");
         if (copy) {
-            batch.unmerged_at = *copy;
+            batch.copy = std::move(*copy);
         } else {
             outcome.unkept = copy.error();
         }
@@ -943,8 +995,9 @@ Outcome write_batch(const std::filesystem::path& path, bool patient, Batch& batc
     std::vector<Applied> applied;
     outcome.written = rewrite(
         path, patient,
-        [&](Store& store) {
-            outcome.gave_way = giving_way(store, batch.changes, batch.seen);
+        [&](Store& store, bool missing) {
+            // A store gone for good holds nothing to give way to: it is made anew with the changes.
+            outcome.gave_way = missing ? std::vector<std::string>{} : giving_way(store, batch.changes, batch.seen);
             Changes written;
             for (const auto& [key, change] : batch.changes) {
                 if (!std::ranges::binary_search(outcome.gave_way, key)) written.emplace(key, change);
@@ -1014,8 +1067,12 @@ void settle_written(const std::filesystem::path& path, const Batch& batch, Outco
             note_dropped(path, key, change.serial, true);
             outcome.refused.push_back(key);
         } else {
-            // The file holds what this process wrote: the key is like any other from now on.
-            drop_mark(path, key);
+            // The file holds what this process wrote: the key is like any other from now on, but
+            // for a newer change made meanwhile while the file could not be read, which stays held,
+            // now on what this write left there.
+            const Changes* now = pending_of(path);
+            const bool newer_held = now != nullptr && now->contains(key) && mark_of(path, key) != nullptr;
+            saw(path, key, change.value, newer_held);
             outcome.took.push_back(key);
         }
     }
@@ -1045,7 +1102,7 @@ void settle_written(const std::filesystem::path& path, const Batch& batch, Outco
         std::string kept;
         if (!outcome.newly_unmerged.empty()) {
             kept = fmt::format("; the changes of {} are kept as {}", joined(outcome.newly_unmerged),
-                               batch.unmerged_at->string());
+                               batch.copy->name().string());
         }
         if (!removals.empty()) kept += fmt::format("; the removal of {} is not made", joined(removals));
         QEL_LOG_WARN(kLogTarget,
@@ -1095,6 +1152,7 @@ void settle_dropped(const std::filesystem::path& path, const Batch& batch, Outco
 void settle_refused(const std::filesystem::path& path, const Batch& batch, Outcome& outcome) {
     const std::string& cause = outcome.written.error().cause;
     bool news = mark_refused(path, batch, outcome);
+    ++memory().refusals;
     std::optional<std::string>& last = file_state(path).last_failure;
     news = news || !last || fault_of(*last) != fault_of(cause);
     last = cause;
@@ -1122,9 +1180,9 @@ void write_pending(std::unique_lock<std::mutex>& guard, const std::filesystem::p
     state.in_flight = nullptr;
     state.in_flight_path.clear();
     // The copy kept aside is on disk whatever became of the write.
-    if (batch->unmerged_at) {
+    if (batch->copy) {
         FileState& file = file_state(path);
-        file.unmerged_at = batch->unmerged_at;
+        file.copy = batch->copy;
         file.unmerged = batch->unmerged;
     }
     if (outcome.written) {
@@ -1278,7 +1336,9 @@ void start_afresh_in_child() {
     state.dropped_unreported.clear();
     for (auto& [path, file] : state.files) {
         file.dropped.clear();
-        file.unmerged_at.reset();
+        // Its descriptor of the parent's copy is closed already: the copy stays the parent's.
+        if (file.copy) file.copy->forget();
+        file.copy.reset();
         file.unmerged.clear();
         file.met_unreadable = false;
         file.missing_since.reset();
@@ -1384,6 +1444,7 @@ void commit(const std::filesystem::path& path, std::string_view key, std::option
     Memory& state = memory();
     Change change{value ? std::optional<std::string>(*value) : std::nullopt, state.next_serial++, false, nullptr,
                   together};
+    hold_if_unreadable(path, key);
     state.pending[path].insert_or_assign(std::string(key), std::move(change));
     mark_dirty(path);
 }
@@ -1473,6 +1534,16 @@ bool none_dropped(const std::filesystem::path& path, std::uint64_t made_before, 
     return none;
 }
 
+// When the writer tries again a store given a moment to come back, if that is within the ending's
+// time. Called with the store lock held.
+std::optional<std::chrono::steady_clock::time_point> come_back_due() {
+    Memory& state = memory();
+    if (!state.retry_at || !state.ending || *state.retry_at > *state.ending) return std::nullopt;
+    const FileState* file = known(state.retry_path);
+    if (file == nullptr || !file->missing_since) return std::nullopt;
+    return state.retry_at;
+}
+
 bool flush_pending(bool ending) {
     std::unique_lock guard(store_lock());
     Memory& state = memory();
@@ -1507,8 +1578,26 @@ bool flush_pending(bool ending) {
     } else if (state.ending) {
         // The lock is waited for until the ending's first bound; a write that holds it, until the
         // second.
+        // A write under way as the end began, or one it queued, may fail just then (a disk full for
+        // a moment): what it refused is tried once more rather than left to a retry after the end.
+        const std::uint64_t refused_before = state.refusals;
+        bool tried_again = false;
         for (;;) {
-            if (idle()) break;
+            if (idle() && !tried_again && state.refusals != refused_before &&
+                std::chrono::steady_clock::now() < *state.ending) {
+                tried_again = true;
+                queue_refused(nullptr);
+                continue;
+            }
+            if (idle()) {
+                // A store gone missing just after it could not be read is tried again once its
+                // moment to come back is over: within the ending's time, that try is waited for.
+                std::optional<std::chrono::steady_clock::time_point> due = come_back_due();
+                if (!due) break;
+                state.idle->wait_until(guard,
+                                       std::max(*due, std::chrono::steady_clock::now() + std::chrono::milliseconds(1)));
+                continue;
+            }
             const std::chrono::steady_clock::time_point until = state.holding_lock ? state.ending_write : *state.ending;
             if (std::chrono::steady_clock::now() >= until) break;
             state.idle->wait_until(guard, until);
@@ -1582,7 +1671,7 @@ bool save(const Store& store) {
     std::uint64_t serial_before = state.next_serial;
     state.jobs.emplace_back([&, target = *path](bool patient) {
         std::expected<Cached, Unwritten> written = rewrite(
-            target, patient, [&](Store& entries) { entries = store; },
+            target, patient, [&](Store& entries, bool) { entries = store; },
             [](Store&, std::size_t) { return Trimmed::None; }, [] { return std::expected<bool, Unwritten>(true); });
         std::lock_guard relock(store_lock());
         if (!written) {
@@ -1601,7 +1690,12 @@ bool save(const Store& store) {
             state.cached.insert_or_assign(target, std::move(*written));
         else
             state.cached.erase(target);
-        if (FileState* file = known(target)) file->read_report.clear();
+        if (FileState* file = known(target)) {
+            file->read_report.clear();
+            // The file holds the caller's entries: what it knows of every key from now on.
+            for (auto& [key, entry] : file->seen) entry = Seen{value_in(store, key), false};
+        }
+        for (const auto& [key, value] : store) saw(target, key, value, false);
         tidy(target);
         done = true;
     });
@@ -1652,6 +1746,7 @@ bool set_later(std::string_view key, MadeValue make) {
     }
     Memory& state = memory();
     Change change{std::nullopt, state.next_serial++, false, std::make_shared<const MadeValue>(std::move(make)), 0};
+    hold_if_unreadable(*path, key);
     state.pending[*path].insert_or_assign(std::string(key), std::move(change));
     mark_dirty(*path);
     return true;
@@ -1684,7 +1779,7 @@ bool rename_key(std::string_view from, std::string_view to) {
     // what was answered, and otherwise nothing moves, since the value to move, or the one it
     // replaces, was made without what the file holds.
     for (std::string_view key : {from, to}) {
-        std::optional<std::string>* mark = mark_of(*path, key);
+        const std::optional<std::string>* mark = mark_of(*path, key);
         if (mark == nullptr) continue;
         FileView file = file_entries(*path);
         std::optional<std::string> held = value_in(*file.entries, key);

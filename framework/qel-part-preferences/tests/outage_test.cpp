@@ -487,7 +487,10 @@ TEST_F(StoreOutage, WhatGivesWayNeverReplacesAnEarlierCopy) {
     EXPECT_FALSE(get("k").has_value());
     ASSERT_TRUE(set("k", "fresh"));
     file::set_read_fault(0);
+    // The flush may come before the writer's next try, which reads the file again and keeps the
+    // change aside: the copy is waited for.
     EXPECT_FALSE(flush());
+    EXPECT_TRUE(test::wait_for([&] { return test::read_bytes(aside(".unmerged.1")) == "k=fresh\n"; }, 10s));
     EXPECT_EQ(test::read_bytes(aside(".unmerged")), "k=earlier run\n");
     EXPECT_EQ(test::read_bytes(aside(".unmerged.1")), "k=fresh\n");
 
@@ -500,9 +503,18 @@ TEST_F(StoreOutage, WhatGivesWayNeverReplacesAnEarlierCopy) {
     file::set_read_fault(0);
     test::take_warnings();
     EXPECT_FALSE(flush());
+    // Likewise the try that finds the copy cannot be made.
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(test::wait_for(
+        [&] {
+            std::vector<std::string> more = test::take_warnings();
+            warnings.insert(warnings.end(), more.begin(), more.end());
+            return test::count_containing(warnings, "could not be kept aside") > 0;
+        },
+        10s));
     EXPECT_TRUE(is_unsaved("k"));
     EXPECT_EQ(get("k"), "fresh");
-    EXPECT_EQ(test::count_containing(test::take_warnings(), "could not be kept aside"), 1u);
+    EXPECT_EQ(test::count_containing(warnings, "could not be kept aside"), 1u);
     EXPECT_FALSE(std::filesystem::exists(aside(".unmerged")));
     EXPECT_EQ(on_disk(), (file::Store{{"k", "real"}}));
     file::set_save_fault(SaveStep::TemporaryCreated, 0);

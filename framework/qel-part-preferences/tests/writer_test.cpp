@@ -538,9 +538,13 @@ TEST_F(StoreWriter, TheCapRefusesOnlyTheChangeThatGrowsTheStorePastIt) {
     EXPECT_EQ(file::load().size(), expected.size());
     EXPECT_FALSE(get("save.big").has_value());
     EXPECT_FALSE(is_unsaved("save.big"));
+    // The refusal is told once, naming that change alone, whatever else the writer logged meanwhile
+    // and however it gathered the changes into writes.
     const std::vector<std::string> warnings = test::take_warnings();
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("with the change(s) of save.big: they are refused"), std::string::npos) << warnings[0];
+    std::string logged;
+    for (const std::string& line : warnings) logged += line + "\n";
+    EXPECT_EQ(test::count_containing(warnings, "they are refused"), 1u) << logged;
+    EXPECT_EQ(test::count_containing(warnings, "with the change(s) of save.big: they are refused"), 1u) << logged;
 }
 
 // A process that may start no more threads: the store's writer cannot start, yet no change throws

@@ -64,8 +64,9 @@ bool store_later(std::string_view key, T document) {
 
 // The document stored under the key, or none: none silently when nothing is stored, and none after
 // reporting a stored text that does not read as T and moving it to "save.<key>.unreadable". While
-// the store cannot tell what its file holds, the text stays where it is, and the key's saves are
-// held back (each trying the move again) until it has moved, so that no fresh game replaces it.
+// the store cannot read its file, nothing moves: the text is copied there as a change of the store,
+// written once the file reads again, before the fresh game's saves, which the store holds to its
+// promise (file.hpp) like any other change made then.
 template <qel_json::Codable T>
 std::optional<T> load(std::string_view key) {
     std::optional<std::string> text = detail::stored_text(key);

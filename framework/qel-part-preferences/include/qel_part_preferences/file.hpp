@@ -14,25 +14,29 @@
 // tries again until it is free. `flush_for_exit`, which the app calls as it ends and which runs at
 // exit(), waits a few seconds at most for the lock, and longer for a write under way.
 //
-// Nothing is lost to a store that cannot be read or written. A change the file did not take (a full
-// disk, a read-only folder, a write past the process's file-size limit, a store that cannot be read)
-// is logged with its cause and kept in memory: reads answer it, and the writer tries it again on its
-// own, within seconds (the wait doubles while the fault lasts, up to 2 s), with every later change
-// and as the program ends, so that it reaches the file soon after the fault is gone. A store that
-// cannot be read (not a regular file, larger than the cap, no permission) is never written over,
-// and is never taken for an empty one: reads answer its entries as last read, if ever, and such a
-// read marks its key. A change of a marked key is written only where the file, once it reads again,
-// still holds what that read answered (or the change's own value), so that a value made from a
-// default never replaces one the file holds; the writer tells that under the lock file, where no
-// write of this process is taken for another's. The mark goes once the file reads again and this
-// process has read the key there or written a change of it. A change that gives way to the file is
-// kept aside in "<store>.unmerged" (or the first free "<store>.unmerged.N": one copy a run, holding
-// the latest such change of each key, and `kUnmergedCopies` at most), logged, and reported as not
-// written; reads then answer the file's value. One that cannot be kept aside waits in memory alone,
-// and the other changes are written. A store found missing is made anew without replacing a file
-// that came meanwhile (that one is read and the changes laid over it), and one found missing just
-// after it could not be read is given a moment to come back first. A line that is not UTF-8 is left out alone; before the first rewrite drops it, the
-// whole file is kept aside as "<store>.corrupt" (or the first free "<store>.corrupt.N").
+// What the store promises, whatever the file goes through (a folder, a FIFO or no permission in its
+// place, a full disk, a read-only folder, another process's lock, a put-back, a kill):
+// - What a caller is told is written is in the file after any ending of the program, a kill
+//   included; a change not yet written is written by the writer on its own, within seconds of the
+//   fault's end (the wait doubles while it lasts, up to 2 s), with every later change, and as the
+//   program ends, which waits for it within its few seconds.
+// - A change made on what the file held while it could not be read gives way to what the file
+//   holds once it reads again, whole: a change read during an outage, and one held through it, is
+//   written only where the file still holds what this process last knew of the key (or the
+//   change's own value). One that gives way is kept aside in this run's copy, logged and reported
+//   as not written; reads then answer the file's value. A store gone for good is made anew with the
+//   changes, after a moment for the file to come back. A game's save that does not read, copied
+//   aside while the file cannot be read, is such a change too, written with the fresh game's saves.
+// - Nothing older is lost: a store that cannot be read (not a regular file, larger than the cap, no
+//   permission) is never written over, nor taken for an empty one; reads answer its entries as
+//   last read, if ever. A file put back is read and the changes laid over it. A line that is not
+//   UTF-8 is left out alone, the whole file kept aside first as "<store>.corrupt" (or the first free
+//   "<store>.corrupt.N").
+// - A copy belongs to the run that made it: "<store>.unmerged" or the first free "<store>.unmerged.N",
+//   one a run, holding the latest change of each key that gave way, locked for the run's life so
+//   that no other run prunes it or takes its name; only copies of runs that ended, under those
+//   names, are pruned, to `kUnmergedCopies`. A change that cannot be kept aside waits in memory
+//   alone, and the other changes are written.
 
 #include "qel_part_preferences/backend.hpp"
 
@@ -130,10 +134,10 @@ WriteReport set_write_report(WriteReport report);
 inline constexpr std::size_t kMaxStoreBytes = std::size_t{64} << 20;
 
 // How many copies of the changes that gave way to the file ("<store>.unmerged", "<store>.unmerged.N")
-// are kept beside the store: one a run at most, and only by runs that began while the file could
-// not be read. The newest are the ones worth recovering (the player's last few sessions through a
-// long outage); older ones are removed as a new one is kept, never the current run's, so that the
-// copies neither pile up nor, with every name taken, leave a change with nowhere to go.
+// are kept beside the store: one a run at most. The newest are the ones worth recovering (the
+// player's last few sessions through a long outage); older ones of runs that ended are removed as
+// a new one is kept, never a live run's, so that the copies neither pile up nor, with every name
+// taken, leave a change with nowhere to go.
 inline constexpr std::size_t kUnmergedCopies = 5;
 
 // "<QEL_PREFS_DIR>/<app id>.store", else "<config dir>/preferences.store"; recomputed every call.
