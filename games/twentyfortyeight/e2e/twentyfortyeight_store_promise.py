@@ -90,7 +90,10 @@ def a_match_played_over_an_unreadable_save_is_written(binary):
                 app = Program(binary, data_dir=data, keep_log=True)
                 try:
                     app.start()
-                    # The program has read its store; then the file goes.
+                    # The program reads its store as it builds its home grid, before the grid's
+                    # first tile: once that is shown the store has been read, and then the file
+                    # goes. (The program listens for these steps before it has built anything.)
+                    app.wait_for("tile_twentyfortyeight")
                     os.rename(store, away)
                     faults.plant_folder(store)
                     endings.open_match(app, False)
