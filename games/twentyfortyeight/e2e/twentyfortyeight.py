@@ -10,6 +10,8 @@ import tempfile
 
 from quindle_driver import Program, run, xdotool
 
+import twentyfortyeight_endings as endings
+
 ARROWS = ["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown"]
 # Across the board and back, in the four directions (points in the board's own coordinates).
 DRAGS = [([300, 300], [100, 300]), ([300, 300], [300, 100]), ([100, 300], [300, 300]), ([300, 100], [300, 300])]
@@ -46,23 +48,6 @@ def arrows_move_the_board(app, message):
     before = app.settled_screenshot()
     app.press(*ARROWS, over="tf_canvas")
     assert app.settled_screenshot() != before, message
-
-
-def play_until_tiles_merge(app, moves=64):
-    """Plays the arrows in turn until the score changes (two equal tiles merged); answers the score.
-
-    Each move without a merge adds a tile, so a full board forces a merge long before `moves` run out
-    unless no two neighbours match, which a game of 2s and 4s all but never reaches. The board drops
-    a key while tiles slide, so each move waits for the window to settle before the next."""
-    score = app.read_number("tf_score")
-    app.pointer_to("tf_canvas")
-    for move in range(moves):
-        if score > 0:
-            return score
-        app.press(ARROWS[move % len(ARROWS)])
-        app.settled_screenshot()
-        score = app.read_number("tf_score", score)
-    raise AssertionError(f"{moves} moves never merged two tiles (score {score})")
 
 
 def twentyfortyeight_plays_and_is_restored(binary):
@@ -110,7 +95,7 @@ def twentyfortyeight_plays_and_is_restored(binary):
             app.ok({"op": "assert_missing", "id": "tf_pause_menu"})
             arrows_move_the_board(app, "four arrow keys after Resume left the board as it was")
 
-            score = play_until_tiles_merge(app)
+            score = endings.play_until(app)
             # Only merges score, each the value of the tile it makes: a power of two of 4 or more.
             assert score > 0 and score % 4 == 0, f"score {score} after merges"
             # The best score follows the score of a first game.

@@ -33,6 +33,24 @@ CLOSES = 20
 FAILURE_IN_LOG = re.compile(r"panic|terminate called|Aborted|core dumped", re.IGNORECASE)
 
 
+def play_until(app, done=lambda score: score > 0, moves=96):
+    """Plays the arrows in turn until `done(score)` holds; answers the score (by default, once two
+    equal tiles merged).
+
+    Each move without a merge adds a tile, so a full board forces a merge long before `moves` run out
+    unless no two neighbours match, which a game of 2s and 4s all but never reaches. The board drops
+    a key while tiles slide, so each move waits for the window to settle before the next."""
+    score = app.read_number("tf_score")
+    app.pointer_to("tf_canvas")
+    for move in range(moves):
+        if done(score):
+            return score
+        app.press(ARROWS[move % len(ARROWS)])
+        app.settled_screenshot()
+        score = app.read_number("tf_score", score)
+    raise AssertionError(f"{moves} moves never reached the score wanted (score {score})")
+
+
 def close_button(app):
     """Clicks the window's own close button, at the right end of its header bar, with the X
     server's pointer: the buttons are drawn by the program (there is no window manager), the close

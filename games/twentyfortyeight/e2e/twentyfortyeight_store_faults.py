@@ -127,20 +127,6 @@ def a_held_lock_freezes_nothing(binary):
             endings.store_is_whole(data)
 
 
-def play_until_tiles_merge(app, moves=64):
-    """Plays the arrows in turn until two tiles merge (the score changes); answers the score. The
-    board drops a key while tiles slide, so each move waits for the window to settle."""
-    score = app.read_number("tf_score")
-    app.pointer_to("tf_canvas")
-    for move in range(moves):
-        if score > 0:
-            return score
-        app.press(ARROWS[move % len(ARROWS)])
-        app.settled_screenshot()
-        score = app.read_number("tf_score", score)
-    raise AssertionError(f"{moves} moves never merged two tiles (score {score})")
-
-
 def plant_folder(store):
     os.mkdir(store)
 
@@ -171,7 +157,7 @@ def an_unreadable_store_keeps_what_it_holds(binary):
         # the store.
         with Program(binary, data_dir=data, keep_log=True) as app:
             endings.open_match(app, True)
-            best = play_until_tiles_merge(app)
+            best = endings.play_until(app)
             app.ok({"op": "nav_back"})
             app.back_home("twentyfortyeight", "tf_canvas")
             endings.close_button(app)
@@ -189,7 +175,7 @@ def an_unreadable_store_keeps_what_it_holds(binary):
                 # the best reads 0.
                 endings.open_match(app, True)
                 assert app.read_number("tf_best") == 0, f"{name}: a best was read from no file"
-                play_until_tiles_merge(app)
+                endings.play_until(app)
                 # The file comes back while the screen is open, which plays on and closes.
                 put_in_place(away, store)
                 app.press(*ARROWS, over="tf_canvas", pause=0.3)
@@ -225,7 +211,7 @@ def leave_a_match(binary, data):
     """A first run: a match is played until two tiles merge, and left in the store."""
     with Program(binary, data_dir=data, keep_log=True) as app:
         endings.open_match(app, True)
-        play_until_tiles_merge(app)
+        endings.play_until(app)
         app.ok({"op": "nav_back"})
         app.back_home("twentyfortyeight", "tf_canvas")
         endings.close_button(app)

@@ -40,20 +40,6 @@ WRITTEN_SECONDS = 10
 ENDED_SECONDS = 30
 
 
-def play_until(app, done, moves=96):
-    """Plays the arrows in turn until `done(score)`; answers the score. Each move waits for the
-    window to settle, since the board drops a key while tiles slide."""
-    score = app.read_number("tf_score")
-    app.pointer_to("tf_canvas")
-    for move in range(moves):
-        if done(score):
-            return score
-        app.press(ARROWS[move % len(ARROWS)])
-        app.settled_screenshot()
-        score = app.read_number("tf_score", score)
-    raise AssertionError(f"{moves} moves never reached the score wanted (score {score})")
-
-
 def score_in(entries):
     """The score of the match the store's entries hold, or None (none, or the cut text)."""
     try:
@@ -97,7 +83,7 @@ def a_match_played_over_an_unreadable_save_is_written(binary):
                     os.rename(store, away)
                     faults.plant_folder(store)
                     endings.open_match(app, False)
-                    score = play_until(app, lambda score: score > 0)
+                    score = endings.play_until(app, lambda score: score > 0)
                     app.ok({"op": "nav_back"})
                     app.back_home("twentyfortyeight", "tf_canvas")
                     faults.put_in_place(away, store)
@@ -142,7 +128,7 @@ def the_end_writes_a_match_to_a_new_file(binary):
                     assert app.read_number("tf_score", left["score"]) == left["score"], "the match was not resumed"
                     os.rename(store, away)
                     faults.plant_folder(store)
-                    score = play_until(app, lambda score: score > left["score"])
+                    score = endings.play_until(app, lambda score: score > left["score"])
                     if name == "ended at once":
                         app.ok({"op": "nav_back"})
                         app.back_home("twentyfortyeight", "tf_canvas")
@@ -187,7 +173,7 @@ def a_run_from_defaults(binary, data, store, avoid):
     try:
         app.start()
         endings.open_match(app, True)
-        score = play_until(app, lambda score: score > 0 and score not in avoid)
+        score = endings.play_until(app, lambda score: score > 0 and score not in avoid)
         app.ok({"op": "nav_back"})
         app.back_home("twentyfortyeight", "tf_canvas")
         faults.put_in_place(away, store)
