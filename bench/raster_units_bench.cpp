@@ -5,8 +5,9 @@
 // across most of the frame). The meter bounds a list's time only as well as each kind's unit
 // costs about the same: "ns_per_unit" is that cost, and the short run fails where a kind's lies
 // more than a factor of 3 from the middle kind's at either size (`units_hold`). The figures' run
-// also times each kind filled to its bound on full-HD, 5K and 8K screens ("full_bound/"). Needs no
-// display; nothing a replay keeps of its shapes is kept from one timed replay to the next.
+// also times each kind filled to its bound on full-HD, 5K and 8K screens ("full_bound/"), and one
+// stroke through scattered corners against its charge ("scattered_stroke"). Needs no display;
+// nothing a replay keeps of its shapes is kept from one timed replay to the next.
 
 #include <benchmark/benchmark.h>
 
@@ -501,6 +502,47 @@ bool smoke_run() {
     return smoke != nullptr && *smoke != '\0' && *smoke != '0';
 }
 
+// One stroke 2 units wide through `state.range(0)` corners scattered at random over a full-HD
+// target, as cairo strokes it where the replay hands it on: its time against what the meter charges
+// it ("of_bound", the part of the bound; "ns_per_unit", which the kinds' figures above are set
+// against). The replay draws such a stroke only within the bound; cairo is timed drawing it whole.
+void BM_ScatteredStroke(benchmark::State& state) {
+    const int corners = static_cast<int>(state.range(0));
+    Dice dice(3);
+    std::string points;
+    std::vector<std::pair<double, double>> at;
+    for (int i = 0; i < corners; ++i) {
+        at.emplace_back(dice.real(0, 1920), dice.real(0, 1080));
+        char pair[64];
+        std::snprintf(pair, sizeof pair, "%s%.3f,%.3f", i == 0 ? "" : " ", at.back().first, at.back().second);
+        points += pair;
+    }
+    ListBuilder l;
+    l.op(DrawOp::StrokePolygon, {0, 0, 0, 0, 0, 0, 2, 0xFFFF0000u}).text(points);
+    Target target(1920, 1080, 1);
+    const qel_raster::ListWork work = target.replay(l.build()).second;
+    qel::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1920, 1080));
+    double seconds = 0;
+    for (auto _ : state) {
+        qel::CairoContext cr(cairo_create(surface.get()));
+        cairo_set_source_rgba(cr.get(), 1, 0, 0, 1);
+        cairo_set_line_width(cr.get(), 2);
+        const auto start = std::chrono::steady_clock::now();
+        for (const auto& [x, y] : at) cairo_line_to(cr.get(), x, y);
+        cairo_close_path(cr.get());
+        cairo_stroke(cr.get());
+        cairo_surface_flush(surface.get());
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
+    }
+    const double charged = static_cast<double>(work.charged);
+    state.counters["of_bound"] = charged / static_cast<double>(work.bound);
+    state.counters["ns_per_unit"] = seconds * 1e9 /
+                                    static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1)) /
+                                    std::fmax(charged, 1);
+}
+
 const bool kRegistered = [] {
     for (const UnitKind& kind : kKinds) {
         benchmark::RegisterBenchmark((std::string("calibration/") + kind.name).c_str(), BM_UnitCost, &kind,
@@ -518,6 +560,12 @@ const bool kRegistered = [] {
             ->ArgsProduct({{2560}, {1440}, {2}, {0, 1, 2, 3, 4, 5}})
             ->ArgsProduct({{5120}, {2880}, {2}, {0, 1, 2, 3, 4, 5}})
             ->ArgNames({"width", "height", "scale", "points"})
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("scattered_stroke", BM_ScatteredStroke)
+            ->Arg(200)
+            ->Arg(2000)
+            ->ArgNames({"corners"})
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
         for (const UnitKind& kind : kKinds) {

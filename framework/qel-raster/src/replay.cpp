@@ -268,10 +268,11 @@ public:
 // 0.3 to 0.8 ns a pixel, an outline's exact area 0.3 to 1, a stroke a pixel of its line and a row
 // its edges span, a linear gradient 6 and a conic one 50, a blend other than over 9, a shadow's
 // mask and blur 30, an image 0.5 to 1.4 and a few hundred nanoseconds for each draw; on a larger
-// target, a pixel written costs what fetching it from memory adds (`memory_pixel_work`). What a
-// shape may touch is its box, widened by its line, carried to the device and cut to what the list
-// draws on (the clip it begins with): a shape beyond the canvas costs its record alone, and none
-// costs more than the canvas. A record read costs about 40 ns, a string a little a byte; a text's
+// target, a pixel written costs what fetching it from memory adds (`memory_pixel_work`), and on one
+// past the pixels the bound grows to, a unit of the kinds reaching many rows more (`far_share`).
+// What a shape may touch is its box, widened by its line, carried to the device and cut to what the
+// list draws on (the clip it begins with): a shape beyond the canvas costs its record alone, and
+// none costs more than the canvas. A record read costs about 40 ns, a string a little a byte; a text's
 // layout is charged with its record, and its glyphs, which it may show rasterised or fill from
 // their outlines, as it is drawn (replay_text.cpp).
 namespace work {
@@ -293,6 +294,18 @@ constexpr double kCoveredStrokePixel = 3;
 // What a pixel written beyond the caches adds, and the target's pixels they hold (see
 // `memory_pixel_work`).
 constexpr double kMemoryPixel = 6, kCachedPixels = 1 << 21;
+// What a row a stroke's edges span adds for each unit a pixel written adds there: a row of a large
+// target is another page, past the caches (rings and lines filling the bound at 5120 × 2880, scale
+// 2, cost 0.14-0.16 ns a unit without it).
+constexpr double kMemoryRow = 0.04;
+// What a unit of a kind adds for the share of the target past the pixels the bound grows to (see
+// `far_share`), for each kind whose work a unit grows there. Measured each kind filled to its bound
+// at 7680 × 4320, scale 2, against 5120 × 2880: a ring's line and rows cost 1.2-1.3 times as much a
+// unit, a line's and a sprite's 1.1, a gradient's pixels 1.1, a shadow's mask and a layer's
+// picture 1.1, as their rows lie further apart in memory and more of them miss the processor's
+// tables of pages.
+constexpr double kRoundStrokeFar = 0.8, kLineFar = 0.6, kImageFar = 0.25, kGradientFar = 0.7, kShadowFar = 0.25,
+                 kPictureFar = 0.15;
 constexpr double kImagePixel = 6, kTextPixel = 0.4;
 constexpr double kLinearPixel = 43, kRadialPixel = 9, kConicPixel = 400;
 // A row of a conic gradient's raster over a point list filled (see `filled_points_pixels`): a
@@ -312,8 +325,9 @@ constexpr double kMagnifiedPixel = 5, kMostMagnified = 1.5, kLookedUpFrom = 1638
 constexpr double kScaledSpritePixel = 16;
 // What a shadow's mask adds a pixel on a target past the caches, for each unit a pixel of it
 // written there adds (`memory_pixel_work`): its blur's passes then meet the mask in memory
-// (frame-size shadows on a 5K target at scale 2 cost 0.21 ns a unit without it, 0.13 on full HD).
-constexpr double kShadowMemoryPixel = 15;
+// (frame-size shadows on a 5K target at scale 2 cost 0.21 ns a unit without it, 0.13 on full HD;
+// 0.18 with three eighths of this, filled to the bound in 1.2 s).
+constexpr double kShadowMemoryPixel = 40;
 // A dash cairo lays, about 1 µs, and what its ends add (see `dash_end_work`): a row of a butt or
 // square end's outline, and of one corner of a round end's fan.
 constexpr double kDash = 1024, kDashRow = 640, kFanRow = 480;
@@ -329,7 +343,9 @@ constexpr double kPicturePixel = 2;
 // at to count those. Measured: a disc cut by a jewel's rim of 16 corners costs 10 µs more than
 // uncut, by one of 500 corners 41 µs more; a polygon of 2,000 corners scattered at random, 1.8 to
 // 2.3 µs each of its crossings with itself and the clip (500,000 with itself) more.
-constexpr double kClipCut = 45056, kClipEdge = 360, kCrossing = 11264, kCrossingLook = 40;
+// The cut is charged the 10 µs it was measured at (charged half that, shapes filling the bound
+// under a clip of many nested outlines cost 0.12-0.16 ns a unit, 1.1 s on a 5K or 8K screen).
+constexpr double kClipCut = 90112, kClipEdge = 450, kCrossing = 14080, kCrossingLook = 50;
 }  // namespace work
 
 // Whether the list being replayed can still be charged `units` without spending its bound.
@@ -480,6 +496,9 @@ struct KindWork {
     double written = 1;
     // A stroke's, for each row of the area its edges span (see `Replay::line_work`).
     double row = 0;
+    // What a unit of its pixels and rows adds for each part of the target past the pixels the
+    // bound grows to (see `far_share`).
+    double far = 0;
 };
 constexpr std::array<KindWork, kLayerEnd + 1> kKindWork = [] {
     std::array<KindWork, kLayerEnd + 1> kinds{};
@@ -489,16 +508,19 @@ constexpr std::array<KindWork, kLayerEnd + 1> kKindWork = [] {
     // one, which cairo covers over the box, by its box's pixels).
     kinds[kStrokeRect] = {work::kBoxStrokePixel, work::kBoxStrokePixel, 0, 0, Geometry::kOutline, 1,
                           work::kStrokeEdgeRow};
-    kinds[kStrokeEllipse] = kinds[kStrokeArc] = {
-        work::kOpaqueRoundStrokePixel, work::kRoundStrokePixel, 0, 0, Geometry::kOutline, 1, work::kRoundStrokeRow};
+    kinds[kStrokeEllipse] =
+        kinds[kStrokeArc] = {work::kOpaqueRoundStrokePixel, work::kRoundStrokePixel, 0, 0, Geometry::kOutline, 1,
+                             work::kRoundStrokeRow,         work::kRoundStrokeFar};
     kinds[kStrokeRoundedRect] = {
         work::kOpaqueRoundedStrokePixel, work::kRoundedStrokePixel, work::kRoundedStroke, 0, Geometry::kOutline, 1,
         work::kRoundedStrokeRow};
-    kinds[kStrokeLine] = {work::kLinePixel, work::kLinePixel, 0, 0, Geometry::kLine, 1, work::kStrokeEdgeRow};
+    kinds[kStrokeLine] = {work::kLinePixel,     work::kLinePixel, 0, 0, Geometry::kLine, 1,
+                          work::kStrokeEdgeRow, work::kLineFar};
     kinds[kFillPolygon] = kinds[kStrokePolygon] = {work::kOutlinePixel, work::kOutlinePixel, 0, 0, Geometry::kPoints};
     kinds[kFillPath] = kinds[kStrokePath] = {work::kOutlinePixel, work::kOutlinePixel, 0, 0, Geometry::kPath};
     kinds[kDrawText] = {work::kTextPixel, work::kTextPixel, work::kText, work::kLaidByte, Geometry::kText, 0.25};
-    kinds[kDrawImage] = {work::kImagePixel, work::kImagePixel, work::kImageDraw, 0, Geometry::kImage};
+    kinds[kDrawImage] = {work::kImagePixel, work::kImagePixel, work::kImageDraw, 0, Geometry::kImage, 1, 0,
+                         work::kImageFar};
     return kinds;
 }();
 constexpr bool every_drawing_kind_costs() {
@@ -527,11 +549,27 @@ double memory_pixel_work(double pixels) {
     return work::kMemoryPixel * (1 - work::kCachedPixels / pixels);
 }
 
+// The share of a target of `pixels` device pixels past those the bound grows to (`kMostBoundPixels`,
+// a little more than a 5K screen's): none up to there, half on an 8K screen. Its rows lie further
+// apart there than the processor's tables of pages reach, which a kind reaching many rows a unit
+// meets (`KindWork::far`).
+double far_share(double pixels) {
+    constexpr double kMost = static_cast<double>(kMostBoundPixels);
+    return pixels > kMost ? 1 - kMost / pixels : 0;
+}
+
 // What a pixel of a picture (a layer's, or a blend's group) of `pixels` costs, cleared and laid:
 // its own, and reaching it beyond the caches as it is cleared, drawn on, read and laid (a 5K
 // frame's layer across the window, at scale 2, cost 8 ms, 0.5 ns a pixel, where a full-HD one
-// costs 0.07).
-double picture_pixel_work(double pixels) { return work::kPicturePixel + 4 * memory_pixel_work(pixels); }
+// costs 0.07), and more where it is larger than four full-HD frames, which with the target no
+// processor's caches come near (layers filling the bound cost 0.16 ns a unit at 5K without it, 0.05
+// on full HD).
+double picture_pixel_work(double pixels) {
+    constexpr double kLarge = 1 << 23;
+    const double large = pixels > kLarge ? work::kMemoryPixel * (1 - kLarge / pixels) : 0;
+    return (work::kPicturePixel + 4 * memory_pixel_work(pixels) + 3 * large) *
+           (1 + work::kPictureFar * far_share(pixels));
+}
 
 // What a drawing the list could never afford is charged: its rest draws nothing.
 constexpr std::uint64_t kUnaffordable = std::uint64_t{1} << 62;
@@ -547,10 +585,12 @@ std::uint64_t pixel_work(double pixels, double per_pixel) {
 
 // What a device pixel of the drawing `record` costs as things stand: its kind's (an arc or line of
 // no width is filled, an arc as an ellipse), and what a gradient (a text or an image has none), a
-// blend other than over and reaching it in memory (`memory`, see `memory_pixel_work`) add.
+// blend other than over and reaching it in memory (`memory`, see `memory_pixel_work`) add, its
+// kind's and a gradient's grown by the target's share past the bound's pixels (`far`, see
+// `far_share`).
 [[gnu::always_inline]] inline double record_pixel_work(const DrawRecord& record, bool stroke,
                                                        const std::optional<PendingGradient>& gradient, bool blending,
-                                                       double memory) {
+                                                       double memory, double far) {
     const std::int32_t code = !stroke && record.code == kStrokeArc ? kFillEllipse : record.code;
     const KindWork& kind = kind_work(code);
     const bool painted = code != kDrawText && code != kDrawImage;
@@ -559,7 +599,8 @@ std::uint64_t pixel_work(double pixels, double per_pixel) {
     if (kind.otherwise != kind.opaque && (gradient || decode_color(record.color_word()) < 0xFF000000u)) {
         per_pixel = kind.otherwise;
     }
-    if (gradient && painted) per_pixel += gradient_pixel_work(gradient->kind);
+    per_pixel *= 1 + kind.far * far;
+    if (gradient && painted) per_pixel += gradient_pixel_work(gradient->kind) * (1 + work::kGradientFar * far);
     per_pixel += memory * kind.written;
     return blending ? per_pixel + work::kBlendPixel : per_pixel;
 }
@@ -811,6 +852,7 @@ public:
         from_origin(matrix_);
         matrix_changed();
         memory_pixel_ = memory_pixel_work(area_.whole());
+        far_share_ = far_share(area_.whole());
     }
 
     // Where the list draws, for what its steps are charged.
@@ -857,7 +899,7 @@ public:
         const KindWork& kind = kKindWork[kDrawImage];
         const double scaled = scale > work::kMostMagnified ? work::kScaledSpritePixel : 0;
         if (!(scale * across * down <= work::kLookedUpFrom) ||
-            !box_work(x, y, w, h, kind.opaque + memory_pixel_ + scaled, units)) {
+            !box_work(x, y, w, h, kind.opaque * (1 + kind.far * far_share_) + memory_pixel_ + scaled, units)) {
             return false;
         }
         units += kind.drawn;
@@ -1024,8 +1066,9 @@ private:
     double scale_;
     detail::ListWorkMeter& meter_ = detail::drawing_context().work;
     WorkArea area_;
-    // What reaching a pixel of the area in memory adds to its kind's (`memory_pixel_work`).
-    double memory_pixel_ = 0;
+    // What reaching a pixel of the area in memory adds to its kind's (`memory_pixel_work`), and the
+    // area's share past the pixels the bound grows to (`far_share`).
+    double memory_pixel_ = 0, far_share_ = 0;
     // The target's first pixel in the context's space with no transformation.
     double origin_x_ = 0, origin_y_ = 0;
     cairo_matrix_t base_;
@@ -1327,9 +1370,10 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
     if ((record.code == kFillRect || record.code == kFillEllipse || record.code == kFillRoundedRect) &&
         offsets_.empty() && !shadow_.on && !pending_.gradient && !blending_ && clip_edges_.empty()) {
         const double right = record.a1 + record.a3, bottom = record.a2 + record.a4;
-        return own + pixel_work(area_.within(m, record.a3 < 0 ? right : record.a1, record.a4 < 0 ? bottom : record.a2,
-                                             record.a3 < 0 ? record.a1 : right, record.a4 < 0 ? record.a2 : bottom),
-                                record_pixel_work(record, false, pending_.gradient, blending_, memory_pixel_));
+        return own +
+               pixel_work(area_.within(m, record.a3 < 0 ? right : record.a1, record.a4 < 0 ? bottom : record.a2,
+                                       record.a3 < 0 ? record.a1 : right, record.a4 < 0 ? record.a2 : bottom),
+                          record_pixel_work(record, false, pending_.gradient, blending_, memory_pixel_, far_share_));
     }
     // The user box the record may draw within, before its line, and what a device pixel of it costs.
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -1384,7 +1428,7 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             box(record.box());
             break;
     }
-    double per_pixel = record_pixel_work(record, stroke, pending_.gradient, blending_, memory_pixel_);
+    double per_pixel = record_pixel_work(record, stroke, pending_.gradient, blending_, memory_pixel_, far_share_);
     // The line's reach past the outline: half its width, as far as a miter may take it where an
     // outline's corners are sharp. A stroke costs the writers and cairo about its box's pixels, as
     // they cover it row by row, however little of it the line covers.
@@ -1549,7 +1593,8 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
         if (box_covered && !laid_by_line) {
             return pixel_work(area_.cut(box.left, box.top, box.right, box.bottom), covered_per_pixel);
         }
-        return line_work(box, line_length, line_width, per_pixel, kind.row);
+        return line_work(box, line_length, line_width, per_pixel,
+                         kind.row * (1 + work::kMemoryRow * memory_pixel_ + kind.far * far_share_));
     };
     // Most records are drawn once, with no shadow.
     if (offsets_.empty() && !shadow_.on) {
@@ -1591,7 +1636,8 @@ std::uint64_t Replay::any_drawing_work(const DrawRecord& record, std::string_vie
             // covers there, sampled between its own where the target has more.
             units += pixels + (mask > kMaxShadowPixels
                                    ? 0
-                                   : pixel_work(mask, work::kShadowPixel + work::kShadowMemoryPixel * memory_pixel_) +
+                                   : pixel_work(mask, (work::kShadowPixel + work::kShadowMemoryPixel * memory_pixel_) *
+                                                          (1 + work::kShadowFar * far_share_)) +
                                          pixel_work(mask * area_.pixels, work::kImagePixel + memory_pixel_));
         }
         if (units >= std::uint64_t{1} << 62) break;

@@ -345,12 +345,14 @@ inline void replay_draw_list(cairo_t* cr, const DrawList& list, double scale, La
 // window's frame still reads all its records, which costs what it does on any size), never more
 // than a target of 2^24 pixels (a 5K screen's 14.7 million and a little more) asks. A unit costs
 // 0.05 to 0.2 ns of most kinds in the optimised build on any target (replay.cpp: a pixel written
-// past what the processor's caches hold is charged what fetching it costs), so a full-HD target's
-// bound is 0.05 to 0.2 s and the largest 0.4 to 1.7 s. A pixel's share lets a frame lay several
-// layers of the dearest kinds over every pixel (a conic gradient over the whole target asks 400
-// units a pixel); on screens past 5K the pixels take the bound's growth on themselves. The
-// heaviest frames the games draw ask for a third of their bound or less at every size (a long
-// trail at 7680 × 4320, scale 2).
+// past what the processor's caches hold is charged what fetching it costs, and past the pixels the
+// bound grows to, what the kinds reaching many rows add there), so a full-HD target's bound is 0.05
+// to 0.2 s and the largest, a 5K or 8K screen's at scale 2, at most about 1 s (the units bench's
+// "full_bound/" figures). A pixel's share lets a frame lay several layers of the dearest kinds over
+// every pixel (a conic gradient over the whole target asks 400 units a pixel); on screens past 5K
+// the pixels take the bound's growth on themselves. The heaviest frames the games draw ask for
+// about two fifths of their bound or less at every size (a long trail, at full HD and on a 5K or
+// 8K screen).
 inline constexpr std::uint64_t kWorkPerPixel = 512;
 inline constexpr std::uint64_t kLeastBoundPixels = std::uint64_t{1} << 21, kMostBoundPixels = std::uint64_t{1} << 24;
 constexpr std::uint64_t list_work_bound(int device_width, int device_height) {
