@@ -178,7 +178,8 @@ def a_run_from_defaults(binary, data, store, avoid):
         app.back_home("twentyfortyeight", "tf_canvas")
         faults.put_in_place(away, store)
         assert wait_until(lambda: score in [match["score"] for match in copies_of(store).values()], WRITTEN_SECONDS), \
-            f"the run's match of {score} was kept in no copy: {copies_of(store)}"
+            f"the run's match of {score} was kept in no copy: {copies_of(store)}; the store holds " \
+            f"{faults.read_store(store).get(SAVE_KEY, '(none)')[:80]}; the program's log ends:\n{app.log_text()[-3000:]}"
     except BaseException:
         app.stop()
         raise
