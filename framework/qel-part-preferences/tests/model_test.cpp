@@ -732,6 +732,12 @@ private:
             made.looked = made.looked || earlier->second.looked;
             if (earlier->second.in_outage && !outage()) made.came_back = earlier->second.came_back;
             made.other_during_outage = earlier->second.other_during_outage;
+            // A removal reads the key first. With the outage over, the writer may have made the
+            // earlier change give way already: the read then answers the file's value, and the
+            // removal, made on it, is written. Either read answers true, so the model cannot tell.
+            if (!made.value && !outage() && earlier->second.in_outage && earlier->second.came_back &&
+                *earlier->second.came_back)
+                made.loose = true;
         }
         // Made while the file reads, but over an outage's change: the file's value decides as well.
         if (made.in_outage && !outage() && !made.came_back) made.loose = true;
@@ -1180,6 +1186,18 @@ TEST(StoreModel, ARunsCopyIsItsOwnWhileItRuns) {
             {Kind::OtherGivesWay, 0},
             {Kind::Set, 0},
             {Kind::Flush}});
+}
+
+// An outage's change that gave way once the file came back, then a removal of the key: the removal
+// reads the file's value, is made on it, and is written.
+TEST(StoreModel, ARemovalAfterAChangeGaveWayIsMadeOnTheFilesValue) {
+    replay({{Kind::Get, 0},
+            {Kind::Fifo},
+            {Kind::Set, 0},
+            {Kind::Flush},
+            {Kind::PutBack, 0, 1},
+            {Kind::Flush},
+            {Kind::Remove, 0}});
 }
 
 }  // namespace
