@@ -1110,11 +1110,10 @@ void settle_written(const std::filesystem::path& path, const Batch& batch, Outco
                      "read: the file's values stand, and the changes made meanwhile are not written{}",
                      path.string(), kept);
     }
-    if (outcome.written->signature.inode != 0) {
-        state.cached.insert_or_assign(path, std::move(*outcome.written));
-    } else {
-        state.cached.erase(path);
-    }
+    // Also when nothing was written (every change gave way) and the version read is not known: those
+    // entries are the file as last read, which the next read reads again, and which reads answer
+    // should the file then not read.
+    state.cached.insert_or_assign(path, std::move(*outcome.written));
     // The file reads again: a later problem with it is news.
     if (FileState* file = known(path)) {
         file->read_report.clear();

@@ -334,6 +334,12 @@ struct Change {
     // Made to a key the run read while the file could not be read (or whose change gave way), and
     // has not read from the file since.
     bool marked = false;
+    // The change of the key made while the file read that this one, made in the outage, replaced
+    // before a check settled it. The writer may hold it in hand, waiting for the lock, and write it
+    // once the outage is over: the file then holds the run's own value, on which this change is
+    // written, whatever another process wrote before. Whether the writer wrote it before the other's
+    // write (this change then gives way) or after is the writer's timing, which the model cannot see.
+    std::optional<Value> ordinary;
 };
 
 // What a change is to come to.
@@ -496,11 +502,14 @@ private:
         if (fd >= 0) ::close(fd);
     }
 
-    // Something else than the run changed `key` in the file, now holding `holds`.
-    void other_changed(const std::string& key) {
+    // Something else than the run changed `key` in the file, which held `was` just before.
+    void other_changed(const std::string& key, const file::Store& was) {
         auto change = model_.changes.find(key);
         if (change == model_.changes.end()) return;
         change->second.other_after = true;
+        // The run's earlier change, not in the file yet, may be written over the other's value once
+        // the outage is over, and the outage's change after it on the run's own value.
+        if (change->second.ordinary && value_in(was, key) != *change->second.ordinary) change->second.loose = true;
         if (outage() && change->second.in_outage && !change->second.came_back) {
             change->second.other_during_outage = true;
         } else {
@@ -732,6 +741,14 @@ private:
             made.looked = made.looked || earlier->second.looked;
             if (earlier->second.in_outage && !outage()) made.came_back = earlier->second.came_back;
             made.other_during_outage = earlier->second.other_during_outage;
+            made.ordinary = !earlier->second.in_outage && outage() ? std::optional<Value>(earlier->second.value)
+                                                                   : earlier->second.ordinary;
+            // A removal reads the key first. With the outage over, the writer may have made the
+            // earlier change give way already: the read then answers the file's value, and the
+            // removal, made on it, is written. Either read answers true, so the model cannot tell.
+            if (!made.value && !outage() && earlier->second.in_outage && earlier->second.came_back &&
+                *earlier->second.came_back)
+                made.loose = true;
         }
         // Made while the file reads, but over an outage's change: the file's value decides as well.
         if (made.in_outage && !outage() && !made.came_back) made.loose = true;
@@ -833,7 +850,7 @@ private:
             file::Store holds = *away_holds_;
             if (variant == 1) {
                 holds.insert_or_assign(key, "x." + key + std::to_string(++others_));
-                other_changed(key);
+                other_changed(key, *away_holds_);
             }
             test::write_bytes(away_, file::serialize(holds));
             test::put_in_place(away_, store_);
@@ -886,7 +903,7 @@ private:
             if (!holds && change.in_outage && change.came_back && !*change.came_back) change.loose = true;
         }
         file_ = next;
-        other_changed(key);
+        other_changed(key, holds.value_or(file::Store{}));
         let_go(fd);
     }
 
@@ -940,7 +957,8 @@ private:
             let_go(fd);
         }
         if (ending.code == 3) {
-            other_changed(key);
+            // Written only where the file held none of the key: this run's writer had removed it.
+            other_changed(key, file::Store{});
             return;
         }
         std::optional<fs::path> made;
@@ -1180,6 +1198,32 @@ TEST(StoreModel, ARunsCopyIsItsOwnWhileItRuns) {
             {Kind::OtherGivesWay, 0},
             {Kind::Set, 0},
             {Kind::Flush}});
+}
+
+// A change made while the writer waits for another process's lock, then one made as the file cannot
+// be read, and another process's write meanwhile. The writer, once the lock is free and the file
+// reads again, may write the first change over the other's: the outage's change is then made on
+// what the file holds, this run's own write, and is written.
+TEST(StoreModel, AnOutagesChangeIsWrittenOnTheRunsOwnEarlierChange) {
+    replay({{Kind::Get, 1},
+            {Kind::LockHeld},
+            {Kind::Set, 1},
+            {Kind::ReadFault},
+            {Kind::Set, 1},
+            {Kind::OtherWrites, 1},
+            {Kind::Get, 0}});
+}
+
+// An outage's change that gave way once the file came back, then a removal of the key: the removal
+// reads the file's value, is made on it, and is written.
+TEST(StoreModel, ARemovalAfterAChangeGaveWayIsMadeOnTheFilesValue) {
+    replay({{Kind::Get, 0},
+            {Kind::Fifo},
+            {Kind::Set, 0},
+            {Kind::Flush},
+            {Kind::PutBack, 0, 1},
+            {Kind::Flush},
+            {Kind::Remove, 0}});
 }
 
 }  // namespace

@@ -243,6 +243,28 @@ TEST_F(StoreOutage, AMarkEndsOnceTheFileReadsAgainAndTheKeyIsReadOrWritten) {
     }
 }
 
+// A write whose every change gave way writes nothing, but the writer read the file for it: that is
+// the file as last read, which reads answer should it then not read, every other key included.
+TEST_F(StoreOutage, ReadsAnswerTheFileAsLastReadAfterAWriteThatGaveWayWhole) {
+    test::write_bytes(store_, "k=a\nother=b\n");
+    ASSERT_EQ(get("other"), "b");
+    file::set_read_fault(EACCES);
+    ASSERT_EQ(get("k"), "a");
+    test::write_bytes(store_, "k=c\nother=b\n");
+    ASSERT_TRUE(set("k", "d"));
+    file::set_read_fault(0);
+    ASSERT_FALSE(flush()) << "the change made on the outage's answer gives way";
+    ASSERT_EQ(on_disk().at("k"), "c");
+
+    file::set_read_fault(EACCES);
+    EXPECT_EQ(get("other"), "b");
+    EXPECT_EQ(get("k"), "c");
+    EXPECT_TRUE(remove("other"));
+    file::set_read_fault(0);
+    EXPECT_TRUE(flush());
+    EXPECT_EQ(on_disk(), (file::Store{{"k", "c"}}));
+}
+
 // The writer's own write of a marked key, in place on disk but not yet noted in memory, is never
 // taken for another process's: a newer change of the key made just then, and read, is written.
 TEST_F(StoreOutage, TheWritersOwnWriteIsNeverTakenForAnothers) {
