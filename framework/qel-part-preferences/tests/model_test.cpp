@@ -334,6 +334,10 @@ struct Change {
     // Made to a key the run read while the file could not be read (or whose change gave way), and
     // has not read from the file since.
     bool marked = false;
+    // Made over an earlier change of the key made while the file read, which the writer may still
+    // have in hand, waiting for the lock: it writes that one as it is, after another process's write
+    // of the key, and the later change is then made on this run's own value in the file.
+    bool over_plain = false;
 };
 
 // What a change is to come to.
@@ -501,6 +505,7 @@ private:
         auto change = model_.changes.find(key);
         if (change == model_.changes.end()) return;
         change->second.other_after = true;
+        if (change->second.over_plain) change->second.loose = true;
         if (outage() && change->second.in_outage && !change->second.came_back) {
             change->second.other_during_outage = true;
         } else {
@@ -732,6 +737,7 @@ private:
             made.looked = made.looked || earlier->second.looked;
             if (earlier->second.in_outage && !outage()) made.came_back = earlier->second.came_back;
             made.other_during_outage = earlier->second.other_during_outage;
+            made.over_plain = earlier->second.over_plain || !earlier->second.in_outage;
         }
         // Made while the file reads, but over an outage's change: the file's value decides as well.
         if (made.in_outage && !outage() && !made.came_back) made.loose = true;
