@@ -194,8 +194,9 @@ struct Memory {
     std::optional<std::chrono::steady_clock::time_point> retry_at;
     std::filesystem::path retry_path;
     std::chrono::milliseconds retry_wait{0};
-    // How many writes the files refused so far: the program's end tries once more what a write
-    // under way as it began then failed to write.
+    // How many writes the files refused so far, or left a change that gave way in memory for want
+    // of a copy: the program's end tries once more what a write under way as it began, or one it
+    // queued, then failed to write or keep aside.
     std::uint64_t refusals = 0;
     // The writer waits for the store's lock, which another process holds: a flush does not wait
     // for that. And the writer holds the lock, writing: the program's end lets that write finish.
@@ -1076,10 +1077,11 @@ void settle_written(const std::filesystem::path& path, const Batch& batch, Outco
             outcome.took.push_back(key);
         }
     }
-    // Kept in memory, where reads answer them, to be kept aside at the writer's next try.
-    if (!waiting.empty())
-        mark_refused(path, batch, outcome, [&](const std::string& key) { return outcome.waits(batch, key); });
+    // Kept in memory, where reads answer them, to be kept aside at the writer's next try: refused as
+    // by a failed write, which the program's end, should it have begun, tries once more.
     if (!waiting.empty()) {
+        mark_refused(path, batch, outcome, [&](const std::string& key) { return outcome.waits(batch, key); });
+        ++state.refusals;
         const std::string cause =
             fmt::format("the changes that give way to it could not be kept aside: {}", *outcome.unkept);
         std::optional<std::string>& last = file_state(path).last_failure;

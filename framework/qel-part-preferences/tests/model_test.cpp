@@ -898,9 +898,11 @@ private:
         // What the run wrote before is the file's from now on.
         for (auto& [changed, change] : model_.changes) {
             if (value_in(holds.value_or(file::Store{}), changed) == change.value) change.written_before = true;
-            // The store gone, and made anew here before the run's store looked again: to it this is
-            // the file come back without the change's key, which its outage's change may give way to.
-            if (!holds && change.in_outage && change.came_back && !*change.came_back) change.loose = true;
+            // The store gone, and made anew here: the run's store may meet this file before it finds
+            // the old one gone, whether it came back from the outage gone or went after it came back
+            // readable, and to it this is the file come back without the change's key, which its
+            // outage's change may give way to.
+            if (!holds && change.in_outage) change.loose = true;
         }
         file_ = next;
         other_changed(key, holds.value_or(file::Store{}));

@@ -731,6 +731,42 @@ TEST_F(StoreOutage, ACopyOfWhatGaveWayHoldsNoOtherChangeBack) {
     }
 }
 
+// A change that gives way as the program ends, when no copy can be made just then (every name for
+// one is taken, here by folders), waits in memory; should a name come free within the ending's
+// time, the ending keeps the change aside there rather than end with it in no copy at all. The
+// process has no writer until the ending starts one, so the ending begins before the write that
+// finds no name for the copy; a name is freed as that write goes on to write the other change.
+TEST_F(StoreOutage, TheEndingKeepsAsideWhatGaveWayOnceACopyCanBeMade) {
+    use_store("ending");
+    // Through this process's writer, which is then running: a child forked while it starts could
+    // inherit its allocator locked.
+    ASSERT_TRUE(file::save({{"k", "real"}}));
+    for (int n = 0; n < 1000; ++n)
+        std::filesystem::create_directory(aside(n == 0 ? ".unmerged" : ".unmerged." + std::to_string(n)));
+    const test::Ending ending = test::run_child([&] {
+        ::alarm(30);
+        file::set_writer_start_fault(EAGAIN);
+        if (get("k") != "real") return 10;
+        test::replace_bytes(store_, "k=another\n");  // another process's change of it
+        file::set_read_fault(EACCES);
+        if (!set("k", "fresh")) return 11;  // made on the value read before
+        file::set_read_fault(0);
+        if (!set("other", "v")) return 12;
+        file::set_save_step_hook([&](SaveStep step) {
+            if (step == SaveStep::TemporaryCreated) std::filesystem::remove(aside(".unmerged"));
+        });
+        file::set_writer_start_fault(0);
+        // The change of k gave way: not written.
+        if (flush_for_exit()) return 13;
+        ::_exit(0);  // at once, as an ending on a signal does, with no further flush at exit()
+    });
+    EXPECT_FALSE(ending.signalled) << "ended by signal " << ending.code;
+    EXPECT_EQ(ending.code, 0);
+    EXPECT_EQ(on_disk(), (file::Store{{"k", "another"}, {"other", "v"}}));
+    ASSERT_TRUE(std::filesystem::is_regular_file(aside(".unmerged")));
+    EXPECT_EQ(test::read_bytes(aside(".unmerged")), "k=fresh\n");
+}
+
 // Two flushes waiting at once for a change that gives way: neither answers that it was written.
 TEST_F(StoreOutage, EveryFlushThatWaitedForADroppedChangeAnswersFalse) {
     for (int run = 0; run < 5; ++run) {
