@@ -602,8 +602,9 @@ private:
                 if (change.in_outage) model_.maybe.insert(key);
                 continue;
             }
-            if (!change.value) continue;  // a removal that gave way leaves nothing to keep
-            model_.kept.insert_or_assign(key, *change.value);
+            // A removal that gave way leaves nothing to keep, but holds its key for the next change
+            // as any change that gave way does, until the run reads it from the file.
+            if (change.value) model_.kept.insert_or_assign(key, *change.value);
             model_.unseen.insert(key);
         }
         model_.changes.clear();
@@ -1226,6 +1227,23 @@ TEST(StoreModel, ARemovalAfterAChangeGaveWayIsMadeOnTheFilesValue) {
             {Kind::PutBack, 0, 1},
             {Kind::Flush},
             {Kind::Remove, 0}});
+}
+
+// A removal made once the file came back, before the store looked, over an outage's change: it gives
+// way to the value put back, and holds the key as a change that gave way does, so the next change,
+// made without a read, may give way too.
+TEST(StoreModel, AChangeAfterARemovalGaveWayIsHeldLikeIt) {
+    replay({{Kind::Get, 1},
+            {Kind::Folder},
+            {Kind::Set, 1},
+            {Kind::Set, 0},
+            {Kind::PutBack, 1, 1},
+            {Kind::Remove, 1},
+            {Kind::ReadFault},
+            {Kind::Flush},
+            {Kind::ReadFault},
+            {Kind::Flush},
+            {Kind::Set, 1}});
 }
 
 }  // namespace
