@@ -1112,11 +1112,10 @@ void settle_written(const std::filesystem::path& path, const Batch& batch, Outco
                      "read: the file's values stand, and the changes made meanwhile are not written{}",
                      path.string(), kept);
     }
-    if (outcome.written->signature.inode != 0) {
-        state.cached.insert_or_assign(path, std::move(*outcome.written));
-    } else {
-        state.cached.erase(path);
-    }
+    // Without a version (nothing was written, every change gave way), the entries read are kept
+    // all the same: the next call reads the file again, and, should it not read, answers them as
+    // last read rather than nothing, this process's own earlier writes among them.
+    state.cached.insert_or_assign(path, std::move(*outcome.written));
     // The file reads again: a later problem with it is news.
     if (FileState* file = known(path)) {
         file->read_report.clear();
