@@ -320,6 +320,8 @@ struct Change {
     std::optional<Value> basis;
     // What the file held when the outage ended after the change (none: the store was missing).
     std::optional<std::optional<file::Store>> came_back;
+    // The store looked at the file after it came back.
+    bool looked_since_back = false;
     // Another process wrote the key after the change, during the outage, or after it ended: the
     // store may write either.
     bool other_during_outage = false;
@@ -740,7 +742,10 @@ private:
             made.loose = made.loose || earlier->second.loose;
             made.marked = made.marked || earlier->second.marked;
             made.looked = made.looked || earlier->second.looked;
-            if (earlier->second.in_outage && !outage()) made.came_back = earlier->second.came_back;
+            if (earlier->second.in_outage && !outage()) {
+                made.came_back = earlier->second.came_back;
+                made.looked_since_back = earlier->second.looked_since_back;
+            }
             made.other_during_outage = earlier->second.other_during_outage;
             made.ordinary = !earlier->second.in_outage && outage() ? std::optional<Value>(earlier->second.value)
                                                                    : earlier->second.ordinary;
@@ -821,7 +826,12 @@ private:
     // whether it can.
     void looks() {
         model_.looked = true;
-        if (!outage()) return;
+        if (!outage()) {
+            for (auto& [key, change] : model_.changes) {
+                if (change.came_back) change.looked_since_back = true;
+            }
+            return;
+        }
         for (auto& [key, change] : model_.changes) {
             if (change.in_outage && !change.came_back) change.looked = true;
         }
@@ -840,6 +850,13 @@ private:
         const int fd = take_lock();
         const bool was_outage = outage();
         if (variant == 2 || !away_holds_) {
+            // The file came back from an earlier outage, and the store did not look at it before
+            // this one: to the store, the file went from unreadable to gone, which it makes anew
+            // with the outage's changes, whatever the file held in between.
+            for (auto& [changed, change] : model_.changes) {
+                if (change.in_outage && change.came_back && *change.came_back && !change.looked_since_back)
+                    change.loose = true;
+            }
             fs::remove_all(store_);
             file_.clear();
             // The file that could not be read is gone with it.
@@ -1244,6 +1261,20 @@ TEST(StoreModel, AChangeAfterARemovalGaveWayIsHeldLikeIt) {
             {Kind::ReadFault},
             {Kind::Flush},
             {Kind::Set, 1}});
+}
+
+// The file comes back from a read fault holding another process's write, a folder takes its place
+// before the store looks, and the store is then removed: the store never saw the file between, and
+// makes it anew with the outage's change.
+TEST(StoreModel, AStoreRemovedBeforeTheStoreLookedAgainIsMadeAnewWithTheChange) {
+    replay({{Kind::Remove, 1},
+            {Kind::ReadFault},
+            {Kind::Flush},
+            {Kind::Set, 1},
+            {Kind::OtherWrites, 1},
+            {Kind::ReadFault},
+            {Kind::Folder},
+            {Kind::PutBack, 0, 2}});
 }
 
 }  // namespace
