@@ -97,10 +97,10 @@ std::optional<std::string> value_in_file(const file::Store& store, const std::st
     return found->second;
 }
 
-class StoreOutage : public ::testing::Test {
+class StoreOutage : public ::testing::Test, protected test::StoreFiles {
 protected:
     void SetUp() override {
-        env_.set("QEL_PREFS_DIR", dir_.path().string());
+        use_folder();
         use_store("outage");
     }
     void TearDown() override {
@@ -109,23 +109,6 @@ protected:
         file::set_save_fault(SaveStep::HalfWritten, 0);
         file::set_save_fault(SaveStep::TemporaryCreated, 0);
     }
-    // A store of its own for each case, so that nothing this process knows of one carries over.
-    void use_store(const std::string& name) {
-        env_.set("QEL_APP_ID", name);
-        store_ = dir_.path() / (name + ".store");
-        away_ = dir_.path() / (name + ".away");
-    }
-    file::Store on_disk() const { return file::parse(test::read_bytes(store_)); }
-    std::filesystem::path aside(const std::string& suffix) const {
-        std::filesystem::path path = store_;
-        path += suffix;
-        return path;
-    }
-
-    test::ScopedEnv env_;
-    test::TempDir dir_;
-    std::filesystem::path store_;
-    std::filesystem::path away_;
 };
 
 // A match played while the file cannot be read or written, after the screen read it: the screen

@@ -25,24 +25,13 @@
 namespace qel_part_preferences::promise {
 namespace {
 
-class StorePromise : public ::testing::Test {
+class StorePromise : public ::testing::Test, protected test::StoreFiles {
 protected:
     void SetUp() override {
-        env_.set("QEL_PREFS_DIR", dir_.path().string());
+        use_folder();
         use_store("promise");
     }
     void TearDown() override { file::set_read_fault(0); }
-    void use_store(const std::string& name) {
-        env_.set("QEL_APP_ID", name);
-        store_ = dir_.path() / (name + ".store");
-        away_ = dir_.path() / (name + ".away");
-    }
-    file::Store on_disk() const { return file::parse(test::read_bytes(store_)); }
-    std::filesystem::path aside(const std::string& suffix) const {
-        std::filesystem::path path = store_;
-        path += suffix;
-        return path;
-    }
     // The contents of every copy of what gave way beside the store, by name.
     std::vector<std::pair<std::string, std::string>> copies() const {
         std::vector<std::pair<std::string, std::string>> found;
@@ -61,11 +50,6 @@ protected:
         return static_cast<std::size_t>(
             std::ranges::count_if(all, [&](const auto& copy) { return copy.second == text; }));
     }
-
-    test::ScopedEnv env_;
-    test::TempDir dir_;
-    std::filesystem::path store_;
-    std::filesystem::path away_;
 };
 
 // The store's file is a folder while a change is made; the folder is then removed and nothing is

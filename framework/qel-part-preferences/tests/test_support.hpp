@@ -101,6 +101,29 @@ inline void replace_bytes(const std::filesystem::path& path, const std::string& 
     std::filesystem::rename(sibling, path);
 }
 
+// A fixture's store in a folder of its own: the store's folder in the environment, and one store a
+// case (`use_store`), so that nothing this process knows of one carries over to the next.
+struct StoreFiles {
+    void use_folder() { env_.set("QEL_PREFS_DIR", dir_.path().string()); }
+    void use_store(const std::string& name) {
+        env_.set("QEL_APP_ID", name);
+        store_ = dir_.path() / (name + ".store");
+        away_ = dir_.path() / (name + ".away");
+    }
+    file::Store on_disk() const { return file::parse(read_bytes(store_)); }
+    // The store's path with `suffix` after it: a copy beside it.
+    std::filesystem::path aside(const std::string& suffix) const {
+        std::filesystem::path path = store_;
+        path += suffix;
+        return path;
+    }
+
+    qel::testing::ScopedEnv env_;
+    qel::testing::TempDir dir_;
+    std::filesystem::path store_;
+    std::filesystem::path away_;
+};
+
 // How a child ended: its exit code, or the signal that ended it.
 struct Ending {
     bool signalled = false;
