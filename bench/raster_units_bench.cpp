@@ -5,8 +5,9 @@
 // across most of the frame). The meter bounds a list's time only as well as each kind's unit
 // costs about the same: "ns_per_unit" is that cost, and the short run fails where a kind's lies
 // more than a factor of 3 from the middle kind's at either size (`units_hold`). The figures' run
-// also times each kind filled to its bound on full-HD, 5K and 8K screens ("full_bound/"), and one
-// stroke through scattered corners against its charge ("scattered_stroke"). Needs no display;
+// also times each kind filled to its bound on full-HD, 5K and 8K screens ("full_bound/"), a list
+// of each kind asking four times its full-HD bound, drawn until it is spent ("past_bound/"), and
+// one stroke through scattered corners against its charge ("scattered_stroke"). Needs no display;
 // nothing a replay keeps of its shapes is kept from one timed replay to the next.
 
 #include <benchmark/benchmark.h>
@@ -397,11 +398,12 @@ void replay_timed(benchmark::State& state, Target& target, const DrawList& list,
     state.counters["spent"] = spent ? 1 : 0;
 }
 
-// A list of the kind at a frame's size repeated until it asks for nine tenths of the bound of a
-// target of `width` × `height` device pixels at `scale` (the shapes laid over its units), replayed
-// whole: what a list the bound lets through costs at most on that screen ("of_bound" the part
-// charged, which the meter let through).
-void BM_FullBound(benchmark::State& state, const UnitKind* kind) {
+// A list of the kind at a frame's size repeated until it asks for `tenths` tenths of the bound of a
+// target of `width` × `height` device pixels at `scale` (the shapes laid over its units): at nine
+// tenths, replayed whole, what a list the bound lets through costs at most on that screen
+// ("of_bound" the part charged, which the meter let through); past the bound, what drawing until
+// it is spent and passing over the rest costs.
+void BM_ListToBound(benchmark::State& state, const UnitKind* kind, int tenths) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     const double scale = static_cast<double>(state.range(2));
     const KindImages images;
@@ -411,7 +413,7 @@ void BM_FullBound(benchmark::State& state, const UnitKind* kind) {
     Target target(width, height, scale);
     const std::uint64_t bound = qel_raster::list_work_bound(width, height);
     const double each = static_cast<double>(target.replay(one).second.charged);
-    const int copies = std::max(1, static_cast<int>(0.9 * static_cast<double>(bound) / std::fmax(each, 1)));
+    const int copies = std::max(1, static_cast<int>(tenths / 10.0 * static_cast<double>(bound) / std::fmax(each, 1)));
     DrawList list;
     for (int i = 0; i < copies; ++i) {
         list.ops.insert(list.ops.end(), one.ops.begin(), one.ops.end());
@@ -569,10 +571,16 @@ const bool kRegistered = [] {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
         for (const UnitKind& kind : kKinds) {
-            benchmark::RegisterBenchmark((std::string("full_bound/") + kind.name).c_str(), BM_FullBound, &kind)
+            benchmark::RegisterBenchmark((std::string("full_bound/") + kind.name).c_str(), BM_ListToBound, &kind, 9)
                 ->Args({1920, 1080, 1})
                 ->Args({5120, 2880, 2})
                 ->Args({7680, 4320, 2})
+                ->ArgNames({"width", "height", "scale"})
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((std::string("past_bound/") + kind.name).c_str(), BM_ListToBound, &kind, 40)
+                ->Args({1920, 1080, 1})
                 ->ArgNames({"width", "height", "scale"})
                 ->Iterations(1)
                 ->UseManualTime()

@@ -3125,6 +3125,8 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
     bool clear_yet = onto_clear;
     // Whether a layer has held the target drawn on (see `LayerReplay::leave_drawn_on`).
     bool held_drawn_on = false;
+    // The image draws before this one belong to a run the list could not afford, drawn one by one.
+    std::size_t plain_images_until = 0;
 
     for (std::size_t i = 0; i < count; ++i) {
         // Once the list has spent what it may ask for, its rest draws nothing.
@@ -3177,7 +3179,8 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
         if (record.code != kSave && record.code != kTransform) clear_yet = false;
         // Image draws one after another (a trail's sprites) are one run: each leaves out the pixels
         // a later one lays opaque over it.
-        if (record.code == kDrawImage && !detail::ImageRun::open() && replay.draws_images_plainly()) {
+        if (record.code == kDrawImage && i >= plain_images_until && !detail::ImageRun::open() &&
+            replay.draws_images_plainly()) {
             std::size_t end = i + 1;
             while (end < count && qel::saturating_cast<std::int32_t>(ops[end * DrawList::kRecordWords]) == kDrawImage) {
                 ++end;
@@ -3217,6 +3220,10 @@ void replay_records(cairo_t* cr, std::span<const double> ops, std::span<const st
                 i = end - 1;
                 continue;
             }
+            // The rest of a run the list cannot afford is no more affordable a draw later (each
+            // draw takes what it would have added to the run), and reckoning it again at each of
+            // them was quadratic: 16,000 sprites that spend the bound were seconds of reckoning.
+            plain_images_until = end;
         }
         if (record.code == kFillEllipse) {
             while (next_ellipse < ellipses.size() && ellipses[next_ellipse] <= i) ++next_ellipse;
