@@ -694,8 +694,8 @@ TEST(CanvasText, ATextIsChargedWhatItMayCostAlikeEveryReplay) {
     };
     const std::vector<Case> cases = {
         {"a home screen of titles and numbers", home_screen(), false},
-        {"a thousand texts of 200 bytes at an em of 900 pixels", many(1000, 900, 200, 0, 0), true},
-        {"4,000 texts of 131,072 units over the canvas", many(4000, 131072, 20, -20000, -80000), true},
+        {"4,000 texts of 200 bytes at an em of 900 pixels", many(4000, 900, 200, 0, 0), true},
+        {"16,000 texts of 131,072 units over the canvas", many(16000, 131072, 20, -20000, -80000), true},
         {"a text of a million bytes", many(1, 20, 1'000'000, 0, 0), true},
     };
     for (const Case& c : cases) {

@@ -116,13 +116,22 @@ struct Case {
 // The device pixels of a 1920 × 1080 frame.
 constexpr double kFramePixels = 1920.0 * 1080.0;
 
-TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEveryTime) {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 320, 240);
-    gdk_pixbuf_fill(pixbuf, 0x3366cc99);
-    const qel::ObjectRef sprite = qel::ObjectRef::adopt(pixbuf);
-    const ImagePixbufLookup previous =
-        set_image_pixbuf_lookup([&](std::uint64_t) { return qel::ObjectRef::retain(sprite.get()); });
+// Draws each case each way a canvas meets it, and checks what must be seen of it.
+void draw_each_way(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Replays replays(c.width, c.height);
+        const DrawList list = c.list();
+        replay_each_way(replays, list);
+        // The box after what spends the bound shows only where it was not spent.
+        if (replays.work.spent) {
+            EXPECT_NE(replays.plain.at(5, 5), testing::kOpaqueBlue);
+        }
+        c.check(replays);
+    }
+}
 
+TEST(ReplayWork, ListsOfLayersAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEveryTime) {
     const std::vector<Case> cases = {
         {"4,500 layers each begun within the one before: the eighth cuts, those within it are passed over", 200, 200,
          [] {
@@ -167,6 +176,24 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              EXPECT_EQ(r.layers.size(), 8u);
              EXPECT_EQ(r.layers.repaints(), 8u);
          }},
+        {"20,000 layers side by side, each the frame's size", 1920, 1080,
+         [] {
+             return then_a_blue_box(20000, [](ListBuilder& list, int i) {
+                 list.op(Op::Layer, {0, 0, 1920, 1080});
+                 list.op(Op::FillRect, {static_cast<double>(i % 1900), 0, 10, 10, 0, 0, 0, kTranslucentRed});
+                 list.op(Op::LayerEnd);
+             });
+         },
+         [](const Replays& r) {
+             EXPECT_TRUE(r.work.spent);
+             EXPECT_NE(r.plain.at(5, 5), testing::kOpaqueBlue);
+         }},
+    };
+    draw_each_way(cases);
+}
+
+TEST(ReplayWork, ListsOfFillsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEveryTime) {
+    const std::vector<Case> cases = {
         {"20,000 fills of the whole frame: drawn until their pixels spend the bound", 1920, 1080,
          [] {
              // Each fill's colour is its number.
@@ -183,7 +210,7 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              EXPECT_LE(drawn, static_cast<double>(list_work_bound(1920, 1080)) / kFramePixels);
              EXPECT_GE(drawn, static_cast<double>(r.work.bound) / (2 * kFramePixels));
          }},
-        // The least bound takes two million records alone to spend: each is charged its reading.
+        // The least bound takes nearly ten million records alone to spend: each is charged its reading.
         {"200,000 saves: each charged as a record, though none touches a pixel", 100, 100,
          [] { return then_a_blue_box(200000, [](ListBuilder& list, int) { list.op(Op::Save); }); },
          [](const Replays& r) {
@@ -227,10 +254,41 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              });
          },
          [](const Replays& r) { EXPECT_TRUE(r.work.spent); }},
-        {"4,000 pictures at their own size, sampled between pixels: drawn until their pixels spend the bound", 1920,
+        {"20 rings 2,000 wide stroked in round-ended dashes a tenth of a unit long: the first spends the bound", 1920,
          1080,
          [] {
-             return then_a_blue_box(4000, [](ListBuilder& list, int i) {
+             return then_a_blue_box(20, [](ListBuilder& list, int) {
+                 list.op(Op::StrokeStyle, {1, 2, 10, 0, 2}).text("0.05 0.1");
+                 list.op(Op::StrokeEllipse, {900, 380, 360, 95, 0, 0, 2000, kTranslucentRed});
+             });
+         },
+         [](const Replays& r) {
+             EXPECT_TRUE(r.work.spent);
+             EXPECT_EQ(r.plain.inked(), 0);
+         }},
+        {"1,000 glows across the frame", 1920, 1080,
+         [] {
+             return then_a_blue_box(1000, [](ListBuilder& list, int) {
+                 list.op(Op::Gradient, {0.5, 0.5, 0.7, 0, 2, 1}).text("0,ffff0000 1,800000ff");
+                 list.op(Op::FillEllipse, {0, 0, 1920, 1080, 0, 0, 0, testing::kWhite});
+             });
+         },
+         [](const Replays& r) { EXPECT_TRUE(r.work.spent); }},
+    };
+    draw_each_way(cases);
+}
+
+TEST(ReplayWork, ListsOfPicturesAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEveryTime) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 320, 240);
+    gdk_pixbuf_fill(pixbuf, 0x3366cc99);
+    const qel::ObjectRef sprite = qel::ObjectRef::adopt(pixbuf);
+    const ImagePixbufLookup previous =
+        set_image_pixbuf_lookup([&](std::uint64_t) { return qel::ObjectRef::retain(sprite.get()); });
+    const std::vector<Case> cases = {
+        {"16,000 pictures at their own size, sampled between pixels: drawn until their pixels spend the bound", 1920,
+         1080,
+         [] {
+             return then_a_blue_box(16000, [](ListBuilder& list, int i) {
                  list.op(Op::Image, {0.5 + 320 * (i % 6), 0.25 + 240 * (i / 6 % 4), 320, 240, 7, 1});
              });
          },
@@ -255,26 +313,13 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              });
          },
          [](const Replays& r) { EXPECT_TRUE(r.work.spent); }},
-        {"20 rings 2,000 wide stroked in round-ended dashes a tenth of a unit long: the first spends the bound", 1920,
-         1080,
-         [] {
-             return then_a_blue_box(20, [](ListBuilder& list, int) {
-                 list.op(Op::StrokeStyle, {1, 2, 10, 0, 2}).text("0.05 0.1");
-                 list.op(Op::StrokeEllipse, {900, 380, 360, 95, 0, 0, 2000, kTranslucentRed});
-             });
-         },
-         [](const Replays& r) {
-             EXPECT_TRUE(r.work.spent);
-             EXPECT_EQ(r.plain.inked(), 0);
-         }},
-        {"1,000 glows across the frame", 1920, 1080,
-         [] {
-             return then_a_blue_box(1000, [](ListBuilder& list, int) {
-                 list.op(Op::Gradient, {0.5, 0.5, 0.7, 0, 2, 1}).text("0,ffff0000 1,800000ff");
-                 list.op(Op::FillEllipse, {0, 0, 1920, 1080, 0, 0, 0, testing::kWhite});
-             });
-         },
-         [](const Replays& r) { EXPECT_TRUE(r.work.spent); }},
+    };
+    draw_each_way(cases);
+    set_image_pixbuf_lookup(previous);
+}
+
+TEST(ReplayWork, ListsOfOutlinesAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEveryTime) {
+    const std::vector<Case> cases = {
         {"20,000 outlines across the frame, as point lists and as paths", 1920, 1080,
          [] {
              return then_a_blue_box(20000, [](ListBuilder& list, int i) {
@@ -288,10 +333,10 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              });
          },
          [](const Replays& r) { EXPECT_TRUE(r.work.spent); }},
-        {"4,000 slivers reaching across the canvas to a corner 1e200 units beyond it: charged all they cross", 1920,
+        {"16,000 slivers reaching across the canvas to a corner 1e200 units beyond it: charged all they cross", 1920,
          1080,
          [] {
-             return then_a_blue_box(4000, [](ListBuilder& list, int) {
+             return then_a_blue_box(16000, [](ListBuilder& list, int) {
                  list.op(Op::FillPolygon, {1, 0, 0, 0, 0, 0, 0, kTranslucentRed}).text("1920,500 -1e200,510 1920,520");
              });
          },
@@ -327,11 +372,12 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              EXPECT_EQ(r.plain.inked(), 0);
          }},
         // cairo walks each edge of a stroke's outline over every row it spans: 2,040 corners
-        // scattered at random took it 0.6 s a stroke, where their box charged 50 million units.
-        {"2,040 corners scattered over the frame stroked, as a point list and as a path: none is drawn", 1920, 1080,
+        // scattered at random took it 0.6 s a stroke, where their box charged 50 million units, and
+        // the time grows with the corners.
+        {"8,160 corners scattered over the frame stroked, as a point list and as a path: none is drawn", 1920, 1080,
          [] {
              return then_a_blue_box(4, [](ListBuilder& list, int i) {
-                 const std::string corners = points_over(7 + static_cast<std::uint64_t>(i), 2040, 0, 0, 1920, 1080);
+                 const std::string corners = points_over(7 + static_cast<std::uint64_t>(i), 8160, 0, 0, 1920, 1080);
                  if (i % 2 == 0) {
                      list.op(Op::StrokePolygon, {1, 0, 0, 0, 0, 0, 1, kTranslucentRed}).text(corners);
                  } else {
@@ -393,9 +439,9 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              return list.build();
          },
          [](const Replays& r) {
-             // Tens of milliseconds of cairo's (2,040 such corners took 0.17 s, past the bound),
-             // where its box is charged some 100,000 units.
-             EXPECT_GT(r.work.charged, r.work.bound / 20);
+             // Tens of milliseconds of cairo's (2,040 such corners took 0.17 s), where its box is
+             // charged some 100,000 units.
+             EXPECT_GT(r.work.charged, 1000 * 100'000u);
              EXPECT_GT(r.plain.alpha(850, 550), 0);
          }},
         {"2,000 rims of 16 corners stroked 2 wide: every one drawn, charged its box's pixels", 1920, 1080,
@@ -445,31 +491,8 @@ TEST(ReplayWork, ListsAskingMoreThanAFrameMayTakeDrawWithinTheBoundAndAlikeEvery
              EXPECT_FALSE(r.work.spent);
              EXPECT_EQ(r.plain.inked(), 100);
          }},
-        {"20,000 layers side by side, each the frame's size", 1920, 1080,
-         [] {
-             return then_a_blue_box(20000, [](ListBuilder& list, int i) {
-                 list.op(Op::Layer, {0, 0, 1920, 1080});
-                 list.op(Op::FillRect, {static_cast<double>(i % 1900), 0, 10, 10, 0, 0, 0, kTranslucentRed});
-                 list.op(Op::LayerEnd);
-             });
-         },
-         [](const Replays& r) {
-             EXPECT_TRUE(r.work.spent);
-             EXPECT_NE(r.plain.at(5, 5), testing::kOpaqueBlue);
-         }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Replays replays(c.width, c.height);
-        const DrawList list = c.list();
-        replay_each_way(replays, list);
-        // The box after what spends the bound shows only where it was not spent.
-        if (replays.work.spent) {
-            EXPECT_NE(replays.plain.at(5, 5), testing::kOpaqueBlue);
-        }
-        c.check(replays);
-    }
-    set_image_pixbuf_lookup(previous);
+    draw_each_way(cases);
 }
 
 // A layer within which the list runs out shows what was drawn of it until then, in every frame, and
@@ -1006,15 +1029,20 @@ TEST(ReplayWork, ConicGradientsUnderFarReachingPointListsAreDrawnWhole) {
 
 // A point list's stroke is charged linearly in its corners, as cairo's time for it grows (200
 // corners scattered over a full-HD frame 40 ms, 2,000 0.3 s): ten times as many corners over the
-// same frame, about ten times the charge.
+// same frame, about ten times the charge, and the 2,000 are still drawn whole within the frame's
+// bound.
 TEST(ReplayWork, AScatteredStrokeIsChargedLinearlyInItsCorners) {
     auto charged = [](int corners) {
-        ListBuilder list;
-        list.op(Op::StrokePolygon, {0, 0, 0, 0, 0, 0, 2, testing::kRed})
-            .text(points_over(3, corners, 0, 0, 1920, 1080));
+        const DrawList list = then_a_blue_box(1, [&](ListBuilder& l, int) {
+            l.op(Op::StrokePolygon, {0, 0, 0, 0, 0, 0, 2, testing::kRed})
+                .text(points_over(3, corners, 0, 0, 1920, 1080));
+        });
         Canvas canvas(1920, 1080);
         canvas.replay(list);
-        return static_cast<double>(last_list_work().charged);
+        const ListWork work = last_list_work();
+        EXPECT_FALSE(work.spent) << corners << " corners: " << work.charged << " of " << work.bound;
+        EXPECT_EQ(canvas.at(5, 5), testing::kOpaqueBlue) << corners << " corners";
+        return static_cast<double>(work.charged);
     };
     const double few = charged(200), many = charged(2000);
     EXPECT_GT(many, 5 * few);

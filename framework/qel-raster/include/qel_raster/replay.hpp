@@ -341,20 +341,23 @@ inline void replay_draw_list(cairo_t* cr, const DrawList& list, double scale, La
 //
 // What a frame honestly costs grows with the pixels it shows, and nothing beyond the clip and the
 // target is charged, so the bound is one per device pixel of the target the list begins on (the
-// device box of its clip): 512 units a pixel, never less than a full-HD target's 2^30 (a small
-// window's frame still reads all its records, which costs what it does on any size), never more
-// than a target of 2^24 pixels (a 5K screen's 14.7 million and a little more) asks. A unit costs
-// 0.05 to 0.2 ns of most kinds in the optimised build on any target (replay.cpp: a pixel written
-// past what the processor's caches hold is charged what fetching it costs, and past the pixels the
-// bound grows to, what the kinds reaching many rows add there), so a full-HD target's bound is 0.05
-// to 0.2 s and the largest, a 5K or 8K screen's at scale 2, at most about 1 s (the units bench's
-// "full_bound/" figures). A pixel's share lets a frame lay several layers of the dearest kinds over
-// every pixel (a conic gradient over the whole target asks 400 units a pixel); on screens past 5K
-// the pixels take the bound's growth on themselves. The heaviest frames the games draw ask for
-// about two fifths of their bound or less at every size (a long trail, at full HD and on a 5K or
-// 8K screen).
+// device box of its clip): 512 units a pixel, never less than what a target of 2^23 pixels (four
+// full-HD screens) asks, never more than a target of 2^24 pixels (a 5K screen's 14.7 million and a
+// little more) asks. The floor is for what costs by its geometry rather than by the pixels it
+// covers: a small window's frame still reads all its records, which costs what it does on any
+// size, and an outline scattered over a full-HD frame costs cairo its edges over every row they
+// span (a stroke through 2,000 corners, some 0.3 s, asks 0.7 of this bound, and would ask 2.8 of
+// what a full-HD screen's pixels alone ask). A unit costs 0.05 to 0.2 ns of most kinds in the
+// optimised build on any target (replay.cpp: a pixel written past what the processor's caches hold
+// is charged what fetching it costs, and past the pixels the bound grows to, what the kinds
+// reaching many rows add there), so the least bound is 0.15 to 0.7 s and the largest, a 5K or 8K
+// screen's at scale 2, at most about 1 s (the units bench's "full_bound/" figures). A pixel's share
+// lets a frame lay several layers of the dearest kinds over every pixel (a conic gradient over the
+// whole target asks 400 units a pixel); on screens past 5K the pixels take the bound's growth on
+// themselves. The heaviest frames the games draw ask for about two fifths of their bound or less
+// at every size (a long trail on a 5K or 8K screen; at full HD, a tenth).
 inline constexpr std::uint64_t kWorkPerPixel = 512;
-inline constexpr std::uint64_t kLeastBoundPixels = std::uint64_t{1} << 21, kMostBoundPixels = std::uint64_t{1} << 24;
+inline constexpr std::uint64_t kLeastBoundPixels = std::uint64_t{1} << 23, kMostBoundPixels = std::uint64_t{1} << 24;
 constexpr std::uint64_t list_work_bound(int device_width, int device_height) {
     const std::uint64_t width = device_width > 0 ? static_cast<std::uint64_t>(device_width) : 0;
     const std::uint64_t height = device_height > 0 ? static_cast<std::uint64_t>(device_height) : 0;
