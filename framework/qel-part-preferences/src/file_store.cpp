@@ -210,6 +210,8 @@ struct Memory {
     std::condition_variable* idle = new std::condition_variable;
     // The process the writer thread runs in; a forked child starts its own.
     pid_t writer_pid = 0;
+    // The process whose writer thread has set itself up and waits for work.
+    pid_t writer_ready = 0;
     // The exit and fork handlers are in place.
     bool registered = false;
     // A writer that could not start was logged; cleared once one starts.
@@ -1251,6 +1253,8 @@ void run_writer() {
     block_file_size_signal();
     Memory& state = memory();
     std::unique_lock guard(store_lock());
+    state.writer_ready = ::getpid();
+    state.idle->notify_all();
     for (;;) {
         // Never beside a turn that a flush runs itself (while this thread could not start): two
         // writes of one store at once could lay an older change over a newer one.
@@ -1318,6 +1322,7 @@ void forget_parents_writer() {
     ::new (static_cast<void*>(state.work)) std::condition_variable;
     ::new (static_cast<void*>(state.idle)) std::condition_variable;
     state.writer_pid = 0;
+    state.writer_ready = 0;
 }
 
 // A forked child also starts with none of the parent's changes: they are the parent's to write, and
@@ -1400,11 +1405,22 @@ bool ensure_writer() {
         state.registered = true;
         std::atexit(flush_at_exit);
         // Never forked in the middle of a store operation, so a child's copy of the lock is free.
-        pthread_atfork([] { store_lock().lock(); }, [] { store_lock().unlock(); },
-                       [] {
-                           start_afresh_in_child();
-                           store_lock().unlock();
-                       });
+        // Nor while the writer thread is still starting: setting itself up, it allocates (and so
+        // does the sanitizers' bookkeeping of a new thread), and a child forked then could inherit
+        // the allocator's lock taken, for good, by a thread the child does not have.
+        pthread_atfork(
+            [] {
+                std::unique_lock guard(store_lock());
+                Memory& state = memory();
+                const pid_t self = ::getpid();
+                state.idle->wait(guard, [&] { return state.writer_pid != self || state.writer_ready == self; });
+                (void)guard.release();
+            },
+            [] { store_lock().unlock(); },
+            [] {
+                start_afresh_in_child();
+                store_lock().unlock();
+            });
     }
     // A child started without the handler above (not through fork()).
     if (state.writer_pid != 0) forget_parents_writer();

@@ -936,17 +936,7 @@ private:
         const int id = next_run_++;
         const std::string value = tag(id) + "1";
         const std::map<fs::path, file::Store> before = copies_now();
-        // Forked here, not through test::run_child, whose flush would start a writer thread in this
-        // process: a fork while that thread allocates leaves the child's allocator locked for good.
-        auto run_other = [](const std::function<int()>& body) {
-            pid_t pid = ::fork();
-            if (pid == 0) ::_exit(body());
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            return WIFSIGNALED(status) ? test::Ending{true, WTERMSIG(status)}
-                                       : test::Ending{false, WEXITSTATUS(status)};
-        };
-        test::Ending ending = run_other([&] {
+        test::Ending ending = test::run_child([&] {
             ::alarm(30);
             file::set_read_fault(EACCES);
             (void)qel_part_preferences::get(key);

@@ -994,6 +994,39 @@ TEST_F(StoreWriter, AForkedChildNeitherKeepsTheLockNorWritesItsParentsChanges) {
     EXPECT_EQ(on_disk(), "c=1\nk=2\n");
 }
 
+// A process forked just as its store's writer thread starts (the first flush starts it, and
+// answers at once when nothing is queued) may run on without exec: its own store works, its first
+// change starting a writer of its own. Each round starts from a process with no writer yet.
+TEST_F(StoreWriter, AChildForkedAsItsParentsWriterStartsHasAWorkingStore) {
+    auto in_child = [](const std::function<int()>& body) {
+        pid_t pid = ::fork();
+        if (pid == 0) ::_exit(body());
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? fmt::format("exit {}", WEXITSTATUS(status))
+                                 : fmt::format("signal {}", WTERMSIG(status));
+    };
+    Ending rounds = run_child([&] {
+        for (int round = 0; round < 50; ++round) {
+            const std::string parent = in_child([&] {
+                (void)flush();
+                const std::string child = in_child([&] {
+                    ::alarm(10);
+                    return set("child", std::to_string(round)) && flush() ? 0 : 1;
+                });
+                if (child == "exit 0") return 0;
+                fmt::print(stderr, "round {}: the child ended by {}\n", round, child);
+                return 1;
+            });
+            if (parent != "exit 0") return 1;
+        }
+        return 0;
+    });
+    EXPECT_FALSE(rounds.signalled) << "ended by signal " << rounds.code;
+    EXPECT_EQ(rounds.code, 0);
+    EXPECT_EQ(on_disk(), "child=49\n");
+}
+
 // What the writer tells of each write (the unsaved keys of the typed preferences follow it).
 TEST_F(StoreWriter, EachWriteIsReportedWithItsKeys) {
     struct Told {
