@@ -1591,7 +1591,14 @@ bool flush_pending(bool ending) {
         queue_refused(&*current);
     }
     if (!ensure_writer()) {
+        const std::uint64_t refused_before = state.refusals;
         write_here(guard);
+        // As with the writer thread below: what the ending's write refused (a disk full for a
+        // moment) is tried once more within its time.
+        if (state.ending && state.refusals != refused_before && std::chrono::steady_clock::now() < *state.ending) {
+            queue_refused(nullptr);
+            write_here(guard);
+        }
     } else if (state.ending) {
         // The lock is waited for until the ending's first bound; a write that holds it, until the
         // second.

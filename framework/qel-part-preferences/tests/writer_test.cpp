@@ -489,6 +489,33 @@ TEST_F(StoreWriter, ARefusedChangeIsWrittenAtQuitOnceTheFaultHasCleared) {
     }
 }
 
+// A disk that has room again just after the ending's first try failed (the ending retries what the
+// file refused, and that write fails too): the ending tries once more, with or without a writer
+// thread, and the change is written.
+TEST_F(StoreWriter, TheEndingTriesOnceMoreWhatItsFirstTryRefused) {
+    for (const bool writer_starts : {true, false}) {
+        const std::string name = writer_starts ? "by the writer thread" : "by the flush, with no writer thread";
+        ASSERT_TRUE(file::save({{"other", "kept"}})) << name;
+        Ending ending = run_child([&] {
+            ::alarm(30);
+            if (!writer_starts) file::set_writer_start_fault(EAGAIN);
+            file::set_save_fault(SaveStep::Synced, ENOSPC);
+            auto* ending_tries = new std::atomic<int>(-1);  // the writer thread may use it as the child ends
+            file::set_save_step_hook([ending_tries](SaveStep step) {
+                if (step == SaveStep::HalfWritten && *ending_tries >= 0 && ++*ending_tries == 2)
+                    file::set_save_fault(SaveStep::Synced, 0);
+            });
+            if (!set("save.game", "1") || flush()) return 10;
+            *ending_tries = 0;
+            if (!flush_for_exit()) return 11;
+            return *ending_tries == 2 ? 0 : 12;
+        });
+        EXPECT_FALSE(ending.signalled) << name << ": ended by signal " << ending.code;
+        EXPECT_EQ(ending.code, 0) << name;
+        EXPECT_EQ(on_disk(), "other=kept\nsave.game=1\n") << name;
+    }
+}
+
 // A folder that stops taking writes (here a file takes its place, which stops root as well): the
 // changes wait in memory, the latest of a key winning, until the folder takes writes again.
 TEST_F(StoreWriter, AFolderThatStopsTakingWritesKeepsTheChangesUntilItTakesThem) {
