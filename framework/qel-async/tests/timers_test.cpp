@@ -116,8 +116,9 @@ TEST(Timers, CallbackIsReleasedAfterItRunsOrIsCancelled) {
     register_timer(0ns, [witness, &recorder] { recorder.add("ran"); });
     cancel(cancelled);
     ASSERT_EQ(recorder.wait_for(1).size(), 1u);
-    // The timer thread drops the callback right after running it; give it a moment to do so.
-    for (int i = 0; i < 200 && witness.use_count() > 1; ++i) std::this_thread::sleep_for(5ms);
+    // The timer thread drops the callback right after running it: waited for, on the monotonic clock.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (witness.use_count() > 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
     EXPECT_EQ(witness.use_count(), 1);
 }
 

@@ -726,8 +726,7 @@ TEST_F(StoreWriter, AFlushNeverWaitsForAnotherProcessHoldingTheLock) {
     EXPECT_EQ(on_disk(), "other=kept\n");
     EXPECT_EQ(test::count_containing(test::take_warnings(), "another process holds writer.store.lock"), 1u);
     holder.let_go();
-    for (int tries = 0; tries < 2000 && on_disk() != "other=kept\nsave.game=2\n"; ++tries)
-        std::this_thread::sleep_for(5ms);
+    (void)test::wait_for([&] { return on_disk() == "other=kept\nsave.game=2\n"; }, 10s);
     EXPECT_EQ(on_disk(), "other=kept\nsave.game=2\n");
     EXPECT_TRUE(flush());
 }

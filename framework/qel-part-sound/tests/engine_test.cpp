@@ -291,7 +291,8 @@ TEST_F(SoundEngine, WithoutAServerTheVoicesAreDroppedAndTheNextPlayTriesAgain) {
     on_fresh_thread([now] {
         qel_part_sound::play("sounds/test/a.wav", {});
         ASSERT_TRUE(fake_pulse::wait_until([](const fake_pulse::Record& r) { return r.opens == 1; }));
-        for (int i = 0; i < 500 && voice_count() != 0; ++i) std::this_thread::sleep_for(2ms);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (voice_count() != 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(2ms);
         EXPECT_EQ(voice_count(), 0u);
         now->store(45);
         qel_part_sound::play("sounds/test/a.wav", {});

@@ -130,7 +130,9 @@ TEST(RealSoundServer, WithoutAServerPlaysAreSilentAndTriedAgain) {
         return count;
     };
     const auto wait_for_refusals = [&](int count) {
-        for (int i = 0; i < 500 && server_refused() < count; ++i) std::this_thread::sleep_for(10ms);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (server_refused() < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
         return server_refused();
     };
     const int before = server_refused();
